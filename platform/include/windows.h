@@ -1,0 +1,8 @@
+// Win32 layer for Linux: the master header, as product code includes it on Windows.
+#pragma once
+
+#include <windef.h>
+#include <winerror.h>
+#include <minwinbase.h>
+#include <wingdi.h>
+#include <winuser.h>
