@@ -4,5 +4,7 @@
 #include <windef.h>
 #include <winerror.h>
 #include <minwinbase.h>
+#include <errhandlingapi.h>
+#include <handleapi.h>
 #include <wingdi.h>
 #include <winuser.h>

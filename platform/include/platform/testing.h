@@ -2,6 +2,7 @@
 // product code never does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,5 +18,16 @@ struct OrdinalExport {
 // Reads the ordinal table of a library loaded with dlopen. A library built
 // without one, or an unknown handle, gives an empty list.
 std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle);
+
+// Makes the n-th call from now (1 = the next) of the named layer function fail
+// the way that function fails on Windows; with andAfter every later call fails
+// too. n = 0 removes the plan for that function.
+void FailNthCall(const char* function, unsigned n, bool andAfter = false);
+
+// Removes every planned failure.
+void ClearFailures();
+
+// Number of open handles of the layer (files, events, threads, ...).
+std::size_t LiveHandleCount();
 
 }  // namespace platform::testing
