@@ -1,15 +1,15 @@
 // Win32 layer for Linux: the master header, as product code includes it on Windows.
 #pragma once
 
-#include <errhandlingapi.h>
-#include <handleapi.h>
-#include <minwinbase.h>
 #include <windef.h>
 #include <winerror.h>
+#include <minwinbase.h>
+#include <errhandlingapi.h>
+#include <handleapi.h>
 #include <wingdi.h>
 #include <winuser.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
-#include <process.h>
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser_text.h>
+#include <process.h>
