@@ -12,4 +12,3 @@
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser_text.h>
-#include <process.h>
