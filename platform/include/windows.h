@@ -10,3 +10,5 @@
 #include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <libloaderapi.h>
+#include <winactctx.h>
