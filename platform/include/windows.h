@@ -12,3 +12,8 @@
 #include <winuser.h>
 #include <libloaderapi.h>
 #include <winactctx.h>
+// Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
+#include <winbase.h>
+#include <winnls.h>
+#include <winuser_text.h>
+#include <process.h>
