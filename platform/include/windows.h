@@ -8,3 +8,4 @@
 #include <handleapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <processthreadsapi.h>
