@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace platform::testing {
@@ -96,6 +97,21 @@ void ResetLaunches();
 // pointer (a C-style object whose first member points to its table of
 // functions) in *ppv with one reference and answers S_OK, or an error.
 using ComObjectFactory = std::function<HRESULT(void** ppv)>;
+
+// The table of functions of a C-style test object that callers use through
+// the C++ interface `Interface`. On Linux the functions are preceded by the two
+// words the C++ ABI keeps in front of every table of virtual functions (the
+// offset to the object's start and the type's identity), so a caller's checks
+// of the dynamic type see an object of that interface. The object's first
+// member points to Table().
+template <class Interface, class Functions>
+struct ComObjectTable {
+  std::ptrdiff_t offsetToTop = 0;
+  const std::type_info* type = &typeid(Interface);
+  Functions functions;
+
+  const Functions* Table() const { return &functions; }
+};
 
 // Registers the object of (class, interface); a later registration of the same
 // pair replaces the earlier one.
