@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing_kernel.h>
 #include <platform/testing_shell.h>
 #include <platform/testing_spooler.h>
 
