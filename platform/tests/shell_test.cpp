@@ -45,6 +45,14 @@ TEST_F(ShellTest, ScriptedBoxesAnswerInOrderAndAreRecorded) {
   EXPECT_EQ(shown[1].caption, TEXT(""));
 }
 
+TEST_F(ShellTest, AnsiBoxesShowTheirTextsInTheAnsiCodePage) {
+  platform::testing::ExpectMessageBox({IDNO, std::nullopt, ShellText(TEXT("Caf\u00e9")), std::nullopt});
+  EXPECT_EQ(MessageBoxA(nullptr, "Toner \x80 5", "Caf\xe9", MB_YESNO), IDNO);
+  const auto shown = platform::testing::ShownMessageBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, TEXT("Toner \u20ac 5"));  // 0x80 is the euro sign in Windows-1252
+}
+
 TEST_F(ShellTest, ABoxTheScriptDoesNotExpectReachesTheHandler) {
   std::vector<platform::testing::MessageBoxRecord> unexpected;
   platform::testing::SetUnexpectedMessageBoxHandler(

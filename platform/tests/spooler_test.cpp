@@ -335,6 +335,28 @@ TEST_F(SpoolerTest, OpenPrinterGrantsWhatThePrinterAllows) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(SpoolerTest, NamesMatchWithoutRegardToCaseInWideAndAnsiCalls) {
+  platform::testing::SpoolerDescription world;
+  platform::testing::SpoolerPrinter p;
+  p.name = TEXT("B\u00fcro Lumora");
+  world.printers.push_back(p);
+  platform::testing::ConfigureSpooler(world);
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(W(TEXT("B\u00dcRO LUMORA")), &h, nullptr));
+  ClosePrinter(h);
+  // The ANSI name is read in the ANSI code page (Windows-1252: 0xFC is u-umlaut).
+  char ansi[] = "b\xfcro lumora";
+  PRINTER_DEFAULTSA defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterA(ansi, &h, &defaults));
+  DWORD one = 1;
+  EXPECT_EQ(SetPrinterDataW(h, W(TEXT("Permission")), REG_DWORD, reinterpret_cast<LPBYTE>(&one), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));  // the access asked for was granted
+  ClosePrinter(h);
+  char other[] = "Buro Lumora";
+  EXPECT_FALSE(OpenPrinterA(other, &h, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+}
+
 TEST_F(SpoolerTest, HandlesOfAReplacedWorldGoStale) {
   HANDLE h = Open(TEXT("Office Lumora"));
   platform::testing::ResetSpooler();

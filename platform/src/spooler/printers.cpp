@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "../failure_injection.h"
+#include "../kernel/text.h"
 #include "info_packer.h"
 #include "spooler_world.h"
 
@@ -132,6 +133,22 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
   }
   *phPrinter = platform::InsertHandle(std::move(handle));
   return TRUE;
+}
+
+BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAULTSA pDefault) {
+  // The name and data type come in the ANSI code page; a device mode in the
+  // defaults is not converted, since the package never passes one.
+  Text name = pPrinterName != nullptr ? platform::AnsiToWide(pPrinterName) : Text();
+  Text datatype;
+  PRINTER_DEFAULTSW wide{nullptr, nullptr, 0};
+  if (pDefault != nullptr) {
+    if (pDefault->pDatatype != nullptr) {
+      datatype = platform::AnsiToWide(pDefault->pDatatype);
+      wide.pDatatype = datatype.data();
+    }
+    wide.DesiredAccess = pDefault->DesiredAccess;
+  }
+  return OpenPrinterW(pPrinterName != nullptr ? name.data() : nullptr, phPrinter, pDefault != nullptr ? &wide : nullptr);
 }
 
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {

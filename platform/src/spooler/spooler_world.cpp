@@ -5,16 +5,10 @@
 #include <chrono>
 #include <ctime>
 
+#include "../kernel/text.h"
+
 namespace platform::spooler {
 namespace {
-
-WCHAR FoldName(WCHAR c) {
-  // Printer, form and value names compare like Windows names: ASCII and the
-  // Latin-1 letters without regard to case.
-  if (c >= 'a' && c <= 'z') return static_cast<WCHAR>(c - 'a' + 'A');
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<WCHAR>(c - 0x20);
-  return c;
-}
 
 void LoadWorld(World& w, const testing::SpoolerDescription& d) {
   w.printers = d.printers;
@@ -49,9 +43,10 @@ World& TheWorld() {
 Text TextOf(LPCWSTR s) { return s == nullptr ? Text() : Text(s); }
 
 bool SameName(const Text& a, const Text& b) {
+  // Printer, form and value names compare without regard to case.
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldName(a[i]) != FoldName(b[i])) return false;
+    if (platform::ToUpperUnit(a[i]) != platform::ToUpperUnit(b[i])) return false;
   }
   return true;
 }
@@ -90,8 +85,7 @@ SpoolerPrinter* PrinterOf(World& w, const PrinterHandle& handle) {
 }
 
 SYSTEMTIME SpoolerTimeNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  const std::time_t secs = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm utc{};
   gmtime_r(&secs, &utc);
   SYSTEMTIME st{};
