@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <platform/testing.h>
+#include <htmlhelp.h>
 #include <processthreadsapi.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -122,6 +123,29 @@ TEST_F(ShellTest, ShellExecuteAndHelpAreRecorded) {
   EXPECT_EQ(help[0].file, TEXT("kestui.hlp"));
   EXPECT_EQ(help[0].command, static_cast<UINT>(HELP_CONTEXT));
   EXPECT_EQ(help[0].data, 1300u);
+}
+
+TEST_F(ShellTest, HtmlHelpIsReachedByOrdinal15OfTheHelpLibrary) {
+  platform::testing::ClearFakeModules();  // the layer's own help library stays
+  HMODULE hhctrl = LoadLibraryW(TEXT("HHCTRL.OCX"));
+  ASSERT_NE(hhctrl, nullptr);
+  using HtmlHelpFn = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+  const FARPROC entry = GetProcAddress(hhctrl, MAKEINTRESOURCEA(15));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry, GetProcAddress(hhctrl, "HtmlHelpW"));
+  auto byOrdinal = reinterpret_cast<HtmlHelpFn>(reinterpret_cast<void (*)()>(entry));
+  HWND owner = reinterpret_cast<HWND>(0x77);
+  EXPECT_NE(byOrdinal(owner, TEXT("C:\\drivers\\kestui.chm::/paper.htm"), HH_DISPLAY_TOPIC, 0), nullptr);
+  EXPECT_NE(byOrdinal(owner, TEXT("C:\\drivers\\kestui.chm"), HH_HELP_CONTEXT, 2101), nullptr);
+  EXPECT_TRUE(FreeLibrary(hhctrl));
+
+  const auto help = platform::testing::HelpRequests();
+  ASSERT_EQ(help.size(), 2u);
+  EXPECT_EQ(help[0].kind, platform::testing::HelpRequest::kHtmlHelp);
+  EXPECT_EQ(help[0].owner, owner);
+  EXPECT_EQ(help[0].file, TEXT("C:\\drivers\\kestui.chm::/paper.htm"));
+  EXPECT_EQ(help[1].command, static_cast<UINT>(HH_HELP_CONTEXT));
+  EXPECT_EQ(help[1].data, 2101u);
 }
 
 // A COM object written the C way: a table of function pointers and a count.

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "../kernel_objects.h"
+#include "../storage/modules.h"
 
 namespace platform::shell {
 namespace {
@@ -56,6 +57,22 @@ HWND WINAPI HtmlHelpEntry(HWND hwndCaller, LPCWSTR pszFile, UINT uCommand, DWORD
   // The help window stands for itself; callers only test it against null.
   return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x4848));
 }
+
+namespace {
+
+// "hhctrl.ocx" exports the HTML Help entry by name and at ordinal 15, where
+// the package finds it.
+const bool kHelpLibraryRegistered = [] {
+  testing::FakeModule hhctrl;
+  // A table of exports holds untyped entries; the caller casts back.
+  const auto entry = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&HtmlHelpEntry));
+  hhctrl.exports["HtmlHelpW"] = entry;
+  hhctrl.ordinals[15] = entry;
+  storage::RegisterSystemModule(TEXT("hhctrl.ocx"), std::move(hhctrl));
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace platform::shell
 
