@@ -724,6 +724,55 @@ TEST_F(SpoolerTest, EnumerationsSeparateLocalPrintersFromConnections) {
   EXPECT_EQ(port.fPortType, static_cast<DWORD>(PORT_TYPE_WRITE | PORT_TYPE_READ));
 }
 
+struct DocumentPropertiesCall {
+  HANDLE printer;
+  SpoolerText device;
+  DWORD mode;
+  int calls = 0;
+} g_uiCall;
+
+LONG WINAPI FakeDrvDocumentProperties(HWND, HANDLE printer, LPWSTR device, PDEVMODEW, PDEVMODEW, DWORD mode) {
+  g_uiCall.printer = printer;
+  g_uiCall.device = device != nullptr ? device : TEXT("");
+  g_uiCall.mode = mode;
+  ++g_uiCall.calls;
+  return 1568;
+}
+
+TEST_F(SpoolerTest, DocumentPropertiesGoesToTheUserInterfaceDriver) {
+  HANDLE h = Open(TEXT("Office Lumora"));
+  // Without the driver's library the spooler answers from the stored device mode.
+  platform::testing::ClearFakeModules();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, W(TEXT("Office Lumora")), nullptr, nullptr, 0),
+            static_cast<LONG>(sizeof(DEVMODEW) + 12));
+  std::vector<BYTE> out(sizeof(DEVMODEW) + 12);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, W(TEXT("Office Lumora")), reinterpret_cast<PDEVMODEW>(out.data()),
+                                nullptr, DM_OUT_BUFFER),
+            IDOK);
+  EXPECT_EQ(out[sizeof(DEVMODEW) + 3], 0x5A);
+
+  platform::testing::FakeModule ui;
+  ui.exports["DrvDocumentProperties"] =
+      reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FakeDrvDocumentProperties));
+  platform::testing::RegisterFakeModule(u"kestui.dll", ui);
+  g_uiCall = {};
+  EXPECT_EQ(DocumentPropertiesW(nullptr, h, W(TEXT("Office Lumora")), nullptr, nullptr, 0), 1568);
+  EXPECT_EQ(g_uiCall.calls, 1);
+  EXPECT_EQ(g_uiCall.printer, h);
+  EXPECT_EQ(g_uiCall.device, TEXT("Office Lumora"));
+  // Without a handle the printer is opened by name for the call and closed again.
+  const std::size_t handles = platform::testing::LiveHandleCount();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, W(TEXT("Office Lumora")), nullptr, nullptr, 0), 1568);
+  EXPECT_EQ(g_uiCall.calls, 2);
+  EXPECT_NE(g_uiCall.printer, h);
+  EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
+  EXPECT_EQ(platform::testing::ModuleUseCount(u"kestui.dll"), 0u);
+  platform::testing::ClearFakeModules();
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, W(TEXT("Nowhere")), nullptr, nullptr, 0), -1);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, ADescribedWorldComesBackAsItWasLeft) {
   HANDLE h = Open(TEXT("Office Lumora"), PRINTER_ALL_ACCESS);
   BYTE id[16] = {9, 8, 7};
