@@ -1,9 +1,9 @@
 // The desktop stand-ins: scripted message boxes, recorded program starts,
 // shell executions and help requests, and COM objects with C-style tables.
 #include <gtest/gtest.h>
+#include <htmlhelp.h>
 #include <objbase.h>
 #include <platform/testing.h>
-#include <htmlhelp.h>
 #include <processthreadsapi.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -25,12 +25,12 @@ class ShellTest : public ::testing::Test {
 };
 
 TEST_F(ShellTest, ScriptedBoxesAnswerInOrderAndAreRecorded) {
-  platform::testing::ExpectMessageBox({IDCANCEL, ShellText(TEXT("shared printer")), ShellText(TEXT("Office Lumora")),
-                                       std::nullopt});
+  platform::testing::ExpectMessageBox(
+      {IDCANCEL, ShellText(TEXT("shared printer")), ShellText(TEXT("Office Lumora")), std::nullopt});
   platform::testing::ExpectMessageBox({IDYES, std::nullopt, std::nullopt, UINT(MB_YESNO | MB_ICONQUESTION)});
   HWND owner = reinterpret_cast<HWND>(0x1234);
-  EXPECT_EQ(MessageBoxW(owner, TEXT("Printing to a shared printer may expose the job."), TEXT("Office Lumora"),
-                        MB_OKCANCEL | MB_ICONWARNING),
+  EXPECT_EQ(MessageBoxW(owner, TEXT("Printing to a shared printer may expose the job."),
+                        TEXT("Office Lumora"), MB_OKCANCEL | MB_ICONWARNING),
             IDCANCEL);
   EXPECT_EQ(platform::testing::PendingMessageBoxes(), 1u);
   EXPECT_EQ(MessageBoxW(nullptr, TEXT("Keep the settings?"), nullptr, MB_YESNO | MB_ICONQUESTION), IDYES);
@@ -102,8 +102,8 @@ TEST_F(ShellTest, CreateProcessRecordsTheExactCommandLine) {
 }
 
 TEST_F(ShellTest, ShellExecuteAndHelpAreRecorded) {
-  HINSTANCE result = ShellExecuteW(nullptr, nullptr, TEXT("C:\\drivers\\kestsmon.exe"), TEXT("\"Office Lumora\" -u"),
-                                   nullptr, SW_SHOW);
+  HINSTANCE result = ShellExecuteW(nullptr, nullptr, TEXT("C:\\drivers\\kestsmon.exe"),
+                                   TEXT("\"Office Lumora\" -u"), nullptr, SW_SHOW);
   EXPECT_GT(reinterpret_cast<INT_PTR>(result), 32);
   platform::testing::SetShellExecuteResult(SE_ERR_FNF);
   result = ShellExecuteW(nullptr, TEXT("open"), TEXT("http://127.0.0.1/"), nullptr, nullptr, SW_SHOWNORMAL);
@@ -160,7 +160,9 @@ struct CObject {
   ULONG refs;
   bool* released;
 };
-ULONG CAddRef(CObject* self) { return ++self->refs; }
+ULONG CAddRef(CObject* self) {
+  return ++self->refs;
+}
 ULONG CRelease(CObject* self) {
   const ULONG left = --self->refs;
   if (left == 0) {
@@ -181,8 +183,10 @@ HRESULT CQueryInterface(CObject* self, REFIID riid, void** ppv) {
 const platform::testing::ComObjectTable<IUnknown, CObjectVtbl> kCObjectTable{
     0, &typeid(IUnknown), {CQueryInterface, CAddRef, CRelease}};
 
-constexpr CLSID kUserInfoClass = {0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
-constexpr IID kUserInfoInterface = {0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};
+constexpr CLSID kUserInfoClass = {
+    0xF2A5AEC9, 0x686E, 0x4C95, {0xBD, 0x6D, 0xDD, 0x58, 0xDD, 0x40, 0xE3, 0xA7}};
+constexpr IID kUserInfoInterface = {
+    0xF8CEAD2F, 0xBF3E, 0x4DA0, {0xA9, 0x61, 0x29, 0x74, 0x14, 0xCF, 0xCA, 0x4C}};
 
 TEST_F(ShellTest, ComCreatesRegisteredObjectsAndRefusesOthers) {
   bool released = false;

@@ -15,7 +15,9 @@ namespace {
 
 using platform::testing::SpoolerText;
 
-LPWSTR W(const WCHAR* s) { return const_cast<LPWSTR>(s); }
+LPWSTR W(const WCHAR* s) {
+  return const_cast<LPWSTR>(s);
+}
 
 // A pointer the spooler handed out lies inside the caller's buffer.
 bool Inside(const void* p, const std::vector<BYTE>& buffer) {
@@ -47,7 +49,8 @@ class SpoolerTest : public ::testing::Test {
     driver.dependentFiles = {TEXT("kestdm.dll"), TEXT("kestres.xrs")};
     driver.monitorName = TEXT("Tallyview Language Monitor");
     world.drivers.push_back(driver);
-    world.ports.push_back({TEXT("USB001"), TEXT("USB Monitor"), TEXT("Virtual printer port for USB"), PORT_TYPE_WRITE | PORT_TYPE_READ});
+    world.ports.push_back({TEXT("USB001"), TEXT("USB Monitor"), TEXT("Virtual printer port for USB"),
+                           PORT_TYPE_WRITE | PORT_TYPE_READ});
     world.ports.push_back({TEXT("LPT1:"), TEXT("Local Port"), TEXT("Local Port"), PORT_TYPE_WRITE});
 
     platform::testing::SpoolerPrinter office;
@@ -72,7 +75,8 @@ class SpoolerTest : public ::testing::Test {
     remote.attributes = PRINTER_ATTRIBUTE_NETWORK;
     world.printers.push_back(remote);
 
-    world.forms.push_back({TEXT("Custom Paper 1"), 100000, 150000, {5000, 5000, 95000, 145000}, FORM_PRINTER});
+    world.forms.push_back(
+        {TEXT("Custom Paper 1"), 100000, 150000, {5000, 5000, 95000, 145000}, FORM_PRINTER});
     world.forms.push_back({TEXT("Index Card"), 76200, 127000, {}, FORM_USER});
     world.forms.push_back({TEXT("Banner"), 210000, 900000, {}, FORM_USER});
     platform::testing::ConfigureSpooler(world);
@@ -182,13 +186,15 @@ TEST_F(SpoolerTest, FormChangesCheckRightsNamesAndSizes) {
     FORM_INFO_1W info;
     DWORD error;  // 0: accepted
   } const cases[] = {
-      {"new printer form", admin, form(TEXT("Slot 2"), 100000, 200000, {0, 0, 100000, 200000}, FORM_PRINTER), 0},
-      {"name taken by a built-in form", admin, form(TEXT("a4"), 210000, 297000, {0, 0, 210000, 297000}, FORM_USER),
-       ERROR_FILE_EXISTS},
+      {"new printer form", admin, form(TEXT("Slot 2"), 100000, 200000, {0, 0, 100000, 200000}, FORM_PRINTER),
+       0},
+      {"name taken by a built-in form", admin,
+       form(TEXT("a4"), 210000, 297000, {0, 0, 210000, 297000}, FORM_USER), ERROR_FILE_EXISTS},
       {"no name", admin, form(TEXT(""), 1000, 1000, {0, 0, 1000, 1000}, FORM_USER), ERROR_INVALID_FORM_NAME},
       {"area beyond the sheet", admin, form(TEXT("Wide"), 1000, 1000, {0, 0, 1001, 1000}, FORM_USER),
        ERROR_INVALID_FORM_SIZE},
-      {"empty sheet", admin, form(TEXT("Flat"), 0, 1000, {0, 0, 0, 1000}, FORM_USER), ERROR_INVALID_FORM_SIZE},
+      {"empty sheet", admin, form(TEXT("Flat"), 0, 1000, {0, 0, 0, 1000}, FORM_USER),
+       ERROR_INVALID_FORM_SIZE},
       {"claims to be built in", admin, form(TEXT("Fake"), 1000, 1000, {0, 0, 1000, 1000}, FORM_BUILTIN),
        ERROR_INVALID_PARAMETER},
       {"handle without administrator rights", user,
@@ -246,8 +252,9 @@ TEST_F(SpoolerTest, PrinterInfoLevel2PointsInsideAnExactBuffer) {
   PRINTER_INFO_2W info;
   std::memcpy(&info, buffer.data(), sizeof(info));
   EXPECT_EQ(info.pServerName, nullptr);
-  for (LPWSTR text : {info.pPrinterName, info.pShareName, info.pPortName, info.pDriverName, info.pComment,
-                      info.pLocation, info.pSepFile, info.pPrintProcessor, info.pDatatype, info.pParameters}) {
+  for (LPWSTR text :
+       {info.pPrinterName, info.pShareName, info.pPortName, info.pDriverName, info.pComment, info.pLocation,
+        info.pSepFile, info.pPrintProcessor, info.pDatatype, info.pParameters}) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(Inside(text, buffer));
     EXPECT_TRUE(Inside(text + std::char_traits<WCHAR>::length(text), buffer));
@@ -259,7 +266,7 @@ TEST_F(SpoolerTest, PrinterInfoLevel2PointsInsideAnExactBuffer) {
   EXPECT_EQ(SpoolerText(info.pLocation), TEXT("Room 2.14"));
   EXPECT_EQ(SpoolerText(info.pDatatype), TEXT("RAW"));
   EXPECT_EQ(info.Attributes, static_cast<DWORD>(PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_SHARED |
-                                                 PRINTER_ATTRIBUTE_ENABLE_BIDI));
+                                                PRINTER_ATTRIBUTE_ENABLE_BIDI));
   // The stored device mode comes whole, private part included, aligned.
   ASSERT_NE(info.pDevMode, nullptr);
   EXPECT_TRUE(Inside(info.pDevMode, buffer));
@@ -394,7 +401,8 @@ TEST_F(SpoolerTest, PrinterDataRoundTripsByTypeAndReportsShortBuffers) {
 
     std::vector<BYTE> out(64, 0xCC);
     type = 0;
-    ASSERT_EQ(GetPrinterDataW(h, W(c.name), &type, out.data(), 64, &needed), static_cast<DWORD>(ERROR_SUCCESS));
+    ASSERT_EQ(GetPrinterDataW(h, W(c.name), &type, out.data(), 64, &needed),
+              static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(needed, c.size);
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(std::memcmp(out.data(), c.bytes, c.size), 0);
@@ -416,7 +424,8 @@ TEST_F(SpoolerTest, PrinterDataRoundTripsByTypeAndReportsShortBuffers) {
   EXPECT_EQ(stored->bytes, std::vector<BYTE>{1});
 
   ASSERT_EQ(DeletePrinterDataW(h, W(TEXT("PRNID"))), static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(GetPrinterDataW(h, W(TEXT("PRNID")), &type, out, 16, &needed), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetPrinterDataW(h, W(TEXT("PRNID")), &type, out, 16, &needed),
+            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(DeletePrinterDataW(h, W(TEXT("PRNID"))), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   ClosePrinter(h);
 }
@@ -483,8 +492,9 @@ TEST_F(SpoolerTest, NamesThePrinterLacksGoToThePortHook) {
   SetPrinterDataW(admin, W(TEXT("LM_Stored")), REG_DWORD, reinterpret_cast<LPBYTE>(&value), 4);
   EXPECT_EQ(GetPrinterDataW(h, W(TEXT("LM_Stored")), &type, out, sizeof(out), &needed),
             static_cast<DWORD>(ERROR_SUCCESS));
-  EXPECT_EQ(GetPrinterDataExW(h, TEXT("PrinterDriverData"), TEXT("LM_InputTray"), &type, out, sizeof(out), &needed),
-            static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(
+      GetPrinterDataExW(h, TEXT("PrinterDriverData"), TEXT("LM_InputTray"), &type, out, sizeof(out), &needed),
+      static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(requests.size(), 3u);
   ClosePrinter(admin);
   ClosePrinter(h);
@@ -684,7 +694,8 @@ TEST_F(SpoolerTest, DriverInformationNamesFilesInTheDriverDirectory) {
                                           sizeof(directory), &needed));
   EXPECT_EQ(needed, dir.size() * sizeof(WCHAR));  // the folder without its last backslash, terminated
   std::vector<WCHAR> full(needed / sizeof(WCHAR));
-  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(full.data()), needed, &needed));
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(full.data()), needed,
+                                         &needed));
   EXPECT_EQ(SpoolerText(full.data()) + TEXT("\\"), dir);
   ClosePrinter(h);
 }
@@ -776,8 +787,10 @@ TEST_F(SpoolerTest, DocumentPropertiesGoesToTheUserInterfaceDriver) {
 TEST_F(SpoolerTest, ADescribedWorldComesBackAsItWasLeft) {
   HANDLE h = Open(TEXT("Office Lumora"), PRINTER_ALL_ACCESS);
   BYTE id[16] = {9, 8, 7};
-  ASSERT_EQ(SetPrinterDataW(h, W(TEXT("PRNID")), REG_BINARY, id, sizeof(id)), static_cast<DWORD>(ERROR_SUCCESS));
-  FORM_INFO_1W slot{FORM_PRINTER, W(TEXT("Custom Paper 2")), SIZEL{210000, 297000}, RECTL{4000, 4000, 206000, 293000}};
+  ASSERT_EQ(SetPrinterDataW(h, W(TEXT("PRNID")), REG_BINARY, id, sizeof(id)),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  FORM_INFO_1W slot{FORM_PRINTER, W(TEXT("Custom Paper 2")), SIZEL{210000, 297000},
+                    RECTL{4000, 4000, 206000, 293000}};
   ASSERT_TRUE(AddFormW(h, 1, reinterpret_cast<LPBYTE>(&slot)));
   ClosePrinter(h);
 
@@ -788,7 +801,8 @@ TEST_F(SpoolerTest, ADescribedWorldComesBackAsItWasLeft) {
   h = Open(TEXT("Office Lumora"));
   DWORD type = 0, needed = 0;
   BYTE out[16] = {};
-  ASSERT_EQ(GetPrinterDataW(h, W(TEXT("PRNID")), &type, out, sizeof(out), &needed), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(GetPrinterDataW(h, W(TEXT("PRNID")), &type, out, sizeof(out), &needed),
+            static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(std::memcmp(out, id, sizeof(id)), 0);
   std::vector<BYTE> buffer(256);
   ASSERT_TRUE(GetFormW(h, W(TEXT("Custom Paper 2")), 1, buffer.data(), 256, &needed));

@@ -62,7 +62,7 @@ struct SpoolerPrinter {
   SpoolerText shareName;
   SpoolerText comment;
   SpoolerText location;
-  std::vector<BYTE> defaultDevMode;  // stored default device mode, whole (dmSize + dmDriverExtra)
+  std::vector<BYTE> defaultDevMode;     // stored default device mode, whole (dmSize + dmDriverExtra)
   bool refuseAdministerAccess = false;  // opening with PRINTER_ACCESS_ADMINISTER is denied
   std::vector<SpoolerDataValue> data;
   DWORD status = 0;
@@ -106,9 +106,8 @@ std::optional<SpoolerDataValue> StoredPrinterData(const SpoolerText& printer, co
 // `outSize` bytes to `out`, the value's size to `*returned`, and answers TRUE,
 // or FALSE with the thread's last error set. The spooler calls it without
 // holding its own lock, so the hook may call the spooler.
-using PrinterDataFromPortHook =
-    std::function<BOOL(LPCWSTR printer, LPCWSTR port, LPCWSTR valueName, LPBYTE out, DWORD outSize,
-                       LPDWORD returned)>;
+using PrinterDataFromPortHook = std::function<BOOL(LPCWSTR printer, LPCWSTR port, LPCWSTR valueName,
+                                                   LPBYTE out, DWORD outSize, LPDWORD returned)>;
 void SetPrinterDataFromPortHook(PrinterDataFromPortHook hook);
 
 // A job as the spooler keeps it.

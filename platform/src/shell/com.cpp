@@ -53,7 +53,9 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
   return S_OK;
 }
 
-HRESULT WINAPI CoInitialize(LPVOID pvReserved) { return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED); }
+HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
+  return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
+}
 
 void WINAPI CoUninitialize(void) {
   if (t_initDepth > 0) --t_initDepth;
@@ -100,6 +102,8 @@ void ResetComObjects() {
   r.objects.clear();
 }
 
-int ComInitializationDepth() { return t_initDepth; }
+int ComInitializationDepth() {
+  return t_initDepth;
+}
 
 }  // namespace platform::testing

@@ -32,7 +32,9 @@ Launches& TheLaunches() {
   return *launches;
 }
 
-std::basic_string<WCHAR> TextOf(LPCWSTR s) { return s == nullptr ? std::basic_string<WCHAR>() : s; }
+std::basic_string<WCHAR> TextOf(LPCWSTR s) {
+  return s == nullptr ? std::basic_string<WCHAR>() : s;
+}
 
 // The handles a started program hands back; the caller closes them.
 class RecordedProcess : public KernelObject {
@@ -114,8 +116,8 @@ HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, L
                                LPCWSTR lpDirectory, INT nShowCmd) {
   Launches& l = TheLaunches();
   std::lock_guard<std::mutex> guard(l.lock);
-  l.executions.push_back(platform::testing::ShellExecution{hwnd, TextOf(lpOperation), TextOf(lpFile),
-                                                           TextOf(lpParameters), TextOf(lpDirectory), nShowCmd});
+  l.executions.push_back(platform::testing::ShellExecution{
+      hwnd, TextOf(lpOperation), TextOf(lpFile), TextOf(lpParameters), TextOf(lpDirectory), nShowCmd});
   return reinterpret_cast<HINSTANCE>(l.shellResult);
 }
 

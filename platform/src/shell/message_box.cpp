@@ -121,9 +121,10 @@ void SetUnexpectedMessageBoxHandler(UnexpectedMessageBoxHandler handler) {
 
 extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   // The box shows the texts in the ANSI code page, as the wide box would.
-  const std::basic_string<WCHAR> text = lpText != nullptr ? platform::AnsiToWide(lpText) : std::basic_string<WCHAR>();
+  const std::basic_string<WCHAR> text =
+      lpText != nullptr ? platform::AnsiToWide(lpText) : std::basic_string<WCHAR>();
   const std::basic_string<WCHAR> caption =
       lpCaption != nullptr ? platform::AnsiToWide(lpCaption) : std::basic_string<WCHAR>();
-  return MessageBoxW(hWnd, lpText != nullptr ? text.c_str() : nullptr, lpCaption != nullptr ? caption.c_str() : nullptr,
-                     uType);
+  return MessageBoxW(hWnd, lpText != nullptr ? text.c_str() : nullptr,
+                     lpCaption != nullptr ? caption.c_str() : nullptr, uType);
 }

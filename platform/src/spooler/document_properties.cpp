@@ -15,9 +15,7 @@ using DrvDocumentPropertiesFn = LONG(WINAPI*)(HWND, HANDLE, LPWSTR, PDEVMODEW, P
 // The user-interface driver's path, or empty; the caller holds the lock.
 Text ConfigFileOf(World& w, const SpoolerPrinter& p) {
   const SpoolerDriver* d = FindDriver(w, p.driver);
-  if (d == nullptr || d->configFile.empty()) return Text();
-  if (d->configFile.find(TEXT('\\')) != Text::npos) return d->configFile;
-  return w.driverDirectory + TEXT("\\") + d->configFile;
+  return d == nullptr ? Text() : DriverFilePath(w, d->configFile);
 }
 
 }  // namespace
@@ -25,8 +23,8 @@ Text ConfigFileOf(World& w, const SpoolerPrinter& p) {
 
 using namespace platform::spooler;
 
-extern "C" LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, PDEVMODEW pDevModeOutput,
-                                           PDEVMODEW pDevModeInput, DWORD fMode) {
+extern "C" LONG WINAPI DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName,
+                                           PDEVMODEW pDevModeOutput, PDEVMODEW pDevModeInput, DWORD fMode) {
   // Without a handle the printer is opened by its name for the call.
   HANDLE opened = nullptr;
   if (hPrinter == nullptr) {

@@ -8,11 +8,7 @@
 namespace platform::spooler {
 namespace {
 
-// A driver file named without a folder lives in the driver directory.
-Text DriverFilePath(const World& w, const Text& file) {
-  if (file.empty() || file.find(TEXT('\\')) != Text::npos) return file;
-  return w.driverDirectory + TEXT("\\") + file;
-}
+static_assert(offsetof(DRIVER_INFO_2W, pConfigFile) == offsetof(DRIVER_INFO_3W, pConfigFile));
 
 }  // namespace
 }  // namespace platform::spooler
@@ -23,16 +19,8 @@ extern "C" {
 
 BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level, LPBYTE pDriverInfo,
                               DWORD cbBuf, LPDWORD pcbNeeded) {
-  auto handle = HandleOf(hPrinter);
+  auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 2 || Level == 3);
   if (!handle) return FALSE;
-  if (pcbNeeded == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (Level != 2 && Level != 3) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
@@ -43,33 +31,24 @@ BOOL WINAPI GetPrinterDriverW(HANDLE hPrinter, LPWSTR pEnvironment, DWORD Level,
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;
   }
-  InfoPacker packer;
-  if (Level == 2) {
-    InfoRecord r(sizeof(DRIVER_INFO_2W));
-    r.Dword(offsetof(DRIVER_INFO_2W, cVersion), d->version)
-        .Text(offsetof(DRIVER_INFO_2W, pName), d->name)
-        .Text(offsetof(DRIVER_INFO_2W, pEnvironment), w.environment)
-        .Text(offsetof(DRIVER_INFO_2W, pDriverPath), DriverFilePath(w, d->driverPath))
-        .Text(offsetof(DRIVER_INFO_2W, pDataFile), DriverFilePath(w, d->dataFile))
-        .Text(offsetof(DRIVER_INFO_2W, pConfigFile), DriverFilePath(w, d->configFile));
-    packer.Add(std::move(r));
-  } else {
+  // Level 3 begins with the fields of level 2, at the same places.
+  InfoRecord r(Level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
+  r.Dword(offsetof(DRIVER_INFO_2W, cVersion), d->version)
+      .Text(offsetof(DRIVER_INFO_2W, pName), d->name)
+      .Text(offsetof(DRIVER_INFO_2W, pEnvironment), w.environment)
+      .Text(offsetof(DRIVER_INFO_2W, pDriverPath), DriverFilePath(w, d->driverPath))
+      .Text(offsetof(DRIVER_INFO_2W, pDataFile), DriverFilePath(w, d->dataFile))
+      .Text(offsetof(DRIVER_INFO_2W, pConfigFile), DriverFilePath(w, d->configFile));
+  if (Level == 3) {
     std::vector<Text> dependents;
     for (const Text& f : d->dependentFiles) dependents.push_back(DriverFilePath(w, f));
-    InfoRecord r(sizeof(DRIVER_INFO_3W));
-    r.Dword(offsetof(DRIVER_INFO_3W, cVersion), d->version)
-        .Text(offsetof(DRIVER_INFO_3W, pName), d->name)
-        .Text(offsetof(DRIVER_INFO_3W, pEnvironment), w.environment)
-        .Text(offsetof(DRIVER_INFO_3W, pDriverPath), DriverFilePath(w, d->driverPath))
-        .Text(offsetof(DRIVER_INFO_3W, pDataFile), DriverFilePath(w, d->dataFile))
-        .Text(offsetof(DRIVER_INFO_3W, pConfigFile), DriverFilePath(w, d->configFile))
-        .Text(offsetof(DRIVER_INFO_3W, pHelpFile), DriverFilePath(w, d->helpFile), !d->helpFile.empty())
+    r.Text(offsetof(DRIVER_INFO_3W, pHelpFile), DriverFilePath(w, d->helpFile), !d->helpFile.empty())
         .TextList(offsetof(DRIVER_INFO_3W, pDependentFiles), dependents)
         .Text(offsetof(DRIVER_INFO_3W, pMonitorName), d->monitorName, !d->monitorName.empty())
-        .Text(offsetof(DRIVER_INFO_3W, pDefaultDataType), d->defaultDataType,
-              !d->defaultDataType.empty());
-    packer.Add(std::move(r));
+        .Text(offsetof(DRIVER_INFO_3W, pDefaultDataType), d->defaultDataType, !d->defaultDataType.empty());
   }
+  InfoPacker packer;
+  packer.Add(std::move(r));
   return packer.Deliver(pDriverInfo, cbBuf, pcbNeeded);
 }
 

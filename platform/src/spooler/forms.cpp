@@ -16,9 +16,12 @@ InfoRecord FormRecord(const Form& f) {
       .Text(offsetof(FORM_INFO_1W, pName), f.name)
       .Dword(offsetof(FORM_INFO_1W, Size) + offsetof(SIZEL, cx), static_cast<DWORD>(f.size.cx))
       .Dword(offsetof(FORM_INFO_1W, Size) + offsetof(SIZEL, cy), static_cast<DWORD>(f.size.cy))
-      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, left), static_cast<DWORD>(f.imageable.left))
-      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, top), static_cast<DWORD>(f.imageable.top))
-      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, right), static_cast<DWORD>(f.imageable.right))
+      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, left),
+             static_cast<DWORD>(f.imageable.left))
+      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, top),
+             static_cast<DWORD>(f.imageable.top))
+      .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, right),
+             static_cast<DWORD>(f.imageable.right))
       .Dword(offsetof(FORM_INFO_1W, ImageableArea) + offsetof(RECTL, bottom),
              static_cast<DWORD>(f.imageable.bottom));
   return r;
@@ -46,8 +49,8 @@ bool ReadFormInfo(DWORD level, LPBYTE info, Form& out) {
     return false;
   }
   const RECTL& a = f.ImageableArea;
-  if (f.Size.cx <= 0 || f.Size.cy <= 0 || a.left < 0 || a.top < 0 || a.left >= a.right ||
-      a.top >= a.bottom || a.right > f.Size.cx || a.bottom > f.Size.cy) {
+  if (f.Size.cx <= 0 || f.Size.cy <= 0 || a.left < 0 || a.top < 0 || a.left >= a.right || a.top >= a.bottom ||
+      a.right > f.Size.cx || a.bottom > f.Size.cy) {
     SetLastError(ERROR_INVALID_FORM_SIZE);
     return false;
   }
@@ -65,6 +68,19 @@ std::shared_ptr<PrinterHandle> AdministeringHandle(HANDLE printer) {
   return handle;
 }
 
+// The form a change names, or null with the last error set: an unknown name,
+// or a built-in form, which no one may change.
+Form* ChangeableForm(World& w, LPCWSTR name) {
+  Form* f = FindForm(w, TextOf(name));
+  if (f == nullptr) {
+    SetLastError(ERROR_INVALID_FORM_NAME);
+  } else if (f->flags & FORM_BUILTIN) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    f = nullptr;
+  }
+  return f;
+}
+
 }  // namespace
 }  // namespace platform::spooler
 
@@ -76,37 +92,23 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
                        LPDWORD pcReturned) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
-  if (pcbNeeded == nullptr || pcReturned == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *pcReturned = 0;
-  if (Level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1)) return FALSE;
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (PrinterOf(w, *handle) == nullptr) return FALSE;
   InfoPacker packer;
   for (const Form& f : w.forms) packer.Add(FormRecord(f));
-  if (!packer.Deliver(pForm, cbBuf, pcbNeeded)) return FALSE;
-  *pcReturned = static_cast<DWORD>(packer.Count());
-  return TRUE;
+  return DeliverList(packer, pForm, cbBuf, pcbNeeded, pcReturned);
 }
 
 BOOL WINAPI GetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pForm, DWORD cbBuf,
                      LPDWORD pcbNeeded) {
-  auto handle = HandleOf(hPrinter);
-  if (!handle) return FALSE;
-  if (pcbNeeded == nullptr || pFormName == nullptr) {
+  if (pFormName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (Level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 1);
+  if (!handle) return FALSE;
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (PrinterOf(w, *handle) == nullptr) return FALSE;
@@ -144,15 +146,8 @@ BOOL WINAPI SetFormW(HANDLE hPrinter, LPWSTR pFormName, DWORD Level, LPBYTE pFor
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (PrinterOf(w, *handle) == nullptr) return FALSE;
-  Form* f = FindForm(w, TextOf(pFormName));
-  if (f == nullptr) {
-    SetLastError(ERROR_INVALID_FORM_NAME);
-    return FALSE;
-  }
-  if (f->flags & FORM_BUILTIN) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  Form* f = ChangeableForm(w, pFormName);
+  if (f == nullptr) return FALSE;
   // The form keeps its name; its size, area and kind change.
   f->size = form.size;
   f->imageable = form.imageable;
@@ -166,15 +161,8 @@ BOOL WINAPI DeleteFormW(HANDLE hPrinter, LPWSTR pFormName) {
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (PrinterOf(w, *handle) == nullptr) return FALSE;
-  Form* f = FindForm(w, TextOf(pFormName));
-  if (f == nullptr) {
-    SetLastError(ERROR_INVALID_FORM_NAME);
-    return FALSE;
-  }
-  if (f->flags & FORM_BUILTIN) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  Form* f = ChangeableForm(w, pFormName);
+  if (f == nullptr) return FALSE;
   w.forms.erase(w.forms.begin() + (f - w.forms.data()));
   return TRUE;
 }

@@ -7,7 +7,9 @@
 namespace platform::spooler {
 namespace {
 
-std::size_t AlignUp(std::size_t v, std::size_t a) { return (v + a - 1) / a * a; }
+std::size_t AlignUp(std::size_t v, std::size_t a) {
+  return (v + a - 1) / a * a;
+}
 
 }  // namespace
 
@@ -33,8 +35,7 @@ InfoRecord& InfoRecord::Bytes(std::size_t offset, const std::vector<BYTE>& bytes
   return *this;
 }
 
-InfoRecord& InfoRecord::TextList(std::size_t offset,
-                                 const std::vector<std::basic_string<WCHAR>>& texts) {
+InfoRecord& InfoRecord::TextList(std::size_t offset, const std::vector<std::basic_string<WCHAR>>& texts) {
   std::basic_string<WCHAR> joined;
   for (const auto& t : texts) {
     joined += t;
@@ -92,6 +93,27 @@ BOOL InfoPacker::Deliver(LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded) const {
     return FALSE;
   }
   if (needed > 0) WriteTo(buffer);
+  return TRUE;
+}
+
+bool EnumOutputsValid(LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  if (pcbNeeded == nullptr || pcReturned == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  *pcReturned = 0;
+  return true;
+}
+
+bool LevelKnown(bool known) {
+  if (!known) SetLastError(ERROR_INVALID_LEVEL);
+  return known;
+}
+
+BOOL DeliverList(const InfoPacker& packer, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded,
+                 LPDWORD pcReturned) {
+  if (!packer.Deliver(buffer, cbBuf, pcbNeeded)) return FALSE;
+  *pcReturned = static_cast<DWORD>(packer.Count());
   return TRUE;
 }
 

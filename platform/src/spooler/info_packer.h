@@ -61,4 +61,14 @@ class InfoPacker {
   std::vector<InfoRecord> records_;
 };
 
+// Checks the outputs of an enumeration: both must be given (else
+// ERROR_INVALID_PARAMETER); the count starts at 0.
+bool EnumOutputsValid(LPDWORD pcbNeeded, LPDWORD pcReturned);
+
+// False with ERROR_INVALID_LEVEL set when the level is not one the call knows.
+bool LevelKnown(bool known);
+
+// Delivers the records of an enumeration and, when they fit, their count.
+BOOL DeliverList(const InfoPacker& packer, LPBYTE buffer, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+
 }  // namespace platform::spooler

@@ -42,10 +42,11 @@ std::vector<std::shared_ptr<Job>> QueueOf(World& w, const Text& printer) {
 }
 
 void PutSystemTime(InfoRecord& r, std::size_t offset, const SYSTEMTIME& st) {
-  const WORD parts[8] = {st.wYear, st.wMonth, st.wDayOfWeek, st.wDay,
-                         st.wHour, st.wMinute, st.wSecond, st.wMilliseconds};
+  const WORD parts[8] = {st.wYear, st.wMonth,  st.wDayOfWeek, st.wDay,
+                         st.wHour, st.wMinute, st.wSecond,    st.wMilliseconds};
   for (int i = 0; i < 8; i += 2) {
-    r.Dword(offset + i * sizeof(WORD), static_cast<DWORD>(parts[i]) | (static_cast<DWORD>(parts[i + 1]) << 16));
+    r.Dword(offset + i * sizeof(WORD),
+            static_cast<DWORD>(parts[i]) | (static_cast<DWORD>(parts[i + 1]) << 16));
   }
 }
 
@@ -92,6 +93,26 @@ bool DescribeJob(const World& w, const SpoolerPrinter& p, const Job& j, DWORD po
     return true;
   }
   return false;
+}
+
+// Ends the document a handle runs: whole, or aborted and deleted.
+BOOL FinishDocument(HANDLE hPrinter, bool abort) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  auto job = RunningJob(w, *handle);
+  if (!job) return FALSE;
+  job->ended = true;
+  job->status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+  if (abort) {
+    job->aborted = true;
+    job->status |= JOB_STATUS_DELETING;
+  }
+  SettleDeleted(*job);
+  handle->jobId = 0;
+  handle->pageOpen = false;
+  return TRUE;
 }
 
 }  // namespace
@@ -205,47 +226,16 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
 }
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
-  auto handle = HandleOf(hPrinter);
-  if (!handle) return FALSE;
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.lock);
-  auto job = RunningJob(w, *handle);
-  if (!job) return FALSE;
-  job->ended = true;
-  job->status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
-  SettleDeleted(*job);
-  handle->jobId = 0;
-  handle->pageOpen = false;
-  return TRUE;
+  return FinishDocument(hPrinter, false);
 }
 
 BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
-  auto handle = HandleOf(hPrinter);
-  if (!handle) return FALSE;
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.lock);
-  auto job = RunningJob(w, *handle);
-  if (!job) return FALSE;
-  job->aborted = true;
-  job->ended = true;
-  job->status = (job->status & ~static_cast<DWORD>(JOB_STATUS_SPOOLING)) | JOB_STATUS_DELETING;
-  SettleDeleted(*job);
-  handle->jobId = 0;
-  handle->pageOpen = false;
-  return TRUE;
+  return FinishDocument(hPrinter, true);
 }
 
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
-  auto handle = HandleOf(hPrinter);
+  auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 1 || Level == 2);
   if (!handle) return FALSE;
-  if (pcbNeeded == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (Level != 1 && Level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
@@ -333,15 +323,7 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
                       LPDWORD pcbNeeded, LPDWORD pcReturned) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
-  if (pcbNeeded == nullptr || pcReturned == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *pcReturned = 0;
-  if (Level != 1 && Level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1 || Level == 2)) return FALSE;
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
@@ -351,9 +333,7 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
   for (std::size_t i = FirstJob; i < queue.size() && packer.Count() < NoJobs; ++i) {
     DescribeJob(w, *p, *queue[i], static_cast<DWORD>(i + 1), Level, packer);
   }
-  if (!packer.Deliver(pJob, cbBuf, pcbNeeded)) return FALSE;
-  *pcReturned = static_cast<DWORD>(packer.Count());
-  return TRUE;
+  return DeliverList(packer, pJob, cbBuf, pcbNeeded, pcReturned);
 }
 
 }  // extern "C"

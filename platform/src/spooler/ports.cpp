@@ -10,15 +10,7 @@ extern "C" {
 
 BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                        LPDWORD pcReturned) {
-  if (pcbNeeded == nullptr || pcReturned == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *pcReturned = 0;
-  if (Level != 1 && Level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1 || Level == 2)) return FALSE;
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (pName != nullptr && pName[0] != 0 && !SameName(pName, w.machineName)) {
@@ -40,9 +32,7 @@ BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LP
       packer.Add(std::move(r));
     }
   }
-  if (!packer.Deliver(pPorts, cbBuf, pcbNeeded)) return FALSE;
-  *pcReturned = static_cast<DWORD>(packer.Count());
-  return TRUE;
+  return DeliverList(packer, pPorts, cbBuf, pcbNeeded, pcReturned);
 }
 
 }  // extern "C"

@@ -12,7 +12,9 @@
 namespace platform::spooler {
 namespace {
 
-Text KeyOf(const SpoolerDataValue& v) { return v.key.empty() ? Text(kPlainDataKey) : v.key; }
+Text KeyOf(const SpoolerDataValue& v) {
+  return v.key.empty() ? Text(kPlainDataKey) : v.key;
+}
 
 SpoolerDataValue* FindValue(SpoolerPrinter& p, const Text& key, const Text& name) {
   for (SpoolerDataValue& v : p.data) {
@@ -57,8 +59,8 @@ DWORD GetData(HANDLE hPrinter, const Text& key, LPCWSTR pValueName, LPDWORD pTyp
   // it answers.
   DWORD returned = 0;
   SetLastError(ERROR_SUCCESS);
-  const BOOL ok = hook(printerName.c_str(), portName.c_str(), pValueName, nSize == 0 ? nullptr : pData, nSize,
-                       &returned);
+  const BOOL ok =
+      hook(printerName.c_str(), portName.c_str(), pValueName, nSize == 0 ? nullptr : pData, nSize, &returned);
   const DWORD error = GetLastError();
   *pcbNeeded = returned;
   if (pType != nullptr) *pType = REG_BINARY;
@@ -69,7 +71,8 @@ DWORD GetData(HANDLE hPrinter, const Text& key, LPCWSTR pValueName, LPDWORD pTyp
 DWORD SetData(HANDLE hPrinter, const Text& key, LPCWSTR pValueName, DWORD Type, LPBYTE pData, DWORD cbData) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return ERROR_INVALID_HANDLE;
-  if (pValueName == nullptr || key.empty() || (pData == nullptr && cbData > 0)) return ERROR_INVALID_PARAMETER;
+  if (pValueName == nullptr || key.empty() || (pData == nullptr && cbData > 0))
+    return ERROR_INVALID_PARAMETER;
   if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   if (platform::ShouldFail("SetPrinterDataW")) return ERROR_NOT_ENOUGH_MEMORY;
   World& w = TheWorld();
@@ -107,8 +110,8 @@ DWORD WINAPI SetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, DWORD Type, LPB
   return SetData(hPrinter, kPlainDataKey, pValueName, Type, pData, cbData);
 }
 
-DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type, LPBYTE pData,
-                               DWORD cbData) {
+DWORD WINAPI SetPrinterDataExW(HANDLE hPrinter, LPCWSTR pKeyName, LPCWSTR pValueName, DWORD Type,
+                               LPBYTE pData, DWORD cbData) {
   return SetData(hPrinter, TextOf(pKeyName), pValueName, Type, pData, cbData);
 }
 
@@ -128,7 +131,8 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
 }
 
 DWORD WINAPI EnumPrinterDataW(HANDLE hPrinter, DWORD dwIndex, LPWSTR pValueName, DWORD cbValueName,
-                              LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData, LPDWORD pcbData) {
+                              LPDWORD pcbValueName, LPDWORD pType, LPBYTE pData, DWORD cbData,
+                              LPDWORD pcbData) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return ERROR_INVALID_HANDLE;
   if (pcbValueName == nullptr || pcbData == nullptr) return ERROR_INVALID_PARAMETER;

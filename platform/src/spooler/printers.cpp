@@ -37,7 +37,8 @@ bool DescribePrinter(const World& w, const SpoolerPrinter& p, DWORD level, InfoP
     case 1: {
       InfoRecord r(sizeof(PRINTER_INFO_1W));
       r.Dword(offsetof(PRINTER_INFO_1W, Flags), PRINTER_ENUM_ICON8)
-          .Text(offsetof(PRINTER_INFO_1W, pDescription), p.name + TEXT(",") + p.driver + TEXT(",") + p.location)
+          .Text(offsetof(PRINTER_INFO_1W, pDescription),
+                p.name + TEXT(",") + p.driver + TEXT(",") + p.location)
           .Text(offsetof(PRINTER_INFO_1W, pName), p.name)
           .Text(offsetof(PRINTER_INFO_1W, pComment), p.comment);
       out.Add(std::move(r));
@@ -148,7 +149,8 @@ BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAU
     }
     wide.DesiredAccess = pDefault->DesiredAccess;
   }
-  return OpenPrinterW(pPrinterName != nullptr ? name.data() : nullptr, phPrinter, pDefault != nullptr ? &wide : nullptr);
+  return OpenPrinterW(pPrinterName != nullptr ? name.data() : nullptr, phPrinter,
+                      pDefault != nullptr ? &wide : nullptr);
 }
 
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
@@ -164,21 +166,14 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
 }
 
 BOOL WINAPI GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPDWORD pcbNeeded) {
-  auto handle = HandleOf(hPrinter);
+  auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 1 || Level == 2 || Level == 4 || Level == 5);
   if (!handle) return FALSE;
-  if (pcbNeeded == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
   if (p == nullptr) return FALSE;
   InfoPacker packer;
-  if (!DescribePrinter(w, *p, Level, packer)) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  DescribePrinter(w, *p, Level, packer);
   return packer.Deliver(pPrinter, cbBuf, pcbNeeded);
 }
 
@@ -253,13 +248,8 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
 
 BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinterEnum, DWORD cbBuf,
                           LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  if (pcbNeeded == nullptr || pcReturned == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  *pcReturned = 0;
-  if (Level != 1 && Level != 2 && Level != 4 && Level != 5) {
-    SetLastError(ERROR_INVALID_LEVEL);
+  if (!EnumOutputsValid(pcbNeeded, pcReturned) ||
+      !LevelKnown(Level == 1 || Level == 2 || Level == 4 || Level == 5)) {
     return FALSE;
   }
   World& w = TheWorld();
@@ -276,9 +266,7 @@ BOOL WINAPI EnumPrintersW(DWORD Flags, LPWSTR Name, DWORD Level, LPBYTE pPrinter
     const bool network = (p.attributes & PRINTER_ATTRIBUTE_NETWORK) != 0;
     if ((network && connections) || (!network && local)) DescribePrinter(w, p, Level, packer);
   }
-  if (!packer.Deliver(pPrinterEnum, cbBuf, pcbNeeded)) return FALSE;
-  *pcReturned = static_cast<DWORD>(packer.Count());
-  return TRUE;
+  return DeliverList(packer, pPrinterEnum, cbBuf, pcbNeeded, pcReturned);
 }
 
 }  // extern "C"

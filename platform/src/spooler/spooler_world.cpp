@@ -40,7 +40,14 @@ World& TheWorld() {
   return *world;
 }
 
-Text TextOf(LPCWSTR s) { return s == nullptr ? Text() : Text(s); }
+Text DriverFilePath(const World& w, const Text& file) {
+  if (file.empty() || file.find(TEXT('\\')) != Text::npos) return file;
+  return w.driverDirectory + TEXT("\\") + file;
+}
+
+Text TextOf(LPCWSTR s) {
+  return s == nullptr ? Text() : Text(s);
+}
 
 bool SameName(const Text& a, const Text& b) {
   // Printer, form and value names compare without regard to case.
@@ -78,6 +85,20 @@ std::shared_ptr<PrinterHandle> HandleOf(HANDLE printer) {
   return handle;
 }
 
+std::shared_ptr<PrinterHandle> QueryHandle(HANDLE printer, LPDWORD pcbNeeded, bool levelKnown) {
+  auto handle = HandleOf(printer);
+  if (!handle) return nullptr;
+  if (pcbNeeded == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!levelKnown) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  return handle;
+}
+
 SpoolerPrinter* PrinterOf(World& w, const PrinterHandle& handle) {
   SpoolerPrinter* p = FindPrinter(w, handle.printer);
   if (p == nullptr) SetLastError(ERROR_INVALID_HANDLE);
@@ -112,7 +133,9 @@ void ConfigureSpooler(const SpoolerDescription& world) {
   spooler::LoadWorld(w, world);
 }
 
-void ResetSpooler() { ConfigureSpooler(SpoolerDescription{}); }
+void ResetSpooler() {
+  ConfigureSpooler(SpoolerDescription{});
+}
 
 SpoolerDescription DescribeSpooler() {
   World& w = TheWorld();

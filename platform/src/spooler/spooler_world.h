@@ -87,6 +87,11 @@ class PrinterHandle : public KernelObject {
 // The handle's object, or null with ERROR_INVALID_HANDLE set.
 std::shared_ptr<PrinterHandle> HandleOf(HANDLE printer);
 
+// The handle of a call that answers one record by the size-query protocol,
+// once its needed-size output is given and its level known; else null with the
+// last error set.
+std::shared_ptr<PrinterHandle> QueryHandle(HANDLE printer, LPDWORD pcbNeeded, bool levelKnown);
+
 // Printer, driver and port lookups by name (without regard to case); the
 // caller holds the world's lock. Null when there is none.
 SpoolerPrinter* FindPrinter(World& w, const Text& name);
@@ -96,6 +101,9 @@ Form* FindForm(World& w, const Text& name);
 // The printer of a handle under the held lock, or null with
 // ERROR_INVALID_HANDLE set.
 SpoolerPrinter* PrinterOf(World& w, const PrinterHandle& handle);
+
+// A driver file named without a folder lives in the driver directory.
+Text DriverFilePath(const World& w, const Text& file);
 
 // Text helpers.
 Text TextOf(LPCWSTR s);  // empty for null
