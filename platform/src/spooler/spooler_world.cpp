@@ -2,9 +2,6 @@
 // to a description, lookups, and the test controls over jobs and data.
 #include "spooler_world.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "../kernel/text.h"
 
 namespace platform::spooler {
@@ -106,17 +103,9 @@ SpoolerPrinter* PrinterOf(World& w, const PrinterHandle& handle) {
 }
 
 SYSTEMTIME SpoolerTimeNow() {
-  const std::time_t secs = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm utc{};
-  gmtime_r(&secs, &utc);
+  // Jobs are stamped by the layer's clock, which tests can set.
   SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(utc.tm_year + 1900);
-  st.wMonth = static_cast<WORD>(utc.tm_mon + 1);
-  st.wDayOfWeek = static_cast<WORD>(utc.tm_wday);
-  st.wDay = static_cast<WORD>(utc.tm_mday);
-  st.wHour = static_cast<WORD>(utc.tm_hour);
-  st.wMinute = static_cast<WORD>(utc.tm_min);
-  st.wSecond = static_cast<WORD>(utc.tm_sec);
+  GetSystemTime(&st);
   return st;
 }
 
