@@ -242,7 +242,8 @@ INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRast
     return 0;
   }
   // A failure anywhere leaves the whole cache as it was before the pattern.
-  const XlGraphicsStateCache before = Cache(pdev);
+  XlGraphicsStateCache before;
+  std::memcpy(&before, &Cache(pdev), sizeof before);
   const INT colorSpace =
       p->paletteLength == 0
           ? XL_SetColorSpace(pdev, p->colorSpace)
@@ -255,7 +256,7 @@ INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRast
                              p->dataLength, p->data) != 0 ||
       XL_WriteOperator(pdev, XL_OP_END_RAST_PATTERN) != 0 ||
       SetSourcePattern(pdev, target.op, p->patternId, p->originX, p->originY, 0, 0) != 0) {
-    Cache(pdev) = before;
+    std::memcpy(&Cache(pdev), &before, sizeof before);
     return -1;
   }
   XlSourceCache& cache = *target.cache;

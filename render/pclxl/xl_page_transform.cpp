@@ -71,6 +71,20 @@ INT OriginSteps(DeviceRecord* pdev, LONGLONG dx, LONGLONG dy) {
   }
 }
 
+// The centre that points from `low` to `high` are narrowed around: the middle
+// with the half width truncated. For some widths (65,535, or 65,536 x n - 1)
+// the highest point would then land on 32,768, one past the 16-bit range;
+// there the middle is taken on the other side, which the lowest point can
+// afford because the range reaches one further down.
+LONGLONG NarrowingCentre(LONG low, LONG high, LONGLONG divisor) {
+  const LONGLONG half = (static_cast<LONGLONG>(high) - low) / 2;
+  const LONGLONG centre = low + half;
+  if ((high - centre) / divisor > kSint16Max) {
+    return high - half;
+  }
+  return centre;
+}
+
 // The previous point of relative coordinates moves on after every point, or,
 // in a Bezier run, after the end point of each curve.
 bool AdvancesPrevious(DWORD index, BOOL bezier) {
@@ -121,12 +135,12 @@ INT XL_NarrowPoints(DeviceRecord*, DWORD count, POINTL* points, XlPointShift* sh
   // Widths and centres in 64 bits: far-apart 32-bit coordinates overflow.
   const LONGLONG width = static_cast<LONGLONG>(maxX) - minX;
   const LONGLONG height = static_cast<LONGLONG>(maxY) - minY;
-  const LONGLONG centreX = minX + width / 2;
-  const LONGLONG centreY = minY + height / 2;
   LONGLONG divisor = 1;
   if (width > 65535 || height > 65535) {
     divisor = std::max(height / 65536 + 1, width / 65536 + 1);
   }
+  const LONGLONG centreX = NarrowingCentre(minX, maxX, divisor);
+  const LONGLONG centreY = NarrowingCentre(minY, maxY, divisor);
   for (DWORD i = 0; i < count; ++i) {
     points[i].x = static_cast<LONG>((points[i].x - centreX) / divisor);
     points[i].y = static_cast<LONG>((points[i].y - centreY) / divisor);
