@@ -194,7 +194,8 @@ TEST_F(XlPageTransformTest, AbsoluteWinsOnlyWhenItIsShorter) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
                        "LinePath NumberOfPoints=uint16(1) PointType=ubyte(1)"),
             2);
-  EXPECT_EQ(lines.size(), 2u + 4u * 2u);
+  // -40,000 takes two origin steps each way, -80,000 three.
+  EXPECT_EQ(lines.size(), 2u + 2u * 2u + 3u * 2u);
   EXPECT_EQ(current.x, -80000);
 }
 
