@@ -31,14 +31,14 @@ struct RenderJobState {
 };
 
 struct DeviceRecord {
-  DWORD signature;                  // PDEV_SIGNATURE
-  DWORD documentFlags;              // PDEV_DOC_*
+  DWORD signature;      // PDEV_SIGNATURE
+  DWORD documentFlags;  // PDEV_DOC_*
   DownloadedFontList downloadedFonts;
   RenderJobState jobState;
-  OutputChannel* outputChannel;     // every byte of the page description passes through it
-  XlPageTransform* pageTransform;   // made at document start, moved on a device reset
+  OutputChannel* outputChannel;    // every byte of the page description passes through it
+  XlPageTransform* pageTransform;  // made at document start, moved on a device reset
   XlGraphicsStateCache xlState;
-  DWORD signatureTail;              // PDEV_SIGNATURE again, in the last dword pair
+  DWORD signatureTail;  // PDEV_SIGNATURE again, in the last dword pair
 };
 
 static_assert(offsetof(DeviceRecord, signature) == 0);

@@ -97,8 +97,7 @@ INT OUT_OpenFile(OutputChannel* channel, LPCWSTR path, DWORD* position, INT crea
     return -1;
   }
   HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            create == 1 ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+                            create == 1 ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return -1;
   }

@@ -126,8 +126,7 @@ INT WriteNarrowedPoint(DeviceRecord* pdev, POINTL point, WORD id, BYTE op) {
 
 // A box operator with narrowed corners; a clip region first when `region` is
 // not null.
-INT WriteNarrowedBox(DeviceRecord* pdev, const BYTE* region, LONG x1, LONG y1, LONG x2, LONG y2,
-                     BYTE op) {
+INT WriteNarrowedBox(DeviceRecord* pdev, const BYTE* region, LONG x1, LONG y1, LONG x2, LONG y2, BYTE op) {
   POINTL corners[2] = {{x1, y1}, {x2, y2}};
   XlPointShift shift;
   XL_NarrowPoints(pdev, 2, corners, &shift);
@@ -189,8 +188,7 @@ INT SetSourceRgb(DeviceRecord* pdev, SourceTarget target, BYTE r, BYTE g, BYTE b
   if (target.cache->kind == XL_SOURCE_RGB && std::memcmp(target.cache->rgb, rgb, 3) == 0) {
     return 0;
   }
-  if (AttrUbyteArray(pdev, 3, rgb, XL_ATTR_RGB_COLOR) != 0 ||
-      XL_WriteOperator(pdev, target.op) != 0) {
+  if (AttrUbyteArray(pdev, 3, rgb, XL_ATTR_RGB_COLOR) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
     return -1;
   }
   target.cache->kind = XL_SOURCE_RGB;
@@ -203,8 +201,7 @@ INT SetSourcePattern(DeviceRecord* pdev, BYTE op, SHORT patternId, SHORT originX
   if (AttrSint16(pdev, patternId, XL_ATTR_PATTERN_SELECT_ID) != 0) {
     return -1;
   }
-  if ((originX != 0 || originY != 0) &&
-      AttrSint16Xy(pdev, originX, originY, XL_ATTR_PATTERN_ORIGIN) != 0) {
+  if ((originX != 0 || originY != 0) && AttrSint16Xy(pdev, originX, originY, XL_ATTR_PATTERN_ORIGIN) != 0) {
     return -1;
   }
   if (destWidth != 0 && destHeight != 0 &&
@@ -244,16 +241,14 @@ INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRast
   // A failure anywhere leaves the whole cache as it was before the pattern.
   XlGraphicsStateCache before;
   std::memcpy(&before, &Cache(pdev), sizeof before);
-  const INT colorSpace =
-      p->paletteLength == 0
-          ? XL_SetColorSpace(pdev, p->colorSpace)
-          : XL_SetColorSpacePalette(pdev, p->colorSpace, p->paletteDepth, p->paletteLength,
-                                    p->palette);
+  const INT colorSpace = p->paletteLength == 0 ? XL_SetColorSpace(pdev, p->colorSpace)
+                                               : XL_SetColorSpacePalette(pdev, p->colorSpace, p->paletteDepth,
+                                                                         p->paletteLength, p->palette);
   if (colorSpace != 0 ||
-      XL_BeginRastPattern(pdev, p->colorMapping, p->colorDepth, p->sourceWidth, p->sourceHeight,
-                          p->destWidth, p->destHeight, p->patternId, p->persistence) != 0 ||
-      XL_ReadRastPatternData(pdev, 0, p->sourceHeight, p->compression, p->padMultiple,
-                             p->dataLength, p->data) != 0 ||
+      XL_BeginRastPattern(pdev, p->colorMapping, p->colorDepth, p->sourceWidth, p->sourceHeight, p->destWidth,
+                          p->destHeight, p->patternId, p->persistence) != 0 ||
+      XL_ReadRastPatternData(pdev, 0, p->sourceHeight, p->compression, p->padMultiple, p->dataLength,
+                             p->data) != 0 ||
       XL_WriteOperator(pdev, XL_OP_END_RAST_PATTERN) != 0 ||
       SetSourcePattern(pdev, target.op, p->patternId, p->originX, p->originY, 0, 0) != 0) {
     std::memcpy(&Cache(pdev), &before, sizeof before);
@@ -265,8 +260,7 @@ INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRast
   cache.patternPaletteLength = static_cast<SHORT>(p->paletteLength);
   if (p->paletteLength != 0) {
     cache.patternPaletteDepth = p->paletteDepth;
-    std::memcpy(cache.patternPalette, p->palette,
-                std::min<DWORD>(p->paletteLength, XL_PALETTE_CACHE_SIZE));
+    std::memcpy(cache.patternPalette, p->palette, std::min<DWORD>(p->paletteLength, XL_PALETTE_CACHE_SIZE));
   }
   if (p->dataLength <= XL_PATTERN_CACHE_SIZE) {
     cache.patternLength = p->dataLength;
@@ -383,9 +377,9 @@ INT XL_EndSession(DeviceRecord* pdev) {
   return XL_WriteOperator(pdev, XL_OP_END_SESSION);
 }
 
-INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize,
-                 FLOAT customWidth, FLOAT customHeight, WORD customUnits, const CHAR* mediaType,
-                 WORD mediaDestination, WORD simplexMode, WORD duplexMode, WORD duplexSide) {
+INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize, FLOAT customWidth,
+                 FLOAT customHeight, WORD customUnits, const CHAR* mediaType, WORD mediaDestination,
+                 WORD simplexMode, WORD duplexMode, WORD duplexSide) {
   LONG typeLength = 0;
   if (mediaType != nullptr) {
     typeLength = TextLength(mediaType);
@@ -408,9 +402,8 @@ INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD me
   } else if (AttrUbyte(pdev, static_cast<BYTE>(mediaSize), XL_ATTR_MEDIA_SIZE) != 0) {
     return -1;
   }
-  if (typeLength > 0 &&
-      AttrUbyteArray(pdev, static_cast<WORD>(typeLength),
-                     reinterpret_cast<const BYTE*>(mediaType), XL_ATTR_MEDIA_TYPE) != 0) {
+  if (typeLength > 0 && AttrUbyteArray(pdev, static_cast<WORD>(typeLength),
+                                       reinterpret_cast<const BYTE*>(mediaType), XL_ATTR_MEDIA_TYPE) != 0) {
     return -1;
   }
   if (!(mediaDestination & XL_OMIT) &&
@@ -535,8 +528,8 @@ INT XL_SetColorSpace(DeviceRecord* pdev, BYTE colorSpace) {
   return 0;
 }
 
-INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDepth,
-                            WORD paletteLength, const BYTE* palette) {
+INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDepth, WORD paletteLength,
+                            const BYTE* palette) {
   const WORD padded = PaddedPaletteSize(colorSpace, paletteLength);
   if (padded == 0 || (paletteLength != 0 && palette == nullptr)) {
     return -1;
@@ -585,10 +578,9 @@ INT XL_SetBrushRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b) {
   return SetSourceRgb(pdev, Brush(pdev), r, g, b);
 }
 
-INT XL_SetBrushPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY,
-                       WORD destWidth, WORD destHeight) {
-  return SetSourcePattern(pdev, XL_OP_SET_BRUSH_SOURCE, patternId, originX, originY, destWidth,
-                          destHeight);
+INT XL_SetBrushPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                       WORD destHeight) {
+  return SetSourcePattern(pdev, XL_OP_SET_BRUSH_SOURCE, patternId, originX, originY, destWidth, destHeight);
 }
 
 INT XL_SetBrushRasterPattern(DeviceRecord* pdev, const XlRasterPattern* pattern) {
@@ -607,10 +599,9 @@ INT XL_SetPenRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b) {
   return SetSourceRgb(pdev, Pen(pdev), r, g, b);
 }
 
-INT XL_SetPenPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY,
-                     WORD destWidth, WORD destHeight) {
-  return SetSourcePattern(pdev, XL_OP_SET_PEN_SOURCE, patternId, originX, originY, destWidth,
-                          destHeight);
+INT XL_SetPenPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                     WORD destHeight) {
+  return SetSourcePattern(pdev, XL_OP_SET_PEN_SOURCE, patternId, originX, originY, destWidth, destHeight);
 }
 
 INT XL_SetPenRasterPattern(DeviceRecord* pdev, const XlRasterPattern* pattern) {
@@ -618,18 +609,15 @@ INT XL_SetPenRasterPattern(DeviceRecord* pdev, const XlRasterPattern* pattern) {
 }
 
 INT XL_SetFillMode(DeviceRecord* pdev, BYTE mode) {
-  return SetCachedByte(pdev, &Cache(pdev).fillMode, mode, XL_ATTR_FILL_MODE,
-                       XL_OP_SET_FILL_MODE);
+  return SetCachedByte(pdev, &Cache(pdev).fillMode, mode, XL_ATTR_FILL_MODE, XL_OP_SET_FILL_MODE);
 }
 
 INT XL_SetLineCap(DeviceRecord* pdev, BYTE cap) {
-  return SetCachedByte(pdev, &Cache(pdev).lineCap, cap, XL_ATTR_LINE_CAP_STYLE,
-                       XL_OP_SET_LINE_CAP);
+  return SetCachedByte(pdev, &Cache(pdev).lineCap, cap, XL_ATTR_LINE_CAP_STYLE, XL_OP_SET_LINE_CAP);
 }
 
 INT XL_SetLineJoin(DeviceRecord* pdev, BYTE join) {
-  return SetCachedByte(pdev, &Cache(pdev).lineJoin, join, XL_ATTR_LINE_JOIN_STYLE,
-                       XL_OP_SET_LINE_JOIN);
+  return SetCachedByte(pdev, &Cache(pdev).lineJoin, join, XL_ATTR_LINE_JOIN_STYLE, XL_OP_SET_LINE_JOIN);
 }
 
 INT XL_SetMiterLimit(DeviceRecord* pdev, WORD limit) {
@@ -669,8 +657,7 @@ INT XL_SetLineSolid(DeviceRecord* pdev) {
   if (cache.dashCount == 0) {
     return 0;
   }
-  if (AttrUbyte(pdev, 0, XL_ATTR_SOLID_LINE) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
+  if (AttrUbyte(pdev, 0, XL_ATTR_SOLID_LINE) != 0 || XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
     return -1;
   }
   cache.dashCount = 0;
@@ -713,8 +700,7 @@ INT XL_SetPenWidth(DeviceRecord* pdev, WORD width) {
   if (cache.penWidth == static_cast<LONG>(width)) {
     return 0;
   }
-  if (AttrUint16(pdev, width, XL_ATTR_PEN_WIDTH) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_PEN_WIDTH) != 0) {
+  if (AttrUint16(pdev, width, XL_ATTR_PEN_WIDTH) != 0 || XL_WriteOperator(pdev, XL_OP_SET_PEN_WIDTH) != 0) {
     return -1;
   }
   cache.penWidth = width;
@@ -722,13 +708,11 @@ INT XL_SetPenWidth(DeviceRecord* pdev, WORD width) {
 }
 
 INT XL_SetPatternTxMode(DeviceRecord* pdev, BYTE mode) {
-  return SetCachedByte(pdev, &Cache(pdev).patternTxMode, mode, XL_ATTR_TX_MODE,
-                       XL_OP_SET_PATTERN_TX_MODE);
+  return SetCachedByte(pdev, &Cache(pdev).patternTxMode, mode, XL_ATTR_TX_MODE, XL_OP_SET_PATTERN_TX_MODE);
 }
 
 INT XL_SetSourceTxMode(DeviceRecord* pdev, BYTE mode) {
-  return SetCachedByte(pdev, &Cache(pdev).sourceTxMode, mode, XL_ATTR_TX_MODE,
-                       XL_OP_SET_SOURCE_TX_MODE);
+  return SetCachedByte(pdev, &Cache(pdev).sourceTxMode, mode, XL_ATTR_TX_MODE, XL_OP_SET_SOURCE_TX_MODE);
 }
 
 INT XL_SetRop(DeviceRecord* pdev, BYTE rop3) {
@@ -783,8 +767,7 @@ INT XL_SetClipToPagePending(DeviceRecord* pdev) {
 }
 
 INT XL_SetClipMode(DeviceRecord* pdev, BYTE mode) {
-  return SetCachedByte(pdev, &Cache(pdev).clipMode, mode, XL_ATTR_CLIP_MODE,
-                       XL_OP_SET_CLIP_MODE);
+  return SetCachedByte(pdev, &Cache(pdev).clipMode, mode, XL_ATTR_CLIP_MODE, XL_OP_SET_CLIP_MODE);
 }
 
 INT XL_SetCursor(DeviceRecord* pdev, POINTL point) {
@@ -809,14 +792,11 @@ INT XL_LinePathTo(DeviceRecord* pdev, POINTL end) {
   return WriteNarrowedPoint(pdev, end, XL_ATTR_END_POINT, XL_OP_LINE_PATH);
 }
 
-INT XL_WriteLinePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType,
-                         LONG relative) {
-  return WritePathData(pdev, count, data, pointType,
-                       relative == 0 ? XL_OP_LINE_PATH : XL_OP_LINE_REL_PATH);
+INT XL_WriteLinePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative) {
+  return WritePathData(pdev, count, data, pointType, relative == 0 ? XL_OP_LINE_PATH : XL_OP_LINE_REL_PATH);
 }
 
-INT XL_WriteBezierPathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType,
-                           LONG relative) {
+INT XL_WriteBezierPathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative) {
   return WritePathData(pdev, count, data, pointType,
                        relative == 0 ? XL_OP_BEZIER_PATH : XL_OP_BEZIER_REL_PATH);
 }
@@ -831,8 +811,8 @@ INT XL_Rectangle(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2) {
 
 // ---- Images and raster patterns ----
 
-INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
-                  WORD sourceHeight, WORD destWidth, WORD destHeight) {
+INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
+                  WORD destWidth, WORD destHeight) {
   if (AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING) != 0 ||
       AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH) != 0 ||
       AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH) != 0 ||
@@ -843,8 +823,8 @@ INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD s
   return XL_WriteOperator(pdev, XL_OP_BEGIN_IMAGE);
 }
 
-INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
-                 WORD padMultiple, DWORD byteLength) {
+INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression, WORD padMultiple,
+                 DWORD byteLength) {
   return WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
                                XL_OP_READ_IMAGE);
 }
@@ -917,8 +897,7 @@ INT XL_BeginChar(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
 
 INT XL_ReadChar(DeviceRecord* pdev, WORD charCode, DWORD length, const BYTE* bytes) {
   if (AttrUint16(pdev, charCode, XL_ATTR_CHAR_CODE) != 0 ||
-      AttrUint32(pdev, length, XL_ATTR_CHAR_DATA_SIZE) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_READ_CHAR) != 0) {
+      AttrUint32(pdev, length, XL_ATTR_CHAR_DATA_SIZE) != 0 || XL_WriteOperator(pdev, XL_OP_READ_CHAR) != 0) {
     return -1;
   }
   return XL_WriteData(pdev, length, bytes);
@@ -932,23 +911,21 @@ INT XL_RemoveFont(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
   return WriteFontNameOperator(pdev, nameLength, name, XL_OP_REMOVE_FONT);
 }
 
-INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT charSize,
-               WORD symbolSet) {
+INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT charSize, WORD symbolSet) {
   if (name == nullptr) {
     return -1;
   }
   XlGraphicsStateCache& cache = Cache(pdev);
   // A name that does not fit the cached copy is written every time.
   const bool cacheable = strnlen(name, XL_FONT_NAME_CACHE_SIZE) < XL_FONT_NAME_CACHE_SIZE;
-  if (!cache.fontStateForced && cacheable && cache.charSize == charSize &&
-      cache.symbolSet == symbolSet && std::strcmp(cache.fontName, name) == 0) {
+  if (!cache.fontStateForced && cacheable && cache.charSize == charSize && cache.symbolSet == symbolSet &&
+      std::strcmp(cache.fontName, name) == 0) {
     return 0;
   }
   std::strcpy(cache.fontName, cacheable ? name : "No Font");
   cache.charSize = charSize;
   cache.symbolSet = symbolSet;
-  if (AttrUbyteArray(pdev, nameLength, reinterpret_cast<const BYTE*>(name), XL_ATTR_FONT_NAME) !=
-          0 ||
+  if (AttrUbyteArray(pdev, nameLength, reinterpret_cast<const BYTE*>(name), XL_ATTR_FONT_NAME) != 0 ||
       AttrReal32(pdev, charSize, XL_ATTR_CHAR_SIZE) != 0 ||
       AttrUint16(pdev, symbolSet, XL_ATTR_SYMBOL_SET) != 0) {
     return -1;
@@ -1036,12 +1013,11 @@ INT XL_SetCharAttributes(DeviceRecord* pdev, BYTE writingMode) {
 
 INT XL_Text(DeviceRecord* pdev, WORD count, const WORD* codes, BOOL xSpacing, BOOL ySpacing,
             const SHORT* xSpacings, const SHORT* ySpacings) {
-  if (count != 0 && (codes == nullptr || (xSpacing && xSpacings == nullptr) ||
-                     (ySpacing && ySpacings == nullptr))) {
+  if (count != 0 &&
+      (codes == nullptr || (xSpacing && xSpacings == nullptr) || (ySpacing && ySpacings == nullptr))) {
     return -1;
   }
-  if (XL_WriteUint16Array(pdev, count, codes) != 0 ||
-      XL_WriteAttribute(pdev, XL_ATTR_TEXT_DATA) != 0) {
+  if (XL_WriteUint16Array(pdev, count, codes) != 0 || XL_WriteAttribute(pdev, XL_ATTR_TEXT_DATA) != 0) {
     return -1;
   }
   if (xSpacing && (XL_WriteSint16Array(pdev, count, xSpacings) != 0 ||

@@ -17,9 +17,9 @@ INT XL_BeginSession(DeviceRecord* pdev, WORD unitsX, WORD unitsY, BYTE measure, 
 INT XL_EndSession(DeviceRecord* pdev);
 // `mediaType` is zero-terminated; an empty text writes no MediaType. A media
 // size with XL_OMIT selects the custom size in `customUnits`.
-INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize,
-                 FLOAT customWidth, FLOAT customHeight, WORD customUnits, const CHAR* mediaType,
-                 WORD mediaDestination, WORD simplexMode, WORD duplexMode, WORD duplexSide);
+INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize, FLOAT customWidth,
+                 FLOAT customHeight, WORD customUnits, const CHAR* mediaType, WORD mediaDestination,
+                 WORD simplexMode, WORD duplexMode, WORD duplexSide);
 INT XL_EndPage(DeviceRecord* pdev, WORD copies);
 INT XL_Comment(DeviceRecord* pdev, const CHAR* text);
 INT XL_OpenDataSource(DeviceRecord* pdev, BYTE sourceType, BYTE dataOrg);
@@ -38,18 +38,18 @@ INT XL_SetPageScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy);
 INT XL_PopGS(DeviceRecord* pdev);
 INT XL_PushGS(DeviceRecord* pdev);
 INT XL_SetColorSpace(DeviceRecord* pdev, BYTE colorSpace);
-INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDepth,
-                            WORD paletteLength, const BYTE* palette);
+INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDepth, WORD paletteLength,
+                            const BYTE* palette);
 INT XL_SetBrushNull(DeviceRecord* pdev);
 INT XL_SetBrushGray(DeviceRecord* pdev, BYTE gray);
 INT XL_SetBrushRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b);
-INT XL_SetBrushPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY,
-                       WORD destWidth, WORD destHeight);
+INT XL_SetBrushPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                       WORD destHeight);
 INT XL_SetPenNull(DeviceRecord* pdev);
 INT XL_SetPenGray(DeviceRecord* pdev, BYTE gray);
 INT XL_SetPenRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b);
-INT XL_SetPenPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY,
-                     WORD destWidth, WORD destHeight);
+INT XL_SetPenPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                     WORD destHeight);
 
 // A raster pattern as brush or pen source, with its colour space and palette.
 struct XlRasterPattern {
@@ -99,18 +99,16 @@ INT XL_PaintPath(DeviceRecord* pdev);
 INT XL_LinePathTo(DeviceRecord* pdev, POINTL end);
 // `count` points of `pointType` packed in `data` (2 bytes a point for types 0
 // and 1, 4 bytes for 2 and 3); `relative` selects the relative operator.
-INT XL_WriteLinePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType,
-                         LONG relative);
-INT XL_WriteBezierPathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType,
-                           LONG relative);
+INT XL_WriteLinePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative);
+INT XL_WriteBezierPathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative);
 INT XL_Ellipse(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2);
 INT XL_Rectangle(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2);
 
 // Images and raster patterns.
-INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
-                  WORD sourceHeight, WORD destWidth, WORD destHeight);
-INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
-                 WORD padMultiple, DWORD byteLength);
+INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
+                  WORD destWidth, WORD destHeight);
+INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression, WORD padMultiple,
+                 DWORD byteLength);
 INT XL_WriteImageData(DeviceRecord* pdev, DWORD length, const BYTE* bytes);
 INT XL_EndImage(DeviceRecord* pdev);
 INT XL_BeginRastPattern(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
@@ -130,8 +128,7 @@ INT XL_ReadChar(DeviceRecord* pdev, WORD charCode, DWORD length, const BYTE* byt
 INT XL_EndChar(DeviceRecord* pdev);
 INT XL_RemoveFont(DeviceRecord* pdev, WORD nameLength, const BYTE* name);
 // `name` is zero-terminated; `nameLength` bytes of it are written.
-INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT charSize,
-               WORD symbolSet);
+INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT charSize, WORD symbolSet);
 INT XL_SetCharAngle(DeviceRecord* pdev, SHORT angle);
 INT XL_SetCharScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy);
 INT XL_SetCharShear(DeviceRecord* pdev, FLOAT shx, FLOAT shy);

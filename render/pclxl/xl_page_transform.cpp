@@ -101,6 +101,22 @@ void PutPointValue(BYTE*& out, BYTE pointType, LONGLONG value) {
   }
 }
 
+using PathDataWriter = INT (*)(DeviceRecord*, WORD, const BYTE*, BYTE, LONG);
+
+// Writes one encoded run under its shift and frees the run's buffer. 0 or -1.
+INT WriteShiftedRun(DeviceRecord* pdev, const XlPointShift* shift, PathDataWriter write, WORD count,
+                    BYTE* data, BYTE pointType, LONG relative) {
+  INT result = XL_ApplyPointShift(pdev, shift);
+  if (result == 0) {
+    result = write(pdev, count, data, pointType, relative);
+  }
+  if (result == 0) {
+    result = XL_UndoPointShift(pdev, shift);
+  }
+  GlobalFree(data);
+  return result;
+}
+
 }  // namespace
 
 void XL_FixToDevicePoints(POINTL* out, const POINTL* fix, DWORD count) {
@@ -122,8 +138,7 @@ INT XL_NarrowPoints(DeviceRecord*, DWORD count, POINTL* points, XlPointShift* sh
   bool fits = true;
   for (DWORD i = 0; i < count; ++i) {
     const POINTL& p = points[i];
-    fits = fits && p.x >= kSint16Min && p.x <= kSint16Max && p.y >= kSint16Min &&
-           p.y <= kSint16Max;
+    fits = fits && p.x >= kSint16Min && p.x <= kSint16Max && p.y >= kSint16Min && p.y <= kSint16Max;
     minX = std::min(minX, p.x);
     maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y);
@@ -176,8 +191,8 @@ INT XL_UndoPointShift(DeviceRecord* pdev, const XlPointShift* shift) {
     return -1;
   }
   if ((shift->originX != 0 || shift->originY != 0) &&
-      OriginSteps(pdev, -static_cast<LONGLONG>(shift->originX),
-                  -static_cast<LONGLONG>(shift->originY)) != 0) {
+      OriginSteps(pdev, -static_cast<LONGLONG>(shift->originX), -static_cast<LONGLONG>(shift->originY)) !=
+          0) {
     return -1;
   }
   return 0;
@@ -224,8 +239,7 @@ BYTE XL_ChoosePointType(DWORD set, DWORD* bytesPerPoint) {
 }
 
 BYTE* XL_EncodePoints(DeviceRecord*, DWORD count, const POINTL* points, const XlPointShift* shift,
-                      BYTE* pointType, LONG* accepted, POINTL* current, LONG* relative,
-                      BOOL bezier) {
+                      BYTE* pointType, LONG* accepted, POINTL* current, LONG* relative, BOOL bezier) {
   *pointType = XL_POINT_NONE;
   *accepted = 0;
   if (relative != nullptr) {
@@ -246,8 +260,7 @@ BYTE* XL_EncodePoints(DeviceRecord*, DWORD count, const POINTL* points, const Xl
   for (; taken < limit; ++taken) {
     const POINTL& p = points[taken];
     const XlWidePoint a = XL_ShiftPoint(shift, p);
-    const DWORD nextAbsolute =
-        absoluteSet & XL_ClassifyCoordinate(a.x) & XL_ClassifyCoordinate(a.y);
+    const DWORD nextAbsolute = absoluteSet & XL_ClassifyCoordinate(a.x) & XL_ClassifyCoordinate(a.y);
     DWORD nextRelative = 0;
     if (relativeCandidate) {
       const XlWidePoint d = XL_ShiftDelta(shift, p, previous);
@@ -321,8 +334,8 @@ INT XL_LinePath(DeviceRecord* pdev, DWORD count, const POINTL* points, POINTL* c
     BYTE type;
     LONG accepted;
     LONG relative = 0;
-    BYTE* data = XL_EncodePoints(pdev, count - next, points + next, &shift, &type, &accepted,
-                                 current, &relative, FALSE);
+    BYTE* data = XL_EncodePoints(pdev, count - next, points + next, &shift, &type, &accepted, current,
+                                 &relative, FALSE);
     if (accepted < 0) {
       return -1;
     }
@@ -337,15 +350,8 @@ INT XL_LinePath(DeviceRecord* pdev, DWORD count, const POINTL* points, POINTL* c
       originAtNext = true;
       continue;
     }
-    INT result = XL_ApplyPointShift(pdev, &shift);
-    if (result == 0) {
-      result = XL_WriteLinePathData(pdev, static_cast<WORD>(accepted), data, type, relative);
-    }
-    if (result == 0) {
-      result = XL_UndoPointShift(pdev, &shift);
-    }
-    GlobalFree(data);
-    if (result != 0) {
+    if (WriteShiftedRun(pdev, &shift, XL_WriteLinePathData, static_cast<WORD>(accepted), data, type,
+                        relative) != 0) {
       return -1;
     }
     next += static_cast<DWORD>(accepted);
@@ -365,8 +371,8 @@ INT XL_BezierPath(DeviceRecord* pdev, DWORD count, const POINTL* points, POINTL*
     BYTE type;
     LONG accepted;
     LONG relative = 0;
-    BYTE* data = XL_EncodePoints(pdev, count - next, points + next, &shift, &type, &accepted,
-                                 current, &relative, TRUE);
+    BYTE* data = XL_EncodePoints(pdev, count - next, points + next, &shift, &type, &accepted, current,
+                                 &relative, TRUE);
     if (accepted < 0) {
       return -1;
     }
@@ -386,15 +392,8 @@ INT XL_BezierPath(DeviceRecord* pdev, DWORD count, const POINTL* points, POINTL*
       continue;
     }
     const DWORD whole = static_cast<DWORD>(accepted) - static_cast<DWORD>(accepted) % 3;
-    INT result = XL_ApplyPointShift(pdev, &shift);
-    if (result == 0) {
-      result = XL_WriteBezierPathData(pdev, static_cast<WORD>(whole), data, type, relative);
-    }
-    if (result == 0) {
-      result = XL_UndoPointShift(pdev, &shift);
-    }
-    GlobalFree(data);
-    if (result != 0) {
+    if (WriteShiftedRun(pdev, &shift, XL_WriteBezierPathData, static_cast<WORD>(whole), data, type,
+                        relative) != 0) {
       return -1;
     }
     next += whole;

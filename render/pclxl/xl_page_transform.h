@@ -89,9 +89,8 @@ BYTE XL_ChoosePointType(DWORD set, DWORD* bytesPerPoint);
 // a zero-filled buffer the caller frees with GlobalFree, or null; writes the
 // type, the accepted count (0 none fits, -1 failure) and the relative choice,
 // and advances `current` to the run's last point (last curve end).
-BYTE* XL_EncodePoints(DeviceRecord* pdev, DWORD count, const POINTL* points,
-                      const XlPointShift* shift, BYTE* pointType, LONG* accepted,
-                      POINTL* current, LONG* relative, BOOL bezier);
+BYTE* XL_EncodePoints(DeviceRecord* pdev, DWORD count, const POINTL* points, const XlPointShift* shift,
+                      BYTE* pointType, LONG* accepted, POINTL* current, LONG* relative, BOOL bezier);
 
 // Writes a polyline as LinePath or LineRelPath operators. `current` (read and
 // written, may be null) is the path's current point. 0 or -1.

@@ -33,14 +33,14 @@ constexpr DWORD XL_FONT_NAME_CACHE_SIZE = 98;
 
 // What the printer holds for the brush or for the pen.
 struct XlSourceCache {
-  LONG kind;                                  // XL_SOURCE_*
-  BYTE patternColorSpace;                     // colour space of the raster pattern
+  LONG kind;               // XL_SOURCE_*
+  BYTE patternColorSpace;  // colour space of the raster pattern
   BYTE patternPaletteDepth;
-  SHORT patternPaletteLength;                 // 0: the pattern has no palette
+  SHORT patternPaletteLength;  // 0: the pattern has no palette
   BYTE patternPalette[XL_PALETTE_CACHE_SIZE];
-  BYTE grayLevel;                             // valid while kind is gray
-  BYTE rgb[3];                                // valid while kind is RGB
-  WORD patternLength;                         // 0 when the pattern was too long to keep
+  BYTE grayLevel;      // valid while kind is gray
+  BYTE rgb[3];         // valid while kind is RGB
+  WORD patternLength;  // 0 when the pattern was too long to keep
   BYTE patternData[XL_PATTERN_CACHE_SIZE];
 };
 

@@ -106,8 +106,7 @@ INT XL_WriteUint16Xy(DeviceRecord* pdev, WORD x, WORD y) {
 }
 
 INT XL_WriteSint16Xy(DeviceRecord* pdev, SHORT x, SHORT y) {
-  if (XL_WriteOperator(pdev, XL_TYPE_SINT16_XY) != 0 ||
-      XL_PutUint16(pdev, static_cast<WORD>(x)) != 0) {
+  if (XL_WriteOperator(pdev, XL_TYPE_SINT16_XY) != 0 || XL_PutUint16(pdev, static_cast<WORD>(x)) != 0) {
     return -1;
   }
   return XL_PutUint16(pdev, static_cast<WORD>(y));
@@ -153,8 +152,8 @@ INT XL_WritePointXy(DeviceRecord* pdev, SHORT x, SHORT y) {
 
 INT XL_WritePointBox(DeviceRecord* pdev, SHORT x1, SHORT y1, SHORT x2, SHORT y2) {
   if (FitsUbyte(x1) && FitsUbyte(y1) && FitsUbyte(x2) && FitsUbyte(y2)) {
-    return XL_WriteUbyteBox(pdev, static_cast<BYTE>(x1), static_cast<BYTE>(y1),
-                            static_cast<BYTE>(x2), static_cast<BYTE>(y2));
+    return XL_WriteUbyteBox(pdev, static_cast<BYTE>(x1), static_cast<BYTE>(y1), static_cast<BYTE>(x2),
+                            static_cast<BYTE>(y2));
   }
   return XL_WriteSint16Box(pdev, x1, y1, x2, y2);
 }

@@ -124,21 +124,20 @@ void WritePage(DeviceRecord* p) {
 const std::vector<std::string_view> kExpected = {
     "BeginSession", "OpenDataSource", "Comment", "Comment", "BeginPage",
     // the page matrix
-    "SetPageRotation", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation",
-    "PushGS", "SetColorSpace", "SetBrushSource", "SetPenSource", "SetFillMode", "SetLineCap",
-    "SetLineJoin", "SetMiterLimit", "SetLineDash", "SetLineDash", "SetPenWidth",
-    "SetPatternTxMode", "SetSourceTxMode", "SetROP", "SetClipMode", "SetClipRectangle", "NewPath",
-    "SetCursor", "LinePath", "LineRelPath", "BezierRelPath", "CloseSubPath", "SetClipReplace",
-    "PaintPath", "Rectangle", "Ellipse", "SetBrushSource", "SetPenSource",
+    "SetPageRotation", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation", "PushGS",
+    "SetColorSpace", "SetBrushSource", "SetPenSource", "SetFillMode", "SetLineCap", "SetLineJoin",
+    "SetMiterLimit", "SetLineDash", "SetLineDash", "SetPenWidth", "SetPatternTxMode", "SetSourceTxMode",
+    "SetROP", "SetClipMode", "SetClipRectangle", "NewPath", "SetCursor", "LinePath", "LineRelPath",
+    "BezierRelPath", "CloseSubPath", "SetClipReplace", "PaintPath", "Rectangle", "Ellipse", "SetBrushSource",
+    "SetPenSource",
     // raster-pattern brush, then the pen: the colour space is already in force
     "SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetBrushSource",
-    "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetPenSource", "SetColorSpace",
-    "BeginImage", "ReadImage", "EndImage", "SetClipToPage", "BeginFontHeader", "ReadFontHeader",
-    "EndFontHeader", "BeginChar", "ReadChar", "EndChar", "SetFont", "SetCharAngle",
-    "SetCharScale", "SetCharShear", "SetCharBoldValue", "SetCharSubMode", "SetCharAttributes",
-    "Text", "RemoveFont", "PopGS", "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale",
-    "SetPageRotation", "BeginStream", "ReadStream", "EndStream", "ExecStream", "Comment",
-    "EndPage", "CloseDataSource", "EndSession"};
+    "BeginRastPattern", "ReadRastPattern", "EndRastPattern", "SetPenSource", "SetColorSpace", "BeginImage",
+    "ReadImage", "EndImage", "SetClipToPage", "BeginFontHeader", "ReadFontHeader", "EndFontHeader",
+    "BeginChar", "ReadChar", "EndChar", "SetFont", "SetCharAngle", "SetCharScale", "SetCharShear",
+    "SetCharBoldValue", "SetCharSubMode", "SetCharAttributes", "Text", "RemoveFont", "PopGS",
+    "SetPageDefaultCTM", "SetPageOrigin", "SetPageScale", "SetPageRotation", "BeginStream", "ReadStream",
+    "EndStream", "ExecStream", "Comment", "EndPage", "CloseDataSource", "EndSession"};
 
 TEST_F(XlEveryEmitter, APageDecodesOperatorByOperator) {
   WritePage(pdev());

@@ -25,8 +25,8 @@ TEST_F(XlOperators, WritesValuesBeforeTheirIdentifiersAndTheTagLast) {
   ASSERT_EQ(XL_SetRop(pdev(), 0xCC), 0);
   EXPECT_EQ(Take(), (Bytes{0xC0, 0xCC, 0xF8, 0x2C, 0x7B}));
   ASSERT_EQ(XL_BeginSession(pdev(), 600, 600, 0, 3), 0);
-  EXPECT_EQ(Take(), (Bytes{0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0,
-                           0x03, 0xF8, 0x8F, 0x41}));
+  EXPECT_EQ(Take(), (Bytes{0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8, 0x86, 0xC0, 0x03, 0xF8,
+                           0x8F, 0x41}));
   ASSERT_EQ(XL_EndPage(pdev(), 0), 0);
   EXPECT_EQ(Take(), (Bytes{0x44}));
   ASSERT_EQ(XL_EndPage(pdev(), 2), 0);
@@ -40,9 +40,8 @@ TEST_F(XlOperators, MiterLimitTakesTheIntegerFormForWholeNumbers) {
     FLOAT limit;
     const char* type;
     double value;
-  } const cases[] = {{10.0f, "uint16", 10.0}, {10.5f, "real32", 10.5}, {0.0f, "uint16", 0.0},
-                     {65535.0f, "uint16", 65535.0}, {65536.0f, "real32", 65536.0},
-                     {-3.0f, "real32", -3.0}};
+  } const cases[] = {{10.0f, "uint16", 10.0},       {10.5f, "real32", 10.5},       {0.0f, "uint16", 0.0},
+                     {65535.0f, "uint16", 65535.0}, {65536.0f, "real32", 65536.0}, {-3.0f, "real32", -3.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
     XL_MarkStateUnknown(pdev());
@@ -60,8 +59,8 @@ TEST_F(XlOperators, PalettesArePaddedToTheTableSizeOfTheirColourSpace) {
     BYTE colorSpace;
     WORD length;
     int sent;  // -1: refused
-  } const cases[] = {{2, 0, 6},   {2, 6, 6},     {2, 7, 48},     {2, 9, 48},   {2, 49, 768},
-                     {2, 768, 768}, {2, 769, -1}, {1, 2, 2},     {1, 3, 16},   {1, 17, 256},
+  } const cases[] = {{2, 0, 6},     {2, 6, 6},    {2, 7, 48},  {2, 9, 48}, {2, 49, 768},
+                     {2, 768, 768}, {2, 769, -1}, {1, 2, 2},   {1, 3, 16}, {1, 17, 256},
                      {1, 256, 256}, {1, 257, -1}, {1, 300, -1}};
   Bytes palette(800);
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -94,9 +93,8 @@ TEST_F(XlOperators, PageAnglesFoldIntoOneTurn) {
   struct Case {
     SHORT angle;
     int sent;
-  } const cases[] = {{450, 90},   {-450, -90}, {720, 360},   {-720, -360}, {360, 360},
-                     {-360, -360}, {361, 1},   {-361, -1},   {0, 0},       {32767, 7},
-                     {-32768, -8}};
+  } const cases[] = {{450, 90}, {-450, -90}, {720, 360}, {-720, -360}, {360, 360},  {-360, -360},
+                     {361, 1},  {-361, -1},  {0, 0},     {32767, 7},   {-32768, -8}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
     ASSERT_EQ(XL_SetPageRotation(pdev(), c.angle), 0);
@@ -115,30 +113,65 @@ TEST_F(XlOperators, BeginPageLeavesOutWhatIsMarkedAndTheSideWithoutADuplexMode) 
     WORD destination, simplex, duplex, side;
     Names attributes;
   } const cases[] = {
-      {"as the job code writes it", 1, 2, "Plain", XL_OMIT, XL_OMIT, XL_OMIT, XL_OMIT,
+      {"as the job code writes it",
+       1,
+       2,
+       "Plain",
+       XL_OMIT,
+       XL_OMIT,
+       XL_OMIT,
+       XL_OMIT,
        {"Orientation", "MediaSource", "MediaSize", "MediaType"}},
-      {"duplex left out, side given", XL_OMIT | 1, 2, "", 0, 1, XL_OMIT | 1, 0,
+      {"duplex left out, side given",
+       XL_OMIT | 1,
+       2,
+       "",
+       0,
+       1,
+       XL_OMIT | 1,
+       0,
        {"Orientation", "MediaSize", "MediaDestination", "SimplexPageMode"}},
-      {"duplex and side", 3, 2, nullptr, XL_OMIT, XL_OMIT, 1, 0,
+      {"duplex and side",
+       3,
+       2,
+       nullptr,
+       XL_OMIT,
+       XL_OMIT,
+       1,
+       0,
        {"Orientation", "MediaSource", "MediaSize", "DuplexPageMode", "DuplexPageSide"}},
-      {"duplex without side", 3, 2, nullptr, XL_OMIT, XL_OMIT, 1, XL_OMIT,
+      {"duplex without side",
+       3,
+       2,
+       nullptr,
+       XL_OMIT,
+       XL_OMIT,
+       1,
+       XL_OMIT,
        {"Orientation", "MediaSource", "MediaSize", "DuplexPageMode"}},
-      {"custom size", 1, XL_OMIT | 2, "", XL_OMIT, XL_OMIT, XL_OMIT, XL_OMIT,
+      {"custom size",
+       1,
+       XL_OMIT | 2,
+       "",
+       XL_OMIT,
+       XL_OMIT,
+       XL_OMIT,
+       XL_OMIT,
        {"Orientation", "MediaSource", "CustomMediaSize", "CustomMediaSizeUnits"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_EQ(XL_BeginPage(pdev(), 0, c.source, c.size, 8.5f, 11.0f, 0, c.type, c.destination,
-                           c.simplex, c.duplex, c.side),
+    ASSERT_EQ(XL_BeginPage(pdev(), 0, c.source, c.size, 8.5f, 11.0f, 0, c.type, c.destination, c.simplex,
+                           c.duplex, c.side),
               0);
     const pclxl::DecodeResult decoded = TakeDecoded();
     ASSERT_EQ(decoded.operators.size(), 1u);
     EXPECT_EQ(decoded.operators[0].name, "BeginPage");
     EXPECT_EQ(AttributeNames(decoded.operators[0]), c.attributes);
   }
-  ASSERT_EQ(XL_BeginPage(pdev(), 1, 4, XL_OMIT | 9, 8.5f, 11.0f, 0, "Thick", XL_OMIT, XL_OMIT,
-                         XL_OMIT, XL_OMIT),
-            0);
+  ASSERT_EQ(
+      XL_BeginPage(pdev(), 1, 4, XL_OMIT | 9, 8.5f, 11.0f, 0, "Thick", XL_OMIT, XL_OMIT, XL_OMIT, XL_OMIT),
+      0);
   const pclxl::Operator op = TakeDecoded().operators.at(0);
   EXPECT_EQ(op.At("CustomMediaSize").TypeName(), "real32_xy");
   EXPECT_EQ(op.At("CustomMediaSize").Number(0), 8.5);
@@ -207,8 +240,8 @@ TEST_F(XlOperators, CharacterAngleFollowsScaleAndShearOnlyOnceTextWasWritten) {
   ASSERT_EQ(XL_SetCharScale(pdev(), 3.0f, 1.0f), 0);
   ASSERT_EQ(XL_SetCharShear(pdev(), 0.25f, 0.0f), 0);
   const pclxl::DecodeResult decoded = TakeDecoded();
-  EXPECT_EQ(decoded.Names(), (std::vector<std::string_view>{"SetCharScale", "SetCharAngle",
-                                                            "SetCharShear", "SetCharAngle"}));
+  EXPECT_EQ(decoded.Names(),
+            (std::vector<std::string_view>{"SetCharScale", "SetCharAngle", "SetCharShear", "SetCharAngle"}));
   EXPECT_EQ(decoded.operators[1].At("CharAngle").Integer(), 30);
   // Unchanged values are not written again, and bring no angle with them.
   ASSERT_EQ(XL_SetCharScale(pdev(), 3.0f, 1.0f), 0);

@@ -168,11 +168,9 @@ TEST_F(XlPageTransformTest, ClosePointsFarFromZeroGoRelativeAsSignedBytes) {
   POINTL current{1000000, 1000000};
   ASSERT_EQ(XL_LinePath(pdev(), 3, points, &current), 0);
   const pclxl::DecodeResult decoded = TakeDecoded();
-  EXPECT_EQ(Describe(decoded),
-            (Lines{"LineRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)"}));
+  EXPECT_EQ(Describe(decoded), (Lines{"LineRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)"}));
   EXPECT_EQ(decoded.operators[0].data,
-            (Bytes{10, static_cast<BYTE>(-10), 90, 60, static_cast<BYTE>(-100),
-                   static_cast<BYTE>(-50)}));
+            (Bytes{10, static_cast<BYTE>(-10), 90, 60, static_cast<BYTE>(-100), static_cast<BYTE>(-50)}));
   EXPECT_EQ(current.x, 1000000);
   EXPECT_EQ(current.y, 1000000);
 }
@@ -191,8 +189,7 @@ TEST_F(XlPageTransformTest, AbsoluteWinsOnlyWhenItIsShorter) {
   current = {0, 0};
   ASSERT_EQ(XL_LinePath(pdev(), 2, far, &current), 0);
   const Lines lines = Describe(TakeDecoded());
-  EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                       "LinePath NumberOfPoints=uint16(1) PointType=ubyte(1)"),
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LinePath NumberOfPoints=uint16(1) PointType=ubyte(1)"),
             2);
   // -40,000 takes two origin steps each way, -80,000 three.
   EXPECT_EQ(lines.size(), 2u + 2u * 2u + 3u * 2u);
@@ -215,22 +212,20 @@ TEST_F(XlPageTransformTest, SeventyThousandPointsTakeTwoOperators) {
 }
 
 TEST_F(XlPageTransformTest, ABezierRunFarOutIsReShiftedAndTheShiftIsKept) {
-  const POINTL points[] = {{1, 1},     {2, 2},     {3, 3},      {90000, 1},
-                           {90001, 2}, {90002, 3}, {90003, 4},  {90004, 5},
-                           {90005, 6}};
+  const POINTL points[] = {{1, 1},     {2, 2},     {3, 3},     {90000, 1}, {90001, 2},
+                           {90002, 3}, {90003, 4}, {90004, 5}, {90005, 6}};
   POINTL current{0, 0};
   ASSERT_EQ(XL_BezierPath(pdev(), 9, points, &current), 0);
-  EXPECT_EQ(Describe(TakeDecoded()),
-            (Lines{
-                "BezierRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)",
-                "SetPageOrigin PageOrigin=sint16_xy(32767,2)",
-                "SetPageOrigin PageOrigin=sint16_xy(32767,0)",
-                "SetPageOrigin PageOrigin=sint16_xy(24467,0)",
-                "BezierPath NumberOfPoints=uint16(6) PointType=ubyte(1)",
-                "SetPageOrigin PageOrigin=sint16_xy(-32768,-2)",
-                "SetPageOrigin PageOrigin=sint16_xy(-32768,0)",
-                "SetPageOrigin PageOrigin=sint16_xy(-24465,0)",
-            }));
+  EXPECT_EQ(Describe(TakeDecoded()), (Lines{
+                                         "BezierRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(32767,2)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(32767,0)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(24467,0)",
+                                         "BezierPath NumberOfPoints=uint16(6) PointType=ubyte(1)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(-32768,-2)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(-32768,0)",
+                                         "SetPageOrigin PageOrigin=sint16_xy(-24465,0)",
+                                     }));
   EXPECT_EQ(current.x, 90005);
   EXPECT_EQ(current.y, 6);
 }
@@ -240,8 +235,7 @@ TEST_F(XlPageTransformTest, ABezierRunThatFailsTwiceFails) {
   POINTL current{0, 0};
   EXPECT_EQ(XL_BezierPath(pdev(), 5, points, &current), -1);
   // The whole curve went out; the two points that end no curve did not.
-  EXPECT_EQ(Describe(TakeDecoded()),
-            (Lines{"BezierRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)"}));
+  EXPECT_EQ(Describe(TakeDecoded()), (Lines{"BezierRelPath NumberOfPoints=uint16(3) PointType=ubyte(1)"}));
   EXPECT_EQ(current.x, 3);
   EXPECT_EQ(XL_BezierPath(pdev(), 2, points, nullptr), -1);
   EXPECT_TRUE(Take().empty());
@@ -276,23 +270,20 @@ TEST_F(XlPageTransformTest, WritesPageMatricesAsPageOperators) {
       {"identity",
        {1, 0, 0, 1, 0, 0},
        0,
-       {"SetPageRotation PageAngle=sint16(0)", "SetPageDefaultCTM",
-        "SetPageOrigin PageOrigin=sint16_xy(0,0)", "SetPageScale PageScale=real32_xy(1,1)",
-        "SetPageRotation PageAngle=sint16(0)"}},
+       {"SetPageRotation PageAngle=sint16(0)", "SetPageDefaultCTM", "SetPageOrigin PageOrigin=sint16_xy(0,0)",
+        "SetPageScale PageScale=real32_xy(1,1)", "SetPageRotation PageAngle=sint16(0)"}},
       {"mirror",
        {-1, 0, 0, 1, 0, 0},
        0,
-       {"Comment CommentData=ubyte_array(77,73,82,82,79,82,33,33,33)",
-        "SetPageRotation PageAngle=sint16(0)", "SetPageDefaultCTM",
-        "SetPageOrigin PageOrigin=sint16_xy(0,0)", "SetPageScale PageScale=real32_xy(1,1)",
-        "SetPageRotation PageAngle=sint16(0)"}},
+       {"Comment CommentData=ubyte_array(77,73,82,82,79,82,33,33,33)", "SetPageRotation PageAngle=sint16(0)",
+        "SetPageDefaultCTM", "SetPageOrigin PageOrigin=sint16_xy(0,0)",
+        "SetPageScale PageScale=real32_xy(1,1)", "SetPageRotation PageAngle=sint16(0)"}},
       {"half turn, moved and scaled, page turned by code 2",
        {-2, 0, 0, -0.5f, 40000.9f, -3.9f},
        2,
        {"SetPageRotation PageAngle=sint16(180)", "SetPageDefaultCTM",
-        "SetPageOrigin PageOrigin=sint16_xy(32767,-3)",
-        "SetPageOrigin PageOrigin=sint16_xy(7233,0)", "SetPageScale PageScale=real32_xy(2,0.5)",
-        "SetPageRotation PageAngle=sint16(180)"}},
+        "SetPageOrigin PageOrigin=sint16_xy(32767,-3)", "SetPageOrigin PageOrigin=sint16_xy(7233,0)",
+        "SetPageScale PageScale=real32_xy(2,0.5)", "SetPageRotation PageAngle=sint16(180)"}},
       {"quarter turn",
        {0, -1, 1, 0, 0, 0},
        3,
@@ -308,10 +299,9 @@ TEST_F(XlPageTransformTest, WritesPageMatricesAsPageOperators) {
       {"swapped axes",
        {0, 1, 1, 0, 0, 0},
        7,
-       {"Comment CommentData=ubyte_array(77,73,82,82,79,82,33,33,33)",
-        "SetPageRotation PageAngle=sint16(0)", "SetPageDefaultCTM",
-        "SetPageOrigin PageOrigin=sint16_xy(0,0)", "SetPageScale PageScale=real32_xy(1,1)",
-        "SetPageRotation PageAngle=sint16(90)"}},
+       {"Comment CommentData=ubyte_array(77,73,82,82,79,82,33,33,33)", "SetPageRotation PageAngle=sint16(0)",
+        "SetPageDefaultCTM", "SetPageOrigin PageOrigin=sint16_xy(0,0)",
+        "SetPageScale PageScale=real32_xy(1,1)", "SetPageRotation PageAngle=sint16(90)"}},
       {"general",
        {0.7f, 0.7f, -0.7f, 0.7f, 0, 0},
        0,

@@ -184,8 +184,8 @@ TEST_F(XlStateCache, RasterPatternsAreCachedUpTo192Bytes) {
   const Bytes small(8, 0x55);
   XlRasterPattern pattern = TwoByTwo(small);
   ASSERT_EQ(XL_SetBrushRasterPattern(pdev(), &pattern), 0);
-  EXPECT_EQ(TakeNames(), (Names{"SetColorSpace", "BeginRastPattern", "ReadRastPattern",
-                                "EndRastPattern", "SetBrushSource"}));
+  EXPECT_EQ(TakeNames(), (Names{"SetColorSpace", "BeginRastPattern", "ReadRastPattern", "EndRastPattern",
+                                "SetBrushSource"}));
   ASSERT_EQ(XL_SetBrushRasterPattern(pdev(), &pattern), 0);
   EXPECT_TRUE(Take().empty());
   // The pen has a cache of its own.
@@ -260,16 +260,14 @@ TEST_F(XlStateCache, ASinkFailingAtAnyByteFailsEveryEmitterFamily) {
   };
   const FailureCase cases[] = {
       {"begin page", none,
-       [](DeviceRecord* p) {
-         return XL_BeginPage(p, 0, 1, 2, 0, 0, 0, "Plain", XL_OMIT, XL_OMIT, 1, 0);
-       },
+       [](DeviceRecord* p) { return XL_BeginPage(p, 0, 1, 2, 0, 0, 0, "Plain", XL_OMIT, XL_OMIT, 1, 0); },
        nullptr},
       {"comment", none, [](DeviceRecord* p) { return XL_WritePcComment(p, 3); }, nullptr},
       {"page origin", none, [](DeviceRecord* p) { return XL_SetPageOrigin(p, 5, 6); }, nullptr},
       {"page rotation", none, [](DeviceRecord* p) { return XL_SetPageRotation(p, 90); }, nullptr},
       {"colour space", none, [](DeviceRecord* p) { return XL_SetColorSpace(p, 2); }, nullptr},
-      {"palette", none,
-       [](DeviceRecord* p) { return XL_SetColorSpacePalette(p, 2, 8, 6, kPalette); }, nullptr},
+      {"palette", none, [](DeviceRecord* p) { return XL_SetColorSpacePalette(p, 2, 8, 6, kPalette); },
+       nullptr},
       {"brush rgb", none, [](DeviceRecord* p) { return XL_SetBrushRgb(p, 1, 2, 3); }, nullptr},
       {"pen null", none, [](DeviceRecord* p) { return XL_SetPenNull(p); }, nullptr},
       // A gray brush in another colour space: the pattern changes both.
@@ -286,11 +284,14 @@ TEST_F(XlStateCache, ASinkFailingAtAnyByteFailsEveryEmitterFamily) {
       {"dash", none, [](DeviceRecord* p) { return XL_SetLineDash(p, 2, kDash, 1); }, nullptr},
       {"miter", none, [](DeviceRecord* p) { return XL_SetMiterLimitReal(p, 2.5f); }, nullptr},
       {"rop", none, [](DeviceRecord* p) { return XL_SetRop(p, 0xF0); }, nullptr},
-      {"clip rectangle", none,
-       [](DeviceRecord* p) { return XL_SetClipRectangle(p, 1, 0, 0, 70000, 10); }, nullptr},
-      {"cursor", none, [](DeviceRecord* p) { return XL_SetCursor(p, {40000, 10}); }, nullptr},
-      {"rectangle", none, [](DeviceRecord* p) { return XL_Rectangle(p, 0, 0, 200000, 100); },
+      {"clip rectangle", none, [](DeviceRecord* p) { return XL_SetClipRectangle(p, 1, 0, 0, 70000, 10); },
        nullptr},
+      {"cursor", none,
+       [](DeviceRecord* p) {
+         return XL_SetCursor(p, {40000, 10});
+       },
+       nullptr},
+      {"rectangle", none, [](DeviceRecord* p) { return XL_Rectangle(p, 0, 0, 200000, 100); }, nullptr},
       {"line path", none,
        [](DeviceRecord* p) {
          POINTL current{0, 0};
@@ -303,18 +304,14 @@ TEST_F(XlStateCache, ASinkFailingAtAnyByteFailsEveryEmitterFamily) {
          return XL_BezierPath(p, 6, kCurves, &current);
        },
        nullptr},
-      {"image", none, [](DeviceRecord* p) { return XL_BeginImage(p, 2, 3, 10, 10, 20, 20); },
-       nullptr},
+      {"image", none, [](DeviceRecord* p) { return XL_BeginImage(p, 2, 3, 10, 10, 20, 20); }, nullptr},
       {"page matrix", none,
        [](DeviceRecord* p) {
          const FLOAT m[6] = {0.7f, 0.7f, -0.7f, 0.7f, 40000.0f, 5.0f};
          return XL_WritePageCtm(p, m);
        },
        nullptr},
-      {"text", none,
-       [](DeviceRecord* p) {
-         return XL_Text(p, 2, kCodes, FALSE, FALSE, nullptr, nullptr);
-       },
+      {"text", none, [](DeviceRecord* p) { return XL_Text(p, 2, kCodes, FALSE, FALSE, nullptr, nullptr); },
        nullptr},
       {"stream", none, [](DeviceRecord* p) { return XL_ExecStream(p, "Form1"); }, nullptr},
       {"font", none, [](DeviceRecord* p) { return XL_SetFont(p, 5, "Font1", 11.0f, 590); },
