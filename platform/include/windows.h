@@ -10,6 +10,8 @@
 #include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <libloaderapi.h>
+#include <winactctx.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
 #include <winbase.h>
 #include <winnls.h>
