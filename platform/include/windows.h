@@ -6,5 +6,7 @@
 #include <minwinbase.h>
 #include <errhandlingapi.h>
 #include <handleapi.h>
+#include <fileapi.h>
+#include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
