@@ -25,14 +25,17 @@ BOOL IccMemorySource::Seek(DWORD offset) {
   return TRUE;
 }
 
-IccFileSource::~IccFileSource() { Close(); }
+IccFileSource::~IccFileSource() {
+  Close();
+}
 
 int IccFileSource::Open(LPCSTR path) {
   if (path == nullptr) {
     return ICC_ERR_OPEN;
   }
   // Read-only and shared for reading: the profile is never written.
-  file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file_ = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                      nullptr);
   if (file_ == INVALID_HANDLE_VALUE) {
     return ICC_ERR_OPEN;
   }

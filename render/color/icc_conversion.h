@@ -18,24 +18,24 @@
 
 // Results of ICC_LoadProfile and ICC_InitPresetConversion.
 #define ICC_OK 0
-#define ICC_ERR_NULL (-1)          // null conversion (or an unknown preset)
-#define ICC_ERR_OPEN (-2)          // the file cannot be opened
-#define ICC_ERR_READ (-3)          // short read, failed seek, or a length that does not fit
-#define ICC_ERR_CLOSE (-4)         // everything succeeded but the file could not be closed
-#define ICC_ERR_SIGNATURE (-5)     // no 'acsp' signature
-#define ICC_ERR_COLOR_SPACE (-6)   // data colour space not RGB, or device class not accepted
-#define ICC_ERR_INCOMPLETE (-7)    // bad connection space, no tags, nothing usable, degenerate data
-#define ICC_ERR_NO_MEMORY (-8)     // out of memory, or the grid could not be built
+#define ICC_ERR_NULL (-1)         // null conversion (or an unknown preset)
+#define ICC_ERR_OPEN (-2)         // the file cannot be opened
+#define ICC_ERR_READ (-3)         // short read, failed seek, or a length that does not fit
+#define ICC_ERR_CLOSE (-4)        // everything succeeded but the file could not be closed
+#define ICC_ERR_SIGNATURE (-5)    // no 'acsp' signature
+#define ICC_ERR_COLOR_SPACE (-6)  // data colour space not RGB, or device class not accepted
+#define ICC_ERR_INCOMPLETE (-7)   // bad connection space, no tags, nothing usable, degenerate data
+#define ICC_ERR_NO_MEMORY (-8)    // out of memory, or the grid could not be built
 
 // One conversion, filled in place; the colour object owns the record. A record
 // starts zero-filled and is only applied after a successful build.
 struct ColorConversion {
-  WORD inputCurves[3][256];      // red, green, blue: 8-bit component to linear 16-bit
-  std::int32_t matrix[9];        // row-major, 16.16 fixed point, linear RGB in to linear sRGB out
-  WORD* grid;                    // 17^3 x (red, green, blue) linear 16-bit, red index slowest
-  std::int32_t mode;             // ICC_MODE_NONE, ICC_MODE_MATRIX or ICC_MODE_GRID
+  WORD inputCurves[3][256];           // red, green, blue: 8-bit component to linear 16-bit
+  std::int32_t matrix[9];             // row-major, 16.16 fixed point, linear RGB in to linear sRGB out
+  WORD* grid;                         // 17^3 x (red, green, blue) linear 16-bit, red index slowest
+  std::int32_t mode;                  // ICC_MODE_NONE, ICC_MODE_MATRIX or ICC_MODE_GRID
   std::int32_t topCellCorners[8][3];  // corner (r, g, b) in {0xEFFF, 0xFFFF}^3 at index r*4 + g*2 + b
-  BYTE whitePreserving;          // set by the 5000 K and 9300 K presets only
+  BYTE whitePreserving;               // set by the 5000 K and 9300 K presets only
 };
 
 // Builds conversion from the ICC profile file at path (ANSI). Returns ICC_OK or

@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::int64_t kMax12 = 4095;
 
-inline DWORD Limit12(std::int64_t v) { return static_cast<DWORD>(v < 0 ? 0 : (v > kMax12 ? kMax12 : v)); }
+inline DWORD Limit12(std::int64_t v) {
+  return static_cast<DWORD>(v < 0 ? 0 : (v > kMax12 ? kMax12 : v));
+}
 
 // Tetrahedral interpolation inside one cell with 12-bit fractions. Corners are
 // numbered r * 4 + g * 2 + b (1 = upper side); corner(k, channel) gives a
@@ -55,8 +57,9 @@ void ApplyGrid(const ColorConversion* conversion, const BYTE* src, BYTE* dst, DW
     const DWORD b = conversion->inputCurves[2][src[0]];
     const WORD* base = grid + ((r >> 12) * 289 + (g >> 12) * 17 + (b >> 12)) * 3;
     std::int64_t out[3];
-    Tetrahedral(r & 0xFFF, g & 0xFFF, b & 0xFFF,
-                [base](int k, int c) -> std::int64_t { return base[kCornerOffset[k] * 3 + c]; }, out);
+    Tetrahedral(
+        r & 0xFFF, g & 0xFFF, b & 0xFFF,
+        [base](int k, int c) -> std::int64_t { return base[kCornerOffset[k] * 3 + c]; }, out);
     dst[0] = kIccOutputEncoding[Limit12(out[2] >> 16)];
     dst[1] = kIccOutputEncoding[Limit12(out[1] >> 16)];
     dst[2] = kIccOutputEncoding[Limit12(out[0] >> 16)];

@@ -36,9 +36,13 @@ void Resample(const BYTE* src, DWORD m, bool wide, WORD* dst, DWORD n) {
 
 }  // namespace
 
-void ICC_ResampleTable8(const BYTE* src, DWORD m, WORD* dst, DWORD n) { Resample(src, m, false, dst, n); }
+void ICC_ResampleTable8(const BYTE* src, DWORD m, WORD* dst, DWORD n) {
+  Resample(src, m, false, dst, n);
+}
 
-void ICC_ResampleTable16(const BYTE* src, DWORD m, WORD* dst, DWORD n) { Resample(src, m, true, dst, n); }
+void ICC_ResampleTable16(const BYTE* src, DWORD m, WORD* dst, DWORD n) {
+  Resample(src, m, true, dst, n);
+}
 
 int ICC_BuildCurveFromTrc(const BYTE* tag, DWORD size, WORD curve[256]) {
   if (size < 12) {

@@ -147,9 +147,9 @@ int BuildGrid(ColorConversion* conversion, const BYTE* tag, DWORD size, bool wid
           xyz[c] *= whiteScale[c];
         }
         for (int c = 0; c < 3; ++c) {
-          const double v = (adaptation[c * 3] * xyz[0] + adaptation[c * 3 + 1] * xyz[1] +
-                            adaptation[c * 3 + 2] * xyz[2]) *
-                           65535.0;
+          const double v =
+              (adaptation[c * 3] * xyz[0] + adaptation[c * 3 + 1] * xyz[1] + adaptation[c * 3 + 2] * xyz[2]) *
+              65535.0;
           // Compare before converting: an out-of-range double is no integer.
           *entry++ = v < 1.0 ? 0 : (v >= 65535.0 ? 65535 : static_cast<WORD>(v));
         }

@@ -57,10 +57,12 @@ int ICC_BuildGridFromLut16(ColorConversion* conversion, const BYTE* tag, DWORD s
 
 // Big-endian readers; the caller has checked that the bytes exist.
 inline DWORD IccReadU32(const BYTE* p) {
-  return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) | (static_cast<DWORD>(p[2]) << 8) |
-         static_cast<DWORD>(p[3]);
+  return (static_cast<DWORD>(p[0]) << 24) | (static_cast<DWORD>(p[1]) << 16) |
+         (static_cast<DWORD>(p[2]) << 8) | static_cast<DWORD>(p[3]);
 }
-inline WORD IccReadU16(const BYTE* p) { return static_cast<WORD>((p[0] << 8) | p[1]); }
+inline WORD IccReadU16(const BYTE* p) {
+  return static_cast<WORD>((p[0] << 8) | p[1]);
+}
 // A signed 15.16 fixed-point number.
 inline double IccReadS15Fixed16(const BYTE* p) {
   return static_cast<double>(static_cast<std::int32_t>(IccReadU32(p))) / 65536.0;

@@ -4,10 +4,10 @@
 #include <windows.h>
 
 struct IccLutLayout {
-  bool wide;             // 16-bit entries ('mft2')
-  DWORD points;          // grid points per input channel
-  DWORD inputEntries;    // entries per input table
-  DWORD outputEntries;   // entries per output table
+  bool wide;                 // 16-bit entries ('mft2')
+  DWORD points;              // grid points per input channel
+  DWORD inputEntries;        // entries per input table
+  DWORD outputEntries;       // entries per output table
   const BYTE* inputTables;   // three tables, one after the other
   const BYTE* clut;          // points^3 entries of three values
   const BYTE* outputTables;  // three tables

@@ -29,7 +29,8 @@ constexpr DWORD kSigLut8 = IccSig('m', 'f', 't', '1');
 constexpr DWORD kSigLut16 = IccSig('m', 'f', 't', '2');
 constexpr DWORD kSigPara = IccSig('p', 'a', 'r', 'a');
 constexpr DWORD kSigWhitePoint = IccSig('w', 't', 'p', 't');
-constexpr DWORD kTrcSigs[3] = {IccSig('r', 'T', 'R', 'C'), IccSig('g', 'T', 'R', 'C'), IccSig('b', 'T', 'R', 'C')};
+constexpr DWORD kTrcSigs[3] = {IccSig('r', 'T', 'R', 'C'), IccSig('g', 'T', 'R', 'C'),
+                               IccSig('b', 'T', 'R', 'C')};
 constexpr DWORD kColorantSigs[3] = {IccSig('r', 'X', 'Y', 'Z'), IccSig('g', 'X', 'Y', 'Z'),
                                     IccSig('b', 'X', 'Y', 'Z')};
 
@@ -149,7 +150,9 @@ int ReadTag(IccByteSource* source, DWORD sig, DWORD offset, DWORD size, ColorCon
   return result;
 }
 
-bool WhiteIsPositive(const double white[3]) { return white[0] > 0.0 && white[1] > 0.0 && white[2] > 0.0; }
+bool WhiteIsPositive(const double white[3]) {
+  return white[0] > 0.0 && white[1] > 0.0 && white[2] > 0.0;
+}
 
 // Matrix mode: the colorants scaled so that RGB white lands on the media
 // white, then adapted and converted to linear sRGB.
@@ -159,7 +162,8 @@ int BuildMatrixMode(ColorConversion* conversion, const ProfileContents& contents
   }
   double colorants[9];
   for (int row = 0; row < 3; ++row) {
-    const double sum = contents.colorantXyz[0][row] + contents.colorantXyz[1][row] + contents.colorantXyz[2][row];
+    const double sum =
+        contents.colorantXyz[0][row] + contents.colorantXyz[1][row] + contents.colorantXyz[2][row];
     if (sum == 0.0) {
       return ICC_ERR_INCOMPLETE;
     }
@@ -183,10 +187,10 @@ int BuildGridMode(ColorConversion* conversion, const ProfileContents& contents, 
   if (conversion->grid == nullptr) {
     return ICC_ERR_NO_MEMORY;
   }
-  const int built =
-      contents.lutWide
-          ? ICC_BuildGridFromLut16(conversion, contents.lut, contents.lutSize, connectionSpace, contents.white)
-          : ICC_BuildGridFromLut8(conversion, contents.lut, contents.lutSize, connectionSpace, contents.white);
+  const int built = contents.lutWide ? ICC_BuildGridFromLut16(conversion, contents.lut, contents.lutSize,
+                                                              connectionSpace, contents.white)
+                                     : ICC_BuildGridFromLut8(conversion, contents.lut, contents.lutSize,
+                                                             connectionSpace, contents.white);
   if (built != ICC_OK) {
     ICC_FreeLocked(conversion->grid);
     conversion->grid = nullptr;

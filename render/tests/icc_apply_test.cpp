@@ -26,7 +26,9 @@ Conversion MatrixConversion(std::initializer_list<std::int32_t> m) {
   return c;
 }
 
-BYTE Encode(int component) { return kIccOutputEncoding[(component * 257) >> 4]; }
+BYTE Encode(int component) {
+  return kIccOutputEncoding[(component * 257) >> 4];
+}
 
 TEST(IccApply, RedIsByteTwoOnTheWayInAndOut) {
   // Output red = input red only; green and blue get nothing.
@@ -52,8 +54,8 @@ TEST(IccApply, CopiesAndNoOps) {
   const BYTE in[] = {1, 2, 3, 4, 5, 6};
   Conversion none;
   none.mode = ICC_MODE_NONE;
-  for (const ColorConversion* c : {static_cast<const ColorConversion*>(nullptr),
-                                   static_cast<const ColorConversion*>(&none)}) {
+  for (const ColorConversion* c :
+       {static_cast<const ColorConversion*>(nullptr), static_cast<const ColorConversion*>(&none)}) {
     BYTE out[6] = {};
     ICC_ApplyConversion(c, in, out, 2);
     EXPECT_EQ(0, std::memcmp(in, out, 6));
@@ -95,7 +97,8 @@ TEST(IccApply, GridInterpolatesEachChannelFromItsOwnAxis) {
     BYTE out[3];
     ICC_ApplyConversion(&c, s, out, 1);
     for (int ch = 0; ch < 3; ++ch) {
-      EXPECT_EQ(out[ch], Encode(s[ch])) << int(s[0]) << "," << int(s[1]) << "," << int(s[2]) << " byte " << ch;
+      EXPECT_EQ(out[ch], Encode(s[ch]))
+          << int(s[0]) << "," << int(s[1]) << "," << int(s[2]) << " byte " << ch;
     }
   }
   // The top cell's upper corner holds 65535, not 65536: at most one step low.

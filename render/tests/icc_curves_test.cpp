@@ -46,14 +46,17 @@ TEST(IccCurve, OtherCountsInterpolateAndTruncate) {
     WORD expected;
   };
   const Case cases[] = {
-      {{0, 1000, 65535}, 0, 0},         {{0, 1000, 65535}, 1, 7},       // 1000 x 2/255 = 7.84
-      {{0, 1000, 65535}, 128, 1253},    // 1000 + 64535 / 255 = 1253.08
-      {{0, 1000, 65535}, 254, 65028},   // 1000 + 64535 x 253/255 = 65028.8
-      {{0, 1000, 65535}, 255, 65535},   {{1000, 0}, 1, 996},            // falling: 996.08
+      {{0, 1000, 65535}, 0, 0},
+      {{0, 1000, 65535}, 1, 7},        // 1000 x 2/255 = 7.84
+      {{0, 1000, 65535}, 128, 1253},   // 1000 + 64535 / 255 = 1253.08
+      {{0, 1000, 65535}, 254, 65028},  // 1000 + 64535 x 253/255 = 65028.8
+      {{0, 1000, 65535}, 255, 65535},
+      {{1000, 0}, 1, 996},  // falling: 996.08
       {{1000, 0}, 255, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CurveOf(Curv(c.entries))[c.index], c.expected) << c.entries.size() << " entries, index " << c.index;
+    EXPECT_EQ(CurveOf(Curv(c.entries))[c.index], c.expected)
+        << c.entries.size() << " entries, index " << c.index;
   }
 }
 
@@ -64,7 +67,8 @@ TEST(IccCurve, SingleEntryIsAnEightDotEightGamma) {
     WORD expected;
   };
   // 512 is gamma 2.0, 128 is gamma 0.5: trunc(65535 x (i / 255)^gamma).
-  const Case cases[] = {{512, 51, 2621}, {512, 128, 16512}, {512, 255, 65535}, {128, 128, 46431}, {128, 0, 0}};
+  const Case cases[] = {
+      {512, 51, 2621}, {512, 128, 16512}, {512, 255, 65535}, {128, 128, 46431}, {128, 0, 0}};
   for (const auto& c : cases) {
     EXPECT_EQ(CurveOf(Curv({c.stored}))[c.index], c.expected) << c.stored << " at " << c.index;
   }

@@ -187,9 +187,13 @@ ProfileBuilder MatrixProfile(const Bytes& trc) {
 
 namespace {
 
-double SrgbDecode(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
+double SrgbDecode(double v) {
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
 
-double LabF(double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; }
+double LabF(double t) {
+  return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0;
+}
 
 }  // namespace
 
@@ -236,7 +240,8 @@ Lut SrgbLikeLut(bool wide, std::uint8_t points, std::size_t inputEntries, std::s
         }
         for (double e : encoded) {
           const double scaled = wide ? e : e / 256.0;
-          lut.clut.push_back(static_cast<std::uint16_t>(std::clamp(std::lround(scaled), 0L, wide ? 65535L : 255L)));
+          lut.clut.push_back(
+              static_cast<std::uint16_t>(std::clamp(std::lround(scaled), 0L, wide ? 65535L : 255L)));
         }
       }
     }

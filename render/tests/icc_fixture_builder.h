@@ -41,16 +41,31 @@ std::vector<std::uint16_t> IdentityTable(std::size_t n, bool eightBit);
 
 class ProfileBuilder {
  public:
-  ProfileBuilder& DeviceClass(const char* sig) { deviceClass_ = sig; return *this; }
-  ProfileBuilder& DataSpace(const char* sig) { dataSpace_ = sig; return *this; }
-  ProfileBuilder& ConnectionSpace(const char* sig) { connectionSpace_ = sig; return *this; }
-  ProfileBuilder& FileSignature(const char* sig) { fileSignature_ = sig; return *this; }
+  ProfileBuilder& DeviceClass(const char* sig) {
+    deviceClass_ = sig;
+    return *this;
+  }
+  ProfileBuilder& DataSpace(const char* sig) {
+    dataSpace_ = sig;
+    return *this;
+  }
+  ProfileBuilder& ConnectionSpace(const char* sig) {
+    connectionSpace_ = sig;
+    return *this;
+  }
+  ProfileBuilder& FileSignature(const char* sig) {
+    fileSignature_ = sig;
+    return *this;
+  }
   ProfileBuilder& Add(const char* sig, Bytes data);
   // Makes the table claim another offset or size for tag `index` than where it lies.
   ProfileBuilder& OverrideTag(std::size_t index, std::optional<std::uint32_t> offset,
                               std::optional<std::uint32_t> size);
   // Makes the header claim another tag count than the table holds.
-  ProfileBuilder& TagCount(std::uint32_t count) { tagCount_ = count; return *this; }
+  ProfileBuilder& TagCount(std::uint32_t count) {
+    tagCount_ = count;
+    return *this;
+  }
   Bytes Build() const;
 
  private:

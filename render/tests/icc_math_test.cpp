@@ -34,7 +34,8 @@ TEST(IccMatrix, MultiplyIsLeftTimesRight) {
 }
 
 TEST(IccMatrix, FixedPointTruncatesTowardZeroAndRefusesWhatDoesNotFit) {
-  const double in[9] = {1.0, -1.0, 0.5, 1.0 / 65536.0 * 2.9, -1.0 / 65536.0 * 2.9, 0, 32767.99, -32768.0, 3.0};
+  const double in[9] = {1.0,      -1.0,     0.5, 1.0 / 65536.0 * 2.9, -1.0 / 65536.0 * 2.9, 0,
+                        32767.99, -32768.0, 3.0};
   std::int32_t out[9];
   ASSERT_TRUE(IccStoreFixedMatrix(in, out));
   const std::int32_t expected[9] = {65536, -65536, 32768, 2, -2, 0, 2147482992, INT32_MIN, 196608};

@@ -27,7 +27,8 @@ TEST(IccPreset, GraysOfThe6500KelvinPreset) {
   };
   // Gamma 1.0 treats the input as linear, so grays come out lighter; gamma 2.2
   // is close to sRGB's own curve.
-  const Case cases[] = {{10, 51, 124}, {10, 128, 188}, {22, 51, 47}, {22, 128, 129}, {10, 0, 0}, {22, 255, 255}};
+  const Case cases[] = {{10, 51, 124},  {10, 128, 188}, {22, 51, 47},
+                        {22, 128, 129}, {10, 0, 0},     {22, 255, 255}};
   for (const auto& c : cases) {
     Conversion conv;
     ASSERT_EQ(ICC_InitPresetConversion(&conv, 6500, c.gammaCode), 0);
