@@ -81,15 +81,19 @@ int TakeTag(DWORD sig, BYTE*& buffer, DWORD size, ProfileContents* contents) {
     if (type != kSigLut8 && type != kSigLut16) {
       return ICC_OK;  // other lut types are not used
     }
+    if (size < 12) {
+      return ICC_ERR_READ;
+    }
+    // Only three input and three output channels map RGB to the connection
+    // space; other luts are left out like other lut types.
+    if (buffer[8] != 3 || buffer[9] != 3) {
+      return ICC_OK;
+    }
     const bool wide = type == kSigLut16;
     IccLutLayout layout;
     const int parsed = IccParseLut(buffer, size, wide, &layout);
     if (parsed != ICC_OK) {
       return parsed;
-    }
-    // Only three input and three output channels map RGB to the connection space.
-    if (buffer[8] != 3 || buffer[9] != 3) {
-      return ICC_OK;
     }
     ICC_FreeLocked(contents->lut);
     contents->lut = buffer;
