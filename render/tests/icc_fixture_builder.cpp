@@ -8,11 +8,11 @@
 namespace icc_fixture {
 
 const double kD50[3] = {0.9642, 1.0, 0.8249};
-// Bradford-adapted sRGB primaries, as display profiles carry them.
-const double kSrgbD50Colorants[3][3] = {
-    {0.4360747, 0.2225045, 0.0139322},
-    {0.3850649, 0.7168786, 0.0971045},
-    {0.1430804, 0.0606169, 0.7141733},
+const double kD65[3] = {0.9505, 1.0, 1.089};
+const double kSrgbColorants[3][3] = {
+    {0.4124, 0.2126, 0.0193},
+    {0.3576, 0.7152, 0.1192},
+    {0.1805, 0.0722, 0.9505},
 };
 
 void PutU16(Bytes& b, std::uint16_t v) {
@@ -177,10 +177,10 @@ Bytes ProfileBuilder::Build() const {
 ProfileBuilder MatrixProfile(const Bytes& trc) {
   ProfileBuilder p;
   p.DeviceClass("mntr").ConnectionSpace("XYZ ");
-  p.Add("wtpt", Xyz(kD50[0], kD50[1], kD50[2]));
-  p.Add("rXYZ", Xyz(kSrgbD50Colorants[0][0], kSrgbD50Colorants[0][1], kSrgbD50Colorants[0][2]));
-  p.Add("gXYZ", Xyz(kSrgbD50Colorants[1][0], kSrgbD50Colorants[1][1], kSrgbD50Colorants[1][2]));
-  p.Add("bXYZ", Xyz(kSrgbD50Colorants[2][0], kSrgbD50Colorants[2][1], kSrgbD50Colorants[2][2]));
+  p.Add("wtpt", Xyz(kD65[0], kD65[1], kD65[2]));
+  p.Add("rXYZ", Xyz(kSrgbColorants[0][0], kSrgbColorants[0][1], kSrgbColorants[0][2]));
+  p.Add("gXYZ", Xyz(kSrgbColorants[1][0], kSrgbColorants[1][1], kSrgbColorants[1][2]));
+  p.Add("bXYZ", Xyz(kSrgbColorants[2][0], kSrgbColorants[2][1], kSrgbColorants[2][2]));
   p.Add("rTRC", trc).Add("gTRC", trc).Add("bTRC", trc);
   return p;
 }
@@ -219,10 +219,13 @@ Lut SrgbLikeLut(bool wide, std::uint8_t points, std::size_t inputEntries, std::s
         if (lab) {
           for (double& v : rgb) v = SrgbDecode(v);
         }
+        // Connection-space XYZ is relative to D50; the reader scales it to the
+        // media white component by component, so undo exactly that.
         double xyz[3];
         for (int i = 0; i < 3; ++i) {
-          xyz[i] = kSrgbD50Colorants[0][i] * rgb[0] + kSrgbD50Colorants[1][i] * rgb[1] +
-                   kSrgbD50Colorants[2][i] * rgb[2];
+          xyz[i] = (kSrgbColorants[0][i] * rgb[0] + kSrgbColorants[1][i] * rgb[1] +
+                    kSrgbColorants[2][i] * rgb[2]) *
+                   kD50[i] / kD65[i];
         }
         double encoded[3];
         if (lab) {
@@ -253,7 +256,7 @@ ProfileBuilder ScannerProfile(const Bytes& a2b0, const char* pcs) {
   ProfileBuilder p;
   p.DeviceClass("scnr").ConnectionSpace(pcs);
   p.Add("A2B0", a2b0);
-  p.Add("wtpt", Xyz(kD50[0], kD50[1], kD50[2]));
+  p.Add("wtpt", Xyz(kD65[0], kD65[1], kD65[2]));
   return p;
 }
 

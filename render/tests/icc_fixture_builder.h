@@ -83,16 +83,18 @@ class ProfileBuilder {
   std::vector<Tag> tags_;
 };
 
-// D50 and the sRGB primaries adapted to D50 (columns red, green, blue of rows X, Y, Z).
+// D50, D65 and the sRGB primaries relative to D65.
 extern const double kD50[3];
-extern const double kSrgbD50Colorants[3][3];  // [colorant][X, Y, Z]
+extern const double kD65[3];
+extern const double kSrgbColorants[3][3];  // [colorant][X, Y, Z]
 
-// A display profile with colorants, 'curv' TRCs (all three the same) and a white point.
+// A display profile with the sRGB colorants, 'curv' TRCs (all three the same)
+// and a D65 white point: the reader needs no adaptation for it.
 ProfileBuilder MatrixProfile(const Bytes& trc);
 
 // A scanner profile whose lut maps sRGB-encoded input through the sRGB decoding
 // curve (input tables) and the linear sRGB-to-XYZ(D50) matrix (CLUT) to the
-// connection space; output tables are identities. With wtpt D50.
+// connection space; output tables are identities. With wtpt D65.
 // pcs: "XYZ " or "Lab " (Lab computes each CLUT point directly).
 Lut SrgbLikeLut(bool wide, std::uint8_t points, std::size_t inputEntries, std::size_t outputEntries,
                 const char* pcs);
