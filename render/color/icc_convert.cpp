@@ -7,6 +7,7 @@
 
 #include "color/icc_conversion.h"
 #include "color/icc_tables.h"
+#include "color/icc_tetrahedral.h"
 
 namespace {
 
@@ -21,28 +22,11 @@ inline DWORD Limit12(std::int64_t v) {
 // corner's value. The four weights sum to 4096.
 template <class Corner>
 inline void Tetrahedral(DWORD fr, DWORD fg, DWORD fb, const Corner& corner, std::int64_t out[3]) {
-  int k1;
-  int k2;
-  DWORD w0;
-  DWORD w1;
-  DWORD w2;
-  DWORD w3;
-  if (fr >= fg && fg >= fb) {
-    k1 = 4, k2 = 6, w0 = 4096 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb;
-  } else if (fr >= fb && fb >= fg) {
-    k1 = 4, k2 = 5, w0 = 4096 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg;
-  } else if (fb >= fr && fr >= fg) {
-    k1 = 1, k2 = 5, w0 = 4096 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg;
-  } else if (fg >= fr && fr >= fb) {
-    k1 = 2, k2 = 6, w0 = 4096 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb;
-  } else if (fg >= fb && fb >= fr) {
-    k1 = 2, k2 = 3, w0 = 4096 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr;
-  } else {
-    k1 = 1, k2 = 3, w0 = 4096 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr;
-  }
+  const IccTetrahedron<DWORD> t = IccChooseTetrahedron<DWORD>(fr, fg, fb, 4096);
   for (int c = 0; c < 3; ++c) {
-    out[c] = static_cast<std::int64_t>(w0) * corner(0, c) + static_cast<std::int64_t>(w1) * corner(k1, c) +
-             static_cast<std::int64_t>(w2) * corner(k2, c) + static_cast<std::int64_t>(w3) * corner(7, c);
+    out[c] =
+        static_cast<std::int64_t>(t.w0) * corner(0, c) + static_cast<std::int64_t>(t.w1) * corner(t.k1, c) +
+        static_cast<std::int64_t>(t.w2) * corner(t.k2, c) + static_cast<std::int64_t>(t.w3) * corner(7, c);
   }
 }
 

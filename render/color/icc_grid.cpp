@@ -9,6 +9,7 @@
 #include "color/icc_constants.h"
 #include "color/icc_internal.h"
 #include "color/icc_lut.h"
+#include "color/icc_tetrahedral.h"
 
 namespace {
 
@@ -34,46 +35,20 @@ void SampleLut(const BYTE* clut, DWORD points, bool wide, int r, int g, int b, D
     fraction[c] = (scaled % 16) / 16.0;
     high[c] = low[c] + 1 < points ? low[c] + 1 : low[c];
   }
-  auto corner = [&](bool hr, bool hg, bool hb, int channel) -> double {
+  // Corner k of the cell: bit 2 red, bit 1 green, bit 0 blue on the upper side.
+  auto corner = [&](int k, int channel) -> double {
     const std::uint64_t index =
-        ((static_cast<std::uint64_t>(hr ? high[0] : low[0]) * points + (hg ? high[1] : low[1])) * points +
-         (hb ? high[2] : low[2])) *
+        ((static_cast<std::uint64_t>((k & 4) ? high[0] : low[0]) * points + ((k & 2) ? high[1] : low[1])) *
+             points +
+         ((k & 1) ? high[2] : low[2])) *
             3 +
         channel;
     return ClutValue(clut, index, wide);
   };
-  const double fr = fraction[0];
-  const double fg = fraction[1];
-  const double fb = fraction[2];
+  const IccTetrahedron<double> t = IccChooseTetrahedron<double>(fraction[0], fraction[1], fraction[2], 1.0);
   for (int c = 0; c < 3; ++c) {
-    const double c000 = corner(false, false, false, c);
-    const double c111 = corner(true, true, true, c);
-    double v;
-    if (fr >= fg && fg >= fb) {
-      const double c100 = corner(true, false, false, c);
-      const double c110 = corner(true, true, false, c);
-      v = c000 + fr * (c100 - c000) + fg * (c110 - c100) + fb * (c111 - c110);
-    } else if (fr >= fb && fb >= fg) {
-      const double c100 = corner(true, false, false, c);
-      const double c101 = corner(true, false, true, c);
-      v = c000 + fr * (c100 - c000) + fb * (c101 - c100) + fg * (c111 - c101);
-    } else if (fb >= fr && fr >= fg) {
-      const double c001 = corner(false, false, true, c);
-      const double c101 = corner(true, false, true, c);
-      v = c000 + fb * (c001 - c000) + fr * (c101 - c001) + fg * (c111 - c101);
-    } else if (fg >= fr && fr >= fb) {
-      const double c010 = corner(false, true, false, c);
-      const double c110 = corner(true, true, false, c);
-      v = c000 + fg * (c010 - c000) + fr * (c110 - c010) + fb * (c111 - c110);
-    } else if (fg >= fb && fb >= fr) {
-      const double c010 = corner(false, true, false, c);
-      const double c011 = corner(false, true, true, c);
-      v = c000 + fg * (c010 - c000) + fb * (c011 - c010) + fr * (c111 - c011);
-    } else {
-      const double c001 = corner(false, false, true, c);
-      const double c011 = corner(false, true, true, c);
-      v = c000 + fb * (c001 - c000) + fg * (c011 - c001) + fr * (c111 - c011);
-    }
+    const double v =
+        t.w0 * corner(0, c) + t.w1 * corner(t.k1, c) + t.w2 * corner(t.k2, c) + t.w3 * corner(7, c);
     out[c] = static_cast<DWORD>(std::floor(v + 0.5));
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "color/icc_constants.h"
 #include "color/icc_internal.h"
@@ -85,6 +86,63 @@ TEST(IccAdaptation, D65WhiteNeedsNoAdaptationAndD50WhiteLandsOnSrgbWhite) {
     const double v = m[row * 3] * kIccD50[0] + m[row * 3 + 1] * kIccD50[1] + m[row * 3 + 2] * kIccD50[2];
     EXPECT_NEAR(v, 1.0, 2e-3) << row;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A CLUT of points^3 entries whose value at grid index (i, j, k) is given by f,
+// the same in all three outputs but scaled per output so that a mixed-up
+// channel shows; stored as big-endian 16-bit values.
+template <class F>
+std::vector<BYTE> Clut16(DWORD points, F f) {
+  std::vector<BYTE> clut;
+  for (DWORD i = 0; i < points; ++i)
+    for (DWORD j = 0; j < points; ++j)
+      for (DWORD k = 0; k < points; ++k)
+        for (int c = 1; c <= 3; ++c) {
+          const unsigned v = f(i, j, k) * c;
+          clut.push_back(static_cast<BYTE>(v >> 8));
+          clut.push_back(static_cast<BYTE>(v));
+        }
+  return clut;
+}
+
+TEST(IccSampleLut, GridPointsAreExactAndCellsInterpolateAlongTheirTetrahedron) {
+  // Corner values that no single plane fits: each tetrahedron gives its own answer.
+  const auto cube =
+      Clut16(2, [](DWORD i, DWORD j, DWORD k) { return 1000 * i + 3000 * j + 9000 * k + 7000 * i * j * k; });
+  struct Case {
+    int r, g, b;
+    DWORD expected;  // first output
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0},       {16, 16, 16, 20000},
+      {16, 0, 16, 10000}, {8, 8, 8, 10000},  // halfway on the main diagonal
+      {12, 4, 0, 1500},                      // r > g > b: 0.75 x 1000 + 0.25 x (4000 - 1000)
+      {4, 12, 0, 2500},                      // g > r > b: 0.75 x 3000 + 0.25 x (4000 - 3000)
+      {0, 4, 12, 7500},                      // b > g > r: 0.75 x 9000 + 0.25 x (12000 - 9000)
+      {1, 0, 0, 63},                         // 62.5 rounds up; the third output 187.5 to 188
+  };
+  for (const auto& c : cases) {
+    DWORD out[3];
+    ICC_SampleLut16(cube.data(), 2, c.r, c.g, c.b, out);
+    EXPECT_EQ(out[0], c.expected) << c.r << "," << c.g << "," << c.b;
+    EXPECT_EQ(out[2], c.r == 1 ? 188u : 3 * c.expected) << c.r << "," << c.g << "," << c.b;
+  }
+
+  // Three points per axis: step 8 lands on the middle point exactly, and the
+  // 8-bit member scales bytes by 256.
+  const auto three = Clut16(3, [](DWORD i, DWORD j, DWORD k) { return 100 * i * i + 10 * j + k; });
+  DWORD out[3];
+  ICC_SampleLut16(three.data(), 3, 8, 16, 8, out);
+  EXPECT_EQ(out[0], 100u + 20u + 1u);
+  std::vector<BYTE> bytes = {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33,
+                             14, 24, 34, 15, 25, 35, 16, 26, 36, 17, 27, 37};
+  ICC_SampleLut8(bytes.data(), 2, 16, 16, 16, out);
+  EXPECT_EQ(out[0], 17u << 8);
+  EXPECT_EQ(out[2], 37u << 8);
 }
 
 }  // namespace
