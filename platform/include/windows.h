@@ -10,6 +10,10 @@
 #include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <libloaderapi.h>
+#include <winactctx.h>
+#include <winreg.h>
+#include <winprofile.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
 #include <winbase.h>
 #include <winnls.h>
