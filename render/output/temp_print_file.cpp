@@ -50,8 +50,8 @@ INT OUT_CreateTempFile(TempPrintFile* file) {
     file->name[0] = 0;
     return -1;
   }
-  const HANDLE handle =
-      CreateFileW(file->name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = CreateFileW(file->name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     // Leave no empty file behind under the name we reserved.
     DeleteFileW(file->name);

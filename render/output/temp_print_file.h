@@ -9,8 +9,8 @@
 // Raster compression modes of a job, kept with its image file.
 enum : DWORD {
   OUT_COMPRESS_NONE = 1,
-  OUT_COMPRESS_JPEG = 4,       // JPEG where possible, else as OUT_COMPRESS_ROWS
-  OUT_COMPRESS_ROWS = 7,       // RLE for gray images, delta row for RGB images
+  OUT_COMPRESS_JPEG = 4,  // JPEG where possible, else as OUT_COMPRESS_ROWS
+  OUT_COMPRESS_ROWS = 7,  // RLE for gray images, delta row for RGB images
 };
 
 // Zero-filled: a zero-filled record is a reset one (no file, not usable).

@@ -4,8 +4,8 @@
 #include "raster/image_description.h"
 #include "raster/jpeg_band.h"
 
-INT RAS_ChooseCompression([[maybe_unused]] const ImageDescription* image, [[maybe_unused]] const ImageBlock* block,
-                          INT* method) {
+INT RAS_ChooseCompression([[maybe_unused]] const ImageDescription* image,
+                          [[maybe_unused]] const ImageBlock* block, INT* method) {
   INT choice = RAS_CHOOSE_UNCOMPRESSED;
 #if KEST_WITH_JPEG
   if (image != nullptr && block != nullptr && image->tempFile != nullptr &&

@@ -4,8 +4,9 @@
 // counts the unchanged bytes since the end of the previous replacement.
 #include "raster/delta_row.h"
 
-#include <cstdint>
 #include <cstring>
+
+#include "raster/byte_words.h"
 
 namespace {
 
@@ -16,20 +17,18 @@ constexpr DWORD kOffsetInCommand = 31;  // low five bits all set: the offset con
 // Text-like rows are mostly unchanged, so the equal stretch is skipped eight
 // bytes at a time.
 DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-  while (length - i >= 8) {
-    std::uint64_t a;
-    std::uint64_t b;
-    std::memcpy(&a, row + i, 8);
-    std::memcpy(&b, seed + i, 8);
-    if (a != b) {
-      break;
-    }
+  while (length - i >= 8 && raster_words::Load8(row + i) == raster_words::Load8(seed + i)) {
     i += 8;
   }
   while (i < length && row[i] == seed[i]) {
     ++i;
   }
   return i;
+}
+
+// True when all 8 bytes at `row` differ from those at `seed`.
+bool EightChanged(const BYTE* row, const BYTE* seed) {
+  return !raster_words::HasZeroByte(raster_words::Load8(row) ^ raster_words::Load8(seed));
 }
 
 }  // namespace
@@ -66,8 +65,12 @@ DWORD RAS_CompressDeltaRow(BYTE* destination, const BYTE* row, const BYTE* seed,
   DWORD i = SkipEqual(row, seed, 0, length);
   while (i < length) {
     const DWORD start = i;
-    while (i < length && i - start < kMaxReplacement && row[i] != seed[i]) {
-      ++i;
+    if (length - i >= kMaxReplacement && EightChanged(row + i, seed + i)) {
+      i += kMaxReplacement;  // a photograph changes nearly every byte
+    } else {
+      while (i < length && i - start < kMaxReplacement && row[i] != seed[i]) {
+        ++i;
+      }
     }
     p += RAS_WriteDeltaCommand(p, row + start, start - previousEnd, i - start);
     previousEnd = i;

@@ -151,7 +151,8 @@ INT RAS_WriteImageBlocks(DeviceRecord* pdev, DWORD rowLength, DWORD rowCount, Im
         raw = RAS_AppendRow(raw, source, rowLength, kZeroPadding, padLength);
       }
       if (method == RAS_ROWS_RLE) {
-        packed = RAS_AppendRleRow(packed, source, rowLength, padRle, block->padRleSize, &block->compressedBytes);
+        packed =
+            RAS_AppendRleRow(packed, source, rowLength, padRle, block->padRleSize, &block->compressedBytes);
       } else if (method == RAS_ROWS_DELTA) {
         packed = RAS_AppendDeltaRow(packed, rawRow, seed, padded, &block->compressedBytes);
       }
@@ -162,7 +163,8 @@ INT RAS_WriteImageBlocks(DeviceRecord* pdev, DWORD rowLength, DWORD rowCount, Im
 
     const bool compressed = method != RAS_ROWS_NONE;
     const DWORD bytes = compressed ? block->compressedBytes : block->rawBytes;
-    if (XL_ReadImage(pdev, block->startLine, block->height, CompressModeOf(method), kRowAlignment, bytes) != 0 ||
+    if (XL_ReadImage(pdev, block->startLine, block->height, CompressModeOf(method), kRowAlignment, bytes) !=
+            0 ||
         XL_WriteImageData(pdev, bytes, compressed ? block->compressed : block->raw) != 0) {
       result = 0;
       break;

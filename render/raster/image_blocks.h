@@ -34,7 +34,7 @@ struct ImageBlock {
   DWORD rawBytes;         // of the current block
   DWORD compressedBytes;  // of the current block
   WORD padLength;
-  WORD padRleSize;  // RLE of one row's padding, compressed once per image
+  WORD padRleSize;   // RLE of one row's padding, compressed once per image
   BYTE* raw;         // the block's padded rows, while the image is written
   BYTE* compressed;  // the block's compressed rows, while the image is written
 };

@@ -9,11 +9,11 @@ struct TempPrintFile;
 
 // Pixel formats of an image's kept pixels.
 enum : BYTE {
-  RAS_FORMAT_GRAY = 3,          // direct 8-bit gray
-  RAS_FORMAT_RGB = 4,           // direct 24-bit, blue, green, red per pixel
-  RAS_FORMAT_JPEG = 5,          // JPEG-compressed data
-  RAS_FORMAT_GRAY_PALETTE = 10, // 8-bit indexed with a gray palette
-  RAS_FORMAT_COLOR_PALETTE = 11 // 8-bit indexed with a colour palette
+  RAS_FORMAT_GRAY = 3,           // direct 8-bit gray
+  RAS_FORMAT_RGB = 4,            // direct 24-bit, blue, green, red per pixel
+  RAS_FORMAT_JPEG = 5,           // JPEG-compressed data
+  RAS_FORMAT_GRAY_PALETTE = 10,  // 8-bit indexed with a gray palette
+  RAS_FORMAT_COLOR_PALETTE = 11  // 8-bit indexed with a colour palette
 };
 
 // Where an image's pixels come from.
@@ -42,10 +42,11 @@ struct ImageDescription {
   WORD paletteEntries;
   WORD paletteBytes;
   BYTE palette[RAS_PALETTE_BYTES];
-  BYTE bitsPerPixel;     // at most 8 for indexed pixels, else 8 per component
-  BYTE compression;      // RAS_CODE_*
-  DWORD totalBytes;      // of the kept pixels (of the JPEG data once compressed)
-  LONG destWidth;        // device units
+  BYTE bitsPerPixel;  // at most 8 for indexed pixels, else 8 per component
+  BYTE compression;   // RAS_CODE_*
+  DWORD totalBytes;   // of the kept pixels (of the JPEG data once compressed)
+  LONG destWidth;     // device units
   LONG destHeight;
-  TempPrintFile* tempFile;  // the job's image file: JPEG spools through it; it holds the job's compression mode
+  TempPrintFile*
+      tempFile;  // the job's image file: JPEG spools through it; it holds the job's compression mode
 };

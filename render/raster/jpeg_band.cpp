@@ -23,8 +23,8 @@
 #define _BASETSD_H_
 #endif
 // clang-format off: libjpeg's headers need <cstdio> first, and jerror.h follows jpeglib.h.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 // clang-format on
 
 #include "output/temp_print_file.h"
@@ -101,7 +101,8 @@ boolean RAS_JpegEmptyBuffer(j_compress_ptr compressor) {
 
 void RAS_JpegTermDestination(j_compress_ptr compressor) {
   TempFileDestination* destination = DestinationOf(compressor);
-  WritePiece(compressor, destination, static_cast<DWORD>(kOutputBufferBytes - destination->manager.free_in_buffer));
+  WritePiece(compressor, destination,
+             static_cast<DWORD>(kOutputBufferBytes - destination->manager.free_in_buffer));
 }
 
 // Points the compressor at `file`, from its start. The manager is allocated
@@ -123,8 +124,8 @@ void RAS_JpegSetDestination(j_compress_ptr compressor, TempPrintFile* file) {
 
 // Everything between setjmp and the compressor's destruction. An error inside
 // libjpeg does not come back here: it jumps to RAS_CompressJpegBand.
-INT CompressBand(JpegBand* band, TempPrintFile* file, BYTE* format, DWORD width, DWORD height, BYTE* compression,
-                 DWORD* byteLength, BYTE* pixels) {
+INT CompressBand(JpegBand* band, TempPrintFile* file, BYTE* format, DWORD width, DWORD height,
+                 BYTE* compression, DWORD* byteLength, BYTE* pixels) {
   j_compress_ptr compressor = &band->compressor;
   const bool rgb = *format == RAS_FORMAT_RGB;
   const DWORD rowBytes = rgb ? width * 3 : width;
@@ -144,8 +145,8 @@ INT CompressBand(JpegBand* band, TempPrintFile* file, BYTE* format, DWORD width,
   // RGB row goes through a scratch row with red first.
   JSAMPROW scratch = nullptr;
   if (rgb) {
-    scratch = static_cast<JSAMPROW>((*compressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(compressor),
-                                                                    JPOOL_IMAGE, rowBytes));
+    scratch = static_cast<JSAMPROW>(
+        (*compressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(compressor), JPOOL_IMAGE, rowBytes));
   }
   for (DWORD y = 0; y < height; ++y) {
     BYTE* const source = pixels + static_cast<size_t>(y) * rowBytes;
@@ -220,6 +221,6 @@ INT RAS_CompressImageJpeg(ImageDescription* image, BYTE* pixels) {
   if (image == nullptr) {
     return RAS_JPEG_BAD_ARGUMENT;
   }
-  return RAS_CompressJpegBand(image->tempFile, &image->format, image->width, image->height, &image->compression,
-                              &image->totalBytes, pixels);
+  return RAS_CompressJpegBand(image->tempFile, &image->format, image->width, image->height,
+                              &image->compression, &image->totalBytes, pixels);
 }

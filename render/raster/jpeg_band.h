@@ -21,10 +21,10 @@ enum : INT {
 // Answers of the JPEG band compressor.
 enum : INT {
   RAS_JPEG_DONE = 0,
-  RAS_JPEG_NOT_SMALLER = 3,      // the caller keeps its raw rows
-  RAS_JPEG_NO_TEMP_FILE = 5,     // the temporary print file could not be made or positioned
+  RAS_JPEG_NOT_SMALLER = 3,   // the caller keeps its raw rows
+  RAS_JPEG_NO_TEMP_FILE = 5,  // the temporary print file could not be made or positioned
   RAS_JPEG_BAD_ARGUMENT = 16,
-  RAS_JPEG_FAILED = 0x1005,      // libjpeg failed or the read-back fell short; the rows are untouched
+  RAS_JPEG_FAILED = 0x1005,  // libjpeg failed or the read-back fell short; the rows are untouched
 };
 
 // The smallest band worth a JPEG: below it the tables alone outweigh the gain.

@@ -17,10 +17,17 @@
 
 #include <cstring>
 
+#include "raster/byte_words.h"
+
 namespace {
 
 constexpr DWORD kMaxRun = 127;
 constexpr DWORD kMaxLiteral = 127;
+
+// True when none of the 8 bytes at `s` equals the byte after it (reads 9).
+bool EightDifferFromTheirSuccessors(const BYTE* s) {
+  return !raster_words::HasZeroByte(raster_words::Load8(s) ^ raster_words::Load8(s + 1));
+}
 
 template <bool kWrite>
 DWORD Compress(BYTE* out, const BYTE* s, DWORD n) {
@@ -53,6 +60,12 @@ DWORD Compress(BYTE* out, const BYTE* s, DWORD n) {
       continue;
     }
     DWORD length = 0;
+    // Photographs are mostly literal: step over eight bytes at a time while
+    // no two neighbours are equal, then find the exact end byte by byte.
+    while (length + 8 <= kMaxLiteral && pos + length + 8 < last &&
+           EightDifferFromTheirSuccessors(s + pos + length)) {
+      length += 8;
+    }
     while (length < kMaxLiteral && pos + length < last && s[pos + length] != s[pos + length + 1]) {
       ++length;
     }
@@ -75,5 +88,6 @@ DWORD RAS_CompressRle(BYTE* destination, const BYTE* source, DWORD count) {
   if (source == nullptr || count == 0) {
     return 0;
   }
-  return destination != nullptr ? Compress<true>(destination, source, count) : Compress<false>(nullptr, source, count);
+  return destination != nullptr ? Compress<true>(destination, source, count)
+                                : Compress<false>(nullptr, source, count);
 }

@@ -37,7 +37,9 @@ struct DecodeError {
   jmp_buf resume;
 };
 
-void DecodeErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<DecodeError*>(info->err)->resume, 1); }
+void DecodeErrorExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<DecodeError*>(info->err)->resume, 1);
+}
 
 // Decodes a JPEG into `out` (at most `capacity` bytes). Kept free of objects
 // with destructors: a libjpeg error jumps back into it.
@@ -101,7 +103,8 @@ Band GrayRamp(DWORD width, DWORD height) {
 // A photographic band: smooth colour fields with a little noise, large
 // enough that libjpeg empties its output buffer several times.
 Band Photo(DWORD width, DWORD height) {
-  Band band{RAS_FORMAT_RGB, width, height, raster_test::NoiseBytes(width * height * 3, 5), width * height * 3};
+  Band band{RAS_FORMAT_RGB, width, height, raster_test::NoiseBytes(width * height * 3, 5),
+            width * height * 3};
   for (DWORD i = 0; i < width * height; ++i) {
     const DWORD x = i % width;
     const DWORD y = i / width;
@@ -124,8 +127,8 @@ class JpegBandTest : public ::testing::Test {
   }
 
   INT Compress(Band& band) {
-    return RAS_CompressJpegBand(&file_, &band.format, band.width, band.height, &band.compression, &band.byteLength,
-                                band.pixels.data());
+    return RAS_CompressJpegBand(&file_, &band.format, band.width, band.height, &band.compression,
+                                &band.byteLength, band.pixels.data());
   }
 
   // Compresses and expects the band to have become a JPEG of its size.

@@ -77,7 +77,8 @@ inline std::optional<Bytes> UndoDeltaRows(std::span<const std::uint8_t> in, std:
       if (pos + count > rowLength || end - i < count) {
         return std::nullopt;
       }
-      std::copy(in.begin() + static_cast<std::ptrdiff_t>(i), in.begin() + static_cast<std::ptrdiff_t>(i + count),
+      std::copy(in.begin() + static_cast<std::ptrdiff_t>(i),
+                in.begin() + static_cast<std::ptrdiff_t>(i + count),
                 seed.begin() + static_cast<std::ptrdiff_t>(pos));
       i += count;
       pos += count;

@@ -29,7 +29,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 Bytes Slice(const Bytes& b, std::size_t from, std::size_t n) {
-  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + n));
+  return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
+               b.begin() + static_cast<std::ptrdiff_t>(from + n));
 }
 
 struct RleCase {
@@ -50,11 +51,11 @@ TEST(RasterRle, WritesTheExpectedBytes) {
       {"two equal bytes", {7, 7}, {0xFF, 7}},
       {"run split at 127", Bytes(130, 0x33), {0x82, 0x33, 0xFE, 0x33}},
       {"run of 128 leaves one byte", Bytes(128, 0x44), {0x82, 0x44, 0x00, 0x44}},
-      {"literal split at 127",
-       distinct200,
+      {"literal split at 127", distinct200,
        Concat({{0x7E}, Slice(distinct200, 0, 127), {0x48}, Slice(distinct200, 127, 73)})},
       {"final literal of 128", distinct128, Concat({{0x7F}, distinct128})},
-      {"129 distinct bytes", distinct129, Concat({{0x7E}, Slice(distinct129, 0, 127), {0x01}, Slice(distinct129, 127, 2)})},
+      {"129 distinct bytes", distinct129,
+       Concat({{0x7E}, Slice(distinct129, 0, 127), {0x01}, Slice(distinct129, 127, 2)})},
       {"literal, run, literal", {1, 2, 3, 3, 3, 4, 5}, {0x01, 1, 2, 0xFE, 3, 0x01, 4, 5}},
   };
   for (const RleCase& c : cases) {
