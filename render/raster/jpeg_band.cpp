@@ -22,9 +22,10 @@
 #if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
 #define _BASETSD_H_
 #endif
-// clang-format off: libjpeg's headers need <cstdio> first, and jerror.h follows jpeglib.h.
-#include <jerror.h>
+// libjpeg's headers need <cstdio> first, and jerror.h follows jpeglib.h.
+// clang-format off
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 
 #include "output/temp_print_file.h"

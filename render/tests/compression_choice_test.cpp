@@ -20,6 +20,20 @@ struct ChoiceCase {
   INT expected;
 };
 
+// A band of a job, its image and its block, as the image code hands them over.
+struct Band {
+  explicit Band(const ChoiceCase& c) {
+    file.compressionMode = c.jobMode;
+    image.kind = c.kind;
+    image.format = c.format;
+    image.tempFile = &file;
+    block.rawBytes = c.rawBytes;
+  }
+  TempPrintFile file{};
+  ImageDescription image{};
+  ImageBlock block{};
+};
+
 TEST(RasterCompressionChoice, JpegOnlyForLargeEnoughDirectOrGrayBandsOfJpegJobs) {
   const std::vector<ChoiceCase> cases = {
       {"32 x 32 RGB band", OUT_COMPRESS_JPEG, RAS_KIND_SOURCE_BITMAP, RAS_FORMAT_RGB, 3072, RAS_CHOOSE_JPEG},
@@ -45,36 +59,23 @@ TEST(RasterCompressionChoice, JpegOnlyForLargeEnoughDirectOrGrayBandsOfJpegJobs)
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempPrintFile file{};
-    file.compressionMode = c.jobMode;
-    ImageDescription image{};
-    image.kind = c.kind;
-    image.format = c.format;
-    image.tempFile = &file;
-    ImageBlock block{};
-    block.rawBytes = c.rawBytes;
+    Band band(c);
     INT method = -7;
-    EXPECT_EQ(RAS_ChooseCompression(&image, &block, &method), c.expected);
+    EXPECT_EQ(RAS_ChooseCompression(&band.image, &band.block, &method), c.expected);
     EXPECT_EQ(method, c.expected);
   }
 }
 
 TEST(RasterCompressionChoice, MissingPartsMeanUncompressed) {
-  TempPrintFile file{};
-  file.compressionMode = OUT_COMPRESS_JPEG;
-  ImageDescription image{};
-  image.kind = RAS_KIND_SOURCE_BITMAP;
-  image.format = RAS_FORMAT_RGB;
-  image.tempFile = &file;
-  ImageBlock block{};
-  block.rawBytes = 4096;
+  Band band(
+      {"large RGB band", OUT_COMPRESS_JPEG, RAS_KIND_SOURCE_BITMAP, RAS_FORMAT_RGB, 4096, RAS_CHOOSE_JPEG});
   INT method = 0;
-  EXPECT_EQ(RAS_ChooseCompression(nullptr, &block, &method), RAS_CHOOSE_UNCOMPRESSED);
+  EXPECT_EQ(RAS_ChooseCompression(nullptr, &band.block, &method), RAS_CHOOSE_UNCOMPRESSED);
   EXPECT_EQ(method, RAS_CHOOSE_UNCOMPRESSED);
-  EXPECT_EQ(RAS_ChooseCompression(&image, nullptr, &method), RAS_CHOOSE_UNCOMPRESSED);
-  EXPECT_EQ(RAS_ChooseCompression(&image, &block, nullptr), RAS_CHOOSE_JPEG);
-  image.tempFile = nullptr;
-  EXPECT_EQ(RAS_ChooseCompression(&image, &block, &method), RAS_CHOOSE_UNCOMPRESSED);
+  EXPECT_EQ(RAS_ChooseCompression(&band.image, nullptr, &method), RAS_CHOOSE_UNCOMPRESSED);
+  EXPECT_EQ(RAS_ChooseCompression(&band.image, &band.block, nullptr), RAS_CHOOSE_JPEG);
+  band.image.tempFile = nullptr;
+  EXPECT_EQ(RAS_ChooseCompression(&band.image, &band.block, &method), RAS_CHOOSE_UNCOMPRESSED);
 }
 
 }  // namespace

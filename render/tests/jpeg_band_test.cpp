@@ -18,9 +18,7 @@
 #if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
 #define _BASETSD_H_  // windows.h names INT32 already
 #endif
-// clang-format off
 #include <jpeglib.h>
-// clang-format on
 
 namespace {
 

@@ -104,6 +104,17 @@ class RasterBlocksTest : public XlStreamTest {
     return out;
   }
 
+  // The image went out uncompressed, in `blocks` blocks, method switched off.
+  void ExpectSentRaw(const Bytes& rows, std::size_t length, std::size_t blocks) {
+    EXPECT_EQ(block_.method, RAS_ROWS_NONE);
+    const std::vector<SentBlock> sent = Sent();
+    ASSERT_EQ(sent.size(), blocks);
+    for (const SentBlock& b : sent) {
+      EXPECT_EQ(b.mode, kNone) << "block at line " << b.startLine;
+    }
+    EXPECT_EQ(Unpack(sent, (length + 3) / 4 * 4), Padded(rows, length));
+  }
+
   ImageBlock block_{};
 };
 
@@ -191,12 +202,7 @@ TEST_F(RasterBlocksTest, CompressionThatDoesNotPayOnTheFirstBlockIsOffForTheImag
   }
   std::fill(rows.begin() + 350 * 1000, rows.end(), 0);
   ASSERT_EQ(Write(rows, 1000, RAS_ROWS_RLE), 1);
-  EXPECT_EQ(block_.method, RAS_ROWS_NONE);
-  const std::vector<SentBlock> sent = Sent();
-  ASSERT_EQ(sent.size(), 2u);
-  EXPECT_EQ(sent[0].mode, kNone);
-  EXPECT_EQ(sent[1].mode, kNone);
-  EXPECT_EQ(Unpack(sent, 1000), rows);
+  ExpectSentRaw(rows, 1000, 2);
 }
 
 // The RLE buffer is 1.5 times the raw block: "a b b" and one pad byte take
@@ -274,12 +280,7 @@ TEST_F(RasterBlocksTest, MemoryAndWriteFailures) {
     EXPECT_EQ(block_.raw, nullptr);
     EXPECT_EQ(block_.compressed, nullptr);
     if (c.result == 1) {
-      EXPECT_EQ(block_.method, RAS_ROWS_NONE);
-      const std::vector<SentBlock> sent = Sent();
-      ASSERT_EQ(sent.size(), 2u);
-      EXPECT_EQ(sent[0].mode, kNone);
-      EXPECT_EQ(sent[1].mode, kNone);
-      EXPECT_EQ(Unpack(sent, 1000), rows);
+      ExpectSentRaw(rows, 1000, 2);
     }
   }
 }
