@@ -32,12 +32,15 @@ struct SentBlock {
 };
 
 // `rows` rows of `length` bytes: a smooth picture that changes a little from
-// row to row, so that both row methods pay.
+// row to row, so that both row methods pay. The first 64 bytes change in
+// every row, and each row has zeros where the row before has none: a delta
+// row decodes right only against the true previous row, across blocks too.
 Bytes SmoothRows(std::size_t length, std::size_t rows) {
   Bytes out(length * rows);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t i = 0; i < length; ++i) {
-      out[r * length + i] = static_cast<BYTE>((i / 16 + r / 8) & 0xFF);
+      const std::size_t v = i < 64 ? ((i + r) % 4 == 0 ? 0 : 1 + (i + r) % 200) : i / 16 + r / 8;
+      out[r * length + i] = static_cast<BYTE>(v & 0xFF);
     }
   }
   return out;
