@@ -174,3 +174,11 @@ enum : BYTE {
   XL_OP_READ_RAST_PATTERN = 0xB4,
   XL_OP_END_RAST_PATTERN = 0xB5,
 };
+
+// CompressMode values of image and raster-pattern blocks.
+enum : BYTE {
+  XL_COMPRESS_NONE = 0,
+  XL_COMPRESS_RLE = 1,
+  XL_COMPRESS_JPEG = 2,
+  XL_COMPRESS_DELTA_ROW = 3,
+};

@@ -447,6 +447,10 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARG
 
 DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
                             DWORD dwMoveMethod) {
+  if (platform::ShouldFail("SetFilePointer")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_SET_FILE_POINTER;
+  }
   LARGE_INTEGER distance;
   if (lpDistanceToMoveHigh != nullptr) {
     distance.QuadPart =
