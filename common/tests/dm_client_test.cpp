@@ -83,6 +83,23 @@ class DmClient : public ::testing::Test {
     UTIL_InitModulePaths(driver, nullptr);
   }
 
+  // Registers a stand-in data manager that exports only the given read, under
+  // the name the driver's string 32766 gives.
+  void UseFakeDataManager(FARPROC getValue) {
+    pt::FakeModule fake;
+    fake.exports["dma_GetValue"] = getValue;
+    pt::RegisterFakeModule(u"kestdmfake.dll", fake);
+    RegisterDriver(u"kestdmfake.dll");
+  }
+
+  // Reads setting 7 and answers the value word, or ~0 when the read fails.
+  ULONG_PTR ReadSeven() {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    return Get(7, &type, &size, &value) == 0 ? value : ~static_cast<ULONG_PTR>(0);
+  }
+
   BOOL Load(HINSTANCE instance) {
     ++loads;
     return DMAC_LoadDataManager(instance);
@@ -181,38 +198,24 @@ TEST_F(DmClient, AFailedFirstLoadKeepsReadsFailingUntilTheCountIsZero) {
 }
 
 TEST_F(DmClient, ALibraryWithoutSetValueFailsWritesOnly) {
-  pt::FakeModule fake;
-  fake.exports["dma_GetValue"] = AsExport(&FixedGetValue<1234>);
-  pt::RegisterFakeModule(u"kestdmfake.dll", fake);
-  RegisterDriver(u"kestdmfake.dll");
+  UseFakeDataManager(AsExport(&FixedGetValue<1234>));
   ASSERT_TRUE(Load(driver));
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  EXPECT_EQ(Get(7, &type, &size, &value), 0);
-  EXPECT_EQ(value, 1234u);
+  EXPECT_EQ(ReadSeven(), 1234u);
   EXPECT_EQ(SetWord(7, DMA_TYPE_SHORT, 2, 1), 16);
 }
 
 TEST_F(DmClient, EntriesBindAgainAfterUnloadAndReload) {
-  pt::FakeModule first;
-  first.exports["dma_GetValue"] = AsExport(&FixedGetValue<111>);
-  pt::RegisterFakeModule(u"kestdmfake.dll", first);
-  RegisterDriver(u"kestdmfake.dll");
+  UseFakeDataManager(AsExport(&FixedGetValue<111>));
   ASSERT_TRUE(Load(driver));
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  ASSERT_EQ(Get(7, &type, &size, &value), 0);
-  EXPECT_EQ(value, 111u);
+  EXPECT_EQ(ReadSeven(), 111u);
   Unload();
 
+  // Another library under the same name: the entry must be looked up anew.
   pt::FakeModule second;
   second.exports["dma_GetValue"] = AsExport(&FixedGetValue<222>);
   pt::RegisterFakeModule(u"kestdmfake.dll", second);
   ASSERT_TRUE(Load(driver));
-  ASSERT_EQ(Get(7, &type, &size, &value), 0);
-  EXPECT_EQ(value, 222u);
+  EXPECT_EQ(ReadSeven(), 222u);
 }
 
 TEST_F(DmClient, AFaultInsideTheReadIsContained) {
@@ -223,10 +226,7 @@ TEST_F(DmClient, AFaultInsideTheReadIsContained) {
   const Case cases[] = {{"throws", AsExport(&ThrowingGetValue)},
                         {"writes through null", AsExport(&FaultingGetValue)}};
   for (const Case& c : cases) {
-    pt::FakeModule fake;
-    fake.exports["dma_GetValue"] = c.getValue;
-    pt::RegisterFakeModule(u"kestdmfake.dll", fake);
-    RegisterDriver(u"kestdmfake.dll");
+    UseFakeDataManager(c.getValue);
     ASSERT_TRUE(Load(driver)) << c.name;
     WORD type = 0x7777;
     INT size = 0;

@@ -55,3 +55,16 @@ inline std::vector<FootprintSpan> SettingFootprint(const DmaIdEntry& row, WORD b
   spans.push_back({block, static_cast<DWORD>(row.uOffset), length});
   return spans;
 }
+
+// Copies the old bytes of a setting's footprint over the new blocks, so that
+// the result equals the old blocks exactly when nothing else changed.
+inline void RestoreFootprint(const DmaIdEntry& row, WORD block, const std::vector<BYTE>& oldSettings,
+                             std::vector<BYTE>& settings, const std::vector<BYTE>& oldPrinter,
+                             std::vector<BYTE>& printer) {
+  for (const FootprintSpan& span : SettingFootprint(row, block)) {
+    std::vector<BYTE>& target = span.block == DMA_BLOCK_PRINTER ? printer : settings;
+    const std::vector<BYTE>& old = span.block == DMA_BLOCK_PRINTER ? oldPrinter : oldSettings;
+    const DWORD base = span.block == DMA_BLOCK_EXTENSION ? DMA_DEVMODE_SIZE : 0;
+    for (DWORD i = 0; i < span.length; ++i) target[base + span.offset + i] = old[base + span.offset + i];
+  }
+}

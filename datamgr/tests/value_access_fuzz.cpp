@@ -49,12 +49,7 @@ void CheckOnlyFootprintChanged(WORD id, const std::vector<BYTE>& oldSettings,
   const DmaIdEntry* row = nullptr;
   WORD block = 0;
   if (SETID_FindSetting(g_DmaIdRanges, id, &row, &block) == 0) {
-    for (const FootprintSpan& span : SettingFootprint(*row, block)) {
-      std::vector<BYTE>& target = span.block == 2 ? expectedPrinter : expectedSettings;
-      const std::vector<BYTE>& old = span.block == 2 ? oldPrinter : oldSettings;
-      const DWORD base = span.block == 1 ? DMA_DEVMODE_SIZE : 0;
-      std::memcpy(target.data() + base + span.offset, old.data() + base + span.offset, span.length);
-    }
+    RestoreFootprint(*row, block, oldSettings, expectedSettings, oldPrinter, expectedPrinter);
   }
   if (expectedSettings != oldSettings || expectedPrinter != oldPrinter) std::abort();
 }

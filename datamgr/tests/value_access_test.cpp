@@ -427,13 +427,7 @@ TEST_F(ValueAccess, EverySettingWritesOnlyItsOwnBytesAndReadsBack) {
 
       std::vector<BYTE> expectedSettings = settings;
       std::vector<BYTE> expectedPrinter = printer;
-      for (const FootprintSpan& span : SettingFootprint(*row, range->wBlock)) {
-        std::vector<BYTE>& target = span.block == 2 ? expectedPrinter : expectedSettings;
-        const std::vector<BYTE>& old = span.block == 2 ? oldPrinter : oldSettings;
-        const DWORD base = span.block == 1 ? DMA_DEVMODE_SIZE : 0;
-        std::copy(old.begin() + base + span.offset, old.begin() + base + span.offset + span.length,
-                  target.begin() + base + span.offset);
-      }
+      RestoreFootprint(*row, range->wBlock, oldSettings, expectedSettings, oldPrinter, expectedPrinter);
       EXPECT_TRUE(expectedSettings == oldSettings) << id << ": a byte outside the setting changed";
       EXPECT_TRUE(expectedPrinter == oldPrinter) << id << ": a byte outside the setting changed";
 
