@@ -127,9 +127,9 @@ WORD DMAC_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD
   DWORD size = 0;
   WORD block = 0;
   WORD result = DMA_ERR_FAILED;
-  const BOOL completed = GUARD_Call(
+  const kest::GuardedFault fault = kest::Guarded(
       [&] { result = getValue(wFuncID, pSettings, pPrinterSettings, &type, &size, pValue, &block); });
-  if (!completed) {
+  if (fault != kest::GuardedFault::None) {
     TRACE_Print(TEXT("An exception occurred in dma_GetValue. wFuncID[0x%04x]"), wFuncID);
     *pwType = DMA_TYPE_FLAG;
     return DMA_ERR_FAILED;

@@ -1,9 +1,9 @@
 // Win32 layer for Linux: the master header, as product code includes it on Windows.
 #pragma once
 
-#include <minwinbase.h>
 #include <windef.h>
 #include <winerror.h>
+#include <minwinbase.h>
 #include <errhandlingapi.h>
 #include <handleapi.h>
 #include <fileapi.h>
@@ -14,5 +14,6 @@
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser_text.h>
+#include <process.h>
 #include <libloaderapi.h>
 #include <winactctx.h>

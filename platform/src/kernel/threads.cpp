@@ -111,6 +111,9 @@ struct ThreadEnd {
       std::lock_guard<std::mutex> guard(self->control);
       self->running = false;
     }
+    // Counted out before the handle signals, so that a waiter that saw the
+    // thread end also sees the count drop.
+    g_liveThreads.fetch_sub(1);
     {
       std::lock_guard<std::mutex> guard(WaitLock());
       self->exitCode = code;
@@ -118,7 +121,6 @@ struct ThreadEnd {
     }
     WakeWaiters();
     t_self = nullptr;
-    g_liveThreads.fetch_sub(1);
   }
 };
 
