@@ -3,6 +3,7 @@
 #include <platform/testing.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,9 +16,13 @@ namespace {
 
 constexpr const WCHAR* kFolder = TEXT("C:\\Drivers\\x64\\3\\");
 
+// Writes kestdrv.cfg into the driver folder, making the folder first: a fresh
+// drive C: has only the system's own folders.
 void WriteConfig(const std::string& text) {
-  std::ofstream(pt::LinuxPathOf(TEXT("C:\\Drivers\\x64\\3\\kestdrv.cfg")), std::ios::binary | std::ios::trunc)
-      << text;
+  std::filesystem::create_directories(pt::LinuxPathOf(kFolder));
+  std::ofstream file(pt::LinuxPathOf(TEXT("C:\\Drivers\\x64\\3\\kestdrv.cfg")), std::ios::binary | std::ios::trunc);
+  file << text;
+  ASSERT_TRUE(file.good());
 }
 
 TEST(ScrambleKey, ReadFromTheConfigurationOrDefault) {
