@@ -28,7 +28,7 @@ class FileObject : public KernelObject {
   int fd_;
   std::string linuxPath_;
   DWORD access_;
-  DWORD share_;
+  [[maybe_unused]] DWORD share_;  // kept with the open; the share table holds the live copy
   bool deleteOnClose_;
   dev_t dev_;
   ino_t ino_;

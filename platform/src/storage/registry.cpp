@@ -73,7 +73,7 @@ Handles& TheHandles() {
   return *h;
 }
 
-constexpr std::uintptr_t RootValue(HKEY h) {
+std::uintptr_t RootValue(HKEY h) {
   return static_cast<std::uintptr_t>(reinterpret_cast<ULONG_PTR>(h)) & 0xFFFFFFFFu;
 }
 
