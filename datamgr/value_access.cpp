@@ -1,0 +1,274 @@
+// dma_GetValue and dma_SetValue: reading and writing one setting, by its
+// identifier, in place inside the caller's blocks. No state, no allocation.
+#include "value_access.h"
+
+#include <cstring>
+
+#include "finishing_codes.h"
+#include "le_bytes.h"
+#include "settings_ids.h"
+
+namespace {
+
+// Offsets in block 0 that some settings share or mirror.
+constexpr DWORD kPrintQualityOffset = 90;     // dmPrintQuality
+constexpr DWORD kYResolutionOffset = 96;      // dmYResolution
+constexpr DWORD kWatermarkEscapement = 596;   // lfEscapement of the watermark font
+constexpr DWORD kWatermarkOrientation = 600;  // lfOrientation of the watermark font
+constexpr DWORD kSecondFontOrientation = 828;
+
+// Where one setting lives for this call.
+struct Located {
+  const DmaIdEntry* row;
+  BYTE* field;
+};
+
+// The lookup both operations share. *pwBlock is set once a range encloses the
+// identifier, even when a later step fails.
+WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBlock, bool* pRangeFound) {
+  const DmaIdEntry* row = nullptr;
+  WORD block = 0;
+  const WORD found = SETID_FindSetting(g_DmaIdRanges, wId, &row, &block);
+  *pRangeFound = found != DMA_ERR_NO_RANGE;
+  if (*pRangeFound) *pwBlock = block;
+  if (found != DMA_OK) return found;
+
+  BYTE* base = nullptr;
+  switch (block) {
+    case DMA_BLOCK_DEVMODE:
+      base = pSettings;
+      break;
+    case DMA_BLOCK_EXTENSION:
+      base = pSettings != nullptr ? pSettings + DMA_DEVMODE_SIZE : nullptr;
+      break;
+    default:
+      base = pPrinter;
+      break;
+  }
+  if (base == nullptr || SETID_TypeWidth(row->wType) == 0) return DMA_ERR_FAILED;
+  pOut->row = row;
+  pOut->field = base + row->uOffset;
+  return DMA_OK;
+}
+
+bool IsSharedByteSetting(WORD wId) {
+  return wId >= 392 && wId <= 403;
+}
+
+// Which byte of its shared word a setting of 392-403 names: 0, 1 or 2.
+unsigned SharedByteIndex(WORD wId) {
+  return (wId - 392) % 3;
+}
+
+bool IsRangeFlag(const DmaIdEntry* row) {
+  return row->wType == DMA_TYPE_FLAG && SETID_IsFlagRangeId(row->wId);
+}
+
+// Byte length, with terminator, of the text at the start of a field, looking for
+// the terminator only inside the field: a field without one counts as full.
+DWORD FieldTextBytes(const BYTE* field, DWORD capacity) {
+  const DWORD units = capacity / 2;
+  for (DWORD i = 0; i < units; ++i) {
+    if (LE_ReadWord(field + 2 * i) == 0) return 2 * (i + 1);
+  }
+  return capacity;
+}
+
+// Byte length, with terminator, of a caller's text when it fits into `capacity`
+// bytes; 0 when it does not. Reads no further than the capacity allows.
+DWORD CallerTextBytes(const BYTE* text, DWORD capacity) {
+  const DWORD units = capacity / 2;
+  for (DWORD i = 0; i < units; ++i) {
+    if (LE_ReadWord(text + 2 * i) == 0) return 2 * (i + 1);
+  }
+  return 0;
+}
+
+// Reads a setting: type, size and value as delivered.
+WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* pdwSize, ULONGLONG* pValue,
+                WORD* pwBlock) {
+  Located at{};
+  bool rangeFound = false;
+  const WORD located = Locate(wId, pSettings, pPrinter, &at, pwBlock, &rangeFound);
+  if (located != DMA_OK) return located;
+  const DmaIdEntry* row = at.row;
+
+  // The angle names escapement and orientation together; it has no single value
+  // while they differ.
+  if (wId == 311 &&
+      LE_ReadDword(pSettings + kWatermarkEscapement) != LE_ReadDword(pSettings + kWatermarkOrientation)) {
+    return DMA_ERR_FAILED;
+  }
+
+  ULONGLONG value = 0;
+  if (wId == 14) {
+    const LONG quality = static_cast<SHORT>(LE_ReadWord(pSettings + kPrintQualityOffset));
+    const LONG yResolution = static_cast<SHORT>(LE_ReadWord(pSettings + kYResolutionOffset));
+    value = static_cast<DWORD>((static_cast<DWORD>(quality) << 16) + static_cast<DWORD>(yResolution));
+  } else if (IsSharedByteSetting(wId)) {
+    static constexpr DWORD kMasks[3] = {0xFF, 0xFF00, 0xFF0000};
+    value = LE_ReadDword(at.field) & kMasks[SharedByteIndex(wId)];
+  } else if (IsRangeFlag(row)) {
+    const bool set = (LE_ReadDword(at.field) & SETID_FlagBit(wId)) != 0;
+    value = (wId == 1284) ? !set : set;
+  } else if (row->wType == DMA_TYPE_TEXT || row->wType == DMA_TYPE_FONT) {
+    value = row->uOffset;
+  } else {
+    value = LE_ReadBytes(at.field, SETID_TypeWidth(row->wType));
+  }
+
+  const WORD delivered = row->wReportedType != DMA_TYPE_NONE ? row->wReportedType : row->wType;
+  *pwType = delivered;
+  *pValue = value;
+  if (row->wType == DMA_TYPE_TEXT) {
+    *pdwSize = FieldTextBytes(at.field, row->dwCapacity);
+  } else if (row->wType == DMA_TYPE_FONT) {
+    *pdwSize = DMA_FONT_RECORD_SIZE;
+  } else {
+    *pdwSize = SETID_TypeWidth(delivered);
+  }
+  return DMA_OK;
+}
+
+WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue);
+
+// The caller's new value of a choice whose derived setting is mapped from it:
+// 16 bits when given as type 3, the byte when given as type 8.
+WORD ChoiceValue(WORD wType, const BYTE* pValue) {
+  return wType == DMA_TYPE_WORD ? LE_ReadWord(pValue) : pValue[0];
+}
+
+WORD SetDerivedWord(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
+  BYTE bytes[2];
+  LE_WriteWord(bytes, wValue);
+  return SetSetting(wId, pSettings, pPrinter, DMA_TYPE_WORD, sizeof(bytes), bytes);
+}
+
+// Setting 325 follows setting 267 by a fixed table.
+WORD DeriveFrom267(BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
+  static constexpr WORD kMap[] = {0, 3, 4, 3, 2, 1, 1, 4, 2};
+  if (wValue >= sizeof(kMap) / sizeof(kMap[0])) return DMA_ERR_FAILED;
+  return SetDerivedWord(325, pSettings, pPrinter, kMap[wValue]);
+}
+
+// Settings 326 and 344 hold the position code of the staple (320) and punch (341)
+// choice for the current orientation and edge.
+WORD DerivePositionCode(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
+  WORD type = 0;
+  DWORD size = 0;
+  ULONGLONG edge = 0;
+  ULONGLONG orientation = 0;
+  WORD block = 0;
+  if (GetSetting(295, pSettings, pPrinter, &type, &size, &edge, &block) != DMA_OK) return DMA_ERR_FAILED;
+  const WORD readOrientation = GetSetting(7, pSettings, pPrinter, &type, &size, &orientation, &block);
+  if (readOrientation != DMA_OK) return readOrientation;
+  WORD code = 0;
+  if (!FINISH_PositionCode(wId, wValue, static_cast<SHORT>(orientation), static_cast<WORD>(edge), &code)) {
+    return DMA_ERR_FAILED;
+  }
+  return SetDerivedWord(wId == 320 ? 326 : 344, pSettings, pPrinter, code);
+}
+
+WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue) {
+  if (pValue == nullptr) return DMA_ERR_FAILED;
+  Located at{};
+  WORD block = 0;
+  bool rangeFound = false;
+  const WORD located = Locate(wId, pSettings, pPrinter, &at, &block, &rangeFound);
+  if (located != DMA_OK) return located;
+  const DmaIdEntry* row = at.row;
+
+  if (wType != row->wType && (row->wReportedType == DMA_TYPE_NONE || wType != row->wReportedType)) {
+    return DMA_ERR_TYPE;
+  }
+
+  DWORD textBytes = 0;
+  const BYTE* source = nullptr;
+  if (wType == DMA_TYPE_TEXT || wType == DMA_TYPE_FONT) {
+    std::memcpy(&source, pValue, sizeof(source));
+    if (source == nullptr) return DMA_ERR_FAILED;
+    if (wType == DMA_TYPE_TEXT) {
+      if (nSize > static_cast<INT>(row->dwCapacity)) return DMA_ERR_TOO_LONG;
+      textBytes = CallerTextBytes(source, row->dwCapacity);
+      if (textBytes == 0 || static_cast<INT>(textBytes) > nSize) return DMA_ERR_TOO_LONG;
+    } else if (nSize > static_cast<INT>(DMA_FONT_RECORD_SIZE)) {
+      return DMA_ERR_TOO_LONG;
+    }
+  } else {
+    // A flag of the flag ranges without a reported type takes any size: only its
+    // first byte counts.
+    const bool anySize = IsRangeFlag(row) && row->wReportedType == DMA_TYPE_NONE;
+    if (!anySize && nSize != static_cast<INT>(SETID_TypeWidth(wType))) return DMA_ERR_SIZE;
+  }
+
+  BYTE* field = at.field;
+  if (wId == 14) {
+    LE_WriteWord(pSettings + kPrintQualityOffset, static_cast<WORD>(LE_ReadDword(pValue) >> 16));
+  } else if (IsSharedByteSetting(wId)) {
+    static constexpr DWORD kMasks[3] = {0xFF, 0xFF00, 0xFF0000};
+    const DWORD mask = kMasks[SharedByteIndex(wId)];
+    const DWORD word = LE_ReadDword(field);
+    LE_WriteDword(field, (word & ~mask) | (LE_ReadDword(pValue) & mask));
+  } else if (IsRangeFlag(row)) {
+    const DWORD bit = SETID_FlagBit(wId);
+    // 1284 is stored inverted and written by bit 0 of its first byte alone.
+    const bool setBit = (wId == 1284) ? (pValue[0] & 1) == 0 : pValue[0] != 0;
+    const DWORD word = LE_ReadDword(field);
+    LE_WriteDword(field, setBit ? (word | bit) : (word & ~bit));
+  } else if (wType == DMA_TYPE_TEXT) {
+    std::memcpy(field, source, textBytes);
+  } else if (wType == DMA_TYPE_FONT) {
+    std::memcpy(field, source, DMA_FONT_RECORD_SIZE);
+  } else {
+    const DWORD width = SETID_TypeWidth(row->wType);
+    LE_WriteBytes(field, LE_ReadBytes(pValue, width), width);
+  }
+
+  switch (wId) {
+    case 14:
+      LE_WriteWord(pSettings + kYResolutionOffset, static_cast<WORD>(LE_ReadDword(pValue)));
+      return DMA_OK;
+    case 311:
+      LE_WriteDword(pSettings + kWatermarkOrientation, LE_ReadDword(pValue));
+      return DMA_OK;
+    case 364:
+      LE_WriteDword(pSettings + kSecondFontOrientation, LE_ReadDword(pValue));
+      return DMA_OK;
+    case 267:
+      return DeriveFrom267(pSettings, pPrinter, ChoiceValue(wType, pValue));
+    case 320:
+    case 341:
+      return DerivePositionCode(wId, pSettings, pPrinter, ChoiceValue(wType, pValue));
+    default:
+      return DMA_OK;
+  }
+}
+
+}  // namespace
+
+EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
+                                  DWORD* pdwSize, ULONG_PTR* pValue, WORD* pwBlock) {
+  if (pwType == nullptr || pdwSize == nullptr || pValue == nullptr || pwBlock == nullptr)
+    return DMA_ERR_FAILED;
+  WORD type = 0;
+  DWORD size = 0;
+  ULONGLONG value = 0;
+  const WORD result = GetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings),
+                                 &type, &size, &value, pwBlock);
+  if (result != DMA_OK) return result;
+  // Only the width of the delivered type is the caller's value; the rest of the
+  // word keeps what the caller put there.
+  BYTE bytes[sizeof(ULONG_PTR)];
+  std::memcpy(bytes, pValue, sizeof(bytes));
+  LE_WriteBytes(bytes, value, SETID_TypeWidth(type));
+  std::memcpy(pValue, bytes, sizeof(bytes));
+  *pwType = type;
+  *pdwSize = size;
+  return DMA_OK;
+}
+
+EXTERN_C WORD WINAPI dma_SetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD wType,
+                                  INT nSize, LPCVOID pValue) {
+  return SetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings), wType,
+                    nSize, static_cast<const BYTE*>(pValue));
+}
