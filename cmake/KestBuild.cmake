@@ -32,6 +32,18 @@ if(KEST_MINGW_CHECK)
 endif()
 
 set(KEST_WARNINGS -Wall -Wextra -Werror)
+# GCC 12's flow-based warnings misfire inside libstdc++ at -O2 and above (string
+# concatenation read as an overlapping copy, GCC bug 105651; vector inserts read
+# as overflows): in optimised builds they are shown but do not stop the build.
+# The sanitizer build, where real overflows would show, keeps them as errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KEST_WARNINGS
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict>
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overflow>
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=stringop-overread>
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=array-bounds>
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized>)
+endif()
 add_compile_definitions(UNICODE _UNICODE)
 
 if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)

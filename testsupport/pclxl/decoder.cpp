@@ -142,8 +142,8 @@ class Reader {
 
 bool Reader::ReadValue(std::uint8_t tag, std::size_t tokenPos) {
   if (pendingValue_) return Fail(tokenPos, "a second value before the attribute identifier of the first");
-  ElementType type;
-  Shape shape;
+  ElementType type{};
+  Shape shape{};
   ParseTypeTag(tag, &type, &shape);
   Attribute attribute;
   attribute.offset = At(tokenPos);
