@@ -1,8 +1,8 @@
 // Compile-time checks of the graphics engine's driver-interface records and
 // numbers. The mingw build compiles this file against the real winddi.h, so
 // every line holds for both.
-#include <windows.h>
 #include <winddi.h>
+#include <windows.h>
 
 #include <cstddef>
 
@@ -28,7 +28,8 @@ static_assert(offsetof(DEVINFO, cyDither) == 290 && offsetof(DEVINFO, hpalDefaul
 static_assert(offsetof(DEVINFO, flGraphicsCaps2) == 304);
 
 static_assert(sizeof(SURFOBJ) == 80);
-static_assert(offsetof(SURFOBJ, hsurf) == 8 && offsetof(SURFOBJ, dhpdev) == 16 && offsetof(SURFOBJ, hdev) == 24);
+static_assert(offsetof(SURFOBJ, hsurf) == 8 && offsetof(SURFOBJ, dhpdev) == 16 &&
+              offsetof(SURFOBJ, hdev) == 24);
 static_assert(offsetof(SURFOBJ, sizlBitmap) == 32 && offsetof(SURFOBJ, cjBits) == 40);
 static_assert(offsetof(SURFOBJ, pvBits) == 48 && offsetof(SURFOBJ, pvScan0) == 56);
 static_assert(offsetof(SURFOBJ, lDelta) == 64 && offsetof(SURFOBJ, iUniq) == 68);
@@ -43,7 +44,8 @@ static_assert(sizeof(PATHDATA) == 16 && offsetof(PATHDATA, count) == 4 && offset
 static_assert(sizeof(LINEATTRS) == 40 && offsetof(LINEATTRS, elWidth) == 12);
 static_assert(offsetof(LINEATTRS, cstyle) == 20 && offsetof(LINEATTRS, pstyle) == 24);
 static_assert(offsetof(LINEATTRS, elStyleState) == 32);
-static_assert(sizeof(BRUSHOBJ) == 24 && offsetof(BRUSHOBJ, pvRbrush) == 8 && offsetof(BRUSHOBJ, flColorType) == 16);
+static_assert(sizeof(BRUSHOBJ) == 24 && offsetof(BRUSHOBJ, pvRbrush) == 8 &&
+              offsetof(BRUSHOBJ, flColorType) == 16);
 static_assert(sizeof(XLATEOBJ) == 24 && offsetof(XLATEOBJ, iSrcType) == 8);
 static_assert(offsetof(XLATEOBJ, cEntries) == 12 && offsetof(XLATEOBJ, pulXlate) == 16);
 static_assert(sizeof(XFORMOBJ) == 4);
@@ -58,7 +60,8 @@ static_assert(offsetof(STROBJ, rclBkGround) == 12 && offsetof(STROBJ, pgp) == 32
 static_assert(offsetof(STROBJ, pwszOrg) == 40);
 static_assert(sizeof(GLYPHPOS) == 24 && offsetof(GLYPHPOS, pgdf) == 8 && offsetof(GLYPHPOS, ptl) == 16);
 static_assert(sizeof(GLYPHDEF) == 8);
-static_assert(sizeof(GLYPHBITS) == 20 && offsetof(GLYPHBITS, sizlBitmap) == 8 && offsetof(GLYPHBITS, aj) == 16);
+static_assert(sizeof(GLYPHBITS) == 20 && offsetof(GLYPHBITS, sizlBitmap) == 8 &&
+              offsetof(GLYPHBITS, aj) == 16);
 static_assert(sizeof(GLYPHDATA) == 64 && offsetof(GLYPHDATA, hg) == 8 && offsetof(GLYPHDATA, fxD) == 12);
 static_assert(offsetof(GLYPHDATA, fxInkTop) == 24 && offsetof(GLYPHDATA, rclInk) == 32);
 static_assert(offsetof(GLYPHDATA, ptqD) == 48);
@@ -79,7 +82,8 @@ static_assert(offsetof(IFIMETRICS, dpwszFamilyName) == 8 && offsetof(IFIMETRICS,
 static_assert(offsetof(IFIMETRICS, dpCharSets) == 40 && offsetof(IFIMETRICS, jWinCharSet) == 44);
 static_assert(offsetof(IFIMETRICS, flInfo) == 48 && offsetof(IFIMETRICS, fsSelection) == 52);
 static_assert(offsetof(IFIMETRICS, fwdUnitsPerEm) == 56 && offsetof(IFIMETRICS, fwdWinAscender) == 60);
-static_assert(offsetof(IFIMETRICS, fwdAveCharWidth) == 76 && offsetof(IFIMETRICS, fwdStrikeoutPosition) == 106);
+static_assert(offsetof(IFIMETRICS, fwdAveCharWidth) == 76 &&
+              offsetof(IFIMETRICS, fwdStrikeoutPosition) == 106);
 static_assert(offsetof(IFIMETRICS, chFirstChar) == 108 && offsetof(IFIMETRICS, wcFirstChar) == 112);
 static_assert(offsetof(IFIMETRICS, ptlBaseline) == 120 && offsetof(IFIMETRICS, rclFontBox) == 144);
 static_assert(offsetof(IFIMETRICS, achVendId) == 160 && offsetof(IFIMETRICS, cKerningPairs) == 164);
@@ -108,7 +112,8 @@ static_assert(CT_RECTANGLES == 0 && CD_RIGHTDOWN == 0 && CD_LEFTDOWN == 1 && CD_
 static_assert(CD_LEFTUP == 3 && CD_ANY == 4);
 static_assert(FO_TYPE_RASTER == 1 && FO_TYPE_DEVICE == 2 && FO_TYPE_TRUETYPE == 4);
 static_assert(FO_SIM_BOLD == 0x2000 && FO_SIM_ITALIC == 0x4000 && FO_GLYPHBITS == 1 && FO_PATHOBJ == 2);
-static_assert(SO_HORIZONTAL == 0x2 && SO_REVERSED == 0x8 && SO_GLYPHINDEX_TEXTOUT == 0x100 && SO_DXDY == 0x400);
+static_assert(SO_HORIZONTAL == 0x2 && SO_REVERSED == 0x8 && SO_GLYPHINDEX_TEXTOUT == 0x100 &&
+              SO_DXDY == 0x400);
 static_assert(PD_BEGINSUBPATH == 1 && PD_ENDSUBPATH == 2 && PD_RESETSTYLE == 4 && PD_CLOSEFIGURE == 8);
 static_assert(PD_BEZIERS == 0x10 && PO_BEZIERS == 1 && PO_ELLIPSE == 2);
 static_assert(QFD_GLYPHANDBITMAP == 1 && QFD_GLYPHANDOUTLINE == 2 && QFD_MAXEXTENTS == 3);
