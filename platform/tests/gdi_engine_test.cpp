@@ -3,8 +3,9 @@
 // and direction, fonts are real faces, bitmaps hold real pixels.
 #include <gtest/gtest.h>
 #include <platform/testing_engine.h>
-#include <winddi.h>
 #include <windows.h>
+
+#include <winddi.h>
 
 #include <cstring>
 #include <fstream>

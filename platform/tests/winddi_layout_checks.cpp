@@ -1,8 +1,9 @@
 // Compile-time checks of the graphics engine's driver-interface records and
 // numbers. The mingw build compiles this file against the real winddi.h, so
 // every line holds for both.
-#include <winddi.h>
 #include <windows.h>
+
+#include <winddi.h>
 
 #include <cstddef>
 

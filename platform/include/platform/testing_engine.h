@@ -5,8 +5,9 @@
 // this header.
 #pragma once
 
-#include <winddi.h>
 #include <windows.h>
+
+#include <winddi.h>
 
 #include <cstddef>
 #include <string>

@@ -5,8 +5,9 @@
 // than read.
 #pragma once
 
-#include <winddi.h>
 #include <windows.h>
+
+#include <winddi.h>
 
 #include <functional>
 #include <memory>

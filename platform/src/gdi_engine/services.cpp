@@ -1,6 +1,7 @@
 // Memory, semaphores, arithmetic and the abort check of the engine.
-#include <winddi.h>
 #include <windows.h>
+
+#include <winddi.h>
 
 #include <atomic>
 #include <climits>
