@@ -867,6 +867,15 @@ VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem);
 
 BOOL APIENTRY EngCheckAbort(SURFOBJ* pso);
 
+VOID APIENTRY EngGetCurrentCodePage(PUSHORT OemCodePage, PUSHORT AnsiCodePage);
+VOID APIENTRY EngMultiByteToUnicodeN(LPWSTR UnicodeString, ULONG MaxBytesInUnicodeString,
+                                     PULONG BytesInUnicodeString, PCHAR MultiByteString,
+                                     ULONG BytesInMultiByteString);
+VOID APIENTRY EngUnicodeToMultiByteN(PCHAR MultiByteString, ULONG MaxBytesInMultiByteString,
+                                     PULONG BytesInMultiByteString, PWSTR UnicodeString,
+                                     ULONG BytesInUnicodeString);
+FD_GLYPHSET* APIENTRY EngComputeGlyphSet(INT nCodePage, INT nFirstChar, INT cChars);
+
 // Object services.
 ULONG APIENTRY CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit);
 BOOL APIENTRY CLIPOBJ_bEnum(CLIPOBJ* pco, ULONG cj, ULONG* pul);

@@ -2,7 +2,7 @@
 // brushes realize once through the driver, paths and clips enumerate in order
 // and direction, fonts are real faces, bitmaps hold real pixels.
 #include <gtest/gtest.h>
-#include <platform/testing_engine.h>
+#include <platform/testing.h>
 #include <windows.h>
 
 #include <winddi.h>
@@ -383,6 +383,109 @@ TEST_F(EngineTest, ServicesAllocateLockAndDivide) {
   pt::SetEngineJobAborted(true);
   EXPECT_TRUE(EngCheckAbort(nullptr));
   pt::SetEngineJobAborted(false);
+}
+
+// Finds the glyph handle of a Unicode character in a glyph set; -1 when absent.
+long long HandleOf(const FD_GLYPHSET* set, WCHAR c) {
+  for (ULONG r = 0; r < set->cRuns; ++r) {
+    const WCRUN& run = set->awcrun[r];
+    if (c >= run.wcLow && c < run.wcLow + run.cGlyphs) return run.phg[c - run.wcLow];
+  }
+  return -1;
+}
+
+TEST_F(EngineTest, ComputedGlyphSetMapsUnicodeToTheCodePageBytes) {
+  FD_GLYPHSET* set = EngComputeGlyphSet(1252, 0, 256);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(HandleOf(set, 0x20AC), 0x80);  // the euro sign
+  EXPECT_EQ(HandleOf(set, u'A'), 0x41);
+  EXPECT_EQ(HandleOf(set, 0x00E9), 0xE9);
+  EXPECT_EQ(HandleOf(set, 0x0153), 0x9C);
+  EXPECT_EQ(HandleOf(set, 0x3042), -1);
+  // Runs ascend without overlap, count every glyph once and point inside the block.
+  ULONG total = 0;
+  const auto* begin = reinterpret_cast<const BYTE*>(set);
+  for (ULONG r = 0; r < set->cRuns; ++r) {
+    const WCRUN& run = set->awcrun[r];
+    if (r > 0) {
+      EXPECT_GT(run.wcLow, set->awcrun[r - 1].wcLow + set->awcrun[r - 1].cGlyphs - 1);
+    }
+    const auto* handles = reinterpret_cast<const BYTE*>(run.phg);
+    EXPECT_GE(handles, begin);
+    EXPECT_LE(handles + run.cGlyphs * sizeof(HGLYPH), begin + set->cjThis);
+    total += run.cGlyphs;
+  }
+  EXPECT_EQ(total, set->cGlyphsSupported);
+  EXPECT_GE(total, 250u);
+  EngFreeMem(set);
+
+  // Page 0 is the ANSI code page; in a double-byte page the lead bytes stand
+  // for no glyph of their own.
+  ASSERT_TRUE(pt::SetAnsiCodePage(932));
+  set = EngComputeGlyphSet(0, 0x80, 0x80);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(HandleOf(set, 0xFF71), 0xB1);  // half-width katakana A
+  EXPECT_EQ(HandleOf(set, 0x20AC), -1);
+  for (ULONG r = 0; r < set->cRuns; ++r) {
+    for (USHORT i = 0; i < set->awcrun[r].cGlyphs; ++i)
+      EXPECT_FALSE(IsDBCSLeadByteEx(932, set->awcrun[r].phg[i]));
+  }
+  EngFreeMem(set);
+  ASSERT_TRUE(pt::SetAnsiCodePage(1252));
+
+  struct {
+    INT codePage, first, count;
+  } refused[] = {{1252, -1, 10}, {1252, 0, 0}, {1252, 200, 100}, {1252, 256, 1}, {12345, 0, 256}};
+  for (const auto& c : refused)
+    EXPECT_EQ(EngComputeGlyphSet(c.codePage, c.first, c.count), nullptr) << c.codePage << " " << c.first;
+}
+
+TEST_F(EngineTest, TextConversionsFollowTheAnsiCodePageAndCutWholeCharacters) {
+  USHORT oem = 0, ansi = 0;
+  EngGetCurrentCodePage(&oem, &ansi);
+  EXPECT_EQ(ansi, 1252);
+  EXPECT_EQ(oem, 437);
+
+  char latin[] = "caf\xE9 \x80";
+  WCHAR wide[16] = {};
+  ULONG bytes = 99;
+  EngMultiByteToUnicodeN(wide, sizeof wide, &bytes, latin, 6);
+  EXPECT_EQ(bytes, 12u);
+  EXPECT_EQ(std::u16string(wide, 6), u"caf\u00E9 \u20AC");
+  // A buffer of five bytes holds two characters.
+  WCHAR small[4] = {0x1111, 0x1111, 0x1111, 0x1111};
+  EngMultiByteToUnicodeN(small, 5, &bytes, latin, 6);
+  EXPECT_EQ(bytes, 4u);
+  EXPECT_EQ(small[1], u'a');
+  EXPECT_EQ(small[2], 0x1111);
+
+  WCHAR text[] = u"\u20ACx";
+  char out[8] = {};
+  EngUnicodeToMultiByteN(out, sizeof out, &bytes, text, 4);
+  EXPECT_EQ(bytes, 2u);
+  EXPECT_EQ(std::string(out, 2), "\x80x");
+
+  // In a double-byte page a character whose second byte does not fit is left out.
+  ASSERT_TRUE(pt::SetAnsiCodePage(932));
+  EngGetCurrentCodePage(&oem, &ansi);
+  EXPECT_EQ(ansi, 932);
+  WCHAR kana[] = u"\u3042\u3044";
+  struct {
+    ULONG room, expected;
+  } cuts[] = {{8, 4}, {4, 4}, {3, 2}, {1, 0}};
+  for (const auto& c : cuts) {
+    char sjis[8] = {};
+    EngUnicodeToMultiByteN(sjis, c.room, &bytes, kana, 4);
+    EXPECT_EQ(bytes, c.expected) << c.room;
+    if (c.expected >= 2) {
+      EXPECT_EQ(std::string(sjis, 2), "\x82\xA0");
+    }
+  }
+  char sjisText[] = "\x82\xA0\x82\xA2";
+  EngMultiByteToUnicodeN(wide, sizeof wide, &bytes, sjisText, 4);
+  EXPECT_EQ(bytes, 4u);
+  EXPECT_EQ(std::u16string(wide, 2), kana);
+  ASSERT_TRUE(pt::SetAnsiCodePage(1252));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing_engine.h>
 #include <platform/testing_kernel.h>
 
 namespace platform::testing {

@@ -4,7 +4,6 @@
 #include <winddi.h>
 
 #include <atomic>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -69,14 +68,8 @@ VOID APIENTRY EngFreeUserMem(PVOID pv) {
 }
 
 INT APIENTRY EngMulDiv(INT a, INT b, INT c) {
-  // Rounds half away from zero; a zero divisor answers the largest value of the product's sign.
-  const long long product = static_cast<long long>(a) * b;
-  if (c == 0) return product < 0 ? INT_MIN : INT_MAX;
-  long long q = product / c;
-  const long long r = product % c;
-  if (2 * std::llabs(r) >= std::llabs(static_cast<long long>(c))) q += ((product < 0) != (c < 0)) ? -1 : 1;
-  if (q > INT_MAX || q < INT_MIN) return -1;
-  return static_cast<INT>(q);
+  // The engine rounds and overflows as the kernel's MulDiv does.
+  return MulDiv(a, b, c);
 }
 
 HSEMAPHORE APIENTRY EngCreateSemaphore(VOID) {
