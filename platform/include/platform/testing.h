@@ -9,6 +9,8 @@
 
 #include <platform/testing_engine.h>
 #include <platform/testing_kernel.h>
+#include <platform/testing_shell.h>
+#include <platform/testing_spooler.h>
 
 namespace platform::testing {
 
@@ -34,3 +36,5 @@ void ClearFailures();
 std::size_t LiveHandleCount();
 
 }  // namespace platform::testing
+
+#include <platform/testing_storage.h>
