@@ -488,4 +488,83 @@ TEST_F(EngineTest, TextConversionsFollowTheAnsiCodePageAndCutWholeCharacters) {
   ASSERT_TRUE(pt::SetAnsiCodePage(1252));
 }
 
+// Every raster operation is computed bit by bit from pattern, source and
+// destination; the mask picks the foreground or background operation and the
+// clip limits where anything changes.
+TEST_F(EngineTest, BitBltComputesFourOperandRasterOperations) {
+  HBITMAP dest = EngCreateBitmap(SIZEL{4, 1}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  HBITMAP source = EngCreateBitmap(SIZEL{4, 1}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  HBITMAP mask = EngCreateBitmap(SIZEL{4, 1}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);
+  HBITMAP pattern = EngCreateBitmap(SIZEL{2, 1}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
+  pt::FillBitmap(source, {{0x33, 0x33, 0x33, 0x34}});
+  pt::FillBitmap(mask, {{0xA0}});  // 1 0 1 0
+  pt::FillBitmap(pattern, {{0x10, 0x20}});
+  SURFOBJ* d = EngLockSurface(reinterpret_cast<HSURF>(dest));
+  SURFOBJ* s = EngLockSurface(reinterpret_cast<HSURF>(source));
+  SURFOBJ* m = EngLockSurface(reinterpret_cast<HSURF>(mask));
+  pt::BrushSpec solidSpec;
+  solidSpec.solidColor = 0x55;
+  BRUSHOBJ* solid = pt::BuildBrush(solidSpec);
+  pt::BrushSpec patternSpec;
+  patternSpec.pattern = pattern;
+  BRUSHOBJ* tiled = pt::BuildBrush(patternSpec);
+  std::vector<ULONG> table(0x35, 0);
+  table[0x33] = 0x77;
+  table[0x34] = 0x78;
+  XLATEOBJ* xlate = pt::BuildTableXlate(std::vector<ULONG>(0x35, 0), table);
+  CLIPOBJ* split = pt::BuildComplexClip({{0, 0, 1, 1}, {2, 0, 3, 1}});
+
+  struct Case {
+    const char* name;
+    ROP4 rop4;
+    bool withSource, withMask, withClip, withXlate;
+    BRUSHOBJ* brush;
+    std::vector<BYTE> expected;
+  } cases[] = {
+      {"source copy", 0xCCCC, true, false, false, false, nullptr, {0x33, 0x33, 0x33, 0x34}},
+      {"source and", 0x8888, true, false, false, false, nullptr, {0x03, 0x03, 0x03, 0x04}},
+      {"source paint", 0xEEEE, true, false, false, false, nullptr, {0x3F, 0x3F, 0x3F, 0x3F}},
+      {"source invert", 0x6666, true, false, false, false, nullptr, {0x3C, 0x3C, 0x3C, 0x3B}},
+      {"pattern invert", 0x5A5A, false, false, false, false, solid, {0x5A, 0x5A, 0x5A, 0x5A}},
+      {"destination where source", 0xB8B8, true, false, false, false, solid, {0x47, 0x47, 0x47, 0x45}},
+      {"destination invert", 0x5555, false, false, false, false, nullptr, {0xF0, 0xF0, 0xF0, 0xF0}},
+      {"blackness", 0x0000, false, false, false, false, nullptr, {0x00, 0x00, 0x00, 0x00}},
+      {"whiteness", 0xFFFF, false, false, false, false, nullptr, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"masked copy", 0xAACC, true, true, false, false, nullptr, {0x33, 0x0F, 0x33, 0x0F}},
+      {"masked brush over source", 0xCCF0, true, true, false, false, solid, {0x55, 0x33, 0x55, 0x34}},
+      {"clipped", 0xFFFF, false, false, true, false, nullptr, {0xFF, 0x0F, 0xFF, 0x0F}},
+      {"tiled pattern", 0xF0F0, false, false, false, false, tiled, {0x20, 0x10, 0x20, 0x10}},
+      {"translated source", 0xCCCC, true, false, false, true, nullptr, {0x77, 0x77, 0x77, 0x78}},
+  };
+  for (const Case& c : cases) {
+    pt::FillBitmap(dest, {{0x0F, 0x0F, 0x0F, 0x0F}});
+    RECTL r{0, 0, 4, 1};
+    POINTL zero{0, 0};
+    POINTL brushOrigin{1, 0};
+    EXPECT_TRUE(EngBitBlt(d, c.withSource ? s : nullptr, c.withMask ? m : nullptr,
+                          c.withClip ? split : nullptr, c.withXlate ? xlate : nullptr, &r,
+                          c.withSource ? &zero : nullptr, c.withMask ? &zero : nullptr, c.brush, &brushOrigin,
+                          c.rop4))
+        << c.name;
+    const auto* px = static_cast<const BYTE*>(d->pvScan0);
+    EXPECT_EQ(std::vector<BYTE>(px, px + 4), c.expected) << c.name;
+  }
+  // An operation that needs an operand it was not given changes nothing and fails.
+  RECTL r{0, 0, 4, 1};
+  EXPECT_FALSE(
+      EngBitBlt(d, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, nullptr, 0xCCCC));
+  EXPECT_FALSE(
+      EngBitBlt(d, nullptr, nullptr, nullptr, nullptr, &r, nullptr, nullptr, nullptr, nullptr, 0xF0F0));
+  pt::TakeEngineCalls();
+
+  EngDeleteClip(split);
+  pt::DeleteXlate(xlate);
+  pt::DeleteBrush(solid);
+  pt::DeleteBrush(tiled);
+  EngUnlockSurface(d);
+  EngUnlockSurface(s);
+  EngUnlockSurface(m);
+  for (HBITMAP b : {dest, source, mask, pattern}) EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(b)));
+}
+
 }  // namespace

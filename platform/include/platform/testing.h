@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <platform/testing_engine.h>
+#include <platform/testing_gdi.h>
 #include <platform/testing_kernel.h>
 #include <platform/testing_shell.h>
 #include <platform/testing_spooler.h>

@@ -10,6 +10,7 @@
 #include <winddi.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,5 +113,68 @@ void DeleteFont(FONTOBJ* font);
 HGLYPH GlyphOf(FONTOBJ* font, char32_t ch);
 // The installed DejaVu Sans file.
 std::string DejaVuSansPath();
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- The engine player ---------------------------------------------------
+// Runs a rendering driver as the graphics engine does for a printer of the
+// simulated spooler: loads the library by its Windows file name, calls
+// DrvEnableDriver, enables a device (DrvEnablePDEV, DrvCompletePDEV,
+// DrvEnableSurface) with a device mode, and plays a job; the driver's output
+// goes to the spooler's job through the printer handle it was given. Every
+// step is logged; the first failure stops the run and is kept in Error().
+class EnginePlayer {
+ public:
+  EnginePlayer();
+  // Aborts an open job, disables the device and the driver, frees the library.
+  ~EnginePlayer();
+  EnginePlayer(const EnginePlayer&) = delete;
+  EnginePlayer& operator=(const EnginePlayer&) = delete;
+
+  bool LoadDriver(const std::u16string& fileName);
+  // devmode: the whole device mode (dmSize + dmDriverExtra bytes); empty for none.
+  bool EnableDevice(const std::u16string& printerName, const std::vector<BYTE>& devmode);
+  // StartDocPrinterW (raw) on the device's printer, then DrvStartDoc.
+  bool StartDoc(const std::u16string& document);
+  // StartPagePrinter, DrvStartPage / DrvSendPage, EndPagePrinter.
+  bool StartPage();
+  bool SendPage();
+  // DrvEndDoc, then EndDocPrinter (AbortPrinter with ED_ABORTDOC).
+  bool EndDoc(FLONG fl = 0);
+  // DrvEscape with the device's surface; output is resized to what the caller offers.
+  ULONG Escape(ULONG code, const std::vector<BYTE>& input, std::vector<BYTE>* output);
+
+  SURFOBJ* Surface() const;
+  HDEV Device() const;
+  DHPDEV Pdev() const;
+  DWORD JobId() const;
+  const GDIINFO& GdiInfo() const;
+  const DEVINFO& DevInfo() const;
+  // The driver's function under an INDEX_Drv* number, or null.
+  PFN Function(ULONG index) const;
+  template <class F>
+  F FunctionAs(ULONG index) const {
+    return reinterpret_cast<F>(reinterpret_cast<void (*)()>(Function(index)));
+  }
+  // What the player did, one line per step with its result.
+  const std::vector<std::string>& Steps() const;
+  const std::string& Error() const;
+
+  struct State;
+
+ private:
+  State* state_;
+};
+
+// A job: its document name and, per page, the drawing calls (escapes
+// included) made between StartPage and SendPage.
+struct JobScript {
+  std::u16string document = u"Document";
+  std::vector<std::function<bool(EnginePlayer&)>> pages;
+};
+// Plays the job; a failed page ends the document with ED_ABORTDOC.
+bool PlayJob(EnginePlayer& player, const JobScript& script);
 
 }  // namespace platform::testing

@@ -102,6 +102,45 @@ struct Xform : EngineObject {
   const char* Kind() const override { return "xform"; }
 };
 
+// A device the engine enabled for a driver: the printer it prints on and the
+// driver's function table, so that services can call back into the driver.
+struct Device : EngineObject {
+  HANDLE printer = nullptr;
+  std::vector<PFN> functions;  // by INDEX_Drv* number; null where not given
+  std::u16string driverPath;   // kept while the device lives, for the name services
+  std::u16string dataFile;
+  DHPDEV dhpdev = nullptr;  // the driver's device record, once enabled
+  const char* Kind() const override { return "device"; }
+};
+
+// A driver function under its own type. Function tables hold every entry as
+// one generic pointer type; the cast goes through void(*)() as the compiler
+// expects of a deliberate change of function type.
+template <class F, class G>
+F FunctionAs(G* pointer) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(pointer));
+}
+
+// The device behind an HDEV, or null.
+Device* DeviceFromHandle(HDEV hdev);
+// The driver function a device registered under an INDEX_Drv* number, or null.
+PFN DriverFunction(HDEV hdev, ULONG index);
+
+// The operands of a bit-block transfer apart from its target.
+struct Blit {
+  SURFOBJ* source;
+  SURFOBJ* mask;
+  CLIPOBJ* clip;
+  XLATEOBJ* xlate;
+  POINTL* sourcePoint;
+  POINTL* maskPoint;
+  BRUSHOBJ* brush;
+  POINTL* brushOrigin;
+  ROP4 rop4;
+};
+BOOL BlitToBitmap(SURFOBJ* target, const RECTL& rect, const Blit& blit);
+BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& blit);
+
 PATHOBJ* NewPath(std::vector<Path::Batch> batches, FLONG fl);
 
 // Serialises access to the registry and to objects that enumerate.

@@ -84,7 +84,211 @@ void FillRect(SURFOBJ* so, const RECTL& r, ULONG value) {
   }
 }
 
+// Reads one pixel value of a bitmap surface; the caller has checked the coordinates.
+ULONG GetPixel(const SURFOBJ* so, LONG x, LONG y) {
+  const BYTE* row = static_cast<const BYTE*>(so->pvScan0) + static_cast<std::ptrdiff_t>(y) * so->lDelta;
+  ULONG value = 0;
+  switch (so->iBitmapFormat) {
+    case BMF_1BPP:
+      return (row[x / 8] >> (7 - x % 8)) & 1;
+    case BMF_4BPP:
+      return (x % 2) ? (row[x / 2] & 0x0F) : (row[x / 2] >> 4);
+    case BMF_8BPP:
+      return row[x];
+    case BMF_16BPP:
+      std::memcpy(&value, row + 2 * x, 2);
+      return value;
+    case BMF_24BPP:
+      std::memcpy(&value, row + 3 * x, 3);
+      return value;
+    case BMF_32BPP:
+      std::memcpy(&value, row + 4 * x, 4);
+      return value;
+    default:
+      return 0;
+  }
+}
+
+// A raster operation of three operands, applied bit by bit: bit i of the code
+// is the result for pattern, source and destination bits forming the index i.
+ULONG ApplyRop3(BYTE rop3, ULONG p, ULONG s, ULONG d) {
+  ULONG result = 0;
+  for (int index = 0; index < 8; ++index) {
+    if (!(rop3 & (1 << index))) continue;
+    result |= ((index & 4) ? p : ~p) & ((index & 2) ? s : ~s) & ((index & 1) ? d : ~d);
+  }
+  return result;
+}
+
+bool RopUsesSource(BYTE rop3) {
+  return ((rop3 >> 2) ^ rop3) & 0x33;
+}
+bool RopUsesPattern(BYTE rop3) {
+  return ((rop3 >> 4) ^ rop3) & 0x0F;
+}
+bool RopUsesDestination(BYTE rop3) {
+  return ((rop3 >> 1) ^ rop3) & 0x55;
+}
+
+RECTL Intersect(const RECTL& a, const RECTL& b) {
+  return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+// The parts of a rectangle a clip lets through.
+std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect) {
+  std::vector<RECTL> pieces;
+  if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) {
+    pieces.push_back(rect);
+  } else if (pco->iDComplexity == DC_RECT) {
+    pieces.push_back(Intersect(rect, pco->rclBounds));
+  } else {
+    CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+    struct {
+      ULONG c;
+      RECTL arcl[16];
+    } batch;
+    BOOL more = TRUE;
+    while (more) {
+      more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+      for (ULONG i = 0; i < batch.c; ++i) pieces.push_back(Intersect(rect, batch.arcl[i]));
+    }
+  }
+  return pieces;
+}
+
+ULONG FormatMask(ULONG format) {
+  const ULONG bpp = BitsPerPixel(format);
+  return bpp >= 32 ? 0xFFFFFFFF : ((1u << bpp) - 1);
+}
+
 }  // namespace
+
+// Paints a rectangle of a bitmap with a four-operand raster operation: the
+// low byte of rop4 where the mask has a 1 (or everywhere without a mask), the
+// high byte where it has a 0.
+BOOL BlitToBitmap(SURFOBJ* psoTrg, const RECTL& rect, const Blit& b) {
+  const BYTE fore = static_cast<BYTE>(b.rop4 & 0xFF);
+  const BYTE back = static_cast<BYTE>((b.rop4 >> 8) & 0xFF);
+  const bool masked = b.mask != nullptr && fore != back;
+  const bool needSource = RopUsesSource(fore) || (masked && RopUsesSource(back));
+  const bool needPattern = RopUsesPattern(fore) || (masked && RopUsesPattern(back));
+  if (needSource && (b.source == nullptr || b.sourcePoint == nullptr || b.source->iType != STYPE_BITMAP ||
+                     b.source->pvScan0 == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (masked && (b.maskPoint == nullptr || b.mask->iBitmapFormat != BMF_1BPP || b.mask->pvScan0 == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // The pattern: a solid colour, or the brush's pattern bitmap tiled from the brush origin.
+  Brush* brush = nullptr;
+  if (needPattern) {
+    if (b.brush == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (b.brush->iSolidColor == 0xFFFFFFFF) {
+      brush = FindAs<Brush>(b.brush);
+      if (brush == nullptr || brush->pattern == nullptr || brush->pattern->pvScan0 == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+      }
+    }
+  }
+  const POINTL brushOrigin = b.brushOrigin ? *b.brushOrigin : POINTL{0, 0};
+  const ULONG formatMask = FormatMask(psoTrg->iBitmapFormat);
+  const RECTL bounds{0, 0, psoTrg->sizlBitmap.cx, psoTrg->sizlBitmap.cy};
+  for (const RECTL& piece : ClipPieces(b.clip, Intersect(rect, bounds))) {
+    for (LONG y = piece.top; y < piece.bottom; ++y) {
+      for (LONG x = piece.left; x < piece.right; ++x) {
+        BYTE rop3 = fore;
+        if (masked) {
+          const LONG mx = b.maskPoint->x + (x - rect.left);
+          const LONG my = b.maskPoint->y + (y - rect.top);
+          if (mx < 0 || my < 0 || mx >= b.mask->sizlBitmap.cx || my >= b.mask->sizlBitmap.cy) continue;
+          rop3 = GetPixel(b.mask, mx, my) ? fore : back;
+        }
+        ULONG s = 0;
+        if (needSource) {
+          const LONG sx = b.sourcePoint->x + (x - rect.left);
+          const LONG sy = b.sourcePoint->y + (y - rect.top);
+          if (sx < 0 || sy < 0 || sx >= b.source->sizlBitmap.cx || sy >= b.source->sizlBitmap.cy) continue;
+          s = GetPixel(b.source, sx, sy);
+          if (b.xlate != nullptr) s = XLATEOBJ_iXlate(b.xlate, s);
+        }
+        ULONG p = 0;
+        if (needPattern && brush == nullptr) {
+          p = b.brush->iSolidColor;
+        } else if (needPattern) {
+          const SURFOBJ* pat = brush->pattern;
+          LONG px = (x - brushOrigin.x) % pat->sizlBitmap.cx;
+          LONG py = (y - brushOrigin.y) % pat->sizlBitmap.cy;
+          if (px < 0) px += pat->sizlBitmap.cx;
+          if (py < 0) py += pat->sizlBitmap.cy;
+          p = GetPixel(pat, px, py);
+          if (brush->xlate != nullptr) p = XLATEOBJ_iXlate(brush->xlate, p);
+        }
+        const ULONG d = GetPixel(psoTrg, x, y);
+        PutPixel(psoTrg, x, y, ApplyRop3(rop3, p, s, d) & formatMask);
+      }
+    }
+  }
+  return TRUE;
+}
+
+// A device surface has no pixels the engine can touch: the engine draws the
+// rectangle in a bitmap of the device's format, reading the device's pixels
+// first through the driver's DrvCopyBits when the operation needs them, and
+// hands the result back through DrvCopyBits with the clip. A device that did
+// not hook DrvCopyBits cannot be drawn on by the engine.
+BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& b) {
+  auto copyBits = FunctionAs<PFN_DrvCopyBits>(DriverFunction(target->so.hdev, INDEX_DrvCopyBits));
+  if (!(target->hooks & HOOK_COPYBITS) || copyBits == nullptr) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+  }
+  const RECTL bounds{0, 0, target->so.sizlBitmap.cx, target->so.sizlBitmap.cy};
+  const RECTL area = Intersect(rect, bounds);
+  if (area.right <= area.left || area.bottom <= area.top) return TRUE;
+  const SIZEL size{area.right - area.left, area.bottom - area.top};
+  HSURF temp =
+      reinterpret_cast<HSURF>(EngCreateBitmap(size, 0, target->so.iBitmapFormat, BMF_TOPDOWN, nullptr));
+  if (temp == nullptr) return FALSE;
+  SURFOBJ* bitmap = EngLockSurface(temp);
+  RECTL whole{0, 0, size.cx, size.cy};
+  POINTL corner{area.left, area.top};
+  XLATEOBJ* same = platform::testing::BuildTrivialXlate();
+  BOOL ok = TRUE;
+  const BYTE fore = static_cast<BYTE>(b.rop4 & 0xFF);
+  const BYTE back = static_cast<BYTE>((b.rop4 >> 8) & 0xFF);
+  if (RopUsesDestination(fore) || RopUsesDestination(back))
+    ok = copyBits(bitmap, &target->so, nullptr, same, &whole, &corner);
+  // The operation runs on the bitmap with every point moved by the rectangle's corner.
+  POINTL source{0, 0}, maskAt{0, 0}, brushAt{0, 0};
+  Blit moved = b;
+  moved.clip = nullptr;
+  if (b.sourcePoint) {
+    source = {b.sourcePoint->x + area.left - rect.left, b.sourcePoint->y + area.top - rect.top};
+    moved.sourcePoint = &source;
+  }
+  if (b.maskPoint) {
+    maskAt = {b.maskPoint->x + area.left - rect.left, b.maskPoint->y + area.top - rect.top};
+    moved.maskPoint = &maskAt;
+  }
+  const POINTL origin = b.brushOrigin ? *b.brushOrigin : POINTL{0, 0};
+  brushAt = {origin.x - area.left, origin.y - area.top};
+  moved.brushOrigin = &brushAt;
+  if (ok) ok = BlitToBitmap(bitmap, whole, moved);
+  POINTL topLeft{0, 0};
+  RECTL destination = area;
+  if (ok) ok = copyBits(&target->so, bitmap, b.clip, same, &destination, &topLeft);
+  platform::testing::DeleteXlate(same);
+  EngUnlockSurface(bitmap);
+  EngDeleteSurface(temp);
+  return ok;
+}
 
 Surface* SurfaceFromHandle(HSURF hsurf) {
   return FindAs<Surface>(hsurf);
@@ -175,6 +379,9 @@ BOOL APIENTRY EngAssociateSurface(HSURF hsurf, HDEV hdev, FLONG flHooks) {
     return FALSE;
   }
   s->so.hdev = hdev;
+  // A device the engine enabled lends the surface its driver record.
+  if (platform::engine::Device* device = platform::engine::DeviceFromHandle(hdev))
+    s->so.dhpdev = device->dhpdev;
   s->hooks = flHooks;
   s->associated = true;
   return TRUE;
@@ -246,109 +453,30 @@ BOOL APIENTRY EngDeletePalette(HPALETTE hpal) {
 BOOL APIENTRY EngBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                         ROP4 rop4) {
-  (void)psoMask;
-  (void)pco;
-  (void)pxlo;
-  (void)pptlMask;
-  (void)pptlBrush;
-  if (platform::engine::SurfaceFromObject(psoTrg) == nullptr || prclTrg == nullptr) {
+  Surface* target = platform::engine::SurfaceFromObject(psoTrg);
+  if (target == nullptr || prclTrg == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   char rop[16];
   std::snprintf(rop, sizeof rop, "0x%04X", rop4 & 0xFFFF);
   platform::engine::RecordCall(std::string("EngBitBlt rop4=") + rop +
-                               " dest=" + platform::engine::RectText(prclTrg) + (psoSrc ? " source" : ""));
-  // Pattern copy with a solid brush, whiteness and blackness paint bitmaps;
-  // other raster operations are only recorded.
-  const ULONG rop3 = rop4 & 0xFF;
-  if (rop3 == 0xF0 && pbo != nullptr && pbo->iSolidColor != 0xFFFFFFFF) {
-    platform::engine::FillRect(psoTrg, *prclTrg, pbo->iSolidColor);
-  } else if (rop3 == 0x00) {
-    platform::engine::FillRect(psoTrg, *prclTrg, 0);
-  } else if (rop3 == 0xFF) {
-    platform::engine::FillRect(psoTrg, *prclTrg, 0xFFFFFFFF);
-  } else if (rop3 == 0xCC && psoSrc != nullptr && pptlSrc != nullptr && psoSrc->iType == STYPE_BITMAP &&
-             psoTrg->iType == STYPE_BITMAP && psoSrc->iBitmapFormat == psoTrg->iBitmapFormat &&
-             platform::engine::BitsPerPixel(psoSrc->iBitmapFormat) >= 8) {
-    const std::size_t bytes = platform::engine::BitsPerPixel(psoSrc->iBitmapFormat) / 8;
-    for (LONG y = prclTrg->top; y < prclTrg->bottom; ++y) {
-      const LONG sy = pptlSrc->y + (y - prclTrg->top);
-      if (y < 0 || y >= psoTrg->sizlBitmap.cy || sy < 0 || sy >= psoSrc->sizlBitmap.cy) continue;
-      for (LONG x = prclTrg->left; x < prclTrg->right; ++x) {
-        const LONG sx = pptlSrc->x + (x - prclTrg->left);
-        if (x < 0 || x >= psoTrg->sizlBitmap.cx || sx < 0 || sx >= psoSrc->sizlBitmap.cx) continue;
-        std::memcpy(
-            static_cast<BYTE*>(psoTrg->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoTrg->lDelta + x * bytes,
-            static_cast<BYTE*>(psoSrc->pvScan0) + static_cast<std::ptrdiff_t>(sy) * psoSrc->lDelta +
-                sx * bytes,
-            bytes);
-      }
-    }
-  }
-  return TRUE;
-}
-
-BOOL APIENTRY EngStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
-                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
-                            POINTL* pptlMask, ULONG iMode) {
-  (void)psoMask;
-  (void)pco;
-  (void)pxlo;
-  (void)pca;
-  (void)pptlHTOrg;
-  (void)pptlMask;
-  if (platform::engine::SurfaceFromObject(psoDest) == nullptr || psoSrc == nullptr || prclDest == nullptr ||
-      prclSrc == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  platform::engine::RecordCall("EngStretchBlt mode=" + std::to_string(iMode) +
-                               " dest=" + platform::engine::RectText(prclDest) +
-                               " src=" + platform::engine::RectText(prclSrc));
-  return TRUE;
+                               " dest=" + platform::engine::RectText(prclTrg) + (psoSrc ? " source" : "") +
+                               (psoMask ? " mask" : ""));
+  platform::engine::Blit blit{psoSrc, psoMask, pco, pxlo, pptlSrc, pptlMask, pbo, pptlBrush, rop4};
+  if (psoTrg->iType == STYPE_BITMAP && psoTrg->pvScan0 != nullptr)
+    return platform::engine::BlitToBitmap(psoTrg, *prclTrg, blit);
+  return platform::engine::BlitToDevice(target, *prclTrg, blit);
 }
 
 BOOL APIENTRY EngCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
                           POINTL* pptlSrc) {
-  (void)pco;
-  (void)pxlo;
   if (psoSrc == nullptr || pptlSrc == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   // A copy is a source-copy blit; the log shows it as one.
-  return EngBitBlt(psoDest, psoSrc, nullptr, nullptr, nullptr, prclDest, pptlSrc, nullptr, nullptr, nullptr,
-                   0xCCCC);
-}
-
-BOOL APIENTRY EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
-                            POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
-  (void)pco;
-  (void)pxo;
-  (void)pbo;
-  (void)pptlBrushOrg;
-  if (platform::engine::SurfaceFromObject(pso) == nullptr || ppo == nullptr || plineattrs == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  platform::engine::RecordCall("EngStrokePath curves=" + std::to_string(ppo->cCurves) +
-                               " mix=" + std::to_string(mix));
-  return TRUE;
-}
-
-BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
-                          MIX mix, FLONG flOptions) {
-  (void)pco;
-  (void)pbo;
-  (void)pptlBrushOrg;
-  if (platform::engine::SurfaceFromObject(pso) == nullptr || ppo == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  platform::engine::RecordCall("EngFillPath curves=" + std::to_string(ppo->cCurves) +
-                               " mix=" + std::to_string(mix) + " options=" + std::to_string(flOptions));
-  return TRUE;
+  return EngBitBlt(psoDest, psoSrc, nullptr, pco, pxlo, prclDest, pptlSrc, nullptr, nullptr, nullptr, 0xCCCC);
 }
 
 }  // extern "C"
