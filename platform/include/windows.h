@@ -1,11 +1,11 @@
 // Win32 layer for Linux: the master header, as product code includes it on Windows.
 #pragma once
 
-#include <windef.h>
-#include <winerror.h>
-#include <minwinbase.h>
 #include <errhandlingapi.h>
 #include <handleapi.h>
+#include <minwinbase.h>
+#include <windef.h>
+#include <winerror.h>
 #include <fileapi.h>
 #include <memoryapi.h>
 #include <wingdi.h>
