@@ -233,6 +233,26 @@ std::string ShapeTail(World& w, const Dc& dc) {
          " rop2=" + std::to_string(dc.state.rop2);
 }
 
+// Sets one integer mode of a DC: a value outside [low, high] is refused with
+// ERROR_INVALID_PARAMETER and 0; otherwise the previous mode is the answer.
+int SetIntMode(HDC hdc, int DcState::*field, int value, int low, int high, const char* name) {
+  return WithDc(hdc, 0, [&](World&, Dc& dc) {
+    if (value < low || value > high) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    const int previous = dc.state.*field;
+    dc.state.*field = value;
+    dc.record.push_back(std::string(name) + " " + std::to_string(value));
+    return previous;
+  });
+}
+
+// Objects belong to no DC; every recording DC shows their creation and deletion.
+void RecordEverywhere(World& w, const std::string& line) {
+  for (auto& entry : w.dcs) entry.second->record.push_back(line);
+}
+
 }  // namespace
 }  // namespace platform::gdi
 
@@ -268,16 +288,7 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
 }
 
 int WINAPI SetMapMode(HDC hdc, int iMode) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
-    if (iMode < MM_TEXT || iMode > 8) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-    const int previous = dc.state.mapMode;
-    dc.state.mapMode = iMode;
-    dc.record.push_back("SetMapMode " + std::to_string(iMode));
-    return previous;
-  });
+  return SetIntMode(hdc, &DcState::mapMode, iMode, MM_TEXT, 8, "SetMapMode");
 }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
@@ -310,16 +321,7 @@ BOOL WINAPI GetWindowOrgEx(HDC hdc, LPPOINT lppoint) {
 }
 
 int WINAPI SetBkMode(HDC hdc, int mode) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
-    if (mode != TRANSPARENT && mode != OPAQUE) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-    const int previous = dc.state.bkMode;
-    dc.state.bkMode = mode;
-    dc.record.push_back("SetBkMode " + std::to_string(mode));
-    return previous;
-  });
+  return SetIntMode(hdc, &DcState::bkMode, mode, TRANSPARENT, OPAQUE, "SetBkMode");
 }
 
 COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
@@ -332,16 +334,7 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
 }
 
 int WINAPI SetROP2(HDC hdc, int rop2) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
-    if (rop2 < R2_BLACK || rop2 > R2_WHITE) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-    const int previous = dc.state.rop2;
-    dc.state.rop2 = rop2;
-    dc.record.push_back("SetROP2 " + std::to_string(rop2));
-    return previous;
-  });
+  return SetIntMode(hdc, &DcState::rop2, rop2, R2_BLACK, R2_WHITE, "SetROP2");
 }
 
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
@@ -369,14 +362,11 @@ HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
   object->kind = Kind::Font;
   object->font = *lplf;
   HGDIOBJ handle = AddObject(w, std::move(object));
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    dc->record.push_back(
-        "CreateFontIndirectW " + NameOf(w, handle) + " height=" + std::to_string(lplf->lfHeight) +
-        " width=" + std::to_string(lplf->lfWidth) + " weight=" + std::to_string(lplf->lfWeight) +
-        " italic=" + std::to_string(lplf->lfItalic) + " escapement=" + std::to_string(lplf->lfEscapement) +
-        " face=\"" + FaceName(*lplf) + "\"");
-  }
+  RecordEverywhere(
+      w, "CreateFontIndirectW " + NameOf(w, handle) + " height=" + std::to_string(lplf->lfHeight) +
+             " width=" + std::to_string(lplf->lfWidth) + " weight=" + std::to_string(lplf->lfWeight) +
+             " italic=" + std::to_string(lplf->lfItalic) +
+             " escapement=" + std::to_string(lplf->lfEscapement) + " face=\"" + FaceName(*lplf) + "\"");
   return static_cast<HFONT>(handle);
 }
 
@@ -394,11 +384,8 @@ HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
   object->penWidth = cWidth;
   object->color = color;
   HGDIOBJ handle = AddObject(w, std::move(object));
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    dc->record.push_back("CreatePen " + NameOf(w, handle) + " style=" + std::to_string(iStyle) +
-                         " width=" + std::to_string(cWidth) + " color=" + Hex(color));
-  }
+  RecordEverywhere(w, "CreatePen " + NameOf(w, handle) + " style=" + std::to_string(iStyle) +
+                          " width=" + std::to_string(cWidth) + " color=" + Hex(color));
   return static_cast<HPEN>(handle);
 }
 
@@ -414,11 +401,8 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
   object->kind = Kind::Brush;
   object->brush = *plbrush;
   HGDIOBJ handle = AddObject(w, std::move(object));
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    dc->record.push_back("CreateBrush " + NameOf(w, handle) + " style=" + std::to_string(plbrush->lbStyle) +
-                         " color=" + Hex(plbrush->lbColor) + " hatch=" + std::to_string(plbrush->lbHatch));
-  }
+  RecordEverywhere(w, "CreateBrush " + NameOf(w, handle) + " style=" + std::to_string(plbrush->lbStyle) +
+                          " color=" + Hex(plbrush->lbColor) + " hatch=" + std::to_string(plbrush->lbHatch));
   return static_cast<HBRUSH>(handle);
 }
 
@@ -474,10 +458,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
       return FALSE;
     }
   }
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    dc->record.push_back("DeleteObject " + object->name);
-  }
+  RecordEverywhere(w, "DeleteObject " + object->name);
   w.objects.erase(ho);
   return TRUE;
 }

@@ -57,6 +57,17 @@ bool FillDriverPaths(Device* device) {
   return true;
 }
 
+// One of the driver's file paths of a device; null with ERROR_INVALID_HANDLE
+// for an unknown device or a printer whose driver cannot be read.
+LPWSTR DriverFileOf(HDEV hdev, std::u16string Device::*path) {
+  Device* device = FindAs<Device>(hdev);
+  if (device == nullptr || !FillDriverPaths(device)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return reinterpret_cast<LPWSTR>((device->*path).data());
+}
+
 }  // namespace
 
 Device* DeviceFromHandle(HDEV hdev) {
@@ -95,21 +106,11 @@ DWORD APIENTRY EngSetPrinterData(HANDLE hPrinter, LPWSTR pType, DWORD dwType, LP
 }
 
 LPWSTR APIENTRY EngGetDriverName(HDEV hdev) {
-  Device* device = platform::engine::DeviceFromHandle(hdev);
-  if (device == nullptr || !platform::engine::FillDriverPaths(device)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return reinterpret_cast<LPWSTR>(device->driverPath.data());
+  return platform::engine::DriverFileOf(hdev, &Device::driverPath);
 }
 
 LPWSTR APIENTRY EngGetPrinterDataFileName(HDEV hdev) {
-  Device* device = platform::engine::DeviceFromHandle(hdev);
-  if (device == nullptr || !platform::engine::FillDriverPaths(device)) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return nullptr;
-  }
-  return reinterpret_cast<LPWSTR>(device->dataFile.data());
+  return platform::engine::DriverFileOf(hdev, &Device::dataFile);
 }
 
 HANDLE APIENTRY EngLoadModule(LPWSTR pwsz) {
