@@ -29,6 +29,9 @@ if(KEST_MINGW_CHECK)
       "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -fsyntax-only -c <SOURCE> && ${CMAKE_COMMAND} -E touch <OBJECT>")
   set(CMAKE_C_COMPILER_LAUNCHER "")
   set(CMAKE_CXX_COMPILER_LAUNCHER "")
+  # Stand-ins for two driver-kit headers that winddi.h includes and Debian's
+  # mingw-w64 lacks; searched after the real include folders.
+  add_compile_options(-idirafter ${KEST_ROOT}/cmake/mingw-shims)
 endif()
 
 set(KEST_WARNINGS -Wall -Wextra -Werror)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windef.h>
+#include <winuser_draw.h>
 
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))

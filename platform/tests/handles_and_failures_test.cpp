@@ -14,7 +14,10 @@ namespace {
 TEST(LastError, IsPerThread) {
   SetLastError(ERROR_ACCESS_DENIED);
   DWORD seenByOther = 1;
-  std::thread([&] { seenByOther = GetLastError(); SetLastError(ERROR_BUSY); }).join();
+  std::thread([&] {
+    seenByOther = GetLastError();
+    SetLastError(ERROR_BUSY);
+  }).join();
   EXPECT_EQ(seenByOther, static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing_engine.h>
+#include <platform/testing_gdi.h>
 #include <platform/testing_kernel.h>
 #include <platform/testing_shell.h>
 #include <platform/testing_spooler.h>

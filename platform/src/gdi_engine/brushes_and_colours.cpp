@@ -1,0 +1,177 @@
+// Brushes, colour translations and transforms. A pattern brush is realized by
+// the driver's DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush; the engine
+// keeps the realization the driver allocated and hands it back from then on.
+#include <platform/testing_engine.h>
+
+#include <cmath>
+
+#include "../failure_injection.h"
+#include "engine_objects.h"
+
+using platform::engine::Brush;
+using platform::engine::Xform;
+using platform::engine::Xlate;
+
+extern "C" {
+
+PVOID APIENTRY BRUSHOBJ_pvAllocRbrush(BRUSHOBJ* pbo, ULONG cj) {
+  Brush* brush = platform::engine::FindAs<Brush>(pbo);
+  if (brush == nullptr || cj == 0 || platform::ShouldFail("BRUSHOBJ_pvAllocRbrush")) return nullptr;
+  brush->realized.assign(cj, 0);
+  pbo->pvRbrush = brush->realized.data();
+  return pbo->pvRbrush;
+}
+
+PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo) {
+  Brush* brush = platform::engine::FindAs<Brush>(pbo);
+  if (brush == nullptr) return nullptr;
+  if (pbo->pvRbrush != nullptr) return pbo->pvRbrush;
+  if (pbo->iSolidColor != 0xFFFFFFFF || brush->realize == nullptr) return nullptr;
+  const BOOL ok = brush->realize(pbo, brush->target, brush->pattern, brush->mask, brush->xlate, brush->hatch);
+  if (!ok) {
+    // A failed realization leaves nothing behind; the next request tries again.
+    brush->realized.clear();
+    pbo->pvRbrush = nullptr;
+    return nullptr;
+  }
+  return pbo->pvRbrush;
+}
+
+ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
+  Brush* brush = platform::engine::FindAs<Brush>(pbo);
+  if (brush == nullptr) return 0xFFFFFFFF;
+  return pbo->iSolidColor == 0xFFFFFFFF ? 0xFFFFFFFF : brush->rgb;
+}
+
+ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
+  Xlate* xlate = platform::engine::FindAs<Xlate>(pxlo);
+  if (xlate == nullptr || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
+  if (iColor < xlate->vector.size()) return xlate->vector[iColor];
+  return 0xFFFFFFFF;
+}
+
+ULONG APIENTRY XLATEOBJ_cGetPalette(XLATEOBJ* pxlo, ULONG iPal, ULONG cPal, ULONG* pPal) {
+  Xlate* xlate = platform::engine::FindAs<Xlate>(pxlo);
+  if (xlate == nullptr || (iPal != XO_SRCPALETTE && iPal != XO_DESTPALETTE)) return 0;
+  const std::vector<ULONG>& palette = iPal == XO_SRCPALETTE ? xlate->srcPalette : xlate->dstPalette;
+  if (pPal == nullptr) return static_cast<ULONG>(palette.size());
+  const ULONG n = std::min<ULONG>(cPal, static_cast<ULONG>(palette.size()));
+  for (ULONG i = 0; i < n; ++i) pPal[i] = palette[i];
+  return n;
+}
+
+ULONG* APIENTRY XLATEOBJ_piVector(XLATEOBJ* pxlo) {
+  Xlate* xlate = platform::engine::FindAs<Xlate>(pxlo);
+  if (xlate == nullptr || xlate->vector.empty()) return nullptr;
+  return xlate->vector.data();
+}
+
+ULONG APIENTRY XFORMOBJ_iGetXform(XFORMOBJ* pxo, XFORML* pxform) {
+  Xform* xform = platform::engine::FindAs<Xform>(pxo);
+  if (xform == nullptr) return DDI_ERROR;
+  if (pxform != nullptr) *pxform = xform->m;
+  const XFORML& m = xform->m;
+  if (m.eM12 != 0.0f || m.eM21 != 0.0f) return GX_GENERAL;
+  if (m.eM11 != 1.0f || m.eM22 != 1.0f) return GX_SCALE;
+  if (m.eDx != 0.0f || m.eDy != 0.0f) return GX_OFFSET;
+  return GX_IDENTITY;
+}
+
+BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PVOID pvIn, PVOID pvOut) {
+  Xform* xform = platform::engine::FindAs<Xform>(pxo);
+  if (xform == nullptr || pvIn == nullptr || pvOut == nullptr || iMode > XF_INV_FXTOL) return FALSE;
+  XFORML m = xform->m;
+  if (iMode == XF_INV_LTOL || iMode == XF_INV_FXTOL) {
+    const double det = static_cast<double>(m.eM11) * m.eM22 - static_cast<double>(m.eM12) * m.eM21;
+    if (det == 0.0) return FALSE;
+    XFORML inv;
+    inv.eM11 = static_cast<FLOAT>(m.eM22 / det);
+    inv.eM12 = static_cast<FLOAT>(-m.eM12 / det);
+    inv.eM21 = static_cast<FLOAT>(-m.eM21 / det);
+    inv.eM22 = static_cast<FLOAT>(m.eM11 / det);
+    inv.eDx = -(m.eDx * inv.eM11 + m.eDy * inv.eM21);
+    inv.eDy = -(m.eDx * inv.eM12 + m.eDy * inv.eM22);
+    m = inv;
+  }
+  const auto* in = static_cast<const POINTL*>(pvIn);
+  auto* out = static_cast<POINTL*>(pvOut);
+  // Input of XF_INV_FXTOL is in 28.4; output of XF_LTOFX is in 28.4.
+  const double inScale = iMode == XF_INV_FXTOL ? 1.0 / 16.0 : 1.0;
+  const double outScale = iMode == XF_LTOFX ? 16.0 : 1.0;
+  for (ULONG i = 0; i < cPoints; ++i) {
+    const double x = in[i].x * inScale;
+    const double y = in[i].y * inScale;
+    const double tx = x * m.eM11 + y * m.eM21 + m.eDx;
+    const double ty = x * m.eM12 + y * m.eM22 + m.eDy;
+    out[i].x = static_cast<LONG>(std::lround(tx * outScale));
+    out[i].y = static_cast<LONG>(std::lround(ty * outScale));
+  }
+  return TRUE;
+}
+
+}  // extern "C"
+
+namespace platform::testing {
+
+BRUSHOBJ* BuildBrush(const BrushSpec& spec) {
+  auto brush = std::make_unique<Brush>();
+  brush->bo.iSolidColor = spec.solidColor;
+  brush->rgb = spec.rgb;
+  brush->hatch = spec.hatch;
+  brush->pattern = spec.pattern ? EngLockSurface(reinterpret_cast<HSURF>(spec.pattern)) : nullptr;
+  brush->xlate = spec.xlate;
+  brush->target = spec.target;
+  brush->realize = spec.realize;
+  BRUSHOBJ* bo = &brush->bo;
+  platform::engine::Register(bo, std::move(brush));
+  return bo;
+}
+
+void DeleteBrush(BRUSHOBJ* brush) {
+  Brush* b = platform::engine::FindAs<Brush>(brush);
+  if (b == nullptr) return;
+  if (b->pattern != nullptr) EngUnlockSurface(b->pattern);
+  platform::engine::Unregister(brush);
+}
+
+XLATEOBJ* BuildTableXlate(const std::vector<ULONG>& srcPalette, const std::vector<ULONG>& translated,
+                          USHORT srcType, USHORT dstType) {
+  auto xlate = std::make_unique<Xlate>();
+  xlate->srcPalette = srcPalette;
+  xlate->dstPalette = translated;
+  xlate->vector = translated;
+  xlate->xo.flXlate = XO_TABLE;
+  xlate->xo.iSrcType = srcType;
+  xlate->xo.iDstType = dstType;
+  xlate->xo.cEntries = static_cast<ULONG>(translated.size());
+  xlate->xo.pulXlate = xlate->vector.empty() ? nullptr : xlate->vector.data();
+  XLATEOBJ* xo = &xlate->xo;
+  platform::engine::Register(xo, std::move(xlate));
+  return xo;
+}
+
+XLATEOBJ* BuildTrivialXlate() {
+  auto xlate = std::make_unique<Xlate>();
+  xlate->xo.flXlate = XO_TRIVIAL;
+  XLATEOBJ* xo = &xlate->xo;
+  platform::engine::Register(xo, std::move(xlate));
+  return xo;
+}
+
+void DeleteXlate(XLATEOBJ* xlate) {
+  if (platform::engine::FindAs<Xlate>(xlate) != nullptr) platform::engine::Unregister(xlate);
+}
+
+XFORMOBJ* BuildXform(const XFORML& m) {
+  auto xform = std::make_unique<Xform>();
+  xform->m = m;
+  XFORMOBJ* xo = &xform->xo;
+  platform::engine::Register(xo, std::move(xform));
+  return xo;
+}
+
+void DeleteXform(XFORMOBJ* xform) {
+  if (platform::engine::FindAs<Xform>(xform) != nullptr) platform::engine::Unregister(xform);
+}
+
+}  // namespace platform::testing
