@@ -69,8 +69,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s:%d: error: %s\n", error.where.file.c_str(), error.where.line, error.message.c_str());
     return 1;
   }
+  // A companion name with folder parts stays in the header alone (only a
+  // source that keeps inconsistencies gets this far with one).
+  const bool plain = dddc::IsPlainFileName(source.companion);
+  const bool writeCompanion = !source.companion.empty() && plain;
   const std::filesystem::path companion = out.parent_path() / source.companion;
-  if (!WriteFile(out, result.main) || (!source.companion.empty() && !WriteFile(companion, result.companion))) {
+  if (!WriteFile(out, result.main) || (writeCompanion && !WriteFile(companion, result.companion))) {
     std::fprintf(stderr, "%s: error: the output cannot be written\n", output.c_str());
     std::filesystem::remove(out, ignored);
     return 1;

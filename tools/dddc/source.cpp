@@ -53,7 +53,8 @@ const std::vector<RecordSchema> kSchemas = {
     {11, "font",
      {{"name", Kind::kString, 0}, {"second", Kind::kString, 0}, {"face", Kind::kCountedStrings, 0},
       {"other", Kind::kCountedStrings, 0}, {"skipped", Kind::kBlob16, 0}, {"attributes", Kind::kBlob32, 0},
-      {"extra", Kind::kU16, 0}, {"value", Kind::kBareValues, 1024}}},
+      {"extra", Kind::kU16, 0}, {"value", Kind::kBareValues, 1024},
+      {"attributes-length", Kind::kU32, kAuxiliary}}},
     {12, "data",
      {{"form", Kind::kU8, 0}, {"first", Kind::kU16, 0}, {"second", Kind::kU16, 0},
       {"skipped", Kind::kBlob16, 0}, {"payload", Kind::kDataPayload, 0}, {"header", Kind::kHex, kAuxiliary}}},
@@ -534,6 +535,7 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
       current = nullptr;
     } else if (k == "companion") {
       if (!HeaderText(p, tokens, source->codePage, 63, &source->companion, error)) return false;
+      source->companionWhere = where;
       current = nullptr;
     } else if (k == "keep-inconsistent") {
       if (tokens.size() != 1) return p.Fail("'keep-inconsistent' takes no value", error);

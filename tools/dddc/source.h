@@ -63,6 +63,7 @@ struct Source {
   std::string identification;
   std::string model;
   std::string companion;
+  Location companionWhere;
   unsigned codePage = 1252;
   bool keepInconsistent = false;
   std::map<int, Property> properties;

@@ -147,7 +147,11 @@ bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* e
       if (first) Append(b, first->blob);
       return true;
     case Kind::kBlob32:
-      U32(b, first ? first->blob.size() : 0);
+      // A stated length (kept only by sources that keep inconsistencies)
+      // replaces the computed one, for readers that must refuse it.
+      U32(b, r.fields.count(std::string(f.name) + "-length") != 0 ? Number(r, (std::string(f.name) + "-length").c_str())
+             : first                                              ? first->blob.size()
+                                                                  : 0);
       if (first) Append(b, first->blob);
       return true;
     case Kind::kBareValues:
@@ -363,15 +367,34 @@ class Checker {
 
 }  // namespace
 
+bool IsPlainFileName(const std::string& name) {
+  return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
 bool Compile(const Source& source, std::uint32_t level, Output* output, SourceError* error) {
   for (const Record& r : source.records) {
-    if (r.inCompanion && source.companion.empty()) {
+    // A source that keeps inconsistencies may index companion records without
+    // a companion: their entries then point into a file that is not there.
+    if (r.inCompanion && source.companion.empty() && !source.keepInconsistent) {
       error->where = r.where;
       error->message = "a record is placed in the companion, but no 'companion' file is named";
       return false;
     }
   }
+  if (!source.keepInconsistent && !IsPlainFileName(source.companion)) {
+    error->where = source.companionWhere;
+    error->message = "the companion \"" + source.companion + "\" must be a plain file name in the database's folder";
+    return false;
+  }
   if (!source.keepInconsistent && !Checker(source, level, error).Check()) return false;
+  for (const Record& r : source.records) {
+    const std::string length = "attributes-length";
+    if (r.fields.count(length) != 0 && !source.keepInconsistent) {
+      error->where = r.fields.at(length).where;
+      error->message = "'attributes-length' contradicts the attributes; only a source that keeps inconsistencies may state it";
+      return false;
+    }
+  }
 
   // Records by file, sections by type in source order.
   struct Placed {
