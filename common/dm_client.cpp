@@ -73,24 +73,6 @@ WORD SetFromArguments(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, W
   return DMAC_SetValue(wFuncID, pSettings, pPrinterSettings, wType, nSize, &value);
 }
 
-// Width a value of the given type must have to be read as an integer; 0 for
-// types that do not read as one.
-INT IntegerWidth(WORD wType) {
-  switch (wType) {
-    case DMA_TYPE_FLAG:
-    case DMA_TYPE_LONG:
-    case DMA_TYPE_DWORD:
-      return 4;
-    case DMA_TYPE_SHORT:
-    case DMA_TYPE_WORD:
-      return 2;
-    case DMA_TYPE_BYTE:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 BOOL DMAC_LoadDataManager(HINSTANCE hInstance) {
@@ -151,8 +133,10 @@ WORD DMAC_SetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD
 
 ULONG_PTR DMAC_GetInt(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, WORD wExpectedType) {
   if (pSettings == nullptr) return 0;
-  const INT width = IntegerWidth(wExpectedType);
-  if (width == 0 && wExpectedType != DMA_TYPE_TEXT) return 0;
+  // Types 1-6 and 8 only; a text is not size-checked and yields its address.
+  if (wExpectedType == DMA_TYPE_INT || wExpectedType == DMA_TYPE_FONT) return 0;
+  const INT width = static_cast<INT>(SETID_TypeWidth(wExpectedType));
+  if (width == 0) return 0;
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;

@@ -78,6 +78,30 @@ constexpr DWORD SETID_FlagBit(WORD wId) {
   return 0;
 }
 
+// Width of a value of the given type in the wide builds: what dma_SetValue
+// demands as the size of a fixed-size value and what dma_GetValue clears in
+// the caller's value word. Texts and font records travel as a pointer-width
+// offset or pointer. 0 for a type without a width.
+constexpr DWORD SETID_TypeWidth(WORD wType) {
+  switch (wType) {
+    case DMA_TYPE_FLAG:
+    case DMA_TYPE_LONG:
+    case DMA_TYPE_DWORD:
+    case DMA_TYPE_INT:
+      return 4;
+    case DMA_TYPE_SHORT:
+    case DMA_TYPE_WORD:
+      return 2;
+    case DMA_TYPE_BYTE:
+      return 1;
+    case DMA_TYPE_TEXT:
+    case DMA_TYPE_FONT:
+      return sizeof(ULONG_PTR);
+    default:
+      return 0;
+  }
+}
+
 // Finds a setting in a table. Answers 0 with the row and the range's block,
 // 1 when no range encloses the identifier, 16 when the range has no such row
 // (the block is still reported then).

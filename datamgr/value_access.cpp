@@ -23,27 +23,6 @@ struct Located {
   BYTE* field;
 };
 
-// Width of a value of the given type in this build; 0 for a type without one.
-DWORD TypeWidth(WORD wType) {
-  switch (wType) {
-    case DMA_TYPE_FLAG:
-    case DMA_TYPE_LONG:
-    case DMA_TYPE_DWORD:
-    case DMA_TYPE_INT:
-      return 4;
-    case DMA_TYPE_SHORT:
-    case DMA_TYPE_WORD:
-      return 2;
-    case DMA_TYPE_BYTE:
-      return 1;
-    case DMA_TYPE_TEXT:
-    case DMA_TYPE_FONT:
-      return sizeof(ULONG_PTR);
-    default:
-      return 0;
-  }
-}
-
 // The lookup both operations share. *pwBlock is set once a range encloses the
 // identifier, even when a later step fails.
 WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBlock, bool* pRangeFound) {
@@ -66,7 +45,7 @@ WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBl
       base = pPrinter;
       break;
   }
-  if (base == nullptr || TypeWidth(row->wType) == 0) return DMA_ERR_FAILED;
+  if (base == nullptr || SETID_TypeWidth(row->wType) == 0) return DMA_ERR_FAILED;
   pOut->row = row;
   pOut->field = base + row->uOffset;
   return DMA_OK;
@@ -135,7 +114,7 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
   } else if (row->wType == DMA_TYPE_TEXT || row->wType == DMA_TYPE_FONT) {
     value = row->uOffset;
   } else {
-    value = LE_ReadBytes(at.field, TypeWidth(row->wType));
+    value = LE_ReadBytes(at.field, SETID_TypeWidth(row->wType));
   }
 
   const WORD delivered = row->wReportedType != DMA_TYPE_NONE ? row->wReportedType : row->wType;
@@ -146,7 +125,7 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
   } else if (row->wType == DMA_TYPE_FONT) {
     *pdwSize = DMA_FONT_RECORD_SIZE;
   } else {
-    *pdwSize = TypeWidth(delivered);
+    *pdwSize = SETID_TypeWidth(delivered);
   }
   return DMA_OK;
 }
@@ -219,7 +198,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     // A flag of the flag ranges without a reported type takes any size: only its
     // first byte counts.
     const bool anySize = IsRangeFlag(row) && row->wReportedType == DMA_TYPE_NONE;
-    if (!anySize && nSize != static_cast<INT>(TypeWidth(wType))) return DMA_ERR_SIZE;
+    if (!anySize && nSize != static_cast<INT>(SETID_TypeWidth(wType))) return DMA_ERR_SIZE;
   }
 
   BYTE* field = at.field;
@@ -241,7 +220,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   } else if (wType == DMA_TYPE_FONT) {
     std::memcpy(field, source, DMA_FONT_RECORD_SIZE);
   } else {
-    const DWORD width = TypeWidth(row->wType);
+    const DWORD width = SETID_TypeWidth(row->wType);
     LE_WriteBytes(field, LE_ReadBytes(pValue, width), width);
   }
 
@@ -281,7 +260,7 @@ EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinte
   // word keeps what the caller put there.
   BYTE bytes[sizeof(ULONG_PTR)];
   std::memcpy(bytes, pValue, sizeof(bytes));
-  LE_WriteBytes(bytes, value, TypeWidth(type));
+  LE_WriteBytes(bytes, value, SETID_TypeWidth(type));
   std::memcpy(pValue, bytes, sizeof(bytes));
   *pwType = type;
   *pdwSize = size;

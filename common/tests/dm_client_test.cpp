@@ -269,4 +269,21 @@ TEST_F(DmClient, DriverDirectoryAndResourcePath) {
   EXPECT_EQ(UTIL_GetResourceFilePath(), nullptr) << "no instance, no string 32767";
 }
 
+TEST_F(DmClient, ResourceFileLoadsOnceAndGoesWithTheLastRelease) {
+  const HMODULE resources = UTIL_GetResourceModule();
+  ASSERT_NE(resources, nullptr);
+  EXPECT_EQ(UTIL_GetResourceModule(), resources);
+  EXPECT_EQ(pt::ModuleUseCount(u"kestres.xrs"), 1u);
+  WCHAR text[128] = {};
+  ASSERT_GT(LoadStringW(resources, 2, text, 128), 0);
+  EXPECT_EQ(std::u16string(text), u"The folder for the print file could not be created.");
+
+  UTIL_InitModulePaths(driver, nullptr);
+  UTIL_ReleaseResourceModule();
+  EXPECT_EQ(pt::ModuleUseCount(u"kestres.xrs"), 1u) << "a use is left";
+  UTIL_ReleaseResourceModule();
+  EXPECT_EQ(pt::ModuleUseCount(u"kestres.xrs"), 0u);
+  EXPECT_EQ(UTIL_GetResourceModule(), nullptr) << "no paths, nothing to load";
+}
+
 }  // namespace

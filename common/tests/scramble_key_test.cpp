@@ -20,7 +20,8 @@ constexpr const WCHAR* kFolder = TEXT("C:\\Drivers\\x64\\3\\");
 // drive C: has only the system's own folders.
 void WriteConfig(const std::string& text) {
   std::filesystem::create_directories(pt::LinuxPathOf(kFolder));
-  std::ofstream file(pt::LinuxPathOf(TEXT("C:\\Drivers\\x64\\3\\kestdrv.cfg")), std::ios::binary | std::ios::trunc);
+  std::ofstream file(pt::LinuxPathOf(TEXT("C:\\Drivers\\x64\\3\\kestdrv.cfg")),
+                     std::ios::binary | std::ios::trunc);
   file << text;
   ASSERT_TRUE(file.good());
 }
