@@ -34,7 +34,8 @@ WORD DDD_OpenDatabasePair(LPCWSTR pszPath, ModelDatabase* pMain, ModelDatabase* 
   WORD s = DddLoadFile(pszPath, pMain, DDD_KIND_MAIN, nullptr);
   if (s != DDD_OK) return s;
   LPWSTR companion = nullptr;
-  if ((s = DddCheckVersion(pMain, nullptr)) != DDD_OK || (s = DddReadCompanionName(pMain, &companion)) != DDD_OK) {
+  if ((s = DddCheckVersion(pMain, nullptr)) != DDD_OK ||
+      (s = DddReadCompanionName(pMain, &companion)) != DDD_OK) {
     CloseBoth(pMain, pCompanion);
     return s;
   }

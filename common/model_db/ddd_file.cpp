@@ -29,12 +29,12 @@ struct PropertyShape {
 };
 
 constexpr PropertyShape kProperties[] = {
-    {0, 1, 4},  {1, 1, 2},  {2, 1, 4},  {3, 0, 2},  {4, 1, 2},  {5, 1, 1},  {6, 1, 4},  {7, 1, 1},
-    {8, 1, 4},  {9, 1, 4},  {10, 1, 2}, {11, 1, 4}, {12, 1, 4}, {13, 1, 0}, {14, 0, 1}, {15, 1, 4},
-    {16, 1, 2}, {17, 1, 0}, {18, 1, 0}, {19, 1, 0}, {20, 1, 0}, {21, 1, 0}, {22, 1, 0}, {23, 1, 1},
-    {24, 1, 2}, {25, 1, 2}, {26, 1, 4}, {27, 0, 2}, {28, 0, 0}, {29, 1, 0}, {30, 1, 0}, {31, 1, 0},
-    {32, 1, 0}, {33, 1, 0}, {34, 0, 2}, {35, 0, 0}, {36, 0, 0}, {37, 1, 0}, {38, 1, 0}, {39, 0, 4},
-    {40, 1, 2}, {41, 1, 2},
+    {0, 1, 4},  {1, 1, 2},  {2, 1, 4},  {3, 0, 2},  {4, 1, 2},  {5, 1, 1},  {6, 1, 4},
+    {7, 1, 1},  {8, 1, 4},  {9, 1, 4},  {10, 1, 2}, {11, 1, 4}, {12, 1, 4}, {13, 1, 0},
+    {14, 0, 1}, {15, 1, 4}, {16, 1, 2}, {17, 1, 0}, {18, 1, 0}, {19, 1, 0}, {20, 1, 0},
+    {21, 1, 0}, {22, 1, 0}, {23, 1, 1}, {24, 1, 2}, {25, 1, 2}, {26, 1, 4}, {27, 0, 2},
+    {28, 0, 0}, {29, 1, 0}, {30, 1, 0}, {31, 1, 0}, {32, 1, 0}, {33, 1, 0}, {34, 0, 2},
+    {35, 0, 0}, {36, 0, 0}, {37, 1, 0}, {38, 1, 0}, {39, 0, 4}, {40, 1, 2}, {41, 1, 2},
 };
 constexpr WORD kPropertyEnd = 42;
 static_assert(sizeof(kProperties) / sizeof(kProperties[0]) == kPropertyEnd);
@@ -83,13 +83,14 @@ WORD LocateProperty(ModelDatabase* pDb, WORD wProperty, const PropertyShape** pp
 WORD AnsiToNewWide(const BYTE* pText, DWORD cbMax, LPWSTR* ppszOut) {
   DWORD cb = 0;
   while (cb < cbMax && pText[cb] != 0) ++cb;
-  const int chars =
-      cb == 0 ? 0 : MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(cb), nullptr, 0);
+  const int chars = cb == 0 ? 0
+                            : MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText),
+                                                  static_cast<int>(cb), nullptr, 0);
   if (cb != 0 && chars <= 0) return DDD_NO_MEMORY;
   LPWSTR text = static_cast<LPWSTR>(DddAlloc((static_cast<SIZE_T>(chars) + 1) * sizeof(WCHAR)));
   if (text == nullptr) return DDD_NO_MEMORY;
-  if (chars > 0 &&
-      MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(cb), text, chars) != chars) {
+  if (chars > 0 && MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(cb), text,
+                                       chars) != chars) {
     DddFree(text);
     return DDD_NO_MEMORY;
   }
@@ -172,8 +173,8 @@ WORD DddSeek(ModelDatabase* pDb, DWORD position) {
 // Copies the whole file into memory. The main file creates the string cache;
 // a companion shares its main file's.
 WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase* pMain) {
-  HANDLE file = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileW(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return DDD_ERROR;
   DWORD high = 0;
   const DWORD size = GetFileSize(file, &high);
@@ -183,8 +184,8 @@ WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase*
     return DDD_ERROR;
   }
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  const BYTE* view = mapping != nullptr ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0))
-                                        : nullptr;
+  const BYTE* view =
+      mapping != nullptr ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
   WORD status = view == nullptr ? DDD_ERROR : DDD_OK;
   BYTE* copy = nullptr;
   if (status == DDD_OK) {
@@ -294,7 +295,8 @@ WORD DDD_ReadHeaderRecord(ModelDatabase* pDatabase, DddHeaderRecord** ppHeader) 
   header->wVersionB = b;
   header->wVersionC = c;
   // The level is the one big-endian field of the file.
-  header->dwLevel = (static_cast<DWORD>(h[kLevelOffset]) << 24) | (static_cast<DWORD>(h[kLevelOffset + 1]) << 16) |
+  header->dwLevel = (static_cast<DWORD>(h[kLevelOffset]) << 24) |
+                    (static_cast<DWORD>(h[kLevelOffset + 1]) << 16) |
                     (static_cast<DWORD>(h[kLevelOffset + 2]) << 8) | h[kLevelOffset + 3];
   if ((status = AnsiToNewWide(h + kIdentOffset, kIdentSize, &header->pszIdentification)) != DDD_OK ||
       (status = AnsiToNewWide(h + kModelOffset, kModelSize, &header->pszModelName)) != DDD_OK ||
@@ -330,14 +332,38 @@ WORD DddCheckVersion(ModelDatabase* pDb, DddHeaderRecord** ppHeader) {
 
 // ---- properties ---------------------------------------------------------------
 
+namespace {
+
+// Positions the file at the first element of a property of the wanted kind
+// (strings or numbers) and answers its element count.
+WORD LocateElements(ModelDatabase* pDb, WORD wProperty, BOOL fStrings, WORD* pwCount) {
+  const PropertyShape* shape = nullptr;
+  WORD status = LocateProperty(pDb, wProperty, &shape);
+  if (status != DDD_OK) return status;
+  if ((shape->cbElement == 0) != (fStrings != FALSE)) return DDD_ERROR;
+  return ReadCount(pDb, *shape, pwCount);
+}
+
+// Positions the file at the length of element wIndex of a string property.
+WORD LocateString(ModelDatabase* pDb, WORD wProperty, WORD wIndex) {
+  WORD count = 0;
+  WORD status = LocateElements(pDb, wProperty, TRUE, &count);
+  if (status != DDD_OK) return status;
+  if (wIndex >= count) return DDD_ERROR;
+  for (WORD i = 0; i < wIndex; ++i) {
+    WORD cb = 0;
+    if ((status = DddReadWord(pDb, &cb)) != DDD_OK || (status = DddSkip(pDb, cb)) != DDD_OK) return status;
+  }
+  return DDD_OK;
+}
+
+}  // namespace
+
 WORD DDD_ReadProperty(ModelDatabase* pDatabase, WORD wProperty, WORD cbElement, WORD wIndex, LPVOID pDest) {
   if (pDest == nullptr || cbElement == 0) return DDD_ERROR;
-  const PropertyShape* shape = nullptr;
-  WORD status = LocateProperty(pDatabase, wProperty, &shape);
-  if (status != DDD_OK) return status;
-  if (shape->cbElement == 0) return DDD_ERROR;
   WORD count = 0;
-  if ((status = ReadCount(pDatabase, *shape, &count)) != DDD_OK) return status;
+  WORD status = LocateElements(pDatabase, wProperty, FALSE, &count);
+  if (status != DDD_OK) return status;
   if (count == 0) return DDD_ERROR;
   // An index at or beyond the count reads the first element.
   if (wIndex > 0 && wIndex < count) {
@@ -356,7 +382,8 @@ DWORD DDD_GetPropertyValue(ModelDatabase* pDatabase, WORD wProperty, WORD cbElem
 WORD DDD_GetPropertyCount(ModelDatabase* pDatabase, WORD wProperty) {
   const PropertyShape* shape = nullptr;
   WORD count = 0;
-  if (LocateProperty(pDatabase, wProperty, &shape) != DDD_OK || ReadCount(pDatabase, *shape, &count) != DDD_OK)
+  if (LocateProperty(pDatabase, wProperty, &shape) != DDD_OK ||
+      ReadCount(pDatabase, *shape, &count) != DDD_OK)
     return 0;
   return count;
 }
@@ -366,12 +393,9 @@ WORD DDD_ReadPropertyArray(ModelDatabase* pDatabase, WORD wProperty, WORD cbElem
   if (pwCount == nullptr || ppBuffer == nullptr || cbElement == 0) return DDD_ERROR;
   *pwCount = 0;
   *ppBuffer = nullptr;
-  const PropertyShape* shape = nullptr;
-  WORD status = LocateProperty(pDatabase, wProperty, &shape);
-  if (status != DDD_OK) return status;
-  if (shape->cbElement == 0) return DDD_ERROR;
   WORD count = 0;
-  if ((status = ReadCount(pDatabase, *shape, &count)) != DDD_OK) return status;
+  const WORD status = LocateElements(pDatabase, wProperty, FALSE, &count);
+  if (status != DDD_OK) return status;
   if (count == 0) return DDD_ERROR;
   const DWORD cb = static_cast<DWORD>(count) * cbElement;
   if (DddBytesLeft(pDatabase) < cb) return DDD_ERROR;
@@ -386,19 +410,8 @@ WORD DDD_ReadPropertyArray(ModelDatabase* pDatabase, WORD wProperty, WORD cbElem
 WORD DDD_GetPropertyString(ModelDatabase* pDatabase, WORD wProperty, WORD wIndex, LPWSTR* ppszText) {
   if (ppszText == nullptr) return DDD_ERROR;
   *ppszText = nullptr;
-  const PropertyShape* shape = nullptr;
-  WORD status = LocateProperty(pDatabase, wProperty, &shape);
-  if (status != DDD_OK) return status;
-  if (shape->cbElement != 0) return DDD_ERROR;
-  WORD count = 0;
-  if ((status = ReadCount(pDatabase, *shape, &count)) != DDD_OK) return status;
-  if (wIndex >= count) return DDD_ERROR;
-  for (WORD i = 0; i < wIndex; ++i) {
-    WORD cb = 0;
-    if ((status = DddReadWord(pDatabase, &cb)) != DDD_OK || (status = DddSkip(pDatabase, cb)) != DDD_OK)
-      return status;
-  }
-  return DddReadString(pDatabase, ppszText);
+  const WORD status = LocateString(pDatabase, wProperty, wIndex);
+  return status != DDD_OK ? status : DddReadString(pDatabase, ppszText);
 }
 
 LPWSTR DDD_GetPropertyText(ModelDatabase* pDatabase, WORD wProperty, WORD wIndex) {
@@ -408,22 +421,13 @@ LPWSTR DDD_GetPropertyText(ModelDatabase* pDatabase, WORD wProperty, WORD wIndex
 
 // The stored bytes of one string property element, without decoding: used for
 // the resource library names, which are never references themselves.
-WORD DddPropertyStringBytes(ModelDatabase* pDb, WORD wProperty, WORD wIndex, const BYTE** ppBytes, WORD* pcb) {
+WORD DddPropertyStringBytes(ModelDatabase* pDb, WORD wProperty, WORD wIndex, const BYTE** ppBytes,
+                            WORD* pcb) {
   const DWORD saved = pDb != nullptr ? pDb->position : 0;
-  const PropertyShape* shape = nullptr;
-  WORD status = LocateProperty(pDb, wProperty, &shape);
-  WORD count = 0;
-  if (status == DDD_OK && shape->cbElement != 0) status = DDD_ERROR;
-  if (status == DDD_OK) status = ReadCount(pDb, *shape, &count);
-  if (status == DDD_OK && wIndex >= count) status = DDD_ERROR;
-  WORD cb = 0;
-  for (WORD i = 0; status == DDD_OK && i <= wIndex; ++i) {
-    if ((status = DddReadWord(pDb, &cb)) != DDD_OK) break;
-    if (i < wIndex) status = DddSkip(pDb, cb);
-  }
+  WORD status = LocateString(pDb, wProperty, wIndex);
+  if (status == DDD_OK) status = DddReadWord(pDb, pcb);
   if (status == DDD_OK) {
-    *ppBytes = DddPeek(pDb, cb);
-    *pcb = cb;
+    *ppBytes = DddPeek(pDb, *pcb);
     if (*ppBytes == nullptr) status = DDD_ERROR;
   }
   if (pDb != nullptr) pDb->position = saved;

@@ -69,7 +69,8 @@ WORD DddLocateSection(ModelDatabase* pMain, WORD wType);
 WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelDatabase** ppDb,
                      BYTE* pbFile);
 // Reads the record at the current position of pDb.
-WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType, ModelRecord** ppRecord);
+WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
+                     ModelRecord** ppRecord);
 // Reads the two pairs of a type-17 record by identifier, leaving both files'
 // positions as they were.
 WORD DddReadPairsById(const DddFiles& files, WORD wId, DddPair* pFirst, DddPair* pSecond);

@@ -11,7 +11,8 @@
 namespace {
 
 // Section directory order of the record types.
-constexpr WORD kSectionOrder[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
+constexpr WORD kSectionOrder[] = {3,  4,  5,  6,  17, 7,  8,  9,  10, 11, 12,
+                                  13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
 constexpr DWORD kDirectoryEntry = 7;
 constexpr DWORD kIndexEntry = 7;
 // A feature's option list count, from the record start, past the name.
@@ -85,7 +86,8 @@ WORD ReadFeature(ModelDatabase* db, DddFeatureRecord* r) {
   BYTE attribute = 0;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadByte(db, &attribute)) ||
       (s = DddReadWord(db, &r->wDefaultOption)) || (s = DddReadWord(db, &r->wValue)) ||
-      (s = DddReadList(db, DDD_CELL_WORD, &r->options)) || (s = DddReadList(db, DDD_CELL_WORD, &r->forward)) ||
+      (s = DddReadList(db, DDD_CELL_WORD, &r->options)) ||
+      (s = DddReadList(db, DDD_CELL_WORD, &r->forward)) ||
       (s = DddReadList(db, DDD_CELL_WORD, &r->reverse)) || (s = DddReadWord(db, &r->wPicture)))
     return s;
   r->wAttribute = attribute;
@@ -128,7 +130,8 @@ WORD ReadPaper(const DddFiles& files, ModelDatabase* db, DddPaperRecord* r) {
       (s = DddReadWord(db, &r->wMarginsId)) || (s = DddReadWord(db, &r->wValue1)) ||
       (s = DddReadWord(db, &r->wValue2)))
     return s;
-  if (db->level >= DDD_LEVEL_512 && ((s = DddReadByte(db, &r->bByte2)) || (s = DddReadWord(db, &r->wFourthId))))
+  if (db->level >= DDD_LEVEL_512 &&
+      ((s = DddReadByte(db, &r->bByte2)) || (s = DddReadWord(db, &r->wFourthId))))
     return s;
   if (db->level >= DDD_LEVEL_1280 && (s = DddReadWord(db, &r->wExtra))) return s;
   if ((s = DddReadPairsById(files, r->wSizeId, &r->size, &r->origin)) ||
@@ -167,7 +170,8 @@ WORD ReadFont(BOOL fFull, ModelDatabase* db, DddFontRecord* r) {
   WORD skipped = 0;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadString(db, &r->pszSecondName)) ||
       (s = ReadCountedStrings(db, &r->faceNames)) || (s = ReadCountedStrings(db, &r->secondList)) ||
-      (s = DddReadWord(db, &skipped)) || (s = DddSkip(db, skipped)) || (s = DddReadDword(db, &r->cbAttributes)))
+      (s = DddReadWord(db, &skipped)) || (s = DddSkip(db, skipped)) ||
+      (s = DddReadDword(db, &r->cbAttributes)))
     return s;
   if (DddBytesLeft(db) < r->cbAttributes) return DDD_ERROR;
   if (fFull && r->cbAttributes != 0) {
@@ -201,8 +205,8 @@ WORD ReadFont(BOOL fFull, ModelDatabase* db, DddFontRecord* r) {
 WORD ReadData(BOOL fFull, ModelDatabase* db, DddDataRecord* r) {
   WORD s = DDD_OK;
   WORD skipped = 0;
-  if ((s = DddReadByte(db, &r->bForm)) || (s = DddReadWord(db, &r->wFirst)) || (s = DddReadWord(db, &r->wSecond)) ||
-      (s = DddReadWord(db, &skipped)) || (s = DddSkip(db, skipped)))
+  if ((s = DddReadByte(db, &r->bForm)) || (s = DddReadWord(db, &r->wFirst)) ||
+      (s = DddReadWord(db, &r->wSecond)) || (s = DddReadWord(db, &skipped)) || (s = DddSkip(db, skipped)))
     return s;
   if (!fFull) return DDD_OK;
   DWORD total = 0;
@@ -317,8 +321,8 @@ WORD ReadTextList(ModelDatabase* db, DddTextListRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadWord(db, &r->wFirst)) || (s = DddReadWord(db, &r->wSecond)) ||
       (s = DddReadByte(db, &r->bValueType)) || (s = DddReadWord(db, &r->wValueLength)) ||
-      (s = DddReadByte(db, &r->bByte)) || (s = DddReadWord(db, &r->wExtra)) || (s = DddReadWord(db, &r->wThird)) ||
-      (s = DddReadList(db, DDD_CELL_TEXT, &r->texts)))
+      (s = DddReadByte(db, &r->bByte)) || (s = DddReadWord(db, &r->wExtra)) ||
+      (s = DddReadWord(db, &r->wThird)) || (s = DddReadList(db, DDD_CELL_TEXT, &r->texts)))
     return s;
   if (r->bValueType == DDD_VALUE_FLAG) r->wValueLength = 4;  // flags are held as 32-bit values
   return DddReadList(db, DDD_CELL_VALUE, &r->values);
@@ -498,7 +502,8 @@ BOOL DDD_FreeFlatRecord(LPVOID pBlock) {
   return TRUE;
 }
 
-WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* db, WORD wType, ModelRecord** ppRecord) {
+WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* db, WORD wType,
+                     ModelRecord** ppRecord) {
   *ppRecord = nullptr;
   if (!HasReader(wType)) return DDD_ERROR;
   ModelRecord* record = DDD_NewRecord(db, wType);
@@ -613,7 +618,8 @@ WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, M
     if (i == count) return DDD_NOT_FOUND;
   } else {
     if (wKey > count) return DDD_NOT_FOUND;
-    if ((s = DddSkip(files.main, kIndexEntry * (wKey - 1u))) || (s = DddReadBytes(files.main, entry, kIndexEntry)))
+    if ((s = DddSkip(files.main, kIndexEntry * (wKey - 1u))) ||
+        (s = DddReadBytes(files.main, entry, kIndexEntry)))
       return s;
   }
   ModelDatabase* db = entry[0] == DDD_KIND_MAIN ? files.main : files.companion;
@@ -648,7 +654,8 @@ WORD DDD_GetRecordCount(ModelDatabase* pDatabase, WORD wType) {
 
 namespace {
 
-WORD ReadLocated(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelRecord** ppRecord) {
+WORD ReadLocated(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey,
+                 ModelRecord** ppRecord) {
   ModelDatabase* db = nullptr;
   BYTE file = 0;
   WORD s = DddLocateRecord(files, wType, fById, wKey, &db, &file);
@@ -685,9 +692,9 @@ WORD DDD_ReadRecord(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion,
   WORD nameLength = 0;
   WORD count = 0;
   WORD option = 0;
-  if ((s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureNameLength)) || (s = DddReadWord(db, &nameLength)) ||
-      (s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureOptionCount + nameLength)) ||
-      (s = DddReadWord(db, &count)))
+  if ((s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureNameLength)) ||
+      (s = DddReadWord(db, &nameLength)) || (s = DddSeek(db, start)) ||
+      (s = DddSkip(db, kFeatureOptionCount + nameLength)) || (s = DddReadWord(db, &count)))
     return s;
   if (wOption > count) return DDD_NOT_FOUND;
   if ((s = DddSkip(db, 2u * (wOption - 1u))) || (s = DddReadWord(db, &option))) return s;

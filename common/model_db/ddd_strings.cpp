@@ -24,7 +24,8 @@ LPWSTR ConvertAnsi(const BYTE* pText, DWORD cb, WORD* pwStatus) {
   while (length < cb && pText[length] != 0) ++length;
   int chars = 0;
   if (length != 0) {
-    chars = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(length), nullptr, 0);
+    chars =
+        MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(length), nullptr, 0);
     if (chars <= 0) {
       *pwStatus = DDD_ERROR;
       return nullptr;
@@ -35,7 +36,8 @@ LPWSTR ConvertAnsi(const BYTE* pText, DWORD cb, WORD* pwStatus) {
     *pwStatus = DDD_NO_MEMORY;
     return nullptr;
   }
-  if (chars != 0) MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(length), text, chars);
+  if (chars != 0)
+    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCCH>(pText), static_cast<int>(length), text, chars);
   *pwStatus = DDD_OK;
   return text;
 }
@@ -72,7 +74,8 @@ ModelStringSlot* TakeSlot(ModelStringCache* pCache, WORD cbNeeded) {
 BOOL LibraryPath(ModelDatabase* pDb, WORD wElement, WCHAR (&path)[MAX_PATH]) {
   const BYTE* stored = nullptr;
   WORD cb = 0;
-  if (DddPropertyStringBytes(pDb, kResourceLibraries, wElement, &stored, &cb) != DDD_OK || cb == 0 || cb > MAX_PATH)
+  if (DddPropertyStringBytes(pDb, kResourceLibraries, wElement, &stored, &cb) != DDD_OK || cb == 0 ||
+      cb > MAX_PATH)
     return FALSE;
   BYTE plain[MAX_PATH];
   for (WORD i = 0; i < cb; ++i) plain[i] = static_cast<BYTE>(~stored[i]);

@@ -94,7 +94,8 @@ WORD DddReadSettingElement(ModelDatabase* pDb, DddCell* pCell, WORD wKind) {
   pCell->head.wKind = wKind;
   pCell->head.pDatabase = pDb;
   WORD status = DDD_OK;
-  if ((status = DddReadWord(pDb, &pCell->wFirst)) != DDD_OK || (status = DddReadByte(pDb, &pCell->bByte)) != DDD_OK ||
+  if ((status = DddReadWord(pDb, &pCell->wFirst)) != DDD_OK ||
+      (status = DddReadByte(pDb, &pCell->bByte)) != DDD_OK ||
       (status = DddReadWord(pDb, &pCell->wSecond)) != DDD_OK ||
       (status = DddReadTypedValue(pDb, &pCell->value, FALSE, FALSE)) != DDD_OK)
     return status;
@@ -133,7 +134,8 @@ WORD DddReadList(ModelDatabase* pDb, WORD wKind, DddList* pList) {
         break;
       case DDD_CELL_TRIPLE_518:
       case DDD_CELL_TRIPLE:
-        if ((status = DddReadWord(pDb, &cell.wFirst)) == DDD_OK && (status = DddReadWord(pDb, &cell.wSecond)) == DDD_OK)
+        if ((status = DddReadWord(pDb, &cell.wFirst)) == DDD_OK &&
+            (status = DddReadWord(pDb, &cell.wSecond)) == DDD_OK)
           status = DddReadWord(pDb, &cell.wThird);
         break;
       case DDD_CELL_TEXT:

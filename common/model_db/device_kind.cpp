@@ -30,5 +30,6 @@ BOOL DMAC_IsFaxJob(ModelDatabase* pDatabase, LPVOID pSettings) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  return DMAC_GetValue(kJobTypeSetting, pSettings, nullptr, &type, &size, &value) == 0 && value == kFaxJobType;
+  return DMAC_GetValue(kJobTypeSetting, pSettings, nullptr, &type, &size, &value) == 0 &&
+         value == kFaxJobType;
 }

@@ -10,10 +10,10 @@
 // ---- statuses ------------------------------------------------------------
 enum : WORD {
   DDD_OK = 0,
-  DDD_ERROR = 1,          // bad argument, missing property or section, read past the end, bad file
-  DDD_NOT_FOUND = 2,      // no such record, index beyond a count
+  DDD_ERROR = 1,      // bad argument, missing property or section, read past the end, bad file
+  DDD_NOT_FOUND = 2,  // no such record, index beyond a count
   DDD_NO_MEMORY = 4,
-  DDD_BAD_VERSION = 8,    // database version out of range
+  DDD_BAD_VERSION = 8,  // database version out of range
 };
 
 // ---- file kinds and format levels -----------------------------------------
@@ -55,16 +55,16 @@ enum : WORD {
 
 // ---- value cell kinds -------------------------------------------------------
 enum : WORD {
-  DDD_CELL_WORD = 515,         // one u16
-  DDD_CELL_ELEMENT = 517,      // setting element
-  DDD_CELL_TRIPLE_518 = 518,   // three u16
+  DDD_CELL_WORD = 515,        // one u16
+  DDD_CELL_ELEMENT = 517,     // setting element
+  DDD_CELL_TRIPLE_518 = 518,  // three u16
   DDD_CELL_PAIR = 519,
-  DDD_CELL_TEXT = 520,         // wide text
-  DDD_CELL_CONDITION = 521,    // setting element and a trailing byte
+  DDD_CELL_TEXT = 520,       // wide text
+  DDD_CELL_CONDITION = 521,  // setting element and a trailing byte
   DDD_CELL_PICTURE = 522,
   DDD_CELL_OPTION_INFO = 523,
-  DDD_CELL_TRIPLE = 526,       // three u16
-  DDD_CELL_VALUE = 527,        // typed value
+  DDD_CELL_TRIPLE = 526,  // three u16
+  DDD_CELL_VALUE = 527,   // typed value
 };
 
 // Value types of typed values (besides the setting value types).
@@ -90,20 +90,20 @@ constexpr int DDD_STRING_SLOTS = 4;
 
 struct ModelStringCache {
   ModelStringSlot slots[DDD_STRING_SLOTS];
-  INT fResourceRefs;   // cleared when the primary resource library cannot be loaded
-  HMODULE hPrimary;    // loaded on first need, freed when the main file closes
+  INT fResourceRefs;  // cleared when the primary resource library cannot be loaded
+  HMODULE hPrimary;   // loaded on first need, freed when the main file closes
 };
 
 // One loaded file.
 struct ModelDatabase {
-  ULONG_PTR open;       // non-zero while the file is loaded
-  BYTE loaded;          // 1 after a successful load
-  BYTE* data;           // private copy of the whole file
+  ULONG_PTR open;  // non-zero while the file is loaded
+  BYTE loaded;     // 1 after a successful load
+  BYTE* data;      // private copy of the whole file
   DWORD length;
-  DWORD position;       // every read starts here and advances it
-  WORD kind;            // DDD_KIND_MAIN or DDD_KIND_COMPANION
-  DWORD version;        // (a << 24) + (b << 16) + c
-  DWORD level;          // format level from the header
+  DWORD position;             // every read starts here and advances it
+  WORD kind;                  // DDD_KIND_MAIN or DDD_KIND_COMPANION
+  DWORD version;              // (a << 24) + (b << 16) + c
+  DWORD level;                // format level from the header
   ModelDatabase* mainLink;    // the main file, for a companion
   ModelStringCache* strings;  // owned by the main file
 };
@@ -114,7 +114,7 @@ struct ModelContext {
   ModelDatabase* companion;  // present even when the header names no companion
   LPVOID overrides;
   LPVOID policies;
-  LPVOID paperList;          // built and freed by the paper list
+  LPVOID paperList;  // built and freed by the paper list
 };
 
 // ---- in-memory records ------------------------------------------------------
@@ -146,14 +146,14 @@ struct DddCellHead {
 // One element of a list; which fields hold data depends on the kind.
 struct DddCell {
   DddCellHead head;
-  WORD wFirst;      // 515: the value; 517/521: first value; 518/526: first
-  WORD wSecond;     // 517/521: setting identifier; 518/526: second
-  WORD wThird;      // 518/526
-  BYTE bByte;       // 517/521
-  BYTE bTrail;      // 521
-  INT fHasValue;    // 517/521/527
+  WORD wFirst;    // 515: the value; 517/521: first value; 518/526: first
+  WORD wSecond;   // 517/521: setting identifier; 518/526: second
+  WORD wThird;    // 518/526
+  BYTE bByte;     // 517/521
+  BYTE bTrail;    // 521
+  INT fHasValue;  // 517/521/527
   DddTypedValue value;
-  LPWSTR pszText;   // 520
+  LPWSTR pszText;  // 520
 };
 
 struct DddList {
@@ -253,9 +253,9 @@ struct DddFontRecord {
   LPWSTR pszSecondName;
   DddList secondList;  // 520
   DWORD cbAttributes;
-  BYTE* pAttributes;   // full read only
+  BYTE* pAttributes;  // full read only
   WORD wExtra;
-  DddList values;      // 527
+  DddList values;  // 527
 };
 
 struct DddDataRecord {
@@ -434,8 +434,8 @@ WORD DDD_GetPresetEntry(const ModelRecord* pRecord, WORD wIndex, WORD* pwSetting
                         WORD* pwType, const DddTypedValue** ppValue);
 WORD DDD_GetImageData(ModelDatabase* pMain, ModelDatabase* pCompanion, const ModelRecord* pImage,
                       WORD* pwWidth, WORD* pwHeight, BYTE** ppData);
-BYTE* DDD_GetRawDataByProperty(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wProperty,
-                               WORD* pwFirst, WORD* pwSecond);
+BYTE* DDD_GetRawDataByProperty(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wProperty, WORD* pwFirst,
+                               WORD* pwSecond);
 
 // ---- device kind ------------------------------------------------------------------
 // Property 23 mapped 0 -> 1, 1 -> 2, 2 -> 3, 3 -> 4, else 0; 0 without a database.

@@ -66,7 +66,8 @@ int main(int argc, char** argv) {
   const std::uint32_t level = levelOverride >= 0 ? static_cast<std::uint32_t>(levelOverride) : source.level;
   if (ok) ok = dddc::Compile(source, level, &result, &error);
   if (!ok) {
-    std::fprintf(stderr, "%s:%d: error: %s\n", error.where.file.c_str(), error.where.line, error.message.c_str());
+    std::fprintf(stderr, "%s:%d: error: %s\n", error.where.file.c_str(), error.where.line,
+                 error.message.c_str());
     return 1;
   }
   // A companion name with folder parts stays in the header alone (only a

@@ -20,68 +20,109 @@ struct Token {
   bool quoted = false;
 };
 
+// Types that share a layout share their fields.
+const std::vector<FieldSchema> kFeatureFields = {
+    {"name", Kind::kString, 0},      {"attribute", Kind::kU8, 0},     {"default", Kind::kU16, 0},
+    {"number", Kind::kU16, 0},       {"options", Kind::kWordList, 0}, {"forward", Kind::kWordList, 0},
+    {"reverse", Kind::kWordList, 0}, {"picture", Kind::kU16, 0},      {"second", Kind::kString, 1024}};
+const std::vector<FieldSchema> kRangeFields = {{"name", Kind::kString, 0},     {"limits", Kind::kU16, 0},
+                                               {"number", Kind::kU16, 0},      {"values", Kind::kWordList, 0},
+                                               {"codes", Kind::kWordList, 0},  {"byte", Kind::kU8, 512},
+                                               {"second", Kind::kString, 1024}};
+const std::vector<FieldSchema> kConstraintFields = {{"setting", Kind::kElement, 0},
+                                                    {"mode", Kind::kU16, 0},
+                                                    {"text", Kind::kString, 0},
+                                                    {"when", Kind::kConditionList, 0},
+                                                    {"change", Kind::kElementList, 0}};
+const std::vector<FieldSchema> kOptionFields = {
+    {"name", Kind::kString, 0},      {"refers", Kind::kPair, 0},      {"number", Kind::kU16, 0},
+    {"forward", Kind::kWordList, 0}, {"reverse", Kind::kWordList, 0}, {"setting", Kind::kTyped, 0},
+    {"picture", Kind::kU16, 0}};
+
 const std::vector<RecordSchema> kSchemas = {
-    {3, "printer-feature",
-     {{"name", Kind::kString, 0}, {"attribute", Kind::kU8, 0}, {"default", Kind::kU16, 0},
-      {"number", Kind::kU16, 0}, {"options", Kind::kWordList, 0}, {"forward", Kind::kWordList, 0},
-      {"reverse", Kind::kWordList, 0}, {"picture", Kind::kU16, 0}, {"second", Kind::kString, 1024}}},
-    {4, "document-feature",
-     {{"name", Kind::kString, 0}, {"attribute", Kind::kU8, 0}, {"default", Kind::kU16, 0},
-      {"number", Kind::kU16, 0}, {"options", Kind::kWordList, 0}, {"forward", Kind::kWordList, 0},
-      {"reverse", Kind::kWordList, 0}, {"picture", Kind::kU16, 0}, {"second", Kind::kString, 1024}}},
-    {5, "range",
-     {{"name", Kind::kString, 0}, {"limits", Kind::kU16, 0}, {"number", Kind::kU16, 0},
-      {"values", Kind::kWordList, 0}, {"codes", Kind::kWordList, 0}, {"byte", Kind::kU8, 512},
-      {"second", Kind::kString, 1024}}},
-    {6, "range2",
-     {{"name", Kind::kString, 0}, {"limits", Kind::kU16, 0}, {"number", Kind::kU16, 0},
-      {"values", Kind::kWordList, 0}, {"codes", Kind::kWordList, 0}, {"byte", Kind::kU8, 512},
-      {"second", Kind::kString, 1024}}},
-    {7, "constraint",
-     {{"setting", Kind::kElement, 0}, {"mode", Kind::kU16, 0}, {"text", Kind::kString, 0},
-      {"when", Kind::kConditionList, 0}, {"change", Kind::kElementList, 0}}},
-    {8, "constraint2",
-     {{"setting", Kind::kElement, 0}, {"mode", Kind::kU16, 0}, {"text", Kind::kString, 0},
-      {"when", Kind::kConditionList, 0}, {"change", Kind::kElementList, 0}}},
-    {9, "image",
-     {{"when", Kind::kConditionList, 0}, {"width", Kind::kU16, 0}, {"height", Kind::kU16, 0},
+    {3, "printer-feature", kFeatureFields},
+    {4, "document-feature", kFeatureFields},
+    {5, "range", kRangeFields},
+    {6, "range2", kRangeFields},
+    {7, "constraint", kConstraintFields},
+    {8, "constraint2", kConstraintFields},
+    {9,
+     "image",
+     {{"when", Kind::kConditionList, 0},
+      {"width", Kind::kU16, 0},
+      {"height", Kind::kU16, 0},
       {"data-id", Kind::kU16, 0}}},
-    {10, "paper",
-     {{"name", Kind::kString, 0}, {"byte", Kind::kU8, 0}, {"size", Kind::kU16, 0}, {"limits", Kind::kU16, 0},
-      {"margins", Kind::kU16, 0}, {"number", Kind::kU16, 0}, {"number2", Kind::kU16, 0},
-      {"byte2", Kind::kU8, 512}, {"fourth", Kind::kU16, 512}, {"extra", Kind::kU16, 1280}}},
-    {11, "font",
-     {{"name", Kind::kString, 0}, {"second", Kind::kString, 0}, {"face", Kind::kCountedStrings, 0},
-      {"other", Kind::kCountedStrings, 0}, {"skipped", Kind::kBlob16, 0}, {"attributes", Kind::kBlob32, 0},
-      {"extra", Kind::kU16, 0}, {"value", Kind::kBareValues, 1024},
+    {10,
+     "paper",
+     {{"name", Kind::kString, 0},
+      {"byte", Kind::kU8, 0},
+      {"size", Kind::kU16, 0},
+      {"limits", Kind::kU16, 0},
+      {"margins", Kind::kU16, 0},
+      {"number", Kind::kU16, 0},
+      {"number2", Kind::kU16, 0},
+      {"byte2", Kind::kU8, 512},
+      {"fourth", Kind::kU16, 512},
+      {"extra", Kind::kU16, 1280}}},
+    {11,
+     "font",
+     {{"name", Kind::kString, 0},
+      {"second", Kind::kString, 0},
+      {"face", Kind::kCountedStrings, 0},
+      {"other", Kind::kCountedStrings, 0},
+      {"skipped", Kind::kBlob16, 0},
+      {"attributes", Kind::kBlob32, 0},
+      {"extra", Kind::kU16, 0},
+      {"value", Kind::kBareValues, 1024},
       {"attributes-length", Kind::kU32, kAuxiliary}}},
-    {12, "data",
-     {{"form", Kind::kU8, 0}, {"first", Kind::kU16, 0}, {"second", Kind::kU16, 0},
-      {"skipped", Kind::kBlob16, 0}, {"payload", Kind::kDataPayload, 0}, {"header", Kind::kHex, kAuxiliary}}},
-    {13, "printer-option",
-     {{"name", Kind::kString, 0}, {"refers", Kind::kPair, 0}, {"number", Kind::kU16, 0},
-      {"forward", Kind::kWordList, 0}, {"reverse", Kind::kWordList, 0}, {"setting", Kind::kTyped, 0},
-      {"picture", Kind::kU16, 0}}},
-    {14, "document-option",
-     {{"name", Kind::kString, 0}, {"refers", Kind::kPair, 0}, {"number", Kind::kU16, 0},
-      {"forward", Kind::kWordList, 0}, {"reverse", Kind::kWordList, 0}, {"setting", Kind::kTyped, 0},
-      {"picture", Kind::kU16, 0}}},
-    {15, "command",
-     {{"number", Kind::kU16, 0}, {"when", Kind::kConditionList, 0}, {"command", Kind::kString, 0},
-      {"text", Kind::kString, 0}, {"extra", Kind::kU16, 1280}}},
-    {16, "bytes",
-     {{"when", Kind::kConditionList, 0}, {"first", Kind::kU8, 0}, {"second", Kind::kU8, 0},
+    {12,
+     "data",
+     {{"form", Kind::kU8, 0},
+      {"first", Kind::kU16, 0},
+      {"second", Kind::kU16, 0},
+      {"skipped", Kind::kBlob16, 0},
+      {"payload", Kind::kDataPayload, 0},
+      {"header", Kind::kHex, kAuxiliary}}},
+    {13, "printer-option", kOptionFields},
+    {14, "document-option", kOptionFields},
+    {15,
+     "command",
+     {{"number", Kind::kU16, 0},
+      {"when", Kind::kConditionList, 0},
+      {"command", Kind::kString, 0},
+      {"text", Kind::kString, 0},
+      {"extra", Kind::kU16, 1280}}},
+    {16,
+     "bytes",
+     {{"when", Kind::kConditionList, 0},
+      {"first", Kind::kU8, 0},
+      {"second", Kind::kU8, 0},
       {"bytes", Kind::kBlob16, 0}}},
     {17, "pairs", {{"first", Kind::kPair, 0}, {"second", Kind::kPair, 0}}},
     {18, "picture", {{"bytes", Kind::kBlob16, 0}}},
-    {19, "flagged-name", {{"name", Kind::kString, 0}, {"flag", Kind::kU8, 0}, {"second", Kind::kString, 1024}}},
-    {20, "value-list",
-     {{"head", Kind::kU16, 0}, {"type", Kind::kU8, 0}, {"size", Kind::kU16, 0}, {"reserved", Kind::kU32, 0},
+    {19,
+     "flagged-name",
+     {{"name", Kind::kString, 0}, {"flag", Kind::kU8, 0}, {"second", Kind::kString, 1024}}},
+    {20,
+     "value-list",
+     {{"head", Kind::kU16, 0},
+      {"type", Kind::kU8, 0},
+      {"size", Kind::kU16, 0},
+      {"reserved", Kind::kU32, 0},
       {"items", Kind::kItems, 0}}},
-    {21, "preset", {{"name", Kind::kString, 0}, {"reserved", Kind::kU32, 0}, {"entry", Kind::kPresetEntries, 0}}},
-    {22, "text-list",
-     {{"first", Kind::kU16, 0}, {"second", Kind::kU16, 0}, {"type", Kind::kU8, 0}, {"length", Kind::kU16, 0},
-      {"byte", Kind::kU8, 0}, {"extra", Kind::kU16, 0}, {"third", Kind::kU16, 0}, {"text", Kind::kTextList, 0},
+    {21,
+     "preset",
+     {{"name", Kind::kString, 0}, {"reserved", Kind::kU32, 0}, {"entry", Kind::kPresetEntries, 0}}},
+    {22,
+     "text-list",
+     {{"first", Kind::kU16, 0},
+      {"second", Kind::kU16, 0},
+      {"type", Kind::kU8, 0},
+      {"length", Kind::kU16, 0},
+      {"byte", Kind::kU8, 0},
+      {"extra", Kind::kU16, 0},
+      {"third", Kind::kU16, 0},
+      {"text", Kind::kTextList, 0},
       {"value", Kind::kValueList, 0}}},
     {23, "triples", {{"when", Kind::kConditionList, 0}, {"triple", Kind::kTripleList, 0}}},
 };
@@ -153,14 +194,16 @@ class LineParser {
     return true;
   }
 
-  bool Number(const Token& t, std::int64_t low, std::int64_t high, std::int64_t* out, SourceError* error) const {
+  bool Number(const Token& t, std::int64_t low, std::int64_t high, std::int64_t* out,
+              SourceError* error) const {
     if (t.quoted || t.text.empty()) return Fail("a number is expected, not \"" + t.text + "\"", error);
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(t.text.c_str(), &end, 0);
     if (errno != 0 || *end != 0) return Fail("'" + t.text + "' is not a number", error);
     if (v < low || v > high) {
-      return Fail("the number " + t.text + " is outside " + std::to_string(low) + ".." + std::to_string(high), error);
+      return Fail("the number " + t.text + " is outside " + std::to_string(low) + ".." + std::to_string(high),
+                  error);
     }
     *out = v;
     return true;
@@ -168,7 +211,8 @@ class LineParser {
 
   bool Hex(const Token& t, Bytes* out, SourceError* error) const {
     std::string text = t.text;
-    if (t.quoted || text.rfind("hex:", 0) != 0) return Fail("hex:<bytes> is expected, not '" + text + "'", error);
+    if (t.quoted || text.rfind("hex:", 0) != 0)
+      return Fail("hex:<bytes> is expected, not '" + text + "'", error);
     text = text.substr(4);
     if (text.size() % 2 != 0) return Fail("hex:" + text + " has an odd number of digits", error);
     for (std::size_t i = 0; i < text.size(); i += 2) {
@@ -183,7 +227,8 @@ class LineParser {
 
   bool Text(const std::string& utf8, Bytes* out, SourceError* error) const {
     if (!EncodeAnsi(utf8, source_.codePage, out)) {
-      return Fail("\"" + utf8 + "\" cannot be written in code page " + std::to_string(source_.codePage), error);
+      return Fail("\"" + utf8 + "\" cannot be written in code page " + std::to_string(source_.codePage),
+                  error);
     }
     return true;
   }
@@ -295,7 +340,8 @@ class LineParser {
   }
 
   // Parses the tokens after a field name into one or more items.
-  bool FieldItems(Kind kind, const std::vector<Token>& tokens, std::vector<Item>* items, SourceError* error) const {
+  bool FieldItems(Kind kind, const std::vector<Token>& tokens, std::vector<Item>* items,
+                  SourceError* error) const {
     std::size_t i = 1;
     Item item;
     item.where = where_;
@@ -384,7 +430,8 @@ class LineParser {
         break;
     }
     if (!ok) return false;
-    if (i != tokens.size()) return Fail("unexpected '" + tokens[i].text + "' after '" + tokens[0].text + "'", error);
+    if (i != tokens.size())
+      return Fail("unexpected '" + tokens[i].text + "' after '" + tokens[0].text + "'", error);
     items->push_back(std::move(item));
     return true;
   }
@@ -396,12 +443,14 @@ class LineParser {
 
 bool HeaderText(const LineParser& p, const std::vector<Token>& tokens, unsigned codePage, std::size_t limit,
                 std::string* out, SourceError* error) {
-  if (tokens.size() != 2 || !tokens[1].quoted) return p.Fail("'" + tokens[0].text + "' takes one quoted text", error);
+  if (tokens.size() != 2 || !tokens[1].quoted)
+    return p.Fail("'" + tokens[0].text + "' takes one quoted text", error);
   Bytes ansi;
-  if (!EncodeAnsi(tokens[1].text, codePage, &ansi)) return p.Fail("the text cannot be written in the code page", error);
+  if (!EncodeAnsi(tokens[1].text, codePage, &ansi))
+    return p.Fail("the text cannot be written in the code page", error);
   if (ansi.size() > limit) {
-    return p.Fail("the " + tokens[0].text + " text is " + std::to_string(ansi.size()) + " bytes, longer than " +
-                      std::to_string(limit),
+    return p.Fail("the " + tokens[0].text + " text is " + std::to_string(ansi.size()) +
+                      " bytes, longer than " + std::to_string(limit),
                   error);
   }
   *out = tokens[1].text;
@@ -411,9 +460,10 @@ bool HeaderText(const LineParser& p, const std::vector<Token>& tokens, unsigned 
 // The property shapes: element size 0 means strings; fixed properties hold
 // exactly one element.
 const PropertyShape kPropertyShapes[42] = {
-    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2}, {1, 4}, {1, 4}, {1, 0},
-    {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2},
-    {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
+    {1, 4}, {1, 2}, {1, 4}, {0, 2}, {1, 2}, {1, 1}, {1, 4}, {1, 1}, {1, 4}, {1, 4}, {1, 2},
+    {1, 4}, {1, 4}, {1, 0}, {0, 1}, {1, 4}, {1, 2}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {1, 1}, {1, 2}, {1, 2}, {1, 4}, {0, 2}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {1, 0}, {0, 2}, {0, 0}, {0, 0}, {1, 0}, {1, 0}, {0, 4}, {1, 2}, {1, 2},
 };
 
 bool PropertyLine(const LineParser& p, const std::vector<Token>& tokens, std::map<int, Property>* properties,
@@ -543,8 +593,8 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
       current = nullptr;
     } else if (k == "property" || k == "companion-property") {
       sawContent = true;
-      if (!PropertyLine(p, tokens, k == "property" ? &source->properties : &source->companionProperties, where,
-                        error))
+      if (!PropertyLine(p, tokens, k == "property" ? &source->properties : &source->companionProperties,
+                        where, error))
         return false;
       current = nullptr;
     } else if (k == "record") {
@@ -564,7 +614,8 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
       record.id = static_cast<std::uint16_t>(id);
       record.where = where;
       if (tokens.size() == 4) {
-        if (tokens[3].text != "companion") return p.Fail("'" + tokens[3].text + "' after a record; companion?", error);
+        if (tokens[3].text != "companion")
+          return p.Fail("'" + tokens[3].text + "' after a record; companion?", error);
         record.inCompanion = true;
       }
       source->records.push_back(std::move(record));
@@ -587,7 +638,8 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
     }
   }
   if (!source->levelGiven) return LineParser(*source, Location{path, number}).Fail("no 'level' line", error);
-  if (source->version.empty()) return LineParser(*source, Location{path, number}).Fail("no 'version' line", error);
+  if (source->version.empty())
+    return LineParser(*source, Location{path, number}).Fail("no 'version' line", error);
   return true;
 }
 

@@ -77,23 +77,23 @@ enum class Kind {
   kU8,
   kU16,
   kU32,
-  kWordList,     // list 515 (numbers, several per line, lines append)
-  kElement,      // one setting element: first byte setting type value
-  kElementList,  // list 517
-  kConditionList,  // list 521: first byte setting trail type value
-  kTripleList,   // list 526
-  kTextList,     // list 520
-  kValueList,    // list 527
-  kTyped,        // one typed value
+  kWordList,        // list 515 (numbers, several per line, lines append)
+  kElement,         // one setting element: first byte setting type value
+  kElementList,     // list 517
+  kConditionList,   // list 521: first byte setting trail type value
+  kTripleList,      // list 526
+  kTextList,        // list 520
+  kValueList,       // list 527
+  kTyped,           // one typed value
   kCountedStrings,  // u16 count, the lengths, then the strings
-  kBlob16,       // u16 length and bytes
-  kBlob32,       // u32 length and bytes
-  kBareValues,   // u16 count and typed values, no list length
-  kPair,         // two u16
-  kItems,        // type 20 elements, each of the record's element size
-  kPresetEntries,  // u16 count, entries {setting, typed value}
-  kDataPayload,  // u32 length, 14 header bytes, payload
-  kHex,          // raw bytes used by another field
+  kBlob16,          // u16 length and bytes
+  kBlob32,          // u32 length and bytes
+  kBareValues,      // u16 count and typed values, no list length
+  kPair,            // two u16
+  kItems,           // type 20 elements, each of the record's element size
+  kPresetEntries,   // u16 count, entries {setting, typed value}
+  kDataPayload,     // u32 length, 14 header bytes, payload
+  kHex,             // raw bytes used by another field
 };
 
 struct FieldSchema {

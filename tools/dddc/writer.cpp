@@ -55,7 +55,8 @@ void List(Bytes& b, const Bytes& elements, std::size_t count) {
 
 std::int64_t Number(const Record& r, const char* name, std::size_t index = 0) {
   auto it = r.fields.find(name);
-  if (it == r.fields.end() || it->second.items.empty() || it->second.items[0].numbers.size() <= index) return 0;
+  if (it == r.fields.end() || it->second.items.empty() || it->second.items[0].numbers.size() <= index)
+    return 0;
   return it->second.items[0].numbers[index];
 }
 
@@ -149,9 +150,10 @@ bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* e
     case Kind::kBlob32:
       // A stated length (kept only by sources that keep inconsistencies)
       // replaces the computed one, for readers that must refuse it.
-      U32(b, r.fields.count(std::string(f.name) + "-length") != 0 ? Number(r, (std::string(f.name) + "-length").c_str())
-             : first                                              ? first->blob.size()
-                                                                  : 0);
+      U32(b, r.fields.count(std::string(f.name) + "-length") != 0
+                 ? Number(r, (std::string(f.name) + "-length").c_str())
+             : first ? first->blob.size()
+                     : 0);
       if (first) Append(b, first->blob);
       return true;
     case Kind::kBareValues:
@@ -271,9 +273,9 @@ class Checker {
     if (zeroMeansNone && id == 0) return true;
     if (Exists(type, id)) return true;
     const RecordSchema* target = SchemaOfType(type);
-    return Fail(FieldWhere(r, field), std::string(SchemaOfType(r.type)->keyword) + " " + std::to_string(r.id) +
-                                          " names " + target->keyword + " record " + std::to_string(id) +
-                                          ", which does not exist");
+    return Fail(FieldWhere(r, field), std::string(SchemaOfType(r.type)->keyword) + " " +
+                                          std::to_string(r.id) + " names " + target->keyword + " record " +
+                                          std::to_string(id) + ", which does not exist");
   }
 
   bool Positions(const Record& r, const char* field, int type) {
@@ -307,7 +309,8 @@ class Checker {
       if (it != s_.properties.end() && it->second.values[0].numbers[0] != 0 &&
           !Exists(12, it->second.values[0].numbers[0])) {
         return Fail(it->second.where, "property " + std::to_string(id) + " names data record " +
-                                          std::to_string(it->second.values[0].numbers[0]) + ", which does not exist");
+                                          std::to_string(it->second.values[0].numbers[0]) +
+                                          ", which does not exist");
       }
     }
     return true;
@@ -324,8 +327,9 @@ class Checker {
         }
         const std::int64_t def = Number(r, "default");
         if (!options.empty() && (def < 1 || def > static_cast<std::int64_t>(options.size()))) {
-          return Fail(FieldWhere(r, "default"), "default option " + std::to_string(def) + " is not one of the " +
-                                                     std::to_string(options.size()) + " options");
+          return Fail(FieldWhere(r, "default"), "default option " + std::to_string(def) +
+                                                    " is not one of the " + std::to_string(options.size()) +
+                                                    " options");
         }
         return Positions(r, "forward", 7) && Positions(r, "reverse", 8) &&
                NeedRecord(r, "picture", 18, Number(r, "picture"), true);
@@ -383,7 +387,8 @@ bool Compile(const Source& source, std::uint32_t level, Output* output, SourceEr
   }
   if (!source.keepInconsistent && !IsPlainFileName(source.companion)) {
     error->where = source.companionWhere;
-    error->message = "the companion \"" + source.companion + "\" must be a plain file name in the database's folder";
+    error->message =
+        "the companion \"" + source.companion + "\" must be a plain file name in the database's folder";
     return false;
   }
   if (!source.keepInconsistent && !Checker(source, level, error).Check()) return false;
@@ -391,7 +396,9 @@ bool Compile(const Source& source, std::uint32_t level, Output* output, SourceEr
     const std::string length = "attributes-length";
     if (r.fields.count(length) != 0 && !source.keepInconsistent) {
       error->where = r.fields.at(length).where;
-      error->message = "'attributes-length' contradicts the attributes; only a source that keeps inconsistencies may state it";
+      error->message =
+          "'attributes-length' contradicts the attributes; only a source that keeps inconsistencies may "
+          "state it";
       return false;
     }
   }

@@ -179,10 +179,10 @@ TEST_F(DddFile, StoredStringsAtTheirEdges) {
     const char16_t* text;
   };
   const Case cases[] = {
-      {17, u"ABC"},                    // no terminator inside its 3 bytes: exactly 3 characters
-      {18, u"AB\u00FE\u00FF\u00FF"},   // ends in 0 but only 5 bytes long: text
-      {19, u"A"},                      // library number 0: text
-      {20, u"B"},                      // string identifier 0: text
+      {17, u"ABC"},                   // no terminator inside its 3 bytes: exactly 3 characters
+      {18, u"AB\u00FE\u00FF\u00FF"},  // ends in 0 but only 5 bytes long: text
+      {19, u"A"},                     // library number 0: text
+      {20, u"B"},                     // string identifier 0: text
   };
   for (const Case& c : cases) {
     LPWSTR text = DDD_GetPropertyText(edges.main(), c.property, 0);
@@ -219,10 +219,12 @@ TEST_F(DddFile, WithoutCompanionItsRecordsFailAndClosingAnswersZero) {
     EXPECT_EQ(context->companion->open, 0u);
     EXPECT_EQ(context->overrides, nullptr);
     Record companionPairs;
-    EXPECT_EQ(DDD_ReadRecord(FALSE, context->main, context->companion, DDD_REC_PAIRS, 2, 0, &companionPairs.p),
-              DDD_ERROR);
+    EXPECT_EQ(
+        DDD_ReadRecord(FALSE, context->main, context->companion, DDD_REC_PAIRS, 2, 0, &companionPairs.p),
+        DDD_ERROR);
     Record mainPairs;
-    EXPECT_EQ(DDD_ReadRecord(FALSE, context->main, context->companion, DDD_REC_PAIRS, 1, 0, &mainPairs.p), DDD_OK);
+    EXPECT_EQ(DDD_ReadRecord(FALSE, context->main, context->companion, DDD_REC_PAIRS, 1, 0, &mainPairs.p),
+              DDD_OK);
     DDD_ReleaseRecord(mainPairs.p);
     mainPairs.p = nullptr;
     EXPECT_FALSE(DDD_CloseModelContext(context));

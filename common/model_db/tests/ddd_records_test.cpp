@@ -238,7 +238,8 @@ TEST_P(DddRoundTrip, EveryRecordTypeReadsBackToTheSource) {
       }
       {
         Record r;
-        const WORD status = DDD_ReadRecordByIndex(full, db.main(), db.companion(), DDD_REC_FLAGGED_NAME, 1, &r.p);
+        const WORD status =
+            DDD_ReadRecordByIndex(full, db.main(), db.companion(), DDD_REC_FLAGGED_NAME, 1, &r.p);
         if (level < 512) {
           EXPECT_EQ(status, DDD_ERROR);  // the type does not exist below level 512
           EXPECT_EQ(r.p, nullptr);
@@ -325,10 +326,14 @@ TEST_F(DddRecords, LookupsByIdentifierPositionAndOptionNumber) {
     WORD status;
   };
   const Case cases[] = {
-      {DDD_REC_PAIRS, 4, TRUE, DDD_OK},        {DDD_REC_PAIRS, 6, TRUE, DDD_NOT_FOUND},
-      {DDD_REC_PAIRS, 5, FALSE, DDD_OK},       {DDD_REC_PAIRS, 6, FALSE, DDD_NOT_FOUND},
-      {DDD_REC_PAIRS, 0, FALSE, DDD_ERROR},    {DDD_REC_HEADER, 1, TRUE, DDD_ERROR},
-      {2, 1, TRUE, DDD_ERROR},                 {24, 1, TRUE, DDD_ERROR},
+      {DDD_REC_PAIRS, 4, TRUE, DDD_OK},
+      {DDD_REC_PAIRS, 6, TRUE, DDD_NOT_FOUND},
+      {DDD_REC_PAIRS, 5, FALSE, DDD_OK},
+      {DDD_REC_PAIRS, 6, FALSE, DDD_NOT_FOUND},
+      {DDD_REC_PAIRS, 0, FALSE, DDD_ERROR},
+      {DDD_REC_HEADER, 1, TRUE, DDD_ERROR},
+      {2, 1, TRUE, DDD_ERROR},
+      {24, 1, TRUE, DDD_ERROR},
   };
   for (const Case& c : cases) {
     Record r;
@@ -339,7 +344,8 @@ TEST_F(DddRecords, LookupsByIdentifierPositionAndOptionNumber) {
   }
   // The n-th option of a feature, read through the feature's option list.
   Record second;
-  ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_PRINTER_FEATURE, 1, 2, &second.p), DDD_OK);
+  ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_PRINTER_FEATURE, 1, 2, &second.p),
+            DDD_OK);
   EXPECT_EQ(second.p->wType, DDD_REC_PRINTER_OPTION);
   EXPECT_EQ(TextOf(DDD_GetRecordName(second.p)), W(u"Tray 2"));
   Record landscape;
@@ -359,7 +365,8 @@ TEST_F(DddRecords, LookupsByIdentifierPositionAndOptionNumber) {
   EXPECT_EQ(type, DDD_REC_PAPER);
   EXPECT_EQ(TextOf(DDD_GetRecordName(paper.p)), W(u"A4"));
   Record notAnOption;
-  EXPECT_EQ(DDD_ReadOptionDetail(FALSE, db.main(), db.companion(), paper.p, &type, &notAnOption.p), DDD_ERROR);
+  EXPECT_EQ(DDD_ReadOptionDetail(FALSE, db.main(), db.companion(), paper.p, &type, &notAnOption.p),
+            DDD_ERROR);
   // Picture data named by a property.
   WORD first = 0, secondValue = 0;
   BYTE* data = DDD_GetRawDataByProperty(db.main(), db.companion(), 40, &first, &secondValue);
@@ -401,7 +408,8 @@ TEST_F(DddRecords, ValueListEntriesLeaveOutputsAloneOutsideTheList) {
   for (WORD index : {0, 3}) {
     WORD length = 0xAAAA, type = 0xBBBB;
     LPCVOID value = &length;
-    EXPECT_EQ(DDD_GetValueListEntry(font.p, index, &length, &type, &value), index == 0 ? DDD_ERROR : DDD_NOT_FOUND);
+    EXPECT_EQ(DDD_GetValueListEntry(font.p, index, &length, &type, &value),
+              index == 0 ? DDD_ERROR : DDD_NOT_FOUND);
     EXPECT_EQ(length, 0xAAAA);
     EXPECT_EQ(type, 0xBBBB);
     EXPECT_EQ(value, &length);

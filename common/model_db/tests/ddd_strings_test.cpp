@@ -22,7 +22,8 @@ TEST_F(DddReferences, PrimaryStaysLoadedOtherLibrariesOnlyForTheirLookup) {
     EXPECT_EQ(PropertyText(refs.main(), 21), W(u"plain"));
     // Library 2 of a companion string is the companion's own second library.
     Record list;
-    ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, refs.main(), refs.companion(), DDD_REC_TEXT_LIST, 1, &list.p), DDD_OK);
+    ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, refs.main(), refs.companion(), DDD_REC_TEXT_LIST, 1, &list.p),
+              DDD_OK);
     EXPECT_EQ(list.p->wSource, DDD_KIND_COMPANION);
     LPCWSTR text = nullptr;
     ASSERT_EQ(DDD_GetRecordString(list.p, 1, &text), DDD_OK);

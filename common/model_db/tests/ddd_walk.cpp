@@ -86,7 +86,8 @@ unsigned DddWalkEverything(ModelDatabase* pMain, ModelDatabase* pCompanion) {
         ++read;
         WalkRecord(pMain, pCompanion, r);
         ModelRecord* again = nullptr;
-        if (DDD_ReadRecord(full, pMain, pCompanion, type, r->wId, 0, &again) == DDD_OK) DDD_ReleaseRecord(again);
+        if (DDD_ReadRecord(full, pMain, pCompanion, type, r->wId, 0, &again) == DDD_OK)
+          DDD_ReleaseRecord(again);
         DDD_ReleaseRecord(r);
       }
     }

@@ -100,8 +100,9 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
       ASSERT_GE(f->wDefaultOption, 1);
       ASSERT_LE(f->wDefaultOption, f->wOptionCount);
       Record option;
-      ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), type, f->head.wId, f->wDefaultOption, &option.p),
-                DDD_OK);
+      ASSERT_EQ(
+          DDD_ReadRecord(TRUE, db.main(), db.companion(), type, f->head.wId, f->wDefaultOption, &option.p),
+          DDD_OK);
       EXPECT_NE(option.as<DddOptionRecord>()->value.wLength, 0);
       EXPECT_NE(DDD_GetRecordName(option.p), nullptr);
       ++features;

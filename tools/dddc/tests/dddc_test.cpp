@@ -24,7 +24,8 @@ struct CompileRun {
 };
 
 CompileRun Compile(const std::string& source, const std::string& output, const std::string& extra = "") {
-  const std::string command = std::string(KEST_DDDC) + " " + extra + " -o '" + output + "' '" + source + "' 2>&1";
+  const std::string command =
+      std::string(KEST_DDDC) + " " + extra + " -o '" + output + "' '" + source + "' 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   std::string text;
   char buffer[512];
@@ -66,12 +67,15 @@ TEST_F(Dddc, ErrorsNameFileAndLineAndLeaveNoOutput) {
     std::ofstream(output) << "stale output of an earlier compile";
     const CompileRun run = Compile(source, output.string());
     EXPECT_EQ(run.exitCode, 1) << c.file;
-    EXPECT_NE(run.output.find(source + ":" + std::to_string(c.line) + ": error: "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(source + ":" + std::to_string(c.line) + ": error: "), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find(c.words), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(output)) << c.file;
   }
   // The same inconsistency, kept on purpose, compiles.
-  EXPECT_EQ(Compile(std::string(KEST_DDDC_ERRORS) + "/kept_position.ddds", (work / "KEPT.DDD").string()).exitCode, 0);
+  EXPECT_EQ(
+      Compile(std::string(KEST_DDDC_ERRORS) + "/kept_position.ddds", (work / "KEPT.DDD").string()).exitCode,
+      0);
 }
 
 TEST_F(Dddc, TheReadmeExampleCompilesAndOpens) {
@@ -80,7 +84,8 @@ TEST_F(Dddc, TheReadmeExampleCompilesAndOpens) {
   ASSERT_FALSE(example.empty());
   EXPECT_NE(readme.find(example), std::string::npos) << "the README shows example.ddds as it is";
 
-  const CompileRun run = Compile((fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds").string(), (work / "EXAMPLE.DDD").string());
+  const CompileRun run =
+      Compile((fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds").string(), (work / "EXAMPLE.DDD").string());
   ASSERT_EQ(run.exitCode, 0) << run.output;
   ASSERT_TRUE(fs::exists(work / "EXAMPLE.DAT"));
   pt::MapDrive('X', work.string());
