@@ -44,7 +44,9 @@ INT DMAC_SetValues(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, WORD
 
 // Writes the variadic value with the size its type implies: 2 for types 1-3, 4
 // for 4-6, 1 for 8, 0 for the others. Answers the write's result.
-WORD DMAC_SetValueVarArg(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, WORD wType, ...);
+// The type travels as a UINT: va_start after a parameter of a promoted type
+// (WORD) is undefined; callers passing a WORD are unaffected.
+WORD DMAC_SetValueVarArg(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, UINT wType, ...);
 
 // TRUE for the watermark settings 297-319 and 1286-1288.
 BOOL DMAC_IsWatermarkItem(WORD wFuncID);

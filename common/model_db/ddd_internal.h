@@ -1,0 +1,81 @@
+// Pieces the model database reader's files share: reads at a file's position,
+// strings, typed values and lists, and the lookup of records.
+#pragma once
+
+#include <windows.h>
+
+#include "model_db.h"
+
+// The pair a record is read from: sections live in the main file, records in
+// either file.
+struct DddFiles {
+  ModelDatabase* main;
+  ModelDatabase* companion;
+};
+
+// ---- reads at the position (ddd_file.cpp) ----------------------------------------
+// Each answers DDD_ERROR, leaving the position, when the file is not loaded or
+// the read would end past it.
+WORD DddReadBytes(ModelDatabase* pDb, LPVOID pOut, DWORD cb);
+WORD DddReadByte(ModelDatabase* pDb, BYTE* pOut);
+WORD DddReadWord(ModelDatabase* pDb, WORD* pOut);
+WORD DddReadDword(ModelDatabase* pDb, DWORD* pOut);
+WORD DddSkip(ModelDatabase* pDb, DWORD cb);
+WORD DddSeek(ModelDatabase* pDb, DWORD position);
+// Bytes between the position and the end of the file.
+DWORD DddBytesLeft(const ModelDatabase* pDb);
+// The address of the next cb bytes, or null when fewer remain.
+const BYTE* DddPeek(const ModelDatabase* pDb, DWORD cb);
+
+// Copies one file into memory as a main file or as the companion of pMain.
+WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase* pMain);
+// Reads the header's version and level into the database; status 8 out of range.
+WORD DddCheckVersion(ModelDatabase* pDb, DddHeaderRecord** ppHeader);
+WORD DddReadCompanionName(ModelDatabase* pDb, LPWSTR* ppszName);
+// The stored bytes of one element of a string property (the position is kept).
+WORD DddPropertyStringBytes(ModelDatabase* pDb, WORD wProperty, WORD wIndex, const BYTE** ppBytes, WORD* pcb);
+
+// Memory of records and texts: zero-filled global memory.
+LPVOID DddAlloc(SIZE_T cb);
+void DddFree(LPVOID p);
+
+// ---- strings (ddd_strings.cpp) ------------------------------------------------------
+// Reads a u16 length and that many stored bytes as a new wide string (null for
+// length 0). pDb is the file that holds the string.
+WORD DddReadString(ModelDatabase* pDb, LPWSTR* ppszText);
+// Decodes cb stored bytes at the position (no length field).
+WORD DddReadStringBody(ModelDatabase* pDb, WORD cb, LPWSTR* ppszText);
+// A plain file name: no folder, drive or parent parts.
+BOOL DddIsPlainFileName(LPCWSTR pszName);
+// The resource libraries' state, freed with the main file.
+void DddReleaseStringCache(ModelStringCache* pCache);
+
+// ---- values and lists (ddd_values.cpp) ---------------------------------------------
+// Reads a typed value. fInlineSmall keeps non-text values of at most 8 bytes
+// inline (lists and presets); fRequireInline refuses longer ones.
+WORD DddReadTypedValue(ModelDatabase* pDb, DddTypedValue* pValue, BOOL fInlineSmall, BOOL fRequireInline);
+void DddFreeTypedValue(DddTypedValue* pValue);
+WORD DddReadSettingElement(ModelDatabase* pDb, DddCell* pCell, WORD wKind);
+WORD DddReadList(ModelDatabase* pDb, WORD wKind, DddList* pList);
+WORD DddSkipList(ModelDatabase* pDb);
+void DddFreeList(DddList* pList);
+void DddFreeCell(DddCell* pCell);
+
+// ---- sections and lookups (ddd_records.cpp / ddd_file.cpp) -------------------------
+// Positions the main file at the count of a type's section.
+WORD DddLocateSection(ModelDatabase* pMain, WORD wType);
+// Finds a record's index entry by identifier (fById) or 1-based position and
+// positions the file that holds it at the record: *ppDb receives that file.
+WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelDatabase** ppDb,
+                     BYTE* pbFile);
+// Reads the record at the current position of pDb.
+WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
+                     ModelRecord** ppRecord);
+// Reads the two pairs of a type-17 record by identifier, leaving both files'
+// positions as they were.
+WORD DddReadPairsById(const DddFiles& files, WORD wId, DddPair* pFirst, DddPair* pSecond);
+
+// The level a record's own database was written at.
+inline DWORD DddRecordLevel(const ModelRecord* pRecord) {
+  return pRecord->pDatabase != nullptr ? pRecord->pDatabase->level : 0;
+}

@@ -1,0 +1,477 @@
+// Laying out the binary pair: header, property block, section directory,
+// sections and records, every offset and length computed here.
+#include "writer.h"
+
+#include <set>
+
+namespace dddc {
+namespace {
+
+// Section directory order of the record types.
+constexpr int kSectionOrder[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
+constexpr std::size_t kHeaderSize = 224;
+constexpr std::size_t kDataHeader = 14;
+
+void U8(Bytes& b, std::uint64_t v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+}
+void U16(Bytes& b, std::uint64_t v) {
+  U8(b, v);
+  U8(b, v >> 8);
+}
+void U32(Bytes& b, std::uint64_t v) {
+  U16(b, v);
+  U16(b, v >> 16);
+}
+void Append(Bytes& b, const Bytes& more) {
+  b.insert(b.end(), more.begin(), more.end());
+}
+
+void StoredString(Bytes& b, const std::optional<Bytes>& stored) {
+  if (!stored) {
+    U16(b, 0);
+    return;
+  }
+  U16(b, stored->size());
+  Append(b, *stored);
+}
+
+void TypedValue(Bytes& b, const std::optional<Typed>& typed) {
+  if (!typed) {
+    U8(b, 0);
+    U16(b, 0);
+    return;
+  }
+  U8(b, typed->type);
+  U16(b, typed->bytes.size());
+  Append(b, typed->bytes);
+}
+
+void List(Bytes& b, const Bytes& elements, std::size_t count) {
+  U32(b, elements.size() + 2);
+  U16(b, count);
+  Append(b, elements);
+}
+
+std::int64_t Number(const Record& r, const char* name, std::size_t index = 0) {
+  auto it = r.fields.find(name);
+  if (it == r.fields.end() || it->second.items.empty() || it->second.items[0].numbers.size() <= index)
+    return 0;
+  return it->second.items[0].numbers[index];
+}
+
+const std::vector<Item>& Items(const Record& r, const char* name) {
+  static const std::vector<Item> kNone;
+  auto it = r.fields.find(name);
+  return it == r.fields.end() ? kNone : it->second.items;
+}
+
+Location FieldWhere(const Record& r, const char* name) {
+  auto it = r.fields.find(name);
+  return it == r.fields.end() ? r.where : it->second.where;
+}
+
+// Encodes one field of a record.
+bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* error) {
+  const std::vector<Item>& items = Items(r, f.name);
+  const Item* first = items.empty() ? nullptr : &items[0];
+  auto element = [&](Bytes& out, const Item& item, bool trail) {
+    U16(out, item.numbers[0]);
+    U8(out, item.numbers[1]);
+    U16(out, item.numbers[2]);
+    TypedValue(out, item.typed);
+    if (trail) U8(out, item.numbers[3]);
+  };
+  Bytes elements;
+  switch (f.kind) {
+    case Kind::kString:
+      StoredString(b, first ? first->stored : std::nullopt);
+      return true;
+    case Kind::kU8:
+      U8(b, first ? first->numbers[0] : 0);
+      return true;
+    case Kind::kU16:
+      U16(b, first ? first->numbers[0] : 0);
+      return true;
+    case Kind::kU32:
+      U32(b, first ? first->numbers[0] : 0);
+      return true;
+    case Kind::kPair:
+      U16(b, first ? first->numbers[0] : 0);
+      U16(b, first ? first->numbers[1] : 0);
+      return true;
+    case Kind::kWordList:
+      for (const Item& i : items) U16(elements, i.numbers[0]);
+      List(b, elements, items.size());
+      return true;
+    case Kind::kElement:
+      if (first != nullptr) {
+        element(b, *first, false);
+      } else {
+        U16(b, 0);
+        U8(b, 0);
+        U16(b, 0);
+        TypedValue(b, std::nullopt);
+      }
+      return true;
+    case Kind::kElementList:
+    case Kind::kConditionList:
+      for (const Item& i : items) element(elements, i, f.kind == Kind::kConditionList);
+      List(b, elements, items.size());
+      return true;
+    case Kind::kTripleList:
+      for (const Item& i : items) {
+        for (int k = 0; k < 3; ++k) U16(elements, i.numbers[k]);
+      }
+      List(b, elements, items.size());
+      return true;
+    case Kind::kTextList:
+      for (const Item& i : items) StoredString(elements, i.stored);
+      List(b, elements, items.size());
+      return true;
+    case Kind::kValueList:
+      for (const Item& i : items) TypedValue(elements, i.typed);
+      List(b, elements, items.size());
+      return true;
+    case Kind::kTyped:
+      TypedValue(b, first ? first->typed : std::nullopt);
+      return true;
+    case Kind::kCountedStrings:
+      U16(b, items.size());
+      for (const Item& i : items) U16(b, i.stored ? i.stored->size() : 0);
+      for (const Item& i : items) {
+        if (i.stored) Append(b, *i.stored);
+      }
+      return true;
+    case Kind::kBlob16:
+      U16(b, first ? first->blob.size() : 0);
+      if (first) Append(b, first->blob);
+      return true;
+    case Kind::kBlob32:
+      // A stated length (kept only by sources that keep inconsistencies)
+      // replaces the computed one, for readers that must refuse it.
+      U32(b, r.fields.count(std::string(f.name) + "-length") != 0
+                 ? Number(r, (std::string(f.name) + "-length").c_str())
+             : first ? first->blob.size()
+                     : 0);
+      if (first) Append(b, first->blob);
+      return true;
+    case Kind::kBareValues:
+      U16(b, items.size());
+      for (const Item& i : items) TypedValue(b, i.typed);
+      return true;
+    case Kind::kItems: {
+      const std::int64_t size = Number(r, "size");
+      if (!items.empty() && (size < 1 || size > 8)) {
+        error->where = FieldWhere(r, "items");
+        error->message = "value-list items need a 'size' of 1 to 8 bytes";
+        return false;
+      }
+      U16(b, items.size());
+      for (const Item& i : items) {
+        for (std::int64_t k = 0; k < size; ++k) U8(b, static_cast<std::uint64_t>(i.numbers[0]) >> (8 * k));
+      }
+      return true;
+    }
+    case Kind::kPresetEntries:
+      U16(b, items.size());
+      for (const Item& i : items) {
+        U16(b, i.numbers[0]);
+        TypedValue(b, i.typed);
+      }
+      return true;
+    case Kind::kDataPayload: {
+      const std::vector<Item>& header = Items(r, "header");
+      Bytes head = header.empty() ? Bytes(kDataHeader, 0) : header[0].blob;
+      U32(b, head.size() + (first ? first->blob.size() : 0));
+      Append(b, head);
+      if (first) Append(b, first->blob);
+      return true;
+    }
+    case Kind::kHex:
+      return true;
+  }
+  return true;
+}
+
+bool EncodeRecord(const Record& r, std::uint32_t level, Bytes* out, SourceError* error) {
+  const RecordSchema* schema = SchemaOfType(r.type);
+  Bytes body;
+  U16(body, r.id);
+  for (const FieldSchema& f : schema->fields) {
+    if (f.minLevel > level) continue;  // this level does not store it
+    if (!EncodeField(r, f, body, error)) return false;
+  }
+  out->clear();
+  U32(*out, body.size() + 4);  // the record's own length, which readers skip
+  Append(*out, body);
+  return true;
+}
+
+Bytes Header(const Source& s, std::uint32_t level, bool companion) {
+  Bytes h(kHeaderSize, 0);
+  auto put = [&](std::size_t at, const std::string& text) {
+    Bytes ansi;
+    EncodeAnsi(text, s.codePage, &ansi);  // checked when the source was read
+    std::copy(ansi.begin(), ansi.end(), h.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  put(0, s.identification);
+  put(64, s.version);
+  h[92] = static_cast<std::uint8_t>(level >> 24);  // the one big-endian field
+  h[93] = static_cast<std::uint8_t>(level >> 16);
+  h[94] = static_cast<std::uint8_t>(level >> 8);
+  h[95] = static_cast<std::uint8_t>(level);
+  put(96, s.model);
+  if (!companion) put(160, s.companion);
+  return h;
+}
+
+Bytes PropertyBlock(const std::map<int, Property>& properties, std::uint32_t level) {
+  Bytes block;
+  for (int id = 1; id <= 41; ++id) {
+    const PropertyShape shape = PropertyShapeOf(id);
+    auto it = properties.find(id);
+    std::vector<Item> values = it == properties.end() ? std::vector<Item>{} : it->second.values;
+    if (id == 39 && level < 5632) values.clear();  // the second capability word needs level 5632
+    if (shape.count == 0) U16(block, values.size());
+    if (shape.count == 1 && values.empty()) values.emplace_back();
+    for (const Item& v : values) {
+      if (shape.size == 0) {
+        StoredString(block, v.stored);
+      } else {
+        const std::uint64_t n = v.numbers.empty() ? 0 : static_cast<std::uint64_t>(v.numbers[0]);
+        for (int k = 0; k < shape.size; ++k) U8(block, n >> (8 * k));
+      }
+    }
+  }
+  Bytes out;
+  U32(out, block.size());
+  Append(out, block);
+  return out;
+}
+
+// ---- consistency --------------------------------------------------------------
+
+class Checker {
+ public:
+  Checker(const Source& s, std::uint32_t level, SourceError* error) : s_(s), level_(level), error_(error) {
+    for (const Record& r : s.records) {
+      ids_[r.type].insert(r.id);
+      ++counts_[r.type];
+    }
+  }
+
+  bool Fail(const Location& where, const std::string& message) {
+    error_->where = where;
+    error_->message = message;
+    return false;
+  }
+
+  bool Exists(int type, std::int64_t id) { return ids_[type].count(static_cast<std::uint16_t>(id)) != 0; }
+
+  bool NeedRecord(const Record& r, const char* field, int type, std::int64_t id, bool zeroMeansNone) {
+    if (zeroMeansNone && id == 0) return true;
+    if (Exists(type, id)) return true;
+    const RecordSchema* target = SchemaOfType(type);
+    return Fail(FieldWhere(r, field), std::string(SchemaOfType(r.type)->keyword) + " " +
+                                          std::to_string(r.id) + " names " + target->keyword + " record " +
+                                          std::to_string(id) + ", which does not exist");
+  }
+
+  bool Positions(const Record& r, const char* field, int type) {
+    for (const Item& i : Items(r, field)) {
+      if (i.numbers[0] < 1 || i.numbers[0] > counts_[type]) {
+        return Fail(i.where, std::string("'") + field + "' position " + std::to_string(i.numbers[0]) +
+                                 " is not one of the " + std::to_string(counts_[type]) + " " +
+                                 SchemaOfType(type)->keyword + " records");
+      }
+    }
+    return true;
+  }
+
+  bool Check() {
+    std::map<int, std::set<std::uint16_t>> seen;
+    std::map<int, int> position;
+    for (const Record& r : s_.records) {
+      if (!seen[r.type].insert(r.id).second) {
+        return Fail(r.where, std::string(SchemaOfType(r.type)->keyword) + " " + std::to_string(r.id) +
+                                 " is defined twice");
+      }
+      const int at = ++position[r.type];
+      if ((r.type == 13 || r.type == 14) && r.id != at) {
+        return Fail(r.where, "option identifier " + std::to_string(r.id) + " stands at position " +
+                                 std::to_string(at) + " of its section; option numbers are also positions");
+      }
+      if (!CheckRecord(r)) return false;
+    }
+    for (int id : {1, 40}) {
+      auto it = s_.properties.find(id);
+      if (it != s_.properties.end() && it->second.values[0].numbers[0] != 0 &&
+          !Exists(12, it->second.values[0].numbers[0])) {
+        return Fail(it->second.where, "property " + std::to_string(id) + " names data record " +
+                                          std::to_string(it->second.values[0].numbers[0]) +
+                                          ", which does not exist");
+      }
+    }
+    return true;
+  }
+
+  bool CheckRecord(const Record& r) {
+    switch (r.type) {
+      case 3:
+      case 4: {
+        const int optionType = r.type == 3 ? 13 : 14;
+        const std::vector<Item>& options = Items(r, "options");
+        for (const Item& i : options) {
+          if (!NeedRecord(r, "options", optionType, i.numbers[0], false)) return false;
+        }
+        const std::int64_t def = Number(r, "default");
+        if (!options.empty() && (def < 1 || def > static_cast<std::int64_t>(options.size()))) {
+          return Fail(FieldWhere(r, "default"), "default option " + std::to_string(def) +
+                                                    " is not one of the " + std::to_string(options.size()) +
+                                                    " options");
+        }
+        return Positions(r, "forward", 7) && Positions(r, "reverse", 8) &&
+               NeedRecord(r, "picture", 18, Number(r, "picture"), true);
+      }
+      case 5:
+      case 6:
+        return NeedRecord(r, "limits", 17, Number(r, "limits"), false);
+      case 9:
+        return NeedRecord(r, "data-id", 12, Number(r, "data-id"), false);
+      case 10:
+        return NeedRecord(r, "size", 17, Number(r, "size"), false) &&
+               NeedRecord(r, "limits", 17, Number(r, "limits"), false) &&
+               NeedRecord(r, "margins", 17, Number(r, "margins"), false) &&
+               (level_ < 512 || NeedRecord(r, "fourth", 17, Number(r, "fourth"), true));
+      case 13:
+      case 14: {
+        const std::int64_t type = Number(r, "refers", 0);
+        if (type != 0) {
+          if (SchemaOfType(static_cast<int>(type)) == nullptr) {
+            return Fail(FieldWhere(r, "refers"), "record type " + std::to_string(type) + " does not exist");
+          }
+          if (!NeedRecord(r, "refers", static_cast<int>(type), Number(r, "refers", 1), false)) return false;
+        }
+        return Positions(r, "forward", 7) && Positions(r, "reverse", 8) &&
+               NeedRecord(r, "picture", 18, Number(r, "picture"), true);
+      }
+      default:
+        return true;
+    }
+  }
+
+ private:
+  const Source& s_;
+  std::uint32_t level_;
+  SourceError* error_;
+  std::map<int, std::set<std::uint16_t>> ids_;
+  std::map<int, std::int64_t> counts_;
+};
+
+}  // namespace
+
+bool IsPlainFileName(const std::string& name) {
+  return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+bool Compile(const Source& source, std::uint32_t level, Output* output, SourceError* error) {
+  for (const Record& r : source.records) {
+    // A source that keeps inconsistencies may index companion records without
+    // a companion: their entries then point into a file that is not there.
+    if (r.inCompanion && source.companion.empty() && !source.keepInconsistent) {
+      error->where = r.where;
+      error->message = "a record is placed in the companion, but no 'companion' file is named";
+      return false;
+    }
+  }
+  if (!source.keepInconsistent && !IsPlainFileName(source.companion)) {
+    error->where = source.companionWhere;
+    error->message =
+        "the companion \"" + source.companion + "\" must be a plain file name in the database's folder";
+    return false;
+  }
+  if (!source.keepInconsistent && !Checker(source, level, error).Check()) return false;
+  for (const Record& r : source.records) {
+    const std::string length = "attributes-length";
+    if (r.fields.count(length) != 0 && !source.keepInconsistent) {
+      error->where = r.fields.at(length).where;
+      error->message =
+          "'attributes-length' contradicts the attributes; only a source that keeps inconsistencies may "
+          "state it";
+      return false;
+    }
+  }
+
+  // Records by file, sections by type in source order.
+  struct Placed {
+    const Record* record;
+    Bytes bytes;
+    std::uint32_t offset = 0;
+  };
+  std::vector<Placed> placed;
+  for (const Record& r : source.records) {
+    Placed p{&r, {}, 0};
+    if (!EncodeRecord(r, level, &p.bytes, error)) return false;
+    placed.push_back(std::move(p));
+  }
+
+  const Bytes header = Header(source, level, false);
+  const Bytes properties = PropertyBlock(source.properties, level);
+  const std::size_t directorySize = 6 + 7 * std::size(kSectionOrder);
+  std::size_t sectionsSize = 0;
+  std::map<int, std::vector<Placed*>> byType;
+  for (Placed& p : placed) byType[p.record->type].push_back(&p);
+  for (int type : kSectionOrder) sectionsSize += 6 + 7 * byType[type].size();
+
+  const Bytes companionHeader = Header(source, level, true);
+  const Bytes companionProperties = PropertyBlock(source.companionProperties, level);
+  std::size_t mainOffset = header.size() + properties.size() + directorySize + sectionsSize;
+  std::size_t companionOffset = companionHeader.size() + companionProperties.size();
+  for (Placed& p : placed) {
+    std::size_t& at = p.record->inCompanion ? companionOffset : mainOffset;
+    p.offset = static_cast<std::uint32_t>(at);
+    at += p.bytes.size();
+  }
+  if (mainOffset > 0xFFFFFFFFu || companionOffset > 0xFFFFFFFFu) {
+    error->where = Location{source.records.empty() ? std::string() : source.records[0].where.file, 0};
+    error->message = "the database is larger than 4 GiB";
+    return false;
+  }
+
+  Bytes& main = output->main;
+  main = header;
+  Append(main, properties);
+  U32(main, directorySize);
+  U16(main, std::size(kSectionOrder));
+  std::size_t section = header.size() + properties.size() + directorySize;
+  for (int type : kSectionOrder) {
+    U16(main, type);
+    U8(main, 2);
+    U32(main, section);
+    section += 6 + 7 * byType[type].size();
+  }
+  for (int type : kSectionOrder) {
+    U32(main, 6 + 7 * byType[type].size());
+    U16(main, byType[type].size());
+    for (const Placed* p : byType[type]) {
+      U8(main, p->record->inCompanion ? 1 : 2);
+      U16(main, p->record->id);
+      U32(main, p->offset);
+    }
+  }
+  for (const Placed& p : placed) {
+    if (!p.record->inCompanion) Append(main, p.bytes);
+  }
+  output->companion.clear();
+  if (!source.companion.empty()) {
+    output->companion = companionHeader;
+    Append(output->companion, companionProperties);
+    for (const Placed& p : placed) {
+      if (p.record->inCompanion) Append(output->companion, p.bytes);
+    }
+  }
+  return true;
+}
+
+}  // namespace dddc
