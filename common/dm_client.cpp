@@ -154,18 +154,19 @@ INT DMAC_SetValues(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, WORD
   return 0;
 }
 
-WORD DMAC_SetValueVarArg(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, WORD wType, ...) {
+WORD DMAC_SetValueVarArg(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, UINT wType, ...) {
+  const WORD type = static_cast<WORD>(wType);
   INT size = 0;
-  if (wType >= DMA_TYPE_FLAG && wType <= DMA_TYPE_WORD) {
+  if (type >= DMA_TYPE_FLAG && type <= DMA_TYPE_WORD) {
     size = 2;
-  } else if (wType >= DMA_TYPE_LONG && wType <= DMA_TYPE_TEXT) {
+  } else if (type >= DMA_TYPE_LONG && type <= DMA_TYPE_TEXT) {
     size = 4;
-  } else if (wType == DMA_TYPE_BYTE) {
+  } else if (type == DMA_TYPE_BYTE) {
     size = 1;
   }
   va_list args;
   va_start(args, wType);
-  const WORD result = SetFromArguments(pSettings, pPrinterSettings, wFuncID, wType, size, args);
+  const WORD result = SetFromArguments(pSettings, pPrinterSettings, wFuncID, type, size, args);
   va_end(args);
   return result;
 }
