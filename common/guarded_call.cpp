@@ -1,6 +1,7 @@
 // Guarded calls. C++ exceptions are caught with try/catch. Hardware faults:
-// on Linux a signal handler, installed while any guarded call runs, jumps
-// back to the innermost guarded call of the faulting thread; on Windows a
+// on Linux a signal handler, installed at the first guarded call and kept, jumps
+// back to the innermost guarded call of the faulting thread and hands every
+// other fault to the handler that was there before; on Windows a
 // vectored exception handler redirects the faulting thread to a landing
 // function that jumps back the same way.
 #include "guarded_call.h"
@@ -11,6 +12,7 @@
 #include <signal.h>
 
 #include <mutex>
+
 #else
 #include <windows.h>
 #endif
@@ -46,8 +48,7 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct Handlers {
-  std::mutex lock;
-  int active = 0;  // guarded calls running in the process
+  std::once_flag installed;
   struct sigaction previous[kSignalCount];
 };
 
@@ -94,22 +95,18 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
   raise(sig);
 }
 
+// Installed once: every settings read runs guarded, so a call must cost no
+// system call. SA_NODEFER leaves the signal mask alone, which lets the jump
+// back skip saving and restoring it.
 void Install() {
   Handlers& h = State();
-  std::lock_guard<std::mutex> guard(h.lock);
-  if (h.active++ > 0) return;
-  struct sigaction action {};
-  action.sa_sigaction = OnFault;
-  action.sa_flags = SA_SIGINFO | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &h.previous[i]);
-}
-
-void Uninstall() {
-  Handlers& h = State();
-  std::lock_guard<std::mutex> guard(h.lock);
-  if (--h.active > 0) return;
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &h.previous[i], nullptr);
+  std::call_once(h.installed, [&h] {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &h.previous[i]);
+  });
 }
 
 #else  // _WIN32
@@ -155,8 +152,6 @@ void Install() {
   (void)handler;
 }
 
-void Uninstall() {}
-
 #endif
 
 }  // namespace
@@ -169,7 +164,7 @@ GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
   frame.fault = GuardedFault::None;
   GuardedFault result;
 #ifndef _WIN32
-  if (sigsetjmp(frame.jump, 1) == 0) {
+  if (sigsetjmp(frame.jump, 0) == 0) {
 #else
   if (setjmp(frame.jump) == 0) {
 #endif
@@ -179,7 +174,6 @@ GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
     result = frame.fault;
   }
   t_innermost = frame.outer;
-  Uninstall();
   return result;
 }
 
