@@ -8,3 +8,8 @@
 #include <handleapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+// Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
+#include <winbase.h>
+#include <winnls.h>
+#include <winuser_text.h>
+#include <process.h>

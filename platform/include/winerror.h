@@ -2,6 +2,28 @@
 // their Windows values.
 #pragma once
 
+// Kernel errors: synchronisation, threads, text conversion, tokens, versions.
+#define ERROR_NOT_LOCKED 158
+#define ERROR_BAD_ARGUMENTS 160
+#define ERROR_BUFFER_OVERFLOW 111
+#define ERROR_SEM_TIMEOUT 121
+#define ERROR_INVALID_FLAGS 1004
+#define ERROR_NO_TOKEN 1008
+#define ERROR_NOT_OWNER 288
+#define ERROR_TOO_MANY_POSTS 298
+#define ERROR_ABANDONED_WAIT_0 735
+#define ERROR_NOACCESS 998
+#define ERROR_NO_UNICODE_TRANSLATION 1113
+#define ERROR_OLD_WIN_VERSION 1150
+#define ERROR_INVALID_SID 1337
+#define ERROR_GEN_FAILURE 31
+#define ERROR_CANCELLED 1223
+#define ERROR_PRINT_CANCELLED 63
+#define ERROR_INVALID_THREAD_ID 1444
+#ifndef WAIT_TIMEOUT
+#define WAIT_TIMEOUT 258L
+#endif
+
 #define ERROR_SUCCESS 0
 #define NO_ERROR 0
 #define ERROR_INVALID_FUNCTION 1

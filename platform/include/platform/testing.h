@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/testing_kernel.h>
+
 namespace platform::testing {
 
 // One entry of the ordinal table that the build embeds in every package library.
