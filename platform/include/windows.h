@@ -6,6 +6,8 @@
 #include <minwinbase.h>
 #include <errhandlingapi.h>
 #include <handleapi.h>
+#include <fileapi.h>
+#include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.

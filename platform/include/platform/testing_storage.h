@@ -1,0 +1,40 @@
+// Test controls of the storage half of the layer: the drive mapping, free
+// space, the registry, modules and fake libraries. Only tests and tools
+// include this (through platform/testing.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+// ---- Files and folders ------------------------------------------------------
+
+// Makes a fresh temporary folder drive C: (removed when the process ends) with
+// C:\Windows, C:\Windows\System32, C:\Windows\Temp, the driver folder and the
+// user folders in it; answers its Linux path. Every process starts with one.
+std::string ResetFileSystem();
+// The Linux folder that is drive C:.
+std::string FileSystemRoot();
+// Maps a drive letter, or \\server\share, onto a Linux folder.
+void MapDrive(char letter, const std::string& linuxFolder);
+void MapUncShare(const std::string& server, const std::string& share, const std::string& linuxFolder);
+// The Linux path a Windows path maps to (empty when no mount covers it).
+std::string LinuxPathOf(const WCHAR* windowsPath);
+// The Windows folder of the package's drivers (GetModuleFileNameW answers
+// library paths in it) and the Linux folder that holds the package's .so files
+// and the data files (.xrs) answered for names in that folder.
+void SetDriverDirectory(const WCHAR* windowsPath);
+void SetLibraryDirectory(const std::string& linuxFolder);
+
+// Caps the free space of every drive: writes that would grow files beyond it
+// come up short with ERROR_DISK_FULL. Raising the cap lets the rest through.
+void SetFreeSpaceCap(std::uint64_t bytes);
+void ClearFreeSpaceCap();
+
+}  // namespace platform::testing
