@@ -53,7 +53,7 @@ TEST(PmcTextBuffer, BytesWithZerosAndSourcesInsideTheBuffer) {
   b->assign(b->get_data() + 2, 3);
   EXPECT_EQ(Content(b.get()), std::string("ba\0", 3));
   EXPECT_TRUE(b->equals("ba\0", 3));
-  EXPECT_FALSE(b->equals("ba\0x", 3));
+  EXPECT_FALSE(b->equals("b\0\0", 3));
 }
 
 TEST(PmcTextBuffer, Equality) {
