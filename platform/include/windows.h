@@ -15,3 +15,5 @@
 #include <winnls.h>
 #include <winuser_text.h>
 #include <process.h>
+#include <libloaderapi.h>
+#include <winactctx.h>

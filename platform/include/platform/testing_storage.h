@@ -38,3 +38,45 @@ void SetFreeSpaceCap(std::uint64_t bytes);
 void ClearFreeSpaceCap();
 
 }  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Modules ----------------------------------------------------------------
+
+// A library that tests stand in for an outside one: exports by name and by
+// ordinal, a string table, raw resources, and an optional entry point called
+// at attach and detach like DllMain (FALSE at attach fails the load).
+struct FakeModule {
+  struct Resource {
+    WORD type;
+    WORD id;
+    WORD language;
+    std::vector<BYTE> bytes;
+  };
+  std::map<std::string, FARPROC> exports;
+  std::map<WORD, FARPROC> ordinals;
+  std::map<UINT, std::u16string> strings;
+  std::vector<Resource> resources;
+  std::function<BOOL(HMODULE, DWORD)> entry;
+};
+
+// Registers a fake under a file name ("kestsm.dll") or a full Windows path;
+// LoadLibraryW of that name (any case, with or without a folder when it was
+// registered by file name) loads the fake instead of a file.
+void RegisterFakeModule(const std::u16string& fileName, FakeModule module);
+void UnregisterFakeModule(const std::u16string& fileName);
+void ClearFakeModules();
+
+// The use count of the loaded module of that file name (0 when not loaded).
+unsigned ModuleUseCount(const std::u16string& fileName);
+
+// Activation contexts made, released and (de)activated so far in the process.
+struct ActivationContextCounts {
+  unsigned created = 0;
+  unsigned released = 0;
+  unsigned activations = 0;
+  unsigned deactivations = 0;
+};
+ActivationContextCounts ActivationContextStats();
+
+}  // namespace platform::testing
