@@ -39,7 +39,7 @@ struct LineLayout {
 // flags, the session name, the level word, the indent and the formatted message
 // (or a note when there is no format), cut at kMaxLine characters.
 void FormatLine(char* line, const LineLayout& layout, const LineStamp& stamp, NPmcLogging::ELogLevel level,
-                const char* format, va_list args) PMC_PRINTF_FORMAT(6, 0);
+                const char* format, va_list args) PMC_PRINTF_FORMAT(5, 0);
 
 // One identifier a log object answers and the pointer it gives for it.
 struct InterfaceEntry {

@@ -52,7 +52,7 @@ TEST(KestpmcExports, TheLibraryExportsExactlyItsDefList) {
 }
 
 TEST(KestpmcExports, FixedOrdinalsLeadToTheirFunctions) {
-  HMODULE module = LoadLibraryA("kestpmc.dll");
+  HMODULE module = LoadLibraryW(u"kestpmc.dll");
   ASSERT_NE(module, nullptr);
   const struct {
     WORD ordinal;

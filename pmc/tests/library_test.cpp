@@ -25,7 +25,8 @@ TEST_F(PmcLoadLibrary, Strategies) {
   for (NPmcLibrarySearchStrategy::EStrategy strategy : finding) {
     HMODULE module = pmc_load_library(path, strategy);
     ASSERT_NE(module, nullptr) << strategy;
-    auto value = reinterpret_cast<ValueFn>(GetProcAddress(module, "PmcFixUser_Value"));
+    auto value =
+        reinterpret_cast<ValueFn>(reinterpret_cast<void*>(GetProcAddress(module, "PmcFixUser_Value")));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value(), 42);
     FreeLibrary(module);

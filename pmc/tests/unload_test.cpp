@@ -16,11 +16,12 @@ using LogWriteFn = NPmcResult::ECode (*)(const char*, NPmcLogging::ELogLevel, co
 
 TEST(KestpmcUnload, LoadUseAndUnloadTwice) {
   for (int round = 0; round < 2; ++round) {
-    HMODULE module = LoadLibraryA("kestpmc.dll");
+    HMODULE module = LoadLibraryW(u"kestpmc.dll");
     ASSERT_NE(module, nullptr);
-    auto getManager = reinterpret_cast<GetManagerFn>(GetProcAddress(module, MAKEINTRESOURCEA(200)));
+    auto getManager = reinterpret_cast<GetManagerFn>(
+        reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(200))));
     auto logWrite = reinterpret_cast<LogWriteFn>(
-        GetProcAddress(module, "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z"));
+        reinterpret_cast<void*>(GetProcAddress(module, "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z")));
     ASSERT_NE(getManager, nullptr);
     ASSERT_NE(logWrite, nullptr);
     IPmcLogManager* manager = getManager();
