@@ -33,6 +33,21 @@ bool Copied(const CPmcString& copy, const char* text) {
   return !copy.empty() || text == nullptr || text[0] == 0;
 }
 
+// The identifiers a console output answers, and those of a file output.
+NPmcResult::ECode AnswerOutput(IPmcLogOutput* output, const char* id, void** out) {
+  return pmc_log::AnswerInterface(
+      id, out,
+      {{NPmcLogIds::kLogOutput, output}, {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+}
+
+NPmcResult::ECode AnswerFileOutput(IPmcFileLogOutput* file, const char* id, void** out) {
+  IPmcLogOutput* output = file;
+  return pmc_log::AnswerInterface(id, out,
+                                  {{NPmcLogIds::kFileLogOutput, file},
+                                   {NPmcLogIds::kLogOutput, output},
+                                   {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+}
+
 }  // namespace
 
 // ---- console ----
@@ -47,10 +62,7 @@ CPmcStdoutLogOutput* CPmcStdoutLogOutput::create(const char* target) {
 }
 
 NPmcResult::ECode CPmcStdoutLogOutput::query_interface(const char* id, void** out) {
-  IPmcLogOutput* output = this;
-  return pmc_log::AnswerInterface(
-      id, out,
-      {{NPmcLogIds::kLogOutput, output}, {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+  return AnswerOutput(this, id, out);
 }
 
 NPmcResult::ECode CPmcStdoutLogOutput::get_interface(const char* id, void** out) {
@@ -96,12 +108,7 @@ CPmcFileLogOutput::~CPmcFileLogOutput() {
 }
 
 NPmcResult::ECode CPmcFileLogOutput::query_interface(const char* id, void** out) {
-  IPmcFileLogOutput* file = this;
-  IPmcLogOutput* output = file;
-  return pmc_log::AnswerInterface(id, out,
-                                  {{NPmcLogIds::kFileLogOutput, file},
-                                   {NPmcLogIds::kLogOutput, output},
-                                   {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+  return AnswerFileOutput(this, id, out);
 }
 
 NPmcResult::ECode CPmcFileLogOutput::get_interface(const char* id, void** out) {
@@ -214,10 +221,7 @@ NPmcResult::ECode CPmcFileLogOutput::write(const char* line) {
 // ---- fallbacks ----
 
 NPmcResult::ECode CPmcNullStdoutLogOutput::query_interface(const char* id, void** out) {
-  IPmcLogOutput* output = this;
-  return pmc_log::AnswerInterface(
-      id, out,
-      {{NPmcLogIds::kLogOutput, output}, {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+  return AnswerOutput(this, id, out);
 }
 
 NPmcResult::ECode CPmcNullStdoutLogOutput::get_interface(const char* id, void** out) {
@@ -238,12 +242,7 @@ NPmcResult::ECode CPmcNullStdoutLogOutput::write(const char*) {
 }
 
 NPmcResult::ECode CPmcNullFileLogOutput::query_interface(const char* id, void** out) {
-  IPmcFileLogOutput* file = this;
-  IPmcLogOutput* output = file;
-  return pmc_log::AnswerInterface(id, out,
-                                  {{NPmcLogIds::kFileLogOutput, file},
-                                   {NPmcLogIds::kLogOutput, output},
-                                   {NPmcLogIds::kLogObject, static_cast<IPmcLogObject*>(output)}});
+  return AnswerFileOutput(this, id, out);
 }
 
 NPmcResult::ECode CPmcNullFileLogOutput::get_interface(const char* id, void** out) {
