@@ -64,6 +64,7 @@ void SetUILanguage(LANGID langid);
 // Overrides one locale value for one locale; an empty value makes the query
 // fail for that item as if the locale did not define it.
 void SetLocaleValue(LCID lcid, LCTYPE type, const std::u16string& value);
+void ClearLocaleValues();
 
 // ---- security -----------------------------------------------------------
 struct TokenGroup {

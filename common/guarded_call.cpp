@@ -1,0 +1,186 @@
+// Guarded calls. C++ exceptions are caught with try/catch. Hardware faults:
+// on Linux a signal handler, installed while any guarded call runs, jumps
+// back to the innermost guarded call of the faulting thread; on Windows a
+// vectored exception handler redirects the faulting thread to a landing
+// function that jumps back the same way.
+#include "guarded_call.h"
+
+#include <csetjmp>
+
+#ifndef _WIN32
+#include <signal.h>
+
+#include <mutex>
+#else
+#include <windows.h>
+#endif
+
+namespace kest {
+namespace {
+
+// One frame per active guarded call of a thread, innermost first.
+struct GuardFrame {
+#ifndef _WIN32
+  sigjmp_buf jump;
+#else
+  jmp_buf jump;
+#endif
+  GuardFrame* outer;
+  volatile GuardedFault fault;
+};
+
+thread_local GuardFrame* t_innermost = nullptr;
+
+GuardedFault RunCatchingExceptions(void (*fn)(void*), void* context) {
+  try {
+    fn(context);
+    return GuardedFault::None;
+  } catch (...) {
+    return GuardedFault::CppException;
+  }
+}
+
+#ifndef _WIN32
+
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+struct Handlers {
+  std::mutex lock;
+  int active = 0;  // guarded calls running in the process
+  struct sigaction previous[kSignalCount];
+};
+
+Handlers& State() {
+  static auto* h = new Handlers;
+  return *h;
+}
+
+GuardedFault FaultOf(int sig) {
+  switch (sig) {
+    case SIGSEGV:
+      return GuardedFault::AccessViolation;
+    case SIGBUS:
+      return GuardedFault::InPageError;
+    case SIGFPE:
+      return GuardedFault::ArithmeticError;
+    default:
+      return GuardedFault::IllegalInstruction;
+  }
+}
+
+void OnFault(int sig, siginfo_t* info, void* uc) {
+  GuardFrame* frame = t_innermost;
+  if (frame != nullptr) {
+    frame->fault = FaultOf(sig);
+    siglongjmp(frame->jump, 1);
+  }
+  // Not inside a guarded call on this thread: hand over to whoever handled
+  // the signal before us, or die of it as the process would have.
+  Handlers& h = State();
+  for (int i = 0; i < kSignalCount; ++i) {
+    if (kSignals[i] != sig) continue;
+    const struct sigaction& prev = h.previous[i];
+    if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
+      prev.sa_sigaction(sig, info, uc);
+      return;
+    }
+    if (prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN && prev.sa_handler != nullptr) {
+      prev.sa_handler(sig);
+      return;
+    }
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void Install() {
+  Handlers& h = State();
+  std::lock_guard<std::mutex> guard(h.lock);
+  if (h.active++ > 0) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &h.previous[i]);
+}
+
+void Uninstall() {
+  Handlers& h = State();
+  std::lock_guard<std::mutex> guard(h.lock);
+  if (--h.active > 0) return;
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &h.previous[i], nullptr);
+}
+
+#else  // _WIN32
+
+// The faulting thread resumes here, outside the exception dispatch, and jumps
+// back to its innermost guarded call.
+[[noreturn]] void Landing() {
+  longjmp(t_innermost->jump, 1);
+}
+
+LONG CALLBACK OnException(PEXCEPTION_POINTERS info) {
+  GuardFrame* frame = t_innermost;
+  if (frame == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  switch (info->ExceptionRecord->ExceptionCode) {
+    case EXCEPTION_ACCESS_VIOLATION:
+      frame->fault = GuardedFault::AccessViolation;
+      break;
+    case EXCEPTION_IN_PAGE_ERROR:
+      frame->fault = GuardedFault::InPageError;
+      break;
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+      frame->fault = GuardedFault::IllegalInstruction;
+      break;
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      frame->fault = GuardedFault::ArithmeticError;
+      break;
+    default:
+      return EXCEPTION_CONTINUE_SEARCH;  // C++ exceptions and the rest go their usual way
+  }
+#if defined(_M_X64) || defined(__x86_64__)
+  // A fresh, aligned stack position below the faulting frame, as a call would leave it.
+  info->ContextRecord->Rsp = ((info->ContextRecord->Rsp - 256) & ~static_cast<DWORD64>(15)) - 8;
+  info->ContextRecord->Rip = reinterpret_cast<DWORD64>(&Landing);
+#else
+  info->ContextRecord->Esp = ((info->ContextRecord->Esp - 256) & ~static_cast<DWORD>(15)) - 4;
+  info->ContextRecord->Eip = reinterpret_cast<DWORD>(&Landing);
+#endif
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void Install() {
+  static PVOID handler = AddVectoredExceptionHandler(1, OnException);
+  (void)handler;
+}
+
+void Uninstall() {}
+
+#endif
+
+}  // namespace
+
+GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
+  if (fn == nullptr) return GuardedFault::AccessViolation;
+  Install();
+  GuardFrame frame;
+  frame.outer = t_innermost;
+  frame.fault = GuardedFault::None;
+  GuardedFault result;
+#ifndef _WIN32
+  if (sigsetjmp(frame.jump, 1) == 0) {
+#else
+  if (setjmp(frame.jump) == 0) {
+#endif
+    t_innermost = &frame;
+    result = RunCatchingExceptions(fn, context);
+  } else {
+    result = frame.fault;
+  }
+  t_innermost = frame.outer;
+  Uninstall();
+  return result;
+}
+
+}  // namespace kest

@@ -1,0 +1,85 @@
+// Guarded calls turn exceptions and hardware faults into results, nest, work
+// on several threads at once, and leave the process running.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "guarded_call.h"
+
+namespace {
+
+using kest::GuardedFault;
+
+// The fault is the point, so the sanitizer's null check must not stop it first.
+__attribute__((no_sanitize("null", "undefined"))) void WriteThroughNull() {
+  volatile int* p = nullptr;
+  *p = 1;
+}
+
+__attribute__((no_sanitize("undefined"))) void DivideByZero() {
+  volatile int zero = 0;
+  volatile int number = 7;  // not 1: the compiler turns 1 / x into a comparison
+  volatile int r = number / zero;
+  (void)r;
+}
+
+TEST(GuardedCall, ReportsEachKindOfFault) {
+  int reached = 0;
+  EXPECT_EQ(kest::Guarded([&] { reached = 1; }), GuardedFault::None);
+  EXPECT_EQ(reached, 1);
+  EXPECT_EQ(kest::Guarded([] { throw std::runtime_error("bad"); }), GuardedFault::CppException);
+  EXPECT_EQ(kest::Guarded([] { throw 42; }), GuardedFault::CppException);
+  EXPECT_EQ(kest::Guarded([&] {
+              reached = 2;
+              WriteThroughNull();
+              reached = 3;
+            }),
+            GuardedFault::AccessViolation);
+  EXPECT_EQ(reached, 2) << "the call stops at the fault";
+  EXPECT_EQ(kest::Guarded([] { DivideByZero(); }), GuardedFault::ArithmeticError);
+  // The process goes on, and a later fault is caught again.
+  EXPECT_EQ(kest::Guarded([] { WriteThroughNull(); }), GuardedFault::AccessViolation);
+}
+
+TEST(GuardedCall, NestsAndReportsToTheInnermostCall) {
+  GuardedFault inner = GuardedFault::None;
+  const GuardedFault outer = kest::Guarded([&] {
+    inner = kest::Guarded([] { WriteThroughNull(); });
+    // The outer call continues after the inner one caught its fault.
+  });
+  EXPECT_EQ(inner, GuardedFault::AccessViolation);
+  EXPECT_EQ(outer, GuardedFault::None);
+  EXPECT_EQ(kest::Guarded([] {
+              (void)kest::Guarded([] {});
+              WriteThroughNull();
+            }),
+            GuardedFault::AccessViolation);
+}
+
+TEST(GuardedCall, ThreadsFaultIndependently) {
+  std::vector<std::thread> threads;
+  std::vector<GuardedFault> results(8);
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&results, i] {
+      for (int k = 0; k < 50; ++k) {
+        results[i] = kest::Guarded([i] {
+          if (i % 2 == 0) WriteThroughNull();
+        });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(results[i], i % 2 == 0 ? GuardedFault::AccessViolation : GuardedFault::None) << i;
+  }
+}
+
+TEST(GuardedCallDeath, FaultsOutsideAGuardStillEndTheProcess) {
+  // The handler is only there while a guarded call runs; outside, a fault
+  // behaves as before.
+  EXPECT_DEATH(WriteThroughNull(), "");
+}
+
+}  // namespace
