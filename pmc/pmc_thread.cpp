@@ -32,6 +32,10 @@ CPmcThread::CPmcThread()
       m_cancel(0) {}
 
 CPmcThread::~CPmcThread() {
+  // An owner may destroy the object as soon as it sees status 1, which the body
+  // sets under the lock: wait until the body has left it.
+  m_lock.lock();
+  m_lock.unlock();
   if (m_thread != nullptr) CloseHandle(m_thread);
   if (m_runnable != nullptr) m_runnable->destroy();
 }
@@ -61,10 +65,13 @@ unsigned __stdcall CPmcThread::thread_main(void* argument) {
   } else {
     thread->run();
   }
+  // Asked before the status changes: from then on an owner that saw status 1
+  // may destroy the object at any moment.
+  const bool destroysItself = thread->get_destroy_type() == kDestroyOnExit;
   self->lock();
   self->m_status = kNotRunning;
   self->unlock();
-  if (thread->get_destroy_type() == kDestroyOnExit) thread->destroy();
+  if (destroysItself) thread->destroy();
   return 0;
 }
 

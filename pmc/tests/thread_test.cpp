@@ -148,7 +148,7 @@ TEST(PmcThread, AThreadWithoutARunnableRunsItsOwnBody) {
 TEST(PmcThread, FailedCreationLeavesTheRunnableToTheCaller) {
   CountingRunnable runnable;
   IPmcThread* thread = reinterpret_cast<IPmcThread*>(1);
-  platform::testing::FailNthCall("_beginthreadex", 1);
+  platform::testing::FailNthCall("CreateThread", 1);
   EXPECT_EQ(pmc_create_thread_with_runnable(&runnable, &thread, IPmcThread::kOwnerDestroys),
             NPmcResult::kOutOfMemory);
   platform::testing::ClearFailures();
