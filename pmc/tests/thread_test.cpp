@@ -4,15 +4,23 @@
 #include <platform/testing.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "pmc_thread.h"
 
 namespace {
 
+// False when done() did not come true within ten seconds, so that a body
+// that never runs fails the test instead of hanging it.
 template <class Predicate>
-void WaitUntil(Predicate done) {
-  while (!done()) std::this_thread::yield();
+bool WaitUntil(Predicate done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
 }
 
 // Counts its calls; its body runs until released.
@@ -41,10 +49,13 @@ class PollingThread final : public CPmcThread {
     started = true;
     while (!is_cancelation()) sleep(1);
     sawCancel = true;
+    // Holds the body until the test has looked at the status.
+    WaitUntil([this] { return finish.load(); });
   }
 
   std::atomic<bool> started{false};
   std::atomic<bool> sawCancel{false};
+  std::atomic<bool> finish{false};
 };
 
 TEST(PmcThread, ADestroyedUnstartedThreadNeverRuns) {
@@ -72,9 +83,9 @@ TEST(PmcThread, StartTwiceRunsOnce) {
   thread->start();
   thread->start();
   EXPECT_EQ(thread->get_status(), IPmcThread::kRunning);
-  WaitUntil([&] { return runnable.runs == 1; });
+  ASSERT_TRUE(WaitUntil([&] { return runnable.runs == 1; }));
   runnable.release = true;
-  WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; });
+  ASSERT_TRUE(WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; }));
   EXPECT_EQ(runnable.runs, 1);
   thread->destroy();
   EXPECT_EQ(runnable.destroys, 1);
@@ -83,15 +94,18 @@ TEST(PmcThread, StartTwiceRunsOnce) {
 TEST(PmcThread, StopOnASuspendedThreadLetsTheBodySeeTheFlag) {
   PollingThread* thread = PollingThread::Make();
   thread->start();
-  WaitUntil([&] { return thread->started.load(); });
+  ASSERT_TRUE(WaitUntil([&] { return thread->started.load(); }));
   thread->suspend();
   EXPECT_EQ(thread->get_status(), IPmcThread::kSuspended);
   thread->stop();
   EXPECT_EQ(thread->get_status(), IPmcThread::kStopRequested);
   thread->resume();  // no longer suspended: nothing happens
   EXPECT_EQ(thread->get_status(), IPmcThread::kStopRequested);
-  WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; });
-  EXPECT_TRUE(thread->sawCancel);
+  // Still suspended, the body could never see the flag.
+  ASSERT_TRUE(WaitUntil([&] { return thread->sawCancel.load(); }));
+  EXPECT_EQ(thread->get_status(), IPmcThread::kStopRequested);
+  thread->finish = true;
+  ASSERT_TRUE(WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; }));
   // After the body returned a stop changes nothing: the owner may destroy it.
   thread->stop();
   EXPECT_EQ(thread->get_status(), IPmcThread::kNotRunning);
@@ -132,7 +146,7 @@ TEST(PmcThread, AThreadOfDestroyTypeOneFreesItselfAndItsRunnable) {
             NPmcResult::kSuccess);
   thread->start();
   // The thread object is gone once the runnable is destroyed; a leak shows in LSan.
-  WaitUntil([&] { return destroys.load() == 1; });
+  ASSERT_TRUE(WaitUntil([&] { return destroys.load() == 1; }));
   EXPECT_EQ(destroys, 1);
 }
 
@@ -141,7 +155,7 @@ TEST(PmcThread, AThreadWithoutARunnableRunsItsOwnBody) {
   ASSERT_EQ(pmc_create_thread(&thread, IPmcThread::kOwnerDestroys), NPmcResult::kSuccess);
   EXPECT_EQ(thread->get_runnable(), nullptr);
   thread->start();
-  WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; });
+  ASSERT_TRUE(WaitUntil([&] { return thread->get_status() == IPmcThread::kNotRunning; }));
   thread->destroy();
 }
 
