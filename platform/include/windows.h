@@ -10,10 +10,12 @@
 #include <memoryapi.h>
 #include <wingdi.h>
 #include <winuser.h>
+#include <libloaderapi.h>
+#include <winactctx.h>
+#include <winreg.h>
+#include <winprofile.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
+#include <process.h>
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser_text.h>
-#include <process.h>
-#include <libloaderapi.h>
-#include <winactctx.h>

@@ -80,3 +80,39 @@ struct ActivationContextCounts {
 ActivationContextCounts ActivationContextStats();
 
 }  // namespace platform::testing
+
+namespace platform::testing {
+
+// ---- Registry ---------------------------------------------------------------
+//
+// The hive text used to seed, snapshot, save and load, one item a line:
+//   [HKLM\Software\Vendor\Key]          a key (HKLM, HKCU, HKCR, HKU or the long names)
+//   "Name"=sz:text                      REG_SZ stored with its terminator
+//   @=sz:text                           the key's default value
+//   "Name"=expand:%TEMP%\x              REG_EXPAND_SZ
+//   "Name"=multi:one\0two               REG_MULTI_SZ (\0 separates; the final NULs are added)
+//   "Name"=dword:0x10                   REG_DWORD
+//   "Name"=hex:01,02,ff                 REG_BINARY
+//   "Name"=hex(7):61,00,00,00           any type, bytes exactly as stored
+// Texts are UTF-8 with the escapes \\ \" \n \t \0; lines starting with ';' are comments.
+
+// Empties both hives (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER and the others).
+void ResetRegistry();
+// Adds the keys and values of a hive text; false (nothing added) for a bad line.
+bool SeedRegistry(const std::string& hiveText);
+// The whole registry as hive text: keys in enumeration order, values in
+// their order, types and bytes exact, so two snapshots compare equal exactly
+// when the registries hold the same data.
+std::string SnapshotRegistry();
+// Saves the registry to a Linux file and replaces it from one (the print host
+// keeps its settings between runs this way).
+bool SaveRegistry(const std::string& linuxPath);
+bool LoadRegistry(const std::string& linuxPath);
+// Makes every write at or below a key ("HKCU\Software\X") fail with
+// ERROR_ACCESS_DENIED, or lifts that.
+void ProtectRegistryKey(const std::string& keyPath, bool protect);
+// Windows 95 deletes a key together with its subkeys; NT refuses a key that
+// has subkeys. NT by default.
+void SetRegistryDeletesSubkeys(bool windows95);
+
+}  // namespace platform::testing

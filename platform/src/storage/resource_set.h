@@ -49,6 +49,8 @@ class ResourceSet {
   // The entry of the wanted language, else neutral, else the first one.
   const ResourceData* Find(const ResourceKey& type, const ResourceKey& name, std::optional<WORD> language) const;
   std::size_t size() const { return count_; }
+  // Every entry, by type and name (for readers that walk them all).
+  const std::map<ResourceKey, std::map<ResourceKey, std::vector<ResourceData>>>& entries() const { return entries_; }
 
  private:
   std::map<ResourceKey, std::map<ResourceKey, std::vector<ResourceData>>> entries_;
