@@ -12,9 +12,18 @@ namespace {
 
 using kest::GuardedFault;
 
+// ThreadSanitizer takes over fault signals and does not hand them to the
+// guard's handler as the plain run does; the guard is checked in the other builds.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_TSAN() GTEST_SKIP() << "fault signals are ThreadSanitizer's in this build"
+#else
+#define SKIP_UNDER_TSAN() (void)0
+#endif
+
 // The fault is the point, so the sanitizer's null check must not stop it first.
 __attribute__((no_sanitize("null", "undefined"))) void WriteThroughNull() {
-  volatile int* p = nullptr;
+  // A volatile pointer, so the optimiser cannot see the null and drop the write.
+  int* volatile p = nullptr;
   *p = 1;
 }
 
@@ -26,7 +35,8 @@ __attribute__((no_sanitize("undefined"))) void DivideByZero() {
 }
 
 TEST(GuardedCall, ReportsEachKindOfFault) {
-  int reached = 0;
+  SKIP_UNDER_TSAN();
+  volatile int reached = 0;  // read after a fault: must live in memory
   EXPECT_EQ(kest::Guarded([&] { reached = 1; }), GuardedFault::None);
   EXPECT_EQ(reached, 1);
   EXPECT_EQ(kest::Guarded([] { throw std::runtime_error("bad"); }), GuardedFault::CppException);
@@ -44,6 +54,7 @@ TEST(GuardedCall, ReportsEachKindOfFault) {
 }
 
 TEST(GuardedCall, NestsAndReportsToTheInnermostCall) {
+  SKIP_UNDER_TSAN();
   GuardedFault inner = GuardedFault::None;
   const GuardedFault outer = kest::Guarded([&] {
     inner = kest::Guarded([] { WriteThroughNull(); });
@@ -59,6 +70,7 @@ TEST(GuardedCall, NestsAndReportsToTheInnermostCall) {
 }
 
 TEST(GuardedCall, ThreadsFaultIndependently) {
+  SKIP_UNDER_TSAN();
   std::vector<std::thread> threads;
   std::vector<GuardedFault> results(8);
   for (int i = 0; i < 8; ++i) {

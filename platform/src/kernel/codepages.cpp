@@ -529,7 +529,8 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharSt
     std::string defaultChar = "?";
     if (lpDefaultChar != nullptr && lpDefaultChar[0] != 0) {
       const bool twoBytes = t->lead[static_cast<BYTE>(lpDefaultChar[0])] && lpDefaultChar[1] != 0;
-      defaultChar.assign(lpDefaultChar, twoBytes ? 2 : 1);
+      defaultChar =
+          twoBytes ? std::string{lpDefaultChar[0], lpDefaultChar[1]} : std::string(1, lpDefaultChar[0]);
     }
     platform::EncodeTable(*t, lpWideCharStr, n, (dwFlags & WC_NO_BEST_FIT_CHARS) == 0, defaultChar,
                           usedDefault, out);

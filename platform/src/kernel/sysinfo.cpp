@@ -220,6 +220,58 @@ void FillVersion(Info* info, bool wide) {
   }
 }
 
+// GetVersionEx for both widths: the caller's record is the plain or the
+// extended form, told apart by its declared size.
+template <class InfoEx, class Info>
+BOOL GetVersionInfo(Info* info, const char* function) {
+  if (info == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const DWORD size = info->dwOSVersionInfoSize;
+  if (size != sizeof(Info) && size != sizeof(InfoEx)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (ShouldFail(function)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  FillVersion(info, sizeof(info->szCSDVersion[0]) == sizeof(WCHAR));
+  if (size == sizeof(InfoEx)) {
+    auto* ex = reinterpret_cast<InfoEx*>(info);
+    SystemFacts& f = Facts();
+    std::lock_guard<std::mutex> guard(f.lock);
+    ex->wServicePackMajor = f.version.spMajor;
+    ex->wServicePackMinor = 0;
+    ex->wSuiteMask = 0;
+    ex->wProductType = f.version.productType;
+    ex->wReserved = 0;
+  }
+  return TRUE;
+}
+
+// The user and computer name queries, in either width.
+template <class Char>
+BOOL QueryName(const char* function, WideString SystemFacts::*member, Char* buffer, LPDWORD size,
+               DWORD shortError, bool sizeCountsTerminator) {
+  if (ShouldFail(function)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  WideString name;
+  {
+    SystemFacts& f = Facts();
+    std::lock_guard<std::mutex> guard(f.lock);
+    name = f.*member;
+  }
+  if constexpr (sizeof(Char) == sizeof(WCHAR)) {
+    return CopyName(name, buffer, size, shortError, sizeCountsTerminator);
+  } else {
+    return CopyName(WideToAnsi(name.c_str()), buffer, size, shortError, sizeCountsTerminator);
+  }
+}
+
 }  // namespace
 
 namespace testing {
@@ -316,59 +368,11 @@ DWORD WINAPI GetVersion(void) {
 }
 
 BOOL WINAPI GetVersionExW(LPOSVERSIONINFOW lpVersionInformation) {
-  if (lpVersionInformation == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const DWORD size = lpVersionInformation->dwOSVersionInfoSize;
-  if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  if (platform::ShouldFail("GetVersionExW")) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  platform::FillVersion(lpVersionInformation, true);
-  if (size == sizeof(OSVERSIONINFOEXW)) {
-    auto* ex = reinterpret_cast<LPOSVERSIONINFOEXW>(lpVersionInformation);
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    ex->wServicePackMajor = f.version.spMajor;
-    ex->wServicePackMinor = 0;
-    ex->wSuiteMask = 0;
-    ex->wProductType = f.version.productType;
-    ex->wReserved = 0;
-  }
-  return TRUE;
+  return platform::GetVersionInfo<OSVERSIONINFOEXW>(lpVersionInformation, "GetVersionExW");
 }
 
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA lpVersionInformation) {
-  if (lpVersionInformation == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  const DWORD size = lpVersionInformation->dwOSVersionInfoSize;
-  if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  if (platform::ShouldFail("GetVersionExA")) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  platform::FillVersion(lpVersionInformation, false);
-  if (size == sizeof(OSVERSIONINFOEXA)) {
-    auto* ex = reinterpret_cast<LPOSVERSIONINFOEXA>(lpVersionInformation);
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    ex->wServicePackMajor = f.version.spMajor;
-    ex->wServicePackMinor = 0;
-    ex->wSuiteMask = 0;
-    ex->wProductType = f.version.productType;
-    ex->wReserved = 0;
-  }
-  return TRUE;
+  return platform::GetVersionInfo<OSVERSIONINFOEXA>(lpVersionInformation, "GetVersionExA");
 }
 
 ULONGLONG WINAPI VerSetConditionMask(ULONGLONG ConditionMask, DWORD TypeMask, BYTE Condition) {
@@ -458,59 +462,23 @@ BOOL WINAPI VerifyVersionInfoW(LPOSVERSIONINFOEXW lpVersionInformation, DWORD dw
 }
 
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer) {
-  if (platform::ShouldFail("GetUserNameW")) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  WideString name;
-  {
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    name = f.user;
-  }
-  return platform::CopyName(name, lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+  return platform::QueryName("GetUserNameW", &platform::SystemFacts::user, lpBuffer, pcbBuffer,
+                             ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 BOOL WINAPI GetUserNameA(LPSTR lpBuffer, LPDWORD pcbBuffer) {
-  if (platform::ShouldFail("GetUserNameA")) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  std::string name;
-  {
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    name = platform::WideToAnsi(f.user.c_str());
-  }
-  return platform::CopyName(name, lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
+  return platform::QueryName("GetUserNameA", &platform::SystemFacts::user, lpBuffer, pcbBuffer,
+                             ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize) {
-  if (platform::ShouldFail("GetComputerNameW")) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  WideString name;
-  {
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    name = f.computer;
-  }
-  return platform::CopyName(name, lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+  return platform::QueryName("GetComputerNameW", &platform::SystemFacts::computer, lpBuffer, nSize,
+                             ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL WINAPI GetComputerNameA(LPSTR lpBuffer, LPDWORD nSize) {
-  if (platform::ShouldFail("GetComputerNameA")) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  std::string name;
-  {
-    platform::SystemFacts& f = platform::Facts();
-    std::lock_guard<std::mutex> guard(f.lock);
-    name = platform::WideToAnsi(f.computer.c_str());
-  }
-  return platform::CopyName(name, lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
+  return platform::QueryName("GetComputerNameA", &platform::SystemFacts::computer, lpBuffer, nSize,
+                             ERROR_BUFFER_OVERFLOW, false);
 }
 
 LCID WINAPI GetUserDefaultLCID(void) {
