@@ -15,7 +15,6 @@
 #include <winreg.h>
 #include <winprofile.h>
 // Kernel: memory, strings, code pages, synchronisation, threads, time, system facts.
-#include <process.h>
 #include <winbase.h>
 #include <winnls.h>
 #include <winuser_text.h>
