@@ -47,6 +47,9 @@ class PollingThread final : public CPmcThread {
   }
   void run() override {
     started = true;
+    // Out of the object's lock until told to poll: a suspension then never
+    // finds the body waiting for the lock that suspend itself holds.
+    WaitUntil([this] { return poll.load(); });
     while (!is_cancelation()) sleep(1);
     sawCancel = true;
     // Holds the body until the test has looked at the status.
@@ -54,6 +57,7 @@ class PollingThread final : public CPmcThread {
   }
 
   std::atomic<bool> started{false};
+  std::atomic<bool> poll{false};
   std::atomic<bool> sawCancel{false};
   std::atomic<bool> finish{false};
 };
@@ -102,6 +106,7 @@ TEST(PmcThread, StopOnASuspendedThreadLetsTheBodySeeTheFlag) {
   thread->resume();  // no longer suspended: nothing happens
   EXPECT_EQ(thread->get_status(), IPmcThread::kStopRequested);
   // Still suspended, the body could never see the flag.
+  thread->poll = true;
   ASSERT_TRUE(WaitUntil([&] { return thread->sawCancel.load(); }));
   EXPECT_EQ(thread->get_status(), IPmcThread::kStopRequested);
   thread->finish = true;
