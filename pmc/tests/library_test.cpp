@@ -66,8 +66,6 @@ TEST_F(PmcLoadLibrary, OnlyTheCombinedStrategyTriesASecondTime) {
 }
 
 TEST_F(PmcLoadLibrary, TheAlteredSearchFindsTheDependencyBesideTheLibrary) {
-  GTEST_SKIP() << "the layer's LoadLibraryExW does not yet load a library's dependencies from the "
-                  "library's own folder under LOAD_WITH_ALTERED_SEARCH_PATH";
   for (EStrategy strategy : {NPmcLibrarySearchStrategy::kAlteredSearchPath,
                              NPmcLibrarySearchStrategy::kStandardThenAltered, kOther}) {
     HMODULE module = pmc_load_library(kUser, strategy);

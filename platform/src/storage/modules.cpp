@@ -244,7 +244,35 @@ std::shared_ptr<Module> LoadDataFile(const WString& fullPath, DWORD* error) {
   return m;
 }
 
-std::shared_ptr<Module> LoadSharedObject(const WString& fullPath, DWORD* error) {
+// Opens a shared object; with besideFirst, a dependency the standard search
+// cannot find is taken from the object's own folder first, as Windows does for
+// LOAD_WITH_ALTERED_SEARCH_PATH. glibc names the first dependency it misses in
+// dlerror(); that one is opened from the folder (itself the same way) and the
+// load is tried again. Once the library holds its dependencies, the extra
+// handles are dropped.
+void* OpenSharedObject(const std::string& so, bool besideFirst, int depth = 0) {
+  void* dl = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dl != nullptr || !besideFirst) return dl;
+  const std::string folder = so.substr(0, so.rfind('/') + 1);
+  std::vector<void*> preloaded;
+  for (int attempt = 0; dl == nullptr && attempt < 16 && depth < 8; ++attempt) {
+    const char* why = dlerror();
+    if (why == nullptr) break;
+    const std::string message(why);
+    const std::size_t colon = message.find(": cannot open shared object file");
+    if (colon == std::string::npos) break;
+    const std::string missing = message.substr(0, colon);
+    if (missing.empty() || missing.find('/') != std::string::npos || !IsFile(folder + missing)) break;
+    void* dep = OpenSharedObject(folder + missing, true, depth + 1);
+    if (dep == nullptr) break;
+    preloaded.push_back(dep);
+    dl = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+  }
+  for (void* dep : preloaded) dlclose(dep);
+  return dl;
+}
+
+std::shared_ptr<Module> LoadSharedObject(const WString& fullPath, bool besideFirst, DWORD* error) {
   DWORD mapError = 0;
   std::optional<std::string> mapped = MapPath(fullPath.c_str(), &mapError);
   std::string so;
@@ -256,7 +284,7 @@ std::shared_ptr<Module> LoadSharedObject(const WString& fullPath, DWORD* error) 
     *error = ERROR_MOD_NOT_FOUND;
     return nullptr;
   }
-  void* dl = dlopen(so.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* dl = OpenSharedObject(so, besideFirst);
   if (dl == nullptr) {
     *error = ERROR_BAD_EXE_FORMAT;
     return nullptr;
@@ -351,7 +379,9 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE /*hFile*/, DWORD dwF
   } else if (asData) {
     m = LoadDataFile(fullPath, &error);
   } else {
-    m = LoadSharedObject(fullPath, &error);
+    // The library's own folder is searched first only for a load by path.
+    const bool besideFirst = (dwFlags & LOAD_WITH_ALTERED_SEARCH_PATH) != 0 && HasFolder(requested);
+    m = LoadSharedObject(fullPath, besideFirst, &error);
   }
   if (!m) {
     SetLastError(error);
