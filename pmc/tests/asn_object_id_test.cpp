@@ -104,6 +104,7 @@ TEST(PmcAsnObjectId, EraseSubids) {
       {5, 1, NPmcResult::kInvalidArgument, "1.3.6.1.2"},
       {0, 0xFFFFFFFEu, NPmcResult::kSuccess, ""},
       {1, 0xFFFFFFFEu, NPmcResult::kSuccess, "1"},
+      {2, 0xFFFFFFFEu, NPmcResult::kSuccess, "1.3"},
       {4, 1, NPmcResult::kSuccess, "1.3.6.1"},
       {4, 0, NPmcResult::kSuccess, "1.3.6.1.2"},
       {0, 0, NPmcResult::kSuccess, "1.3.6.1.2"},
