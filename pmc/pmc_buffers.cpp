@@ -33,20 +33,26 @@ const char* CPmcTextBuffer::get_data() {
   return m_length == 0 ? nullptr : m_data;
 }
 
-NPmcResult::ECode CPmcTextBuffer::assign(const char* bytes, std::uint32_t length) {
+NPmcResult::ECode CPmcTextBuffer::rebuild(std::uint32_t keep, const char* bytes, std::uint32_t length) {
+  const std::uint64_t total = static_cast<std::uint64_t>(keep) + length;
   char* block = nullptr;
-  if (length > 0) {
-    if (length == 0xFFFFFFFFu) return NPmcResult::kOutOfMemory;
-    block = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 1));
+  if (total > 0) {
+    if (total >= 0xFFFFFFFFu) return NPmcResult::kOutOfMemory;
+    block = static_cast<char*>(std::malloc(static_cast<std::size_t>(total) + 1));
     if (block == nullptr) return NPmcResult::kOutOfMemory;
+    if (keep > 0) std::memcpy(block, m_data, keep);
     // bytes may point into the old block, which is still alive here.
-    std::memcpy(block, bytes, length);
-    block[length] = 0;
+    if (length > 0) std::memcpy(block + keep, bytes, length);
+    block[total] = 0;
   }
   std::free(m_data);
   m_data = block;
-  m_length = length;
+  m_length = static_cast<std::uint32_t>(total);
   return NPmcResult::kSuccess;
+}
+
+NPmcResult::ECode CPmcTextBuffer::assign(const char* bytes, std::uint32_t length) {
+  return rebuild(0, bytes, length);
 }
 
 NPmcResult::ECode CPmcTextBuffer::assign_text(const char* text) {
@@ -54,18 +60,7 @@ NPmcResult::ECode CPmcTextBuffer::assign_text(const char* text) {
 }
 
 NPmcResult::ECode CPmcTextBuffer::append(const char* bytes, std::uint32_t length) {
-  if (length == 0) return NPmcResult::kSuccess;
-  if (length >= 0xFFFFFFFFu - m_length) return NPmcResult::kOutOfMemory;
-  const std::uint32_t total = m_length + length;
-  char* block = static_cast<char*>(std::malloc(static_cast<std::size_t>(total) + 1));
-  if (block == nullptr) return NPmcResult::kOutOfMemory;
-  if (m_length > 0) std::memcpy(block, m_data, m_length);
-  std::memcpy(block + m_length, bytes, length);
-  block[total] = 0;
-  std::free(m_data);
-  m_data = block;
-  m_length = total;
-  return NPmcResult::kSuccess;
+  return length == 0 ? NPmcResult::kSuccess : rebuild(m_length, bytes, length);
 }
 
 NPmcResult::ECode CPmcTextBuffer::append_text(const char* text) {

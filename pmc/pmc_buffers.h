@@ -50,6 +50,10 @@ class CPmcTextBuffer final : public IPmcTextBuffer {
   CPmcTextBuffer() = default;
   ~CPmcTextBuffer();
 
+  // Replaces the block with a new one: the first keep bytes of the old content,
+  // then length bytes from bytes. On failure (-3) the content stays as it was.
+  NPmcResult::ECode rebuild(std::uint32_t keep, const char* bytes, std::uint32_t length);
+
   std::uint32_t m_length = 0;
   char* m_data = nullptr;
 };

@@ -57,6 +57,12 @@ CPmcReadWriteLock::CPmcReadWriteLock()
 
 CPmcReadWriteLock::~CPmcReadWriteLock() = default;
 
+void CPmcReadWriteLock::admit_writer() {
+  --m_waitingWriters;
+  m_writerActive = 1;
+  m_writerGate.release(1);
+}
+
 void CPmcReadWriteLock::read_lock() {
   m_guard.lock();
   if (m_writerActive == 0 && m_waitingWriters == 0) {
@@ -74,11 +80,7 @@ void CPmcReadWriteLock::read_unlock() {
   m_guard.lock();
   if (m_activeReaders > 0) {
     --m_activeReaders;
-    if (m_activeReaders == 0 && m_waitingWriters > 0) {
-      --m_waitingWriters;
-      m_writerActive = 1;
-      m_writerGate.release(1);
-    }
+    if (m_activeReaders == 0 && m_waitingWriters > 0) admit_writer();
   }
   m_guard.unlock();
 }
@@ -106,9 +108,7 @@ void CPmcReadWriteLock::write_unlock() {
       m_waitingReaders = 0;
       m_readerGate.release(admitted);
     } else if (m_waitingWriters > 0) {
-      --m_waitingWriters;
-      m_writerActive = 1;
-      m_writerGate.release(1);
+      admit_writer();
     }
   }
   m_guard.unlock();

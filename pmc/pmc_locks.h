@@ -60,6 +60,9 @@ class CPmcReadWriteLock {
   void write_unlock();
 
  private:
+  // Under m_guard: makes one waiting writer the active one and lets it in.
+  void admit_writer();
+
   CPmcCriticalSection m_guard;
   CPmcSemaphore m_readerGate;
   CPmcSemaphore m_writerGate;

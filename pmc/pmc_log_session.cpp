@@ -230,34 +230,31 @@ NPmcResult::ECode CPmcMasterLogSession::add_output(IPmcLogOutput* output) {
   return result;
 }
 
-void CPmcMasterLogSession::set_level(std::uint32_t mask) {
+template <class Result>
+void CPmcMasterLogSession::pass_on(std::atomic<std::uint32_t>& setting, std::uint32_t value,
+                                   Result (IPmcLogSession::*setter)(std::uint32_t)) {
   m_lock.lock();
-  m_level = mask;
-  for (IPmcLogSession* session : m_attached) session->set_level(mask);
+  setting = value;
+  for (IPmcLogSession* session : m_attached) (session->*setter)(value);
   m_lock.unlock();
+}
+
+void CPmcMasterLogSession::set_level(std::uint32_t mask) {
+  pass_on(m_level, mask, &IPmcLogSession::set_level);
 }
 
 void CPmcMasterLogSession::set_indent(std::uint32_t count) {
-  m_lock.lock();
-  m_indent = count;
-  for (IPmcLogSession* session : m_attached) session->set_indent(count);
-  m_lock.unlock();
+  pass_on(m_indent, count, &IPmcLogSession::set_indent);
 }
 
 NPmcResult::ECode CPmcMasterLogSession::set_header(std::uint32_t flags) {
-  m_lock.lock();
-  m_header = flags;
-  for (IPmcLogSession* session : m_attached) session->set_header(flags);
-  m_lock.unlock();
+  pass_on(m_header, flags, &IPmcLogSession::set_header);
   return NPmcResult::kSuccess;
 }
 
 NPmcResult::ECode CPmcMasterLogSession::set_radix(std::uint32_t radix) {
   // The master keeps any value; each session decides whether it takes it.
-  m_lock.lock();
-  m_radix = radix;
-  for (IPmcLogSession* session : m_attached) session->set_radix(radix);
-  m_lock.unlock();
+  pass_on(m_radix, radix, &IPmcLogSession::set_radix);
   return NPmcResult::kSuccess;
 }
 

@@ -85,6 +85,11 @@ class CPmcMasterLogSession final : public IPmcLogSessionGroup, public CPmcLogSes
   void restore_defaults();
 
  private:
+  // Stores a setting and hands it to every attached session, under the lock.
+  template <class Result>
+  void pass_on(std::atomic<std::uint32_t>& setting, std::uint32_t value,
+               Result (IPmcLogSession::*setter)(std::uint32_t));
+
   std::vector<IPmcLogSession*> m_attached;  // not owned
 };
 
