@@ -402,6 +402,9 @@ ECode CPmcAsnObjectID::erase_subids(std::uint32_t start, std::uint32_t count) {
     }
     m_count = static_cast<std::int32_t>(total - count);
   }
+  // Unchecked text may hold empty sub-identifiers; one left alone prints as
+  // nothing, and nothing counts as none.
+  if (m_text.empty()) m_count = 0;
   return NPmcResult::kSuccess;
 }
 

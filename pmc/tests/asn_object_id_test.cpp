@@ -120,6 +120,20 @@ TEST(PmcAsnObjectId, EraseSubids) {
     EXPECT_EQ(id->get_length(), Recount(id.get())) << c.start << "," << c.count;
   }
   EXPECT_EQ(NewId("")->erase_subids(0, 0), NPmcResult::kInvalidArgument);
+  // Unchecked text with an empty sub-identifier at an end: what is left may print
+  // as nothing, and then counts as nothing.
+  const struct {
+    const char* text;
+    std::uint32_t start;
+    std::uint32_t count;
+    const char* left;
+  } unchecked[] = {{".6", 1, 0xFFFFFFFFu, ""}, {"5.", 0, 1, ""}, {"..6", 1, 4, ""}, {"5..", 1, 1, "5."}};
+  for (const auto& c : unchecked) {
+    Value id = Oid(c.text);
+    ASSERT_EQ(id->get_object_id()->erase_subids(c.start, c.count), NPmcResult::kSuccess) << c.text;
+    EXPECT_EQ(Text(id.get()), c.left) << c.text;
+    EXPECT_EQ(id->get_length(), Recount(id.get())) << c.text;
+  }
 }
 
 TEST(PmcAsnObjectId, TakingFromTheFront) {
