@@ -59,7 +59,8 @@ ECode WriteBigEndian(CPmcByteBuffer& to, std::uint32_t size, std::uint32_t offse
                      std::uint32_t value) {
   std::uint8_t bytes[kLargestSize];
   Snapshot(to, bytes, size);
-  for (std::uint32_t i = width; i > 0; --i, value >>= 8) bytes[offset + i - 1] = static_cast<std::uint8_t>(value);
+  for (std::uint32_t i = width; i > 0; --i, value >>= 8)
+    bytes[offset + i - 1] = static_cast<std::uint8_t>(value);
   return Store(to, bytes, size);
 }
 
@@ -106,6 +107,27 @@ ECode ReadIndexForm(IPmcAsnObjectID* source, std::int32_t implied, std::uint32_t
     bytes[i] = static_cast<std::uint8_t>(element);
   }
   return NPmcResult::kSuccess;
+}
+
+// set_from_index of the addresses: the value is cleared, then takes the bytes of
+// the index form at the start of source.
+ECode SetFromIndexForm(IPmcAsnValue& value, CPmcByteBuffer& storage, IPmcAsnObjectID* source,
+                       std::int32_t implied, std::uint32_t domain, std::uint32_t size) {
+  if (source == nullptr) return NPmcResult::kInvalidArgument;
+  value.clear();
+  std::uint8_t bytes[kLargestSize];
+  const ECode code = ReadIndexForm(source, implied, domain, size, bytes);
+  return code != NPmcResult::kSuccess ? code : Store(storage, bytes, size);
+}
+
+// append_to_index of the addresses with a transport domain: the domain, then the
+// form of the bytes as an OCTET STRING.
+ECode AppendDomainForm(CPmcAsnOctetString& value, IPmcAsnObjectID* target, std::uint32_t domain,
+                       std::int32_t implied) {
+  if (target == nullptr) return NPmcResult::kInvalidArgument;
+  const ECode code = target->append_subid(domain);
+  if (code != NPmcResult::kSuccess) return code;
+  return value.CPmcAsnOctetString::append_to_index(target, implied);
 }
 
 }  // namespace
@@ -177,11 +199,7 @@ std::uint32_t CPmcAsnIpAddress::get_length() {
 }
 
 ECode CPmcAsnIpAddress::set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t) {
-  if (source == nullptr) return NPmcResult::kInvalidArgument;
-  clear();
-  std::uint8_t bytes[kIpSize];
-  const ECode code = ReadIndexForm(source, implied, 0, kIpSize, bytes);
-  return code != NPmcResult::kSuccess ? code : Store(m_bytes, bytes, kIpSize);
+  return SetFromIndexForm(*this, m_bytes, source, implied, 0, kIpSize);
 }
 
 // ---- CPmcAsnIpPortAddress ----
@@ -265,18 +283,11 @@ std::uint32_t CPmcAsnIpPortAddress::get_index_length(std::int32_t implied) {
 }
 
 ECode CPmcAsnIpPortAddress::append_to_index(IPmcAsnObjectID* target, std::int32_t implied) {
-  if (target == nullptr) return NPmcResult::kInvalidArgument;
-  const ECode code = target->append_subid(kUdpDomain);
-  if (code != NPmcResult::kSuccess) return code;
-  return CPmcAsnOctetString::append_to_index(target, implied);
+  return AppendDomainForm(*this, target, kUdpDomain, implied);
 }
 
 ECode CPmcAsnIpPortAddress::set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t) {
-  if (source == nullptr) return NPmcResult::kInvalidArgument;
-  clear();
-  std::uint8_t bytes[kIpPortSize];
-  const ECode code = ReadIndexForm(source, implied, kUdpDomain, kIpPortSize, bytes);
-  return code != NPmcResult::kSuccess ? code : Store(m_bytes, bytes, kIpPortSize);
+  return SetFromIndexForm(*this, m_bytes, source, implied, kUdpDomain, kIpPortSize);
 }
 
 // ---- CPmcAsnIpxAddress ----
@@ -318,8 +329,8 @@ ECode CPmcAsnIpxAddress::write_text(IPmcTextBuffer* buffer) {
   const unsigned socket = (static_cast<unsigned>(b[10]) << 8) | b[11];
   char text[48];
   return StoreText(buffer, text,
-                   std::snprintf(text, sizeof text, "%02x%02x%02x%02x:%02x%02x%02x%02x%02x%02x/%x", b[0], b[1], b[2],
-                                 b[3], b[4], b[5], b[6], b[7], b[8], b[9], socket));
+                   std::snprintf(text, sizeof text, "%02x%02x%02x%02x:%02x%02x%02x%02x%02x%02x/%x", b[0],
+                                 b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], socket));
 }
 
 std::uint16_t CPmcAsnIpxAddress::get_port(ECode* result) {
@@ -369,16 +380,9 @@ std::uint32_t CPmcAsnIpxAddress::get_index_length(std::int32_t implied) {
 }
 
 ECode CPmcAsnIpxAddress::append_to_index(IPmcAsnObjectID* target, std::int32_t implied) {
-  if (target == nullptr) return NPmcResult::kInvalidArgument;
-  const ECode code = target->append_subid(kIpxDomain);
-  if (code != NPmcResult::kSuccess) return code;
-  return CPmcAsnOctetString::append_to_index(target, implied);
+  return AppendDomainForm(*this, target, kIpxDomain, implied);
 }
 
 ECode CPmcAsnIpxAddress::set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t) {
-  if (source == nullptr) return NPmcResult::kInvalidArgument;
-  clear();
-  std::uint8_t bytes[kIpxSize];
-  const ECode code = ReadIndexForm(source, implied, kIpxDomain, kIpxSize, bytes);
-  return code != NPmcResult::kSuccess ? code : Store(m_bytes, bytes, kIpxSize);
+  return SetFromIndexForm(*this, m_bytes, source, implied, kIpxDomain, kIpxSize);
 }

@@ -29,7 +29,8 @@ class CPmcAsnIpAddress : public CPmcAsnOctetString {
   // Exactly 4 bytes.
   NPmcResult::ECode set_bytes(const std::uint8_t* bytes, std::uint32_t length) override;
   std::uint32_t get_length() override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 };
 
 // The index form opens with 1, the snmpUDPDomain.
@@ -54,7 +55,8 @@ class CPmcAsnIpPortAddress : public CPmcAsnIpAddress {
   std::uint32_t get_length() override;
   std::uint32_t get_index_length(std::int32_t implied) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 };
 
 // The index form opens with 5, the snmpIPXDomain.
@@ -78,5 +80,6 @@ class CPmcAsnIpxAddress : public CPmcAsnOctetString {
   std::uint32_t get_length() override;
   std::uint32_t get_index_length(std::int32_t implied) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 };

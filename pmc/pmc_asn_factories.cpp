@@ -78,11 +78,13 @@ IPmcAsnValue* pmc_create_asn_value(NPmcAsnValue::EAsnType type, ECode* result) {
 }
 
 IPmcAsnValue* pmc_create_asn_value(std::int32_t number, NPmcAsnValue::EAsnType type, ECode* result) {
-  return pmc_create_filled_asn_value(type, result, [number](IPmcAsnValue* value) { return value->set_long(number); });
+  return pmc_create_filled_asn_value(type, result,
+                                     [number](IPmcAsnValue* value) { return value->set_long(number); });
 }
 
 IPmcAsnValue* pmc_create_asn_value(std::uint32_t number, NPmcAsnValue::EAsnType type, ECode* result) {
-  return pmc_create_filled_asn_value(type, result, [number](IPmcAsnValue* value) { return value->set_ulong(number); });
+  return pmc_create_filled_asn_value(type, result,
+                                     [number](IPmcAsnValue* value) { return value->set_ulong(number); });
 }
 
 IPmcAsnValue* pmc_create_asn_value(const char* text, NPmcAsnValue::EAsnType type, ECode* result) {
@@ -90,7 +92,8 @@ IPmcAsnValue* pmc_create_asn_value(const char* text, NPmcAsnValue::EAsnType type
     pmc_report(result, NPmcResult::kInvalidArgument);
     return nullptr;
   }
-  return pmc_create_filled_asn_value(type, result, [text](IPmcAsnValue* value) { return SetValidText(value, text); });
+  return pmc_create_filled_asn_value(type, result,
+                                     [text](IPmcAsnValue* value) { return SetValidText(value, text); });
 }
 
 IPmcAsnValue* pmc_create_asn_counter_64(std::uint32_t high, std::uint32_t low, ECode* result) {

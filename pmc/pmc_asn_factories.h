@@ -11,9 +11,11 @@
 // addresses all zero); null for a number that is not a type.
 IPmcAsnValue* pmc_create_asn_value(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result);
 // A new value of type set with set_long: only an INTEGER takes it.
-IPmcAsnValue* pmc_create_asn_value(std::int32_t value, NPmcAsnValue::EAsnType type, NPmcResult::ECode* result);
+IPmcAsnValue* pmc_create_asn_value(std::int32_t value, NPmcAsnValue::EAsnType type,
+                                   NPmcResult::ECode* result);
 // A new value of type set with set_ulong.
-IPmcAsnValue* pmc_create_asn_value(std::uint32_t value, NPmcAsnValue::EAsnType type, NPmcResult::ECode* result);
+IPmcAsnValue* pmc_create_asn_value(std::uint32_t value, NPmcAsnValue::EAsnType type,
+                                   NPmcResult::ECode* result);
 // A new value of type set from its text form, which must make a valid value.
 IPmcAsnValue* pmc_create_asn_value(const char* text, NPmcAsnValue::EAsnType type, NPmcResult::ECode* result);
 IPmcAsnValue* pmc_create_asn_counter_64(std::uint32_t high, std::uint32_t low, NPmcResult::ECode* result);

@@ -25,7 +25,8 @@ class CPmcAsnInteger : public CPmcAsnValue {
   std::uint32_t get_index_length(std::int32_t implied) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
   NPmcResult::ECode set_as_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 
  private:
   std::int32_t m_value = 0;
@@ -53,7 +54,8 @@ class CPmcAsnGauge32 : public CPmcAsnValue {
   std::uint32_t get_index_length(std::int32_t implied) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
   NPmcResult::ECode set_as_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 
  private:
   std::uint32_t m_value = 0;

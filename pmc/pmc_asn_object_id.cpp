@@ -26,7 +26,8 @@ std::uint32_t CountSubids(const char* text, std::uint32_t length) {
 
 // The text order of two identifiers (see compare_text); the texts need no
 // terminator.
-std::int32_t CompareTexts(const char* mine, std::uint32_t myLength, const char* given, std::uint32_t givenLength) {
+std::int32_t CompareTexts(const char* mine, std::uint32_t myLength, const char* given,
+                          std::uint32_t givenLength) {
   std::uint32_t i = 0;
   for (; i < myLength && i < givenLength; ++i) {
     const auto a = static_cast<signed char>(mine[i]);
@@ -47,6 +48,23 @@ const char* TextOf(IPmcAsnValue* value, std::uint32_t& length) {
     return "";
   }
   return reinterpret_cast<const char*>(bytes);
+}
+
+// Hands out fresh (null: kOutOfMemory) once fill has filled it; when fill
+// fails, fresh is destroyed and null returned with fill's code.
+template <typename Object, typename Fill>
+Object* FilledFresh(Object* fresh, ECode* result, Fill fill) {
+  if (fresh == nullptr) {
+    pmc_report(result, NPmcResult::kOutOfMemory);
+    return nullptr;
+  }
+  const ECode code = fill(fresh);
+  pmc_report(result, code);
+  if (code != NPmcResult::kSuccess) {
+    fresh->destroy();
+    return nullptr;
+  }
+  return fresh;
 }
 
 }  // namespace
@@ -292,7 +310,8 @@ ECode CPmcAsnObjectID::append(IPmcAsnObjectID* other) {
   return code;
 }
 
-ECode CPmcAsnObjectID::append_index_text(const char* text, NPmcAsnValue::EAsnType type, std::int32_t implied) {
+ECode CPmcAsnObjectID::append_index_text(const char* text, NPmcAsnValue::EAsnType type,
+                                         std::int32_t implied) {
   if (text == nullptr) return NPmcResult::kInvalidArgument;
   ECode code = NPmcResult::kSuccess;
   IPmcAsnValue* value = pmc_create_asn_value(type, &code);
@@ -311,18 +330,8 @@ ECode CPmcAsnObjectID::append_index(IPmcAsnValue* value, std::int32_t implied) {
 }
 
 IPmcAsnObjectID* CPmcAsnObjectID::take_prefix(std::uint32_t count, ECode* result) {
-  CPmcAsnObjectID* prefix = new (std::nothrow) CPmcAsnObjectID();
-  if (prefix == nullptr) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
-  }
-  const ECode code = take_prefix_into(prefix, count);
-  pmc_report(result, code);
-  if (code != NPmcResult::kSuccess) {
-    prefix->destroy();
-    return nullptr;
-  }
-  return prefix;
+  return FilledFresh(static_cast<IPmcAsnObjectID*>(new (std::nothrow) CPmcAsnObjectID()), result,
+                     [&](IPmcAsnObjectID* prefix) { return take_prefix_into(prefix, count); });
 }
 
 ECode CPmcAsnObjectID::take_prefix_into(IPmcAsnObjectID* target, std::uint32_t count) {
@@ -344,18 +353,8 @@ std::uint32_t CPmcAsnObjectID::take_first_subid(ECode* result) {
 }
 
 IPmcTextBuffer* CPmcAsnObjectID::take_prefix_text(std::uint32_t count, ECode* result) {
-  IPmcTextBuffer* buffer = CPmcTextBuffer::create();
-  if (buffer == nullptr) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
-  }
-  const ECode code = take_prefix_text_into(buffer, count);
-  pmc_report(result, code);
-  if (code != NPmcResult::kSuccess) {
-    buffer->destroy();
-    return nullptr;
-  }
-  return buffer;
+  return FilledFresh(CPmcTextBuffer::create(), result,
+                     [&](IPmcTextBuffer* buffer) { return take_prefix_text_into(buffer, count); });
 }
 
 ECode CPmcAsnObjectID::take_prefix_text_into(IPmcTextBuffer* buffer, std::uint32_t count) {
@@ -367,7 +366,8 @@ ECode CPmcAsnObjectID::take_prefix_text_into(IPmcTextBuffer* buffer, std::uint32
 
 IPmcAsnValue* CPmcAsnObjectID::take_index(NPmcAsnValue::EAsnType type, ECode* result, std::int32_t implied,
                                           std::int32_t count) {
-  return pmc_create_filled_asn_value(type, result, [&](IPmcAsnValue* value) { return take_index_into(value, implied, count); });
+  return pmc_create_filled_asn_value(
+      type, result, [&](IPmcAsnValue* value) { return take_index_into(value, implied, count); });
 }
 
 ECode CPmcAsnObjectID::take_index_into(IPmcAsnValue* value, std::int32_t implied, std::int32_t count) {
@@ -409,7 +409,8 @@ ECode CPmcAsnObjectID::erase_subids(std::uint32_t start, std::uint32_t count) {
 }
 
 IPmcAsnValue* CPmcAsnObjectID::get_index(NPmcAsnValue::EAsnType type, ECode* result, std::int32_t implied) {
-  return pmc_create_filled_asn_value(type, result, [&](IPmcAsnValue* value) { return get_index_into(value, implied); });
+  return pmc_create_filled_asn_value(type, result,
+                                     [&](IPmcAsnValue* value) { return get_index_into(value, implied); });
 }
 
 ECode CPmcAsnObjectID::get_index_into(IPmcAsnValue* value, std::int32_t implied) {

@@ -29,12 +29,14 @@ class IPmcAsnObjectID : public virtual IPmcAsnValue {
   virtual std::uint32_t take_first_subid(NPmcResult::ECode* result) = 0;
   virtual IPmcTextBuffer* take_prefix_text(std::uint32_t count, NPmcResult::ECode* result) = 0;
   virtual NPmcResult::ECode take_prefix_text_into(IPmcTextBuffer* buffer, std::uint32_t count) = 0;
-  virtual IPmcAsnValue* take_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result, std::int32_t implied,
-                                   std::int32_t count) = 0;
-  virtual NPmcResult::ECode take_index_into(IPmcAsnValue* value, std::int32_t implied, std::int32_t count) = 0;
+  virtual IPmcAsnValue* take_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result,
+                                   std::int32_t implied, std::int32_t count) = 0;
+  virtual NPmcResult::ECode take_index_into(IPmcAsnValue* value, std::int32_t implied,
+                                            std::int32_t count) = 0;
   // count 0xFFFFFFFF removes everything from start on.
   virtual NPmcResult::ECode erase_subids(std::uint32_t start, std::uint32_t count) = 0;
-  virtual IPmcAsnValue* get_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result, std::int32_t implied) = 0;
+  virtual IPmcAsnValue* get_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result,
+                                  std::int32_t implied) = 0;
   virtual NPmcResult::ECode get_index_into(IPmcAsnValue* value, std::int32_t implied) = 0;
   virtual NPmcResult::ECode assign_index(IPmcAsnValue* value, std::int32_t implied) = 0;
 
@@ -71,7 +73,8 @@ class CPmcAsnObjectID : public CPmcAsnValue, public IPmcAsnObjectID {
   std::uint32_t get_element(std::uint32_t index, NPmcResult::ECode* result) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
   NPmcResult::ECode set_as_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 
   // IPmcAsnObjectID
   IPmcAsnObjectID* clone_object_id(NPmcResult::ECode* result) override;
@@ -82,7 +85,8 @@ class CPmcAsnObjectID : public CPmcAsnValue, public IPmcAsnObjectID {
   NPmcResult::ECode append_text(const char* text) override;
   NPmcResult::ECode append_subid(std::uint32_t value) override;
   NPmcResult::ECode append(IPmcAsnObjectID* other) override;
-  NPmcResult::ECode append_index_text(const char* text, NPmcAsnValue::EAsnType type, std::int32_t implied) override;
+  NPmcResult::ECode append_index_text(const char* text, NPmcAsnValue::EAsnType type,
+                                      std::int32_t implied) override;
   NPmcResult::ECode append_index(IPmcAsnValue* value, std::int32_t implied) override;
   IPmcAsnObjectID* take_prefix(std::uint32_t count, NPmcResult::ECode* result) override;
   NPmcResult::ECode take_prefix_into(IPmcAsnObjectID* target, std::uint32_t count) override;
@@ -93,7 +97,8 @@ class CPmcAsnObjectID : public CPmcAsnValue, public IPmcAsnObjectID {
                            std::int32_t count) override;
   NPmcResult::ECode take_index_into(IPmcAsnValue* value, std::int32_t implied, std::int32_t count) override;
   NPmcResult::ECode erase_subids(std::uint32_t start, std::uint32_t count) override;
-  IPmcAsnValue* get_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result, std::int32_t implied) override;
+  IPmcAsnValue* get_index(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result,
+                          std::int32_t implied) override;
   NPmcResult::ECode get_index_into(IPmcAsnValue* value, std::int32_t implied) override;
   NPmcResult::ECode assign_index(IPmcAsnValue* value, std::int32_t implied) override;
 

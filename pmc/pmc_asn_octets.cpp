@@ -73,7 +73,8 @@ ECode CPmcAsnOctetString::set_text(const char* text) {
     m_bytes.clear();
     return NPmcResult::kSuccess;
   }
-  return set_bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(std::strlen(text)));
+  return set_bytes(reinterpret_cast<const std::uint8_t*>(text),
+                   static_cast<std::uint32_t>(std::strlen(text)));
 }
 
 ECode CPmcAsnOctetString::set_bytes(const std::uint8_t* bytes, std::uint32_t length) {
@@ -127,7 +128,8 @@ ECode CPmcAsnOctetString::set_from_index(IPmcAsnObjectID* source, std::int32_t i
   std::uint32_t first = 0;
   if (implied != 0) {
     // -1, or more than there is, takes every element.
-    take = count == -1 || static_cast<std::uint32_t>(count) > available ? available : static_cast<std::uint32_t>(count);
+    take = count == -1 || static_cast<std::uint32_t>(count) > available ? available
+                                                                        : static_cast<std::uint32_t>(count);
   } else {
     ECode code = NPmcResult::kSuccess;
     take = source->get_element(0, &code);

@@ -33,7 +33,8 @@ class CPmcAsnOctetString : public CPmcAsnValue {
   // The byte count (unless implied), then one sub-identifier per byte.
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
   NPmcResult::ECode set_as_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 
  protected:
   CPmcByteBuffer m_bytes;

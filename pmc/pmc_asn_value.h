@@ -37,22 +37,22 @@ bool is_known_type(std::uint32_t number);
 // The identifiers get_interface answers. Each hands out another view of the same
 // object, never a new one.
 namespace NPmcAsnInterface {
-inline constexpr std::uint32_t kValue = 0xFF00;             // IPmcAsnValue
-inline constexpr std::uint32_t kValueBase = 0xF000FF00;     // CPmcAsnValue
-inline constexpr std::uint32_t kInteger = 0xF0000002;       // CPmcAsnInteger
-inline constexpr std::uint32_t kOctetString = 0xF0000004;   // CPmcAsnOctetString
-inline constexpr std::uint32_t kNull = 0xF0000005;          // CPmcAsnNull
-inline constexpr std::uint32_t kObjectIdShort = 6;          // IPmcAsnObjectID
-inline constexpr std::uint32_t kObjectId = 0xF0000006;      // IPmcAsnObjectID
-inline constexpr std::uint32_t kIpAddress = 0xF0000040;     // CPmcAsnIpAddress
-inline constexpr std::uint32_t kCounter32 = 0xF0000041;     // CPmcAsnCounter32
-inline constexpr std::uint32_t kGauge32 = 0xF0000042;       // CPmcAsnGauge32
-inline constexpr std::uint32_t kTimeTicks = 0xF0000043;     // CPmcAsnTimeTicks
-inline constexpr std::uint32_t kOpaque = 0xF0000044;        // CPmcAsnOpaque
-inline constexpr std::uint32_t kCounter64 = 0xF0000046;     // CPmcAsnCounter64
-inline constexpr std::uint32_t kException = 0xF000FF01;     // CPmcAsnException
-inline constexpr std::uint32_t kIpPortAddress = 0xF000FF02; // CPmcAsnIpPortAddress
-inline constexpr std::uint32_t kIpxAddress = 0xF000FF03;    // CPmcAsnIpxAddress
+inline constexpr std::uint32_t kValue = 0xFF00;              // IPmcAsnValue
+inline constexpr std::uint32_t kValueBase = 0xF000FF00;      // CPmcAsnValue
+inline constexpr std::uint32_t kInteger = 0xF0000002;        // CPmcAsnInteger
+inline constexpr std::uint32_t kOctetString = 0xF0000004;    // CPmcAsnOctetString
+inline constexpr std::uint32_t kNull = 0xF0000005;           // CPmcAsnNull
+inline constexpr std::uint32_t kObjectIdShort = 6;           // IPmcAsnObjectID
+inline constexpr std::uint32_t kObjectId = 0xF0000006;       // IPmcAsnObjectID
+inline constexpr std::uint32_t kIpAddress = 0xF0000040;      // CPmcAsnIpAddress
+inline constexpr std::uint32_t kCounter32 = 0xF0000041;      // CPmcAsnCounter32
+inline constexpr std::uint32_t kGauge32 = 0xF0000042;        // CPmcAsnGauge32
+inline constexpr std::uint32_t kTimeTicks = 0xF0000043;      // CPmcAsnTimeTicks
+inline constexpr std::uint32_t kOpaque = 0xF0000044;         // CPmcAsnOpaque
+inline constexpr std::uint32_t kCounter64 = 0xF0000046;      // CPmcAsnCounter64
+inline constexpr std::uint32_t kException = 0xF000FF01;      // CPmcAsnException
+inline constexpr std::uint32_t kIpPortAddress = 0xF000FF02;  // CPmcAsnIpPortAddress
+inline constexpr std::uint32_t kIpxAddress = 0xF000FF03;     // CPmcAsnIpxAddress
 }  // namespace NPmcAsnInterface
 
 class IPmcAsnObjectID;
@@ -171,7 +171,8 @@ class CPmcAsnValue : public virtual IPmcAsnValue {
   std::uint32_t get_element(std::uint32_t index, NPmcResult::ECode* result) override;
   NPmcResult::ECode append_to_index(IPmcAsnObjectID* target, std::int32_t implied) override;
   NPmcResult::ECode set_as_index(IPmcAsnObjectID* target, std::int32_t implied) override;
-  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied, std::int32_t count) override;
+  NPmcResult::ECode set_from_index(IPmcAsnObjectID* source, std::int32_t implied,
+                                   std::int32_t count) override;
 
  protected:
   CPmcAsnValue() = default;

@@ -14,11 +14,11 @@ using NPmcAsnValue::EAsnType;
 using NPmcResult::ECode;
 
 const EAsnType kAllTypes[] = {
-    NPmcAsnValue::kInteger,       NPmcAsnValue::kOctetString,    NPmcAsnValue::kNull,
-    NPmcAsnValue::kObjectId,      NPmcAsnValue::kIpAddress,      NPmcAsnValue::kCounter32,
-    NPmcAsnValue::kGauge32,       NPmcAsnValue::kTimeTicks,      NPmcAsnValue::kOpaque,
-    NPmcAsnValue::kCounter64,     NPmcAsnValue::kNoSuchObject,   NPmcAsnValue::kNoSuchInstance,
-    NPmcAsnValue::kEndOfMibView,  NPmcAsnValue::kIpPortAddress,  NPmcAsnValue::kIpxAddress,
+    NPmcAsnValue::kInteger,      NPmcAsnValue::kOctetString,   NPmcAsnValue::kNull,
+    NPmcAsnValue::kObjectId,     NPmcAsnValue::kIpAddress,     NPmcAsnValue::kCounter32,
+    NPmcAsnValue::kGauge32,      NPmcAsnValue::kTimeTicks,     NPmcAsnValue::kOpaque,
+    NPmcAsnValue::kCounter64,    NPmcAsnValue::kNoSuchObject,  NPmcAsnValue::kNoSuchInstance,
+    NPmcAsnValue::kEndOfMibView, NPmcAsnValue::kIpPortAddress, NPmcAsnValue::kIpxAddress,
 };
 
 void Check(bool holds) {

@@ -65,9 +65,11 @@ TEST(PmcAsnObjectId, CompareOrdersByText) {
     const char* other;
     std::int32_t order;
   } cases[] = {
-      {"1.3.6.1.2.1", 0}, {"1.3.6.1.2.1.1.5.0", 1}, {"1.3.6.1.2", 2},   {"1.3.6.1.2.2", 3},
-      {"1.3.6.1.2.0", 4}, {"1.3.6.1.2.10", 3},      {"1.3.6.1.2.10.1", 3}, {"1.3.6.1.2.1x", 3},
-      {"1.3.6.1.2.", 4},  {"", 4},
+      {"1.3.6.1.2.1", 0},    {"1.3.6.1.2.1.1.5.0", 1},
+      {"1.3.6.1.2", 2},      {"1.3.6.1.2.2", 3},
+      {"1.3.6.1.2.0", 4},    {"1.3.6.1.2.10", 3},
+      {"1.3.6.1.2.10.1", 3}, {"1.3.6.1.2.1x", 3},
+      {"1.3.6.1.2.", 4},     {"", 4},
   };
   for (const auto& c : cases) {
     ECode code = NPmcResult::kError;
@@ -98,20 +100,13 @@ TEST(PmcAsnObjectId, EraseSubids) {
     ECode code;
     const char* left;
   } cases[] = {
-      {1, 2, NPmcResult::kSuccess, "1.1.2"},
-      {0, 2, NPmcResult::kSuccess, "6.1.2"},
-      {3, 0xFFFFFFFFu, NPmcResult::kSuccess, "1.3.6"},
-      {5, 1, NPmcResult::kInvalidArgument, "1.3.6.1.2"},
-      {0, 0xFFFFFFFEu, NPmcResult::kSuccess, ""},
-      {1, 0xFFFFFFFEu, NPmcResult::kSuccess, "1"},
-      {2, 0xFFFFFFFEu, NPmcResult::kSuccess, "1.3"},
-      {4, 1, NPmcResult::kSuccess, "1.3.6.1"},
-      {4, 0, NPmcResult::kSuccess, "1.3.6.1.2"},
-      {0, 0, NPmcResult::kSuccess, "1.3.6.1.2"},
-      {0, 1, NPmcResult::kSuccess, "3.6.1.2"},
-      {0, 5, NPmcResult::kSuccess, ""},
-      {2, 2, NPmcResult::kSuccess, "1.3.2"},
-      {0, 4, NPmcResult::kSuccess, "2"},
+      {1, 2, NPmcResult::kSuccess, "1.1.2"},           {0, 2, NPmcResult::kSuccess, "6.1.2"},
+      {3, 0xFFFFFFFFu, NPmcResult::kSuccess, "1.3.6"}, {5, 1, NPmcResult::kInvalidArgument, "1.3.6.1.2"},
+      {0, 0xFFFFFFFEu, NPmcResult::kSuccess, ""},      {1, 0xFFFFFFFEu, NPmcResult::kSuccess, "1"},
+      {2, 0xFFFFFFFEu, NPmcResult::kSuccess, "1.3"},   {4, 1, NPmcResult::kSuccess, "1.3.6.1"},
+      {4, 0, NPmcResult::kSuccess, "1.3.6.1.2"},       {0, 0, NPmcResult::kSuccess, "1.3.6.1.2"},
+      {0, 1, NPmcResult::kSuccess, "3.6.1.2"},         {0, 5, NPmcResult::kSuccess, ""},
+      {2, 2, NPmcResult::kSuccess, "1.3.2"},           {0, 4, NPmcResult::kSuccess, "2"},
   };
   for (const auto& c : cases) {
     Id id = NewId("1.3.6.1.2");
@@ -331,13 +326,7 @@ TEST(PmcAsnIndex, OctetStringForms) {
   EXPECT_EQ(NewId("4.65.66.67")->get_index(NPmcAsnValue::kOctetString, &code, 0), nullptr);
   EXPECT_EQ(code, NPmcResult::kBadObjectId);
 
-  const struct {
-    const char* source;
-    std::int32_t implied;
-    std::int32_t count;
-    ECode code;
-    const char* text;
-  } cases[] = {
+  const IndexCase cases[] = {
       {"65.66.67", 1, 2, NPmcResult::kSuccess, "AB"},
       {"65.66.67", 1, -1, NPmcResult::kSuccess, "ABC"},
       {"65.66.67", 1, 9, NPmcResult::kSuccess, "ABC"},
@@ -381,13 +370,7 @@ TEST(PmcAsnIndex, ObjectIdentifierForms) {
   EXPECT_EQ(value->get_index_length(0), 4u);
   EXPECT_EQ(value->get_index_length(1), 3u);
 
-  const struct {
-    const char* source;
-    std::int32_t implied;
-    std::int32_t count;
-    ECode code;
-    const char* text;
-  } cases[] = {
+  const IndexCase cases[] = {
       {"2.5.6.7", 0, -1, NPmcResult::kSuccess, "5.6"},
       {"3.5.6", 0, -1, NPmcResult::kBadObjectId, ""},
       {"4294967295.1", 0, -1, NPmcResult::kBadObjectId, ""},
@@ -436,8 +419,8 @@ TEST(PmcAsnIndex, AddressForms) {
       {NPmcAsnValue::kIpAddress, "10.0.256.1", 1, NPmcResult::kBadObjectId, "0.0.0.0"},
       {NPmcAsnValue::kIpxAddress, "5.12.0.0.171.205.0.192.170.187.204.221.144.15", 0, NPmcResult::kSuccess,
        "0000abcd:00c0aabbccdd/900f"},
-      {NPmcAsnValue::kIpxAddress, "1.12.0.0.171.205.0.192.170.187.204.221.144.15", 0, NPmcResult::kBadObjectId,
-       "00000000:000000000000/0"},
+      {NPmcAsnValue::kIpxAddress, "1.12.0.0.171.205.0.192.170.187.204.221.144.15", 0,
+       NPmcResult::kBadObjectId, "00000000:000000000000/0"},
   };
   for (const auto& c : cases) {
     Value v = Make(c.type);

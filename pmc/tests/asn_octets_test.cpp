@@ -150,12 +150,7 @@ TEST(PmcAsnAddresses, IpAddressText) {
 }
 
 TEST(PmcAsnAddresses, IpPortAndIpxText) {
-  const struct {
-    EAsnType type;
-    const char* text;
-    ECode code;
-    const char* back;
-  } cases[] = {
+  const TextCase cases[] = {
       {NPmcAsnValue::kIpPortAddress, "10.0.0.1/161", NPmcResult::kSuccess, "10.0.0.1/161"},
       {NPmcAsnValue::kIpPortAddress, "10.0.0.1/65535", NPmcResult::kSuccess, "10.0.0.1/65535"},
       // The address is stored before the port is refused.
@@ -164,7 +159,8 @@ TEST(PmcAsnAddresses, IpPortAndIpxText) {
       {NPmcAsnValue::kIpPortAddress, "10.0.0.1/4294967457", NPmcResult::kInvalidArgument, "0.0.0.0/0"},
       {NPmcAsnValue::kIpPortAddress, "10.0.0.1", NPmcResult::kInvalidArgument, "0.0.0.0/0"},
       {NPmcAsnValue::kIpPortAddress, "10.0.0.300/1", NPmcResult::kInvalidArgument, "0.0.0.0/0"},
-      {NPmcAsnValue::kIpxAddress, "0000abcd:00c0aabbccdd/900f", NPmcResult::kSuccess, "0000abcd:00c0aabbccdd/900f"},
+      {NPmcAsnValue::kIpxAddress, "0000abcd:00c0aabbccdd/900f", NPmcResult::kSuccess,
+       "0000abcd:00c0aabbccdd/900f"},
       {NPmcAsnValue::kIpxAddress, "0000ABCD:00C0AABBCCDD/0x900F", NPmcResult::kSuccess,
        "0000abcd:00c0aabbccdd/900f"},
       {NPmcAsnValue::kIpxAddress, "00000001:000000000001/1", NPmcResult::kSuccess, "00000001:000000000001/1"},
@@ -172,8 +168,10 @@ TEST(PmcAsnAddresses, IpPortAndIpxText) {
        "0000abcd:00c0aabbccdd/0"},
       {NPmcAsnValue::kIpxAddress, "0000abcd:00c0aabbccdd/100000000", NPmcResult::kInvalidArgument,
        "00000000:000000000000/0"},
-      {NPmcAsnValue::kIpxAddress, "0000abcd00c0aabbccdd/1", NPmcResult::kInvalidArgument, "00000000:000000000000/0"},
-      {NPmcAsnValue::kIpxAddress, "0000abcd:00c0aabbcc/1", NPmcResult::kInvalidArgument, "00000000:000000000000/0"},
+      {NPmcAsnValue::kIpxAddress, "0000abcd00c0aabbccdd/1", NPmcResult::kInvalidArgument,
+       "00000000:000000000000/0"},
+      {NPmcAsnValue::kIpxAddress, "0000abcd:00c0aabbcc/1", NPmcResult::kInvalidArgument,
+       "00000000:000000000000/0"},
       {NPmcAsnValue::kIpxAddress, "-1000abc:00c0aabbccdd/1", NPmcResult::kInvalidArgument,
        "00000000:000000000000/0"},
       {NPmcAsnValue::kIpxAddress, "", NPmcResult::kInvalidArgument, "00000000:000000000000/0"},
@@ -195,7 +193,8 @@ TEST(PmcAsnAddresses, SetBytesTakesExactlyTheSize) {
   const struct {
     EAsnType type;
     std::uint32_t size;
-  } types[] = {{NPmcAsnValue::kIpAddress, 4}, {NPmcAsnValue::kIpPortAddress, 6}, {NPmcAsnValue::kIpxAddress, 12}};
+  } types[] = {
+      {NPmcAsnValue::kIpAddress, 4}, {NPmcAsnValue::kIpPortAddress, 6}, {NPmcAsnValue::kIpxAddress, 12}};
   const std::uint8_t bytes[13] = {10, 0, 0, 1, 0, 161, 0xAB, 0xCD, 0, 0, 0, 1, 9};
   for (const auto& t : types) {
     Value v = Make(t.type);

@@ -65,6 +65,25 @@ inline std::uint32_t Recount(IPmcAsnValue* id) {
   return copy->get_length();
 }
 
+// A row of a text table: text given to a value of type, the code it gives and
+// the value's text after it (null where no value is left).
+struct TextCase {
+  EAsnType type;
+  const char* text;
+  ECode code;
+  const char* back;
+};
+
+// A row of an index table: the identifier read, the flag and count, the code
+// and the value's text after it.
+struct IndexCase {
+  const char* source;
+  std::int32_t implied;
+  std::int32_t count;
+  ECode code;
+  const char* text;
+};
+
 struct Sample {
   EAsnType type;
   // Text that gives the value content other than its initial one; null for the

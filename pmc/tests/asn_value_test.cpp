@@ -82,12 +82,7 @@ TEST(PmcAsnFactories, TheUnsignedFormIsTakenByTheTypesWithAnUnsignedNumber) {
 }
 
 TEST(PmcAsnFactories, TextFormMustParseAndBeValid) {
-  const struct {
-    EAsnType type;
-    const char* text;
-    ECode code;
-    const char* back;
-  } cases[] = {
+  const TextCase cases[] = {
       {NPmcAsnValue::kGauge32, "12abc", NPmcResult::kSuccess, "12"},
       {NPmcAsnValue::kObjectId, "1.3.6.1", NPmcResult::kSuccess, "1.3.6.1"},
       {NPmcAsnValue::kObjectId, "1..2", NPmcResult::kInvalidArgument, nullptr},
@@ -114,9 +109,8 @@ TEST(PmcAsnNumbers, TextConversionWrapsLikeA32BitAtol) {
     const char* text;
     std::uint32_t gauge;
   } cases[] = {
-      {"12abc", 12},        {"abc", 0},   {" -1", 4294967295u}, {"4294967296", 0}, {"4294967297", 1},
-      {"\t\n +7", 7},       {"--1", 0},   {"", 0},              {"- 1", 0},        {"0012", 12},
-      {"-4294967295", 1u},  {"1.5", 1},
+      {"12abc", 12}, {"abc", 0}, {" -1", 4294967295u}, {"4294967296", 0}, {"4294967297", 1},   {"\t\n +7", 7},
+      {"--1", 0},    {"", 0},    {"- 1", 0},           {"0012", 12},      {"-4294967295", 1u}, {"1.5", 1},
   };
   Value gauge = Make(NPmcAsnValue::kGauge32);
   Value integer = Make(NPmcAsnValue::kInteger);
