@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <platform/testing_kernel.h>
+#include <platform/testing_shell.h>
+#include <platform/testing_spooler.h>
 
 namespace platform::testing {
 

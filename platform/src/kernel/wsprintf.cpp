@@ -95,7 +95,7 @@ class Formatter {
       }
       const Char type = *fmt;
       if (type == 0) {
-        out.append(start, fmt);  // an unfinished specification is copied as it is
+        out.append(start, fmt);  // an unfinished directive is copied as it is
         break;
       }
       ++fmt;

@@ -51,6 +51,9 @@ struct Loader {
   std::recursive_mutex lock;  // the loader lock: entry points may load libraries
   std::map<const Module*, std::shared_ptr<Module>> modules;
   std::map<WString, testing::FakeModule> fakes;  // by upper-case name or path
+  // Libraries the layer itself supplies (by upper-case file name); tests that
+  // clear their fakes keep them.
+  std::map<WString, testing::FakeModule> systemModules;
   std::shared_ptr<Module> process;
 };
 
@@ -197,6 +200,8 @@ const testing::FakeModule* FindFake(Loader& s, const WString& requested, const W
   if (it != s.fakes.end()) return &it->second;
   it = s.fakes.find(UpperKey(BaseName(requested)));
   if (it != s.fakes.end()) return &it->second;
+  it = s.systemModules.find(UpperKey(BaseName(requested)));
+  if (it != s.systemModules.end()) return &it->second;
   return nullptr;
 }
 
@@ -497,6 +502,16 @@ BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
 }
 
 }  // extern "C"
+
+namespace platform::storage {
+
+void RegisterSystemModule(const WString& fileName, testing::FakeModule module) {
+  auto& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.systemModules[UpperKey(WithDefaultExtension(fileName))] = std::move(module);
+}
+
+}  // namespace platform::storage
 
 namespace platform::testing {
 

@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <platform/testing_storage.h>
+
 #include <memory>
+#include <string>
 
 #include "resource_set.h"
 
@@ -16,5 +19,9 @@ struct Module;
 // The resources of a module, kept alive while the caller holds the pointer;
 // null (last error set) for an unknown handle. A null handle is the process.
 std::shared_ptr<const ResourceSet> ResourcesOf(HMODULE module);
+
+// Registers a library that the layer supplies itself, found by its file name
+// like a fake but kept when tests clear theirs.
+void RegisterSystemModule(const std::basic_string<WCHAR>& fileName, testing::FakeModule module);
 
 }  // namespace platform::storage

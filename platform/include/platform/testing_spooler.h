@@ -1,0 +1,143 @@
+// Test controls of the simulated print spooler: the world of printers, drivers,
+// ports and forms a process sees, the jobs written to it, and the hook that
+// answers printer data a printer does not store (the language monitor's part).
+// Only tests and tools include this header.
+#pragma once
+
+#include <winspool.h>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::testing {
+
+using SpoolerText = std::basic_string<WCHAR>;
+
+// A form beside the built-in ones; sizes and imageable area in micrometres. An
+// empty imageable area means the whole sheet.
+struct SpoolerForm {
+  SpoolerText name;
+  LONG width = 0;
+  LONG length = 0;
+  RECTL imageable{0, 0, 0, 0};
+  DWORD flags = FORM_USER;  // FORM_USER or FORM_PRINTER
+};
+
+// A printer driver. File names without a backslash live in the driver directory.
+struct SpoolerDriver {
+  SpoolerText name;
+  SpoolerText driverPath;  // the rendering driver
+  SpoolerText dataFile;    // the model database
+  SpoolerText configFile;  // the user-interface driver
+  SpoolerText helpFile;
+  std::vector<SpoolerText> dependentFiles;
+  SpoolerText monitorName;
+  SpoolerText defaultDataType = TEXT("RAW");
+  DWORD version = 3;
+};
+
+struct SpoolerPort {
+  SpoolerText name;
+  SpoolerText monitorName = TEXT("Local Port");
+  SpoolerText description = TEXT("Local Port");
+  DWORD type = PORT_TYPE_WRITE;
+};
+
+// One printer-data value; an empty key is the key of the plain calls.
+struct SpoolerDataValue {
+  SpoolerText key;
+  SpoolerText name;
+  DWORD type = REG_BINARY;
+  std::vector<BYTE> bytes;
+};
+
+struct SpoolerPrinter {
+  SpoolerText name;
+  SpoolerText port;
+  SpoolerText driver;
+  DWORD attributes = PRINTER_ATTRIBUTE_LOCAL;  // shared, network, bidirectional, ...
+  SpoolerText shareName;
+  SpoolerText comment;
+  SpoolerText location;
+  std::vector<BYTE> defaultDevMode;     // stored default device mode, whole (dmSize + dmDriverExtra)
+  bool refuseAdministerAccess = false;  // opening with PRINTER_ACCESS_ADMINISTER is denied
+  std::vector<SpoolerDataValue> data;
+  DWORD status = 0;
+};
+
+// The compact description of a spooler world. The built-in forms always come
+// first, in their standard order, so that a built-in form's 1-based position is
+// its paper code; `forms` follow them.
+struct SpoolerDescription {
+  std::vector<SpoolerPrinter> printers;
+  std::vector<SpoolerDriver> drivers;
+  std::vector<SpoolerPort> ports;
+  std::vector<SpoolerForm> forms;
+  SpoolerText driverDirectory = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
+  SpoolerText environment = TEXT("Windows x64");
+  SpoolerText machineName = TEXT("\\\\KESTHOST");
+  SpoolerText userName = TEXT("kestuser");
+};
+
+// Replaces the whole world (printers, drivers, ports, user forms, printer data,
+// jobs). Handles opened before keep failing with ERROR_INVALID_HANDLE once their
+// printer is gone.
+void ConfigureSpooler(const SpoolerDescription& world);
+
+// The world as it stands now (printer data and forms included), so that a
+// caller can save it and configure it again later.
+SpoolerDescription DescribeSpooler();
+
+// An empty world with the built-in forms only.
+void ResetSpooler();
+
+// Number of built-in forms (the highest standard paper code).
+std::size_t BuiltinFormCount();
+
+// A stored printer-data value, or nothing.
+std::optional<SpoolerDataValue> StoredPrinterData(const SpoolerText& printer, const SpoolerText& key,
+                                                  const SpoolerText& name);
+
+// Answers GetPrinterDataW for a name the printer does not store, the way a
+// language monitor's printer-data-from-port entry does: it writes at most
+// `outSize` bytes to `out`, the value's size to `*returned`, and answers TRUE,
+// or FALSE with the thread's last error set. The spooler calls it without
+// holding its own lock, so the hook may call the spooler.
+using PrinterDataFromPortHook = std::function<BOOL(LPCWSTR printer, LPCWSTR port, LPCWSTR valueName,
+                                                   LPBYTE out, DWORD outSize, LPDWORD returned)>;
+void SetPrinterDataFromPortHook(PrinterDataFromPortHook hook);
+
+// A job as the spooler keeps it.
+struct SpoolerJob {
+  DWORD id = 0;
+  SpoolerText printer;
+  SpoolerText document;
+  SpoolerText datatype;
+  SpoolerText outputFile;
+  std::vector<std::vector<BYTE>> pieces;  // every WritePrinter call, in order
+  DWORD pages = 0;
+  DWORD status = 0;  // JOB_STATUS_* bits
+  bool ended = false;
+  bool aborted = false;
+  DWORD lastPageEjected = 0;  // JOB_CONTROL_LAST_PAGE_EJECTED commands received
+
+  // All pieces joined.
+  std::vector<BYTE> Bytes() const;
+};
+
+// Every job of the world (of one printer when a name is given), oldest first.
+std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer = SpoolerText());
+
+// The n-th WritePrinter call from now (1 = the next) accepts only `accepted`
+// bytes and reports that count; n = 0 removes the plan.
+void ShortenNthWrite(unsigned n, DWORD accepted);
+
+// Sets and clears status bits of a job while it runs, as the printer side
+// would (JOB_STATUS_PAUSED, JOB_STATUS_DELETING, JOB_STATUS_PRINTED, ...). A job
+// marked deleting refuses further writes. False for an unknown job.
+bool SetSpoolerJobStatus(DWORD jobId, DWORD setBits, DWORD clearBits = 0);
+
+}  // namespace platform::testing

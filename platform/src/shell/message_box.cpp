@@ -1,0 +1,130 @@
+// MessageBoxW over a script: each box a test expects gives its answer; a box
+// no script expects fails the test that showed it, naming the box.
+#include <platform/testing_shell.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include "../kernel/text.h"
+
+namespace platform::shell {
+namespace {
+
+using testing::ExpectedMessageBox;
+using testing::MessageBoxRecord;
+
+struct Boxes {
+  std::mutex lock;
+  std::deque<ExpectedMessageBox> script;
+  std::vector<MessageBoxRecord> shown;
+  testing::UnexpectedMessageBoxHandler unexpected;
+};
+
+Boxes& TheBoxes() {
+  static Boxes* boxes = new Boxes;
+  return *boxes;
+}
+
+bool Matches(const ExpectedMessageBox& e, const MessageBoxRecord& box) {
+  if (e.textContains && box.text.find(*e.textContains) == std::basic_string<WCHAR>::npos) return false;
+  if (e.caption && *e.caption != box.caption) return false;
+  if (e.style && *e.style != box.style) return false;
+  return true;
+}
+
+// ASCII as it is, every other code unit as \uXXXX, for a diagnostic line.
+std::string Printable(const std::basic_string<WCHAR>& text) {
+  std::string out;
+  for (WCHAR c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof(escaped), "\\u%04X", static_cast<unsigned>(c));
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace platform::shell
+
+using namespace platform::shell;
+
+extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {
+  MessageBoxRecord box;
+  box.owner = hWnd;
+  if (lpText != nullptr) box.text = lpText;
+  if (lpCaption != nullptr) box.caption = lpCaption;
+  box.style = uType;
+  platform::testing::UnexpectedMessageBoxHandler unexpected;
+  {
+    Boxes& b = TheBoxes();
+    std::lock_guard<std::mutex> guard(b.lock);
+    if (!b.script.empty() && Matches(b.script.front(), box)) {
+      box.answer = b.script.front().answer;
+      b.script.pop_front();
+      b.shown.push_back(box);
+      return box.answer;
+    }
+    unexpected = b.unexpected;
+  }
+  if (!unexpected) {
+    std::fprintf(stderr, "unexpected MessageBoxW: caption \"%s\" text \"%s\" style 0x%X\n",
+                 Printable(box.caption).c_str(), Printable(box.text).c_str(), uType);
+    std::fflush(stderr);
+    std::abort();
+  }
+  unexpected(box);
+  return 0;
+}
+
+namespace platform::testing {
+
+void ExpectMessageBox(const ExpectedMessageBox& box) {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  b.script.push_back(box);
+}
+
+std::vector<MessageBoxRecord> ShownMessageBoxes() {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  return b.shown;
+}
+
+std::size_t PendingMessageBoxes() {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  return b.script.size();
+}
+
+void ResetMessageBoxes() {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  b.script.clear();
+  b.shown.clear();
+}
+
+void SetUnexpectedMessageBoxHandler(UnexpectedMessageBoxHandler handler) {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  b.unexpected = std::move(handler);
+}
+
+}  // namespace platform::testing
+
+extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+  // The box shows the texts in the ANSI code page, as the wide box would.
+  const std::basic_string<WCHAR> text =
+      lpText != nullptr ? platform::AnsiToWide(lpText) : std::basic_string<WCHAR>();
+  const std::basic_string<WCHAR> caption =
+      lpCaption != nullptr ? platform::AnsiToWide(lpCaption) : std::basic_string<WCHAR>();
+  return MessageBoxW(hWnd, lpText != nullptr ? text.c_str() : nullptr,
+                     lpCaption != nullptr ? caption.c_str() : nullptr, uType);
+}

@@ -1,0 +1,389 @@
+// Raw jobs: StartDocPrinterW, StartPagePrinter, WritePrinter, EndPagePrinter,
+// EndDocPrinter, AbortPrinter, and the job calls GetJobW, SetJobW and
+// EnumJobsW. Every WritePrinter piece is kept as written.
+#include <cstddef>
+#include <cstring>
+
+#include "../failure_injection.h"
+#include "info_packer.h"
+#include "spooler_world.h"
+
+namespace platform::spooler {
+namespace {
+
+std::shared_ptr<Job> FindJob(World& w, DWORD id) {
+  for (auto& j : w.jobs) {
+    if (j->id == id && !j->removed) return j;
+  }
+  return nullptr;
+}
+
+// The job a handle runs, or null with the last error set.
+std::shared_ptr<Job> RunningJob(World& w, const PrinterHandle& handle) {
+  std::shared_ptr<Job> job = handle.jobId != 0 ? FindJob(w, handle.jobId) : nullptr;
+  if (!job) SetLastError(ERROR_SPL_NO_STARTDOC);
+  return job;
+}
+
+// A job leaves the queue once it is deleted and nothing writes to it any more.
+void SettleDeleted(Job& job) {
+  if ((job.status & JOB_STATUS_DELETING) && job.ended) {
+    job.status = (job.status & ~static_cast<DWORD>(JOB_STATUS_DELETING)) | JOB_STATUS_DELETED;
+    job.removed = true;
+  }
+}
+
+std::vector<std::shared_ptr<Job>> QueueOf(World& w, const Text& printer) {
+  std::vector<std::shared_ptr<Job>> queue;
+  for (auto& j : w.jobs) {
+    if (!j->removed && SameName(j->printer, printer)) queue.push_back(j);
+  }
+  return queue;
+}
+
+void PutSystemTime(InfoRecord& r, std::size_t offset, const SYSTEMTIME& st) {
+  const WORD parts[8] = {st.wYear, st.wMonth,  st.wDayOfWeek, st.wDay,
+                         st.wHour, st.wMinute, st.wSecond,    st.wMilliseconds};
+  for (int i = 0; i < 8; i += 2) {
+    r.Dword(offset + i * sizeof(WORD),
+            static_cast<DWORD>(parts[i]) | (static_cast<DWORD>(parts[i + 1]) << 16));
+  }
+}
+
+bool DescribeJob(const World& w, const SpoolerPrinter& p, const Job& j, DWORD position, DWORD level,
+                 InfoPacker& out) {
+  const bool hasStatusText = !j.statusText.empty();
+  if (level == 1) {
+    InfoRecord r(sizeof(JOB_INFO_1W));
+    r.Dword(offsetof(JOB_INFO_1W, JobId), j.id)
+        .Text(offsetof(JOB_INFO_1W, pPrinterName), p.name)
+        .Text(offsetof(JOB_INFO_1W, pMachineName), w.machineName)
+        .Text(offsetof(JOB_INFO_1W, pUserName), w.userName)
+        .Text(offsetof(JOB_INFO_1W, pDocument), j.document)
+        .Text(offsetof(JOB_INFO_1W, pDatatype), j.datatype)
+        .Text(offsetof(JOB_INFO_1W, pStatus), j.statusText, hasStatusText)
+        .Dword(offsetof(JOB_INFO_1W, Status), j.status)
+        .Dword(offsetof(JOB_INFO_1W, Priority), j.priority)
+        .Dword(offsetof(JOB_INFO_1W, Position), position)
+        .Dword(offsetof(JOB_INFO_1W, TotalPages), j.pages);
+    PutSystemTime(r, offsetof(JOB_INFO_1W, Submitted), j.submitted);
+    out.Add(std::move(r));
+    return true;
+  }
+  if (level == 2) {
+    InfoRecord r(sizeof(JOB_INFO_2W));
+    r.Dword(offsetof(JOB_INFO_2W, JobId), j.id)
+        .Text(offsetof(JOB_INFO_2W, pPrinterName), p.name)
+        .Text(offsetof(JOB_INFO_2W, pMachineName), w.machineName)
+        .Text(offsetof(JOB_INFO_2W, pUserName), w.userName)
+        .Text(offsetof(JOB_INFO_2W, pDocument), j.document)
+        .Text(offsetof(JOB_INFO_2W, pNotifyName), w.userName)
+        .Text(offsetof(JOB_INFO_2W, pDatatype), j.datatype)
+        .Text(offsetof(JOB_INFO_2W, pPrintProcessor), TEXT("winprint"))
+        .Text(offsetof(JOB_INFO_2W, pParameters), Text())
+        .Text(offsetof(JOB_INFO_2W, pDriverName), p.driver)
+        .Text(offsetof(JOB_INFO_2W, pStatus), j.statusText, hasStatusText)
+        .Dword(offsetof(JOB_INFO_2W, Status), j.status)
+        .Dword(offsetof(JOB_INFO_2W, Priority), j.priority)
+        .Dword(offsetof(JOB_INFO_2W, Position), position)
+        .Dword(offsetof(JOB_INFO_2W, TotalPages), j.pages)
+        .Dword(offsetof(JOB_INFO_2W, Size), static_cast<DWORD>(j.size));
+    PutSystemTime(r, offsetof(JOB_INFO_2W, Submitted), j.submitted);
+    out.Add(std::move(r));
+    return true;
+  }
+  return false;
+}
+
+// Ends the document a handle runs: whole, or aborted and deleted.
+BOOL FinishDocument(HANDLE hPrinter, bool abort) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  auto job = RunningJob(w, *handle);
+  if (!job) return FALSE;
+  job->ended = true;
+  job->status &= ~static_cast<DWORD>(JOB_STATUS_SPOOLING);
+  if (abort) {
+    job->aborted = true;
+    job->status |= JOB_STATUS_DELETING;
+  }
+  SettleDeleted(*job);
+  handle->jobId = 0;
+  handle->pageOpen = false;
+  return TRUE;
+}
+
+}  // namespace
+}  // namespace platform::spooler
+
+using namespace platform::spooler;
+
+extern "C" {
+
+DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return 0;
+  if (Level != 1) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return 0;
+  }
+  if (pDocInfo == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  if (platform::ShouldFail("StartDocPrinterW")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
+  DOC_INFO_1W info;
+  std::memcpy(&info, pDocInfo, sizeof(info));
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  const SpoolerPrinter* p = PrinterOf(w, *handle);
+  if (p == nullptr) return 0;
+  if (handle->jobId != 0) {
+    SetLastError(ERROR_INVALID_PRINTER_STATE);
+    return 0;
+  }
+  // Without a data type the job takes the printer's, which is raw.
+  Text datatype = info.pDatatype != nullptr ? Text(info.pDatatype) : Text(TEXT("RAW"));
+  if (!SameName(datatype, TEXT("RAW")) && !SameName(datatype, TEXT("TEXT")) &&
+      !SameName(datatype, TEXT("NT EMF 1.008"))) {
+    SetLastError(ERROR_INVALID_DATATYPE);
+    return 0;
+  }
+  auto job = std::make_shared<Job>();
+  job->id = w.nextJobId++;
+  job->printer = p->name;
+  job->document = TextOf(info.pDocName);
+  job->outputFile = TextOf(info.pOutputFile);
+  job->datatype = std::move(datatype);
+  job->status = JOB_STATUS_SPOOLING;
+  job->submitted = SpoolerTimeNow();
+  w.jobs.push_back(job);
+  handle->jobId = job->id;
+  handle->pageOpen = false;
+  return job->id;
+}
+
+BOOL WINAPI StartPagePrinter(HANDLE hPrinter) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  auto job = RunningJob(w, *handle);
+  if (!job) return FALSE;
+  if (job->status & JOB_STATUS_DELETING) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  handle->pageOpen = true;
+  ++job->pages;
+  return TRUE;
+}
+
+BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  if (pcWritten == nullptr || (pBuf == nullptr && cbBuf > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *pcWritten = 0;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  auto job = RunningJob(w, *handle);
+  if (!job) return FALSE;
+  if (job->status & JOB_STATUS_DELETING) {
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  if (platform::ShouldFail("WritePrinter")) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+  }
+  DWORD accepted = cbBuf;
+  if (w.shortWriteCountdown > 0 && --w.shortWriteCountdown == 0) {
+    accepted = w.shortWriteBytes < cbBuf ? w.shortWriteBytes : cbBuf;
+  }
+  const auto* bytes = static_cast<const BYTE*>(pBuf);
+  job->pieces.emplace_back(bytes, bytes + accepted);
+  job->size += accepted;
+  *pcWritten = accepted;
+  return TRUE;
+}
+
+BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  if (!RunningJob(w, *handle)) return FALSE;
+  handle->pageOpen = false;
+  return TRUE;
+}
+
+BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+  return FinishDocument(hPrinter, false);
+}
+
+BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
+  return FinishDocument(hPrinter, true);
+}
+
+BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
+  auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 1 || Level == 2);
+  if (!handle) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  const SpoolerPrinter* p = PrinterOf(w, *handle);
+  if (p == nullptr) return FALSE;
+  const auto queue = QueueOf(w, p->name);
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    if (queue[i]->id != JobId) continue;
+    InfoPacker packer;
+    DescribeJob(w, *p, *queue[i], static_cast<DWORD>(i + 1), Level, packer);
+    return packer.Deliver(pJob, cbBuf, pcbNeeded);
+  }
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return FALSE;
+}
+
+BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  if (Level > 2 || (Level != 0 && pJob == nullptr)) {
+    SetLastError(Level > 2 ? ERROR_INVALID_LEVEL : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  const SpoolerPrinter* p = PrinterOf(w, *handle);
+  if (p == nullptr) return FALSE;
+  auto job = FindJob(w, JobId);
+  if (!job || !SameName(job->printer, p->name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (Level == 1 || Level == 2) {
+    // The caller's record may change the document name, priority and status text.
+    LPWSTR document = nullptr;
+    LPWSTR statusText = nullptr;
+    DWORD priority = 0;
+    if (Level == 1) {
+      JOB_INFO_1W info;
+      std::memcpy(&info, pJob, sizeof(info));
+      document = info.pDocument;
+      statusText = info.pStatus;
+      priority = info.Priority;
+    } else {
+      JOB_INFO_2W info;
+      std::memcpy(&info, pJob, sizeof(info));
+      document = info.pDocument;
+      statusText = info.pStatus;
+      priority = info.Priority;
+    }
+    if (document != nullptr) job->document = document;
+    if (statusText != nullptr) job->statusText = statusText;
+    if (priority != 0) job->priority = priority;
+  }
+  switch (Command) {
+    case 0:
+      break;
+    case JOB_CONTROL_PAUSE:
+      job->status |= JOB_STATUS_PAUSED;
+      break;
+    case JOB_CONTROL_RESUME:
+      job->status &= ~static_cast<DWORD>(JOB_STATUS_PAUSED);
+      break;
+    case JOB_CONTROL_CANCEL:
+    case JOB_CONTROL_DELETE:
+      job->status |= JOB_STATUS_DELETING;
+      SettleDeleted(*job);
+      break;
+    case JOB_CONTROL_RESTART:
+      job->status |= JOB_STATUS_RESTART;
+      break;
+    case JOB_CONTROL_SENT_TO_PRINTER:
+      job->status |= JOB_STATUS_PRINTING;
+      break;
+    case JOB_CONTROL_LAST_PAGE_EJECTED:
+      ++job->lastPageEjected;
+      break;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
+                      LPDWORD pcbNeeded, LPDWORD pcReturned) {
+  auto handle = HandleOf(hPrinter);
+  if (!handle) return FALSE;
+  if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1 || Level == 2)) return FALSE;
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  const SpoolerPrinter* p = PrinterOf(w, *handle);
+  if (p == nullptr) return FALSE;
+  const auto queue = QueueOf(w, p->name);
+  InfoPacker packer;
+  for (std::size_t i = FirstJob; i < queue.size() && packer.Count() < NoJobs; ++i) {
+    DescribeJob(w, *p, *queue[i], static_cast<DWORD>(i + 1), Level, packer);
+  }
+  return DeliverList(packer, pJob, cbBuf, pcbNeeded, pcReturned);
+}
+
+}  // extern "C"
+
+namespace platform::testing {
+
+std::vector<BYTE> SpoolerJob::Bytes() const {
+  std::vector<BYTE> all;
+  for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
+  return all;
+}
+
+std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  std::vector<SpoolerJob> out;
+  for (const auto& j : w.jobs) {
+    if (!printer.empty() && !SameName(j->printer, printer)) continue;
+    SpoolerJob s;
+    s.id = j->id;
+    s.printer = j->printer;
+    s.document = j->document;
+    s.datatype = j->datatype;
+    s.outputFile = j->outputFile;
+    s.pieces = j->pieces;
+    s.pages = j->pages;
+    s.status = j->status;
+    s.ended = j->ended;
+    s.aborted = j->aborted;
+    s.lastPageEjected = j->lastPageEjected;
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+void ShortenNthWrite(unsigned n, DWORD accepted) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  w.shortWriteCountdown = n;
+  w.shortWriteBytes = accepted;
+}
+
+bool SetSpoolerJobStatus(DWORD jobId, DWORD setBits, DWORD clearBits) {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  auto job = FindJob(w, jobId);
+  if (!job) return false;
+  job->status = (job->status & ~clearBits) | setBits;
+  SettleDeleted(*job);
+  return true;
+}
+
+}  // namespace platform::testing

@@ -1,0 +1,1053 @@
+// PCL XL operator emitters and their graphics-state cache tests.
+#include "pclxl/xl_operators.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "device_record.h"
+#include "pclxl/xl_codes.h"
+#include "pclxl/xl_page_transform.h"
+#include "pclxl/xl_stream.h"
+
+namespace {
+
+// An attribute is its value followed by its identifier.
+INT AttrUbyte(DeviceRecord* pdev, BYTE value, WORD id) {
+  return XL_WriteUbyte(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrUint16(DeviceRecord* pdev, WORD value, WORD id) {
+  return XL_WriteUint16(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrUint32(DeviceRecord* pdev, DWORD value, WORD id) {
+  return XL_WriteUint32(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrSint16(DeviceRecord* pdev, SHORT value, WORD id) {
+  return XL_WriteSint16(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrReal32(DeviceRecord* pdev, FLOAT value, WORD id) {
+  return XL_WriteReal32(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrUint16Xy(DeviceRecord* pdev, WORD x, WORD y, WORD id) {
+  return XL_WriteUint16Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrSint16Xy(DeviceRecord* pdev, SHORT x, SHORT y, WORD id) {
+  return XL_WriteSint16Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrReal32Xy(DeviceRecord* pdev, FLOAT x, FLOAT y, WORD id) {
+  return XL_WriteReal32Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+INT AttrUbyteArray(DeviceRecord* pdev, WORD count, const BYTE* bytes, WORD id) {
+  return XL_WriteUbyteArray(pdev, count, bytes) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+}
+
+// The length of a zero-terminated text that an array count can carry; -1 for
+// a missing text or one longer than 65,535 bytes.
+LONG TextLength(const CHAR* text) {
+  if (text == nullptr) {
+    return -1;
+  }
+  const size_t length = std::strlen(text);
+  return length > 0xFFFF ? -1 : static_cast<LONG>(length);
+}
+
+// Byte comparison that accepts a null pointer for an empty range.
+bool SameBytes(const BYTE* a, const BYTE* b, DWORD length) {
+  return length == 0 || std::memcmp(a, b, length) == 0;
+}
+
+XlGraphicsStateCache& Cache(DeviceRecord* pdev) {
+  return pdev->xlState;
+}
+
+// A state setter of one byte-sized value: skips when the cache holds it.
+INT SetCachedByte(DeviceRecord* pdev, BYTE* cached, BYTE value, WORD id, BYTE op) {
+  if (*cached == value) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, value, id) != 0 || XL_WriteOperator(pdev, op) != 0) {
+    return -1;
+  }
+  *cached = value;
+  return 0;
+}
+
+// After a page operator the printer's clip may have moved with the page, so a
+// cached clip other than the page itself can no longer be trusted.
+INT AfterPageOperator(DeviceRecord* pdev, INT result) {
+  if (result == 0 && Cache(pdev).clipState != XL_CLIP_PAGE) {
+    Cache(pdev).clipState = XL_CLIP_UNKNOWN;
+  }
+  return result;
+}
+
+// After a new colour space the printer's brush and pen must be set again.
+void AfterColorSpace(DeviceRecord* pdev, BYTE colorSpace) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.colorSpace != colorSpace) {
+    cache.brush.kind = XL_SOURCE_UNKNOWN;
+    cache.pen.kind = XL_SOURCE_UNKNOWN;
+  }
+  cache.colorSpace = colorSpace;
+}
+
+// Padded palette size of a colour space: 0 when the palette is too long.
+WORD PaddedPaletteSize(BYTE colorSpace, WORD length) {
+  static constexpr WORD kRgbSizes[] = {6, 48, 768};
+  static constexpr WORD kOtherSizes[] = {2, 16, 256};
+  const WORD* sizes = colorSpace == 2 ? kRgbSizes : kOtherSizes;
+  for (int i = 0; i < 3; ++i) {
+    if (length <= sizes[i]) {
+      return sizes[i];
+    }
+  }
+  return 0;
+}
+
+// Writes one operator whose points are narrowed: the shift before it, the
+// inverse shift behind it.
+INT WriteNarrowedPoint(DeviceRecord* pdev, POINTL point, WORD id, BYTE op) {
+  XlPointShift shift;
+  XL_NarrowPoints(pdev, 1, &point, &shift);
+  if (XL_ApplyPointShift(pdev, &shift) != 0 ||
+      XL_WritePointXy(pdev, static_cast<SHORT>(point.x), static_cast<SHORT>(point.y)) != 0 ||
+      XL_WriteAttribute(pdev, id) != 0 || XL_WriteOperator(pdev, op) != 0) {
+    return -1;
+  }
+  return XL_UndoPointShift(pdev, &shift);
+}
+
+// A box operator with narrowed corners; a clip region first when `region` is
+// not null.
+INT WriteNarrowedBox(DeviceRecord* pdev, const BYTE* region, LONG x1, LONG y1, LONG x2, LONG y2, BYTE op) {
+  POINTL corners[2] = {{x1, y1}, {x2, y2}};
+  XlPointShift shift;
+  XL_NarrowPoints(pdev, 2, corners, &shift);
+  if (XL_ApplyPointShift(pdev, &shift) != 0) {
+    return -1;
+  }
+  if (region != nullptr && AttrUbyte(pdev, *region, XL_ATTR_CLIP_REGION) != 0) {
+    return -1;
+  }
+  if (XL_WritePointBox(pdev, static_cast<SHORT>(corners[0].x), static_cast<SHORT>(corners[0].y),
+                       static_cast<SHORT>(corners[1].x), static_cast<SHORT>(corners[1].y)) != 0 ||
+      XL_WriteAttribute(pdev, XL_ATTR_BOUNDING_BOX) != 0 || XL_WriteOperator(pdev, op) != 0) {
+    return -1;
+  }
+  return XL_UndoPointShift(pdev, &shift);
+}
+
+// Brush and pen share their operators' shape; only the cache, the null
+// attribute and the operator tag differ.
+struct SourceTarget {
+  XlSourceCache* cache;
+  WORD nullId;
+  BYTE op;
+};
+
+SourceTarget Brush(DeviceRecord* pdev) {
+  return {&Cache(pdev).brush, XL_ATTR_NULL_BRUSH, XL_OP_SET_BRUSH_SOURCE};
+}
+
+SourceTarget Pen(DeviceRecord* pdev) {
+  return {&Cache(pdev).pen, XL_ATTR_NULL_PEN, XL_OP_SET_PEN_SOURCE};
+}
+
+INT SetSourceNull(DeviceRecord* pdev, SourceTarget target) {
+  if (target.cache->kind == XL_SOURCE_NULL) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, 0, target.nullId) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+    return -1;
+  }
+  target.cache->kind = XL_SOURCE_NULL;
+  return 0;
+}
+
+INT SetSourceGray(DeviceRecord* pdev, SourceTarget target, BYTE gray) {
+  if (target.cache->kind == XL_SOURCE_GRAY && target.cache->grayLevel == gray) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, gray, XL_ATTR_GRAY_LEVEL) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+    return -1;
+  }
+  target.cache->kind = XL_SOURCE_GRAY;
+  target.cache->grayLevel = gray;
+  return 0;
+}
+
+INT SetSourceRgb(DeviceRecord* pdev, SourceTarget target, BYTE r, BYTE g, BYTE b) {
+  const BYTE rgb[3] = {r, g, b};
+  if (target.cache->kind == XL_SOURCE_RGB && std::memcmp(target.cache->rgb, rgb, 3) == 0) {
+    return 0;
+  }
+  if (AttrUbyteArray(pdev, 3, rgb, XL_ATTR_RGB_COLOR) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+    return -1;
+  }
+  target.cache->kind = XL_SOURCE_RGB;
+  std::memcpy(target.cache->rgb, rgb, 3);
+  return 0;
+}
+
+INT SetSourcePattern(DeviceRecord* pdev, BYTE op, SHORT patternId, SHORT originX, SHORT originY,
+                     WORD destWidth, WORD destHeight) {
+  if (AttrSint16(pdev, patternId, XL_ATTR_PATTERN_SELECT_ID) != 0) {
+    return -1;
+  }
+  if ((originX != 0 || originY != 0) && AttrSint16Xy(pdev, originX, originY, XL_ATTR_PATTERN_ORIGIN) != 0) {
+    return -1;
+  }
+  if (destWidth != 0 && destHeight != 0 &&
+      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_NEW_DESTINATION_SIZE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, op);
+}
+
+bool RasterPatternCached(const XlSourceCache& cache, const XlRasterPattern& pattern) {
+  if (cache.kind != XL_SOURCE_RASTER_PATTERN || cache.patternColorSpace != pattern.colorSpace ||
+      cache.patternPaletteLength != static_cast<SHORT>(pattern.paletteLength)) {
+    return false;
+  }
+  if (pattern.paletteLength != 0) {
+    const DWORD compared = std::min<DWORD>(pattern.paletteLength, XL_PALETTE_CACHE_SIZE);
+    if (cache.patternPaletteDepth != pattern.paletteDepth ||
+        !SameBytes(cache.patternPalette, pattern.palette, compared)) {
+      return false;
+    }
+  }
+  if (cache.patternLength != pattern.dataLength) {
+    return false;
+  }
+  const DWORD compared = std::min<DWORD>(pattern.dataLength, XL_PATTERN_CACHE_SIZE);
+  return SameBytes(cache.patternData, pattern.data, compared);
+}
+
+INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRasterPattern* p) {
+  if (p == nullptr || (p->paletteLength != 0 && p->palette == nullptr) ||
+      (p->dataLength != 0 && p->data == nullptr)) {
+    return -1;
+  }
+  if (RasterPatternCached(*target.cache, *p)) {
+    return 0;
+  }
+  // A failure anywhere leaves the whole cache as it was before the pattern.
+  XlGraphicsStateCache before;
+  std::memcpy(&before, &Cache(pdev), sizeof before);
+  const INT colorSpace = p->paletteLength == 0 ? XL_SetColorSpace(pdev, p->colorSpace)
+                                               : XL_SetColorSpacePalette(pdev, p->colorSpace, p->paletteDepth,
+                                                                         p->paletteLength, p->palette);
+  if (colorSpace != 0 ||
+      XL_BeginRastPattern(pdev, p->colorMapping, p->colorDepth, p->sourceWidth, p->sourceHeight, p->destWidth,
+                          p->destHeight, p->patternId, p->persistence) != 0 ||
+      XL_ReadRastPatternData(pdev, 0, p->sourceHeight, p->compression, p->padMultiple, p->dataLength,
+                             p->data) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_END_RAST_PATTERN) != 0 ||
+      SetSourcePattern(pdev, target.op, p->patternId, p->originX, p->originY, 0, 0) != 0) {
+    std::memcpy(&Cache(pdev), &before, sizeof before);
+    return -1;
+  }
+  XlSourceCache& cache = *target.cache;
+  cache.kind = XL_SOURCE_RASTER_PATTERN;
+  cache.patternColorSpace = p->colorSpace;
+  cache.patternPaletteLength = static_cast<SHORT>(p->paletteLength);
+  if (p->paletteLength != 0) {
+    cache.patternPaletteDepth = p->paletteDepth;
+    std::memcpy(cache.patternPalette, p->palette, std::min<DWORD>(p->paletteLength, XL_PALETTE_CACHE_SIZE));
+  }
+  if (p->dataLength <= XL_PATTERN_CACHE_SIZE) {
+    cache.patternLength = p->dataLength;
+    if (p->dataLength != 0) {
+      std::memcpy(cache.patternData, p->data, p->dataLength);
+    }
+  } else {
+    cache.patternLength = 0;
+  }
+  return 0;
+}
+
+// The "ZQ..=%02d" comments: a prefix and a decimal number of at least two digits.
+INT WriteNumberComment(DeviceRecord* pdev, const CHAR* prefix, BYTE value) {
+  CHAR text[16];
+  size_t length = std::strlen(prefix);
+  std::memcpy(text, prefix, length);
+  if (value >= 100) {
+    text[length++] = static_cast<CHAR>('0' + value / 100);
+  }
+  text[length++] = static_cast<CHAR>('0' + value / 10 % 10);
+  text[length++] = static_cast<CHAR>('0' + value % 10);
+  text[length] = '\0';
+  return XL_Comment(pdev, text);
+}
+
+// CharAngle written whatever the cache holds.
+INT WriteCharAngle(DeviceRecord* pdev, SHORT angle) {
+  if (AttrUint16(pdev, static_cast<WORD>(angle), XL_ATTR_CHAR_ANGLE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_ANGLE);
+}
+
+INT WriteImageBlockHeader(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
+                          WORD padMultiple, DWORD byteLength, BYTE op) {
+  if (AttrUint16(pdev, startLine, XL_ATTR_START_LINE) != 0 ||
+      AttrUint16(pdev, blockHeight, XL_ATTR_BLOCK_HEIGHT) != 0 ||
+      AttrUbyte(pdev, compression, XL_ATTR_COMPRESS_MODE) != 0) {
+    return -1;
+  }
+  // Rows padded to 4 bytes are the default; 0 means the same.
+  const BYTE pad = static_cast<BYTE>(padMultiple);
+  if (pad != 0 && pad != 4 && AttrUbyte(pdev, pad, XL_ATTR_PAD_BYTES_MULTIPLE) != 0) {
+    return -1;
+  }
+  if (XL_WriteOperator(pdev, op) != 0) {
+    return -1;
+  }
+  return XL_WriteDataLength(pdev, byteLength);
+}
+
+INT WritePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, BYTE op) {
+  DWORD bytesPerPoint;
+  switch (pointType) {
+    case XL_POINT_UBYTE:
+    case XL_POINT_SBYTE:
+      bytesPerPoint = 2;
+      break;
+    case XL_POINT_UINT16:
+    case XL_POINT_SINT16:
+      bytesPerPoint = 4;
+      break;
+    default:
+      return -1;
+  }
+  const DWORD length = count * bytesPerPoint;
+  if (length != 0 && data == nullptr) {
+    return -1;
+  }
+  if (AttrUint16(pdev, count, XL_ATTR_NUMBER_OF_POINTS) != 0 ||
+      AttrUbyte(pdev, pointType, XL_ATTR_POINT_TYPE) != 0 || XL_WriteOperator(pdev, op) != 0) {
+    return -1;
+  }
+  return XL_WriteData(pdev, length, data);
+}
+
+INT WriteFontNameOperator(DeviceRecord* pdev, WORD nameLength, const BYTE* name, BYTE op) {
+  if (nameLength != 0 && name == nullptr) {
+    return -1;
+  }
+  if (AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, op);
+}
+
+INT WriteStreamNameOperator(DeviceRecord* pdev, const CHAR* name, BYTE op) {
+  const LONG length = TextLength(name);
+  if (length < 0) {
+    return -1;
+  }
+  if (XL_WriteName(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(name)) != 0 ||
+      XL_WriteAttribute(pdev, XL_ATTR_STREAM_NAME) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, op);
+}
+
+}  // namespace
+
+// ---- Session, page and comments ----
+
+INT XL_BeginSession(DeviceRecord* pdev, WORD unitsX, WORD unitsY, BYTE measure, BYTE errorReport) {
+  if (AttrUint16Xy(pdev, unitsX, unitsY, XL_ATTR_UNITS_PER_MEASURE) != 0 ||
+      AttrUbyte(pdev, measure, XL_ATTR_MEASURE) != 0 ||
+      AttrUbyte(pdev, errorReport, XL_ATTR_ERROR_REPORT) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_BEGIN_SESSION);
+}
+
+INT XL_EndSession(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_END_SESSION);
+}
+
+INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize, FLOAT customWidth,
+                 FLOAT customHeight, WORD customUnits, const CHAR* mediaType, WORD mediaDestination,
+                 WORD simplexMode, WORD duplexMode, WORD duplexSide) {
+  LONG typeLength = 0;
+  if (mediaType != nullptr) {
+    typeLength = TextLength(mediaType);
+    if (typeLength < 0) {
+      return -1;
+    }
+  }
+  if (AttrUbyte(pdev, orientation, XL_ATTR_ORIENTATION) != 0) {
+    return -1;
+  }
+  if (!(mediaSource & XL_OMIT) &&
+      AttrUbyte(pdev, static_cast<BYTE>(mediaSource), XL_ATTR_MEDIA_SOURCE) != 0) {
+    return -1;
+  }
+  if (mediaSize & XL_OMIT) {
+    if (AttrReal32Xy(pdev, customWidth, customHeight, XL_ATTR_CUSTOM_MEDIA_SIZE) != 0 ||
+        AttrUbyte(pdev, static_cast<BYTE>(customUnits), XL_ATTR_CUSTOM_MEDIA_SIZE_UNITS) != 0) {
+      return -1;
+    }
+  } else if (AttrUbyte(pdev, static_cast<BYTE>(mediaSize), XL_ATTR_MEDIA_SIZE) != 0) {
+    return -1;
+  }
+  if (typeLength > 0 && AttrUbyteArray(pdev, static_cast<WORD>(typeLength),
+                                       reinterpret_cast<const BYTE*>(mediaType), XL_ATTR_MEDIA_TYPE) != 0) {
+    return -1;
+  }
+  if (!(mediaDestination & XL_OMIT) &&
+      AttrUbyte(pdev, static_cast<BYTE>(mediaDestination), XL_ATTR_MEDIA_DESTINATION) != 0) {
+    return -1;
+  }
+  if (!(simplexMode & XL_OMIT) &&
+      AttrUbyte(pdev, static_cast<BYTE>(simplexMode), XL_ATTR_SIMPLEX_PAGE_MODE) != 0) {
+    return -1;
+  }
+  // A side means nothing without a duplex mode.
+  if (!(duplexMode & XL_OMIT)) {
+    if (AttrUbyte(pdev, static_cast<BYTE>(duplexMode), XL_ATTR_DUPLEX_PAGE_MODE) != 0) {
+      return -1;
+    }
+    if (!(duplexSide & XL_OMIT) &&
+        AttrUbyte(pdev, static_cast<BYTE>(duplexSide), XL_ATTR_DUPLEX_PAGE_SIDE) != 0) {
+      return -1;
+    }
+  }
+  return XL_WriteOperator(pdev, XL_OP_BEGIN_PAGE);
+}
+
+INT XL_EndPage(DeviceRecord* pdev, WORD copies) {
+  if (copies != 0 && AttrUint16(pdev, copies, XL_ATTR_PAGE_COPIES) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_END_PAGE);
+}
+
+INT XL_Comment(DeviceRecord* pdev, const CHAR* text) {
+  const LONG length = TextLength(text);
+  if (length < 0) {
+    return -1;
+  }
+  if (AttrUbyteArray(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(text),
+                     XL_ATTR_COMMENT_DATA) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_COMMENT);
+}
+
+INT XL_OpenDataSource(DeviceRecord* pdev, BYTE sourceType, BYTE dataOrg) {
+  if (AttrUbyte(pdev, sourceType, XL_ATTR_SOURCE_TYPE) != 0 ||
+      AttrUbyte(pdev, dataOrg, XL_ATTR_DATA_ORG) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_OPEN_DATA_SOURCE);
+}
+
+INT XL_CloseDataSource(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_CLOSE_DATA_SOURCE);
+}
+
+INT XL_WritePcComment(DeviceRecord* pdev, DWORD value) {
+  return WriteNumberComment(pdev, "ZQPC=", static_cast<BYTE>(value));
+}
+
+INT XL_WriteSrComment(DeviceRecord* pdev, DWORD first, DWORD second) {
+  return WriteNumberComment(pdev, "ZQSR=", static_cast<BYTE>(first | (second << 2)));
+}
+
+INT XL_WriteCcComment(DeviceRecord* pdev) {
+  return XL_Comment(pdev, "ZQCC=00");
+}
+
+// ---- Page transform ----
+
+INT XL_SetPageDefaultCtm(DeviceRecord* pdev) {
+  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_DEFAULT_CTM));
+}
+
+INT XL_SetPageOrigin(DeviceRecord* pdev, SHORT dx, SHORT dy) {
+  if (AttrSint16Xy(pdev, dx, dy, XL_ATTR_PAGE_ORIGIN) != 0) {
+    return -1;
+  }
+  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_ORIGIN));
+}
+
+INT XL_SetPageRotation(DeviceRecord* pdev, SHORT angle) {
+  // Folded in int: negating -32,768 does not fit 16 bits.
+  int folded = angle;
+  if (folded > 360) {
+    folded = (folded - 361) % 360 + 1;
+  } else if (folded < -360) {
+    folded = -1 - (-folded - 361) % 360;
+  }
+  if (AttrSint16(pdev, static_cast<SHORT>(folded), XL_ATTR_PAGE_ANGLE) != 0) {
+    return -1;
+  }
+  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_ROTATION));
+}
+
+INT XL_SetPageScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy) {
+  if (AttrReal32Xy(pdev, sx, sy, XL_ATTR_PAGE_SCALE) != 0) {
+    return -1;
+  }
+  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_SCALE));
+}
+
+// ---- Graphics state ----
+
+INT XL_PopGS(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_POP_GS);
+}
+
+INT XL_PushGS(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_PUSH_GS);
+}
+
+INT XL_SetColorSpace(DeviceRecord* pdev, BYTE colorSpace) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.colorSpace == colorSpace && cache.paletteLength == 0) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_COLOR_SPACE) != 0) {
+    return -1;
+  }
+  AfterColorSpace(pdev, colorSpace);
+  cache.paletteLength = 0;
+  return 0;
+}
+
+INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDepth, WORD paletteLength,
+                            const BYTE* palette) {
+  const WORD padded = PaddedPaletteSize(colorSpace, paletteLength);
+  if (padded == 0 || (paletteLength != 0 && palette == nullptr)) {
+    return -1;
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.colorSpace == colorSpace && cache.paletteLength == static_cast<SHORT>(paletteLength) &&
+      cache.paletteDepth == paletteDepth && SameBytes(cache.palette, palette, paletteLength)) {
+    return 0;
+  }
+  // The printer wants a full table: the caller's entries, then zeros.
+  auto* block = static_cast<BYTE*>(GlobalAlloc(GPTR, padded));
+  if (block == nullptr) {
+    return -1;
+  }
+  if (paletteLength != 0) {
+    std::memcpy(block, palette, paletteLength);
+  }
+  const INT result = AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE) != 0 ||
+                             AttrUbyte(pdev, paletteDepth, XL_ATTR_PALETTE_DEPTH) != 0 ||
+                             AttrUbyteArray(pdev, padded, block, XL_ATTR_PALETTE_DATA) != 0 ||
+                             XL_WriteOperator(pdev, XL_OP_SET_COLOR_SPACE) != 0
+                         ? -1
+                         : 0;
+  GlobalFree(block);
+  if (result != 0) {
+    return -1;
+  }
+  AfterColorSpace(pdev, colorSpace);
+  cache.paletteDepth = paletteDepth;
+  cache.paletteLength = static_cast<SHORT>(paletteLength);
+  if (paletteLength != 0) {
+    std::memcpy(cache.palette, palette, paletteLength);
+  }
+  return 0;
+}
+
+INT XL_SetBrushNull(DeviceRecord* pdev) {
+  return SetSourceNull(pdev, Brush(pdev));
+}
+
+INT XL_SetBrushGray(DeviceRecord* pdev, BYTE gray) {
+  return SetSourceGray(pdev, Brush(pdev), gray);
+}
+
+INT XL_SetBrushRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b) {
+  return SetSourceRgb(pdev, Brush(pdev), r, g, b);
+}
+
+INT XL_SetBrushPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                       WORD destHeight) {
+  return SetSourcePattern(pdev, XL_OP_SET_BRUSH_SOURCE, patternId, originX, originY, destWidth, destHeight);
+}
+
+INT XL_SetBrushRasterPattern(DeviceRecord* pdev, const XlRasterPattern* pattern) {
+  return SetSourceRasterPattern(pdev, Brush(pdev), pattern);
+}
+
+INT XL_SetPenNull(DeviceRecord* pdev) {
+  return SetSourceNull(pdev, Pen(pdev));
+}
+
+INT XL_SetPenGray(DeviceRecord* pdev, BYTE gray) {
+  return SetSourceGray(pdev, Pen(pdev), gray);
+}
+
+INT XL_SetPenRgb(DeviceRecord* pdev, BYTE r, BYTE g, BYTE b) {
+  return SetSourceRgb(pdev, Pen(pdev), r, g, b);
+}
+
+INT XL_SetPenPattern(DeviceRecord* pdev, SHORT patternId, SHORT originX, SHORT originY, WORD destWidth,
+                     WORD destHeight) {
+  return SetSourcePattern(pdev, XL_OP_SET_PEN_SOURCE, patternId, originX, originY, destWidth, destHeight);
+}
+
+INT XL_SetPenRasterPattern(DeviceRecord* pdev, const XlRasterPattern* pattern) {
+  return SetSourceRasterPattern(pdev, Pen(pdev), pattern);
+}
+
+INT XL_SetFillMode(DeviceRecord* pdev, BYTE mode) {
+  return SetCachedByte(pdev, &Cache(pdev).fillMode, mode, XL_ATTR_FILL_MODE, XL_OP_SET_FILL_MODE);
+}
+
+INT XL_SetLineCap(DeviceRecord* pdev, BYTE cap) {
+  return SetCachedByte(pdev, &Cache(pdev).lineCap, cap, XL_ATTR_LINE_CAP_STYLE, XL_OP_SET_LINE_CAP);
+}
+
+INT XL_SetLineJoin(DeviceRecord* pdev, BYTE join) {
+  return SetCachedByte(pdev, &Cache(pdev).lineJoin, join, XL_ATTR_LINE_JOIN_STYLE, XL_OP_SET_LINE_JOIN);
+}
+
+INT XL_SetMiterLimit(DeviceRecord* pdev, WORD limit) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.miterLimit == static_cast<LONG>(limit)) {
+    return 0;
+  }
+  if (AttrUint16(pdev, limit, XL_ATTR_MITER_LENGTH) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
+    return -1;
+  }
+  cache.miterLimit = limit;
+  cache.realMiterLimit = -1.0f;
+  return 0;
+}
+
+INT XL_SetMiterLimitReal(DeviceRecord* pdev, FLOAT limit) {
+  // A whole number travels in the shorter integer form.
+  if (limit >= 0.0f && limit <= 65535.0f && limit == static_cast<FLOAT>(static_cast<LONG>(limit))) {
+    return XL_SetMiterLimit(pdev, static_cast<WORD>(limit));
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.realMiterLimit == limit) {
+    return 0;
+  }
+  if (AttrReal32(pdev, limit, XL_ATTR_MITER_LENGTH) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
+    return -1;
+  }
+  cache.realMiterLimit = limit;
+  cache.miterLimit = 65535;
+  return 0;
+}
+
+INT XL_SetLineSolid(DeviceRecord* pdev) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.dashCount == 0) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, 0, XL_ATTR_SOLID_LINE) != 0 || XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
+    return -1;
+  }
+  cache.dashCount = 0;
+  return 0;
+}
+
+INT XL_SetLineDash(DeviceRecord* pdev, WORD count, const WORD* entries, SHORT offset) {
+  if (count != 0 && entries == nullptr) {
+    return -1;
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  const DWORD compared = std::min<DWORD>(count, XL_DASH_CACHE_ENTRIES);
+  if (cache.dashCount == static_cast<LONG>(count) && cache.dashOffset == offset &&
+      std::equal(entries, entries + compared, cache.dashEntries)) {
+    return 0;
+  }
+  if (XL_WriteUint16Array(pdev, count, entries) != 0 ||
+      XL_WriteAttribute(pdev, XL_ATTR_LINE_DASH_STYLE) != 0) {
+    return -1;
+  }
+  if (offset != 0 && AttrUint16(pdev, static_cast<WORD>(offset), XL_ATTR_DASH_OFFSET) != 0) {
+    return -1;
+  }
+  if (XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
+    return -1;
+  }
+  // A longer pattern is not kept, so the next dash is written again.
+  if (count <= XL_DASH_CACHE_ENTRIES) {
+    cache.dashCount = count;
+    std::copy(entries, entries + count, cache.dashEntries);
+  } else {
+    cache.dashCount = -1;
+  }
+  cache.dashOffset = offset;
+  return 0;
+}
+
+INT XL_SetPenWidth(DeviceRecord* pdev, WORD width) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.penWidth == static_cast<LONG>(width)) {
+    return 0;
+  }
+  if (AttrUint16(pdev, width, XL_ATTR_PEN_WIDTH) != 0 || XL_WriteOperator(pdev, XL_OP_SET_PEN_WIDTH) != 0) {
+    return -1;
+  }
+  cache.penWidth = width;
+  return 0;
+}
+
+INT XL_SetPatternTxMode(DeviceRecord* pdev, BYTE mode) {
+  return SetCachedByte(pdev, &Cache(pdev).patternTxMode, mode, XL_ATTR_TX_MODE, XL_OP_SET_PATTERN_TX_MODE);
+}
+
+INT XL_SetSourceTxMode(DeviceRecord* pdev, BYTE mode) {
+  return SetCachedByte(pdev, &Cache(pdev).sourceTxMode, mode, XL_ATTR_TX_MODE, XL_OP_SET_SOURCE_TX_MODE);
+}
+
+INT XL_SetRop(DeviceRecord* pdev, BYTE rop3) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.rop3 == static_cast<SHORT>(rop3)) {
+    return 0;
+  }
+  if (AttrUbyte(pdev, rop3, XL_ATTR_ROP3) != 0 || XL_WriteOperator(pdev, XL_OP_SET_ROP) != 0) {
+    return -1;
+  }
+  cache.rop3 = rop3;
+  return 0;
+}
+
+INT XL_SetClipReplace(DeviceRecord* pdev, BYTE region) {
+  if (AttrUbyte(pdev, region, XL_ATTR_CLIP_REGION) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_CLIP_REPLACE) != 0) {
+    return -1;
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  cache.clipState = XL_CLIP_PATH;
+  cache.clipRegion = region;
+  return 0;
+}
+
+INT XL_SetClipRectangle(DeviceRecord* pdev, BYTE region, LONG x1, LONG y1, LONG x2, LONG y2) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  const LONG rect[4] = {x1, y1, x2, y2};
+  if (cache.clipState == XL_CLIP_RECTANGLE && cache.clipRegion == region &&
+      std::equal(rect, rect + 4, cache.clipRect)) {
+    return 0;
+  }
+  if (WriteNarrowedBox(pdev, &region, x1, y1, x2, y2, XL_OP_SET_CLIP_RECTANGLE) != 0) {
+    return -1;
+  }
+  cache.clipState = XL_CLIP_RECTANGLE;
+  cache.clipRegion = region;
+  std::copy(rect, rect + 4, cache.clipRect);
+  return 0;
+}
+
+INT XL_SetClipToPagePending(DeviceRecord* pdev) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (cache.clipState == XL_CLIP_PAGE) {
+    return 0;
+  }
+  if (XL_WriteOperator(pdev, XL_OP_SET_CLIP_TO_PAGE) != 0) {
+    return -1;
+  }
+  cache.clipState = XL_CLIP_PAGE;
+  return 0;
+}
+
+INT XL_SetClipMode(DeviceRecord* pdev, BYTE mode) {
+  return SetCachedByte(pdev, &Cache(pdev).clipMode, mode, XL_ATTR_CLIP_MODE, XL_OP_SET_CLIP_MODE);
+}
+
+INT XL_SetCursor(DeviceRecord* pdev, POINTL point) {
+  return WriteNarrowedPoint(pdev, point, XL_ATTR_POINT, XL_OP_SET_CURSOR);
+}
+
+// ---- Paths ----
+
+INT XL_NewPath(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_NEW_PATH);
+}
+
+INT XL_CloseSubPath(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_CLOSE_SUB_PATH);
+}
+
+INT XL_PaintPath(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_PAINT_PATH);
+}
+
+INT XL_LinePathTo(DeviceRecord* pdev, POINTL end) {
+  return WriteNarrowedPoint(pdev, end, XL_ATTR_END_POINT, XL_OP_LINE_PATH);
+}
+
+INT XL_WriteLinePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative) {
+  return WritePathData(pdev, count, data, pointType, relative == 0 ? XL_OP_LINE_PATH : XL_OP_LINE_REL_PATH);
+}
+
+INT XL_WriteBezierPathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, LONG relative) {
+  return WritePathData(pdev, count, data, pointType,
+                       relative == 0 ? XL_OP_BEZIER_PATH : XL_OP_BEZIER_REL_PATH);
+}
+
+INT XL_Ellipse(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2) {
+  return WriteNarrowedBox(pdev, nullptr, x1, y1, x2, y2, XL_OP_ELLIPSE);
+}
+
+INT XL_Rectangle(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2) {
+  return WriteNarrowedBox(pdev, nullptr, x1, y1, x2, y2, XL_OP_RECTANGLE);
+}
+
+// ---- Images and raster patterns ----
+
+INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
+                  WORD destWidth, WORD destHeight) {
+  if (AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING) != 0 ||
+      AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH) != 0 ||
+      AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH) != 0 ||
+      AttrUint16(pdev, sourceHeight, XL_ATTR_SOURCE_HEIGHT) != 0 ||
+      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_DESTINATION_SIZE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_BEGIN_IMAGE);
+}
+
+INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression, WORD padMultiple,
+                 DWORD byteLength) {
+  return WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
+                               XL_OP_READ_IMAGE);
+}
+
+INT XL_WriteImageData(DeviceRecord* pdev, DWORD length, const BYTE* bytes) {
+  return XL_WriteBytes(pdev, length, bytes);
+}
+
+INT XL_EndImage(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_END_IMAGE);
+}
+
+INT XL_BeginRastPattern(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
+                        WORD sourceHeight, WORD destWidth, WORD destHeight, SHORT patternId,
+                        BYTE persistence) {
+  if (AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING) != 0 ||
+      AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH) != 0 ||
+      AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH) != 0 ||
+      AttrUint16(pdev, sourceHeight, XL_ATTR_SOURCE_HEIGHT) != 0 ||
+      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_DESTINATION_SIZE) != 0 ||
+      AttrSint16(pdev, patternId, XL_ATTR_PATTERN_DEFINE_ID) != 0 ||
+      AttrUbyte(pdev, persistence, XL_ATTR_PATTERN_PERSISTENCE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_BEGIN_RAST_PATTERN);
+}
+
+INT XL_ReadRastPattern(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
+                       WORD padMultiple, DWORD byteLength) {
+  return WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
+                               XL_OP_READ_RAST_PATTERN);
+}
+
+INT XL_ReadRastPatternData(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
+                           WORD padMultiple, DWORD byteLength, const BYTE* bytes) {
+  if (XL_ReadRastPattern(pdev, startLine, blockHeight, compression, padMultiple, byteLength) != 0) {
+    return -1;
+  }
+  return XL_WriteBytes(pdev, byteLength, bytes);
+}
+
+// ---- Fonts and text ----
+
+INT XL_BeginFontHeader(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
+  if (nameLength != 0 && name == nullptr) {
+    return -1;
+  }
+  if (AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME) != 0 ||
+      AttrUbyte(pdev, 0, XL_ATTR_FONT_FORMAT) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_BEGIN_FONT_HEADER);
+}
+
+INT XL_ReadFontHeader(DeviceRecord* pdev, WORD length, const BYTE* header) {
+  if (AttrUint16(pdev, length, XL_ATTR_FONT_HEADER_LENGTH) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_READ_FONT_HEADER) != 0) {
+    return -1;
+  }
+  return XL_WriteData(pdev, length, header);
+}
+
+INT XL_EndFontHeader(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_END_FONT_HEADER);
+}
+
+INT XL_BeginChar(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
+  return WriteFontNameOperator(pdev, nameLength, name, XL_OP_BEGIN_CHAR);
+}
+
+INT XL_ReadChar(DeviceRecord* pdev, WORD charCode, DWORD length, const BYTE* bytes) {
+  if (AttrUint16(pdev, charCode, XL_ATTR_CHAR_CODE) != 0 ||
+      AttrUint32(pdev, length, XL_ATTR_CHAR_DATA_SIZE) != 0 || XL_WriteOperator(pdev, XL_OP_READ_CHAR) != 0) {
+    return -1;
+  }
+  return XL_WriteData(pdev, length, bytes);
+}
+
+INT XL_EndChar(DeviceRecord* pdev) {
+  return XL_WriteOperator(pdev, XL_OP_END_CHAR);
+}
+
+INT XL_RemoveFont(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
+  return WriteFontNameOperator(pdev, nameLength, name, XL_OP_REMOVE_FONT);
+}
+
+INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT charSize, WORD symbolSet) {
+  if (name == nullptr) {
+    return -1;
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  // A name that does not fit the cached copy is written every time.
+  const bool cacheable = strnlen(name, XL_FONT_NAME_CACHE_SIZE) < XL_FONT_NAME_CACHE_SIZE;
+  if (!cache.fontStateForced && cacheable && cache.charSize == charSize && cache.symbolSet == symbolSet &&
+      std::strcmp(cache.fontName, name) == 0) {
+    return 0;
+  }
+  std::strcpy(cache.fontName, cacheable ? name : "No Font");
+  cache.charSize = charSize;
+  cache.symbolSet = symbolSet;
+  if (AttrUbyteArray(pdev, nameLength, reinterpret_cast<const BYTE*>(name), XL_ATTR_FONT_NAME) != 0 ||
+      AttrReal32(pdev, charSize, XL_ATTR_CHAR_SIZE) != 0 ||
+      AttrUint16(pdev, symbolSet, XL_ATTR_SYMBOL_SET) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_SET_FONT);
+}
+
+INT XL_SetCharAngle(DeviceRecord* pdev, SHORT angle) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (!cache.fontStateForced && cache.charAngle == angle) {
+    return 0;
+  }
+  cache.charAngle = angle;
+  return WriteCharAngle(pdev, angle);
+}
+
+INT XL_SetCharScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (!cache.fontStateForced && cache.charScaleX == sx && cache.charScaleY == sy) {
+    return 0;
+  }
+  cache.charScaleX = sx;
+  cache.charScaleY = sy;
+  if (AttrReal32Xy(pdev, sx, sy, XL_ATTR_CHAR_SCALE) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_CHAR_SCALE) != 0) {
+    return -1;
+  }
+  return cache.fontStateForced ? 0 : WriteCharAngle(pdev, cache.charAngle);
+}
+
+INT XL_SetCharShear(DeviceRecord* pdev, FLOAT shx, FLOAT shy) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (!cache.fontStateForced && cache.charShearX == shx && cache.charShearY == shy) {
+    return 0;
+  }
+  cache.charShearX = shx;
+  cache.charShearY = shy;
+  if (AttrReal32Xy(pdev, shx, shy, XL_ATTR_CHAR_SHEAR) != 0 ||
+      XL_WriteOperator(pdev, XL_OP_SET_CHAR_SHEAR) != 0) {
+    return -1;
+  }
+  return cache.fontStateForced ? 0 : WriteCharAngle(pdev, cache.charAngle);
+}
+
+INT XL_SetCharBoldValue(DeviceRecord* pdev, FLOAT value) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (!cache.fontStateForced && cache.charBoldValue == value) {
+    return 0;
+  }
+  cache.charBoldValue = value;
+  if (AttrReal32(pdev, value, XL_ATTR_CHAR_BOLD_VALUE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_BOLD_VALUE);
+}
+
+INT XL_SetCharSubMode(DeviceRecord* pdev, WORD length, const BYTE* bytes) {
+  if (length != 0 && bytes == nullptr) {
+    return -1;
+  }
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (length != 0) {
+    if (!cache.fontStateForced && cache.charSubMode == bytes[0]) {
+      return 0;
+    }
+    cache.charSubMode = bytes[0];
+  }
+  if (AttrUbyteArray(pdev, length, bytes, XL_ATTR_CHAR_SUB_MODE_ARRAY) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_SUB_MODE);
+}
+
+INT XL_SetCharAttributes(DeviceRecord* pdev, BYTE writingMode) {
+  XlGraphicsStateCache& cache = Cache(pdev);
+  if (!cache.fontStateForced && cache.writingMode == writingMode) {
+    return 0;
+  }
+  cache.writingMode = writingMode;
+  if (AttrUbyte(pdev, writingMode, XL_ATTR_WRITING_MODE) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_ATTRIBUTES);
+}
+
+INT XL_Text(DeviceRecord* pdev, WORD count, const WORD* codes, BOOL xSpacing, BOOL ySpacing,
+            const SHORT* xSpacings, const SHORT* ySpacings) {
+  if (count != 0 &&
+      (codes == nullptr || (xSpacing && xSpacings == nullptr) || (ySpacing && ySpacings == nullptr))) {
+    return -1;
+  }
+  if (XL_WriteUint16Array(pdev, count, codes) != 0 || XL_WriteAttribute(pdev, XL_ATTR_TEXT_DATA) != 0) {
+    return -1;
+  }
+  if (xSpacing && (XL_WriteSint16Array(pdev, count, xSpacings) != 0 ||
+                   XL_WriteAttribute(pdev, XL_ATTR_X_SPACING_DATA) != 0)) {
+    return -1;
+  }
+  if (ySpacing && (XL_WriteSint16Array(pdev, count, ySpacings) != 0 ||
+                   XL_WriteAttribute(pdev, XL_ATTR_Y_SPACING_DATA) != 0)) {
+    return -1;
+  }
+  if (XL_WriteOperator(pdev, XL_OP_TEXT) != 0) {
+    return -1;
+  }
+  Cache(pdev).fontStateForced = 0;
+  return 0;
+}
+
+// ---- Streams ----
+
+INT XL_BeginStream(DeviceRecord* pdev, const CHAR* name) {
+  return WriteStreamNameOperator(pdev, name, XL_OP_BEGIN_STREAM);
+}
+
+INT XL_ReadStream(DeviceRecord* pdev, DWORD length) {
+  if (AttrUint32(pdev, length, XL_ATTR_STREAM_DATA_LENGTH) != 0) {
+    return -1;
+  }
+  return XL_WriteOperator(pdev, XL_OP_READ_STREAM);
+}
+
+INT XL_ExecStream(DeviceRecord* pdev, const CHAR* name) {
+  return WriteStreamNameOperator(pdev, name, XL_OP_EXEC_STREAM);
+}

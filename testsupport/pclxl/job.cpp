@@ -1,0 +1,105 @@
+// Splits a job file into its PJL lines and the PCL XL streams they frame. A
+// stream starts with its header line (the binding byte, then " HP-PCL XL;...")
+// and ends at the ESC of the next universal exit or at the end of the file.
+#include <algorithm>
+#include <cstring>
+
+#include "pclxl_decoder.h"
+
+namespace pclxl {
+namespace {
+
+constexpr std::string_view kHeaderMark = " HP-PCL XL";
+constexpr std::string_view kUel = "\x1b%-12345X";
+
+// The binding byte of a stream header line: ASCII, binary high byte first,
+// binary low byte first.
+constexpr std::uint8_t kBindingAscii = 0x27;
+constexpr std::uint8_t kBindingBigEndian = 0x28;
+constexpr std::uint8_t kBindingLittleEndian = 0x29;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t pos, std::string_view text) {
+  return bytes.size() - pos >= text.size() && std::memcmp(bytes.data() + pos, text.data(), text.size()) == 0;
+}
+
+bool StartsStreamHeader(std::span<const std::uint8_t> bytes, std::size_t pos) {
+  if (pos >= bytes.size()) return false;
+  const std::uint8_t b = bytes[pos];
+  if (b < kBindingAscii || b > kBindingLittleEndian) return false;
+  return StartsWith(bytes, pos + 1, kHeaderMark);
+}
+
+// The line that starts at pos, without CR LF; *next is the offset after its LF
+// (or the end of the input).
+std::string LineAt(std::span<const std::uint8_t> bytes, std::size_t pos, std::size_t* next, bool* ended) {
+  const auto begin = bytes.begin() + pos;
+  const auto lf = std::find(begin, bytes.end(), static_cast<std::uint8_t>('\n'));
+  *ended = lf != bytes.end();
+  *next = static_cast<std::size_t>((*ended ? lf + 1 : lf) - bytes.begin());
+  std::string text(begin, lf);
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::vector<const Operator*> Job::Operators() const {
+  std::vector<const Operator*> out;
+  for (const StreamPart& s : streams) {
+    for (const Operator& op : s.body.operators) out.push_back(&op);
+  }
+  return out;
+}
+
+Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace) {
+  Job job;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    std::size_t next = 0;
+    bool ended = false;
+    if (StartsWith(bytes, pos, kUel) && StartsStreamHeader(bytes, pos + kUel.size())) {
+      // A universal exit straight before a stream header line stands alone.
+      job.pjl.push_back({pos, std::string(kUel)});
+      job.order.push_back({JobItem::Kind::kPjl, job.pjl.size() - 1});
+      pos += kUel.size();
+      continue;
+    }
+    if (!StartsStreamHeader(bytes, pos)) {
+      job.pjl.push_back({pos, LineAt(bytes, pos, &next, &ended)});
+      job.order.push_back({JobItem::Kind::kPjl, job.pjl.size() - 1});
+      pos = next;
+      continue;
+    }
+    StreamPart part;
+    part.header = {pos, LineAt(bytes, pos, &next, &ended)};
+    const std::uint8_t binding = bytes[pos];
+    job.streams.push_back(std::move(part));
+    job.order.push_back({JobItem::Kind::kStream, job.streams.size() - 1});
+    StreamPart& stream = job.streams.back();
+    if (!ended || binding == kBindingAscii) {
+      job.ok = false;
+      job.errorOffset = pos;
+      job.error = ended ? "the ASCII binding is not supported" : "stream header line has no line end";
+      stream.body.ok = false;
+      stream.body.errorOffset = pos;
+      stream.body.error = job.error;
+      return job;
+    }
+    DecodeOptions options;
+    options.order = binding == kBindingBigEndian ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
+    options.allowWhitespace = allowWhitespace;
+    options.baseOffset = next;
+    stream.order = options.order;
+    stream.body = Decode(bytes.subspan(next), options);
+    if (!stream.body.ok) {
+      job.ok = false;
+      job.errorOffset = stream.body.errorOffset;
+      job.error = stream.body.error;
+      return job;
+    }
+    pos = stream.body.end;
+  }
+  return job;
+}
+
+}  // namespace pclxl

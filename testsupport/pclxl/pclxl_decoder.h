@@ -1,0 +1,136 @@
+// A PCL XL stream decoder for tests and tools. It reads the binary binding
+// (either byte order) into operators with their typed attributes and embedded
+// data, and reports the offset of the first byte it cannot accept. It keeps its
+// own tables of tags and names so that a mistake in the renderer's encoder is
+// never mirrored here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pclxl {
+
+enum class ElementType : std::uint8_t { kUbyte, kUint16, kUint32, kSint16, kSint32, kReal32 };
+enum class Shape : std::uint8_t { kScalar, kArray, kXy, kBox };
+enum class ByteOrder : std::uint8_t { kLittleEndian, kBigEndian };
+
+// One attribute value: a scalar, an array, an xy pair or a box of one element type.
+struct Value {
+  ElementType type = ElementType::kUbyte;
+  Shape shape = Shape::kScalar;
+  std::vector<std::int64_t> integers;  // the elements of an integer type
+  std::vector<float> reals;            // the elements of real32
+
+  std::size_t Count() const;
+  bool IsReal() const { return type == ElementType::kReal32; }
+  // The type's name as the format spells it: "ubyte", "uint16_array", "real32_xy", "sint16_box".
+  std::string TypeName() const;
+  // Element i as a number; throws std::out_of_range past the end.
+  double Number(std::size_t i = 0) const;
+  // Element i of an integer type; throws std::out_of_range past the end and
+  // std::logic_error for a real32 value.
+  std::int64_t Integer(std::size_t i = 0) const;
+  // The elements of a ubyte array as bytes and as text.
+  std::vector<std::uint8_t> Bytes() const;
+  std::string Text() const;
+};
+
+struct Attribute {
+  std::uint16_t id = 0;
+  std::string_view name;   // empty for an identifier this decoder does not name
+  std::size_t offset = 0;  // of the value's data-type tag
+  bool longId = false;     // written as attr_uint16 rather than attr_ubyte
+  Value value;
+};
+
+struct Operator {
+  std::uint8_t tag = 0;
+  std::string_view name;
+  std::size_t offset = 0;             // of the operator tag
+  std::vector<Attribute> attributes;  // in stream order
+  bool hasData = false;
+  bool longDataLength = false;  // dataLength (4-byte length) rather than dataLengthByte
+  std::size_t dataOffset = 0;   // of the first embedded byte
+  std::vector<std::uint8_t> data;
+
+  const Attribute* Find(std::string_view attributeName) const;
+  const Attribute* Find(std::uint16_t attributeId) const;
+  bool Has(std::string_view attributeName) const { return Find(attributeName) != nullptr; }
+  // The named attribute's value; throws std::out_of_range when it is missing.
+  const Value& At(std::string_view attributeName) const;
+};
+
+struct DecodeOptions {
+  ByteOrder order = ByteOrder::kLittleEndian;
+  // The format lets white-space bytes stand between tokens; the package's
+  // encoder never writes any, so tests treat them as malformed unless asked.
+  bool allowWhitespace = false;
+  std::size_t baseOffset = 0;  // added to every reported offset
+};
+
+struct DecodeResult {
+  std::vector<Operator> operators;
+  bool ok = true;
+  std::size_t errorOffset = 0;  // of the token that could not be read
+  std::string error;
+  // Where decoding stopped: the end of the input, the ESC that starts a
+  // universal exit, or the error offset.
+  std::size_t end = 0;
+  bool endedAtEscape = false;
+
+  // Operators in order, by name.
+  std::vector<std::string_view> Names() const;
+  // The first / every operator of a name.
+  const Operator* First(std::string_view operatorName) const;
+  std::vector<const Operator*> All(std::string_view operatorName) const;
+};
+
+// Decodes a binary stream that starts after the stream header line.
+DecodeResult Decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
+
+// Names of the format's tokens; empty for an unknown tag or identifier.
+std::string_view OperatorName(std::uint8_t tag);
+std::string_view AttributeName(std::uint16_t id);
+
+// A whole job file: PJL lines around one or more PCL XL streams.
+struct TextLine {
+  std::size_t offset = 0;
+  std::string text;  // without its line end
+};
+
+struct StreamPart {
+  TextLine header;  // the stream header line
+  ByteOrder order = ByteOrder::kLittleEndian;
+  DecodeResult body;
+};
+
+struct JobItem {
+  enum class Kind : std::uint8_t { kPjl, kStream } kind = Kind::kPjl;
+  std::size_t index = 0;  // into Job::pjl or Job::streams
+};
+
+struct Job {
+  std::vector<TextLine> pjl;
+  std::vector<StreamPart> streams;
+  std::vector<JobItem> order;  // PJL lines and streams as they follow each other
+  bool ok = true;
+  std::size_t errorOffset = 0;
+  std::string error;
+
+  // All operators of every stream, in order (most jobs hold one stream).
+  std::vector<const Operator*> Operators() const;
+};
+
+// Splits a job file into PJL lines and streams and decodes each stream; the
+// first malformed stream stops the job.
+Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace = false);
+
+// The readable listing pxldump prints.
+std::string FormatJob(const Job& job, bool fullData = false);
+
+}  // namespace pclxl

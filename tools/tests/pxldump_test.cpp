@@ -1,0 +1,128 @@
+// pxldump lists a hand-made job with every value form, both attribute
+// identifier forms and both embedded data length forms exactly as the golden
+// listing shows, and a job cut inside an attribute up to the cut's offset.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Append(Bytes* out, std::initializer_list<std::uint8_t> bytes) {
+  out->insert(out->end(), bytes);
+}
+void Append(Bytes* out, std::string_view text) {
+  out->insert(out->end(), text.begin(), text.end());
+}
+
+// The job: PJL lines, the stream header, one page of operators whose
+// attributes use each data type once, and the PJL trailer.
+Bytes EveryTypeJob() {
+  Bytes b;
+  Append(&b, "\x1b%-12345X@PJL JOB NAME=\"every type\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n");
+  Append(&b, ") HP-PCL XL;2;1;pxldump fixture\n");
+  // BeginSession: uint16_xy, ubyte
+  Append(&b, {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 137, 0xC0, 0x00, 0xF8, 134, 0xC0, 0x00, 0xF8, 143, 0x41});
+  // BeginPage: real32_xy, ubyte_array (text), and an identifier written as attr_uint16
+  Append(&b, {0xD5, 0x00, 0x00, 0x48, 0x43, 0x00, 0x00, 0x80, 0xBF, 0xF8, 47});
+  Append(&b, {0xC8, 0xC0, 0x05, 'P', 'l', 'a', 'i', 'n', 0xF8, 39});
+  Append(&b, {0xC0, 0x01, 0xF9, 0x28, 0x00, 0xC0, 0x02, 0xF9, 0x2C, 0x01, 0x43});
+  // SetCursor: scalars of every type under one operator
+  Append(&b, {0xC1, 0x34, 0x12, 0xF8, 1, 0xC2, 0x78, 0x56, 0x34, 0x12, 0xF8, 2, 0xC3, 0xFE, 0xFF, 0xF8, 3});
+  Append(&b, {0xC4, 0x00, 0x00, 0x00, 0x80, 0xF8, 4, 0xC5, 0x00, 0x00, 0x20, 0x41, 0xF8, 5, 0x6B});
+  // Text: arrays of every type, the count as ubyte and as uint16
+  Append(&b, {0xC8, 0xC0, 0x03, 0x00, 0x7F, 0xFF, 0xF8, 6});
+  Append(&b, {0xC9, 0xC1, 0x02, 0x00, 0x41, 0x00, 0xFF, 0xFF, 0xF8, 171});
+  Append(&b, {0xCA, 0xC0, 0x01, 0x00, 0x00, 0x01, 0x00, 0xF8, 7});
+  Append(&b, {0xCB, 0xC0, 0x02, 0xF6, 0xFF, 0x0A, 0x00, 0xF8, 175});
+  Append(&b, {0xCC, 0xC0, 0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0xF8, 8});
+  Append(&b, {0xCD, 0xC0, 0x02, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0xF8, 10, 0xA8});
+  // Rectangle: xy and box forms of every type
+  Append(&b, {0xD0, 0x01, 0xFF, 0xF8, 12, 0xD2, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0xF8, 13});
+  Append(&b, {0xD3, 0x00, 0x80, 0xFF, 0x7F, 0xF8, 14, 0xD4, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x00, 0x00, 0x00,
+              0xF8, 15});
+  Append(&b, {0xE0, 0x00, 0x00, 0xFF, 0xFF, 0xF8, 66, 0xE1, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,
+              0xF8, 16});
+  Append(&b, {0xE2, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00,
+              0x00, 0xF8, 17});
+  Append(&b, {0xE3, 0xF6, 0xFF, 0x00, 0x01, 0x00, 0x00, 0xFF, 0x7F, 0xF8, 18});
+  Append(&b, {0xE4, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00,
+              0x00, 0xF8, 19});
+  Append(&b, {0xE5, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00,
+              0x00, 0x80, 0xBF, 0x00, 0x00, 0x80, 0x3F, 0xF8, 20,   0xA0});
+  // ReadChar: embedded data with a one-byte length; ReadImage: with a four-byte length
+  Append(&b, {0xC1, 0x41, 0x00, 0xF8, 162, 0xC2, 0x04, 0x00, 0x00, 0x00, 0xF8, 163, 0x53, 0xFB, 0x04, 0xDE,
+              0xAD, 0xBE, 0xEF});
+  Append(&b, {0xC1, 0x00, 0x00, 0xF8, 109, 0xB1, 0xFA, 0x28, 0x00, 0x00, 0x00});
+  for (int i = 0; i < 40; ++i) b.push_back(static_cast<std::uint8_t>(i * 3));
+  Append(&b, {0xC1, 0x01, 0x00, 0xF8, 49, 0x44, 0x42});
+  Append(&b, "\x1b%-12345X@PJL EOJ\r\n\x1b%-12345X");
+  return b;
+}
+
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+
+RunResult RunPxldump(const Bytes& job, const char* name) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / name;
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
+  }
+  RunResult r;
+  const std::string command = std::string(KEST_PXLDUMP) + " '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
+  const int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::filesystem::remove(file);
+  return r;
+}
+
+std::string Golden(const char* name) {
+  std::ifstream in(std::filesystem::path(KEST_PXLDUMP_GOLDEN_DIR) / name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Pxldump, ListsEveryValueFormAsTheGoldenListing) {
+  const RunResult r = RunPxldump(EveryTypeJob(), "every_type.pxl");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, Golden("every_type.txt"));
+}
+
+TEST(Pxldump, ACutStreamEndsAtTheOffsetOfTheCut) {
+  Bytes job = EveryTypeJob();
+  // Cut inside SetCursor's sint32 value (the first of its four bytes remains).
+  const Bytes cutAfter = {0xC4, 0x00};
+  const auto at = std::search(job.begin(), job.end(), cutAfter.begin(), cutAfter.end());
+  ASSERT_NE(at, job.end());
+  job.erase(at + 2, job.end());
+  const RunResult r = RunPxldump(job, "cut.pxl");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, Golden("cut_stream.txt"));
+}
+
+TEST(Pxldump, RefusesAMissingFile) {
+  const std::string command = std::string(KEST_PXLDUMP) + " /nonexistent/job.pxl 2>/dev/null";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+}
+
+}  // namespace
