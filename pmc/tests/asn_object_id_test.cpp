@@ -70,6 +70,7 @@ TEST(PmcAsnObjectId, CompareOrdersByText) {
       {"1.3.6.1.2.0", 4},    {"1.3.6.1.2.10", 3},
       {"1.3.6.1.2.10.1", 3}, {"1.3.6.1.2.1x", 3},
       {"1.3.6.1.2.", 4},     {"", 4},
+      {"1.3.6.1.2.\xC3", 4},  // characters compare as signed bytes
   };
   for (const auto& c : cases) {
     ECode code = NPmcResult::kError;
