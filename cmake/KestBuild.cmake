@@ -254,3 +254,148 @@ function(kest_add_tool name)
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
 endfunction()
+
+# ---- Resources ---------------------------------------------------------------
+#
+#   kest_add_resource_module(name RC file.rc OUTPUT file.xrs [ARCH x86_64|i686] [DEPENDS ...])
+#       A resource-only PE module: windres compiles the script to a COFF object,
+#       the mingw linker makes a DLL without entry point from it. The file lands
+#       in the library folder, where the Win32 layer looks for the driver folder's
+#       data files.
+#   kest_embed_strings(target RC file.rc)
+#       The STRINGTABLE of a driver's own script, for LoadStringW on the driver's
+#       own module on Linux: the strings become an ELF note ("KEST", type "KSTR")
+#       that the layer's loader reads. The mingw build compiles the script itself.
+
+find_program(KEST_WINDRES_x86_64 x86_64-w64-mingw32-windres)
+find_program(KEST_PE_LD_x86_64 x86_64-w64-mingw32-ld)
+find_program(KEST_WINDRES_i686 i686-w64-mingw32-windres)
+find_program(KEST_PE_LD_i686 i686-w64-mingw32-ld)
+
+function(kest_add_resource_module name)
+  cmake_parse_arguments(ARG "" "RC;OUTPUT;ARCH" "DEPENDS" ${ARGN})
+  if(NOT ARG_ARCH)
+    set(ARG_ARCH x86_64)
+  endif()
+  set(windres ${KEST_WINDRES_${ARG_ARCH}})
+  set(ld ${KEST_PE_LD_${ARG_ARCH}})
+  if(NOT windres OR NOT ld)
+    message(FATAL_ERROR "kest_add_resource_module(${name}): ${ARG_ARCH}-w64-mingw32 windres and ld are needed "
+                        "(Debian: binutils-mingw-w64-x86-64 / binutils-mingw-w64-i686)")
+  endif()
+  get_filename_component(rc ${ARG_RC} ABSOLUTE)
+  get_filename_component(rc_dir ${rc} DIRECTORY)
+  if(CMAKE_LIBRARY_OUTPUT_DIRECTORY)
+    set(out_dir ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+  else()
+    set(out_dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(obj ${CMAKE_CURRENT_BINARY_DIR}/${name}_res.o)
+  set(out ${out_dir}/${ARG_OUTPUT})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${windres} --input-format=rc --output-format=coff -I ${rc_dir} -I ${KEST_ROOT}/resources
+            -i ${rc} -o ${obj}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${ld} --dll -e 0 -s -o ${out} ${obj}
+    DEPENDS ${rc} ${ARG_DEPENDS}
+    IMPLICIT_DEPENDS C ${rc}
+    COMMENT "Resource module ${ARG_OUTPUT} (${ARG_ARCH})"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${out})
+  set_target_properties(${name} PROPERTIES KEST_FILE ${out})
+endfunction()
+
+# Turns one STRINGTABLE line's text ("...", with "" for a quote and \n, \t, \\
+# escapes) into a list of UTF-16 code units (ASCII only).
+function(kest_rc_text_units text out_var)
+  string(REPLACE "\"\"" "\"" text "${text}")
+  set(units "")
+  string(LENGTH "${text}" n)
+  set(i 0)
+  while(i LESS n)
+    string(SUBSTRING "${text}" ${i} 1 c)
+    if(c STREQUAL "\\")
+      math(EXPR i "${i} + 1")
+      string(SUBSTRING "${text}" ${i} 1 c)
+      if(c STREQUAL "n")
+        list(APPEND units 10)
+      elseif(c STREQUAL "t")
+        list(APPEND units 9)
+      elseif(c STREQUAL "r")
+        list(APPEND units 13)
+      else()
+        string(HEX "${c}" hex)
+        math(EXPR code "0x${hex}")
+        list(APPEND units ${code})
+      endif()
+    else()
+      string(HEX "${c}" hex)
+      string(LENGTH "${hex}" hexlen)
+      if(NOT hexlen EQUAL 2)
+        message(FATAL_ERROR "kest_embed_strings: only ASCII text is embedded (${text})")
+      endif()
+      math(EXPR code "0x${hex}")
+      list(APPEND units ${code})
+    endif()
+    math(EXPR i "${i} + 1")
+  endwhile()
+  set(${out_var} "${units}" PARENT_SCOPE)
+endfunction()
+
+function(kest_embed_strings target)
+  cmake_parse_arguments(ARG "" "RC" "" ${ARGN})
+  get_filename_component(rc ${ARG_RC} ABSOLUTE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rc})
+  if(KEST_MINGW_CHECK)
+    # The Windows build links the script's resources; here it must compile.
+    if(KEST_WINDRES_x86_64)
+      set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.res)
+      add_custom_command(OUTPUT ${res}
+        COMMAND ${KEST_WINDRES_x86_64} --input-format=rc --output-format=res -I ${KEST_ROOT}/resources -i ${rc} -o ${res}
+        DEPENDS ${rc} VERBATIM)
+      add_custom_target(${target}_strings ALL DEPENDS ${res})
+    endif()
+    return()
+  endif()
+  file(STRINGS ${rc} lines)
+  set(in_table FALSE)
+  set(entries "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*STRINGTABLE")
+      set(in_table TRUE)
+    elseif(in_table AND line MATCHES "^[ \t]*(END|})[ \t]*$")
+      set(in_table FALSE)
+    elseif(in_table AND line MATCHES "^[ \t]*([0-9]+)[ \t]*,?[ \t]*\"(.*)\"[ \t]*$")
+      set(id ${CMAKE_MATCH_1})
+      kest_rc_text_units("${CMAKE_MATCH_2}" units)
+      list(LENGTH units len)
+      string(REPLACE ";" ", " unit_text "${units}")
+      if(len GREATER 0)
+        string(APPEND entries "\".short ${id}, ${len}, ${unit_text}\\n\"\n")
+      else()
+        string(APPEND entries "\".short ${id}, 0\\n\"\n")
+      endif()
+      list(APPEND ids ${id})
+    endif()
+  endforeach()
+  list(LENGTH ids count)
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.cpp)
+  file(CONFIGURE OUTPUT ${src} CONTENT "// Generated from ${rc}: the string table of ${target}.
+__asm__(
+\".pushsection .note.kest.strings,\\\"a\\\",%note\\n\"
+\".balign 4\\n\"
+\".long 5\\n\"
+\".long .Lkest_str_end - .Lkest_str\\n\"
+\".long 0x4B535452\\n\"
+\".asciz \\\"KEST\\\"\\n\"
+\".balign 4\\n\"
+\".Lkest_str:\\n\"
+\".long ${count}\\n\"
+${entries}\".Lkest_str_end:\\n\"
+\".balign 4\\n\"
+\".popsection\\n\"
+);
+" @ONLY)
+  target_sources(${target} PRIVATE ${src})
+endfunction()

@@ -39,14 +39,14 @@ bool ParseDescriptor(const std::uint8_t* desc, std::size_t size,
 
 }  // namespace
 
-bool ParseOrdinalNotes(const std::uint8_t* segment, std::size_t size, std::size_t align,
-                       std::vector<testing::OrdinalExport>& out) {
+bool ForEachKestNote(const std::uint8_t* segment, std::size_t size, std::size_t align, std::uint32_t type,
+                     const std::function<bool(const std::uint8_t*, std::size_t)>& each) {
   if (align != 8) align = 4;
   std::size_t pos = 0;
   while (size - pos >= 12) {
     const std::uint32_t namesz = ReadU32(segment + pos);
     const std::uint32_t descsz = ReadU32(segment + pos + 4);
-    const std::uint32_t type = ReadU32(segment + pos + 8);
+    const std::uint32_t noteType = ReadU32(segment + pos + 8);
     pos += 12;
     const std::size_t nameSpan = AlignUp(namesz, align);
     if (nameSpan > size - pos) return false;
@@ -56,24 +56,28 @@ bool ParseOrdinalNotes(const std::uint8_t* segment, std::size_t size, std::size_
     if (descSpan > size - pos) return false;
     const std::uint8_t* desc = segment + pos;
     pos += descSpan;
-    if (type == kOrdinalNoteType && namesz == 5 && std::memcmp(name, "KEST", 5) == 0) {
-      if (!ParseDescriptor(desc, descsz, out)) return false;
+    if (noteType == type && namesz == 5 && std::memcmp(name, "KEST", 5) == 0) {
+      if (!each(desc, descsz)) return false;
     }
   }
   return true;
 }
 
-namespace testing {
+bool ParseOrdinalNotes(const std::uint8_t* segment, std::size_t size, std::size_t align,
+                       std::vector<testing::OrdinalExport>& out) {
+  return ForEachKestNote(segment, size, align, kOrdinalNoteType,
+                         [&](const std::uint8_t* desc, std::size_t descsz) { return ParseDescriptor(desc, descsz, out); });
+}
 
-std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle) {
+void ReadModuleNotes(void* dlHandle, std::uint32_t type,
+                     const std::function<bool(const std::uint8_t*, std::size_t)>& each) {
   struct Search {
     const link_map* map;
-    std::vector<OrdinalExport> entries;
-  } search{nullptr, {}};
+    std::uint32_t type;
+    const std::function<bool(const std::uint8_t*, std::size_t)>* each;
+  } search{nullptr, type, &each};
   link_map* map = nullptr;
-  if (dlHandle == nullptr || dlinfo(dlHandle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
-    return {};
-  }
+  if (dlHandle == nullptr || dlinfo(dlHandle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return;
   search.map = map;
   dl_iterate_phdr(
       [](dl_phdr_info* info, std::size_t, void* data) -> int {
@@ -86,15 +90,24 @@ std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle) {
           const ElfW(Phdr)& ph = info->dlpi_phdr[i];
           if (ph.p_type != PT_NOTE) continue;
           const auto* seg = reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr);
-          std::vector<OrdinalExport> found;
-          if (ParseOrdinalNotes(seg, ph.p_memsz, ph.p_align, found)) {
-            s->entries.insert(s->entries.end(), found.begin(), found.end());
-          }
+          ForEachKestNote(seg, ph.p_memsz, ph.p_align, s->type, *s->each);
         }
         return 1;
       },
       &search);
-  return search.entries;
+}
+
+namespace testing {
+
+std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle) {
+  std::vector<OrdinalExport> entries;
+  ReadModuleNotes(dlHandle, kOrdinalNoteType, [&](const std::uint8_t* desc, std::size_t size) {
+    // A malformed note adds nothing.
+    std::vector<OrdinalExport> found;
+    if (ParseDescriptor(desc, size, found)) entries.insert(entries.end(), found.begin(), found.end());
+    return true;
+  });
+  return entries;
 }
 
 }  // namespace testing

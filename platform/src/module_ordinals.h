@@ -4,12 +4,26 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <platform/testing.h>
 #include <vector>
 
 namespace platform {
 
 inline constexpr std::uint32_t kOrdinalNoteType = 0x4B4F5244;
+// The string table embedded in a package library ("KSTR"): see modules.cpp.
+inline constexpr std::uint32_t kStringNoteType = 0x4B535452;
+
+// Walks one PT_NOTE segment and calls `each` with the descriptor of every
+// "KEST" note of `type`; `each` answers false for a malformed descriptor.
+// Returns false when the segment or a descriptor is malformed.
+bool ForEachKestNote(const std::uint8_t* segment, std::size_t size, std::size_t align, std::uint32_t type,
+                     const std::function<bool(const std::uint8_t*, std::size_t)>& each);
+
+// Calls `each` with every well-formed "KEST" note of `type` of a library
+// loaded with dlopen.
+void ReadModuleNotes(void* dlHandle, std::uint32_t type,
+                     const std::function<bool(const std::uint8_t*, std::size_t)>& each);
 
 // Parses one PT_NOTE segment of `size` bytes aligned to `align` (4 or 8) and
 // appends the entries of an ordinal note to `out`. Returns false when the

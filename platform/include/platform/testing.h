@@ -33,3 +33,5 @@ void ClearFailures();
 std::size_t LiveHandleCount();
 
 }  // namespace platform::testing
+
+#include <platform/testing_storage.h>

@@ -1,0 +1,316 @@
+// Files over the drive mapping: where they land, how shares and deletes
+// behave, the free-space cap, searches, temporary names and read-only views.
+#include <shlobj.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "storage_test_util.h"
+
+namespace {
+
+using storage_test::ReadLinuxFile;
+using storage_test::WriteLinuxFile;
+
+class Files : public storage_test::FreshDrive {
+ protected:
+  HANDLE Create(const WCHAR* name, DWORD access, DWORD share, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+    return CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+  }
+  static bool WriteAll(HANDLE h, const std::string& bytes) {
+    DWORD written = 0;
+    return WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+};
+
+TEST_F(Files, WindowsPathLandsUnderTheMappedRootAndIsFoundByWildcard) {
+  HANDLE h = Create(TEXT("C:\\Windows\\Temp\\a.tmp"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteAll(h, "hello"));
+  ASSERT_TRUE(CloseHandle(h));
+  EXPECT_EQ(ReadLinuxFile(root_ + "/Windows/Temp/a.tmp"), "hello");
+
+  // Names compare without case, and a second file with another extension is not listed.
+  h = Create(TEXT("c:/WINDOWS/temp/B.TMP"), GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  WriteLinuxFile(root_ + "/Windows/Temp/c.txt", "x");
+
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(TEXT("C:\\Windows\\Temp\\*.tmp"), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<std::u16string> names{data.cFileName};
+  while (FindNextFileW(find, &data)) names.emplace_back(data.cFileName);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  EXPECT_TRUE(FindClose(find));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a.tmp", u"B.TMP"}));
+
+  EXPECT_EQ(FindFirstFileW(TEXT("C:\\Windows\\Temp\\*.doc"), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(FindFirstFileW(TEXT("C:\\Nowhere\\*.*"), &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, UncSharesAndOtherDrivesMapToTheirFolders) {
+  const std::string share = root_ + "/share";
+  ASSERT_EQ(mkdir(share.c_str(), 0777), 0);
+  platform::testing::MapUncShare("printsrv", "drivers", share);
+  platform::testing::MapDrive('D', root_ + "/d");
+  ASSERT_EQ(mkdir((root_ + "/d").c_str(), 0777), 0);
+
+  HANDLE h = Create(TEXT("\\\\PrintSrv\\Drivers\\x.bin"), GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(TEXT("\\\\printsrv\\drivers\\X.BIN")), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  struct stat st{};
+  EXPECT_EQ(stat((share + "/x.bin").c_str(), &st), 0);
+
+  EXPECT_TRUE(CreateDirectoryW(TEXT("D:\\logs"), nullptr));
+  EXPECT_EQ(stat((root_ + "/d/logs").c_str(), &st), 0);
+  // A drive nobody mapped has no path.
+  EXPECT_EQ(Create(TEXT("Q:\\x"), GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, OpenWithoutSharingRefusesSecondOpenAndDeleteUntilClosed) {
+  const WCHAR* name = TEXT("C:\\Windows\\Temp\\locked.dat");
+  HANDLE first = Create(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+
+  EXPECT_EQ(Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+  EXPECT_FALSE(DeleteFileW(name));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+
+  ASSERT_TRUE(CloseHandle(first));
+  HANDLE second = Create(name, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  CloseHandle(second);
+  EXPECT_TRUE(DeleteFileW(name));
+  EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Files, ShareModesFollowWindowsRules) {
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOpens;
+  };
+  const Case cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},       // first does not share writing
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},       // second does not share the first's write
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {GENERIC_READ, 0, FILE_READ_ATTRIBUTES, 0, true},                             // attributes only never clash
+  };
+  const WCHAR* name = TEXT("C:\\share.dat");
+  for (const Case& c : cases) {
+    HANDLE a = Create(name, c.firstAccess, c.firstShare, OPEN_ALWAYS);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    HANDLE b = Create(name, c.secondAccess, c.secondShare, OPEN_EXISTING);
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then "
+                                                        << c.secondAccess << "/" << c.secondShare;
+    if (b != INVALID_HANDLE_VALUE) CloseHandle(b);
+    CloseHandle(a);
+  }
+}
+
+TEST_F(Files, DeleteOnCloseRemovesTheFileAtTheLastClose) {
+  const WCHAR* name = TEXT("C:\\Windows\\Temp\\scratch.tmp");
+  HANDLE a = Create(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
+                    FILE_FLAG_DELETE_ON_CLOSE);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  HANDLE b = Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  CloseHandle(a);
+  EXPECT_NE(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);  // b still holds it
+  CloseHandle(b);
+  EXPECT_EQ(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Files, CappedFreeSpaceShortensAWriteAndRaisingItLetsTheRestThrough) {
+  std::string data(10000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+  HANDLE h = Create(TEXT("C:\\Windows\\Temp\\big.prn"), GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  platform::testing::SetFreeSpaceCap(4000);
+  ULARGE_INTEGER freeBytes{};
+  ASSERT_TRUE(GetDiskFreeSpaceExW(TEXT("C:\\"), &freeBytes, nullptr, nullptr));
+  EXPECT_EQ(freeBytes.QuadPart, 4000u);
+
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(h, data.data(), 10000, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(written, 4000u);
+  EXPECT_EQ(GetFileSize(h, nullptr), 4000u);
+
+  platform::testing::SetFreeSpaceCap(1u << 20);
+  ASSERT_TRUE(WriteFile(h, data.data() + 4000, 6000, &written, nullptr));
+  EXPECT_EQ(written, 6000u);
+  CloseHandle(h);
+  EXPECT_TRUE(ReadLinuxFile(root_ + "/Windows/Temp/big.prn") == data);
+}
+
+TEST_F(Files, CreationDispositionsAndTheirErrors) {
+  const WCHAR* name = TEXT("C:\\disp.txt");
+  struct Step {
+    DWORD disposition;
+    bool succeeds;
+    DWORD error;
+  };
+  const Step steps[] = {
+      {OPEN_EXISTING, false, ERROR_FILE_NOT_FOUND},
+      {TRUNCATE_EXISTING, false, ERROR_FILE_NOT_FOUND},
+      {CREATE_NEW, true, ERROR_SUCCESS},
+      {CREATE_NEW, false, ERROR_FILE_EXISTS},
+      {OPEN_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS},
+      {OPEN_EXISTING, true, ERROR_SUCCESS},
+  };
+  for (const Step& s : steps) {
+    HANDLE h = Create(name, GENERIC_READ | GENERIC_WRITE, 0, s.disposition);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, s.succeeds) << s.disposition;
+    EXPECT_EQ(GetLastError(), s.error) << s.disposition;
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  EXPECT_EQ(Create(TEXT("C:\\missing\\x.txt"), GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(Files, ReadSeekTruncateAndSize) {
+  HANDLE h = Create(TEXT("C:\\rw.bin"), GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteAll(h, "0123456789"));
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buf[8] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &got, nullptr));
+  EXPECT_EQ(std::string(buf, got), "6789");
+  ASSERT_TRUE(ReadFile(h, buf, sizeof buf, &got, nullptr));  // end of file: success, nothing read
+  EXPECT_EQ(got, 0u);
+
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NEGATIVE_SEEK));
+  LARGE_INTEGER to{}, now{};
+  to.QuadPart = 3;
+  ASSERT_TRUE(SetFilePointerEx(h, to, &now, FILE_BEGIN));
+  ASSERT_TRUE(SetEndOfFile(h));
+  LARGE_INTEGER size{};
+  ASSERT_TRUE(GetFileSizeEx(h, &size));
+  EXPECT_EQ(size.QuadPart, 3);
+  EXPECT_TRUE(FlushFileBuffers(h));
+  CloseHandle(h);
+
+  // A handle opened for reading refuses writes.
+  h = Create(TEXT("C:\\rw.bin"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  DWORD written = 0;
+  EXPECT_FALSE(WriteFile(h, "x", 1, &written, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  CloseHandle(h);
+}
+
+TEST_F(Files, DirectoriesMovesAndCopies) {
+  EXPECT_TRUE(CreateDirectoryW(TEXT("C:\\DEBUG_LOG"), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(TEXT("c:\\debug_log"), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_FALSE(CreateDirectoryW(TEXT("C:\\a\\b"), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_TRUE(CreateDirectoryW(TEXT("C:\\DEBUG_LOG\\WIN2000"), nullptr));
+  EXPECT_EQ(GetFileAttributesW(TEXT("C:\\debug_log\\win2000")), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+  HANDLE h = Create(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), GENERIC_WRITE, 0, CREATE_NEW);
+  WriteAll(h, "abc");
+  CloseHandle(h);
+  EXPECT_FALSE(RemoveDirectoryW(TEXT("C:\\DEBUG_LOG\\WIN2000")));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+
+  EXPECT_TRUE(CopyFileW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt"), TRUE));
+  EXPECT_FALSE(CopyFileW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt"), TRUE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_FALSE(MoveFileW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt")));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_TRUE(MoveFileExW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt"), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(RemoveDirectoryW(TEXT("C:\\DEBUG_LOG\\WIN2000")));
+  EXPECT_EQ(ReadLinuxFile(root_ + "/copy.txt"), "abc");
+
+  WIN32_FILE_ATTRIBUTE_DATA info{};
+  ASSERT_TRUE(GetFileAttributesExW(TEXT("C:\\copy.txt"), GetFileExInfoStandard, &info));
+  EXPECT_EQ(info.nFileSizeLow, 3u);
+  ASSERT_TRUE(SetFileAttributesW(TEXT("C:\\copy.txt"), FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(DeleteFileW(TEXT("C:\\copy.txt")));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(Files, TempNamesAreCreatedAndFoldersAnswerWindowsPaths) {
+  WCHAR temp[MAX_PATH];
+  const DWORD len = GetTempPathW(MAX_PATH, temp);
+  EXPECT_EQ(std::u16string(temp, len), u"C:\\Windows\\Temp\\");
+  EXPECT_EQ(GetTempPathW(3, temp), len + 1);  // too small: the size needed with the terminator
+
+  WCHAR name[MAX_PATH];
+  const UINT unique = GetTempFileNameW(temp, TEXT("ZQPX"), 0, name);
+  ASSERT_NE(unique, 0u);
+  const std::u16string made(name);
+  EXPECT_EQ(made.rfind(u"C:\\Windows\\Temp\\ZQP", 0), 0u);
+  EXPECT_EQ(made.substr(made.size() - 4), u".tmp");
+  EXPECT_NE(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);  // created, as Windows does
+  WCHAR second[MAX_PATH];
+  ASSERT_NE(GetTempFileNameW(temp, TEXT("ZQP"), 0, second), 0u);
+  EXPECT_NE(std::u16string(second), made);
+  EXPECT_EQ(GetTempFileNameW(TEXT("C:\\NoSuchFolder"), TEXT("ZQP"), 0, name), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
+
+  WCHAR folder[MAX_PATH];
+  ASSERT_EQ(GetWindowsDirectoryW(folder, MAX_PATH), 10u);
+  EXPECT_EQ(std::u16string(folder), u"C:\\Windows");
+  ASSERT_GT(GetSystemDirectoryW(folder, MAX_PATH), 0u);
+  EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\System32");
+  ASSERT_EQ(SHGetFolderPathW(nullptr, CSIDL_COMMON_DOCUMENTS, nullptr, SHGFP_TYPE_CURRENT, folder), S_OK);
+  EXPECT_NE(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
+
+  ASSERT_TRUE(SetCurrentDirectoryW(TEXT("C:\\Windows\\Temp")));
+  ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, folder), 0u);
+  EXPECT_EQ(std::u16string(folder), u"C:\\Windows\\Temp");
+  HANDLE h = Create(TEXT("relative.txt"), GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_NE(GetFileAttributesW(TEXT("C:\\Windows\\Temp\\relative.txt")), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(Files, InjectedFailuresFailTheNamedCall) {
+  platform::testing::FailNthCall("CreateFileW", 2);
+  HANDLE a = Create(TEXT("C:\\one.txt"), GENERIC_WRITE, 0, CREATE_NEW);
+  EXPECT_NE(a, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Create(TEXT("C:\\two.txt"), GENERIC_WRITE, 0, CREATE_NEW), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  platform::testing::FailNthCall("WriteFile", 1);
+  DWORD written = 5;
+  EXPECT_FALSE(WriteFile(a, "abc", 3, &written, nullptr));
+  EXPECT_EQ(written, 0u);
+  CloseHandle(a);
+}
+
+TEST_F(Files, ReadOnlyViewShowsTheFileAndKeepsItOpenUntilUnmapped) {
+  WriteLinuxFile(root_ + "/model.ddd", "DATABASE-CONTENT");
+  HANDLE h = Create(TEXT("C:\\model.ddd"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  HANDLE mapping = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  ASSERT_NE(mapping, nullptr);
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(view, nullptr);
+  CloseHandle(mapping);
+  CloseHandle(h);
+  EXPECT_EQ(std::string(static_cast<const char*>(view), 16), "DATABASE-CONTENT");
+  EXPECT_TRUE(UnmapViewOfFile(view));
+  EXPECT_FALSE(UnmapViewOfFile(view));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ADDRESS));
+
+  WriteLinuxFile(root_ + "/empty.ddd", "");
+  h = Create(TEXT("C:\\empty.ddd"), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  EXPECT_EQ(CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
+  CloseHandle(h);
+}
+
+}  // namespace
