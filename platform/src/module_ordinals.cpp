@@ -15,12 +15,13 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-std::size_t AlignUp(std::size_t v, std::size_t a) { return (v + a - 1) / a * a; }
+std::size_t AlignUp(std::size_t v, std::size_t a) {
+  return (v + a - 1) / a * a;
+}
 
 // Decodes the descriptor: u32 count, count x (u32 ordinal, u32 name offset),
 // names as NUL-terminated text inside the descriptor.
-bool ParseDescriptor(const std::uint8_t* desc, std::size_t size,
-                     std::vector<testing::OrdinalExport>& out) {
+bool ParseDescriptor(const std::uint8_t* desc, std::size_t size, std::vector<testing::OrdinalExport>& out) {
   if (size < 4) return false;
   const std::uint32_t count = ReadU32(desc);
   if (count > (size - 4) / 8) return false;
@@ -65,8 +66,9 @@ bool ForEachKestNote(const std::uint8_t* segment, std::size_t size, std::size_t 
 
 bool ParseOrdinalNotes(const std::uint8_t* segment, std::size_t size, std::size_t align,
                        std::vector<testing::OrdinalExport>& out) {
-  return ForEachKestNote(segment, size, align, kOrdinalNoteType,
-                         [&](const std::uint8_t* desc, std::size_t descsz) { return ParseDescriptor(desc, descsz, out); });
+  return ForEachKestNote(
+      segment, size, align, kOrdinalNoteType,
+      [&](const std::uint8_t* desc, std::size_t descsz) { return ParseDescriptor(desc, descsz, out); });
 }
 
 void ReadModuleNotes(void* dlHandle, std::uint32_t type,

@@ -2,10 +2,10 @@
 // (name "KEST", type 0x4B4F5244), read back from a loaded library.
 #pragma once
 
+#include <platform/testing.h>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <platform/testing.h>
 #include <vector>
 
 namespace platform {

@@ -4,9 +4,9 @@
 // counts are what callers and tests rely on.
 #include <windows.h>
 
+#include <platform/testing.h>
 #include <atomic>
 #include <mutex>
-#include <platform/testing.h>
 #include <set>
 #include <vector>
 

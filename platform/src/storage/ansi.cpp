@@ -2,32 +2,25 @@
 // whose only work is the conversion.
 #include "ansi.h"
 
+#include "../kernel/text.h"
+
 #include <vector>
 
 namespace platform::storage {
 
 WString FromAnsiBytes(const char* bytes, std::size_t length) {
   if (length == 0) return WString();
-  const int n = MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0);
-  if (n <= 0) return WString();
-  WString out(static_cast<std::size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), out.data(), n);
-  return out;
+  return platform::AnsiToWide(bytes, static_cast<int>(length));
 }
 
 std::optional<WString> FromAnsi(LPCSTR text) {
   if (text == nullptr) return std::nullopt;
-  return FromAnsiBytes(text, std::char_traits<char>::length(text));
+  return platform::AnsiToWide(text);
 }
 
 std::string ToAnsi(WStringView text) {
   if (text.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                    nullptr);
-  if (n <= 0) return std::string();
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-  return out;
+  return platform::WideToAnsi(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace platform::storage
@@ -43,7 +36,9 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
                      dwCreationDisposition, dwFlagsAndAttributes, hTemplateFile);
 }
 
-BOOL WINAPI DeleteFileA(LPCSTR lpFileName) { return DeleteFileW(Ptr(FromAnsi(lpFileName))); }
+BOOL WINAPI DeleteFileA(LPCSTR lpFileName) {
+  return DeleteFileW(Ptr(FromAnsi(lpFileName)));
+}
 
 BOOL WINAPI CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes) {
   return CreateDirectoryW(Ptr(FromAnsi(lpPathName)), lpSecurityAttributes);
@@ -53,7 +48,9 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags)
   return LoadLibraryExW(Ptr(FromAnsi(lpLibFileName)), hFile, dwFlags);
 }
 
-HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) { return LoadLibraryExA(lpLibFileName, nullptr, 0); }
+HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
+  return LoadLibraryExA(lpLibFileName, nullptr, 0);
+}
 
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
   if (lpBuffer == nullptr || cchBufferMax <= 0) {
@@ -78,13 +75,14 @@ int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBuf
   return static_cast<int>(ansi.size());
 }
 
-LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired, PHKEY phkResult) {
+LSTATUS WINAPI RegOpenKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD ulOptions, REGSAM samDesired,
+                             PHKEY phkResult) {
   return RegOpenKeyExW(hKey, Ptr(FromAnsi(lpSubKey)), ulOptions, samDesired, phkResult);
 }
 
 LSTATUS WINAPI RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD Reserved, LPSTR /*lpClass*/, DWORD dwOptions,
-                               REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes, PHKEY phkResult,
-                               LPDWORD lpdwDisposition) {
+                               REGSAM samDesired, const LPSECURITY_ATTRIBUTES lpSecurityAttributes,
+                               PHKEY phkResult, LPDWORD lpdwDisposition) {
   return RegCreateKeyExW(hKey, Ptr(FromAnsi(lpSubKey)), Reserved, nullptr, dwOptions, samDesired,
                          lpSecurityAttributes, phkResult, lpdwDisposition);
 }
@@ -93,9 +91,13 @@ LSTATUS WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
   return RegDeleteValueW(hKey, Ptr(FromAnsi(lpValueName)));
 }
 
-LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) { return RegDeleteKeyW(hKey, Ptr(FromAnsi(lpSubKey))); }
+LSTATUS WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
+  return RegDeleteKeyW(hKey, Ptr(FromAnsi(lpSubKey)));
+}
 
-static bool IsStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ; }
+static bool IsStringType(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
 
 LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                               DWORD cbData) {
@@ -105,11 +107,12 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
   // Strings are kept wide, as NT keeps them; the byte count follows the text.
   const WString wide = FromAnsiBytes(reinterpret_cast<const char*>(lpData), cbData);
   return RegSetValueExW(hKey, Ptr(FromAnsi(lpValueName)), Reserved, dwType,
-                        reinterpret_cast<const BYTE*>(wide.data()), static_cast<DWORD>(wide.size() * sizeof(WCHAR)));
+                        reinterpret_cast<const BYTE*>(wide.data()),
+                        static_cast<DWORD>(wide.size() * sizeof(WCHAR)));
 }
 
-LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
-                                LPDWORD lpcbData) {
+LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData) {
   const std::optional<WString> name = FromAnsi(lpValueName);
   DWORD type = 0, size = 0;
   LSTATUS status = RegQueryValueExW(hKey, Ptr(name), lpReserved, &type, nullptr, &size);
@@ -121,7 +124,8 @@ LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserve
   std::string bytes(raw.begin(), raw.end());
   if (IsStringType(type)) {
     WString wide;
-    for (std::size_t i = 0; i + 1 < raw.size(); i += 2) wide.push_back(static_cast<WCHAR>(raw[i] | (raw[i + 1] << 8)));
+    for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+      wide.push_back(static_cast<WCHAR>(raw[i] | (raw[i + 1] << 8)));
     bytes = ToAnsi(wide);
   }
   const DWORD needed = static_cast<DWORD>(bytes.size());

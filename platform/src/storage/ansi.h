@@ -17,6 +17,8 @@ std::string ToAnsi(WStringView text);
 WString FromAnsiBytes(const char* bytes, std::size_t length);
 
 // Passes an optional wide string on as LPCWSTR (null when absent).
-inline LPCWSTR Ptr(const std::optional<WString>& s) { return s ? s->c_str() : nullptr; }
+inline LPCWSTR Ptr(const std::optional<WString>& s) {
+  return s ? s->c_str() : nullptr;
+}
 
 }  // namespace platform::storage

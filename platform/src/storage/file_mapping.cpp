@@ -3,8 +3,8 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 
-#include <map>
 #include <memoryapi.h>
+#include <map>
 #include <mutex>
 
 #include "../failure_injection.h"
@@ -45,8 +45,9 @@ using namespace platform::storage;
 
 extern "C" {
 
-HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES /*lpFileMappingAttributes*/, DWORD flProtect,
-                                 DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCWSTR lpName) {
+HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES /*lpFileMappingAttributes*/,
+                                 DWORD flProtect, DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow,
+                                 LPCWSTR lpName) {
   if (platform::ShouldFail("CreateFileMappingW")) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -65,7 +66,7 @@ HANDLE WINAPI CreateFileMappingW(HANDLE hFile, LPSECURITY_ATTRIBUTES /*lpFileMap
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(file->fd(), &st) != 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;

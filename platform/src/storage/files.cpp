@@ -7,11 +7,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <platform/testing.h>
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <platform/testing.h>
 #include <vector>
 
 #include "../failure_injection.h"
@@ -73,7 +73,7 @@ bool Conflicts(const ShareEntry& entry, DWORD access, DWORD share) {
 // True when an open with `access` and `share` of the file at `linuxPath` would
 // clash with an open handle. Call with the table locked.
 bool SharingViolation(FileTable& t, const std::string& linuxPath, DWORD access, DWORD share) {
-  struct stat st{};
+  struct stat st {};
   if (stat(linuxPath.c_str(), &st) != 0) return false;
   auto it = t.shares.find({st.st_dev, st.st_ino});
   return it != t.shares.end() && Conflicts(it->second, access, share);
@@ -113,7 +113,7 @@ bool Fail(DWORD error) {
 bool ParentExists(const std::string& linuxPath) {
   const std::size_t cut = linuxPath.rfind('/');
   if (cut == std::string::npos || cut == 0) return true;
-  struct stat st{};
+  struct stat st {};
   return stat(linuxPath.substr(0, cut).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -146,7 +146,7 @@ bool CappedWrite(int fd, const BYTE* data, DWORD n, DWORD* written) {
   std::unique_lock<std::mutex> guard(t.lock);
   DWORD allowed = n;
   std::uint64_t growthBefore = 0;
-  struct stat st{};
+  struct stat st {};
   const off_t pos = lseek(fd, 0, SEEK_CUR);
   if (t.capped && pos >= 0 && fstat(fd, &st) == 0) {
     const std::uint64_t end = static_cast<std::uint64_t>(pos) + n;
@@ -180,6 +180,16 @@ bool CappedWrite(int fd, const BYTE* data, DWORD n, DWORD* written) {
   return true;
 }
 
+// Maps the two names of a move or copy; false (last error set) when either fails.
+bool MapBoth(LPCWSTR fromName, LPCWSTR toName, std::optional<std::string>& from,
+             std::optional<std::string>& to) {
+  DWORD error = 0;
+  from = MapPath(fromName, &error);
+  if (from) to = MapPath(toName, &error);
+  if (!from || !to) return Fail(error);
+  return true;
+}
+
 std::shared_ptr<FileObject> FileOf(HANDLE h) {
   auto file = LookupHandleAs<FileObject>(h);
   if (!file) SetLastError(ERROR_INVALID_HANDLE);
@@ -189,7 +199,7 @@ std::shared_ptr<FileObject> FileOf(HANDLE h) {
 bool CopyContents(const std::string& from, const std::string& to, bool failIfExists) {
   const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return Fail(ErrnoToError(errno));
-  struct stat st{};
+  struct stat st {};
   fstat(in, &st);
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
                        st.st_mode & 0777);
@@ -223,17 +233,15 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
 
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
   // 100-ns intervals since 1601-01-01.
-  const std::uint64_t ticks =
-      static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL + static_cast<std::uint64_t>(nanoseconds / 100);
+  const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL +
+                              static_cast<std::uint64_t>(nanoseconds / 100);
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-FileObject::FileObject(int fd, std::string linuxPath, DWORD access, DWORD share, bool deleteOnClose, dev_t dev,
-                       ino_t ino)
+FileObject::FileObject(int fd, std::string linuxPath, DWORD access, bool deleteOnClose, dev_t dev, ino_t ino)
     : fd_(fd),
       linuxPath_(std::move(linuxPath)),
       access_(access),
-      share_(share),
       deleteOnClose_(deleteOnClose),
       dev_(dev),
       ino_(ino) {}
@@ -253,7 +261,7 @@ FileObject::~FileObject() {
       }
       if (deleteOnClose_) e.deletePending = true;
       if (e.opens.empty()) {
-        struct stat st{};
+        struct stat st {};
         if (e.deletePending && stat(e.path.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
           unlink(e.path.c_str());
         }
@@ -264,8 +272,12 @@ FileObject::~FileObject() {
   close(fd_);
 }
 
-bool FileObject::CanRead() const { return (NormalizeAccess(access_) & kRead) != 0; }
-bool FileObject::CanWrite() const { return (NormalizeAccess(access_) & kWrite) != 0; }
+bool FileObject::CanRead() const {
+  return (NormalizeAccess(access_) & kRead) != 0;
+}
+bool FileObject::CanWrite() const {
+  return (NormalizeAccess(access_) & kWrite) != 0;
+}
 
 }  // namespace platform::storage
 
@@ -294,7 +306,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
   FileTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
 
-  struct stat st{};
+  struct stat st {};
   const bool exists = stat(path->c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -347,7 +359,8 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     flags |= O_RDONLY;
   }
   if (!exists) flags |= O_CREAT | O_EXCL;
-  const bool truncate = exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
+  const bool truncate =
+      exists && (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING);
   if (truncate) {
     if (!(flags & (O_WRONLY | O_RDWR))) flags = (flags & ~O_RDONLY) | O_RDWR;
     flags |= O_TRUNC;
@@ -359,7 +372,7 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     return INVALID_HANDLE_VALUE;
   }
   fstat(fd, &st);
-  auto file = std::make_shared<FileObject>(fd, *path, dwDesiredAccess | (deleteOnClose ? DELETE : 0), dwShareMode,
+  auto file = std::make_shared<FileObject>(fd, *path, dwDesiredAccess | (deleteOnClose ? DELETE : 0),
                                            deleteOnClose, st.st_dev, st.st_ino);
   ShareEntry& entry = t.shares[{st.st_dev, st.st_ino}];
   entry.path = *path;
@@ -396,8 +409,8 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
   return TRUE;
 }
 
-BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
-                      LPOVERLAPPED lpOverlapped) {
+BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
+                      LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
   if (platform::ShouldFail("WriteFile")) return Fail(ERROR_DISK_FULL);
   auto file = FileOf(hFile);
@@ -406,7 +419,8 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
   if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
   if (lpBuffer == nullptr && nNumberOfBytesToWrite > 0) return Fail(ERROR_NOACCESS);
   DWORD written = 0;
-  const BOOL ok = CappedWrite(file->fd(), static_cast<const BYTE*>(lpBuffer), nNumberOfBytesToWrite, &written);
+  const BOOL ok =
+      CappedWrite(file->fd(), static_cast<const BYTE*>(lpBuffer), nNumberOfBytesToWrite, &written);
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = written;
   return ok;
 }
@@ -431,11 +445,13 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARG
   return TRUE;
 }
 
-DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh, DWORD dwMoveMethod) {
+DWORD WINAPI SetFilePointer(HANDLE hFile, LONG lDistanceToMove, PLONG lpDistanceToMoveHigh,
+                            DWORD dwMoveMethod) {
   LARGE_INTEGER distance;
   if (lpDistanceToMoveHigh != nullptr) {
-    distance.QuadPart = static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<ULONG>(*lpDistanceToMoveHigh)) << 32) |
-                                              static_cast<ULONG>(lDistanceToMove));
+    distance.QuadPart =
+        static_cast<LONGLONG>((static_cast<ULONGLONG>(static_cast<ULONG>(*lpDistanceToMoveHigh)) << 32) |
+                              static_cast<ULONG>(lDistanceToMove));
   } else {
     distance.QuadPart = lDistanceToMove;  // sign-extended, as Windows takes it
   }
@@ -456,7 +472,7 @@ BOOL WINAPI SetEndOfFile(HANDLE hFile) {
   if (!file) return FALSE;
   if (!file->CanWrite()) return Fail(ERROR_ACCESS_DENIED);
   const off_t pos = lseek(file->fd(), 0, SEEK_CUR);
-  struct stat st{};
+  struct stat st {};
   if (pos < 0 || fstat(file->fd(), &st) != 0) return Fail(ErrnoToError(errno));
   if (pos > st.st_size) {
     FileTable& t = Table();
@@ -475,7 +491,7 @@ BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
   auto file = FileOf(hFile);
   if (!file) return FALSE;
   if (lpFileSize == nullptr) return Fail(ERROR_INVALID_PARAMETER);
-  struct stat st{};
+  struct stat st {};
   if (fstat(file->fd(), &st) != 0) return Fail(ErrnoToError(errno));
   lpFileSize->QuadPart = st.st_size;
   return TRUE;
@@ -493,7 +509,7 @@ BOOL WINAPI GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLa
                         LPFILETIME lpLastWriteTime) {
   auto file = FileOf(hFile);
   if (!file) return FALSE;
-  struct stat st{};
+  struct stat st {};
   if (fstat(file->fd(), &st) != 0) return Fail(ErrnoToError(errno));
   if (lpCreationTime != nullptr) *lpCreationTime = ToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
   if (lpLastAccessTime != nullptr) *lpLastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
@@ -515,7 +531,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
   if (!path) return Fail(error);
   FileTable& t = Table();
   std::lock_guard<std::mutex> guard(t.lock);
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0) return Fail(MissingError(*path));
   if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return Fail(ERROR_ACCESS_DENIED);
   if (SharingViolation(t, *path, kDelete, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE)) {
@@ -527,18 +543,15 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
 
 BOOL WINAPI MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
   if (platform::ShouldFail("MoveFileExW")) return Fail(ERROR_ACCESS_DENIED);
-  DWORD error = 0;
-  std::optional<std::string> from = MapPath(lpExistingFileName, &error);
-  if (!from) return Fail(error);
-  std::optional<std::string> to = MapPath(lpNewFileName, &error);
-  if (!to) return Fail(error);
+  std::optional<std::string> from, to;
+  if (!MapBoth(lpExistingFileName, lpNewFileName, from, to)) return FALSE;
   FileTable& t = Table();
   std::unique_lock<std::mutex> guard(t.lock);
-  struct stat st{};
+  struct stat st {};
   if (stat(from->c_str(), &st) != 0) return Fail(MissingError(*from));
   const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   if (SharingViolation(t, *from, kDelete, all)) return Fail(ERROR_SHARING_VIOLATION);
-  struct stat target{};
+  struct stat target {};
   if (stat(to->c_str(), &target) == 0 && !(st.st_dev == target.st_dev && st.st_ino == target.st_ino)) {
     if (!(dwFlags & MOVEFILE_REPLACE_EXISTING) || S_ISDIR(target.st_mode)) return Fail(ERROR_ALREADY_EXISTS);
     if (SharingViolation(t, *to, kDelete, all)) return Fail(ERROR_SHARING_VIOLATION);
@@ -559,18 +572,16 @@ BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
 
 BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists) {
   if (platform::ShouldFail("CopyFileW")) return Fail(ERROR_ACCESS_DENIED);
-  DWORD error = 0;
-  std::optional<std::string> from = MapPath(lpExistingFileName, &error);
-  if (!from) return Fail(error);
-  std::optional<std::string> to = MapPath(lpNewFileName, &error);
-  if (!to) return Fail(error);
+  std::optional<std::string> from, to;
+  if (!MapBoth(lpExistingFileName, lpNewFileName, from, to)) return FALSE;
   FileTable& t = Table();
   {
     std::lock_guard<std::mutex> guard(t.lock);
-    struct stat st{};
+    struct stat st {};
     if (stat(from->c_str(), &st) != 0) return Fail(MissingError(*from));
     if (S_ISDIR(st.st_mode)) return Fail(ERROR_ACCESS_DENIED);
-    if (SharingViolation(t, *from, kRead, FILE_SHARE_READ | FILE_SHARE_WRITE)) return Fail(ERROR_SHARING_VIOLATION);
+    if (SharingViolation(t, *from, kRead, FILE_SHARE_READ | FILE_SHARE_WRITE))
+      return Fail(ERROR_SHARING_VIOLATION);
     if (SharingViolation(t, *to, kWrite, 0)) return Fail(ERROR_SHARING_VIOLATION);
     if (!ParentExists(*to)) return Fail(ERROR_PATH_NOT_FOUND);
   }
@@ -592,7 +603,7 @@ BOOL WINAPI RemoveDirectoryW(LPCWSTR lpPathName) {
   DWORD error = 0;
   std::optional<std::string> path = MapPath(lpPathName, &error);
   if (!path) return Fail(error);
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0) return Fail(MissingError(*path));
   if (!S_ISDIR(st.st_mode)) return Fail(ERROR_DIRECTORY);
   if (rmdir(path->c_str()) != 0) return Fail(errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToError(errno));
@@ -606,7 +617,7 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     SetLastError(error);
     return INVALID_FILE_ATTRIBUTES;
   }
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0) {
     SetLastError(MissingError(*path));
     return INVALID_FILE_ATTRIBUTES;
@@ -614,12 +625,14 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
   return AttributesOf(st, BaseName(*path));
 }
 
-BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId, LPVOID lpFileInformation) {
-  if (fInfoLevelId != GetFileExInfoStandard || lpFileInformation == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
+                                 LPVOID lpFileInformation) {
+  if (fInfoLevelId != GetFileExInfoStandard || lpFileInformation == nullptr)
+    return Fail(ERROR_INVALID_PARAMETER);
   DWORD error = 0;
   std::optional<std::string> path = MapPath(lpFileName, &error);
   if (!path) return Fail(error);
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0) return Fail(MissingError(*path));
   auto* info = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
   info->dwFileAttributes = AttributesOf(st, BaseName(*path));
@@ -636,7 +649,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
   DWORD error = 0;
   std::optional<std::string> path = MapPath(lpFileName, &error);
   if (!path) return Fail(error);
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0) return Fail(MissingError(*path));
   mode_t mode = st.st_mode & 07777;
   if (dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
@@ -649,13 +662,14 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
 }
 
 BOOL WINAPI GetDiskFreeSpaceExW(LPCWSTR lpDirectoryName, PULARGE_INTEGER lpFreeBytesAvailableToCaller,
-                                PULARGE_INTEGER lpTotalNumberOfBytes, PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
+                                PULARGE_INTEGER lpTotalNumberOfBytes,
+                                PULARGE_INTEGER lpTotalNumberOfFreeBytes) {
   if (platform::ShouldFail("GetDiskFreeSpaceExW")) return Fail(ERROR_NOT_READY);
   DWORD error = 0;
   const WString dir = lpDirectoryName != nullptr ? WString(lpDirectoryName) : CurrentDirectory();
   std::optional<std::string> path = MapPath(dir.c_str(), &error);
   if (!path) return Fail(error);
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   if (statvfs(path->c_str(), &vfs) != 0) return Fail(MissingError(*path));
   std::uint64_t total = static_cast<std::uint64_t>(vfs.f_blocks) * vfs.f_frsize;
   std::uint64_t avail = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;

@@ -15,7 +15,7 @@ namespace platform::storage {
 
 class FileObject : public KernelObject {
  public:
-  FileObject(int fd, std::string linuxPath, DWORD access, DWORD share, bool deleteOnClose, dev_t dev, ino_t ino);
+  FileObject(int fd, std::string linuxPath, DWORD access, bool deleteOnClose, dev_t dev, ino_t ino);
   ~FileObject() override;
   const char* Kind() const override { return "file"; }
 
@@ -28,7 +28,6 @@ class FileObject : public KernelObject {
   int fd_;
   std::string linuxPath_;
   DWORD access_;
-  DWORD share_;
   bool deleteOnClose_;
   dev_t dev_;
   ino_t ino_;

@@ -49,7 +49,7 @@ bool WildcardMatch(WStringView pattern, WStringView name) {
 }
 
 bool FillEntry(const std::string& dir, const std::string& name, WIN32_FIND_DATAW& out) {
-  struct stat st{};
+  struct stat st {};
   if (stat((dir + "/" + name).c_str(), &st) != 0) return false;
   const WString wide = FromUtf8(name);
   if (wide.size() >= MAX_PATH) return false;
@@ -92,8 +92,9 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
   const std::size_t cut = text.rfind(u'\\');
   const WString pattern = cut == WString::npos ? (text.size() >= 2 && text[1] == u':' ? text.substr(2) : text)
                                                : text.substr(cut + 1);
-  WString folder = cut == WString::npos ? (text.size() >= 2 && text[1] == u':' ? text.substr(0, 2) : WString(u"."))
-                                        : text.substr(0, cut + 1);
+  WString folder = cut == WString::npos
+                       ? (text.size() >= 2 && text[1] == u':' ? text.substr(0, 2) : WString(u"."))
+                       : text.substr(0, cut + 1);
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;

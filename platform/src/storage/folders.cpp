@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <shlobj.h>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <shlobj.h>
 
 #include "../failure_injection.h"
 #include "paths.h"
@@ -23,7 +23,7 @@ UINT CopyFolder(const WString& folder, LPWSTR buffer, UINT size) {
 bool IsFolder(const WString& windowsPath) {
   DWORD error = 0;
   std::optional<std::string> linux = MapPath(windowsPath.c_str(), &error);
-  struct stat st{};
+  struct stat st {};
   return linux && stat(linux->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -37,7 +37,9 @@ UINT WINAPI GetWindowsDirectoryW(LPWSTR lpBuffer, UINT uSize) {
   return CopyFolder(WindowsDirectory(), lpBuffer, uSize);
 }
 
-UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) { return CopyFolder(SystemDirectory(), lpBuffer, uSize); }
+UINT WINAPI GetSystemDirectoryW(LPWSTR lpBuffer, UINT uSize) {
+  return CopyFolder(SystemDirectory(), lpBuffer, uSize);
+}
 
 DWORD WINAPI GetTempPathW(DWORD nBufferLength, LPWSTR lpBuffer) {
   if (platform::ShouldFail("GetTempPathW")) {
@@ -71,7 +73,8 @@ BOOL WINAPI SetCurrentDirectoryW(LPCWSTR lpPathName) {
   return TRUE;
 }
 
-UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, LPWSTR lpTempFileName) {
+UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique,
+                             LPWSTR lpTempFileName) {
   if (lpPathName == nullptr || lpTempFileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -110,7 +113,8 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
     const UINT unique = ((g_nextUnique.fetch_add(1) + start) & 0xFFFFu);
     if (unique == 0) continue;
     const WString name = nameOf(unique);
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       CloseHandle(h);
       std::copy(name.begin(), name.end(), lpTempFileName);
@@ -124,7 +128,8 @@ UINT WINAPI GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uU
   return 0;
 }
 
-HRESULT WINAPI SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dwFlags*/, LPWSTR pszPath) {
+HRESULT WINAPI SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dwFlags*/,
+                                LPWSTR pszPath) {
   if (pszPath == nullptr) return E_INVALIDARG;
   if (platform::ShouldFail("SHGetFolderPathW")) return E_FAIL;
   WString folder;
@@ -157,7 +162,8 @@ HRESULT WINAPI SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWO
       return E_INVALIDARG;
   }
   if (!IsFolder(folder)) {
-    if (!(csidl & CSIDL_FLAG_CREATE)) return static_cast<HRESULT>(0x80070002u);  // the Win32 error as an HRESULT
+    if (!(csidl & CSIDL_FLAG_CREATE))
+      return static_cast<HRESULT>(0x80070002u);  // the Win32 error as an HRESULT
     DWORD error = 0;
     std::optional<std::string> linux = MapPath(folder.c_str(), &error);
     std::error_code ec;

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <platform/testing.h>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <platform/testing.h>
 #include <vector>
 
 #include "../failure_injection.h"
@@ -64,7 +64,9 @@ WString BaseName(const WString& path) {
   return cut == WString::npos ? path : path.substr(cut + 1);
 }
 
-bool HasFolder(const WString& name) { return name.find_first_of(u"\\/:") != WString::npos; }
+bool HasFolder(const WString& name) {
+  return name.find_first_of(u"\\/:") != WString::npos;
+}
 
 // Windows adds ".dll" to a name without extension; a trailing dot means none.
 WString WithDefaultExtension(WString name) {
@@ -91,7 +93,8 @@ std::shared_ptr<Module> FindLoaded(Loader& s, const WString& fullPath, Module::K
 std::shared_ptr<Module> FindLoadedByBase(Loader& s, const WString& base) {
   const WString key = UpperKey(base);
   for (auto& [k, m] : s.modules) {
-    if (m->kind != Module::Kind::kProcess && m->kind != Module::Kind::kDataFile && m->baseKey == key) return m;
+    if (m->kind != Module::Kind::kProcess && m->kind != Module::Kind::kDataFile && m->baseKey == key)
+      return m;
   }
   return nullptr;
 }
@@ -107,7 +110,7 @@ std::string SharedObjectFor(const WString& base) {
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -157,7 +160,8 @@ void ReadEmbeddedStrings(Module& m) {
   ReadModuleNotes(m.dl, kStringNoteType, [&](const std::uint8_t* desc, std::size_t size) {
     auto u16 = [&](std::size_t at) { return static_cast<std::uint16_t>(desc[at] | (desc[at + 1] << 8)); };
     if (size < 4) return false;
-    const std::uint32_t count = static_cast<std::uint32_t>(u16(0)) | (static_cast<std::uint32_t>(u16(2)) << 16);
+    const std::uint32_t count =
+        static_cast<std::uint32_t>(u16(0)) | (static_cast<std::uint32_t>(u16(2)) << 16);
     std::size_t pos = 4;
     for (std::uint32_t i = 0; i < count; ++i) {
       if (size - pos < 4) return false;
@@ -322,8 +326,8 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE /*hFile*/, DWORD dwF
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  const bool asData =
-      (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE | LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE)) != 0;
+  const bool asData = (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
+                                  LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE)) != 0;
   const WString requested = WithDefaultExtension(WString(lpLibFileName));
   Loader& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
@@ -366,16 +370,18 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE /*hFile*/, DWORD dwF
   return m->handle();
 }
 
-HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) { return LoadLibraryExW(lpLibFileName, nullptr, 0); }
+HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
+  return LoadLibraryExW(lpLibFileName, nullptr, 0);
+}
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   Loader& s = State();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (lpModuleName == nullptr) return ProcessModule(s)->handle();
   const WString requested = WithDefaultExtension(WString(lpModuleName));
-  std::shared_ptr<Module> m =
-      HasFolder(requested) ? FindLoaded(s, ResolveName(requested), Module::Kind::kLibrary)
-                           : FindLoadedByBase(s, BaseName(requested));
+  std::shared_ptr<Module> m = HasFolder(requested)
+                                  ? FindLoaded(s, ResolveName(requested), Module::Kind::kLibrary)
+                                  : FindLoadedByBase(s, BaseName(requested));
   if (m) return m->handle();
   // A package library linked into the process is a loaded module too.
   const std::string so = SharedObjectFor(BaseName(requested));

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <platform/testing.h>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
-#include <platform/testing.h>
 #include <vector>
 
 namespace platform::storage {
@@ -25,8 +25,8 @@ struct PathState {
   bool ready = false;
   std::vector<Mount> mounts;
   std::vector<std::string> ownedRoots;  // temporary roots removed at exit
-  WString windows, system, temp, driver, current, documents, appData, localAppData, commonAppData,
-      personal, programFiles;
+  WString windows, system, temp, driver, current, documents, appData, localAppData, commonAppData, personal,
+      programFiles;
   std::string libraryDir;
 };
 
@@ -107,8 +107,7 @@ PathState& Ready() {
 }
 
 bool IsBadNameChar(WCHAR c) {
-  return c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' ||
-         c == u':';
+  return c < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' || c == u'*' || c == u':';
 }
 
 // Splits `text` at backslashes into `parts`, applying "." and "..".
@@ -150,7 +149,7 @@ WString Join(const std::vector<WString>& parts) {
 
 // Finds the entry of `dir` whose name equals `name` without regard to case.
 std::optional<std::string> FindNoCase(const std::string& dir, const std::string& name) {
-  struct stat st{};
+  struct stat st {};
   if (lstat((dir + "/" + name).c_str(), &st) == 0) return name;
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) return std::nullopt;
@@ -297,7 +296,8 @@ std::optional<WString> ToWindows(const std::string& linuxPath) {
   const Mount* best = nullptr;
   for (const Mount& m : s.mounts) {
     const std::string& f = m.folder;
-    if (linuxPath.compare(0, f.size(), f) == 0 && (linuxPath.size() == f.size() || linuxPath[f.size()] == '/')) {
+    if (linuxPath.compare(0, f.size(), f) == 0 &&
+        (linuxPath.size() == f.size() || linuxPath[f.size()] == '/')) {
       if (best == nullptr || f.size() > best->folder.size()) best = &m;
     }
   }
@@ -309,11 +309,11 @@ std::optional<WString> ToWindows(const std::string& linuxPath) {
   return out;
 }
 
-#define KEST_FOLDER_GETTER(Name, field)         \
-  WString Name() {                              \
-    PathState& s = State();                     \
+#define KEST_FOLDER_GETTER(Name, field)        \
+  WString Name() {                             \
+    PathState& s = State();                    \
     std::lock_guard<std::mutex> guard(s.lock); \
-    return Ready().field;                       \
+    return Ready().field;                      \
   }
 KEST_FOLDER_GETTER(WindowsDirectory, windows)
 KEST_FOLDER_GETTER(SystemDirectory, system)
@@ -406,8 +406,7 @@ std::string LinuxPathOf(const WCHAR* windowsPath) {
 }
 
 void SetDriverDirectory(const WCHAR* windowsPath) {
-  std::optional<platform::storage::WindowsPath> p =
-      platform::storage::ParseWindowsPath(windowsPath, nullptr);
+  std::optional<platform::storage::WindowsPath> p = platform::storage::ParseWindowsPath(windowsPath, nullptr);
   if (!p) return;
   auto& s = platform::storage::State();
   std::lock_guard<std::mutex> guard(s.lock);

@@ -14,8 +14,8 @@ namespace platform::storage {
 // A Windows path made absolute and canonical: backslashes only, no "." or ".."
 // components, no trailing backslash except after a drive ("C:\").
 struct WindowsPath {
-  WString root;  // "C:" or "\\server\share"
-  WString rest;  // components joined by '\', empty for the root itself
+  WString root;          // "C:" or "\\server\share"
+  WString rest;          // components joined by '\', empty for the root itself
   WString Full() const;  // root + '\' + rest
   WString Parent() const;
   WString LastComponent() const;

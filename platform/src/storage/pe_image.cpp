@@ -32,7 +32,8 @@ class Reader {
   bool U32(std::size_t offset, std::uint32_t& v) const {
     if (!Has(offset, 4)) return false;
     v = static_cast<std::uint32_t>(data_[offset]) | (static_cast<std::uint32_t>(data_[offset + 1]) << 8) |
-        (static_cast<std::uint32_t>(data_[offset + 2]) << 16) | (static_cast<std::uint32_t>(data_[offset + 3]) << 24);
+        (static_cast<std::uint32_t>(data_[offset + 2]) << 16) |
+        (static_cast<std::uint32_t>(data_[offset + 3]) << 24);
     return true;
   }
   const std::uint8_t* At(std::size_t offset) const { return data_ + offset; }
@@ -139,7 +140,8 @@ struct Parser {
     if (!r.U32(peOffset, signature) || signature != 0x00004550) return Fail("no PE signature");
     const std::size_t coff = static_cast<std::size_t>(peOffset) + 4;
     std::uint16_t sectionCount = 0, optionalSize = 0, magic = 0;
-    if (!r.U16(coff + 2, sectionCount) || !r.U16(coff + 16, optionalSize)) return Fail("truncated file header");
+    if (!r.U16(coff + 2, sectionCount) || !r.U16(coff + 16, optionalSize))
+      return Fail("truncated file header");
     const std::size_t optional = coff + 20;
     if (!r.Has(optional, optionalSize) || !r.U16(optional, magic)) return Fail("truncated optional header");
     std::size_t countField = 0, dirs = 0;
@@ -175,7 +177,8 @@ struct Parser {
       r.U32(at + 16, s.rawSize);
       r.U32(at + 20, s.rawOffset);
       // A file cut short loses section bytes: refuse it whole, as the loader does.
-      if (s.rawSize != 0 && !r.Has(s.rawOffset, s.rawSize)) return Fail("section data beyond the end of the file");
+      if (s.rawSize != 0 && !r.Has(s.rawOffset, s.rawSize))
+        return Fail("section data beyond the end of the file");
       sections.push_back(s);
     }
     if (resourceRva == 0 || resourceSize == 0) return true;  // an image without resources

@@ -51,7 +51,8 @@ ProfileFile Load(const std::string& path) {
   f.exists = true;
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   WString text;
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
     f.encoding = Encoding::kUtf16;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
       text.push_back(static_cast<WCHAR>(static_cast<unsigned char>(bytes[i]) |
@@ -298,8 +299,9 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPC
   const bool found = FindSection(f, lpAppName, begin, end);
   if (lpKeyName == nullptr) {
     // No key: the whole section goes.
-    if (found) f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(begin - 1),
-                             f.lines.begin() + static_cast<std::ptrdiff_t>(end));
+    if (found)
+      f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(begin - 1),
+                    f.lines.begin() + static_cast<std::ptrdiff_t>(end));
   } else {
     const WString wanted = Trim(lpKeyName);
     std::optional<std::size_t> at;
@@ -336,12 +338,13 @@ BOOL WINAPI WritePrivateProfileStringW(LPCWSTR lpAppName, LPCWSTR lpKeyName, LPC
   return TRUE;
 }
 
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString,
-                                      DWORD nSize, LPCSTR lpFileName) {
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault,
+                                      LPSTR lpReturnedString, DWORD nSize, LPCSTR lpFileName) {
   if (lpReturnedString == nullptr || nSize == 0) return 0;
   std::vector<WCHAR> wide(nSize + 2);
-  const DWORD n = GetPrivateProfileStringW(Ptr(FromAnsi(lpAppName)), Ptr(FromAnsi(lpKeyName)),
-                                           Ptr(FromAnsi(lpDefault)), wide.data(), nSize, Ptr(FromAnsi(lpFileName)));
+  const DWORD n =
+      GetPrivateProfileStringW(Ptr(FromAnsi(lpAppName)), Ptr(FromAnsi(lpKeyName)), Ptr(FromAnsi(lpDefault)),
+                               wide.data(), nSize, Ptr(FromAnsi(lpFileName)));
   // Lists keep their inner NULs: convert the n characters and the terminator.
   const std::string ansi = ToAnsi(WStringView(wide.data(), n));
   const DWORD copied = ansi.size() < nSize ? static_cast<DWORD>(ansi.size()) : nSize - 1;

@@ -37,7 +37,8 @@ void MarkDeleted(RegKey& key) {
 Registry& TheRegistry() {
   static Registry* reg = [] {
     auto* r = new Registry;
-    for (std::uintptr_t root = 0x80000000u; root <= 0x80000003u; ++root) r->roots[root] = std::make_shared<RegKey>();
+    for (std::uintptr_t root = 0x80000000u; root <= 0x80000003u; ++root)
+      r->roots[root] = std::make_shared<RegKey>();
     return r;
   }();
   return *reg;
@@ -73,7 +74,7 @@ Handles& TheHandles() {
   return *h;
 }
 
-constexpr std::uintptr_t RootValue(HKEY h) {
+std::uintptr_t RootValue(HKEY h) {
   return static_cast<std::uintptr_t>(reinterpret_cast<ULONG_PTR>(h)) & 0xFFFFFFFFu;
 }
 
@@ -88,6 +89,13 @@ std::optional<OpenKey> Resolve(Registry& reg, HKEY h) {
   auto it = handles.find(reinterpret_cast<std::uintptr_t>(h));
   if (it == handles.end()) return std::nullopt;
   return it->second;
+}
+
+// The open key behind a handle when it still exists; its error otherwise.
+LSTATUS Live(Registry& reg, HKEY h, std::optional<OpenKey>& out) {
+  out = Resolve(reg, h);
+  if (!out) return ERROR_INVALID_HANDLE;
+  return out->key->deleted ? ERROR_KEY_DELETED : ERROR_SUCCESS;
 }
 
 bool IsProtected(const OpenKey& k) {
@@ -121,10 +129,12 @@ LSTATUS Walk(OpenKey& at, const WString& subKey, bool create, bool* created) {
   return ERROR_SUCCESS;
 }
 
-WString WideArg(LPCWSTR s) { return s == nullptr ? WString() : WString(s); }
+WString WideArg(LPCWSTR s) {
+  return s == nullptr ? WString() : WString(s);
+}
 
-LSTATUS OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, REGSAM sam, bool create, PHKEY phkResult, LPDWORD disposition,
-                     const char* function) {
+LSTATUS OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, REGSAM sam, bool create, PHKEY phkResult,
+                     LPDWORD disposition, const char* function) {
   if (phkResult == nullptr) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
   if (platform::ShouldFail(function)) return ERROR_ACCESS_DENIED;
@@ -142,7 +152,9 @@ LSTATUS OpenOrCreate(HKEY hKey, LPCWSTR lpSubKey, REGSAM sam, bool create, PHKEY
   return ERROR_SUCCESS;
 }
 
-bool CanWrite(const OpenKey& k) { return (k.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0; }
+bool CanWrite(const OpenKey& k) {
+  return (k.access & (KEY_SET_VALUE | KEY_CREATE_SUB_KEY)) != 0;
+}
 
 // Copies a name into a caller's buffer counted in characters with the
 // terminator; answers ERROR_MORE_DATA when it does not fit.
@@ -181,7 +193,8 @@ using namespace platform::storage;
 
 extern "C" {
 
-LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired, PHKEY phkResult) {
+LSTATUS WINAPI RegOpenKeyExW(HKEY hKey, LPCWSTR lpSubKey, DWORD /*ulOptions*/, REGSAM samDesired,
+                             PHKEY phkResult) {
   return OpenOrCreate(hKey, lpSubKey, samDesired, false, phkResult, nullptr, "RegOpenKeyExW");
 }
 
@@ -213,23 +226,21 @@ LSTATUS WINAPI RegQueryValueExW(HKEY hKey, LPCWSTR lpValueName, LPDWORD /*lpRese
   if (platform::ShouldFail("RegQueryValueExW")) return ERROR_ACCESS_DENIED;
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   const RegValue* v = k->key->FindValue(WideArg(lpValueName));
   if (v == nullptr) return ERROR_FILE_NOT_FOUND;
   return CopyData(*v, lpType, lpData, lpcbData);
 }
 
-LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType, const BYTE* lpData,
-                              DWORD cbData) {
+LSTATUS WINAPI RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD /*Reserved*/, DWORD dwType,
+                              const BYTE* lpData, DWORD cbData) {
   if (platform::ShouldFail("RegSetValueExW")) return ERROR_ACCESS_DENIED;
   if (lpData == nullptr && cbData != 0) return ERROR_NOACCESS;
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   if (!CanWrite(*k) || IsProtected(*k)) return ERROR_ACCESS_DENIED;
   std::vector<BYTE> data(lpData, lpData + cbData);  // stored as given, terminator or not
   const WString name = WideArg(lpValueName);
@@ -251,7 +262,8 @@ LSTATUS WINAPI RegSetValueW(HKEY hKey, LPCWSTR lpSubKey, DWORD dwType, LPCWSTR l
     if (status != ERROR_SUCCESS) return status;
   }
   const DWORD bytes = static_cast<DWORD>((WLen(lpData) + 1) * sizeof(WCHAR));
-  const LSTATUS status = RegSetValueExW(target, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpData), bytes);
+  const LSTATUS status =
+      RegSetValueExW(target, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpData), bytes);
   if (sub) RegCloseKey(target);
   return status;
 }
@@ -260,9 +272,8 @@ LSTATUS WINAPI RegDeleteValueW(HKEY hKey, LPCWSTR lpValueName) {
   if (platform::ShouldFail("RegDeleteValueW")) return ERROR_ACCESS_DENIED;
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   if (!CanWrite(*k) || IsProtected(*k)) return ERROR_ACCESS_DENIED;
   auto& values = k->key->values;
   const WString name = WideArg(lpValueName);
@@ -280,9 +291,8 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   if (platform::ShouldFail("RegDeleteKeyW")) return ERROR_ACCESS_DENIED;
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   const std::vector<WString> parts = SplitKeyPath(lpSubKey);
   if (parts.empty()) return ERROR_ACCESS_DENIED;  // a root or the handle's own key
   OpenKey parent = *k;
@@ -302,13 +312,13 @@ LSTATUS WINAPI RegDeleteKeyW(HKEY hKey, LPCWSTR lpSubKey) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName, LPDWORD /*lpReserved*/,
-                             LPWSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
+LSTATUS WINAPI RegEnumKeyExW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, LPDWORD lpcchName,
+                             LPDWORD /*lpReserved*/, LPWSTR lpClass, LPDWORD lpcchClass,
+                             PFILETIME lpftLastWriteTime) {
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   if (dwIndex >= k->key->subkeys.size()) return ERROR_NO_MORE_ITEMS;
   auto it = k->key->subkeys.begin();
   std::advance(it, dwIndex);
@@ -329,9 +339,8 @@ LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWO
                              LPDWORD /*lpReserved*/, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   if (dwIndex >= k->key->values.size()) return ERROR_NO_MORE_ITEMS;
   const RegValue& v = k->key->values[dwIndex];
   const LSTATUS status = CopyName(v.name, lpValueName, lpcchValueName);
@@ -345,11 +354,11 @@ LSTATUS WINAPI RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, L
                                 LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
-  std::optional<OpenKey> k = Resolve(reg, hKey);
-  if (!k) return ERROR_INVALID_HANDLE;
-  if (k->key->deleted) return ERROR_KEY_DELETED;
+  std::optional<OpenKey> k;
+  if (const LSTATUS status = Live(reg, hKey, k); status != ERROR_SUCCESS) return status;
   DWORD maxSub = 0, maxName = 0, maxData = 0;
-  for (const auto& [upper, child] : k->key->subkeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(child->name.size()));
+  for (const auto& [upper, child] : k->key->subkeys)
+    maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(child->name.size()));
   for (const RegValue& v : k->key->values) {
     maxName = std::max<DWORD>(maxName, static_cast<DWORD>(v.name.size()));
     maxData = std::max<DWORD>(maxData, static_cast<DWORD>(v.data.size()));

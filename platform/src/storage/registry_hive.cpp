@@ -61,12 +61,23 @@ bool Unescape(const std::string& in, std::size_t& pos, char stop, WString& out) 
     c = in[pos++];
     flush();
     switch (c) {
-      case '\\': out.push_back(u'\\'); break;
-      case '"': out.push_back(u'"'); break;
-      case 'n': out.push_back(u'\n'); break;
-      case 't': out.push_back(u'\t'); break;
-      case '0': out.push_back(0); break;
-      default: return false;
+      case '\\':
+        out.push_back(u'\\');
+        break;
+      case '"':
+        out.push_back(u'"');
+        break;
+      case 'n':
+        out.push_back(u'\n');
+        break;
+      case 't':
+        out.push_back(u'\t');
+        break;
+      case '0':
+        out.push_back(0);
+        break;
+      default:
+        return false;
     }
   }
   flush();
@@ -85,7 +96,8 @@ std::vector<BYTE> WideBytes(const WString& text) {
 // A string value written as text when it is plain text with one terminator.
 bool AsText(const std::vector<BYTE>& data, WString& text) {
   if (data.size() < 2 || data.size() % 2 != 0) return false;
-  for (std::size_t i = 0; i + 1 < data.size(); i += 2) text.push_back(static_cast<WCHAR>(data[i] | (data[i + 1] << 8)));
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+    text.push_back(static_cast<WCHAR>(data[i] | (data[i + 1] << 8)));
   if (text.back() != 0) return false;
   text.pop_back();
   return text.find(WCHAR{0}) == WString::npos;
@@ -100,8 +112,9 @@ void WriteKey(std::ostringstream& out, const std::string& path, const RegKey& ke
       out << (v.type == REG_SZ ? "sz:" : "expand:") << Escape(text) << "\n";
     } else if (v.type == REG_DWORD && v.data.size() == 4) {
       char buf[16];
-      std::snprintf(buf, sizeof buf, "0x%08x",
-                    static_cast<unsigned>(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (v.data[3] << 24)));
+      std::snprintf(
+          buf, sizeof buf, "0x%08x",
+          static_cast<unsigned>(v.data[0] | (v.data[1] << 8) | (v.data[2] << 16) | (v.data[3] << 24)));
       out << "dword:" << buf << "\n";
     } else {
       char buf[8];
@@ -153,7 +166,8 @@ bool ParseValue(const std::string& spec, DWORD& type, std::vector<BYTE>& data) {
     const unsigned long long v = std::strtoull(body.c_str(), &end, 0);
     if (end == body.c_str() || *end != 0 || v > 0xFFFFFFFFull) return false;
     type = REG_DWORD;
-    data = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16), static_cast<BYTE>(v >> 24)};
+    data = {static_cast<BYTE>(v), static_cast<BYTE>(v >> 8), static_cast<BYTE>(v >> 16),
+            static_cast<BYTE>(v >> 24)};
     return true;
   }
   if (kind == "hex") {
@@ -306,7 +320,8 @@ bool LoadRegistry(const std::string& linuxPath) {
   auto& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
   platform::storage::Registry parsed;
-  for (const auto& [root, key] : reg.roots) parsed.roots[root] = std::make_shared<platform::storage::RegKey>();
+  for (const auto& [root, key] : reg.roots)
+    parsed.roots[root] = std::make_shared<platform::storage::RegKey>();
   if (!platform::storage::ParseHiveText(parsed, text)) return false;
   for (auto& [root, key] : reg.roots) {
     for (auto& [name, child] : key->subkeys) platform::storage::MarkDeleted(*child);

@@ -85,7 +85,8 @@ std::optional<BlockString> StringFromBlock(const BYTE* block, DWORD size, UINT i
   const UINT slot = id % 16;
   for (UINT i = 0;; ++i) {
     if (size < 2 || pos > size - 2) return std::nullopt;
-    const std::size_t length = static_cast<std::size_t>(block[pos]) | (static_cast<std::size_t>(block[pos + 1]) << 8);
+    const std::size_t length =
+        static_cast<std::size_t>(block[pos]) | (static_cast<std::size_t>(block[pos + 1]) << 8);
     pos += 2;
     if (length * 2 > size - pos) return std::nullopt;
     if (i == slot) return BlockString{block + pos, length};

@@ -17,8 +17,8 @@
 namespace platform::storage {
 
 struct ResourceKey {
-  WORD id = 0;    // used when name is empty
-  WString name;   // upper case
+  WORD id = 0;   // used when name is empty
+  WString name;  // upper case
   bool operator<(const ResourceKey& o) const {
     if (name.empty() != o.name.empty()) return name.empty();  // identifiers first
     return name.empty() ? id < o.id : name < o.name;
@@ -47,10 +47,13 @@ class ResourceSet {
   void AddStringTable(const std::map<UINT, WString>& strings, WORD language);
 
   // The entry of the wanted language, else neutral, else the first one.
-  const ResourceData* Find(const ResourceKey& type, const ResourceKey& name, std::optional<WORD> language) const;
+  const ResourceData* Find(const ResourceKey& type, const ResourceKey& name,
+                           std::optional<WORD> language) const;
   std::size_t size() const { return count_; }
   // Every entry, by type and name (for readers that walk them all).
-  const std::map<ResourceKey, std::map<ResourceKey, std::vector<ResourceData>>>& entries() const { return entries_; }
+  const std::map<ResourceKey, std::map<ResourceKey, std::vector<ResourceData>>>& entries() const {
+    return entries_;
+  }
 
  private:
   std::map<ResourceKey, std::map<ResourceKey, std::vector<ResourceData>>> entries_;

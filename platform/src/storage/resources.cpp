@@ -56,7 +56,9 @@ HGLOBAL WINAPI LoadResource(HMODULE /*hModule*/, HRSRC hResInfo) {
   return reinterpret_cast<HGLOBAL>(const_cast<BYTE*>(data->data));
 }
 
-LPVOID WINAPI LockResource(HGLOBAL hResData) { return hResData; }
+LPVOID WINAPI LockResource(HGLOBAL hResData) {
+  return hResData;
+}
 
 DWORD WINAPI SizeofResource(HMODULE /*hModule*/, HRSRC hResInfo) {
   if (hResInfo == nullptr) {
@@ -97,8 +99,9 @@ int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBu
     *reinterpret_cast<const BYTE**>(lpBuffer) = text->units;
     return static_cast<int>(text->length);
   }
-  const std::size_t n = text->length < static_cast<std::size_t>(cchBufferMax - 1) ? text->length
-                                                                                  : static_cast<std::size_t>(cchBufferMax - 1);
+  const std::size_t n = text->length < static_cast<std::size_t>(cchBufferMax - 1)
+                            ? text->length
+                            : static_cast<std::size_t>(cchBufferMax - 1);
   for (std::size_t i = 0; i < n; ++i) lpBuffer[i] = text->At(i);
   lpBuffer[n] = 0;
   return static_cast<int>(n);

@@ -16,13 +16,11 @@ using WStringView = std::basic_string_view<WCHAR>;
 // Length of a NUL-terminated wide string (0 for null).
 std::size_t WLen(const WCHAR* s);
 
-// UTF-16 to UTF-8; an unpaired surrogate becomes U+FFFD.
+// UTF-16 to UTF-8 and back (Linux file names), through the layer's code pages.
 std::string ToUtf8(WStringView text);
-// UTF-8 to UTF-16; a malformed sequence becomes U+FFFD.
 WString FromUtf8(std::string_view text);
 
-// Upper case of one code unit by the rules Windows uses for names (ASCII and
-// the Latin-1 letters; other code units stay).
+// Upper case of one code unit by the rules Windows uses for names.
 WCHAR FoldUpper(WCHAR c);
 // Names equal when compared without regard to case.
 bool EqualNoCase(WStringView a, WStringView b);

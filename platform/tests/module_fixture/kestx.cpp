@@ -28,5 +28,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-extern "C" const char* WINAPI KestX_Name() { return "kestx"; }
-extern "C" int WINAPI KestX_Twice(int v) { return v * 2; }
+extern "C" const char* WINAPI KestX_Name() {
+  return "kestx";
+}
+extern "C" int WINAPI KestX_Twice(int v) {
+  return v * 2;
+}

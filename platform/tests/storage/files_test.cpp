@@ -14,7 +14,8 @@ using storage_test::WriteLinuxFile;
 
 class Files : public storage_test::FreshDrive {
  protected:
-  HANDLE Create(const WCHAR* name, DWORD access, DWORD share, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
+  HANDLE Create(const WCHAR* name, DWORD access, DWORD share, DWORD disposition,
+                DWORD flags = FILE_ATTRIBUTE_NORMAL) {
     return CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
   }
   static bool WriteAll(HANDLE h, const std::string& bytes) {
@@ -62,8 +63,9 @@ TEST_F(Files, UncSharesAndOtherDrivesMapToTheirFolders) {
   HANDLE h = Create(TEXT("\\\\PrintSrv\\Drivers\\x.bin"), GENERIC_WRITE, 0, CREATE_NEW);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  EXPECT_EQ(GetFileAttributesW(TEXT("\\\\printsrv\\drivers\\X.BIN")), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-  struct stat st{};
+  EXPECT_EQ(GetFileAttributesW(TEXT("\\\\printsrv\\drivers\\X.BIN")),
+            static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  struct stat st {};
   EXPECT_EQ(stat((share + "/x.bin").c_str(), &st), 0);
 
   EXPECT_TRUE(CreateDirectoryW(TEXT("D:\\logs"), nullptr));
@@ -78,7 +80,8 @@ TEST_F(Files, OpenWithoutSharingRefusesSecondOpenAndDeleteUntilClosed) {
   HANDLE first = Create(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
   ASSERT_NE(first, INVALID_HANDLE_VALUE);
 
-  EXPECT_EQ(Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   EXPECT_FALSE(DeleteFileW(name));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -99,18 +102,19 @@ TEST_F(Files, ShareModesFollowWindowsRules) {
   };
   const Case cases[] = {
       {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
-      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},       // first does not share writing
-      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, false},       // second does not share the first's write
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},  // first does not share writing
+      {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ,
+       false},  // second does not share the first's write
       {GENERIC_WRITE, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
-      {GENERIC_READ, 0, FILE_READ_ATTRIBUTES, 0, true},                             // attributes only never clash
+      {GENERIC_READ, 0, FILE_READ_ATTRIBUTES, 0, true},  // attributes only never clash
   };
   const WCHAR* name = TEXT("C:\\share.dat");
   for (const Case& c : cases) {
     HANDLE a = Create(name, c.firstAccess, c.firstShare, OPEN_ALWAYS);
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     HANDLE b = Create(name, c.secondAccess, c.secondShare, OPEN_EXISTING);
-    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens) << c.firstAccess << "/" << c.firstShare << " then "
-                                                        << c.secondAccess << "/" << c.secondShare;
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOpens)
+        << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
     if (b != INVALID_HANDLE_VALUE) CloseHandle(b);
     CloseHandle(a);
   }
@@ -121,7 +125,8 @@ TEST_F(Files, DeleteOnCloseRemovesTheFileAtTheLastClose) {
   HANDLE a = Create(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, CREATE_NEW,
                     FILE_FLAG_DELETE_ON_CLOSE);
   ASSERT_NE(a, INVALID_HANDLE_VALUE);
-  HANDLE b = Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  HANDLE b =
+      Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
   ASSERT_NE(b, INVALID_HANDLE_VALUE);
   CloseHandle(a);
   EXPECT_NE(GetFileAttributesW(name), INVALID_FILE_ATTRIBUTES);  // b still holds it
@@ -230,7 +235,8 @@ TEST_F(Files, DirectoriesMovesAndCopies) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
   EXPECT_FALSE(MoveFileW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt")));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
-  EXPECT_TRUE(MoveFileExW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt"), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(
+      MoveFileExW(TEXT("C:\\DEBUG_LOG\\WIN2000\\log.txt"), TEXT("C:\\copy.txt"), MOVEFILE_REPLACE_EXISTING));
   EXPECT_TRUE(RemoveDirectoryW(TEXT("C:\\DEBUG_LOG\\WIN2000")));
   EXPECT_EQ(ReadLinuxFile(root_ + "/copy.txt"), "abc");
 

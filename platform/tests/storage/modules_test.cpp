@@ -106,8 +106,12 @@ TEST_F(Modules, FalseAtAttachFailsTheLoadAndDataFileLoadsRunNoCode) {
   EXPECT_EQ(LoadLibraryW(TEXT("kestx.dll")), nullptr);
 }
 
-int WINAPI FakeOpen(int port) { return port + 1000; }
-int WINAPI FakeClose(int) { return 7; }
+int WINAPI FakeOpen(int port) {
+  return port + 1000;
+}
+int WINAPI FakeClose(int) {
+  return 7;
+}
 
 TEST_F(Modules, RegisteredFakeAnswersExportsStringsAndEntryCalls) {
   std::vector<DWORD> reasons;

@@ -37,15 +37,16 @@ TEST_F(Profiles, GetPrivateProfileStringAnswersAsWindowsDoes) {
     DWORD answer;
   };
   const Case cases[] = {
-      {TEXT("LOG"), TEXT("Log"), TEXT("0"), 32, u"0x3", 3},                      // trimmed value
-      {TEXT("log"), TEXT("LOG"), TEXT("0"), 32, u"0x3", 3},                      // names without case; first section wins
-      {TEXT("LOG"), TEXT("Quoted"), TEXT(""), 32, u"  spaced  ", 10},            // quotes stripped, inside kept
-      {TEXT("LOG"), TEXT("Missing"), TEXT("dflt  "), 32, u"dflt", 4},            // default, trailing blanks cut
-      {TEXT("NoSection"), TEXT("Log"), nullptr, 32, u"", 0},                     // missing section, no default
-      {TEXT("LOG"), TEXT("Log"), TEXT("0"), 3, u"0x", 2},                        // too short: cut to size - 1
-      {TEXT("LOG"), nullptr, TEXT(""), 64, std::u16string(u"Log\0LOGOUT.DDMID\0logout.ddmid\0Quoted\0", 37), 37},
+      {TEXT("LOG"), TEXT("Log"), TEXT("0"), 32, u"0x3", 3},  // trimmed value
+      {TEXT("log"), TEXT("LOG"), TEXT("0"), 32, u"0x3", 3},  // names without case; first section wins
+      {TEXT("LOG"), TEXT("Quoted"), TEXT(""), 32, u"  spaced  ", 10},  // quotes stripped, inside kept
+      {TEXT("LOG"), TEXT("Missing"), TEXT("dflt  "), 32, u"dflt", 4},  // default, trailing blanks cut
+      {TEXT("NoSection"), TEXT("Log"), nullptr, 32, u"", 0},           // missing section, no default
+      {TEXT("LOG"), TEXT("Log"), TEXT("0"), 3, u"0x", 2},              // too short: cut to size - 1
+      {TEXT("LOG"), nullptr, TEXT(""), 64, std::u16string(u"Log\0LOGOUT.DDMID\0logout.ddmid\0Quoted\0", 37),
+       37},
       {nullptr, nullptr, TEXT(""), 64, std::u16string(u"LOG\0Model_A_1_2\0log\0", 20), 20},
-      {nullptr, nullptr, TEXT(""), 8, std::u16string(u"LOG\0Mo\0\0", 8), 6},      // list cut: two NULs, size - 2
+      {nullptr, nullptr, TEXT(""), 8, std::u16string(u"LOG\0Mo\0\0", 8), 6},  // list cut: two NULs, size - 2
   };
   for (const Case& c : cases) {
     WCHAR buf[64];
@@ -67,7 +68,8 @@ TEST_F(Profiles, IntSectionAndSectionNames) {
   const DWORD names = GetPrivateProfileSectionNamesW(buf, 128, kFile);
   EXPECT_EQ(names, 20u);
   WCHAR none[8] = {u'#'};
-  EXPECT_EQ(GetPrivateProfileStringW(TEXT("LOG"), TEXT("Log"), TEXT("d"), none, 8, TEXT("C:\\absent.ini")), 1u);
+  EXPECT_EQ(GetPrivateProfileStringW(TEXT("LOG"), TEXT("Log"), TEXT("d"), none, 8, TEXT("C:\\absent.ini")),
+            1u);
   EXPECT_EQ(std::u16string(none), u"d");
 }
 

@@ -15,7 +15,8 @@ class Registry : public ::testing::Test {
   void TearDown() override { SetUp(); }
   HKEY Create(HKEY root, const WCHAR* path) {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
     return key;
   }
 };
@@ -44,14 +45,16 @@ TEST_F(Registry, SizeProbeReadAndShortBuffer) {
   EXPECT_EQ(RegQueryValueExW(key, TEXT("Missing"), nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
 
   // A string stored without its terminator comes back as stored.
-  ASSERT_EQ(RegSetValueExW(key, TEXT("Raw"), 0, REG_SZ, reinterpret_cast<const BYTE*>(TEXT("0.01")), 8), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, TEXT("Raw"), 0, REG_SZ, reinterpret_cast<const BYTE*>(TEXT("0.01")), 8),
+            ERROR_SUCCESS);
   size = 0;
   RegQueryValueExW(key, TEXT("Raw"), nullptr, nullptr, nullptr, &size);
   EXPECT_EQ(size, 8u);
   RegCloseKey(key);
 
   HKEY missing = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Nobody"), 0, KEY_READ, &missing), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Nobody"), 0, KEY_READ, &missing),
+            ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(Registry, EnumValuesRestartsCorrectlyAfterADeletion) {
@@ -83,14 +86,15 @@ TEST_F(Registry, EnumValuesRestartsCorrectlyAfterADeletion) {
 
 TEST_F(Registry, SubkeysEnumerateInNameOrder) {
   HKEY key = Create(HKEY_CURRENT_USER, TEXT("Favorite"));
-  for (const WCHAR* name : {TEXT("UserSel10"), TEXT("usersel02"), TEXT("UserSel01")}) RegCloseKey(Create(key, name));
+  for (const WCHAR* name : {TEXT("UserSel10"), TEXT("usersel02"), TEXT("UserSel01")})
+    RegCloseKey(Create(key, name));
   std::vector<std::u16string> names;
   WCHAR name[32];
   for (DWORD i = 0; RegEnumKeyW(key, i, name, 32) == ERROR_SUCCESS; ++i) names.emplace_back(name);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"UserSel01", u"usersel02", u"UserSel10"}));
   DWORD subkeys = 0, values = 0;
-  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                             nullptr, nullptr),
+  ASSERT_EQ(RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                             nullptr, nullptr, nullptr),
             ERROR_SUCCESS);
   EXPECT_EQ(subkeys, 3u);
   EXPECT_EQ(values, 0u);
@@ -101,12 +105,14 @@ TEST_F(Registry, DeletingAKeyWithSubkeysFailsOnNtAndSucceedsOnWindows95) {
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1\\Inner")));
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1")), ERROR_ACCESS_DENIED);
   HKEY open = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1\\Inner"), 0, KEY_READ, &open), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1\\Inner"), 0, KEY_READ, &open),
+            ERROR_SUCCESS);
 
   platform::testing::SetRegistryDeletesSubkeys(true);
   EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1")), ERROR_SUCCESS);
   HKEY gone = nullptr;
-  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1"), 0, KEY_READ, &gone), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Backup\\1"), 0, KEY_READ, &gone),
+            ERROR_FILE_NOT_FOUND);
   DWORD size = 0;
   EXPECT_EQ(RegQueryValueExW(open, TEXT("x"), nullptr, nullptr, nullptr, &size), ERROR_KEY_DELETED);
   RegCloseKey(open);
@@ -117,9 +123,11 @@ TEST_F(Registry, ProtectedKeysAndReadOnlyHandlesRefuseWrites) {
   ASSERT_TRUE(platform::testing::SeedRegistry("[HKCU\\Software\\Locked]\n\"Kept\"=dword:7\n"));
   platform::testing::ProtectRegistryKey("HKCU\\Software\\Locked", true);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Locked"), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Locked"), 0, KEY_ALL_ACCESS, &key),
+            ERROR_SUCCESS);
   DWORD v = 1;
-  EXPECT_EQ(RegSetValueExW(key, TEXT("New"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(key, TEXT("New"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+            ERROR_ACCESS_DENIED);
   EXPECT_EQ(RegDeleteValueW(key, TEXT("Kept")), ERROR_ACCESS_DENIED);
   HKEY sub = nullptr;
   EXPECT_EQ(RegCreateKeyExW(key, TEXT("Deeper"), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr),
@@ -128,7 +136,8 @@ TEST_F(Registry, ProtectedKeysAndReadOnlyHandlesRefuseWrites) {
   platform::testing::ProtectRegistryKey("HKCU\\Software\\Locked", false);
 
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, TEXT("Software\\Locked"), 0, KEY_READ, &key), ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExW(key, TEXT("New"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(RegSetValueExW(key, TEXT("New"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4),
+            ERROR_ACCESS_DENIED);
   RegCloseKey(key);
 }
 
@@ -148,17 +157,20 @@ TEST_F(Registry, SeededHiveSavedAndLoadedBackComparesEqual) {
   const std::string before = platform::testing::SnapshotRegistry();
 
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("software\\microsoft\\windows nt\\currentversion\\winlogon"), 0,
-                          KEY_READ, &key),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, TEXT("software\\microsoft\\windows nt\\currentversion\\winlogon"), 0,
+                    KEY_READ, &key),
+      ERROR_SUCCESS);
   WCHAR name[32];
   DWORD size = sizeof name;
-  ASSERT_EQ(RegQueryValueExW(key, TEXT("DefaultUserName"), nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegQueryValueExW(key, TEXT("DefaultUserName"), nullptr, nullptr, reinterpret_cast<BYTE*>(name), &size),
+      ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(name), u"Kim \"K\" Lee");
   size = sizeof name;
   DWORD type = 0;
-  ASSERT_EQ(RegQueryValueExW(key, TEXT("Paths"), nullptr, &type, reinterpret_cast<BYTE*>(name), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(key, TEXT("Paths"), nullptr, &type, reinterpret_cast<BYTE*>(name), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
   EXPECT_EQ(std::u16string(name, size / 2), std::u16string(u"one\0two\0\0", 9));
   RegCloseKey(key);
@@ -177,24 +189,28 @@ TEST_F(Registry, SeededHiveSavedAndLoadedBackComparesEqual) {
 
 TEST_F(Registry, AnsiFunctionsConvertNamesAndStrings) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Print\\Printers\\P1", 0, nullptr,
-                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Print\\Printers\\P1", 0,
+                            nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   const char text[] = "Caf\xe9";
-  ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text),
+            ERROR_SUCCESS);
   WCHAR wide[8];
   DWORD size = sizeof wide;
-  ASSERT_EQ(RegQueryValueExW(key, TEXT("Name"), nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExW(key, TEXT("Name"), nullptr, nullptr, reinterpret_cast<BYTE*>(wide), &size),
+            ERROR_SUCCESS);
   EXPECT_EQ(std::u16string(wide), u"Caf\u00e9");
   char back[8];
   DWORD backSize = 0;
   ASSERT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, nullptr, &backSize), ERROR_SUCCESS);
   EXPECT_EQ(backSize, 5u);
   backSize = sizeof back;
-  ASSERT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &backSize), ERROR_SUCCESS);
+  ASSERT_EQ(RegQueryValueExA(key, "Name", nullptr, nullptr, reinterpret_cast<BYTE*>(back), &backSize),
+            ERROR_SUCCESS);
   EXPECT_STREQ(back, text);
   RegCloseKey(key);
-  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Print\\Printers\\P1"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteKeyA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\control\\Print\\Printers\\P1"),
+            ERROR_SUCCESS);
 }
 
 }  // namespace

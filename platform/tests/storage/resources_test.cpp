@@ -27,7 +27,7 @@ TEST_F(ResourceFiles, BuiltResourceFileAnswersStringsByIdentifierInBothWidths) {
     EXPECT_EQ(std::u16string(text), u"1033");
     EXPECT_EQ(LoadStringW(h, 6, text, 8), 7);
     EXPECT_EQ(std::u16string(text), u"Printer");
-    EXPECT_EQ(LoadStringW(h, 3, text, 64), 0);     // missing in an existing block
+    EXPECT_EQ(LoadStringW(h, 3, text, 64), 0);      // missing in an existing block
     EXPECT_EQ(LoadStringW(h, 31000, text, 64), 0);  // missing block
     EXPECT_EQ(text[0], 0);
     const WCHAR* direct = nullptr;
@@ -41,8 +41,8 @@ TEST_F(ResourceFiles, BuiltResourceFileAnswersStringsByIdentifierInBothWidths) {
 
 TEST_F(ResourceFiles, RawResourcesComeBackByTypeAndName) {
   platform::testing::FakeModule fake;
-  fake.resources.push_back({10, 200, 0, {1, 2, 3, 4, 5}});            // RT_RCDATA 200
-  fake.resources.push_back({5, 300, 0x0409, {9, 9}});                 // RT_DIALOG 300, English
+  fake.resources.push_back({10, 200, 0, {1, 2, 3, 4, 5}});  // RT_RCDATA 200
+  fake.resources.push_back({5, 300, 0x0409, {9, 9}});       // RT_DIALOG 300, English
   platform::testing::RegisterFakeModule(u"images.dll", fake);
   HMODULE h = LoadLibraryExW(TEXT("images.dll"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(h, nullptr);
@@ -51,7 +51,8 @@ TEST_F(ResourceFiles, RawResourcesComeBackByTypeAndName) {
   EXPECT_EQ(SizeofResource(h, r), 5u);
   const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(h, r)));
   EXPECT_EQ(std::vector<BYTE>(bytes, bytes + 5), (std::vector<BYTE>{1, 2, 3, 4, 5}));
-  EXPECT_NE(FindResourceExW(h, RT_DIALOG, MAKEINTRESOURCEW(300), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)), nullptr);
+  EXPECT_NE(FindResourceExW(h, RT_DIALOG, MAKEINTRESOURCEW(300), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)),
+            nullptr);
   EXPECT_NE(FindResourceW(h, TEXT("#300"), RT_DIALOG), nullptr);
   EXPECT_EQ(FindResourceW(h, MAKEINTRESOURCEW(201), RT_RCDATA), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
