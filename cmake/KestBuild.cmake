@@ -18,17 +18,16 @@
 #       A host tool of tools/ (model database compiler, pxldump, print host).
 
 include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/KestDef.cmake)
 
 set(KEST_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH KEST_ROOT)
 
 if(KEST_MINGW_CHECK)
-  # Syntax only until the DLLs are linked: the object "file" is a stamp, the
-  # depfile still records the headers so that a changed header re-checks its users.
-  set(CMAKE_CXX_COMPILE_OBJECT
-      "<CMAKE_CXX_COMPILER> <DEFINES> <INCLUDES> <FLAGS> -fsyntax-only -c <SOURCE> && ${CMAKE_COMMAND} -E touch <OBJECT>")
-  set(CMAKE_C_COMPILER_LAUNCHER "")
-  set(CMAKE_CXX_COMPILER_LAUNCHER "")
+  # Windows DLLs need no position-independent code, and libgcc and libstdc++ go
+  # inside each DLL: no driver folder holds their DLLs.
+  set(KEST_MINGW_LINK_OPTIONS -static-libgcc -static-libstdc++)
+  find_program(KEST_MINGW_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump objdump)
 endif()
 
 set(KEST_WARNINGS -Wall -Wextra -Werror)
@@ -55,50 +54,6 @@ function(kest_folder_label out_var)
   file(RELATIVE_PATH rel ${KEST_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" top "${rel}")
   set(${out_var} ${top} PARENT_SCOPE)
-endfunction()
-
-# Reads a .def file into three lists: exported names (as the Linux symbol),
-# "ordinal:name" pairs, and whether anything was found at all.
-function(kest_parse_def def_file names_var ordinals_var)
-  file(STRINGS ${def_file} lines)
-  set(names "")
-  set(ordinals "")
-  set(in_exports FALSE)
-  foreach(line IN LISTS lines)
-    string(REGEX REPLACE ";.*$" "" line "${line}")
-    string(STRIP "${line}" line)
-    if(line STREQUAL "")
-      continue()
-    endif()
-    if(line MATCHES "^(LIBRARY|NAME|DESCRIPTION|HEAPSIZE|STACKSIZE|SECTIONS|VERSION)([ \t]|$)")
-      set(in_exports FALSE)
-      continue()
-    endif()
-    if(line MATCHES "^EXPORTS([ \t]+(.*))?$")
-      set(in_exports TRUE)
-      set(line "${CMAKE_MATCH_2}")
-      if(line STREQUAL "")
-        continue()
-      endif()
-    endif()
-    if(NOT in_exports)
-      continue()
-    endif()
-    # name[=internal] [@ordinal] [NONAME] [DATA] [PRIVATE]
-    string(REGEX REPLACE "[ \t]+" ";" tokens "${line}")
-    list(GET tokens 0 name)
-    string(REGEX REPLACE "=.*$" "" name "${name}")
-    # A __stdcall decoration (name@bytes) exists only on 32-bit Windows.
-    string(REGEX REPLACE "@[0-9]+$" "" name "${name}")
-    list(APPEND names ${name})
-    foreach(tok IN LISTS tokens)
-      if(tok MATCHES "^@([0-9]+)$")
-        list(APPEND ordinals "${CMAKE_MATCH_1}:${name}")
-      endif()
-    endforeach()
-  endforeach()
-  set(${names_var} "${names}" PARENT_SCOPE)
-  set(${ordinals_var} "${ordinals}" PARENT_SCOPE)
 endfunction()
 
 # Writes the Linux version script and the ordinal note source of one .def.
@@ -161,9 +116,18 @@ function(kest_add_library name)
     if(ARG_TEST_ONLY)
       return()
     endif()
-    add_library(${name} OBJECT ${ARG_SOURCES})
+    # The .def among the sources is handed to the linker as the export table.
+    add_library(${name} SHARED ${ARG_SOURCES} ${def})
+    set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} LINK_DEPENDS ${def})
     target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_options(${name} PRIVATE ${KEST_MINGW_LINK_OPTIONS})
+    target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
+    # The DLL must show every name and ordinal of its .def in its export table.
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def}
+              -DOBJDUMP=${KEST_MINGW_OBJDUMP} -P ${KEST_ROOT}/cmake/CheckDllExports.cmake
+      VERBATIM)
     return()
   endif()
   if(KEST_FUZZ)
@@ -184,12 +148,6 @@ endfunction()
 
 function(kest_add_static_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
-  if(KEST_MINGW_CHECK)
-    add_library(${name} OBJECT ${ARG_SOURCES})
-    target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-    return()
-  endif()
   if(KEST_FUZZ)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
   else()

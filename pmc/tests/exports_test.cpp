@@ -1,0 +1,102 @@
+// kestpmc as a library: it exports exactly its .def list, its fixed ordinals
+// lead to the functions of those names, and start-up has run when it loads.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "pmc_log.h"
+#include "pmc_string.h"
+#include "pmc_thread.h"
+
+namespace {
+
+std::set<std::string> DynamicSymbols(const std::string& path) {
+  std::set<std::string> names;
+  const std::string command = std::string(KEST_NM) + " -D --defined-only " + path;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return names;
+  char line[1024];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    std::istringstream in(line);
+    std::string address, kind, name;
+    if (in >> address >> kind >> name) names.insert(name);
+  }
+  EXPECT_EQ(pclose(pipe), 0) << command;
+  return names;
+}
+
+std::set<std::string> ListedNames() {
+  std::set<std::string> names;
+  std::ifstream in(KEST_PMC_EXPORT_LIST);
+  for (std::string name; std::getline(in, name);) {
+    if (!name.empty()) names.insert(name);
+  }
+  return names;
+}
+
+TEST(KestpmcExports, TheLibraryExportsExactlyItsDefList) {
+  const std::set<std::string> exported = DynamicSymbols(KEST_PMC_PATH);
+  EXPECT_EQ(exported, ListedNames());
+  for (const char* name : {"pmc_get_log_manager", "pmc_create_log_message", "_ZN10CPmcString4nposE",
+                           "_ZN10CPmcString13m_pNullStringE", "_ZTV10CPmcThread", "_ZTI10CPmcThread",
+                           "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z"}) {
+    EXPECT_EQ(exported.count(name), 1u) << name;
+  }
+  // Internal classes stay inside.
+  for (const std::string& name : exported) EXPECT_EQ(name.find("CPmcLogManager"), std::string::npos) << name;
+}
+
+TEST(KestpmcExports, FixedOrdinalsLeadToTheirFunctions) {
+  HMODULE module = LoadLibraryW(u"kestpmc.dll");
+  ASSERT_NE(module, nullptr);
+  const struct {
+    WORD ordinal;
+    const char* name;
+  } fixed[] = {{200, "pmc_get_log_manager"},
+               {201, "pmc_get_log_session"},
+               {202, "pmc_set_log_level"},
+               {203, "pmc_set_log_header"},
+               {206, "pmc_create_log_message"}};
+  for (const auto& f : fixed) {
+    FARPROC byName = GetProcAddress(module, f.name);
+    ASSERT_NE(byName, nullptr) << f.name;
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(f.ordinal)), byName) << f.ordinal;
+  }
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "pmc_get_log_manager")),
+            reinterpret_cast<void*>(&pmc_get_log_manager));
+  for (WORD missing : {1, 8, 100, 204, 205, 207}) {
+    EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(missing)), nullptr) << missing;
+  }
+  FreeLibrary(module);
+}
+
+TEST(KestpmcExports, StartUpHasMadeTheLibrarysSessions) {
+  NPmcResult::ECode result = NPmcResult::kSuccess;
+  // An ordinary session exists under each name: it has no group interface.
+  for (const char* name : {"socket", "snmp"}) {
+    EXPECT_EQ(pmc_get_log_manager()->get_session_group(name, &result), nullptr);
+    EXPECT_EQ(result, NPmcResult::kError) << name;
+  }
+  EXPECT_STREQ(pmc_get_log_manager()->create_output("file", nullptr)->get_name(), "null_file");
+  EXPECT_STREQ(pmc_get_log_manager()->create_output("stdout", nullptr)->get_name(), "null_standard");
+}
+
+TEST(KestpmcExports, ExportedClassesWorkFromOutside) {
+  CPmcString s("ab");
+  s += "cd";
+  EXPECT_TRUE(s == "abcd");
+  EXPECT_EQ(s.rfind('c'), 2u);
+  IPmcThread* thread = nullptr;
+  ASSERT_EQ(pmc_create_thread(&thread, IPmcThread::kOwnerDestroys), NPmcResult::kSuccess);
+  thread->start();
+  while (thread->get_status() != IPmcThread::kNotRunning) {
+  }
+  thread->destroy();
+}
+
+}  // namespace
