@@ -35,3 +35,4 @@ std::size_t LiveHandleCount();
 }  // namespace platform::testing
 
 #include <platform/testing_storage.h>
+#include <platform/testing_thunk.h>
