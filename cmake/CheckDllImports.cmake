@@ -2,7 +2,7 @@
 # must bind at run time instead, so that the DLL still loads where the service
 # is missing).
 #   cmake -DDLL=x.dll -DOBJDUMP=objdump -DABSENT="name1;name2" -P CheckDllImports.cmake
-# objdump -p lists each imported DLL's functions as "hint name" lines below
+# objdump -p lists each imported DLL's functions as "vma hint name" lines below
 # "DLL Name:", up to the next blank line.
 cmake_minimum_required(VERSION 3.25)
 
@@ -18,10 +18,9 @@ set(imported "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^[ \t]*DLL Name: (.+)$")
     set(in_imports TRUE)
-    set(dll_name "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^[ \t]*$")
     set(in_imports FALSE)
-  elseif(in_imports AND line MATCHES "^[ \t]*[0-9a-fA-F]+[ \t]+([^ \t]+)$")
+  elseif(in_imports AND line MATCHES "^[ \t]*[0-9a-fA-F]+[ \t]+[0-9]+[ \t]+([^ \t]+)$")
     list(APPEND imported "${CMAKE_MATCH_1}")
   endif()
 endforeach()

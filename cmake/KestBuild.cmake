@@ -125,13 +125,15 @@ function(kest_add_library name)
     endif()
     if(NOT CMAKE_SYSTEM_PROCESSOR IN_LIST ARG_ARCH)
       # A DLL made for other Windows processors only: the 64-bit build still
-      # compiles its sources against the real headers.
-      if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
-        add_library(${name} OBJECT ${ARG_SOURCES})
-        target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-        target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-        target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
+      # compiles its sources against the real headers; other builds keep the
+      # target (its folder may add to it) but never compile it.
+      add_library(${name} OBJECT ${ARG_SOURCES})
+      if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
+      target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
+      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+      target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
       return()
     endif()
     # The .def among the sources is handed to the linker as the export table.
