@@ -30,12 +30,18 @@ Proc NIE_Bind(NieContext* context, CilFunction which) {
   return reinterpret_cast<Proc>(reinterpret_cast<void*>(context->functions[which]));
 }
 
-bool NIE_HasLibrary(const NieContext* context) { return context != nullptr && context->library != nullptr; }
+bool NIE_HasLibrary(const NieContext* context) {
+  return context != nullptr && context->library != nullptr;
+}
 
-bool NIE_IsMode(BYTE mode) { return mode >= NIE_MODE_FIRST && mode <= NIE_MODE_LAST; }
+bool NIE_IsMode(BYTE mode) {
+  return mode >= NIE_MODE_FIRST && mode <= NIE_MODE_LAST;
+}
 
 // One of a pair of functions that differ only by the mode's kind of correction.
-CilFunction NIE_ForMode(BYTE mode, CilFunction yc, CilFunction cb) { return mode == NIE_MODE_CB ? cb : yc; }
+CilFunction NIE_ForMode(BYTE mode, CilFunction yc, CilFunction cb) {
+  return mode == NIE_MODE_CB ? cb : yc;
+}
 
 // Calls a function that takes the engine handle alone; -1 when it is missing.
 SHORT NIE_CallWithEngine(NieContext* context, CilFunction which) {
@@ -82,8 +88,8 @@ SHORT WINAPI NIE_CreateParam_Begin32(NieContext* context, BYTE mode) {
 SHORT WINAPI NIE_CreateParam32(NieContext* context, LPVOID data, WORD value1, WORD value2) {
   if (!NIE_HasLibrary(context) || data == nullptr) return NIE_ERROR;
   if (!NIE_IsMode(context->mode)) return NIE_BAD_MODE;
-  const CIL_CREATE_PARAM_PROC proc =
-      NIE_Bind<CIL_CREATE_PARAM_PROC>(context, NIE_ForMode(context->mode, CIL_CREATE_YC_PARAM, CIL_CREATE_CB_PARAM));
+  const CIL_CREATE_PARAM_PROC proc = NIE_Bind<CIL_CREATE_PARAM_PROC>(
+      context, NIE_ForMode(context->mode, CIL_CREATE_YC_PARAM, CIL_CREATE_CB_PARAM));
   return proc == nullptr ? NIE_ERROR : proc(context->engine, data, value1, value2);
 }
 
@@ -96,8 +102,8 @@ SHORT WINAPI NIE_CreateParam_End32(NieContext* context) {
     const SHORT result = setMode(context->engine, static_cast<WORD>(context->mode - NIE_MODE_ENGINE_FIRST));
     if (result != 0) return result;
   }
-  return NIE_CallWithEngine(context,
-                            NIE_ForMode(context->mode, CIL_CREATE_YC_PARAM_FINISH, CIL_CREATE_CB_PARAM_FINISH));
+  return NIE_CallWithEngine(
+      context, NIE_ForMode(context->mode, CIL_CREATE_YC_PARAM_FINISH, CIL_CREATE_CB_PARAM_FINISH));
 }
 
 SHORT WINAPI NIE_DeleteParam32(NieContext* context) {

@@ -62,7 +62,8 @@ SHORT NIE_AppendPixels(NieImageBlock* block, LPCVOID source, DWORD length) {
 
 // Copies the pixels from a position on; the result is the position after
 // them, 0 once a read started inside the buffer reaches its end.
-LONG NIE_ReadPixels(const NieImageBlock* block, LPVOID destination, DWORD size, LPDWORD copied, DWORD position) {
+LONG NIE_ReadPixels(const NieImageBlock* block, LPVOID destination, DWORD size, LPDWORD copied,
+                    DWORD position) {
   const BYTE* end = block->pixels + block->pixelSize;
   const BYTE* from = block->pixels;
   if (position != 0) {

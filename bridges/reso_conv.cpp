@@ -55,7 +55,8 @@ bool RESO_LineFits(const ResoConvState* state, WORD lineSize, WORD bitsPerPixel)
   const DWORD bytesPerPixel = bitsPerPixel / 8;
   if (bytesPerPixel == 0) return false;
   if (lineSize < bytesPerPixel * state->sourceWidth) return false;
-  if (state->lineBytes != 0 && (lineSize > state->lineBytes || bitsPerPixel != state->bitsPerPixel)) return false;
+  if (state->lineBytes != 0 && (lineSize > state->lineBytes || bitsPerPixel != state->bitsPerPixel))
+    return false;
   return true;
 }
 
@@ -74,12 +75,14 @@ LONG RESO_CompleteRow(ResoConvState* state) {
   const WORD bytesPerPixel = static_cast<WORD>(state->bitsPerPixel / 8);
   const DWORD outputBytes = static_cast<DWORD>(bytesPerPixel) * state->targetWidth;
   const int count = state->bufferedLines;
-  if (!RESO_EnsureBuffers(state->reduced, count, outputBytes) || !RESO_EnsureBuffers(&state->output, 1, outputBytes)) {
+  if (!RESO_EnsureBuffers(state->reduced, count, outputBytes) ||
+      !RESO_EnsureBuffers(&state->output, 1, outputBytes)) {
     return -1;
   }
   for (int k = 0; k < count; ++k) {
     if (state->sourceWidth > state->targetWidth) {
-      RESO_ReduceLine(state->horizontal, state->targetWidth, bytesPerPixel, state->lines[k], state->reduced[k]);
+      RESO_ReduceLine(state->horizontal, state->targetWidth, bytesPerPixel, state->lines[k],
+                      state->reduced[k]);
     } else {
       std::memcpy(state->reduced[k], state->lines[k], outputBytes);
     }
@@ -120,7 +123,8 @@ void WINAPI ResoConv_FreeHandle32(ResoConvState* state) {
   GBLK_Free(state);
 }
 
-SHORT WINAPI ResoConv_Init32(ResoConvState* state, WORD mode, WORD sourceDpiX, WORD sourceDpiY, WORD targetDpi) {
+SHORT WINAPI ResoConv_Init32(ResoConvState* state, WORD mode, WORD sourceDpiX, WORD sourceDpiY,
+                             WORD targetDpi) {
   if (state == nullptr || mode != RESO_MODE_AREA_MEAN) return 0;
   if (sourceDpiX == 0 || sourceDpiY == 0 || targetDpi == 0) return 0;
   state->sourceDpiX = sourceDpiX;
@@ -140,8 +144,8 @@ SHORT WINAPI ResoConv_GetNewSize32(ResoConvState* state, WORD widthA, WORD heigh
   return 1;
 }
 
-SHORT WINAPI ResoConv_CreateConvParam32(ResoConvState* state, WORD sourceWidth, WORD sourceHeight, WORD targetWidth,
-                                        WORD targetHeight) {
+SHORT WINAPI ResoConv_CreateConvParam32(ResoConvState* state, WORD sourceWidth, WORD sourceHeight,
+                                        WORD targetWidth, WORD targetHeight) {
   if (state == nullptr) return 0;
   if (sourceWidth == 0 || sourceHeight == 0 || targetWidth == 0 || targetHeight == 0) return 0;
   if (sourceWidth < targetWidth || sourceHeight < targetHeight) return 0;

@@ -39,8 +39,8 @@ struct ResoConvState {
   LPBYTE lines[RESO_MAX_LINES];  // source lines of the current output row
   WORD bufferedLines;
   LPBYTE output;
-  WORD outputRow;     // index into the vertical table
-  WORD rowsReceived;  // source rows of the image so far
+  WORD outputRow;                  // index into the vertical table
+  WORD rowsReceived;               // source rows of the image so far
   LPBYTE reduced[RESO_MAX_LINES];  // the buffered lines after the horizontal pass
   ResoWeight* horizontal;
   ResoWeight* vertical;

@@ -17,7 +17,8 @@ typedef BOOL(WINAPI* ThunkConnect32Proc)(LPVOID, LPSTR, LPSTR, LPSTR, HMODULE, D
 ThunkConnect32Proc BindThunkConnect32() {
   HMODULE kernel = GetModuleHandleW(TEXT("KERNEL32.DLL"));
   if (kernel == nullptr) return nullptr;
-  return reinterpret_cast<ThunkConnect32Proc>(reinterpret_cast<void*>(GetProcAddress(kernel, "ThunkConnect32")));
+  return reinterpret_cast<ThunkConnect32Proc>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "ThunkConnect32")));
 }
 
 }  // namespace
@@ -28,8 +29,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserv
   static CHAR partner16[] = KEST_THUNK_PARTNER16;
   static CHAR self32[] = KEST_THUNK_SELF32;
   const ThunkConnect32Proc connect = BindThunkConnect32();
-  if (connect == nullptr ||
-      !connect(thk_ThunkData32, thunkData16, partner16, self32, reinterpret_cast<HMODULE>(instance), reason)) {
+  if (connect == nullptr || !connect(thk_ThunkData32, thunkData16, partner16, self32,
+                                     reinterpret_cast<HMODULE>(instance), reason)) {
     OutputDebugStringA("\n\rIn DllEntryPoint: thk_ThunkConnect32 ret FALSE\r\n");
     return FALSE;
   }

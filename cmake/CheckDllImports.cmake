@@ -5,14 +5,9 @@
 # objdump -p lists each imported DLL's functions as "vma hint name" lines below
 # "DLL Name:", up to the next blank line.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/KestDef.cmake)
 
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
-endif()
-
-string(REPLACE ";" "\\;" dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+kest_objdump_lines(${DLL} ${OBJDUMP} lines)
 set(in_imports FALSE)
 set(imported "")
 foreach(line IN LISTS lines)

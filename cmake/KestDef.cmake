@@ -1,5 +1,6 @@
 # The .def reader shared by the build (Linux version scripts and ordinal notes)
-# and by the export check of the Windows DLLs.
+# and by the export check of the Windows DLLs, and the objdump reader of the
+# DLL checks.
 include_guard(GLOBAL)
 
 # Reads a .def file into two lists: exported names (as the Linux symbol) and
@@ -55,4 +56,16 @@ function(kest_parse_def def_file names_var ordinals_var)
     set(${ARGV3} "${exports}" PARENT_SCOPE)
   endif()
   set(${ordinals_var} "${ordinals}" PARENT_SCOPE)
+endfunction()
+
+# The lines of "objdump -p" of a Windows DLL, for the checks of its export and
+# import tables.
+function(kest_objdump_lines dll objdump lines_var)
+  execute_process(COMMAND ${objdump} -p ${dll} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${objdump} -p ${dll} failed")
+  endif()
+  string(REPLACE ";" "\\;" dump "${dump}")
+  string(REPLACE "\n" ";" lines "${dump}")
+  set(${lines_var} "${lines}" PARENT_SCOPE)
 endfunction()

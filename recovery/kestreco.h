@@ -15,9 +15,11 @@
 extern "C" {
 // Copies the printer's driver data to backup key *number (a new one when 0,
 // whose number is then written back).
-SHORT WINAPI PDRecover_CopyToBackupReg(DWORD selector, HKEY root, LPCSTR subkey, LPWORD number, LPCSTR printerName);
+SHORT WINAPI PDRecover_CopyToBackupReg(DWORD selector, HKEY root, LPCSTR subkey, LPWORD number,
+                                       LPCSTR printerName);
 // Restores the printer's driver data from backup key number unless it is intact.
-SHORT WINAPI PDRecover_CheckAndRecover(DWORD selector, HKEY root, LPCSTR subkey, WORD number, LPCSTR printerName);
+SHORT WINAPI PDRecover_CheckAndRecover(DWORD selector, HKEY root, LPCSTR subkey, WORD number,
+                                       LPCSTR printerName);
 // Deletes backup key number with everything under it.
 SHORT WINAPI PDRecover_DeleteBackupReg(DWORD selector, HKEY root, LPCSTR subkey, WORD number);
 }

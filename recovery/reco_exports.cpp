@@ -5,7 +5,9 @@
 
 namespace {
 
-bool RECO_Acts() { return RECO_SystemClass() == RECO_SYSTEM_WINDOWS_95; }
+bool RECO_Acts() {
+  return RECO_SystemClass() == RECO_SYSTEM_WINDOWS_95;
+}
 
 // A missing key means there is nothing to do.
 SHORT RECO_ResultOf(LONG status) {
@@ -32,8 +34,8 @@ WORD RECO_FreeNumber(HKEY baseKey) {
 WORD RECO_Backup(HKEY printerData, const RecoBase& base, WORD number) {
   HKEY baseKey = nullptr;
   DWORD disposition = 0;
-  if (RegCreateKeyExA(base.root, base.subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &baseKey,
-                      &disposition) != ERROR_SUCCESS) {
+  if (RegCreateKeyExA(base.root, base.subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                      &baseKey, &disposition) != ERROR_SUCCESS) {
     return 0;
   }
   if (number == 0) number = RECO_FreeNumber(baseKey);
@@ -68,7 +70,8 @@ bool RECO_IsIntact(DWORD selector, LPCSTR printerName) {
 
 extern "C" {
 
-SHORT WINAPI PDRecover_CopyToBackupReg(DWORD selector, HKEY root, LPCSTR subkey, LPWORD number, LPCSTR printerName) {
+SHORT WINAPI PDRecover_CopyToBackupReg(DWORD selector, HKEY root, LPCSTR subkey, LPWORD number,
+                                       LPCSTR printerName) {
   if (!RECO_Acts()) return RECO_OK;
   if (number == nullptr) return RECO_REGISTRY_ERROR;
   HKEY printerData = nullptr;
@@ -89,7 +92,8 @@ SHORT WINAPI PDRecover_CopyToBackupReg(DWORD selector, HKEY root, LPCSTR subkey,
   return RECO_OK;
 }
 
-SHORT WINAPI PDRecover_CheckAndRecover(DWORD selector, HKEY root, LPCSTR subkey, WORD number, LPCSTR printerName) {
+SHORT WINAPI PDRecover_CheckAndRecover(DWORD selector, HKEY root, LPCSTR subkey, WORD number,
+                                       LPCSTR printerName) {
   if (!RECO_Acts()) return RECO_OK;
   if (RECO_IsIntact(selector, printerName)) return RECO_OK;
   RecoBase base;

@@ -111,7 +111,9 @@ LONG RECO_OpenPrinterData(LPCSTR printerName, PHKEY key) {
   return status;
 }
 
-void RECO_BackupName(WORD number, LPSTR name) { wsprintfA(name, "%u", static_cast<UINT>(number)); }
+void RECO_BackupName(WORD number, LPSTR name) {
+  wsprintfA(name, "%u", static_cast<UINT>(number));
+}
 
 LONG RECO_OpenBackup(const RecoBase& base, WORD number, PHKEY key) {
   *key = nullptr;
@@ -138,8 +140,8 @@ LONG RECO_DeleteBackup(const RecoBase& base, WORD number) {
 
 LONG RECO_CopyKey(HKEY source, HKEY target) {
   DWORD maxValueBytes = 0;
-  LONG status = RegQueryInfoKeyA(source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                 &maxValueBytes, nullptr, nullptr);
+  LONG status = RegQueryInfoKeyA(source, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, &maxValueBytes, nullptr, nullptr);
   if (status != ERROR_SUCCESS) return status;
   status = RECO_CopyValues(source, target, maxValueBytes);
   if (status != ERROR_SUCCESS) return status;

@@ -11,7 +11,9 @@ using testsupport::CilCall;
 using testsupport::FakeColourImageLibrary;
 constexpr std::uintptr_t kEngine = FakeColourImageLibrary::kEngine;
 
-std::uintptr_t Ptr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Ptr(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p);
+}
 
 // What one mode runs in the library: its kind of functions and, for modes 3
 // to 6, the engine mode chosen at the end.

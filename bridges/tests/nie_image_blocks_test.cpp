@@ -10,7 +10,9 @@ namespace {
 
 // Positions name the next byte: its flat address in a 32-bit build, its
 // offset from the buffer start here.
-LONG Position(DWORD offset) { return static_cast<LONG>(offset); }
+LONG Position(DWORD offset) {
+  return static_cast<LONG>(offset);
+}
 
 class NieBlocks : public NieTest {
  protected:

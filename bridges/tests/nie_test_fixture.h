@@ -21,7 +21,8 @@ class NieTest : public ::testing::Test {
 
   // Registers the fake (without the named functions) and opens a context on it.
   NieContext* Open(std::set<std::string> missing = {}) {
-    fake_ = std::make_unique<testsupport::FakeColourImageLibrary>(u"C:\\Imaging\\kestcil.dll", std::move(missing));
+    fake_ = std::make_unique<testsupport::FakeColourImageLibrary>(u"C:\\Imaging\\kestcil.dll",
+                                                                  std::move(missing));
     NieContext* context = Load(kCilPath);
     opened_ = context;
     return context;
@@ -42,15 +43,18 @@ class NieTest : public ::testing::Test {
 
   decltype(&NIE_LoadNIE32) Load = nie_.Bind<decltype(NIE_LoadNIE32)>("NIE_LoadNIE32");
   decltype(&NIE_FreeNIE32) Free = nie_.Bind<decltype(NIE_FreeNIE32)>("NIE_FreeNIE32");
-  decltype(&NIE_CreateParam_Begin32) Begin = nie_.Bind<decltype(NIE_CreateParam_Begin32)>("NIE_CreateParam_Begin32");
+  decltype(&NIE_CreateParam_Begin32) Begin =
+      nie_.Bind<decltype(NIE_CreateParam_Begin32)>("NIE_CreateParam_Begin32");
   decltype(&NIE_CreateParam32) Param = nie_.Bind<decltype(NIE_CreateParam32)>("NIE_CreateParam32");
   decltype(&NIE_CreateParam_End32) End = nie_.Bind<decltype(NIE_CreateParam_End32)>("NIE_CreateParam_End32");
   decltype(&NIE_DeleteParam32) Delete = nie_.Bind<decltype(NIE_DeleteParam32)>("NIE_DeleteParam32");
   decltype(&NIE_ColorConvert32) Convert = nie_.Bind<decltype(NIE_ColorConvert32)>("NIE_ColorConvert32");
-  decltype(&NIE_CreateImgBlock32) CreateBlock = nie_.Bind<decltype(NIE_CreateImgBlock32)>("NIE_CreateImgBlock32");
+  decltype(&NIE_CreateImgBlock32) CreateBlock =
+      nie_.Bind<decltype(NIE_CreateImgBlock32)>("NIE_CreateImgBlock32");
   decltype(&NIE_GetHeadImgBlock32) Head = nie_.Bind<decltype(NIE_GetHeadImgBlock32)>("NIE_GetHeadImgBlock32");
   decltype(&NIE_GetNextImgBlock32) Next = nie_.Bind<decltype(NIE_GetNextImgBlock32)>("NIE_GetNextImgBlock32");
   decltype(&NIE_StoreData32) Store = nie_.Bind<decltype(NIE_StoreData32)>("NIE_StoreData32");
   decltype(&NIE_GetStoredData32) Read = nie_.Bind<decltype(NIE_GetStoredData32)>("NIE_GetStoredData32");
-  decltype(&NIE_ClearStoredData32) ClearStored = nie_.Bind<decltype(NIE_ClearStoredData32)>("NIE_ClearStoredData32");
+  decltype(&NIE_ClearStoredData32) ClearStored =
+      nie_.Bind<decltype(NIE_ClearStoredData32)>("NIE_ClearStoredData32");
 };

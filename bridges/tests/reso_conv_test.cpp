@@ -48,14 +48,19 @@ class ResoTest : public ::testing::Test {
   BridgeLibrary rcv_{"kestrcv.dll"};
   std::vector<ResoConvState*> handles_;
 
-  decltype(&ResoConv_GetHandle32) GetHandle = rcv_.Bind<decltype(ResoConv_GetHandle32)>("ResoConv_GetHandle32");
-  decltype(&ResoConv_FreeHandle32) FreeHandle = rcv_.Bind<decltype(ResoConv_FreeHandle32)>("ResoConv_FreeHandle32");
+  decltype(&ResoConv_GetHandle32) GetHandle =
+      rcv_.Bind<decltype(ResoConv_GetHandle32)>("ResoConv_GetHandle32");
+  decltype(&ResoConv_FreeHandle32) FreeHandle =
+      rcv_.Bind<decltype(ResoConv_FreeHandle32)>("ResoConv_FreeHandle32");
   decltype(&ResoConv_Init32) Init = rcv_.Bind<decltype(ResoConv_Init32)>("ResoConv_Init32");
-  decltype(&ResoConv_GetNewSize32) NewSize = rcv_.Bind<decltype(ResoConv_GetNewSize32)>("ResoConv_GetNewSize32");
+  decltype(&ResoConv_GetNewSize32) NewSize =
+      rcv_.Bind<decltype(ResoConv_GetNewSize32)>("ResoConv_GetNewSize32");
   decltype(&ResoConv_CreateConvParam32) CreateParam =
       rcv_.Bind<decltype(ResoConv_CreateConvParam32)>("ResoConv_CreateConvParam32");
-  decltype(&ResoConv_ConvertData32) Convert = rcv_.Bind<decltype(ResoConv_ConvertData32)>("ResoConv_ConvertData32");
-  decltype(&ResoConv_GetLineData32) GetLine = rcv_.Bind<decltype(ResoConv_GetLineData32)>("ResoConv_GetLineData32");
+  decltype(&ResoConv_ConvertData32) Convert =
+      rcv_.Bind<decltype(ResoConv_ConvertData32)>("ResoConv_ConvertData32");
+  decltype(&ResoConv_GetLineData32) GetLine =
+      rcv_.Bind<decltype(ResoConv_GetLineData32)>("ResoConv_GetLineData32");
 };
 
 TEST_F(ResoTest, EqualSizesCopyEveryLineAsItIs) {
@@ -107,10 +112,11 @@ TEST_F(ResoTest, RatioLimitIsFourteenOnEitherAxis) {
     WORD sw, sh, tw, th;
     SHORT result;
   };
-  const Case cases[] = {{15, 1, 1, 1, 0}, {14, 1, 1, 1, 1}, {1, 15, 1, 1, 0}, {1, 14, 1, 1, 1},
+  const Case cases[] = {{15, 1, 1, 1, 0}, {14, 1, 1, 1, 1},  {1, 15, 1, 1, 0}, {1, 14, 1, 1, 1},
                         {30, 1, 2, 1, 0}, {29, 28, 2, 2, 1}, {1, 1, 2, 1, 0},  {0, 1, 1, 1, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(CreateParam(state, c.sw, c.sh, c.tw, c.th), c.result) << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th;
+    EXPECT_EQ(CreateParam(state, c.sw, c.sh, c.tw, c.th), c.result)
+        << c.sw << "x" << c.sh << " to " << c.tw << "x" << c.th;
   }
   // Fourteen rows make one: all sixteen line buffers are never exceeded.
   ASSERT_EQ(CreateParam(state, 1, 14, 1, 1), 1);
@@ -126,7 +132,7 @@ TEST_F(ResoTest, ProposedSizeFollowsTheResolutionWithinTheRatioLimit) {
   EXPECT_EQ(width, 22);  // 10 would be a ratio of 30
   EXPECT_EQ(height, 22);
   ASSERT_EQ(NewSize(state, 300, 300, 600, 300, &width, &height), 1);
-  EXPECT_EQ(width, 22);   // 600 x 20 / 600 = 20 would be a ratio of 15
+  EXPECT_EQ(width, 22);  // 600 x 20 / 600 = 20 would be a ratio of 15
   EXPECT_EQ(height, 22);
   ResoConvState* full = Initialised(300, 300, 300);
   ASSERT_EQ(NewSize(full, 100, 100, 100, 1, &width, &height), 1);
@@ -157,15 +163,15 @@ TEST_F(ResoTest, LinesThatDoNotFitTheImageAreRefused) {
   ResoConvState* state = Initialised();
   ASSERT_EQ(CreateParam(state, 4, 2, 2, 1), 1);
   const std::vector<BYTE> shortLine(3), firstLine(5), longerLine(6), colourLine(12);
-  EXPECT_EQ(Convert(state, shortLine.data(), 3, 0, 8), -1);    // below 4 pixels
+  EXPECT_EQ(Convert(state, shortLine.data(), 3, 0, 8), -1);     // below 4 pixels
   EXPECT_EQ(Convert(state, colourLine.data(), 12, 0, 16), -1);  // 16 bits cannot be reduced
   EXPECT_EQ(Convert(state, colourLine.data(), 12, 0, 4), -1);   // less than a byte a pixel
   EXPECT_EQ(Convert(state, nullptr, 5, 0, 8), -1);
   EXPECT_EQ(Convert(state, firstLine.data(), 5, 0, 8), 0);
-  EXPECT_EQ(Convert(state, longerLine.data(), 6, 0, 8), -1);   // longer than the first line
-  EXPECT_EQ(Convert(state, colourLine.data(), 12, 0, 24), -1); // another depth
+  EXPECT_EQ(Convert(state, longerLine.data(), 6, 0, 8), -1);    // longer than the first line
+  EXPECT_EQ(Convert(state, colourLine.data(), 12, 0, 24), -1);  // another depth
   EXPECT_EQ(Convert(state, firstLine.data(), 4, 0, 8), 2);
-  EXPECT_EQ(Convert(state, firstLine.data(), 4, 0, 8), -1);    // beyond the source height
+  EXPECT_EQ(Convert(state, firstLine.data(), 4, 0, 8), -1);  // beyond the source height
 }
 
 TEST_F(ResoTest, WiderSecondImageMatchesAFreshHandle) {

@@ -67,7 +67,9 @@ std::string Subtree(const std::string& snapshot, const std::string& key) {
   return out;
 }
 
-std::string Tree(const std::string& key) { return Subtree(platform::testing::SnapshotRegistry(), key); }
+std::string Tree(const std::string& key) {
+  return Subtree(platform::testing::SnapshotRegistry(), key);
+}
 
 class RecoveryTest : public ::testing::Test {
  protected:
@@ -92,7 +94,9 @@ class RecoveryTest : public ::testing::Test {
   static std::string Data(const std::string& printer) {
     return Tree(std::string(kPrinters) + printer + "\\PrinterDriverData");
   }
-  static std::string Backup(int number) { return Tree(std::string(kBackups) + "\\" + std::to_string(number)); }
+  static std::string Backup(int number) {
+    return Tree(std::string(kBackups) + "\\" + std::to_string(number));
+  }
 
   template <typename F>
   F* Bind(const char* name) {
@@ -100,10 +104,12 @@ class RecoveryTest : public ::testing::Test {
   }
 
   HMODULE module_ = LoadLibraryA("kestreco.dll");
-  decltype(&PDRecover_CopyToBackupReg) Copy = Bind<decltype(PDRecover_CopyToBackupReg)>("PDRecover_CopyToBackupReg");
+  decltype(&PDRecover_CopyToBackupReg) Copy =
+      Bind<decltype(PDRecover_CopyToBackupReg)>("PDRecover_CopyToBackupReg");
   decltype(&PDRecover_CheckAndRecover) Recover =
       Bind<decltype(PDRecover_CheckAndRecover)>("PDRecover_CheckAndRecover");
-  decltype(&PDRecover_DeleteBackupReg) Delete = Bind<decltype(PDRecover_DeleteBackupReg)>("PDRecover_DeleteBackupReg");
+  decltype(&PDRecover_DeleteBackupReg) Delete =
+      Bind<decltype(PDRecover_DeleteBackupReg)>("PDRecover_DeleteBackupReg");
 };
 
 TEST_F(RecoveryTest, NewBackupsTakeTheSmallestFreeNumbers) {
@@ -149,8 +155,8 @@ TEST_F(RecoveryTest, IntactDataAndMissingBackupsChangeNothing) {
   WORD number = 0;
   ASSERT_EQ(Copy(1, nullptr, nullptr, &number, "P2"), RECO_OK);
   const std::string before = platform::testing::SnapshotRegistry();
-  EXPECT_EQ(Recover(1, nullptr, nullptr, number, "P1"), RECO_OK);  // P1 still has its marker
-  EXPECT_EQ(Recover(1, nullptr, nullptr, 9, "P2"), RECO_OK);       // no backup 9
+  EXPECT_EQ(Recover(1, nullptr, nullptr, number, "P1"), RECO_OK);                   // P1 still has its marker
+  EXPECT_EQ(Recover(1, nullptr, nullptr, 9, "P2"), RECO_OK);                        // no backup 9
   EXPECT_EQ(Recover(1, HKEY_CURRENT_USER, "Software\\Nothing", 1, "P2"), RECO_OK);  // no base key
   EXPECT_EQ(Delete(1, nullptr, nullptr, 9), RECO_OK);
   EXPECT_EQ(platform::testing::SnapshotRegistry(), before);
@@ -159,7 +165,8 @@ TEST_F(RecoveryTest, IntactDataAndMissingBackupsChangeNothing) {
 TEST_F(RecoveryTest, SelectorOtherThanOneForcesTheRestoreButAllowsNoDefaults) {
   WORD number = 0;
   ASSERT_EQ(Copy(1, HKEY_CURRENT_USER, "Software\\Saved", &number, "P1"), RECO_OK);
-  ASSERT_TRUE(platform::testing::SeedRegistry(std::string("[") + kPrinters + "P1\\PrinterDriverData]\n\"Model\"=sz:changed\n"));
+  ASSERT_TRUE(platform::testing::SeedRegistry(std::string("[") + kPrinters +
+                                              "P1\\PrinterDriverData]\n\"Model\"=sz:changed\n"));
   const std::string changed = Data("P1");
   // Without a root or a subkey a default is needed, which only selector 1 allows.
   EXPECT_EQ(Recover(2, nullptr, "Software\\Saved", number, "P1"), RECO_BAD_SELECTOR);
@@ -187,10 +194,12 @@ TEST_F(RecoveryTest, SubkeyMustStayBelow260Characters) {
 
 TEST_F(RecoveryTest, ValueNamesAreCopiedUpTo512Characters) {
   for (std::size_t length : {512u, 513u}) {
-    ASSERT_TRUE(platform::testing::SeedRegistry(std::string("[") + kPrinters + "P3\\PrinterDriverData\\Deep]\n\"" +
+    ASSERT_TRUE(platform::testing::SeedRegistry(std::string("[") + kPrinters +
+                                                "P3\\PrinterDriverData\\Deep]\n\"" +
                                                 std::string(length, 'v') + "\"=dword:0x1\n"));
     WORD number = 0;
-    EXPECT_EQ(Copy(1, nullptr, nullptr, &number, "P3"), length <= 512 ? RECO_OK : RECO_REGISTRY_ERROR) << length;
+    EXPECT_EQ(Copy(1, nullptr, nullptr, &number, "P3"), length <= 512 ? RECO_OK : RECO_REGISTRY_ERROR)
+        << length;
     EXPECT_EQ(platform::testing::OpenRegistryKeyCount(), 0u) << length;
     ASSERT_EQ(Delete(1, nullptr, nullptr, number == 0 ? 1 : number), RECO_OK);
   }
@@ -237,8 +246,10 @@ TEST_P(RecoveryGate, EveryExportAnswersSuccessAndTouchesNothing) {
   struct Version {
     DWORD major, minor, platformId;
   };
-  const Version versions[] = {{4, 10, VER_PLATFORM_WIN32_WINDOWS}, {4, 90, VER_PLATFORM_WIN32_WINDOWS},
-                              {4, 0, VER_PLATFORM_WIN32_NT},       {5, 0, VER_PLATFORM_WIN32_NT},
+  const Version versions[] = {{4, 10, VER_PLATFORM_WIN32_WINDOWS},
+                              {4, 90, VER_PLATFORM_WIN32_WINDOWS},
+                              {4, 0, VER_PLATFORM_WIN32_NT},
+                              {5, 0, VER_PLATFORM_WIN32_NT},
                               {5, 1, VER_PLATFORM_WIN32_NT}};
   const Version& v = versions[GetParam()];
   platform::testing::SetWindowsVersion(v.major, v.minor, 1000, v.platformId, u"", 0, 0);

@@ -11,9 +11,13 @@ namespace {
 
 FakeColourImageLibrary* g_live = nullptr;
 
-std::uintptr_t Arg(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uintptr_t Arg(const void* p) {
+  return reinterpret_cast<std::uintptr_t>(p);
+}
 
-DWORD WINAPI CreateHandle() { return FakeColourImageLibrary::Record("cil_Create_Handle", {}); }
+DWORD WINAPI CreateHandle() {
+  return FakeColourImageLibrary::Record("cil_Create_Handle", {});
+}
 
 template <const char* Name>
 SHORT WINAPI WithEngine(DWORD engine) {
@@ -27,7 +31,8 @@ SHORT WINAPI CreateParam(DWORD engine, LPVOID data, WORD value1, WORD value2) {
 
 template <const char* Name>
 SHORT WINAPI Correct(DWORD engine, LPVOID data1, LPVOID data2, WORD value1, WORD value2) {
-  return static_cast<SHORT>(FakeColourImageLibrary::Record(Name, {engine, Arg(data1), Arg(data2), value1, value2}));
+  return static_cast<SHORT>(
+      FakeColourImageLibrary::Record(Name, {engine, Arg(data1), Arg(data2), value1, value2}));
 }
 
 SHORT WINAPI SetNieMode(DWORD engine, WORD mode) {
@@ -51,16 +56,11 @@ FARPROC AsProc(F* f) {
 
 std::map<std::string, FARPROC> AllFunctions() {
   return {
-      {"cil_Create_Handle", AsProc(&CreateHandle)},
-      {kDeleteHandle, AsProc(&WithEngine<kDeleteHandle>)},
-      {kYcInit, AsProc(&WithEngine<kYcInit>)},
-      {kCbInit, AsProc(&WithEngine<kCbInit>)},
-      {kYcParam, AsProc(&CreateParam<kYcParam>)},
-      {kCbParam, AsProc(&CreateParam<kCbParam>)},
-      {kYcFinish, AsProc(&WithEngine<kYcFinish>)},
-      {kCbFinish, AsProc(&WithEngine<kCbFinish>)},
-      {kYcCorrect, AsProc(&Correct<kYcCorrect>)},
-      {kCbCorrect, AsProc(&Correct<kCbCorrect>)},
+      {"cil_Create_Handle", AsProc(&CreateHandle)}, {kDeleteHandle, AsProc(&WithEngine<kDeleteHandle>)},
+      {kYcInit, AsProc(&WithEngine<kYcInit>)},      {kCbInit, AsProc(&WithEngine<kCbInit>)},
+      {kYcParam, AsProc(&CreateParam<kYcParam>)},   {kCbParam, AsProc(&CreateParam<kCbParam>)},
+      {kYcFinish, AsProc(&WithEngine<kYcFinish>)},  {kCbFinish, AsProc(&WithEngine<kCbFinish>)},
+      {kYcCorrect, AsProc(&Correct<kYcCorrect>)},   {kCbCorrect, AsProc(&Correct<kCbCorrect>)},
       {"cil_SetNIEMode", AsProc(&SetNieMode)},
   };
 }
@@ -69,7 +69,8 @@ std::map<std::string, FARPROC> AllFunctions() {
 
 std::ostream& operator<<(std::ostream& out, const CilCall& call) {
   out << call.function << "(";
-  for (std::size_t i = 0; i < call.arguments.size(); ++i) out << (i ? ", " : "") << "0x" << std::hex << call.arguments[i] << std::dec;
+  for (std::size_t i = 0; i < call.arguments.size(); ++i)
+    out << (i ? ", " : "") << "0x" << std::hex << call.arguments[i] << std::dec;
   return out << ")";
 }
 
@@ -89,7 +90,9 @@ FakeColourImageLibrary::~FakeColourImageLibrary() {
   g_live = nullptr;
 }
 
-void FakeColourImageLibrary::SetAnswer(const std::string& function, DWORD answer) { answers_[function] = answer; }
+void FakeColourImageLibrary::SetAnswer(const std::string& function, DWORD answer) {
+  answers_[function] = answer;
+}
 
 std::vector<CilCall> FakeColourImageLibrary::TakeCalls() {
   std::vector<CilCall> calls;

@@ -21,7 +21,9 @@ ThunkService& Service() {
   return *service;
 }
 
-std::string TextOrEmpty(LPCSTR text) { return text == nullptr ? std::string() : std::string(text); }
+std::string TextOrEmpty(LPCSTR text) {
+  return text == nullptr ? std::string() : std::string(text);
+}
 
 }  // namespace
 
@@ -44,8 +46,8 @@ std::vector<ThunkConnectCall> TakeThunkConnectCalls() {
 }  // namespace testing
 }  // namespace platform
 
-extern "C" BOOL WINAPI ThunkConnect32(LPVOID pThunkData, LPSTR pszThunkData16, LPSTR pszModule16, LPSTR pszModule32,
-                                      HMODULE hModule32, DWORD dwReason) {
+extern "C" BOOL WINAPI ThunkConnect32(LPVOID pThunkData, LPSTR pszThunkData16, LPSTR pszModule16,
+                                      LPSTR pszModule32, HMODULE hModule32, DWORD dwReason) {
   platform::testing::ThunkConnectCall call;
   call.thunkData = pThunkData;
   call.thunkData16 = platform::TextOrEmpty(pszThunkData16);

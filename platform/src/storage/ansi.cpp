@@ -117,7 +117,8 @@ LSTATUS WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWO
 static std::string AnsiValueBytes(DWORD type, const std::vector<BYTE>& raw) {
   if (!IsStringType(type)) return std::string(raw.begin(), raw.end());
   WString wide;
-  for (std::size_t i = 0; i + 1 < raw.size(); i += 2) wide.push_back(static_cast<WCHAR>(raw[i] | (raw[i + 1] << 8)));
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2)
+    wide.push_back(static_cast<WCHAR>(raw[i] | (raw[i + 1] << 8)));
   return ToAnsi(wide);
 }
 
@@ -151,8 +152,8 @@ static LSTATUS CopyNameOut(WStringView name, LPSTR lpName, LPDWORD lpcchName) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData,
-                                LPDWORD lpcbData) {
+LSTATUS WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
+                                LPBYTE lpData, LPDWORD lpcbData) {
   const std::optional<WString> name = FromAnsi(lpValueName);
   DWORD type = 0, size = 0;
   LSTATUS status = RegQueryValueExW(hKey, Ptr(name), lpReserved, &type, nullptr, &size);
@@ -229,7 +230,8 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LP
   for (DWORD i = 0; i < subkeys; ++i) {
     DWORD cch = static_cast<DWORD>(name.size());
     if (RegEnumKeyExW(hKey, i, name.data(), &cch, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      longestSubkey = std::max(longestSubkey, static_cast<DWORD>(ToAnsi(WStringView(name.data(), cch)).size()));
+      longestSubkey =
+          std::max(longestSubkey, static_cast<DWORD>(ToAnsi(WStringView(name.data(), cch)).size()));
     }
   }
   for (DWORD i = 0; i < values; ++i) {

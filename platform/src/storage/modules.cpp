@@ -292,7 +292,8 @@ std::shared_ptr<Module> KernelModule(Loader& s) {
     if (m->pinned && m->baseKey == u"KERNEL32.DLL") return m;
   }
   Dl_info self{};
-  if (dladdr(reinterpret_cast<void*>(&GetProcAddress), &self) == 0 || self.dli_fname == nullptr) return nullptr;
+  if (dladdr(reinterpret_cast<void*>(&GetProcAddress), &self) == 0 || self.dli_fname == nullptr)
+    return nullptr;
   void* dl = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD);
   if (dl == nullptr) return nullptr;
   auto m = std::make_shared<Module>();
