@@ -1,7 +1,9 @@
 # Build helpers shared by every folder of the package.
 #
-#   kest_add_library(name DEF file.def SOURCES ... [LINK ...] [TEST_ONLY])
-#       A Windows DLL of the package. Its exports are listed once, in the .def file:
+#   kest_add_library(name DEF file.def SOURCES ... [LINK ...] [ARCH x86_64 i686] [TEST_ONLY])
+#       A Windows DLL of the package, made for the Windows processors ARCH names
+#       (x86_64 when none; the Linux build makes every library). Its exports are
+#       listed once, in the .def file:
 #       on Linux the build derives a version script (the library exports exactly that
 #       list) and an ordinal table embedded as an ELF note, which the Win32 layer's
 #       GetProcAddress reads for MAKEINTRESOURCE lookups.
@@ -27,7 +29,9 @@ if(KEST_MINGW_CHECK)
   # Windows DLLs need no position-independent code, and libgcc and libstdc++ go
   # inside each DLL: no driver folder holds their DLLs.
   set(KEST_MINGW_LINK_OPTIONS -static-libgcc -static-libstdc++)
-  find_program(KEST_MINGW_OBJDUMP NAMES ${CMAKE_CXX_COMPILER_TARGET}-objdump x86_64-w64-mingw32-objdump objdump)
+  find_program(KEST_MINGW_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump)
+  # Every DLL this processor gets: the mingw32 preset builds just these.
+  add_custom_target(kest_dlls)
   # Stand-ins for two driver-kit headers that winddi.h includes and Debian's
   # mingw-w64 lacks; searched after the real include folders.
   add_compile_options(-idirafter ${KEST_ROOT}/cmake/mingw-shims)
@@ -122,13 +126,29 @@ function(kest_generate_def_outputs target def_file script_var note_var)
 endfunction()
 
 function(kest_add_library name)
-  cmake_parse_arguments(ARG "TEST_ONLY" "DEF" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY" "DEF" "SOURCES;LINK;ARCH" ${ARGN})
   if(NOT ARG_DEF)
     message(FATAL_ERROR "kest_add_library(${name}): every library lists its exports in a .def file")
+  endif()
+  if(NOT ARG_ARCH)
+    set(ARG_ARCH x86_64)
   endif()
   get_filename_component(def ${ARG_DEF} ABSOLUTE)
   if(KEST_MINGW_CHECK)
     if(ARG_TEST_ONLY)
+      return()
+    endif()
+    if(NOT CMAKE_SYSTEM_PROCESSOR IN_LIST ARG_ARCH)
+      # A DLL made for other Windows processors only: the 64-bit build still
+      # compiles its sources against the real headers; other builds keep the
+      # target (its folder may add to it) but never compile it.
+      add_library(${name} OBJECT ${ARG_SOURCES})
+      if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+        set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      endif()
+      target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
+      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+      target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
       return()
     endif()
     # The .def among the sources is handed to the linker as the export table.
@@ -143,6 +163,7 @@ function(kest_add_library name)
       COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def}
               -DOBJDUMP=${KEST_MINGW_OBJDUMP} -P ${KEST_ROOT}/cmake/CheckDllExports.cmake
       VERBATIM)
+    add_dependencies(kest_dlls ${name})
     return()
   endif()
   if(KEST_FUZZ)

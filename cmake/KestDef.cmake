@@ -1,12 +1,15 @@
 # The .def reader shared by the build (Linux version scripts and ordinal notes)
-# and by the export check of the Windows DLLs.
+# and by the export check of the Windows DLLs, and the objdump reader of the
+# DLL checks.
 include_guard(GLOBAL)
 
 # Reads a .def file into two lists: exported names (as the Linux symbol) and
-# "ordinal:name" pairs.
+# "ordinal:name" pairs; with a fourth argument also the names exactly as the
+# Windows export table shows them, in the same order.
 function(kest_parse_def def_file names_var ordinals_var)
   file(STRINGS ${def_file} lines)
   set(names "")
+  set(exports "")
   set(ordinals "")
   set(in_exports FALSE)
   foreach(line IN LISTS lines)
@@ -33,8 +36,14 @@ function(kest_parse_def def_file names_var ordinals_var)
     string(REGEX REPLACE "[ \t]+" ";" tokens "${line}")
     list(GET tokens 0 name)
     string(REGEX REPLACE "=.*$" "" name "${name}")
-    # A __stdcall decoration (name@bytes) exists only on 32-bit Windows.
-    string(REGEX REPLACE "@[0-9]+$" "" name "${name}")
+    list(APPEND exports ${name})
+    # A __stdcall decoration exists only on 32-bit Windows: both "name@bytes"
+    # and the C form "_name@bytes" are plain "name" elsewhere.
+    if(name MATCHES "^_(.+)@[0-9]+$")
+      set(name "${CMAKE_MATCH_1}")
+    else()
+      string(REGEX REPLACE "@[0-9]+$" "" name "${name}")
+    endif()
     list(APPEND names ${name})
     foreach(tok IN LISTS tokens)
       if(tok MATCHES "^@([0-9]+)$")
@@ -43,5 +52,20 @@ function(kest_parse_def def_file names_var ordinals_var)
     endforeach()
   endforeach()
   set(${names_var} "${names}" PARENT_SCOPE)
+  if(ARGC GREATER 3)
+    set(${ARGV3} "${exports}" PARENT_SCOPE)
+  endif()
   set(${ordinals_var} "${ordinals}" PARENT_SCOPE)
+endfunction()
+
+# The lines of "objdump -p" of a Windows DLL, for the checks of its export and
+# import tables.
+function(kest_objdump_lines dll objdump lines_var)
+  execute_process(COMMAND ${objdump} -p ${dll} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${objdump} -p ${dll} failed")
+  endif()
+  string(REPLACE ";" "\\;" dump "${dump}")
+  string(REPLACE "\n" ";" lines "${dump}")
+  set(${lines_var} "${lines}" PARENT_SCOPE)
 endfunction()

@@ -39,3 +39,4 @@ std::size_t LiveHandleCount();
 }  // namespace platform::testing
 
 #include <platform/testing_storage.h>
+#include <platform/testing_thunk.h>

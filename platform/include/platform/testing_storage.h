@@ -114,5 +114,7 @@ void ProtectRegistryKey(const std::string& keyPath, bool protect);
 // Windows 95 deletes a key together with its subkeys; NT refuses a key that
 // has subkeys. NT by default.
 void SetRegistryDeletesSubkeys(bool windows95);
+// Keys opened or created and not yet closed (the roots do not count).
+std::size_t OpenRegistryKeyCount();
 
 }  // namespace platform::testing

@@ -318,6 +318,27 @@ std::shared_ptr<Module> ProcessModule(Loader& s) {
   return s.process;
 }
 
+// KERNEL32.DLL is the layer itself: GetProcAddress on it finds the layer's
+// exports, among them services the SDK does not declare (ThunkConnect32).
+std::shared_ptr<Module> KernelModule(Loader& s) {
+  for (const auto& [key, m] : s.modules) {
+    if (m->pinned && m->baseKey == u"KERNEL32.DLL") return m;
+  }
+  Dl_info self{};
+  if (dladdr(reinterpret_cast<void*>(&GetProcAddress), &self) == 0 || self.dli_fname == nullptr)
+    return nullptr;
+  void* dl = dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (dl == nullptr) return nullptr;
+  auto m = std::make_shared<Module>();
+  m->dl = dl;  // the layer stays loaded as long as the process runs
+  m->pinned = true;
+  m->uses = 1;
+  m->windowsPath = SystemDirectory() + u"\\KERNEL32.DLL";
+  m->baseKey = u"KERNEL32.DLL";
+  s.modules[m.get()] = m;
+  return m;
+}
+
 std::shared_ptr<Module> ModuleOf(Loader& s, HMODULE h) {
   if (h == nullptr) return ProcessModule(s);
   auto it = s.modules.find(reinterpret_cast<const Module*>(h));
@@ -418,6 +439,9 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
                                   ? FindLoaded(s, ResolveName(requested), Module::Kind::kLibrary)
                                   : FindLoadedByBase(s, BaseName(requested));
   if (m) return m->handle();
+  if (UpperKey(BaseName(requested)) == u"KERNEL32.DLL") {
+    if (std::shared_ptr<Module> kernel = KernelModule(s)) return kernel->handle();
+  }
   // A package library linked into the process is a loaded module too.
   const std::string so = SharedObjectFor(BaseName(requested));
   void* dl = dlopen(so.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -474,7 +498,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  if (lpProcName == nullptr) {
+  if (lpProcName == nullptr || platform::ShouldFail("GetProcAddress")) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }

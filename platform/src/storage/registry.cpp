@@ -392,6 +392,12 @@ void ProtectRegistryKey(const std::string& keyPath, bool protect) {
   key->protectedTree = protect;
 }
 
+std::size_t OpenRegistryKeyCount() {
+  auto& reg = TheRegistry();
+  std::lock_guard<std::recursive_mutex> guard(reg.lock);
+  return TheHandles().open.size();
+}
+
 void SetRegistryDeletesSubkeys(bool windows95) {
   auto& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
