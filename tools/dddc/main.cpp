@@ -2,6 +2,7 @@
 // the source names one, its companion beside it.
 //
 //   dddc [--level N] -o <output.DDD> <source>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,14 +37,14 @@ bool WriteFile(const std::filesystem::path& path, const dddc::Bytes& bytes) {
 int main(int argc, char** argv) {
   std::string output;
   std::string input;
-  long levelOverride = -1;
+  std::int64_t levelOverride = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];
     } else if (arg == "--level" && i + 1 < argc) {
       char* end = nullptr;
-      levelOverride = std::strtol(argv[++i], &end, 0);
+      levelOverride = std::strtoll(argv[++i], &end, 0);
       if (*end != 0 || levelOverride < 0) return Usage();
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();

@@ -2,6 +2,7 @@
 // described in README.md.
 #include "source.h"
 
+#include <cstdint>
 #include <iconv.h>
 
 #include <cerrno>
@@ -218,7 +219,7 @@ class LineParser {
     for (std::size_t i = 0; i < text.size(); i += 2) {
       char* end = nullptr;
       const std::string pair = text.substr(i, 2);
-      const long v = std::strtol(pair.c_str(), &end, 16);
+      const std::int64_t v = std::strtoll(pair.c_str(), &end, 16);
       if (*end != 0) return Fail("'" + pair + "' is not a hex byte", error);
       out->push_back(static_cast<std::uint8_t>(v));
     }
