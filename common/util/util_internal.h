@@ -1,0 +1,7 @@
+// What the utilities' own files share.
+#pragma once
+
+#include <windows.h>
+
+// Forget the kept answers of the locale helpers.
+void UTIL_ResetLocaleCaches();
