@@ -1,7 +1,9 @@
 // Opening and closing a database pair and the model context that holds it.
 #include <windows.h>
+#include <winspool.h>
 
 #include "ddd_internal.h"
+#include "utilities.h"
 
 namespace {
 
@@ -94,4 +96,32 @@ BOOL DDD_CloseModelContext(ModelContext* pContext) {
   DddFree(pContext->policies);
   DddFree(pContext);
   return companion == DDD_OK && main == DDD_OK;
+}
+
+LPWSTR DDD_GetDataFilePath(HANDLE hPrinter) {
+  if (hPrinter == nullptr) return nullptr;
+  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(UTIL_GetPrinterDriverInfo(hPrinter, 2));
+  if (info == nullptr) return nullptr;
+  LPWSTR path = nullptr;
+  const int length = info->pDataFile != nullptr ? lstrlenW(info->pDataFile) : 0;
+  if (length > 0) {
+    path = static_cast<LPWSTR>(DddAlloc((static_cast<SIZE_T>(length) + 1) * sizeof(WCHAR)));
+    if (path != nullptr) lstrcpynW(path, info->pDataFile, length + 1);
+  }
+  UTIL_FreeIfSet(info);
+  return path;
+}
+
+ModelContext* DDD_OpenModelContext(HANDLE hPrinter) {
+  LPWSTR path = DDD_GetDataFilePath(hPrinter);
+  if (path == nullptr) return nullptr;
+  ModelContext* context = DDD_OpenModelContextFromPath(path);
+  DddFree(path);
+  // The per-model configuration file's override and policy tables are built
+  // here, from the configuration path derived from the header's companion name
+  // and the model name (DDD_GetModelName). Their readers come with the
+  // configuration file support; until then both tables stay null, which every
+  // reader of the context takes as "no configuration file", and a failure to
+  // build them never closes the context.
+  return context;
 }

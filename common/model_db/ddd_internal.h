@@ -71,6 +71,9 @@ WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, M
 // Reads the record at the current position of pDb.
 WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
                      ModelRecord** ppRecord);
+// The option number at 1-based place wOption of a feature's option list, read
+// straight from the file.
+WORD DddReadFeatureOptionNumber(const DddFiles& files, WORD wType, WORD wId, WORD wOption, WORD* pwOption);
 // Reads the two pairs of a type-17 record by identifier, leaving both files'
 // positions as they were.
 WORD DddReadPairsById(const DddFiles& files, WORD wId, DddPair* pFirst, DddPair* pSecond);
@@ -79,3 +82,12 @@ WORD DddReadPairsById(const DddFiles& files, WORD wId, DddPair* pFirst, DddPair*
 inline DWORD DddRecordLevel(const ModelRecord* pRecord) {
   return pRecord->pDatabase != nullptr ? pRecord->pDatabase->level : 0;
 }
+
+// ---- query helpers (ddd_options.cpp) -------------------------------------------------
+// A new copy of a text (null for null, status 0).
+WORD DddCopyText(LPCWSTR pszText, LPWSTR* ppszCopy);
+// The name and value copy of a choice record: options give their typed value,
+// papers and ranges their identifier as a 16-bit value of type 3, features no
+// value and type 0; other record types are status 1.
+WORD DddCopyRecordChoice(const ModelRecord* pRecord, LPWSTR* ppszName, LPVOID* ppValue, WORD* pcbValue,
+                         SHORT* pnValueType);

@@ -683,7 +683,16 @@ WORD DDD_ReadRecord(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion,
   const BOOL feature = wType == DDD_REC_PRINTER_FEATURE || wType == DDD_REC_DOCUMENT_FEATURE;
   if (wOption == 0 || !feature) return ReadLocated(fFull, files, wType, TRUE, wId, ppRecord);
 
+  WORD option = 0;
+  const WORD s = DddReadFeatureOptionNumber(files, wType, wId, wOption, &option);
+  if (s != DDD_OK) return s;
+  const WORD optionType = wType == DDD_REC_PRINTER_FEATURE ? DDD_REC_PRINTER_OPTION : DDD_REC_DOCUMENT_OPTION;
+  return ReadLocated(fFull, files, optionType, TRUE, option, ppRecord);
+}
+
+WORD DddReadFeatureOptionNumber(const DddFiles& files, WORD wType, WORD wId, WORD wOption, WORD* pwOption) {
   // The n-th option of a feature, read straight from the feature's option list.
+  if (wOption == 0) return DDD_ERROR;
   ModelDatabase* db = nullptr;
   BYTE file = 0;
   WORD s = DddLocateRecord(files, wType, TRUE, wId, &db, &file);
@@ -691,15 +700,13 @@ WORD DDD_ReadRecord(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion,
   const DWORD start = db->position;
   WORD nameLength = 0;
   WORD count = 0;
-  WORD option = 0;
   if ((s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureNameLength)) ||
       (s = DddReadWord(db, &nameLength)) || (s = DddSeek(db, start)) ||
       (s = DddSkip(db, kFeatureOptionCount + nameLength)) || (s = DddReadWord(db, &count)))
     return s;
   if (wOption > count) return DDD_NOT_FOUND;
-  if ((s = DddSkip(db, 2u * (wOption - 1u))) || (s = DddReadWord(db, &option))) return s;
-  const WORD optionType = wType == DDD_REC_PRINTER_FEATURE ? DDD_REC_PRINTER_OPTION : DDD_REC_DOCUMENT_OPTION;
-  return ReadLocated(fFull, files, optionType, TRUE, option, ppRecord);
+  if ((s = DddSkip(db, 2u * (wOption - 1u))) || (s = DddReadWord(db, pwOption))) return s;
+  return DDD_OK;
 }
 
 WORD DDD_ReadOptionDetail(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion,

@@ -367,6 +367,14 @@ struct DddTriplesRecord {
 // tables stay null); null when the pair cannot be opened.
 ModelContext* DDD_OpenModelContextFromPath(LPCWSTR pszPath);
 
+// The data-file path of a printer's driver (the printer's model database), from
+// the spooler's level-2 driver information, in a new buffer; null without one.
+LPWSTR DDD_GetDataFilePath(HANDLE hPrinter);
+
+// Opens the model database of a printer into a new context; null when the
+// printer has no readable database.
+ModelContext* DDD_OpenModelContext(HANDLE hPrinter);
+
 // Closes both files and frees the context: 1 when both files were open.
 BOOL DDD_CloseModelContext(ModelContext* pContext);
 
