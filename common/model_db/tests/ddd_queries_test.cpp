@@ -3,7 +3,9 @@
 // value lists and capabilities.
 #include <cmath>
 #include <cstring>
+#include <random>
 
+#include "ddd_query_walk.h"
 #include "ddd_test_support.h"
 #include "model_queries.h"
 #include "utilities.h"
@@ -446,6 +448,42 @@ TEST_F(DddQueries, CapabilityWordsAndTests) {
           {0xFFFF0040, TRUE},  // beyond bit 63: a mask, and bit 31 is in it
       };
   for (const TestCase& c : tests) EXPECT_EQ(UTIL_TestCapability(words, c.test), c.set) << std::hex << c.test;
+}
+
+TEST_F(DddQueries, DamagedDatabasesAnswerEveryQueryWithoutLeaks) {
+  {
+    OpenContext db(kCaps);
+    ASSERT_NE(db.context, nullptr);
+    EXPECT_GT(DddQueryEverything(db.context), 60u);
+  }
+  const Bytes intact = ReadLinuxFile(FixtureFile("queries/QCAPS.DDD"));
+  ASSERT_GT(intact.size(), 1000u);
+  CreateDirectoryW(TEXT("C:\\damaged"), nullptr);
+  const std::size_t handles = pt::LiveHandleCount();
+  auto queryAll = [&](const Bytes& bytes) {
+    WriteWindowsFile(TEXT("C:\\damaged\\QUERIES.DDD"), bytes);
+    ModelContext* context = DDD_OpenModelContextFromPath(TEXT("C:\\damaged\\QUERIES.DDD"));
+    if (context != nullptr) {
+      DddQueryEverything(context);
+      DDD_CloseModelContext(context);
+    }
+  };
+  for (std::size_t size = 0; size < intact.size(); size += 11) {
+    queryAll(Bytes(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(size)));
+    ASSERT_EQ(pt::LiveHeapBlockCount(), blocksAtStart) << "cut at " << size;
+  }
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 300; ++round) {
+    Bytes damaged = intact;
+    for (int i = 0; i < 2; ++i) {
+      const std::size_t at = random() % damaged.size();
+      damaged[at] = static_cast<BYTE>(damaged[at] ^ (1u << (random() % 8)));
+    }
+    queryAll(damaged);
+    ASSERT_EQ(pt::LiveHeapBlockCount(), blocksAtStart) << "round " << round;
+  }
+  EXPECT_EQ(pt::LiveHandleCount(), handles);
+  EXPECT_TRUE(pt::TakeHeapMisuse().empty());
 }
 
 }  // namespace
