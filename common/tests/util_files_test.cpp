@@ -106,6 +106,7 @@ TEST_F(UtilFiles, SizesAgesAndEnds) {
   EXPECT_TRUE(UTIL_IsFileOlderThan(file, 110));
   EXPECT_FALSE(UTIL_IsFileOlderThan(file, 600));
   EXPECT_FALSE(UTIL_IsFileOlderThan(TEXT("C:\\missing.bin"), 0));
+  EXPECT_FALSE(UTIL_IsFileOlderThan(TEXT("C:\\data.*"), 0)) << "a name, not a pattern";
 
   HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
