@@ -22,13 +22,6 @@ bool ParseKey(LPCWSTR text, BYTE* pKey) {
 
 }  // namespace
 
-INT CODEC_HexDigitValue(WCHAR ch) {
-  if (ch >= TEXT('0') && ch <= TEXT('9')) return ch - TEXT('0');
-  if (ch >= TEXT('a') && ch <= TEXT('f')) return ch - TEXT('a') + 10;
-  if (ch >= TEXT('A') && ch <= TEXT('F')) return ch - TEXT('A') + 10;
-  return -1;
-}
-
 BOOL CODEC_ReadScrambleKey(LPCWSTR pszFolder, BYTE* pKey) {
   if (pKey == nullptr) return FALSE;
   std::memcpy(pKey, g_CodecDefaultKey, CODEC_KEY_SIZE);
