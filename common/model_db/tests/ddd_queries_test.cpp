@@ -450,6 +450,15 @@ TEST_F(DddQueries, CapabilityWordsAndTests) {
   for (const TestCase& c : tests) EXPECT_EQ(UTIL_TestCapability(words, c.test), c.set) << std::hex << c.test;
 }
 
+TEST_F(DddQueries, PicturesTurnGrey) {
+  // Grey pixels keep their value; others weigh the outer bytes 85 and the
+  // middle one 86 out of 256.
+  const BYTE rgb[] = {7, 7, 7, 10, 20, 30, 255, 255, 255, 0, 255, 0, 255, 0, 255, 0, 0, 0};
+  BYTE grey[6] = {};
+  UTIL_RgbToGray(rgb, grey, 3, 2);
+  EXPECT_EQ(Bytes(grey, grey + 6), (Bytes{7, 20, 255, 85, 169, 0}));
+}
+
 TEST_F(DddQueries, DamagedDatabasesAnswerEveryQueryWithoutLeaks) {
   {
     OpenContext db(kCaps);
