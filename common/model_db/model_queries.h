@@ -97,7 +97,9 @@ INT DDD_GetModelFlagByte(ModelContext* pContext);
 // ---- database level -------------------------------------------------------------
 
 // The record that describes a setting. With a value, a feature answers its
-// option holding that value. Identifiers 1 and 259 answer a new copy of the
+// option holding that value, compared by the option's type: the value points to
+// at least four bytes of a number, or to a text itself; a text is compared only
+// as far as the value agrees with it. Identifiers 1 and 259 answer a new copy of the
 // model name (a text, freed with DDD_FreeMemory) in place of a record, and no
 // type.
 WORD DDD_FindItemRecord(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wSetting,
