@@ -19,12 +19,23 @@ BOOL GetProfileFileSize(LPCWSTR pszPath, DWORD* pcbFile) {
   return TRUE;
 }
 
-// A buffer for a list read from the file: as many characters as the file has
-// bytes, and room for the terminators a last line without a line break needs.
-LPWSTR AllocListBuffer(DWORD cbFile, DWORD* pcchBuffer) {
+// Reads a list from the file into a buffer of as many characters as the file
+// has bytes, with room for the terminators a last line without a line break
+// needs: the section names (no section given) or one section's lines. Null
+// when the file is missing or the list is empty.
+LPWSTR ReadList(LPCWSTR pszPath, LPCWSTR pszSection) {
+  DWORD cbFile = 0;
+  if (!GetProfileFileSize(pszPath, &cbFile)) return nullptr;
   const DWORD chars = cbFile + 2;
-  *pcchBuffer = chars;
-  return static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
+  auto* list = static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
+  if (list == nullptr) return nullptr;
+  const DWORD read = pszSection == nullptr ? GetPrivateProfileSectionNamesW(list, chars, pszPath)
+                                           : GetPrivateProfileSectionW(pszSection, list, chars, pszPath);
+  if (read == 0) {
+    GlobalFree(list);
+    return nullptr;
+  }
+  return list;
 }
 
 // TRUE when the line starts with the key, compared without case.
@@ -48,32 +59,19 @@ BOOL CFG_FileExists(LPCWSTR pszPath) {
 }
 
 BOOL CFG_HasSection(LPCWSTR pszPath, LPCWSTR pszSection) {
-  DWORD cbFile = 0;
-  if (pszSection == nullptr || !GetProfileFileSize(pszPath, &cbFile)) return FALSE;
-  DWORD chars = 0;
-  LPWSTR names = AllocListBuffer(cbFile, &chars);
+  if (pszSection == nullptr) return FALSE;
+  LPWSTR names = ReadList(pszPath, nullptr);
   if (names == nullptr) return FALSE;
   BOOL found = FALSE;
-  if (GetPrivateProfileSectionNamesW(names, chars, pszPath) != 0) {
-    for (LPCWSTR name = names; *name != 0 && !found; name += lstrlenW(name) + 1) {
-      found = lstrcmpiW(name, pszSection) == 0;
-    }
+  for (LPCWSTR name = names; *name != 0 && !found; name += lstrlenW(name) + 1) {
+    found = lstrcmpiW(name, pszSection) == 0;
   }
   GlobalFree(names);
   return found;
 }
 
 LPWSTR CFG_ReadSection(LPCWSTR pszPath, LPCWSTR pszSection) {
-  DWORD cbFile = 0;
-  if (pszSection == nullptr || !GetProfileFileSize(pszPath, &cbFile)) return nullptr;
-  DWORD chars = 0;
-  LPWSTR text = AllocListBuffer(cbFile, &chars);
-  if (text == nullptr) return nullptr;
-  if (GetPrivateProfileSectionW(pszSection, text, chars, pszPath) == 0) {
-    GlobalFree(text);
-    return nullptr;
-  }
-  return text;
+  return pszSection != nullptr ? ReadList(pszPath, pszSection) : nullptr;
 }
 
 INT CFG_FindKeyOccurrence(INT nFirstLine, BOOL fLastWins, LPCWSTR pszSectionText, LPCWSTR pszKey,
