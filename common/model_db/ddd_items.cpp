@@ -37,6 +37,15 @@ WORD CopyModelName(ModelDatabase* pMain, LPWSTR* ppszName) {
   return DDD_OK;
 }
 
+// Exact, case-sensitive equality that reads the probe only as far as it agrees
+// with the stored text: a probe of another kind is left at its first difference.
+BOOL SameText(LPCWSTR pszStored, LPCWSTR pszProbe) {
+  for (int i = 0;; ++i) {
+    if (pszStored[i] != pszProbe[i]) return FALSE;
+    if (pszStored[i] == 0) return TRUE;
+  }
+}
+
 // Whether an option's value equals the probe, compared by the option's type.
 BOOL ValueMatches(const DddTypedValue& value, LPCVOID pProbe) {
   const BYTE* stored = static_cast<const BYTE*>(DDD_TypedValueData(&value));
@@ -54,7 +63,7 @@ BOOL ValueMatches(const DddTypedValue& value, LPCVOID pProbe) {
     case 8:
       return stored[0] == probe[0];
     case DDD_VALUE_TEXT:
-      return lstrcmpW(static_cast<LPCWSTR>(static_cast<LPCVOID>(stored)), static_cast<LPCWSTR>(pProbe)) == 0;
+      return SameText(static_cast<LPCWSTR>(static_cast<LPCVOID>(stored)), static_cast<LPCWSTR>(pProbe));
     case DDD_VALUE_FLOAT: {
       if (value.wLength < 4) return FALSE;
       FLOAT a = 0, b = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <fstream>
 
+#include "ddd_query_walk.h"
 #include "ddd_walk.h"
 #include "model_db.h"
 
@@ -18,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ModelContext* context = DDD_OpenModelContextFromPath(TEXT("C:\\FUZZ.DDD"));
   if (context != nullptr) {
     DddWalkEverything(context->main, context->companion);
+    DddQueryEverything(context);
     DDD_CloseModelContext(context);
   }
   return 0;

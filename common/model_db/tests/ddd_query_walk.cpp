@@ -1,0 +1,103 @@
+// Every query over every feature of a database.
+#include "ddd_query_walk.h"
+
+#include <initializer_list>
+
+#include "model_queries.h"
+#include "utilities.h"
+
+namespace {
+
+// The choices of one feature item: each by number, then found again by value.
+unsigned QueryChoices(ModelContext* context, WORD setting, WORD count) {
+  unsigned answered = 0;
+  for (WORD choice = 0; choice <= count; ++choice) {
+    OptionInfo* info = nullptr;
+    WORD status = 0;
+    if (!DDD_GetOption(context, setting, choice, &info, &status)) continue;
+    ++answered;
+    if (info->pValue != nullptr && info->nValueType != 6) {
+      // Probes are read as up to four bytes, or as a text up to its first
+      // difference: the zeros after the value end any text.
+      BYTE probe[8] = {};
+      for (WORD i = 0; i < info->cbValue && i < 4; ++i) probe[i] = static_cast<const BYTE*>(info->pValue)[i];
+      answered += DDD_HasItemValue(context, setting, probe);
+      WORD width = 0, length = 0;
+      answered += DDD_GetValuePaperSize(context, setting, probe, &width, &length, nullptr, nullptr, &status);
+      LPWSTR name = nullptr;
+      answered += DDD_GetItemValueName(context->main, context->companion, setting, probe, &name) == DDD_OK;
+      DDD_FreeMemory(name);
+    } else if (info->pValue != nullptr) {
+      answered += DDD_HasItemValue(context, setting, info->pValue);
+    }
+    DDD_FreeOptionInfo(&info);
+  }
+  return answered;
+}
+
+}  // namespace
+
+unsigned DddQueryEverything(ModelContext* pContext) {
+  if (pContext == nullptr) return 0;
+  unsigned answered = 0;
+  for (WORD type : {WORD{DDD_REC_PRINTER_FEATURE}, WORD{DDD_REC_DOCUMENT_FEATURE}}) {
+    const WORD features = DDD_GetRecordCount(pContext->main, type);
+    for (WORD position = 1; position <= features; ++position) {
+      ModelRecord* record = nullptr;
+      if (DDD_ReadRecordByIndex(FALSE, pContext->main, pContext->companion, type, position, &record) !=
+          DDD_OK)
+        continue;
+      const WORD setting = record->wId;
+      DDD_ReleaseRecord(record);
+      WORD count = 0, status = 0;
+      ModelRecord* feature = nullptr;
+      if (DDD_GetFeature(pContext, setting, nullptr, &count, nullptr, &feature, &status)) {
+        DDD_ReleaseRecord(feature);
+        answered += QueryChoices(pContext, setting, count);
+      }
+      ULONG_PTR value = 0;
+      WORD valueType = 0;
+      if (DDD_GetDefaultValue(pContext, setting, &value, &valueType, &status)) {
+        ++answered;
+        DDD_FreeDefaultValue(value, valueType);
+      }
+      LPWSTR name = DDD_GetDefaultTargetName(pContext, setting, &status);
+      answered += name != nullptr;
+      DDD_FreeMemory(name);
+    }
+  }
+  for (WORD pseudo : {DDD_ITEM_PAPER, DDD_ITEM_RANGE, DDD_ITEM_RANGE2})
+    answered += QueryChoices(pContext, pseudo, 4);
+  for (WORD mode = DDD_PAPER_BY_ID; mode <= DDD_PAPER_BY_SIZE; ++mode) {
+    PaperMatch probe{1, 2100, 2970, nullptr};
+    PaperMatch found{};
+    WORD status = 0;
+    answered += DDD_FindPaperOption(pContext, 8, mode, &probe, &found, &status);
+    DDD_FreePaperMatch(&found);
+  }
+  for (WORD selector = 0; selector < 26; ++selector) {
+    LPWSTR text = nullptr;
+    answered += DDD_GetModelString(pContext->main, selector, &text) == DDD_OK;
+    DDD_FreeMemory(text);
+    answered += DDD_GetRegistryPath(pContext->main, selector, &text) == DDD_OK;
+    DDD_FreeMemory(text);
+  }
+  for (WORD type : {WORD{DDD_REC_CONSTRAINT}, WORD{DDD_REC_CONSTRAINT2}}) {
+    const WORD constraints = DDD_GetRecordCount(pContext->main, type);
+    for (WORD position = 1; position <= constraints; ++position) {
+      ModelRecord* record = nullptr;
+      if (DDD_ReadRecordByIndex(TRUE, pContext->main, pContext->companion, type, position, &record) != DDD_OK)
+        continue;
+      answered += DDD_ResolveValueList(pContext->main,
+                                       &reinterpret_cast<DddConstraintRecord*>(record)->element) == DDD_OK;
+      DDD_ReleaseRecord(record);
+    }
+  }
+  WORD status = 0;
+  LPWSTR model = DDD_GetModelName(pContext, &status);
+  answered += model != nullptr;
+  DDD_FreeMemory(model);
+  DWORD words[2] = {};
+  answered += DDD_GetCapabilityWords(pContext->main, words);
+  return answered;
+}
