@@ -34,6 +34,9 @@ INT CODEC_Base64Decode(const BYTE* pIn, INT cbIn, BYTE* pOut, INT* pcbWritten, I
 // TRUE for the characters the decoder skips: 9 to 13 and the blank.
 BOOL CODEC_IsBase64Space(INT ch);
 
+// The value of a hexadecimal digit (0-9, a-f, A-F), -1 for any other character.
+INT CODEC_HexDigitValue(WCHAR ch);
+
 // Reads the scramble key from kestdrv.cfg in the given folder (section "CODEC",
 // key "ScrambleKey", eight hexadecimal digits k0 k1 k2 k3). Answers TRUE with the
 // configured key, FALSE with the default key when the file, the key or a valid

@@ -6,20 +6,13 @@
 
 namespace {
 
-int HexDigit(WCHAR ch) {
-  if (ch >= TEXT('0') && ch <= TEXT('9')) return ch - TEXT('0');
-  if (ch >= TEXT('a') && ch <= TEXT('f')) return ch - TEXT('a') + 10;
-  if (ch >= TEXT('A') && ch <= TEXT('F')) return ch - TEXT('A') + 10;
-  return -1;
-}
-
 // Parses exactly eight hexadecimal digits into four bytes.
 bool ParseKey(LPCWSTR text, BYTE* pKey) {
   if (lstrlenW(text) != 2 * static_cast<int>(CODEC_KEY_SIZE)) return false;
   BYTE key[CODEC_KEY_SIZE];
   for (DWORD i = 0; i < CODEC_KEY_SIZE; ++i) {
-    const int high = HexDigit(text[2 * i]);
-    const int low = HexDigit(text[2 * i + 1]);
+    const int high = CODEC_HexDigitValue(text[2 * i]);
+    const int low = CODEC_HexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return false;
     key[i] = static_cast<BYTE>(high * 16 + low);
   }

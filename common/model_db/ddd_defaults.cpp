@@ -12,9 +12,7 @@
 
 namespace {
 
-// From a feature record's start: the name's length, and past the name the
-// default option number.
-constexpr DWORD kFeatureNameLength = 6;
+// The default option number, from a feature record's start past its name.
 constexpr DWORD kFeatureDefaultOption = 9;
 
 constexpr WORD kPaperSize = 8;
@@ -34,15 +32,8 @@ constexpr DWORD kJapaneseLanguage = 1041;
 // Reads the default option number of a feature straight from the file.
 WORD ReadDefaultOption(const DddFiles& files, WORD wType, WORD wId, WORD* pwOption) {
   ModelDatabase* db = nullptr;
-  BYTE file = 0;
-  WORD s = DddLocateRecord(files, wType, TRUE, wId, &db, &file);
-  if (s != DDD_OK) return s;
-  const DWORD start = db->position;
-  WORD nameLength = 0;
-  if ((s = DddSkip(db, kFeatureNameLength)) || (s = DddReadWord(db, &nameLength)) ||
-      (s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureDefaultOption + nameLength)))
-    return s;
-  return DddReadWord(db, pwOption);
+  const WORD s = DddSeekFeatureField(files, wType, wId, kFeatureDefaultOption, &db);
+  return s != DDD_OK ? s : DddReadWord(db, pwOption);
 }
 
 // A private copy of a typed value's bytes: at least 4 bytes so that a numeric

@@ -71,6 +71,10 @@ WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, M
 // Reads the record at the current position of pDb.
 WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
                      ModelRecord** ppRecord);
+// Positions the file holding a feature record at the field dwAfterName bytes
+// past the record's start plus its name's length.
+WORD DddSeekFeatureField(const DddFiles& files, WORD wType, WORD wId, DWORD dwAfterName,
+                         ModelDatabase** ppDb);
 // The option number at 1-based place wOption of a feature's option list, read
 // straight from the file.
 WORD DddReadFeatureOptionNumber(const DddFiles& files, WORD wType, WORD wId, WORD wOption, WORD* pwOption);

@@ -690,20 +690,28 @@ WORD DDD_ReadRecord(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion,
   return ReadLocated(fFull, files, optionType, TRUE, option, ppRecord);
 }
 
-WORD DddReadFeatureOptionNumber(const DddFiles& files, WORD wType, WORD wId, WORD wOption, WORD* pwOption) {
-  // The n-th option of a feature, read straight from the feature's option list.
-  if (wOption == 0) return DDD_ERROR;
+WORD DddSeekFeatureField(const DddFiles& files, WORD wType, WORD wId, DWORD dwAfterName,
+                         ModelDatabase** ppDb) {
   ModelDatabase* db = nullptr;
   BYTE file = 0;
   WORD s = DddLocateRecord(files, wType, TRUE, wId, &db, &file);
   if (s != DDD_OK) return s;
   const DWORD start = db->position;
   WORD nameLength = 0;
-  WORD count = 0;
-  if ((s = DddSeek(db, start)) || (s = DddSkip(db, kFeatureNameLength)) ||
-      (s = DddReadWord(db, &nameLength)) || (s = DddSeek(db, start)) ||
-      (s = DddSkip(db, kFeatureOptionCount + nameLength)) || (s = DddReadWord(db, &count)))
+  if ((s = DddSkip(db, kFeatureNameLength)) || (s = DddReadWord(db, &nameLength)) ||
+      (s = DddSeek(db, start)) || (s = DddSkip(db, dwAfterName + nameLength)))
     return s;
+  *ppDb = db;
+  return DDD_OK;
+}
+
+WORD DddReadFeatureOptionNumber(const DddFiles& files, WORD wType, WORD wId, WORD wOption, WORD* pwOption) {
+  // The n-th option of a feature, read straight from the feature's option list.
+  if (wOption == 0) return DDD_ERROR;
+  ModelDatabase* db = nullptr;
+  WORD count = 0;
+  WORD s = DddSeekFeatureField(files, wType, wId, kFeatureOptionCount, &db);
+  if (s != DDD_OK || (s = DddReadWord(db, &count))) return s;
   if (wOption > count) return DDD_NOT_FOUND;
   if ((s = DddSkip(db, 2u * (wOption - 1u))) || (s = DddReadWord(db, pwOption))) return s;
   return DDD_OK;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "one_printer.h"
 #include "utilities.h"
 
 namespace pt = platform::testing;
@@ -105,6 +106,7 @@ TEST_F(UtilFiles, SizesAgesAndEnds) {
   EXPECT_TRUE(UTIL_IsFileOlderThan(file, 110));
   EXPECT_FALSE(UTIL_IsFileOlderThan(file, 600));
   EXPECT_FALSE(UTIL_IsFileOlderThan(TEXT("C:\\missing.bin"), 0));
+  EXPECT_FALSE(UTIL_IsFileOlderThan(TEXT("C:\\data.*"), 0)) << "a name, not a pattern";
 
   HANDLE handle = CreateFileW(file, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -122,23 +124,8 @@ TEST_F(UtilFiles, SizesAgesAndEnds) {
 }
 
 TEST_F(UtilFiles, SpoolerInformationBuffers) {
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = TEXT("Info Driver");
-  driver.driverPath = TEXT("kestgr.dll");
-  driver.dataFile = TEXT("INFO.DDD");
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = TEXT("Info");
-  printer.port = TEXT("LPT1:");
-  printer.driver = TEXT("Info Driver");
-  world.printers.push_back(printer);
-  pt::ConfigureSpooler(world);
-  HANDLE handle = nullptr;
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Info")), &handle, nullptr));
+  HANDLE handle = kest_test::OpenOnePrinter(TEXT("Info"), TEXT("INFO.DDD"));
+  ASSERT_NE(handle, nullptr);
 
   auto* info = reinterpret_cast<PRINTER_INFO_2W*>(UTIL_GetPrinterInfo(handle, 2));
   ASSERT_NE(info, nullptr);

@@ -82,13 +82,12 @@ DWORD UTIL_GetFileSize(LPCWSTR pszFile) {
 
 BOOL UTIL_IsFileOlderThan(LPCWSTR pszFile, DWORD dwSeconds) {
   if (pszFile == nullptr) return FALSE;
-  WIN32_FIND_DATAW found = {};
-  HANDLE search = FindFirstFileW(pszFile, &found);
-  if (search == INVALID_HANDLE_VALUE) return FALSE;
-  FindClose(search);
+  // The file itself, never a search: a name with wildcards matches nothing.
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  if (!GetFileAttributesExW(pszFile, GetFileExInfoStandard, &data)) return FALSE;
   FILETIME now = {};
   GetSystemTimeAsFileTime(&now);
-  const ULONGLONG written = AsQuad(found.ftLastWriteTime);
+  const ULONGLONG written = AsQuad(data.ftLastWriteTime);
   const ULONGLONG current = AsQuad(now);
   if (written >= current) return FALSE;
   return current - written >= static_cast<ULONGLONG>(dwSeconds) * kFileTimePerSecond;

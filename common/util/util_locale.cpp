@@ -43,11 +43,15 @@ BOOL ReadCountry(INT* pnCountry) {
   return TRUE;
 }
 
-const CountryRow* FindCountry(INT nCountry) {
+// A field of the user's country's row: 0 for a country without a row, 254
+// when the locale cannot be read.
+BYTE CountryValue(BYTE CountryRow::*field) {
+  INT country = 0;
+  if (!ReadCountry(&country)) return UTIL_REGION_UNKNOWN;
   for (const CountryRow& row : kCountries) {
-    if (row.nCountry == nCountry) return &row;
+    if (row.nCountry == country) return row.*field;
   }
-  return nullptr;
+  return 0;
 }
 
 BOOL UsesInches(INT c) {
@@ -68,15 +72,11 @@ WORD UTIL_GetLocaleUnitSystem(BOOL fFlag) {
 
 BYTE UTIL_GetRegionClass(BOOL fFlag) {
   if (!g_fRegionClassKnown) {
-    INT country = 0;
-    BYTE region = UTIL_REGION_UNKNOWN;
-    if (ReadCountry(&country)) {
-      const CountryRow* row = FindCountry(country);
-      region = row != nullptr ? row->bRegionClass : 0;
-      if (fFlag && region == 2)
-        region = 1;
-      else if (fFlag && region == 3)
-        region = 0;
+    BYTE region = CountryValue(&CountryRow::bRegionClass);
+    if (fFlag && region == 2) {
+      region = 1;
+    } else if (fFlag && region == 3) {
+      region = 0;
     }
     g_bRegionClass = region;
     g_fRegionClassKnown = TRUE;
@@ -86,13 +86,7 @@ BYTE UTIL_GetRegionClass(BOOL fFlag) {
 
 BYTE UTIL_GetRegionFlag() {
   if (!g_fRegionFlagKnown) {
-    INT country = 0;
-    BYTE flag = UTIL_REGION_UNKNOWN;
-    if (ReadCountry(&country)) {
-      const CountryRow* row = FindCountry(country);
-      flag = row != nullptr ? row->bFlag : 0;
-    }
-    g_bRegionFlag = flag;
+    g_bRegionFlag = CountryValue(&CountryRow::bFlag);
     g_fRegionFlagKnown = TRUE;
   }
   return g_bRegionFlag;

@@ -1,16 +1,10 @@
 // Number parsing, unsigned comparison and the unit conversions of paper sizes.
 #include <windows.h>
 
+#include "../codec.h"
 #include "../utilities.h"
 
 namespace {
-
-int HexValue(WCHAR c) {
-  if (c >= TEXT('0') && c <= TEXT('9')) return c - TEXT('0');
-  if (c >= TEXT('a') && c <= TEXT('f')) return c - TEXT('a') + 10;
-  if (c >= TEXT('A') && c <= TEXT('F')) return c - TEXT('A') + 10;
-  return -1;
-}
 
 // |x| * multiplier / divisor, then + 5 and / 10, with the sign of x. Worked in
 // 64 bits so that no value of an INT overflows on the way.
@@ -29,7 +23,7 @@ BOOL UTIL_ParseNumber(LPCWSTR pszText, DWORD* pdwValue) {
   const WCHAR* p = hex ? pszText + 2 : pszText;
   if (*p == 0) return FALSE;  // no digit at all
   for (; *p != 0; ++p) {
-    const int digit = HexValue(*p);
+    const int digit = CODEC_HexDigitValue(*p);
     if (digit < 0 || (!hex && digit > 9)) return FALSE;
     value = value * (hex ? 16u : 10u) + static_cast<DWORD>(digit);
   }

@@ -2,6 +2,7 @@
 // driver names the database.
 #include <winspool.h>
 
+#include "../../tests/one_printer.h"
 #include "ddd_test_support.h"
 #include "model_queries.h"
 
@@ -15,27 +16,8 @@ class DddModelContext : public DddTest {
     pt::ResetSpooler();
     DddTest::TearDown();
   }
-  // A world of one printer whose driver has the given data file.
   static HANDLE OpenPrinterWithDataFile(const WCHAR* dataFile) {
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Query Driver");
-    driver.driverPath = TEXT("kestgr.dll");
-    driver.configFile = TEXT("kestui.dll");
-    driver.dataFile = dataFile;
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = TEXT("Query");
-    printer.port = TEXT("LPT1:");
-    printer.driver = TEXT("Query Driver");
-    world.printers.push_back(printer);
-    pt::ConfigureSpooler(world);
-    HANDLE handle = nullptr;
-    EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("Query")), &handle, nullptr));
-    return handle;
+    return kest_test::OpenOnePrinter(TEXT("Query"), dataFile);
   }
 };
 

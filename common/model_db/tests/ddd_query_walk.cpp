@@ -8,10 +8,15 @@
 
 namespace {
 
+// Every lookup walks a section's index, so asking each choice of each feature
+// costs the square of what a file claims; a few of each show every path.
+constexpr WORD kMostFeatures = 32;
+constexpr WORD kMostChoices = 16;
+
 // The choices of one feature item: each by number, then found again by value.
 unsigned QueryChoices(ModelContext* context, WORD setting, WORD count) {
   unsigned answered = 0;
-  for (WORD choice = 0; choice <= count; ++choice) {
+  for (WORD choice = 0; choice <= count && choice <= kMostChoices; ++choice) {
     OptionInfo* info = nullptr;
     WORD status = 0;
     if (!DDD_GetOption(context, setting, choice, &info, &status)) continue;
@@ -42,7 +47,7 @@ unsigned DddQueryEverything(ModelContext* pContext) {
   unsigned answered = 0;
   for (WORD type : {WORD{DDD_REC_PRINTER_FEATURE}, WORD{DDD_REC_DOCUMENT_FEATURE}}) {
     const WORD features = DDD_GetRecordCount(pContext->main, type);
-    for (WORD position = 1; position <= features; ++position) {
+    for (WORD position = 1; position <= features && position <= kMostFeatures; ++position) {
       ModelRecord* record = nullptr;
       if (DDD_ReadRecordByIndex(FALSE, pContext->main, pContext->companion, type, position, &record) !=
           DDD_OK)
@@ -84,7 +89,7 @@ unsigned DddQueryEverything(ModelContext* pContext) {
   }
   for (WORD type : {WORD{DDD_REC_CONSTRAINT}, WORD{DDD_REC_CONSTRAINT2}}) {
     const WORD constraints = DDD_GetRecordCount(pContext->main, type);
-    for (WORD position = 1; position <= constraints; ++position) {
+    for (WORD position = 1; position <= constraints && position <= kMostFeatures; ++position) {
       ModelRecord* record = nullptr;
       if (DDD_ReadRecordByIndex(TRUE, pContext->main, pContext->companion, type, position, &record) != DDD_OK)
         continue;

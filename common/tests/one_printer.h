@@ -1,0 +1,36 @@
+// A spooler world of one printer on LPT1: whose driver names a data file, for
+// the tests of what the settings core asks the spooler.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <winspool.h>
+
+namespace kest_test {
+
+// Configures the world and answers an open handle of the printer (null when it
+// cannot be opened). The driver is called "<printer> Driver".
+inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile) {
+  namespace pt = platform::testing;
+  pt::SpoolerDescription world;
+  pt::SpoolerDriver driver;
+  driver.name = pt::SpoolerText(pszPrinter) + TEXT(" Driver");
+  driver.driverPath = TEXT("kestgr.dll");
+  driver.configFile = TEXT("kestui.dll");
+  driver.dataFile = pszDataFile;
+  world.drivers.push_back(driver);
+  pt::SpoolerPort port;
+  port.name = TEXT("LPT1:");
+  world.ports.push_back(port);
+  pt::SpoolerPrinter printer;
+  printer.name = pszPrinter;
+  printer.port = TEXT("LPT1:");
+  printer.driver = driver.name;
+  world.printers.push_back(printer);
+  pt::ConfigureSpooler(world);
+  HANDLE handle = nullptr;
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(pszPrinter), &handle, nullptr));
+  return handle;
+}
+
+}  // namespace kest_test
