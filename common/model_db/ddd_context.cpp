@@ -2,7 +2,10 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "config_file.h"
 #include "ddd_internal.h"
+#include "dme_policies.h"
+#include "model_queries.h"
 #include "utilities.h"
 
 namespace {
@@ -90,10 +93,8 @@ BOOL DDD_CloseModelContext(ModelContext* pContext) {
   const WORD main = DDD_CloseDatabase(pContext->main);
   DddFree(pContext->companion);
   DddFree(pContext->main);
-  // The configuration tables are built and owned by the configuration file's
-  // readers; until they exist the context holds none.
-  DddFree(pContext->overrides);
-  DddFree(pContext->policies);
+  CFG_FreeOverrideTable(pContext->overrides);
+  DME_FreePolicyTable(pContext->policies);
   DddFree(pContext);
   return companion == DDD_OK && main == DDD_OK;
 }
@@ -117,11 +118,13 @@ ModelContext* DDD_OpenModelContext(HANDLE hPrinter) {
   if (path == nullptr) return nullptr;
   ModelContext* context = DDD_OpenModelContextFromPath(path);
   DddFree(path);
-  // The per-model configuration file's override and policy tables are built
-  // here, from the configuration path derived from the header's companion name
-  // and the model name (DDD_GetModelName). Their readers come with the
-  // configuration file support; until then both tables stay null, which every
-  // reader of the context takes as "no configuration file", and a failure to
-  // build them never closes the context.
+  if (context == nullptr) return nullptr;
+  // The per-model configuration file's override and policy tables; without
+  // the file, or when they cannot be built, both stay null and the context
+  // stays open.
+  WORD status = DDD_OK;
+  LPWSTR modelName = DDD_GetModelName(context, &status);
+  CFG_AttachContextTables(context, modelName);
+  DddFree(modelName);
   return context;
 }

@@ -108,13 +108,16 @@ struct ModelDatabase {
   ModelStringCache* strings;  // owned by the main file
 };
 
+struct CfgOverrideTable;
+struct DmePolicyTable;
+
 // One open printer database with the tables built from its configuration file.
 struct ModelContext {
   ModelDatabase* main;
-  ModelDatabase* companion;  // present even when the header names no companion
-  LPVOID overrides;
-  LPVOID policies;
-  LPVOID paperList;  // built and freed by the paper list
+  ModelDatabase* companion;     // present even when the header names no companion
+  CfgOverrideTable* overrides;  // owned; null without a configuration file
+  DmePolicyTable* policies;     // owned; null without a configuration file
+  LPVOID paperList;             // built and freed by the paper list
 };
 
 // ---- in-memory records ------------------------------------------------------

@@ -1,0 +1,32 @@
+// What the two driver roles of the trace log share with its core.
+#pragma once
+
+#include <windows.h>
+
+// The log file's name in the driver's role, supplied by the role's source.
+LPCWSTR TraceRoleFileName();
+
+// Loads the switch when needed; TRUE when bit 0x1 and all of dwBits are set.
+BOOL TraceIsOn(DWORD dwBits);
+
+// The flags as loaded.
+DWORD TraceGetFlags();
+
+// Writes one composed line behind the time, process and thread prefix. The
+// text is never passed through a formatter.
+BOOL TraceWriteText(LPCWSTR pszText);
+
+// Opens the log file to keep it open: the path is built with pszFileName when
+// no path was built yet. With fAddUse every call adds a use; without it a use
+// is taken only when the file was not open yet (*pfOpened says whether this
+// call opened it). FALSE when the file cannot be opened or a line goes to the
+// debugger.
+BOOL TraceKeepOpen(LPCWSTR pszFileName, BOOL fAddUse, BOOL* pfOpened);
+
+// Settings a dump never prints: passwords and write-only texts.
+BOOL TraceIsSecretSetting(WORD wFuncID);
+
+// Copies a text setting delivered by the data-manager client (its address and
+// the size of its field) into a buffer of TRACE_MAX_LINE + 1 characters,
+// stopping at the field's end: a block may hold an unterminated text.
+void TraceCopySettingText(ULONG_PTR address, INT cbField, LPWSTR pszOut);

@@ -1,0 +1,383 @@
+// The trace log's switch, line writer, entry and exit lines and the settings
+// dump: the part both driver roles share.
+//
+// One critical section guards the switch, the identifier list, the path, the
+// kept-open handle with its use count, and each line's open-write-close, so
+// that closing the log on one thread never closes a handle another thread is
+// writing through. The flags are also readable without the lock, so a call
+// with the trace off costs one flag test.
+#include "trace_log.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "config_file.h"
+#include "dm_client.h"
+#include "module_paths.h"
+#include "settings_ids.h"
+#include "trace_internal.h"
+#include "utilities.h"
+
+namespace {
+
+constexpr int kFormatCapacity = 1024;  // wsprintfW's own limit, terminator included
+constexpr int kAnsiCapacity = 1030;    // any accepted line, double-byte, with CR LF
+constexpr int kMaxLogValue = 10;       // longer "Log" values leave the trace off
+constexpr WCHAR kLogFolder[] = TEXT("c:\\DEBUG_LOG");
+constexpr WCHAR kLogSubFolder[] = TEXT("c:\\DEBUG_LOG\\WIN2000");
+
+struct TraceLock {
+  CRITICAL_SECTION cs;
+  TraceLock() { InitializeCriticalSection(&cs); }
+  ~TraceLock() { DeleteCriticalSection(&cs); }
+  TraceLock(const TraceLock&) = delete;
+  TraceLock& operator=(const TraceLock&) = delete;
+};
+
+TraceLock g_lock;
+
+class Locked {
+ public:
+  Locked() { EnterCriticalSection(&g_lock.cs); }
+  ~Locked() { LeaveCriticalSection(&g_lock.cs); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+};
+
+// Written under the lock; the two words are also read without it.
+volatile LONG g_flags = 0;
+volatile LONG g_loaded = 0;
+WORD g_ids[TRACE_MAX_IDS] = {};
+int g_cIds = 0;
+WCHAR g_szPath[MAX_PATH] = {};
+BOOL g_fPathBuilt = FALSE;
+HANDLE g_hFile = nullptr;  // none, a kept-open file, or INVALID_HANDLE_VALUE after a failed open
+LONG g_nUses = 0;
+
+DWORD ReadFlags() {
+  return static_cast<DWORD>(InterlockedCompareExchange(&g_flags, 0, 0));
+}
+
+BOOL IsLoaded() {
+  return InterlockedCompareExchange(&g_loaded, 0, 0) != 0;
+}
+
+void AddIdentifier(DWORD dwValue) {
+  if (dwValue > 0xFFFF || g_cIds >= TRACE_MAX_IDS) return;
+  const WORD id = static_cast<WORD>(dwValue);
+  for (int i = 0; i < g_cIds; ++i) {
+    if (g_ids[i] == id) return;
+  }
+  g_ids[g_cIds++] = id;
+}
+
+// Reads the "LOGOUT.DDMID=" lines of the section (the first 256 of them).
+void LoadIdentifiers(LPCWSTR pszConfigPath) {
+  g_cIds = 0;
+  LPWSTR section = CFG_ReadSection(pszConfigPath, TEXT("LOG"));
+  if (section == nullptr) return;
+  INT line = 1;
+  for (int counted = 0; counted < TRACE_MAX_IDS; ++counted) {
+    LPWSTR value = nullptr;
+    const INT found = CFG_FindKeyOccurrence(line, FALSE, section, TEXT("LOGOUT.DDMID="), &value);
+    if (found == 0) break;
+    line = found + 1;
+    DWORD id = 0;
+    if (UTIL_ParseNumber(value, &id)) AddIdentifier(id);
+    GlobalFree(value);
+  }
+  GlobalFree(section);
+}
+
+// Builds the log path once per process: both folder levels are created when
+// missing, then the file name is appended.
+BOOL BuildLogPath(LPCWSTR pszFileName) {
+  if (g_fPathBuilt) return TRUE;
+  const int folderLength = lstrlenW(kLogSubFolder);
+  if (folderLength + 1 + lstrlenW(pszFileName) >= MAX_PATH) return FALSE;
+  CreateDirectoryW(kLogFolder, nullptr);
+  CreateDirectoryW(kLogSubFolder, nullptr);
+  lstrcpynW(g_szPath, kLogSubFolder, MAX_PATH);
+  lstrcpynW(g_szPath + folderLength, TEXT("\\"), 2);
+  lstrcpynW(g_szPath + folderLength + 1, pszFileName, MAX_PATH - folderLength - 1);
+  g_fPathBuilt = TRUE;
+  return TRUE;
+}
+
+// Opens the log for appending, shared with other writers; under the lock.
+HANDLE OpenLogFile(LPCWSTR pszFileName) {
+  if (!BuildLogPath(pszFileName)) return INVALID_HANDLE_VALUE;
+  HANDLE file = CreateFileW(g_szPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) SetFilePointer(file, 0, nullptr, FILE_END);
+  return file;
+}
+
+// Appends the bytes at the end of the file as one write; under the lock.
+BOOL AppendToLog(const char* pBytes, int cb) {
+  if (g_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  HANDLE file = g_hFile;
+  if (file == nullptr) {
+    file = OpenLogFile(TraceRoleFileName());
+    if (file == INVALID_HANDLE_VALUE) {
+      // A failed open is kept: this process writes no further file lines.
+      g_hFile = INVALID_HANDLE_VALUE;
+      return FALSE;
+    }
+  } else {
+    SetFilePointer(file, 0, nullptr, FILE_END);  // other processes append too
+  }
+  DWORD written = 0;
+  const BOOL ok =
+      WriteFile(file, pBytes, static_cast<DWORD>(cb), &written, nullptr) && written == static_cast<DWORD>(cb);
+  if (file != g_hFile) CloseHandle(file);
+  return ok;
+}
+
+// Copies at most cchMax characters of a text into a buffer and terminates it.
+int AppendBounded(LPWSTR pszOut, int nAt, int cchOut, LPCWSTR pszText) {
+  for (; *pszText != 0 && nAt < cchOut - 1; ++pszText) pszOut[nAt++] = *pszText;
+  pszOut[nAt] = 0;
+  return nAt;
+}
+
+// Writes a text behind the given head ("IN <<", "OUT>>" or nothing) and
+// before the given tail, after checking the whole line's length.
+BOOL WriteComposed(LPCWSTR pszHead, LPCWSTR pszText, LPCWSTR pszTail) {
+  if (lstrlenW(pszHead) + lstrlenW(pszText) + lstrlenW(pszTail) > TRACE_MAX_LINE) return FALSE;
+  WCHAR text[TRACE_MAX_LINE + 1] = {};
+  int at = AppendBounded(text, 0, TRACE_MAX_LINE + 1, pszHead);
+  at = AppendBounded(text, at, TRACE_MAX_LINE + 1, pszText);
+  AppendBounded(text, at, TRACE_MAX_LINE + 1, pszTail);
+  return TraceWriteText(text);
+}
+
+// Writes one line of a settings dump.
+void DumpOneSetting(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (wFuncID == 0 || DMAC_GetValue(wFuncID, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK)
+    return;
+  WCHAR line[kFormatCapacity] = {};
+  if (TraceIsSecretSetting(wFuncID)) {
+    wsprintfW(line, TEXT("[0x%04x] = [***]"), wFuncID);
+    TraceWriteText(line);
+    return;
+  }
+  const DWORD low = static_cast<DWORD>(value);
+  switch (type) {
+    case DMA_TYPE_FLAG:
+    case DMA_TYPE_INT:
+      wsprintfW(line, TEXT("[0x%04x] = [%d]"), wFuncID, static_cast<INT>(low));
+      break;
+    case DMA_TYPE_SHORT:
+      wsprintfW(line, TEXT("[0x%04x] = [%d]"), wFuncID, static_cast<INT>(static_cast<SHORT>(low & 0xFFFF)));
+      break;
+    case DMA_TYPE_WORD:
+      wsprintfW(line, TEXT("[0x%04x] = [0x%02x]"), wFuncID, low & 0xFFFF);
+      break;
+    case DMA_TYPE_LONG:
+      wsprintfW(line, TEXT("[0x%04x] = [%ld]"), wFuncID, static_cast<LONG>(low));
+      break;
+    case DMA_TYPE_DWORD:
+      wsprintfW(line, TEXT("[0x%04x] = [0x%04x]"), wFuncID, low);
+      break;
+    case DMA_TYPE_TEXT: {
+      WCHAR text[TRACE_MAX_LINE + 1] = {};
+      TraceCopySettingText(value, size, text);
+      wsprintfW(line, TEXT("[0x%04x] = [%s]"), wFuncID, text);
+      break;
+    }
+    case DMA_TYPE_BYTE:
+      wsprintfW(line, TEXT("[0x%04x] = [0x%x]"), wFuncID, low & 0xFF);
+      break;
+    default:
+      lstrcpynW(line, TEXT("???"), kFormatCapacity);
+      break;
+  }
+  TraceWriteText(line);
+}
+
+}  // namespace
+
+// ---- shared with the roles ---------------------------------------------------
+
+BOOL TraceIsSecretSetting(WORD wFuncID) {
+  static const WORD kSecret[] = {436, 5130, 1858, 5159, 5160, 5161, 5175, 5181, 5182, 5185};
+  for (WORD id : kSecret) {
+    if (id == wFuncID) return TRUE;
+  }
+  return FALSE;
+}
+
+void TraceCopySettingText(ULONG_PTR address, INT cbField, LPWSTR pszOut) {
+  const auto* source = reinterpret_cast<LPCWSTR>(address);
+  const int capacity = cbField / static_cast<INT>(sizeof(WCHAR));
+  int n = 0;
+  for (; source != nullptr && n < capacity && n < TRACE_MAX_LINE && source[n] != 0; ++n)
+    pszOut[n] = source[n];
+  pszOut[n] = 0;
+}
+
+DWORD TraceGetFlags() {
+  return ReadFlags();
+}
+
+BOOL TraceIsOn(DWORD dwBits) {
+  if (!IsLoaded()) TRACE_LoadSettings();
+  const DWORD wanted = TRACE_ON | dwBits;
+  return (ReadFlags() & wanted) == wanted;
+}
+
+BOOL TraceWriteText(LPCWSTR pszText) {
+  if (pszText == nullptr) return FALSE;
+  Locked locked;
+  SYSTEMTIME now = {};
+  GetLocalTime(&now);
+  WCHAR line[kFormatCapacity] = {};
+  const int prefix =
+      wsprintfW(line, TEXT("%02d-%02d-%04d %02d:%02d:%02d P[%08x] T[%08x] "), now.wMonth, now.wDay, now.wYear,
+                now.wHour, now.wMinute, now.wSecond, GetCurrentProcessId(), GetCurrentThreadId());
+  if (prefix <= 0 || prefix + lstrlenW(pszText) > TRACE_MAX_LINE) return FALSE;
+  const int length = AppendBounded(line, prefix, kFormatCapacity, pszText);
+
+  if ((ReadFlags() & TRACE_DEBUGGER) != 0) {
+    AppendBounded(line, length, kFormatCapacity, TEXT("\r\n"));
+    OutputDebugStringW(line);
+    return TRUE;
+  }
+  char bytes[kAnsiCapacity] = {};
+  const int cb = WideCharToMultiByte(CP_ACP, 0, line, length, bytes, kAnsiCapacity - 2, nullptr, nullptr);
+  if (cb <= 0 && length > 0) return FALSE;
+  bytes[cb] = '\r';
+  bytes[cb + 1] = '\n';
+  return AppendToLog(bytes, cb + 2);
+}
+
+BOOL TraceKeepOpen(LPCWSTR pszFileName, BOOL fAddUse, BOOL* pfOpened) {
+  if (pfOpened != nullptr) *pfOpened = FALSE;
+  Locked locked;
+  if ((ReadFlags() & TRACE_DEBUGGER) != 0 || g_hFile == INVALID_HANDLE_VALUE) return FALSE;
+  if (g_hFile == nullptr) {
+    HANDLE file = OpenLogFile(pszFileName);
+    g_hFile = file;  // a failed open is kept as well
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    g_nUses = 1;
+    if (pfOpened != nullptr) *pfOpened = TRUE;
+    return TRUE;
+  }
+  if (fAddUse) ++g_nUses;
+  return TRUE;
+}
+
+// ---- the switch ----------------------------------------------------------------
+
+BOOL TRACE_LoadSettings() {
+  WCHAR path[MAX_PATH + 1] = {};
+  if (!UTIL_GetDriverDirectory(path, sizeof(path)) || path[0] == 0) return TRUE;  // tried again next time
+  const int directoryLength = lstrlenW(path);
+  if (directoryLength + lstrlenW(TEXT("kestdrv.cfg")) >= MAX_PATH) return TRUE;
+  lstrcpynW(path + directoryLength, TEXT("kestdrv.cfg"), MAX_PATH + 1 - directoryLength);
+
+  WCHAR value[MAX_PATH + 1] = {};
+  GetPrivateProfileStringW(TEXT("LOG"), TEXT("Log"), TEXT("0"), value, MAX_PATH + 1, path);
+  DWORD flags = 0;
+  const int length = lstrlenW(value);
+  const BOOL number = length > 0 && length <= kMaxLogValue && UTIL_ParseNumber(value, &flags);
+
+  Locked locked;
+  if (!number) {
+    InterlockedExchange(&g_flags, 0);
+  } else {
+    InterlockedExchange(&g_flags, static_cast<LONG>(flags));
+    LoadIdentifiers(path);
+  }
+  InterlockedExchange(&g_loaded, 1);
+  return TRUE;
+}
+
+BOOL TRACE_IsEnabled() {
+  return TraceIsOn(0);
+}
+
+// ---- lines ---------------------------------------------------------------------
+
+BOOL TRACE_LogEnter(LPCWSTR pszFunction) {
+  if (pszFunction == nullptr || !TraceIsOn(TRACE_ENTRY_EXIT)) return FALSE;
+  return WriteComposed(TEXT("IN <<"), pszFunction, TEXT(""));
+}
+
+BOOL TRACE_LogExit(LPCWSTR pszFormat, ...) {
+  if (pszFormat == nullptr || !TraceIsOn(TRACE_ENTRY_EXIT)) return FALSE;
+  WCHAR text[kFormatCapacity + 1] = {};
+  va_list args;
+  va_start(args, pszFormat);
+  wvsprintfW(text, pszFormat, args);
+  va_end(args);
+  // The writer's own CR LF follows, so an empty line separates the calls.
+  return WriteComposed(TEXT("OUT>>"), text, TEXT("\r\n"));
+}
+
+BOOL TRACE_Print(LPCWSTR pszFormat, ...) {
+  if (pszFormat == nullptr || !TraceIsOn(0)) return FALSE;
+  WCHAR text[kFormatCapacity + 1] = {};
+  va_list args;
+  va_start(args, pszFormat);
+  wvsprintfW(text, pszFormat, args);
+  va_end(args);
+  return TraceWriteText(text);
+}
+
+BOOL TRACE_CloseLog() {
+  Locked locked;
+  if (g_nUses <= 0) return FALSE;
+  if (--g_nUses == 0 && g_hFile != nullptr && g_hFile != INVALID_HANDLE_VALUE) {
+    CloseHandle(g_hFile);
+    g_hFile = nullptr;
+  }
+  return TRUE;
+}
+
+void TRACE_ResetProcessState() {
+  Locked locked;
+  if (g_hFile != nullptr && g_hFile != INVALID_HANDLE_VALUE) CloseHandle(g_hFile);
+  g_hFile = nullptr;
+  g_nUses = 0;
+  g_fPathBuilt = FALSE;
+  g_szPath[0] = 0;
+  g_cIds = 0;
+  InterlockedExchange(&g_flags, 0);
+  InterlockedExchange(&g_loaded, 0);
+}
+
+// ---- settings dump -------------------------------------------------------------
+
+BOOL TRACE_DumpItems(DWORD dwCategory, LPCWSTR pszTitle, LPVOID pSettings, LPVOID pPrinterSettings) {
+  if ((pSettings == nullptr && pPrinterSettings == nullptr) || !TraceIsOn(0)) return FALSE;
+  WORD ids[TRACE_MAX_IDS] = {};
+  int cIds = 0;
+  DWORD flags = 0;
+  {
+    Locked locked;
+    flags = ReadFlags();
+    cIds = g_cIds;
+    std::memcpy(ids, g_ids, sizeof(WORD) * static_cast<SIZE_T>(cIds));
+  }
+  if ((flags & (TRACE_PUBLIC_ITEMS | TRACE_PRIVATE_ITEMS)) == 0 && cIds == 0) return FALSE;
+  if ((flags & TRACE_CATEGORIES) != 0 && (dwCategory & flags & TRACE_CATEGORIES) == 0) return FALSE;
+
+  WCHAR rule[70] = {};
+  for (int i = 0; i < 69; ++i) rule[i] = TEXT('-');
+  if (pszTitle != nullptr) WriteComposed(TEXT(""), pszTitle, TEXT(""));
+  TraceWriteText(rule);
+  if ((flags & TRACE_PUBLIC_ITEMS) != 0) {
+    for (WORD id = 1; id <= 25; ++id) DumpOneSetting(id, pSettings, pPrinterSettings);
+  }
+  if ((flags & TRACE_PRIVATE_ITEMS) != 0) {
+    for (WORD id = 257; id <= 470; ++id) DumpOneSetting(id, pSettings, pPrinterSettings);
+  }
+  for (int i = 0; i < cIds; ++i) DumpOneSetting(ids[i], pSettings, pPrinterSettings);
+  TraceWriteText(rule);
+  return TRUE;
+}
