@@ -213,6 +213,8 @@ class HostSocket final : public Socket {
         return 0;
       }
       if (errno == EDESTADDRREQ) return type_ == kSockStream ? kWsaENotConn : kWsaEDestAddrReq;
+      // The host reports a stream that never connected as a broken pipe.
+      if (errno == EPIPE && type_ == kSockStream && !connected_ && !connectPending_) return kWsaENotConn;
       if (errno == ENOTCONN || errno != EAGAIN) return FromErrno(errno);
       if (nonBlocking) return kWsaEWouldBlock;
       const std::uint32_t limit = sendTimeoutMs;
