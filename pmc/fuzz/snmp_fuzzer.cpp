@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "pmc_asn_factories.h"
 #include "pmc_snmp.h"
