@@ -46,7 +46,8 @@ std::uint32_t CPmcOidText::previous(std::uint32_t* end) const {
 std::uint32_t CPmcOidText::next(std::uint32_t* start) const {
   std::uint32_t value = 0;
   std::uint32_t i = *start;
-  for (; i < m_length && m_text[i] != '.'; ++i) value = value * 10 + static_cast<std::uint32_t>(m_text[i] - '0');
+  for (; i < m_length && m_text[i] != '.'; ++i)
+    value = value * 10 + static_cast<std::uint32_t>(m_text[i] - '0');
   *start = i < m_length ? i + 1 : i;
   return value;
 }

@@ -93,7 +93,8 @@ class IPmcSnmpTranslator {
                                    std::int32_t* fitted) = 0;
   // -8 without a current factory, -2 for a null packet or raw packet; fitted
   // (may be null) receives the bindings written, counted from the end.
-  virtual NPmcResult::ECode encode_packet(IPmcSnmpPacket* packet, IPmcRawPacket* raw, std::int32_t* fitted) = 0;
+  virtual NPmcResult::ECode encode_packet(IPmcSnmpPacket* packet, IPmcRawPacket* raw,
+                                          std::int32_t* fitted) = 0;
   // Decodes into pdu and target, which stay the caller's.
   virtual NPmcResult::ECode decode(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target,
                                    std::int32_t kind) = 0;

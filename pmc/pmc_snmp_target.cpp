@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "pmc_network_address.h"
+#include "pmc_sockets.h"
 
 using NPmcResult::ECode;
 

@@ -109,7 +109,8 @@ const char* CPmcSnmpTranslator::current_name() {
   return factory == nullptr ? nullptr : factory->name();
 }
 
-ECode CPmcSnmpTranslator::encode(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcRawPacket* raw, std::int32_t* fitted) {
+ECode CPmcSnmpTranslator::encode(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcRawPacket* raw,
+                                 std::int32_t* fitted) {
   BorrowedPacket packet(pdu, target);
   if (packet.get() == nullptr) return packet.code();
   return encode_packet(packet.get(), raw, fitted);
@@ -140,7 +141,8 @@ ECode CPmcSnmpTranslator::run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet
   return decoder.stream->process_packet(packet);
 }
 
-ECode CPmcSnmpTranslator::decode(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target, std::int32_t kind) {
+ECode CPmcSnmpTranslator::decode(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target,
+                                 std::int32_t kind) {
   BorrowedPacket packet(pdu, target);
   if (packet.get() == nullptr) return packet.code();
   return decode_packet(raw, packet.get(), kind);
@@ -150,8 +152,8 @@ ECode CPmcSnmpTranslator::decode_packet(IPmcRawPacket* raw, IPmcSnmpPacket* pack
   return run_decoder(raw, packet, kind, false);
 }
 
-ECode CPmcSnmpTranslator::decode_header(IPmcRawPacket* raw, std::int32_t* error_status, std::int32_t* request_id,
-                                        std::int32_t kind) {
+ECode CPmcSnmpTranslator::decode_header(IPmcRawPacket* raw, std::int32_t* error_status,
+                                        std::int32_t* request_id, std::int32_t kind) {
   if (current() == nullptr) return NPmcResult::kNotInitialized;
   if (raw == nullptr || error_status == nullptr || request_id == nullptr) return NPmcResult::kInvalidArgument;
   ECode code = NPmcResult::kSuccess;

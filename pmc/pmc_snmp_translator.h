@@ -12,7 +12,8 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
   NPmcResult::ECode encode(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcRawPacket* raw,
                            std::int32_t* fitted) override;
   NPmcResult::ECode encode_packet(IPmcSnmpPacket* packet, IPmcRawPacket* raw, std::int32_t* fitted) override;
-  NPmcResult::ECode decode(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target, std::int32_t kind) override;
+  NPmcResult::ECode decode(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target,
+                           std::int32_t kind) override;
   NPmcResult::ECode decode_packet(IPmcRawPacket* raw, IPmcSnmpPacket* packet, std::int32_t kind) override;
   NPmcResult::ECode decode_header(IPmcRawPacket* raw, std::int32_t* error_status, std::int32_t* request_id,
                                   std::int32_t kind) override;
@@ -36,7 +37,8 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
 
   IPmcTranslateStreamFactory* current();
   // Runs a decoder of the current factory over raw into packet.
-  NPmcResult::ECode run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet, std::int32_t kind, bool header_only);
+  NPmcResult::ECode run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet, std::int32_t kind,
+                                bool header_only);
 
   CPmcCriticalSection m_lock;
   IPmcTranslateStreamFactory* m_current = nullptr;

@@ -259,7 +259,8 @@ ECode CPmcTransDecodeStream::process_header(IPmcPdu* pdu) {
   code = read_integer(&errorStatus);
   if (code != NPmcResult::kSuccess) return code;
   // The non-repeaters of a GetBulkRequest are no error status.
-  if (pdu->get_type() != NPmcPduType::kGetBulkRequest && (errorStatus < 0 || errorStatus > kLastErrorStatus)) {
+  if (pdu->get_type() != NPmcPduType::kGetBulkRequest &&
+      (errorStatus < 0 || errorStatus > kLastErrorStatus)) {
     LogError("decode error: error_status's value is wrong.");
     return NPmcResult::kDecodeError;
   }

@@ -219,7 +219,8 @@ ECode CPmcTransEncodeStream::put_oid_text(const char* text, std::uint32_t length
     // BER carries the first two arcs as one number: 0 and 1 take at most 39
     // below them, and the sum must fit a 32-bit sub-identifier.
     const std::uint64_t combined = first * 40 + second;
-    if (first > 2 || (first < 2 && second > 39) || combined > 0xFFFFFFFFu) return NPmcResult::kInvalidArgument;
+    if (first > 2 || (first < 2 && second > 39) || combined > 0xFFFFFFFFu)
+      return NPmcResult::kInvalidArgument;
     m_writer.put_subid(combined);
   }
   close(kTagObjectId, mark);

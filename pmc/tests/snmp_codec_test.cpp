@@ -104,8 +104,9 @@ TEST_F(SnmpLog, ValuesEncodeAndDecodeAsTheirBytes) {
   };
   for (const ValueVector& v : vectors) {
     SCOPED_TRACE(v.bytes);
-    IPmcAsnValue* value = v.type == NPmcAsnValue::kCounter64 ? pmc_create_asn_counter_64(v.high, v.low, nullptr)
-                                                              : Value(v.type, v.text);
+    IPmcAsnValue* value = v.type == NPmcAsnValue::kCounter64
+                              ? pmc_create_asn_counter_64(v.high, v.low, nullptr)
+                              : Value(v.type, v.text);
     const std::string expectedText = Text(value);
     Bytes item = Hex(v.bytes);
     const bool prefixOnly = v.text != nullptr && std::string(v.text).size() >= 200;
@@ -125,15 +126,15 @@ TEST_F(SnmpLog, DecodedNumbersAndIdentifiersFollowTheirContent) {
     const char* item;
     const char* value;
   } rows[] = {
-      {"06 01 58", "06:2.8"},                         // 88 splits into 2 and 8
-      {"06 01 27", "06:0.39"},                        // below 40: arc 0
-      {"06 00", "06:"},                               // no sub-identifiers at all
-      {"42 05 00 FF FF FF FF", "42:4294967295"},      // a leading 0 before the top bit
-      {"02 05 00 7F FF FF FF", "02:2147483647"},      // the same for INTEGER
-      {"02 06 00 00 00 00 00 05", "02:5"},            // leading zeros only push out zeros
+      {"06 01 58", "06:2.8"},                     // 88 splits into 2 and 8
+      {"06 01 27", "06:0.39"},                    // below 40: arc 0
+      {"06 00", "06:"},                           // no sub-identifiers at all
+      {"42 05 00 FF FF FF FF", "42:4294967295"},  // a leading 0 before the top bit
+      {"02 05 00 7F FF FF FF", "02:2147483647"},  // the same for INTEGER
+      {"02 06 00 00 00 00 00 05", "02:5"},        // leading zeros only push out zeros
       {"46 0A 00 00 00 00 00 01 00 00 00 02", "46:4294967298"},
-      {"43 00", "43:0"},                              // an empty number is 0
-      {"41 01 FF", "41:4294967295"},                  // a short number extends its sign
+      {"43 00", "43:0"},              // an empty number is 0
+      {"41 01 FF", "41:4294967295"},  // a short number extends its sign
   };
   for (const auto& row : rows) {
     ECode code = NPmcResult::kError;
@@ -148,9 +149,10 @@ TEST_F(SnmpLog, TheGoldenGetRequestIsWrittenAtTheEndOfTheBuffer) {
   Owned<IPmcRawPacket> raw(pms_create_raw_packet(nullptr));
   std::int32_t fitted = -1;
   ASSERT_EQ(Translator()->encode(pdu.get(), target.get(), raw.get(), &fitted), NPmcResult::kSuccess);
-  EXPECT_EQ(ToHex(Message(raw.get())),
-            "30 26 02 01 00 04 06 68 61 72 62 6F 72 A0 19 02 01 00 02 01 00 02 01 00 30 0E 30 0C 06 08 2B 06 01 02 "
-            "01 01 02 00 05 00");
+  EXPECT_EQ(
+      ToHex(Message(raw.get())),
+      "30 26 02 01 00 04 06 68 61 72 62 6F 72 A0 19 02 01 00 02 01 00 02 01 00 30 0E 30 0C 06 08 2B 06 01 02 "
+      "01 01 02 00 05 00");
   EXPECT_EQ(raw->get_length(), 1400u);
   EXPECT_EQ(raw->get_cursor() - raw->get_buffer(), 1360);
   EXPECT_EQ(fitted, 1);
@@ -169,7 +171,8 @@ struct DecodeRow {
 
 Bytes Golden() {
   return Hex(
-      "30 26 02 01 00 04 06 68 61 72 62 6F 72 A0 19 02 01 00 02 01 00 02 01 00 30 0E 30 0C 06 08 2B 06 01 02 01 01 "
+      "30 26 02 01 00 04 06 68 61 72 62 6F 72 A0 19 02 01 00 02 01 00 02 01 00 30 0E 30 0C 06 08 2B 06 01 02 "
+      "01 01 "
       "02 00 05 00");
 }
 
@@ -184,7 +187,8 @@ TEST_F(SnmpLog, TheDecoderRefusesMalformedMessages) {
        "decode error: lack of received packet. can't go on decoding any more."},
       {"a length of 4 GiB", Cat({Hex("30 84 FF FF FF FF"), Bytes(golden.begin() + 2, golden.end())}),
        NPmcResult::kDecodeError, "Error", "lack of received packet"},
-      {"a length that would wrap", Hex("30 85 01 00 00 00 03 02 01 00"), NPmcResult::kDecodeError, nullptr, nullptr},
+      {"a length that would wrap", Hex("30 85 01 00 00 00 03 02 01 00"), NPmcResult::kDecodeError, nullptr,
+       nullptr},
       {"indefinite length", Cat({Hex("30 80"), Bytes(golden.begin() + 2, golden.end()), Hex("00 00")}),
        NPmcResult::kDecodeError, nullptr, nullptr},
       {"5-byte request id led by 01",
@@ -195,37 +199,40 @@ TEST_F(SnmpLog, TheDecoderRefusesMalformedMessages) {
        Message(0, "harbor", 0xA2,
                Cat({Hex("02 05 00 80 00 00 00"), Tlv(2, {0}), Tlv(2, {0}), Tlv(0x30, Binding(nullValue))})),
        NPmcResult::kDecodeError, nullptr, nullptr},
-      {"error status 19", Message(0, "harbor", 0xA2, Body(1, 19, 1, Binding(nullValue))), NPmcResult::kDecodeError,
-       "Error", "decode error: error_status's value is wrong."},
+      {"error status 19", Message(0, "harbor", 0xA2, Body(1, 19, 1, Binding(nullValue))),
+       NPmcResult::kDecodeError, "Error", "decode error: error_status's value is wrong."},
       {"generic trap 7",
        Message(0, "harbor", 0xA4,
                Cat({Hex("06 03 2B 06 01 40 04 00 00 00 00 02 01 07 02 01 00 43 01 05"), Tlv(0x30, {})})),
        NPmcResult::kDecodeError, "Error", "decode error: generic trap No. > 6. "},
-      {"tag A9", Message(1, "harbor", 0xA9, Body(1, 0, 0, Binding(nullValue))), NPmcResult::kDecodeError, "Error",
-       "decode error: unknown pdu type."},
+      {"tag A9", Message(1, "harbor", 0xA9, Body(1, 0, 0, Binding(nullValue))), NPmcResult::kDecodeError,
+       "Error", "decode error: unknown pdu type."},
       {"version 2", Message(2, "harbor", 0xA2, Body(1, 0, 0, Binding(nullValue))), NPmcResult::kDecodeError,
        "Error", "decode error: unsupported snmp version."},
       {"a 5-byte IpAddress", Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("40 05 7F 00 00 01 02")))),
        NPmcResult::kDecodeError, nullptr, nullptr},
       {"an unknown value type", Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("47 00")))),
        NPmcResult::kDecodeError, "Error", "decode error: unknown asn type."},
-      {"a sub-identifier above 32 bits", Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("06 06 2B 90 80 80 80 00")))),
+      {"a sub-identifier above 32 bits",
+       Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("06 06 2B 90 80 80 80 00")))),
        NPmcResult::kDecodeError, nullptr, nullptr},
-      {"an identifier cut inside a sub-identifier", Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("06 02 2B 86")))),
-       NPmcResult::kDecodeError, "Error", "decode error. oid format is wrong."},
+      {"an identifier cut inside a sub-identifier",
+       Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("06 02 2B 86")))), NPmcResult::kDecodeError,
+       "Error", "decode error. oid format is wrong."},
       {"a Counter64 of 9 bytes led by 01",
        Message(1, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("46 09 01 00 00 00 00 00 00 00 00")))),
        NPmcResult::kDecodeError, "Error", "decode error: counter64 format is wrong."},
       {"a NULL with content", Message(0, "harbor", 0xA2, Body(1, 0, 0, Binding(Hex("05 01 00")))),
        NPmcResult::kDecodeError, nullptr, nullptr},
       {"a binding longer than its items",
-       Message(0, "harbor", 0xA2,
-               Body(1, 0, 0, Tlv(0x30, Cat({Hex("06 08 2B 06 01 02 01 01 05 00"), nullValue, Hex("05 00")})))),
+       Message(
+           0, "harbor", 0xA2,
+           Body(1, 0, 0, Tlv(0x30, Cat({Hex("06 08 2B 06 01 02 01 01 05 00"), nullValue, Hex("05 00")})))),
        NPmcResult::kDecodeError, "Error", "decode error: length of var bind is wrong."},
-      {"a PDU shorter than the message",
-       Hex("30 10 02 01 00 04 01 61 A2 06 02 01 01 02 01 00 02 01 00"), NPmcResult::kDecodeError, nullptr, nullptr},
-      {"an SNMPv2-Trap", Message(1, "harbor", 0xA7, Body(1, 0, 0, Binding(nullValue))), NPmcResult::kNotImplemented,
-       nullptr, nullptr},
+      {"a PDU shorter than the message", Hex("30 10 02 01 00 04 01 61 A2 06 02 01 01 02 01 00 02 01 00"),
+       NPmcResult::kDecodeError, nullptr, nullptr},
+      {"an SNMPv2-Trap", Message(1, "harbor", 0xA7, Body(1, 0, 0, Binding(nullValue))),
+       NPmcResult::kNotImplemented, nullptr, nullptr},
       {"nothing at all", Bytes(), NPmcResult::kDecodeError, nullptr, nullptr},
   };
   for (const DecodeRow& row : rows) {
@@ -240,7 +247,8 @@ TEST_F(SnmpLog, TheDecoderRefusesMalformedMessages) {
     if (row.log != nullptr) {
       bool found = false;
       for (const std::string& line : lines.Lines()) {
-        found = found || (line.find(row.level) != std::string::npos && line.find(row.log) != std::string::npos);
+        found =
+            found || (line.find(row.level) != std::string::npos && line.find(row.log) != std::string::npos);
       }
       EXPECT_TRUE(found) << row.log;
     }
@@ -259,11 +267,12 @@ TEST_F(SnmpLog, SurplusBytesDecodeAsIfTheyWereAbsent) {
 }
 
 TEST_F(SnmpLog, RepliesReplaceTheBindingsOfTheRequest) {
-  const Bytes two = Message(0, "harbor", 0xA2,
-                            Body(9, 0, 0, Cat({Binding(Hex("02 01 05")), Binding(Hex("04 02 68 69"))})));
+  const Bytes two =
+      Message(0, "harbor", 0xA2, Body(9, 0, 0, Cat({Binding(Hex("02 01 05")), Binding(Hex("04 02 68 69"))})));
   const Bytes four = Message(0, "harbor", 0xA2,
-                             Body(9, 2, 3, Cat({Binding(Hex("02 01 05")), Binding(Hex("05 00")),
-                                                Binding(Hex("05 00")), Binding(Hex("43 01 07"))})));
+                             Body(9, 2, 3,
+                                  Cat({Binding(Hex("02 01 05")), Binding(Hex("05 00")), Binding(Hex("05 00")),
+                                       Binding(Hex("43 01 07"))})));
   for (const auto& [reply, count] : {std::pair{two, 2u}, std::pair{four, 4u}}) {
     auto request = Pdu(NPmcPduType::kGetRequest, 9,
                        {{"1.3.6.1.2.1.1.1.0", NPmcAsnValue::kNull, nullptr},
@@ -324,9 +333,10 @@ TEST_F(SnmpLog, DecodingNeedsATargetKindAndAFactory) {
 }
 
 TEST_F(SnmpLog, DecodeHeaderFillsOnlyTheRequestIdAndStatus) {
-  const Bytes reply = Message(1, "harbor", 0xA2, Cat({Tlv(2, {0x4D}), Tlv(2, {2}), Tlv(2, {1}),
-                                                      // Bindings that would not decode.
-                                                      Tlv(0x30, Hex("FF FF"))}));
+  const Bytes reply = Message(1, "harbor", 0xA2,
+                              Cat({Tlv(2, {0x4D}), Tlv(2, {2}), Tlv(2, {1}),
+                                   // Bindings that would not decode.
+                                   Tlv(0x30, Hex("FF FF"))}));
   std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[reply.size()]);
   std::copy(reply.begin(), reply.end(), exact.get());
   Owned<IPmcRawPacket> raw(pms_create_raw_packet(nullptr));
@@ -394,7 +404,8 @@ TEST_F(SnmpLog, TheEncoderRefusesWhatPeersWouldMisread) {
     ECode code;
   };
   const Row rows[] = {
-      {"a fresh target's version", -1, 0, "1.3.6.1", NPmcAsnValue::kNull, nullptr, NPmcResult::kInvalidArgument},
+      {"a fresh target's version", -1, 0, "1.3.6.1", NPmcAsnValue::kNull, nullptr,
+       NPmcResult::kInvalidArgument},
       {"version 2", 2, 0, "1.3.6.1", NPmcAsnValue::kNull, nullptr, NPmcResult::kInvalidArgument},
       {"no PDU type", 0, -1, "1.3.6.1", NPmcAsnValue::kNull, nullptr, NPmcResult::kInvalidArgument},
       {"PDU type 9", 0, 9, "1.3.6.1", NPmcAsnValue::kNull, nullptr, NPmcResult::kInvalidArgument},
@@ -405,7 +416,8 @@ TEST_F(SnmpLog, TheEncoderRefusesWhatPeersWouldMisread) {
       {"second arc 40 under 1", 0, 0, "1.40", NPmcAsnValue::kNull, nullptr, NPmcResult::kInvalidArgument},
       {"first two arcs above 32 bits", 0, 0, "2.4294967216", NPmcAsnValue::kNull, nullptr,
        NPmcResult::kInvalidArgument},
-      {"the largest first two arcs", 0, 0, "2.4294967215", NPmcAsnValue::kNull, nullptr, NPmcResult::kSuccess},
+      {"the largest first two arcs", 0, 0, "2.4294967215", NPmcAsnValue::kNull, nullptr,
+       NPmcResult::kSuccess},
       {"second arc 39 under 0", 0, 0, "0.39", NPmcAsnValue::kNull, nullptr, NPmcResult::kSuccess},
       {"an IPv4 address with port", 0, 0, "1.3.6.1", NPmcAsnValue::kIpPortAddress, "10.0.0.1/161",
        NPmcResult::kNotImplemented},
@@ -450,7 +462,8 @@ TEST_F(SnmpLog, BindingsNeedANameAndAValue) {
   Owned<IPmcPdu> empty(pms_create_pdu(nullptr));
   empty->set_type(NPmcPduType::kGetRequest);
   auto anonymous = Target(0, nullptr);
-  EXPECT_EQ(ToHex(Encode(empty.get(), anonymous.get())), "30 12 02 01 00 04 00 A0 0B 02 01 00 02 01 00 02 01 00 30 00");
+  EXPECT_EQ(ToHex(Encode(empty.get(), anonymous.get())),
+            "30 12 02 01 00 04 00 A0 0B 02 01 00 02 01 00 02 01 00 30 00");
   EXPECT_NE(empty->get_var_bind_list(), nullptr);
   EXPECT_EQ(Translator()->encode_packet(nullptr, nullptr, nullptr), NPmcResult::kInvalidArgument);
 }
@@ -485,10 +498,11 @@ TEST_F(SnmpLog, TrapsTravelAsTheirV1FieldsAndComeBackAsTrapOids) {
     const Bytes again = Encode(pdu, packet->get_target(), &code);
     ASSERT_EQ(code, NPmcResult::kSuccess);
     const std::uint8_t specific = row.generic == 6 ? row.specific : 0;
-    EXPECT_EQ(ToHex(again), ToHex(Message(0, "harbor", 0xA4,
-                                          Cat({Hex(row.enterprise), Hex("40 04 00 00 00 00"), Tlv(2, {row.generic}),
-                                               Tlv(2, {specific}), Hex("43 02 04 D2"),
-                                               Tlv(0x30, Binding(Hex("02 01 2A")))}))));
+    EXPECT_EQ(
+        ToHex(again),
+        ToHex(Message(0, "harbor", 0xA4,
+                      Cat({Hex(row.enterprise), Hex("40 04 00 00 00 00"), Tlv(2, {row.generic}),
+                           Tlv(2, {specific}), Hex("43 02 04 D2"), Tlv(0x30, Binding(Hex("02 01 2A")))}))));
   }
 }
 

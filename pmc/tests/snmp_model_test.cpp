@@ -23,7 +23,8 @@ Owned<IPmcVarBindList> ListOf(int n) {
 
 std::string Statuses(IPmcVarBindList* list) {
   std::string text;
-  for (std::uint32_t i = 0; i < list->count(); ++i) text += (i ? "," : "") + std::to_string(list->at(i)->get_status());
+  for (std::uint32_t i = 0; i < list->count(); ++i)
+    text += (i ? "," : "") + std::to_string(list->at(i)->get_status());
   return text;
 }
 

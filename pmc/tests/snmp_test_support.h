@@ -66,7 +66,8 @@ inline Bytes Tlv(std::uint8_t tag, const Bytes& content) {
     item.push_back(static_cast<std::uint8_t>(n));
   } else {
     Bytes length;
-    for (std::size_t rest = n; rest != 0; rest >>= 8) length.insert(length.begin(), static_cast<std::uint8_t>(rest));
+    for (std::size_t rest = n; rest != 0; rest >>= 8)
+      length.insert(length.begin(), static_cast<std::uint8_t>(rest));
     item.push_back(static_cast<std::uint8_t>(0x80 + length.size()));
     item.insert(item.end(), length.begin(), length.end());
   }
@@ -75,7 +76,8 @@ inline Bytes Tlv(std::uint8_t tag, const Bytes& content) {
 }
 
 // A message: version, community, and a PDU of tag pduTag around body.
-inline Bytes Message(std::uint8_t version, const std::string& community, std::uint8_t pduTag, const Bytes& body) {
+inline Bytes Message(std::uint8_t version, const std::string& community, std::uint8_t pduTag,
+                     const Bytes& body) {
   return Tlv(0x30, Cat({Tlv(0x02, {version}), Tlv(0x04, Bytes(community.begin(), community.end())),
                         Tlv(pduTag, body)}));
 }
@@ -96,12 +98,14 @@ inline Owned<IPmcAsnObjectID> Oid(const char* text) {
 }
 
 inline IPmcAsnValue* Value(NPmcAsnValue::EAsnType type, const char* text) {
-  IPmcAsnValue* value = text == nullptr ? pmc_create_asn_value(type, nullptr) : pmc_create_asn_value(text, type, nullptr);
+  IPmcAsnValue* value =
+      text == nullptr ? pmc_create_asn_value(type, nullptr) : pmc_create_asn_value(text, type, nullptr);
   EXPECT_NE(value, nullptr) << std::hex << type << " " << (text == nullptr ? "" : text);
   return value;
 }
 
-inline Owned<IPmcSnmpCTarget> Target(std::int32_t version, const char* community, std::uint32_t maxSize = 1400) {
+inline Owned<IPmcSnmpCTarget> Target(std::int32_t version, const char* community,
+                                     std::uint32_t maxSize = 1400) {
   Owned<IPmcSnmpCTarget> target(pms_create_snmp_c_target(nullptr));
   target->set_version(version);
   target->set_max_size(maxSize);
@@ -137,7 +141,8 @@ inline Bytes Message(IPmcRawPacket* raw) {
 }
 
 // Encodes pdu for target; the bytes, or empty with the code in *code.
-inline Bytes Encode(IPmcPdu* pdu, IPmcSnmpTarget* target, ECode* code = nullptr, std::int32_t* fitted = nullptr) {
+inline Bytes Encode(IPmcPdu* pdu, IPmcSnmpTarget* target, ECode* code = nullptr,
+                    std::int32_t* fitted = nullptr) {
   Owned<IPmcRawPacket> raw(pms_create_raw_packet(nullptr));
   const ECode result = Translator()->encode(pdu, target, raw.get(), fitted);
   if (code != nullptr) *code = result;
@@ -160,7 +165,8 @@ inline std::string Text(IPmcAsnValue* value) {
   if (value == nullptr) return "<none>";
   IPmcTextBuffer* buffer = value->get_text(nullptr);
   if (buffer == nullptr) return "<no text>";
-  std::string text = buffer->get_length() == 0 ? std::string() : std::string(buffer->get_data(), buffer->get_length());
+  std::string text =
+      buffer->get_length() == 0 ? std::string() : std::string(buffer->get_data(), buffer->get_length());
   buffer->destroy();
   return text;
 }

@@ -7,7 +7,6 @@
 namespace {
 
 using namespace pmc_snmp_test;
-using Fields = std::map<std::string, std::string>;
 
 constexpr char kName[] = "1.3.6.1.2.1.1.5.0";
 
@@ -22,7 +21,9 @@ struct Row {
 };
 
 Bytes EncodeRow(const Row& row) {
-  Owned<IPmcPdu> pdu = Pdu(row.type, row.id, {{kName, NPmcAsnValue::kNull, nullptr}, {"1.3.6.1.2.1.1.1.0", NPmcAsnValue::kOctetString, "Lumora"}});
+  Owned<IPmcPdu> pdu = Pdu(
+      row.type, row.id,
+      {{kName, NPmcAsnValue::kNull, nullptr}, {"1.3.6.1.2.1.1.1.0", NPmcAsnValue::kOctetString, "Lumora"}});
   pdu->set_error_status(row.status);
   pdu->set_error_index(row.index);
   auto target = Target(row.version, "harbor");
@@ -35,11 +36,24 @@ Bytes EncodeRow(const Row& row) {
 TEST(SnmpTshark, EveryRequestAndResponseTypeDissectsAsEncoded) {
   TempFolder folder;
   ASSERT_FALSE(folder.path().empty());
-  const Fields names = {{"snmp.name", "1.3.6.1.2.1.1.5.0;1.3.6.1.2.1.1.1.0"}, {"snmp.value.octets", "4c756d6f7261"}};
+  const Fields names = {{"snmp.name", "1.3.6.1.2.1.1.5.0;1.3.6.1.2.1.1.1.0"},
+                        {"snmp.value.octets", "4c756d6f7261"}};
   const Row rows[] = {
       {"v1 Get", 0, 0, 0, 0, 0, {{"snmp.version", "0"}, {"snmp.data", "0"}, {"snmp.request_id", "0"}}},
-      {"v1 GetNext", 0, 1, 1234, 0, 0, {{"snmp.version", "0"}, {"snmp.data", "1"}, {"snmp.request_id", "1234"}}},
-      {"v1 Set", 0, 3, 70000, 0, 0, {{"snmp.version", "0"}, {"snmp.data", "3"}, {"snmp.request_id", "70000"}}},
+      {"v1 GetNext",
+       0,
+       1,
+       1234,
+       0,
+       0,
+       {{"snmp.version", "0"}, {"snmp.data", "1"}, {"snmp.request_id", "1234"}}},
+      {"v1 Set",
+       0,
+       3,
+       70000,
+       0,
+       0,
+       {{"snmp.version", "0"}, {"snmp.data", "3"}, {"snmp.request_id", "70000"}}},
       {"v1 Response with noSuchName",
        0,
        2,
@@ -51,17 +65,32 @@ TEST(SnmpTshark, EveryRequestAndResponseTypeDissectsAsEncoded) {
         {"snmp.request_id", "-1"},
         {"snmp.error_status", "2"},
         {"snmp.error_index", "1"}}},
-      {"v2c Get", 1, 0, 2147483647, 0, 0, {{"snmp.version", "1"}, {"snmp.data", "0"}, {"snmp.request_id", "2147483647"}}},
+      {"v2c Get",
+       1,
+       0,
+       2147483647,
+       0,
+       0,
+       {{"snmp.version", "1"}, {"snmp.data", "0"}, {"snmp.request_id", "2147483647"}}},
       {"v2c GetNext", 1, 1, 5, 0, 0, {{"snmp.version", "1"}, {"snmp.data", "1"}, {"snmp.request_id", "5"}}},
       {"v2c Set", 1, 3, 6, 0, 0, {{"snmp.version", "1"}, {"snmp.data", "3"}}},
-      {"v2c Response with genErr", 1, 2, 7, 5, 2, {{"snmp.data", "2"}, {"snmp.error_status", "5"}, {"snmp.error_index", "2"}}},
+      {"v2c Response with genErr",
+       1,
+       2,
+       7,
+       5,
+       2,
+       {{"snmp.data", "2"}, {"snmp.error_status", "5"}, {"snmp.error_index", "2"}}},
       {"v2c GetBulk",
        1,
        5,
        8,
        1,
        10,
-       {{"snmp.version", "1"}, {"snmp.data", "5"}, {"snmp.non_repeaters", "1"}, {"snmp.max_repetitions", "10"}}},
+       {{"snmp.version", "1"},
+        {"snmp.data", "5"},
+        {"snmp.non_repeaters", "1"},
+        {"snmp.max_repetitions", "10"}}},
   };
   std::vector<Bytes> messages;
   std::vector<Fields> expected;
@@ -104,22 +133,22 @@ TEST(SnmpTshark, EveryValueTypeDissectsAsEncoded) {
   const Bytes bytes = Encode(pdu.get(), target.get(), &code);
   ASSERT_EQ(code, NPmcResult::kSuccess);
   ExpectDissections(folder, {bytes},
-                   {{{"snmp.version", "1"},
-                    {"snmp.community", "harbor"},
-                    {"snmp.request_id", "99"},
-                    {"snmp.data", "2"},
-                    {"snmp.value.int", "-129"},
-                    {"snmp.value.counter", "4000000000;21474836481"},
-                    {"snmp.value.g32", "4294967295"},
-                    {"snmp.value.timeticks", "1234"},
-                    {"snmp.value.ipv4", "127.0.0.1"},
-                    {"snmp.value.octets", "686172626f72"},
-                    {"snmp.value.opaque", "6162"},
-                    {"snmp.value.oid", "1.3.6.1.4.1.64002.1.11"},
-                    {"snmp.value.null", "1"},
-                    {"snmp.noSuchObject", "1"},
-                    {"snmp.noSuchInstance", "1"},
-                    {"snmp.endOfMibView", "1"}}});
+                    {{{"snmp.version", "1"},
+                      {"snmp.community", "harbor"},
+                      {"snmp.request_id", "99"},
+                      {"snmp.data", "2"},
+                      {"snmp.value.int", "-129"},
+                      {"snmp.value.counter", "4000000000;21474836481"},
+                      {"snmp.value.g32", "4294967295"},
+                      {"snmp.value.timeticks", "1234"},
+                      {"snmp.value.ipv4", "127.0.0.1"},
+                      {"snmp.value.octets", "686172626f72"},
+                      {"snmp.value.opaque", "6162"},
+                      {"snmp.value.oid", "1.3.6.1.4.1.64002.1.11"},
+                      {"snmp.value.null", "1"},
+                      {"snmp.noSuchObject", "1"},
+                      {"snmp.noSuchInstance", "1"},
+                      {"snmp.endOfMibView", "1"}}});
 }
 
 TEST(SnmpTshark, V1TrapsDissectWithTheirV1Fields) {
@@ -146,12 +175,12 @@ TEST(SnmpTshark, V1TrapsDissectWithTheirV1Fields) {
     messages.push_back(bytes);
     expected.push_back(row.fields);
     expected.back().insert({{"snmp.version", "0"},
-                     {"snmp.community", "harbor"},
-                     {"snmp.data", "4"},
-                     {"snmp.agent_addr", "0.0.0.0"},
-                     {"snmp.time_stamp", "1234"},
-                     {"snmp.name", "1.3.6.1.2.1.1.3.0"},
-                     {"snmp.value.timeticks", "77"}});
+                            {"snmp.community", "harbor"},
+                            {"snmp.data", "4"},
+                            {"snmp.agent_addr", "0.0.0.0"},
+                            {"snmp.time_stamp", "1234"},
+                            {"snmp.name", "1.3.6.1.2.1.1.3.0"},
+                            {"snmp.value.timeticks", "77"}});
   }
   ExpectDissections(folder, messages, expected, 162);
 }

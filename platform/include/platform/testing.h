@@ -11,6 +11,7 @@
 #include <platform/testing_gdi.h>
 #include <platform/testing_kernel.h>
 #include <platform/testing_shell.h>
+#include <platform/testing_sockets.h>
 #include <platform/testing_spooler.h>
 
 namespace platform::testing {

@@ -1,0 +1,460 @@
+// Sockets of the Internet family over the host's BSD sockets. Every host socket
+// is non-blocking underneath; blocking calls wait here on the layer's clock,
+// which is how receive time-outs and Windows' non-blocking connect (always
+// WSAEWOULDBLOCK, the outcome reported by select) are made. Destinations go
+// through the loopback policy first, ports through the remap.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <mutex>
+
+#include "sockets.h"
+
+namespace platform::sockets {
+namespace {
+
+int FromErrno(int e) {
+  switch (e) {
+    case EINTR:
+      return kWsaEIntr;
+    case EACCES:
+    case EPERM:
+      return kWsaEAcces;
+    case EFAULT:
+      return kWsaEFault;
+    case EMFILE:
+    case ENFILE:
+      return kWsaEMFile;
+    case EAGAIN:
+    case EINPROGRESS:
+      return kWsaEWouldBlock;
+    case EALREADY:
+      return kWsaEAlready;
+    case EBADF:
+    case ENOTSOCK:
+      return kWsaENotSock;
+    case EDESTADDRREQ:
+      return kWsaEDestAddrReq;
+    case EMSGSIZE:
+      return kWsaEMsgSize;
+    case EPROTOTYPE:
+      return kWsaEProtoType;
+    case ENOPROTOOPT:
+      return kWsaENoProtoOpt;
+    case EPROTONOSUPPORT:
+      return kWsaEProtoNoSupport;
+    case ESOCKTNOSUPPORT:
+      return kWsaESocktNoSupport;
+    case EOPNOTSUPP:
+      return kWsaEOpNotSupp;
+    case EAFNOSUPPORT:
+      return kWsaEAfNoSupport;
+    case EADDRINUSE:
+      return kWsaEAddrInUse;
+    case EADDRNOTAVAIL:
+      return kWsaEAddrNotAvail;
+    case ENETDOWN:
+      return kWsaENetDown;
+    case ENETUNREACH:
+      return kWsaENetUnreach;
+    case ENETRESET:
+      return kWsaENetReset;
+    case ECONNABORTED:
+      return kWsaEConnAborted;
+    case ECONNRESET:
+    case EPIPE:
+      return kWsaEConnReset;
+    case ENOBUFS:
+    case ENOMEM:
+      return kWsaENoBufs;
+    case EISCONN:
+      return kWsaEIsConn;
+    case ENOTCONN:
+      return kWsaENotConn;
+    case ESHUTDOWN:
+      return kWsaEShutdown;
+    case ETIMEDOUT:
+      return kWsaETimedOut;
+    case ECONNREFUSED:
+      return kWsaEConnRefused;
+    case EHOSTUNREACH:
+      return kWsaEHostUnreach;
+    default:
+      return kWsaEInval;
+  }
+}
+
+sockaddr_in ToHost(std::uint32_t ipv4, std::uint16_t port) {
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(ipv4);
+  sa.sin_port = htons(port);
+  return sa;
+}
+
+Endpoint FromHost(const sockaddr_in& sa) {
+  Endpoint e;
+  e.family = kAfInet;
+  e.ipv4 = ntohl(sa.sin_addr.s_addr);
+  e.port = ProductPort(ntohs(sa.sin_port));
+  return e;
+}
+
+class HostSocket final : public Socket {
+ public:
+  HostSocket(int fd, int type) : fd_(fd), type_(type) {}
+  ~HostSocket() override { ::close(fd_); }
+
+  int Type() const override { return type_; }
+  int Family() const override { return kAfInet; }
+
+  int Bind(const Endpoint& local) override {
+    if (local.family != kAfInet) return kWsaEAfNoSupport;
+    const sockaddr_in sa = ToHost(local.ipv4, HostPort(local.port));
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return FromErrno(errno);
+    return 0;
+  }
+
+  int Listen(int backlog) override {
+    if (type_ != kSockStream) return kWsaEOpNotSupp;
+    if (::listen(fd_, std::clamp(backlog, 1, 4096)) != 0) return FromErrno(errno);
+    return 0;
+  }
+
+  int Accept(std::shared_ptr<Socket>* accepted, Endpoint* peer) override {
+    if (type_ != kSockStream) return kWsaEOpNotSupp;
+    for (;;) {
+      sockaddr_in sa{};
+      socklen_t len = sizeof sa;
+      const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) {
+        auto s = std::make_shared<HostSocket>(fd, kSockStream);
+        s->nonBlocking = nonBlocking.load();
+        s->connected_ = true;
+        *accepted = s;
+        if (peer != nullptr) *peer = FromHost(sa);
+        return 0;
+      }
+      if (errno != EAGAIN) return FromErrno(errno);
+      if (nonBlocking) return kWsaEWouldBlock;
+      if (const int e = Wait(POLLIN, kInfinite)) return e;
+    }
+  }
+
+  int Connect(const Endpoint& peer) override {
+    if (peer.family != kAfInet) return kWsaEAfNoSupport;
+    const std::optional<std::uint32_t> to = LoopbackDestination(peer.ipv4);
+    if (!to) return kWsaENetUnreach;
+    if (IsLimitedBroadcast(peer.ipv4) && !broadcast_) return kWsaEAcces;
+    if (type_ == kSockStream && connectPending_) {
+      Evaluate(PollNow(POLLOUT));
+      if (connectPending_) return kWsaEAlready;
+    }
+    if (type_ == kSockStream && connected_) return kWsaEIsConn;
+    const sockaddr_in sa = ToHost(*to, HostPort(peer.port));
+    const int r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    const int e = r == 0 ? 0 : errno;
+    if (type_ != kSockStream) return e == 0 ? 0 : FromErrno(e);
+    connectFailed_ = false;
+    if (nonBlocking) {
+      // Windows never finishes a stream connect at once: the outcome, even one
+      // the host knew straight away, is for select and SO_ERROR.
+      if (e != 0 && e != EINPROGRESS && e != ECONNREFUSED && e != ETIMEDOUT && e != EHOSTUNREACH &&
+          e != ENETUNREACH)
+        return FromErrno(e);
+      connectPending_ = true;
+      earlyOutcome_ = e == EINPROGRESS ? std::optional<int>() : std::optional<int>(e == 0 ? 0 : FromErrno(e));
+      return kWsaEWouldBlock;
+    }
+    if (e == 0) {
+      connected_ = true;
+      return 0;
+    }
+    if (e != EINPROGRESS) return FromErrno(e);
+    if (const int w = Wait(POLLOUT, kInfinite)) return w;
+    const int outcome = HostError();
+    if (outcome == 0) connected_ = true;
+    return outcome;
+  }
+
+  int Shutdown(int how) override {
+    static const int kHow[] = {SHUT_RD, SHUT_WR, SHUT_RDWR};
+    if (how < 0 || how > 2) return kWsaEInval;
+    if (::shutdown(fd_, kHow[how]) != 0) return FromErrno(errno);
+    return 0;
+  }
+
+  int Send(const void* data, std::size_t size, const Endpoint* to, std::size_t* sent) override {
+    sockaddr_in sa{};
+    const sockaddr* target = nullptr;
+    socklen_t targetLength = 0;
+    if (to != nullptr && type_ == kSockDgram) {
+      if (to->family != kAfInet) return kWsaEAfNoSupport;
+      const std::optional<std::uint32_t> host = LoopbackDestination(to->ipv4);
+      if (!host) return kWsaENetUnreach;
+      if (IsLimitedBroadcast(to->ipv4) && !broadcast_) return kWsaEAcces;
+      sa = ToHost(*host, HostPort(to->port));
+      target = reinterpret_cast<const sockaddr*>(&sa);
+      targetLength = sizeof sa;
+    }
+    for (;;) {
+      const ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, target, targetLength);
+      if (n >= 0) {
+        *sent = static_cast<std::size_t>(n);
+        return 0;
+      }
+      if (errno == EDESTADDRREQ) return type_ == kSockStream ? kWsaENotConn : kWsaEDestAddrReq;
+      // The host reports a stream that never connected as a broken pipe.
+      if (errno == EPIPE && type_ == kSockStream && !connected_ && !connectPending_) return kWsaENotConn;
+      if (errno == ENOTCONN || errno != EAGAIN) return FromErrno(errno);
+      if (nonBlocking) return kWsaEWouldBlock;
+      const std::uint32_t limit = sendTimeoutMs;
+      if (const int e = Wait(POLLOUT, limit == 0 ? kInfinite : limit)) return e;
+    }
+  }
+
+  int Receive(void* buffer, std::size_t size, bool peek, std::size_t* received, Endpoint* from) override {
+    const bool datagram = type_ == kSockDgram;
+    const int flags = (peek ? MSG_PEEK : 0) | (datagram ? MSG_TRUNC : 0);
+    for (;;) {
+      sockaddr_in sa{};
+      socklen_t len = sizeof sa;
+      const ssize_t n = ::recvfrom(fd_, buffer, size, flags, reinterpret_cast<sockaddr*>(&sa), &len);
+      if (n >= 0) {
+        if (from != nullptr) *from = FromHost(sa);
+        if (datagram && static_cast<std::size_t>(n) > size) {
+          *received = size;
+          return kWsaEMsgSize;
+        }
+        *received = static_cast<std::size_t>(n);
+        return 0;
+      }
+      // A connected datagram socket learns of an unreachable peer this way;
+      // Windows reports it as a reset.
+      if (errno == ECONNREFUSED && datagram) return kWsaEConnReset;
+      if (errno != EAGAIN) return FromErrno(errno);
+      if (nonBlocking) return kWsaEWouldBlock;
+      const std::uint32_t limit = receiveTimeoutMs;
+      if (const int e = Wait(POLLIN, limit == 0 ? kInfinite : limit)) return e;
+    }
+  }
+
+  int LocalName(Endpoint* local) override {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return FromErrno(errno);
+    // Windows refuses the name of a socket that was never bound.
+    if (sa.sin_port == 0 && sa.sin_addr.s_addr == 0) return kWsaEInval;
+    *local = FromHost(sa);
+    return 0;
+  }
+
+  int PeerName(Endpoint* peer) override {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return FromErrno(errno);
+    *peer = FromHost(sa);
+    return 0;
+  }
+
+  int SetIntOption(int level, int name, int value) override {
+    int hostLevel = SOL_SOCKET, hostName = 0;
+    if (level == kSolSocket) {
+      switch (name) {
+        case kSoBroadcast:
+          hostName = SO_BROADCAST;
+          break;
+        case kSoReuseAddr:
+          hostName = SO_REUSEADDR;
+          break;
+        case kSoKeepAlive:
+          hostName = SO_KEEPALIVE;
+          break;
+        case kSoSndBuf:
+          hostName = SO_SNDBUF;
+          break;
+        case kSoRcvBuf:
+          hostName = SO_RCVBUF;
+          break;
+        default:
+          return kWsaENoProtoOpt;
+      }
+    } else if (level == kIpprotoTcp && name == kTcpNoDelay && type_ == kSockStream) {
+      hostLevel = IPPROTO_TCP;
+      hostName = TCP_NODELAY;
+    } else {
+      return kWsaENoProtoOpt;
+    }
+    if (hostName == SO_BROADCAST || hostName == SO_REUSEADDR || hostName == SO_KEEPALIVE ||
+        hostName == TCP_NODELAY)
+      value = value != 0 ? 1 : 0;
+    if (::setsockopt(fd_, hostLevel, hostName, &value, sizeof value) != 0) return FromErrno(errno);
+    if (hostName == SO_BROADCAST) broadcast_ = value != 0;
+    return 0;
+  }
+
+  int GetIntOption(int level, int name, int* value) override {
+    if (level == kSolSocket && name == kSoType) {
+      *value = type_;
+      return 0;
+    }
+    if (level == kSolSocket && name == kSoError) {
+      if (connectFailed_ && pendingError_ != 0) {
+        *value = pendingError_;
+        pendingError_ = 0;
+        return 0;
+      }
+      *value = HostError();
+      return 0;
+    }
+    int hostLevel = SOL_SOCKET, hostName = 0;
+    if (level == kSolSocket) {
+      switch (name) {
+        case kSoBroadcast:
+          hostName = SO_BROADCAST;
+          break;
+        case kSoReuseAddr:
+          hostName = SO_REUSEADDR;
+          break;
+        case kSoKeepAlive:
+          hostName = SO_KEEPALIVE;
+          break;
+        case kSoSndBuf:
+          hostName = SO_SNDBUF;
+          break;
+        case kSoRcvBuf:
+          hostName = SO_RCVBUF;
+          break;
+        default:
+          return kWsaENoProtoOpt;
+      }
+    } else if (level == kIpprotoTcp && name == kTcpNoDelay && type_ == kSockStream) {
+      hostLevel = IPPROTO_TCP;
+      hostName = TCP_NODELAY;
+    } else {
+      return kWsaENoProtoOpt;
+    }
+    int v = 0;
+    socklen_t len = sizeof v;
+    if (::getsockopt(fd_, hostLevel, hostName, &v, &len) != 0) return FromErrno(errno);
+    *value = v;
+    return 0;
+  }
+
+  int SetLinger(bool on, int seconds) override {
+    const ::linger l{on ? 1 : 0, seconds};
+    if (::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l) != 0) return FromErrno(errno);
+    return 0;
+  }
+
+  int GetLinger(bool* on, int* seconds) override {
+    ::linger l{};
+    socklen_t len = sizeof l;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, &len) != 0) return FromErrno(errno);
+    *on = l.l_onoff != 0;
+    *seconds = l.l_linger;
+    return 0;
+  }
+
+  int BytesReadable(std::uint32_t* count) override {
+    int n = 0;
+    if (::ioctl(fd_, FIONREAD, &n) != 0) return FromErrno(errno);
+    *count = static_cast<std::uint32_t>(std::max(n, 0));
+    return 0;
+  }
+
+  int PollDescriptor() const override { return fd_; }
+
+  short PollEvents(unsigned wanted) const override {
+    short events = 0;
+    if (wanted & kReadable) events |= POLLIN;
+    if ((wanted & kWritable) || connectPending_) events |= POLLOUT;
+    if (wanted & kException) events |= POLLPRI;
+    return events;
+  }
+
+  unsigned Evaluate(short revents) override {
+    if (connectPending_) {
+      std::optional<int> outcome = earlyOutcome_;
+      if (!outcome && (revents & (POLLOUT | POLLERR | POLLHUP))) outcome = HostError();
+      if (!outcome) return 0;
+      connectPending_ = false;
+      earlyOutcome_.reset();
+      if (*outcome != 0) {
+        connectFailed_ = true;
+        pendingError_ = *outcome;
+        return kException;
+      }
+      connected_ = true;
+    }
+    if (connectFailed_) return kException;
+    unsigned ready = 0;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) ready |= kReadable;
+    if (revents & POLLOUT) ready |= kWritable;
+    if (revents & POLLPRI) ready |= kException;
+    return ready;
+  }
+
+ private:
+  // 0 when the descriptor reported one of events within the time, else the
+  // error the blocked call answers.
+  int Wait(short events, std::uint32_t timeoutMs) {
+    WaitItem item{fd_, events, 0};
+    const int r = WaitDescriptors(&item, 1, timeoutMs, &closing);
+    if (r < 0) return kWsaEIntr;
+    if (r == 0) return kWsaETimedOut;
+    return 0;
+  }
+
+  short PollNow(short events) {
+    WaitItem item{fd_, events, 0};
+    return WaitDescriptors(&item, 1, 0) > 0 ? item.revents : 0;
+  }
+
+  // The socket's pending error as a Windows code (0: none).
+  int HostError() {
+    int e = 0;
+    socklen_t len = sizeof e;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &e, &len) != 0) return FromErrno(errno);
+    return e == 0 ? 0 : FromErrno(e);
+  }
+
+  const int fd_;
+  const int type_;
+  bool broadcast_ = false;
+  bool connected_ = false;
+  bool connectPending_ = false;
+  bool connectFailed_ = false;
+  std::optional<int> earlyOutcome_;
+  int pendingError_ = 0;
+};
+
+}  // namespace
+
+int CreateHostSocket(int type, int protocol, std::shared_ptr<Socket>* out) {
+  int hostType = 0;
+  if (type == kSockStream) {
+    if (protocol != 0 && protocol != 6) return kWsaEProtoNoSupport;
+    hostType = SOCK_STREAM;
+  } else if (type == kSockDgram) {
+    if (protocol != 0 && protocol != 17) return kWsaEProtoNoSupport;
+    hostType = SOCK_DGRAM;
+  } else {
+    return kWsaESocktNoSupport;
+  }
+  const int fd = ::socket(AF_INET, hostType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return FromErrno(errno);
+  *out = std::make_shared<HostSocket>(fd, type);
+  return 0;
+}
+
+}  // namespace platform::sockets

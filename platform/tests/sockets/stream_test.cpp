@@ -1,0 +1,197 @@
+// Stream sockets as the language monitor uses them: non-blocking connect with
+// its outcome reported by select and SO_ERROR, receive time-outs, lingering,
+// and sends to a peer that went away.
+#include <chrono>
+
+#include "socket_test_support.h"
+
+namespace {
+
+using namespace sockets_test;
+
+using Streams = StartedSockets;
+
+SOCKET Listener(u_short* port) {
+  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in a = Address("127.0.0.1", 0);
+  if (bind(s, Generic(a), sizeof a) != 0 || listen(s, SOMAXCONN) != 0) return INVALID_SOCKET;
+  *port = PortOf(s);
+  return s;
+}
+
+// A loopback port that nothing listens on: one the system handed out and
+// took back.
+u_short ClosedPort() {
+  u_short port = 0;
+  const SOCKET s = Listener(&port);
+  closesocket(s);
+  return port;
+}
+
+void SetNonBlocking(SOCKET s, bool on) {
+  u_long value = on ? 1 : 0;
+  ASSERT_EQ(ioctlsocket(s, FIONBIO, &value), 0);
+}
+
+// select on one socket in the sets named; answers which of them report it.
+unsigned SelectOne(SOCKET s, bool read, bool write, bool except, LONG seconds = 2) {
+  fd_set r, w, e;
+  FD_ZERO(&r);
+  FD_ZERO(&w);
+  FD_ZERO(&e);
+  if (read) FD_SET(s, &r);
+  if (write) FD_SET(s, &w);
+  if (except) FD_SET(s, &e);
+  timeval wait{seconds, 0};
+  if (select(0, &r, &w, &e, &wait) == SOCKET_ERROR) return 0x80;
+  return (FD_ISSET(s, &r) ? 1u : 0u) | (FD_ISSET(s, &w) ? 2u : 0u) | (FD_ISSET(s, &e) ? 4u : 0u);
+}
+
+TEST_F(Streams, NonBlockingConnectToAClosedPortEndsInTheExceptionSet) {
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  SetNonBlocking(s, true);
+  sockaddr_in closed = Address("127.0.0.1", ClosedPort());
+  EXPECT_EQ(connect(s, Generic(closed), sizeof closed), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  EXPECT_EQ(SelectOne(s, false, true, true), 4u) << "reported as an exception, not as writable";
+  int error = 0;
+  int length = sizeof error;
+  ASSERT_EQ(getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length), 0);
+  EXPECT_EQ(error, WSAECONNREFUSED);
+  EXPECT_EQ(length, static_cast<int>(sizeof error));
+  closesocket(s);
+
+  // A blocking connect reports the refusal itself.
+  const SOCKET blocking = socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_EQ(connect(blocking, Generic(closed), sizeof closed), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+  closesocket(blocking);
+}
+
+TEST_F(Streams, NonBlockingConnectToAListenerThenTrafficTimeOutsAndLinger) {
+  u_short port = 0;
+  const SOCKET listener = Listener(&port);
+  ASSERT_NE(listener, INVALID_SOCKET);
+  const SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  SetNonBlocking(client, true);
+  sockaddr_in to = Address("127.0.0.1", port);
+  EXPECT_EQ(connect(client, Generic(to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  EXPECT_EQ(connect(client, Generic(to), sizeof to), SOCKET_ERROR);
+  const int again = WSAGetLastError();
+  EXPECT_TRUE(again == WSAEALREADY || again == WSAEISCONN) << again;
+  EXPECT_EQ(SelectOne(client, false, true, true), 2u);
+  EXPECT_EQ(connect(client, Generic(to), sizeof to), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEISCONN);
+
+  EXPECT_EQ(SelectOne(listener, true, false, false), 1u);
+  sockaddr_in peer{};
+  int length = sizeof peer;
+  const SOCKET server = accept(listener, Generic(peer), &length);
+  ASSERT_NE(server, INVALID_SOCKET);
+  EXPECT_EQ(ntohs(peer.sin_port), PortOf(client));
+  sockaddr_in seen{};
+  length = sizeof seen;
+  ASSERT_EQ(getpeername(client, Generic(seen), &length), 0);
+  EXPECT_EQ(ntohs(seen.sin_port), port);
+
+  // Nothing to read: a non-blocking socket says so at once, a blocking one
+  // waits for its receive time-out.
+  char buffer[64];
+  EXPECT_EQ(recv(client, buffer, sizeof buffer, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  SetNonBlocking(client, false);
+  ReceiveTimeout(client, 200);
+  DWORD timeout = 0;
+  length = sizeof timeout;
+  ASSERT_EQ(getsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeout), &length), 0);
+  EXPECT_EQ(timeout, 200u);
+  const DWORD start = GetTickCount();
+  EXPECT_EQ(recv(client, buffer, sizeof buffer, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+  EXPECT_GE(GetTickCount() - start, 200u);
+
+  ASSERT_EQ(send(server, "@PJL", 4, 0), 4);
+  EXPECT_EQ(recv(client, buffer, 2, MSG_PEEK), 2);
+  EXPECT_EQ(recv(client, buffer, sizeof buffer, 0), 4);
+  EXPECT_EQ(std::string(buffer, 4), "@PJL");
+
+  const linger abortive{1, 0};
+  ASSERT_EQ(
+      setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), sizeof abortive),
+      0);
+  linger read{};
+  length = sizeof read;
+  ASSERT_EQ(getsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<char*>(&read), &length), 0);
+  EXPECT_EQ(read.l_onoff, 1);
+  EXPECT_EQ(read.l_linger, 0);
+  EXPECT_EQ(length, 4);
+  EXPECT_EQ(setsockopt(client, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abortive), 2),
+            SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+  closesocket(client);
+
+  // The abortive close resets the connection under the server.
+  ReceiveTimeout(server, 2000);
+  EXPECT_EQ(recv(server, buffer, sizeof buffer, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+  closesocket(server);
+  closesocket(listener);
+}
+
+TEST_F(Streams, SendingToAPeerThatWentAwayFailsWithoutASignal) {
+  u_short port = 0;
+  const SOCKET listener = Listener(&port);
+  const SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = Address("127.0.0.1", port);
+  ASSERT_EQ(connect(client, Generic(to), sizeof to), 0);
+  const SOCKET server = accept(listener, nullptr, nullptr);
+  ASSERT_NE(server, INVALID_SOCKET);
+  closesocket(server);
+  closesocket(listener);
+
+  // The first sends may still be taken; the connection fails soon after. A
+  // signal would end the test program here.
+  int result = 0;
+  for (int i = 0; i < 200 && result != SOCKET_ERROR; ++i) {
+    result = send(client, "data", 4, 0);
+    if (result != SOCKET_ERROR) Sleep(5);
+  }
+  EXPECT_EQ(result, SOCKET_ERROR);
+  const int error = WSAGetLastError();
+  EXPECT_TRUE(error == WSAECONNRESET || error == WSAECONNABORTED) << error;
+  closesocket(client);
+}
+
+TEST_F(Streams, CallsOnWhatIsNotASocketOrWithBadArguments) {
+  char buffer[4];
+  EXPECT_EQ(recv(static_cast<SOCKET>(0x7777), buffer, 4, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+  const SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+  u_long value = 0;
+  EXPECT_EQ(ioctlsocket(s, 0x1234, &value), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(ioctlsocket(s, FIONBIO, nullptr), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAEFAULT);
+  sockaddr_in name{};
+  int length = sizeof name;
+  EXPECT_EQ(getsockname(s, Generic(name), &length), SOCKET_ERROR) << "never bound";
+  EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+  EXPECT_EQ(send(s, "x", 1, 0), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTCONN);
+  int type = 0;
+  length = sizeof type;
+  ASSERT_EQ(getsockopt(s, SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type), &length), 0);
+  EXPECT_EQ(type, SOCK_STREAM);
+  EXPECT_EQ(getsockopt(s, SOL_SOCKET, 0x7777, reinterpret_cast<char*>(&type), &length), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOPROTOOPT);
+  EXPECT_EQ(socket(AF_INET, SOCK_STREAM, IPPROTO_UDP), INVALID_SOCKET);
+  EXPECT_EQ(WSAGetLastError(), WSAEPROTONOSUPPORT);
+  EXPECT_EQ(socket(AF_INET6, SOCK_STREAM, 0), INVALID_SOCKET);
+  EXPECT_EQ(WSAGetLastError(), WSAEAFNOSUPPORT);
+  const std::size_t handles = platform::testing::LiveHandleCount();
+  closesocket(s);
+  EXPECT_EQ(platform::testing::LiveHandleCount(), handles - 1);
+}
+
+}  // namespace
