@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "pmc_sockets.h"
 #include "snmp_test_support.h"
 
 namespace {
@@ -198,6 +199,27 @@ TEST(SnmpModel, TheTargetIsOneObjectBehindBothInterfaces) {
   copy->clear();
   EXPECT_FALSE(copy->equals(asTarget));
   EXPECT_EQ(copy->get_version(), 0);
+
+  // The address is kept as a copy of its own, and copies carry it along.
+  ECode made = NPmcResult::kError;
+  Owned<IPmcNetworkAddress> address(pmc_create_network_address(&made));
+  ASSERT_EQ(made, NPmcResult::kSuccess);
+  ASSERT_EQ(address->set("127.0.0.1", IPmcNetworkAddress::kIp, 161), NPmcResult::kSuccess);
+  EXPECT_EQ(asTarget->set_address(address.get()), NPmcResult::kSuccess);
+  ASSERT_NE(asTarget->get_address(), nullptr);
+  EXPECT_NE(asTarget->get_address(), address.get());
+  EXPECT_TRUE(asTarget->get_address()->equals(address.get()));
+  address.reset();
+  Owned<IPmcSnmpTarget> carried(asTarget->clone(nullptr));
+  ASSERT_NE(carried->get_address(), nullptr);
+  EXPECT_TRUE(carried->get_address()->equals(asTarget->get_address()));
+  EXPECT_EQ(carried->get_address()->get_port(), 161);
+  EXPECT_EQ(asTarget->set_address(nullptr), NPmcResult::kSuccess);
+  EXPECT_EQ(asTarget->get_address(), nullptr);
+  // An address that cannot be copied answers its code and changes nothing.
+  Owned<IPmcNetworkAddress> unset(pmc_create_network_address(nullptr));
+  EXPECT_EQ(carried->set_address(unset.get()), NPmcResult::kNotInitialized);
+  EXPECT_NE(carried->get_address(), nullptr);
 
   BareTarget bare;
   EXPECT_EQ(asTarget->copy(&bare), NPmcResult::kInvalidArgument);
