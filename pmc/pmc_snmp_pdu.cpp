@@ -1,28 +1,14 @@
 // CPmcPdu.
 #include "pmc_snmp_pdu.h"
 
+#include "pmc_snmp_parts.h"
+
 using NPmcResult::ECode;
 
-namespace {
-
-template <class Part>
-void Release(Part*& part) {
-  if (part != nullptr) part->destroy();
-  part = nullptr;
-}
-
-// Absent parts equal only absent parts.
-bool SameValues(IPmcAsnValue* mine, IPmcAsnValue* theirs) {
-  if (mine == nullptr || theirs == nullptr) return mine == theirs;
-  return mine->equals(theirs);
-}
-
-}  // namespace
-
 CPmcPdu::~CPmcPdu() {
-  Release(m_bindings);
-  Release(m_timeStamp);
-  Release(m_trapOid);
+  pmc_release(m_bindings);
+  pmc_release(m_timeStamp);
+  pmc_release(m_trapOid);
 }
 
 void CPmcPdu::destroy() {
@@ -30,27 +16,16 @@ void CPmcPdu::destroy() {
 }
 
 void CPmcPdu::clear() {
-  Release(m_bindings);
-  Release(m_timeStamp);
-  Release(m_trapOid);
+  pmc_release(m_bindings);
+  pmc_release(m_timeStamp);
+  pmc_release(m_trapOid);
   m_type = NPmcPduType::kNone;
   m_errorStatus = -1;
   m_errorIndex = 0;
 }
 
 IPmcPdu* CPmcPdu::clone(ECode* result) {
-  CPmcPdu* copy = new (std::nothrow) CPmcPdu();
-  if (copy == nullptr) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
-  }
-  const ECode code = copy->copy(this);
-  pmc_report(result, code);
-  if (code != NPmcResult::kSuccess) {
-    copy->destroy();
-    return nullptr;
-  }
-  return copy;
+  return pmc_clone_by_copy<CPmcPdu, IPmcPdu>(static_cast<const IPmcPdu*>(this), result);
 }
 
 ECode CPmcPdu::copy(const IPmcPdu* other) {
@@ -80,7 +55,7 @@ ECode CPmcPdu::copy_header(const IPmcPdu* other) {
   if (other->get_trap_oid() != nullptr) {
     trap = other->get_trap_oid()->clone_object_id(&code);
     if (trap == nullptr) {
-      Release(stamp);
+      pmc_release(stamp);
       return code;
     }
   }
@@ -89,11 +64,11 @@ ECode CPmcPdu::copy_header(const IPmcPdu* other) {
   m_errorStatus = other->get_error_status();
   m_errorIndex = other->get_error_index();
   if (stamp != nullptr) {
-    Release(m_timeStamp);
+    pmc_release(m_timeStamp);
     m_timeStamp = stamp;
   }
   if (trap != nullptr) {
-    Release(m_trapOid);
+    pmc_release(m_trapOid);
     m_trapOid = trap;
   }
   return NPmcResult::kSuccess;
@@ -102,8 +77,8 @@ ECode CPmcPdu::copy_header(const IPmcPdu* other) {
 bool CPmcPdu::equals(IPmcPdu* other) {
   if (other == nullptr || m_type == NPmcPduType::kNone || other->get_type() != m_type) return false;
   if (m_type == NPmcPduType::kTrap) {
-    if (!SameValues(m_timeStamp, other->get_time_stamp())) return false;
-    if (!SameValues(m_trapOid, other->get_trap_oid())) return false;
+    if (!pmc_same_parts(m_timeStamp, other->get_time_stamp())) return false;
+    if (!pmc_same_parts(m_trapOid, other->get_trap_oid())) return false;
   } else if (m_requestId != other->get_request_id() || m_errorIndex != other->get_error_index() ||
              m_errorStatus != other->get_error_status()) {
     return false;
@@ -127,7 +102,7 @@ IPmcVarBindList* CPmcPdu::get_var_bind_list() {
 
 void CPmcPdu::set_var_bind_list(IPmcVarBindList* list) {
   if (list == m_bindings) return;
-  Release(m_bindings);
+  pmc_release(m_bindings);
   m_bindings = list;
 }
 
@@ -217,7 +192,7 @@ IPmcAsnObjectID* CPmcPdu::detach_trap_oid() {
 ECode CPmcPdu::set_time_stamp(IPmcAsnValue* value) {
   if (value != nullptr && value->get_type() != NPmcAsnValue::kTimeTicks) return NPmcResult::kInvalidArgument;
   if (value != m_timeStamp) {
-    Release(m_timeStamp);
+    pmc_release(m_timeStamp);
     m_timeStamp = value;
   }
   return NPmcResult::kSuccess;
@@ -231,7 +206,7 @@ ECode CPmcPdu::set_trap_oid(IPmcAsnValue* value) {
     if (trap == nullptr) return NPmcResult::kInvalidArgument;
   }
   if (trap != m_trapOid) {
-    Release(m_trapOid);
+    pmc_release(m_trapOid);
     m_trapOid = trap;
   }
   return NPmcResult::kSuccess;

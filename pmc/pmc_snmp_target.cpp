@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pmc_snmp_parts.h"
 #include "pmc_sockets.h"
 
 using NPmcResult::ECode;
@@ -27,18 +28,7 @@ void CPmcSnmpCTarget::clear() {
 }
 
 IPmcSnmpTarget* CPmcSnmpCTarget::clone(ECode* result) {
-  CPmcSnmpCTarget* copy = new (std::nothrow) CPmcSnmpCTarget();
-  if (copy == nullptr) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
-  }
-  const ECode code = copy->copy(this);
-  pmc_report(result, code);
-  if (code != NPmcResult::kSuccess) {
-    copy->destroy();
-    return nullptr;
-  }
-  return copy;
+  return pmc_clone_by_copy<CPmcSnmpCTarget, IPmcSnmpTarget>(static_cast<const IPmcSnmpTarget*>(this), result);
 }
 
 ECode CPmcSnmpCTarget::copy(const IPmcSnmpTarget* other) {

@@ -4,28 +4,15 @@
 #include <cstring>
 
 #include "pmc_asn_factories.h"
+#include "pmc_snmp_parts.h"
 
 using NPmcResult::ECode;
-
-namespace {
-
-void Release(IPmcAsnValue* value) {
-  if (value != nullptr) value->destroy();
-}
-
-// Two parts are equal when both are absent or both are present and equal.
-bool SameParts(IPmcAsnValue* mine, IPmcAsnValue* theirs) {
-  if (mine == nullptr || theirs == nullptr) return mine == theirs;
-  return mine->equals(theirs);
-}
-
-}  // namespace
 
 // ---- CPmcVarBind ----
 
 CPmcVarBind::~CPmcVarBind() {
-  Release(m_oid);
-  Release(m_value);
+  pmc_release(m_oid);
+  pmc_release(m_value);
 }
 
 void CPmcVarBind::destroy() {
@@ -53,7 +40,7 @@ IPmcVarBind* CPmcVarBind::clone(ECode* result) {
 
 bool CPmcVarBind::equals(IPmcVarBind* other) {
   if (other == nullptr) return false;
-  return SameParts(m_value, other->get_value()) && SameParts(m_oid, other->get_oid()) &&
+  return pmc_same_parts(m_value, other->get_value()) && pmc_same_parts(m_oid, other->get_oid()) &&
          m_status == other->get_status();
 }
 
@@ -75,27 +62,25 @@ ECode CPmcVarBind::assign(IPmcAsnObjectID* oid, IPmcAsnValue* value) {
 void CPmcVarBind::take(IPmcAsnObjectID** oid, IPmcAsnValue** value) {
   if (oid != nullptr) {
     *oid = m_oid;
-  } else {
-    Release(m_oid);
+    m_oid = nullptr;
   }
   if (value != nullptr) {
     *value = m_value;
-  } else {
-    Release(m_value);
+    m_value = nullptr;
   }
-  m_oid = nullptr;
-  m_value = nullptr;
+  pmc_release(m_oid);
+  pmc_release(m_value);
 }
 
 void CPmcVarBind::set_oid(IPmcAsnObjectID* oid) {
   if (oid == m_oid) return;
-  Release(m_oid);
+  pmc_release(m_oid);
   m_oid = oid;
 }
 
 void CPmcVarBind::set_value(IPmcAsnValue* value) {
   if (value == m_value) return;
-  Release(m_value);
+  pmc_release(m_value);
   m_value = value;
 }
 
@@ -175,7 +160,7 @@ ECode CPmcVarBindList::insert_new(std::uint32_t position, IPmcAsnObjectID* oid, 
     IPmcAsnObjectID* keptOid = nullptr;
     IPmcAsnValue* keptValue = nullptr;
     binding->take(&keptOid, &keptValue);
-    if (value == nullptr) Release(keptValue);
+    if (value == nullptr) pmc_release(keptValue);
     binding->destroy();
   }
   return code;

@@ -10,13 +10,6 @@ using NPmcResult::ECode;
 
 namespace {
 
-constexpr std::uint8_t kTagInteger = 0x02;
-constexpr std::uint8_t kTagOctetString = 0x04;
-constexpr std::uint8_t kTagObjectId = 0x06;
-constexpr std::uint8_t kTagSequence = 0x30;
-constexpr std::uint8_t kTagIpAddress = 0x40;
-constexpr std::uint8_t kTagCounter64 = 0x46;
-
 // The highest error status, inconsistentName.
 constexpr std::int32_t kLastErrorStatus = 18;
 // Generic traps 0-5; 6 is enterpriseSpecific.
@@ -80,7 +73,7 @@ std::int32_t CPmcTransDecodeStream::get_written_count() {
 
 ECode CPmcTransDecodeStream::read_integer(std::int32_t* value) {
   std::uint32_t length = 0;
-  const ECode code = m_reader.read_header(kTagInteger, &length);
+  const ECode code = m_reader.read_header(NPmcBerTag::kInteger, &length);
   if (code != NPmcResult::kSuccess) return code;
   return m_reader.read_signed(length, value);
 }
@@ -90,7 +83,7 @@ ECode CPmcTransDecodeStream::process_packet(IPmcSnmpPacket* packet) {
   const std::uint8_t* begin = m_raw->get_cursor();
   m_reader.start(begin, begin == nullptr ? nullptr : begin + m_raw->remaining());
   std::uint32_t length = 0;
-  ECode code = m_reader.read_header(kTagSequence, &length);
+  ECode code = m_reader.read_header(NPmcBerTag::kSequence, &length);
   if (code != NPmcResult::kSuccess) return code;
   if (length < m_reader.left()) {
     pmc_log_write("snmp", NPmcLogging::kLogInfo, "received packet is redundancy. be cut down.");
@@ -132,7 +125,7 @@ ECode CPmcTransDecodeStream::visit_community_target(IPmcSnmpCTarget* target) {
   m_version = version;
   target->set_version(version);
   std::uint32_t length = 0;
-  code = m_reader.read_item(kTagOctetString, &length);
+  code = m_reader.read_item(NPmcBerTag::kOctetString, &length);
   if (code != NPmcResult::kSuccess) return code;
   // The community is text: a terminating zero is added to its bytes.
   IPmcTextBuffer* text = CPmcTextBuffer::create();
@@ -187,7 +180,7 @@ ECode CPmcTransDecodeStream::process_pdu(IPmcPdu* pdu) {
 
 ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
   std::uint32_t length = 0;
-  ECode code = m_reader.read_header(kTagSequence, &length);
+  ECode code = m_reader.read_header(NPmcBerTag::kSequence, &length);
   if (code != NPmcResult::kSuccess) return code;
   if (length != m_reader.left()) {
     LogError("decode error: length of var bind list is wrong.");
@@ -215,7 +208,7 @@ ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
 
 ECode CPmcTransDecodeStream::process_var_bind(IPmcVarBind* binding) {
   std::uint32_t length = 0;
-  ECode code = m_reader.read_item(kTagSequence, &length);
+  ECode code = m_reader.read_item(NPmcBerTag::kSequence, &length);
   if (code != NPmcResult::kSuccess) return code;
   // Where the binding ends, as the count of bytes that remain behind it.
   const std::uint32_t behind = m_reader.left() - length;
@@ -283,7 +276,7 @@ ECode CPmcTransDecodeStream::process_trap_v1_header(IPmcPdu* pdu) {
   if (code != NPmcResult::kSuccess) return code;
   // The agent address is read and not kept.
   std::uint32_t length = 0;
-  code = m_reader.read_item(kTagIpAddress, &length);
+  code = m_reader.read_item(NPmcBerTag::kIpAddress, &length);
   if (code != NPmcResult::kSuccess) return code;
   if (length != 4) return NPmcResult::kDecodeError;
   m_reader.take(length);
@@ -322,7 +315,7 @@ ECode CPmcTransDecodeStream::process_trap_v2_header(IPmcPdu*) {
 ECode CPmcTransDecodeStream::visit_object_id(IPmcAsnObjectID* value) {
   value->clear();
   std::uint32_t length = 0;
-  ECode code = m_reader.read_header(kTagObjectId, &length);
+  ECode code = m_reader.read_header(NPmcBerTag::kObjectId, &length);
   if (code != NPmcResult::kSuccess) return code;
   if (length > m_reader.left()) {
     LogError("decode error. oid format is wrong.");
@@ -408,7 +401,7 @@ ECode CPmcTransDecodeStream::visit_time_ticks(IPmcAsnValue* value) {
 
 ECode CPmcTransDecodeStream::visit_counter64(IPmcAsnValue* value) {
   std::uint32_t length = 0;
-  ECode code = m_reader.read_header(kTagCounter64, &length);
+  ECode code = m_reader.read_header(NPmcBerTag::kCounter64, &length);
   std::uint64_t number = 0;
   if (code == NPmcResult::kSuccess) code = m_reader.read_unsigned64(length, &number);
   if (code != NPmcResult::kSuccess) {

@@ -11,13 +11,6 @@ using NPmcResult::ECode;
 
 namespace {
 
-constexpr std::uint8_t kTagInteger = 0x02;
-constexpr std::uint8_t kTagOctetString = 0x04;
-constexpr std::uint8_t kTagObjectId = 0x06;
-constexpr std::uint8_t kTagSequence = 0x30;
-constexpr std::uint8_t kTagIpAddress = 0x40;
-constexpr std::uint8_t kTagPdu = 0xA0;
-
 // PDU types a peer reads: 0-6 and 8; 7 is the SNMPv2-Trap tag, which type 4
 // stands for.
 bool IsEncodableType(std::int32_t type) {
@@ -72,7 +65,7 @@ ECode CPmcTransEncodeStream::process_packet(IPmcSnmpPacket* packet) {
   const std::uint32_t mark = 0;
   code = target->accept(this);
   if (code != NPmcResult::kSuccess) return code;
-  close(kTagSequence, mark);
+  close(NPmcBerTag::kSequence, mark);
   if (m_writer.overflow()) return NPmcResult::kMessageTooBig;
   m_raw->seek(m_writer.offset());
   return NPmcResult::kSuccess;
@@ -85,10 +78,10 @@ ECode CPmcTransEncodeStream::visit_community_target(IPmcSnmpCTarget* target) {
     m_writer.put_bytes(reinterpret_cast<const std::uint8_t*>(community),
                        static_cast<std::uint32_t>(std::strlen(community)));
   }
-  close(kTagOctetString, mark);
+  close(NPmcBerTag::kOctetString, mark);
   mark = m_writer.written();
   m_writer.put_signed(target->get_version());
-  close(kTagInteger, mark);
+  close(NPmcBerTag::kInteger, mark);
   return NPmcResult::kSuccess;
 }
 
@@ -112,7 +105,7 @@ ECode CPmcTransEncodeStream::process_pdu(IPmcPdu* pdu) {
     code = process_trap_v2_header(pdu);
   }
   if (code != NPmcResult::kSuccess) return code;
-  close(static_cast<std::uint8_t>(kTagPdu + type), mark);
+  close(static_cast<std::uint8_t>(NPmcBerTag::kPdu + type), mark);
   return NPmcResult::kSuccess;
 }
 
@@ -123,7 +116,7 @@ ECode CPmcTransEncodeStream::process_var_bind_list(IPmcVarBindList* list) {
     if (code != NPmcResult::kSuccess) return code;
     ++m_written;
   }
-  close(kTagSequence, mark);
+  close(NPmcBerTag::kSequence, mark);
   return m_writer.overflow() ? NPmcResult::kMessageTooBig : NPmcResult::kSuccess;
 }
 
@@ -135,7 +128,7 @@ ECode CPmcTransEncodeStream::process_var_bind(IPmcVarBind* binding) {
   ECode code = binding->get_value()->accept(this);
   if (code == NPmcResult::kSuccess) code = visit_object_id(binding->get_oid());
   if (code != NPmcResult::kSuccess) return code;
-  close(kTagSequence, mark);
+  close(NPmcBerTag::kSequence, mark);
   return m_writer.overflow() ? NPmcResult::kMessageTooBig : NPmcResult::kSuccess;
 }
 
@@ -143,7 +136,7 @@ ECode CPmcTransEncodeStream::process_header(IPmcPdu* pdu) {
   for (std::int32_t field : {pdu->get_error_index(), pdu->get_error_status(), pdu->get_request_id()}) {
     const std::uint32_t mark = m_writer.written();
     m_writer.put_signed(field);
-    close(kTagInteger, mark);
+    close(NPmcBerTag::kInteger, mark);
   }
   return NPmcResult::kSuccess;
 }
@@ -187,13 +180,13 @@ ECode CPmcTransEncodeStream::process_trap_v1_header(IPmcPdu* pdu) {
   for (std::int32_t field : {specificTrap, genericTrap}) {
     const std::uint32_t mark = m_writer.written();
     m_writer.put_signed(field);
-    close(kTagInteger, mark);
+    close(NPmcBerTag::kInteger, mark);
   }
   // The agent address is always 0.0.0.0.
   static const std::uint8_t kNoAgent[4] = {0, 0, 0, 0};
   const std::uint32_t mark = m_writer.written();
   m_writer.put_bytes(kNoAgent, sizeof kNoAgent);
-  close(kTagIpAddress, mark);
+  close(NPmcBerTag::kIpAddress, mark);
   return put_oid_text(text, length, enterpriseArcs);
 }
 
@@ -223,7 +216,7 @@ ECode CPmcTransEncodeStream::put_oid_text(const char* text, std::uint32_t length
       return NPmcResult::kInvalidArgument;
     m_writer.put_subid(combined);
   }
-  close(kTagObjectId, mark);
+  close(NPmcBerTag::kObjectId, mark);
   return NPmcResult::kSuccess;
 }
 
@@ -247,7 +240,7 @@ ECode CPmcTransEncodeStream::visit_octet_string(IPmcAsnValue* value) {
 ECode CPmcTransEncodeStream::visit_integer(IPmcAsnValue* value) {
   const std::uint32_t mark = m_writer.written();
   m_writer.put_signed(value->get_long(nullptr));
-  close(kTagInteger, mark);
+  close(NPmcBerTag::kInteger, mark);
   return NPmcResult::kSuccess;
 }
 

@@ -9,6 +9,18 @@
 #include "pmc_memory.h"
 #include "pmc_snmp_codec.h"
 
+// The BER tags the streams write and read apart from the value types' own.
+namespace NPmcBerTag {
+inline constexpr std::uint8_t kInteger = 0x02;
+inline constexpr std::uint8_t kOctetString = 0x04;
+inline constexpr std::uint8_t kObjectId = 0x06;
+inline constexpr std::uint8_t kSequence = 0x30;
+inline constexpr std::uint8_t kIpAddress = 0x40;
+inline constexpr std::uint8_t kCounter64 = 0x46;
+// The first PDU tag: a PDU's tag is this plus its type.
+inline constexpr std::uint8_t kPdu = 0xA0;
+}  // namespace NPmcBerTag
+
 namespace NPmcTransStream {
 inline constexpr char kName[] = "TransStream";
 }  // namespace NPmcTransStream
