@@ -41,6 +41,16 @@ bool ReadHexBytes(const char*& text, std::uint8_t* bytes, int count) {
   return true;
 }
 
+// A new copy of an address of either form; -2 for a null out, -3 without memory.
+template <class Address>
+NPmcResult::ECode CloneOf(const Address& address, IPmcNetAddress** out) {
+  if (out == nullptr) return NPmcResult::kInvalidArgument;
+  auto* made = new (std::nothrow) Address(address);
+  if (made == nullptr) return NPmcResult::kOutOfMemory;
+  *out = made;
+  return NPmcResult::kSuccess;
+}
+
 std::uint16_t FamilyOf(const sockaddr* address) {
   std::uint16_t family = 0;
   std::memcpy(&family, address, sizeof family);
@@ -235,11 +245,7 @@ bool IPv4NetAddress::equals_value(const CPmcNetAddress* other) const {
 }
 
 NPmcResult::ECode IPv4NetAddress::clone(IPmcNetAddress** out) {
-  if (out == nullptr) return NPmcResult::kInvalidArgument;
-  auto* made = new (std::nothrow) IPv4NetAddress(*this);
-  if (made == nullptr) return NPmcResult::kOutOfMemory;
-  *out = made;
-  return NPmcResult::kSuccess;
+  return CloneOf(*this, out);
 }
 
 bool IPv4NetAddress::get_sock_addr(sockaddr* address) {
@@ -303,11 +309,7 @@ bool IpxNetAddress::equals_value(const CPmcNetAddress* other) const {
 }
 
 NPmcResult::ECode IpxNetAddress::clone(IPmcNetAddress** out) {
-  if (out == nullptr) return NPmcResult::kInvalidArgument;
-  auto* made = new (std::nothrow) IpxNetAddress(*this);
-  if (made == nullptr) return NPmcResult::kOutOfMemory;
-  *out = made;
-  return NPmcResult::kSuccess;
+  return CloneOf(*this, out);
 }
 
 bool IpxNetAddress::get_sock_addr(sockaddr* address) {

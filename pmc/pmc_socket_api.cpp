@@ -14,61 +14,61 @@ void MissingFunction() {
   SetLastError(ERROR_PROC_NOT_FOUND);
 }
 
-int WSAAPI MissingStartup(WORD, LPWSADATA) {
+int PASCAL MissingStartup(WORD, LPWSADATA) {
   MissingFunction();
   return WSASYSNOTREADY;
 }
-int WSAAPI MissingFailure() {
+int PASCAL MissingFailure() {
   MissingFunction();
   return SOCKET_ERROR;
 }
-int WSAAPI MissingGetLastError() {
+int PASCAL MissingGetLastError() {
   return static_cast<int>(GetLastError());
 }
-SOCKET WSAAPI MissingSocket(int, int, int) {
+SOCKET PASCAL MissingSocket(int, int, int) {
   MissingFunction();
   return INVALID_SOCKET;
 }
-int WSAAPI MissingBind(SOCKET, const sockaddr*, int) {
+int PASCAL MissingBind(SOCKET, const sockaddr*, int) {
   return MissingFailure();
 }
-u_short WSAAPI SwapBytes(u_short value) {
+u_short PASCAL SwapBytes(u_short value) {
   return static_cast<u_short>((value >> 8) | (value << 8));
 }
-int WSAAPI MissingName(SOCKET, sockaddr*, int*) {
+int PASCAL MissingName(SOCKET, sockaddr*, int*) {
   return MissingFailure();
 }
-int WSAAPI MissingHostName(char*, int) {
+int PASCAL MissingHostName(char*, int) {
   return MissingFailure();
 }
-hostent* WSAAPI MissingHostByName(const char*) {
+hostent* PASCAL MissingHostByName(const char*) {
   MissingFunction();
   return nullptr;
 }
-int WSAAPI MissingGetOption(SOCKET, int, int, char*, int*) {
+int PASCAL MissingGetOption(SOCKET, int, int, char*, int*) {
   return MissingFailure();
 }
-int WSAAPI MissingSetOption(SOCKET, int, int, const char*, int) {
+int PASCAL MissingSetOption(SOCKET, int, int, const char*, int) {
   return MissingFailure();
 }
-u_long WSAAPI MissingInetAddr(const char*) {
+u_long PASCAL MissingInetAddr(const char*) {
   MissingFunction();
   return INADDR_NONE;
 }
-char* WSAAPI MissingInetNtoa(in_addr) {
+char* PASCAL MissingInetNtoa(in_addr) {
   MissingFunction();
   return nullptr;
 }
-int WSAAPI MissingSendTo(SOCKET, const char*, int, int, const sockaddr*, int) {
+int PASCAL MissingSendTo(SOCKET, const char*, int, int, const sockaddr*, int) {
   return MissingFailure();
 }
-int WSAAPI MissingReceiveFrom(SOCKET, char*, int, int, sockaddr*, int*) {
+int PASCAL MissingReceiveFrom(SOCKET, char*, int, int, sockaddr*, int*) {
   return MissingFailure();
 }
-int WSAAPI MissingSelect(int, fd_set*, fd_set*, fd_set*, const timeval*) {
+int PASCAL MissingSelect(int, fd_set*, fd_set*, fd_set*, const timeval*) {
   return MissingFailure();
 }
-int WSAAPI MissingClose(SOCKET) {
+int PASCAL MissingClose(SOCKET) {
   return MissingFailure();
 }
 

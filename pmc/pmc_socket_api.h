@@ -9,24 +9,24 @@
 namespace NPmcSocketAPI {
 
 struct Table {
-  int(WSAAPI* WSAStartup)(WORD version, LPWSADATA data);
-  int(WSAAPI* WSACleanup)();
-  int(WSAAPI* WSAGetLastError)();
-  SOCKET(WSAAPI* socket)(int af, int type, int protocol);
-  int(WSAAPI* bind)(SOCKET s, const sockaddr* name, int length);
-  u_short(WSAAPI* htons)(u_short value);
-  u_short(WSAAPI* ntohs)(u_short value);
-  int(WSAAPI* getsockname)(SOCKET s, sockaddr* name, int* length);
-  int(WSAAPI* gethostname)(char* name, int length);
-  hostent*(WSAAPI* gethostbyname)(const char* name);
-  int(WSAAPI* getsockopt)(SOCKET s, int level, int name, char* value, int* length);
-  int(WSAAPI* setsockopt)(SOCKET s, int level, int name, const char* value, int length);
-  u_long(WSAAPI* inet_addr)(const char* text);
-  char*(WSAAPI* inet_ntoa)(in_addr address);
-  int(WSAAPI* sendto)(SOCKET s, const char* data, int size, int flags, const sockaddr* to, int length);
-  int(WSAAPI* recvfrom)(SOCKET s, char* buffer, int size, int flags, sockaddr* from, int* length);
-  int(WSAAPI* select)(int count, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout);
-  int(WSAAPI* closesocket)(SOCKET s);
+  int(PASCAL* WSAStartup)(WORD version, LPWSADATA data);
+  int(PASCAL* WSACleanup)();
+  int(PASCAL* WSAGetLastError)();
+  SOCKET(PASCAL* socket)(int af, int type, int protocol);
+  int(PASCAL* bind)(SOCKET s, const sockaddr* name, int length);
+  u_short(PASCAL* htons)(u_short value);
+  u_short(PASCAL* ntohs)(u_short value);
+  int(PASCAL* getsockname)(SOCKET s, sockaddr* name, int* length);
+  int(PASCAL* gethostname)(char* name, int length);
+  hostent*(PASCAL* gethostbyname)(const char* name);
+  int(PASCAL* getsockopt)(SOCKET s, int level, int name, char* value, int* length);
+  int(PASCAL* setsockopt)(SOCKET s, int level, int name, const char* value, int length);
+  u_long(PASCAL* inet_addr)(const char* text);
+  char*(PASCAL* inet_ntoa)(in_addr address);
+  int(PASCAL* sendto)(SOCKET s, const char* data, int size, int flags, const sockaddr* to, int length);
+  int(PASCAL* recvfrom)(SOCKET s, char* buffer, int size, int flags, sockaddr* from, int* length);
+  int(PASCAL* select)(int count, fd_set* read, fd_set* write, fd_set* except, const timeval* timeout);
+  int(PASCAL* closesocket)(SOCKET s);
 };
 
 // The bound functions; valid once is_loaded answers true.

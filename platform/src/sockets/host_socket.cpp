@@ -267,33 +267,8 @@ class HostSocket final : public Socket {
   }
 
   int SetIntOption(int level, int name, int value) override {
-    int hostLevel = SOL_SOCKET, hostName = 0;
-    if (level == kSolSocket) {
-      switch (name) {
-        case kSoBroadcast:
-          hostName = SO_BROADCAST;
-          break;
-        case kSoReuseAddr:
-          hostName = SO_REUSEADDR;
-          break;
-        case kSoKeepAlive:
-          hostName = SO_KEEPALIVE;
-          break;
-        case kSoSndBuf:
-          hostName = SO_SNDBUF;
-          break;
-        case kSoRcvBuf:
-          hostName = SO_RCVBUF;
-          break;
-        default:
-          return kWsaENoProtoOpt;
-      }
-    } else if (level == kIpprotoTcp && name == kTcpNoDelay && type_ == kSockStream) {
-      hostLevel = IPPROTO_TCP;
-      hostName = TCP_NODELAY;
-    } else {
-      return kWsaENoProtoOpt;
-    }
+    int hostLevel = 0, hostName = 0;
+    if (!HostOption(level, name, &hostLevel, &hostName)) return kWsaENoProtoOpt;
     if (hostName == SO_BROADCAST || hostName == SO_REUSEADDR || hostName == SO_KEEPALIVE ||
         hostName == TCP_NODELAY)
       value = value != 0 ? 1 : 0;
@@ -316,33 +291,8 @@ class HostSocket final : public Socket {
       *value = HostError();
       return 0;
     }
-    int hostLevel = SOL_SOCKET, hostName = 0;
-    if (level == kSolSocket) {
-      switch (name) {
-        case kSoBroadcast:
-          hostName = SO_BROADCAST;
-          break;
-        case kSoReuseAddr:
-          hostName = SO_REUSEADDR;
-          break;
-        case kSoKeepAlive:
-          hostName = SO_KEEPALIVE;
-          break;
-        case kSoSndBuf:
-          hostName = SO_SNDBUF;
-          break;
-        case kSoRcvBuf:
-          hostName = SO_RCVBUF;
-          break;
-        default:
-          return kWsaENoProtoOpt;
-      }
-    } else if (level == kIpprotoTcp && name == kTcpNoDelay && type_ == kSockStream) {
-      hostLevel = IPPROTO_TCP;
-      hostName = TCP_NODELAY;
-    } else {
-      return kWsaENoProtoOpt;
-    }
+    int hostLevel = 0, hostName = 0;
+    if (!HostOption(level, name, &hostLevel, &hostName)) return kWsaENoProtoOpt;
     int v = 0;
     socklen_t len = sizeof v;
     if (::getsockopt(fd_, hostLevel, hostName, &v, &len) != 0) return FromErrno(errno);
@@ -405,6 +355,37 @@ class HostSocket final : public Socket {
   }
 
  private:
+  // The host's level and name of an integer option; false for one the layer
+  // does not offer.
+  bool HostOption(int level, int name, int* hostLevel, int* hostName) const {
+    *hostLevel = SOL_SOCKET;
+    if (level == kIpprotoTcp && name == kTcpNoDelay && type_ == kSockStream) {
+      *hostLevel = IPPROTO_TCP;
+      *hostName = TCP_NODELAY;
+      return true;
+    }
+    if (level != kSolSocket) return false;
+    switch (name) {
+      case kSoBroadcast:
+        *hostName = SO_BROADCAST;
+        return true;
+      case kSoReuseAddr:
+        *hostName = SO_REUSEADDR;
+        return true;
+      case kSoKeepAlive:
+        *hostName = SO_KEEPALIVE;
+        return true;
+      case kSoSndBuf:
+        *hostName = SO_SNDBUF;
+        return true;
+      case kSoRcvBuf:
+        *hostName = SO_RCVBUF;
+        return true;
+      default:
+        return false;
+    }
+  }
+
   // 0 when the descriptor reported one of events within the time, else the
   // error the blocked call answers.
   int Wait(short events, std::uint32_t timeoutMs) {

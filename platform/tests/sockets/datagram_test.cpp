@@ -1,6 +1,7 @@
 // Datagram sockets: start-up, the loopback guard, broadcast, oversized
 // datagrams, select on the layer's clock, and the port remap.
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "socket_test_support.h"
@@ -215,6 +216,18 @@ TEST_F(Datagrams, ARemappedPortIsTheHostsPortUnderneathAndTheProductsPortOnTop) 
   EXPECT_EQ(TextOf(from), "127.0.0.1");
   closesocket(agent);
   closesocket(manager);
+}
+
+TEST_F(Datagrams, ClosingASocketEndsAReceiveBlockedOnItInAnotherThread) {
+  const SOCKET s = BoundUdp();
+  int error = 0;
+  std::string got = "unset";
+  std::thread receiver([&] { got = ReceiveText(s, nullptr, &error); });
+  Sleep(100);
+  EXPECT_EQ(closesocket(s), 0);
+  receiver.join();
+  EXPECT_EQ(got, "");
+  EXPECT_EQ(error, WSAEINTR);
 }
 
 }  // namespace
