@@ -5,6 +5,8 @@
 #include "pmc_log.h"
 #include "pmc_log_manager.h"
 #include "pmc_log_output.h"
+#include "pmc_snmp_translator.h"
+#include "pmc_trans_stream.h"
 
 namespace {
 
@@ -23,11 +25,25 @@ class LogSessions {
   LogSessions& operator=(const LogSessions&) = delete;
 };
 
+// The "TransStream" factory, registered with the translator (which is made
+// here, on first use) for as long as the library is loaded.
+class TransStreamRegistration {
+ public:
+  TransStreamRegistration() { CPmcSnmpTranslator::instance().register_factory(&m_factory); }
+  ~TransStreamRegistration() { CPmcSnmpTranslator::instance().unregister_factory(&m_factory); }
+  TransStreamRegistration(const TransStreamRegistration&) = delete;
+  TransStreamRegistration& operator=(const TransStreamRegistration&) = delete;
+
+ private:
+  CPmcTransStreamFactory m_factory;
+};
+
 // Members are made top to bottom when the library loads and go bottom to top
 // when it unloads.
 struct LibraryStartup {
   CPmcCriticalSection socketsLoaderLock;
   LogSessions logSessions;
+  TransStreamRegistration transStream;
   CPmcNullFileLogOutput nullFile;
   CPmcNullStdoutLogOutput nullStandard;
 };

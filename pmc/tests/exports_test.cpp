@@ -10,6 +10,7 @@
 #include <string>
 
 #include "pmc_log.h"
+#include "pmc_snmp.h"
 #include "pmc_string.h"
 #include "pmc_thread.h"
 
@@ -42,9 +43,10 @@ std::set<std::string> ListedNames() {
 TEST(KestpmcExports, TheLibraryExportsExactlyItsDefList) {
   const std::set<std::string> exported = DynamicSymbols(KEST_PMC_PATH);
   EXPECT_EQ(exported, ListedNames());
-  for (const char* name : {"pmc_get_log_manager", "pmc_create_log_message", "_ZN10CPmcString4nposE",
-                           "_ZN10CPmcString13m_pNullStringE", "_ZTV10CPmcThread", "_ZTI10CPmcThread",
-                           "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z"}) {
+  for (const char* name :
+       {"pmc_get_log_manager", "pmc_create_log_message", "pms_create_pdu_list", "pms_get_snmp_translator",
+        "pms_create_raw_packet", "_ZN10CPmcString4nposE", "_ZN10CPmcString13m_pNullStringE",
+        "_ZTV10CPmcThread", "_ZTI10CPmcThread", "_Z13pmc_log_writePKcN11NPmcLogging9ELogLevelES0_z"}) {
     EXPECT_EQ(exported.count(name), 1u) << name;
   }
   // Internal classes stay inside.
@@ -57,11 +59,14 @@ TEST(KestpmcExports, FixedOrdinalsLeadToTheirFunctions) {
   const struct {
     WORD ordinal;
     const char* name;
-  } fixed[] = {{200, "pmc_get_log_manager"},
-               {201, "pmc_get_log_session"},
-               {202, "pmc_set_log_level"},
-               {203, "pmc_set_log_header"},
-               {206, "pmc_create_log_message"}};
+  } fixed[] = {{200, "pmc_get_log_manager"},    {201, "pmc_get_log_session"},
+               {202, "pmc_set_log_level"},      {203, "pmc_set_log_header"},
+               {206, "pmc_create_log_message"}, {1, "pms_create_var_bind"},
+               {2, "pms_create_var_bind_list"}, {3, "pms_create_pdu"},
+               {4, "pms_create_snmp_target"},   {5, "pms_create_snmp_c_target"},
+               {6, "pms_create_snmp_packet"},   {7, "pms_create_snmp_packet_list"},
+               {8, "pms_create_pdu_list"},      {110, "pms_get_snmp_translator"},
+               {111, "pms_create_raw_packet"}};
   for (const auto& f : fixed) {
     FARPROC byName = GetProcAddress(module, f.name);
     ASSERT_NE(byName, nullptr) << f.name;
@@ -69,7 +74,9 @@ TEST(KestpmcExports, FixedOrdinalsLeadToTheirFunctions) {
   }
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, "pmc_get_log_manager")),
             reinterpret_cast<void*>(&pmc_get_log_manager));
-  for (WORD missing : {1, 8, 100, 204, 205, 207}) {
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCEA(8))),
+            reinterpret_cast<void*>(&pms_create_pdu_list));
+  for (WORD missing : {9, 99, 102, 109, 112, 204, 205, 207}) {
     EXPECT_EQ(GetProcAddress(module, MAKEINTRESOURCEA(missing)), nullptr) << missing;
   }
   FreeLibrary(module);
