@@ -7,183 +7,17 @@
 // when the DC is finished.
 #include <platform/testing_gdi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "../failure_injection.h"
+#include "gdi_world.h"
 
 namespace platform::gdi {
 namespace {
-
-enum class Kind { Font, Pen, Brush };
-
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Font:
-      return "font";
-    case Kind::Pen:
-      return "pen";
-    case Kind::Brush:
-      return "brush";
-  }
-  return "object";
-}
-
-struct GdiObject {
-  Kind kind = Kind::Font;
-  bool stock = false;
-  std::string name;  // "font#3", or "stock:BLACK_PEN"
-  LOGFONTW font{};
-  int penStyle = PS_SOLID;
-  int penWidth = 0;
-  COLORREF color = 0;
-  LOGBRUSH brush{};
-};
-
-struct DcState {
-  int mapMode = MM_TEXT;
-  UINT textAlign = TA_LEFT | TA_TOP;
-  POINT viewportOrigin{0, 0};
-  POINT windowOrigin{0, 0};
-  int bkMode = OPAQUE;
-  COLORREF textColor = 0;
-  int rop2 = R2_COPYPEN;
-  HGDIOBJ font = nullptr;
-  HGDIOBJ pen = nullptr;
-  HGDIOBJ brush = nullptr;
-};
-
-struct Dc {
-  DcState state;
-  std::vector<DcState> saved;
-  std::vector<std::string> record;
-  std::vector<std::string> problems;
-  platform::testing::EscapeHandler escape;
-};
-
-struct World {
-  std::mutex mutex;
-  std::map<HGDIOBJ, std::unique_ptr<GdiObject>> objects;
-  std::map<HDC, std::unique_ptr<Dc>> dcs;
-  std::map<int, HGDIOBJ> stock;
-  unsigned nextNumber = 1;
-};
-
-World& TheWorld() {
-  static auto* world = new World;
-  return *world;
-}
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
-
-std::string Narrow(const WCHAR* text, std::size_t n) {
-  // Lines are ASCII; other characters are shown as \uXXXX.
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const WCHAR c = text[i];
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-      out += escape;
-    }
-  }
-  return out;
-}
-
-std::string FaceName(const LOGFONTW& lf) {
-  std::size_t n = 0;
-  while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
-  return Narrow(lf.lfFaceName, n);
-}
-
-HGDIOBJ AddObject(World& w, std::unique_ptr<GdiObject> object) {
-  if (!object->stock)
-    object->name = std::string(KindName(object->kind)) + "#" + std::to_string(w.nextNumber++);
-  HGDIOBJ handle = object.get();
-  w.objects[handle] = std::move(object);
-  return handle;
-}
-
-GdiObject* FindObject(World& w, HGDIOBJ handle) {
-  auto it = w.objects.find(handle);
-  return it == w.objects.end() ? nullptr : it->second.get();
-}
-
-// The stock objects exist from the first use on and are never deleted.
-HGDIOBJ Stock(World& w, int index) {
-  auto found = w.stock.find(index);
-  if (found != w.stock.end()) return found->second;
-  auto object = std::make_unique<GdiObject>();
-  object->stock = true;
-  switch (index) {
-    case WHITE_BRUSH:
-    case BLACK_BRUSH:
-      object->kind = Kind::Brush;
-      object->brush = {BS_SOLID, index == WHITE_BRUSH ? RGB(255, 255, 255) : RGB(0, 0, 0), 0};
-      object->name = index == WHITE_BRUSH ? "stock:WHITE_BRUSH" : "stock:BLACK_BRUSH";
-      break;
-    case NULL_BRUSH:
-      object->kind = Kind::Brush;
-      object->brush = {BS_NULL, 0, 0};
-      object->name = "stock:NULL_BRUSH";
-      break;
-    case WHITE_PEN:
-    case BLACK_PEN:
-      object->kind = Kind::Pen;
-      object->color = index == WHITE_PEN ? RGB(255, 255, 255) : RGB(0, 0, 0);
-      object->name = index == WHITE_PEN ? "stock:WHITE_PEN" : "stock:BLACK_PEN";
-      break;
-    case NULL_PEN:
-      object->kind = Kind::Pen;
-      object->penStyle = PS_NULL;
-      object->name = "stock:NULL_PEN";
-      break;
-    case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT:
-      object->kind = Kind::Font;
-      object->font.lfHeight = 16;
-      object->font.lfWeight = FW_NORMAL;
-      object->name = index == SYSTEM_FONT ? "stock:SYSTEM_FONT" : "stock:DEFAULT_GUI_FONT";
-      break;
-    default:
-      return nullptr;
-  }
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  w.stock[index] = handle;
-  return handle;
-}
-
-Dc* FindDc(World& w, HDC hdc) {
-  auto it = w.dcs.find(hdc);
-  return it == w.dcs.end() ? nullptr : it->second.get();
-}
-
-std::string NameOf(World& w, HGDIOBJ handle) {
-  GdiObject* object = FindObject(w, handle);
-  return object == nullptr ? "null" : object->name;
-}
-
-// Runs `body` with the world locked and the DC found; an unknown DC fails the
-// call with ERROR_INVALID_HANDLE and answers `failure`.
-template <class R, class F>
-R WithDc(HDC hdc, R failure, F body) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  Dc* dc = FindDc(w, hdc);
-  if (dc == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return failure;
-  }
-  return body(w, *dc);
-}
 
 bool IsWide(WCHAR c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -246,11 +80,6 @@ int SetIntMode(HDC hdc, int DcState::*field, int value, int low, int high, const
     dc.record.push_back(std::string(name) + " " + std::to_string(value));
     return previous;
   });
-}
-
-// Objects belong to no DC; every recording DC shows their creation and deletion.
-void RecordEverywhere(World& w, const std::string& line) {
-  for (auto& entry : w.dcs) entry.second->record.push_back(line);
 }
 
 }  // namespace
@@ -348,119 +177,6 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
     dc.record.push_back("SelectClipRgn null");
     return SIMPLEREGION;
   });
-}
-
-HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
-  if (platform::ShouldFail("CreateFontIndirectW")) return nullptr;
-  if (lplf == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Font;
-  object->font = *lplf;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(
-      w, "CreateFontIndirectW " + NameOf(w, handle) + " height=" + std::to_string(lplf->lfHeight) +
-             " width=" + std::to_string(lplf->lfWidth) + " weight=" + std::to_string(lplf->lfWeight) +
-             " italic=" + std::to_string(lplf->lfItalic) +
-             " escapement=" + std::to_string(lplf->lfEscapement) + " face=\"" + FaceName(*lplf) + "\"");
-  return static_cast<HFONT>(handle);
-}
-
-HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
-  if (platform::ShouldFail("CreatePen")) return nullptr;
-  if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME || cWidth < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Pen;
-  object->penStyle = iStyle;
-  object->penWidth = cWidth;
-  object->color = color;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(w, "CreatePen " + NameOf(w, handle) + " style=" + std::to_string(iStyle) +
-                          " width=" + std::to_string(cWidth) + " color=" + Hex(color));
-  return static_cast<HPEN>(handle);
-}
-
-HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
-  if (platform::ShouldFail("CreateBrushIndirect")) return nullptr;
-  if (plbrush == nullptr || plbrush->lbStyle > BS_HATCHED) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Brush;
-  object->brush = *plbrush;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(w, "CreateBrush " + NameOf(w, handle) + " style=" + std::to_string(plbrush->lbStyle) +
-                          " color=" + Hex(plbrush->lbColor) + " hatch=" + std::to_string(plbrush->lbHatch));
-  return static_cast<HBRUSH>(handle);
-}
-
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-  const LOGBRUSH solid{BS_SOLID, color, 0};
-  return CreateBrushIndirect(&solid);
-}
-
-HGDIOBJ WINAPI GetStockObject(int i) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  return Stock(w, i);
-}
-
-HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-  return WithDc(hdc, static_cast<HGDIOBJ>(nullptr), [&](World& w, Dc& dc) -> HGDIOBJ {
-    GdiObject* object = FindObject(w, h);
-    if (object == nullptr) {
-      dc.problems.push_back("SelectObject of an unknown handle");
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    HGDIOBJ* slot = object->kind == Kind::Font  ? &dc.state.font
-                    : object->kind == Kind::Pen ? &dc.state.pen
-                                                : &dc.state.brush;
-    HGDIOBJ previous = *slot;
-    *slot = h;
-    dc.record.push_back("SelectObject " + object->name);
-    return previous;
-  });
-}
-
-BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  GdiObject* object = FindObject(w, ho);
-  if (object == nullptr) {
-    for (auto& [h, dc] : w.dcs) {
-      (void)h;
-      dc->problems.push_back("DeleteObject of an unknown handle");
-    }
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  // Stock objects survive every delete.
-  if (object->stock) return TRUE;
-  // An object still selected into a DC is not deleted.
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    const DcState& s = dc->state;
-    if (s.font == ho || s.pen == ho || s.brush == ho) {
-      dc->problems.push_back("DeleteObject of " + object->name + " while it is selected");
-      return FALSE;
-    }
-  }
-  RecordEverywhere(w, "DeleteObject " + object->name);
-  w.objects.erase(ho);
-  return TRUE;
 }
 
 BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
@@ -614,13 +330,10 @@ HDC CreateRecordingDC(EscapeHandler escape) {
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.mutex);
   auto dc = std::make_unique<Dc>();
+  dc->recording = true;
   dc->escape = std::move(escape);
-  dc->state.font = Stock(w, SYSTEM_FONT);
-  dc->state.pen = Stock(w, BLACK_PEN);
-  dc->state.brush = Stock(w, WHITE_BRUSH);
-  HDC handle = reinterpret_cast<HDC>(dc.get());
-  w.dcs[handle] = std::move(dc);
-  return handle;
+  SetDefaultObjects(w, *dc);
+  return AddDc(w, std::move(dc));
 }
 
 std::vector<std::string> TakeDcRecord(HDC hdc) {
@@ -653,7 +366,11 @@ std::vector<std::string> FinishRecordingDC(HDC hdc) {
       continue;
     }
     problems.push_back(it->second->name + " was never deleted");
-    it = w.objects.erase(it);
+    // One still in use by a pixel DC stays alive for that DC.
+    if (IsSelectedAnywhere(w, it->first))
+      ++it;
+    else
+      it = w.objects.erase(it);
   }
   return problems;
 }
