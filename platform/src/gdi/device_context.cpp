@@ -15,9 +15,15 @@
 
 #include "../failure_injection.h"
 #include "gdi_world.h"
+#include "pixel_drawing.h"
 
 namespace platform::gdi {
 namespace {
+
+// Only a recording DC keeps lines; pixel DCs share the calls and draw.
+void Record(Dc& dc, std::string line) {
+  if (dc.recording) dc.record.push_back(std::move(line));
+}
 
 bool IsWide(WCHAR c) {
   return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
@@ -77,7 +83,7 @@ int SetIntMode(HDC hdc, int DcState::*field, int value, int low, int high, const
     }
     const int previous = dc.state.*field;
     dc.state.*field = value;
-    dc.record.push_back(std::string(name) + " " + std::to_string(value));
+    Record(dc, std::string(name) + " " + std::to_string(value));
     return previous;
   });
 }
@@ -93,25 +99,33 @@ int WINAPI SaveDC(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
     dc.saved.push_back(dc.state);
     const int level = static_cast<int>(dc.saved.size());
-    dc.record.push_back("SaveDC " + std::to_string(level));
+    Record(dc, "SaveDC " + std::to_string(level));
     return level;
   });
 }
 
 BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
-  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     const int depth = static_cast<int>(dc.saved.size());
     // A negative level counts back from the latest save; a positive one names it.
     const int level = nSavedDC < 0 ? depth + 1 + nSavedDC : nSavedDC;
-    dc.record.push_back("RestoreDC " + std::to_string(nSavedDC));
+    Record(dc, "RestoreDC " + std::to_string(nSavedDC));
     if (level < 1 || level > depth) {
       dc.problems.push_back("RestoreDC " + std::to_string(nSavedDC) + " with " + std::to_string(depth) +
                             " saved states");
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    const HGDIOBJ oldBitmap = dc.state.bitmap;
     dc.state = dc.saved[static_cast<std::size_t>(level - 1)];
     dc.saved.resize(static_cast<std::size_t>(level - 1));
+    // A memory DC gets its saved bitmap back; the one it held is free again.
+    if (oldBitmap != dc.state.bitmap) {
+      if (GdiObject* old = FindObjectOf(w, oldBitmap, Kind::Bitmap); old != nullptr && !old->stock)
+        old->selectedInto = nullptr;
+      if (GdiObject* now = FindObjectOf(w, dc.state.bitmap, Kind::Bitmap); now != nullptr && !now->stock)
+        now->selectedInto = hdc;
+    }
     return TRUE;
   });
 }
@@ -124,7 +138,7 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
   return WithDc(hdc, static_cast<UINT>(GDI_ERROR), [&](World&, Dc& dc) {
     const UINT previous = dc.state.textAlign;
     dc.state.textAlign = align;
-    dc.record.push_back("SetTextAlign " + std::to_string(align));
+    Record(dc, "SetTextAlign " + std::to_string(align));
     return previous;
   });
 }
@@ -133,7 +147,7 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
     if (lppt != nullptr) *lppt = dc.state.viewportOrigin;
     dc.state.viewportOrigin = {x, y};
-    dc.record.push_back("SetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    Record(dc, "SetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
     return TRUE;
   });
 }
@@ -157,8 +171,67 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
   return WithDc(hdc, static_cast<COLORREF>(0xFFFFFFFF), [&](World&, Dc& dc) {
     const COLORREF previous = dc.state.textColor;
     dc.state.textColor = color;
-    dc.record.push_back("SetTextColor " + Hex(color));
+    Record(dc, "SetTextColor " + Hex(color));
     return previous;
+  });
+}
+
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+  return WithDc(hdc, CLR_INVALID, [&](World&, Dc& dc) {
+    const COLORREF previous = dc.state.bkColor;
+    dc.state.bkColor = color;
+    Record(dc, "SetBkColor " + Hex(color));
+    return previous;
+  });
+}
+
+COLORREF WINAPI GetBkColor(HDC hdc) {
+  return WithDc(hdc, CLR_INVALID, [](World&, Dc& dc) { return dc.state.bkColor; });
+}
+
+COLORREF WINAPI GetTextColor(HDC hdc) {
+  return WithDc(hdc, CLR_INVALID, [](World&, Dc& dc) { return dc.state.textColor; });
+}
+
+int WINAPI GetBkMode(HDC hdc) {
+  return WithDc(hdc, 0, [](World&, Dc& dc) { return dc.state.bkMode; });
+}
+
+UINT WINAPI GetTextAlign(HDC hdc) {
+  return WithDc(hdc, static_cast<UINT>(GDI_ERROR), [](World&, Dc& dc) { return dc.state.textAlign; });
+}
+
+int WINAPI GetMapMode(HDC hdc) {
+  return WithDc(hdc, 0, [](World&, Dc& dc) { return dc.state.mapMode; });
+}
+
+BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppt != nullptr) *lppt = dc.state.windowOrigin;
+    dc.state.windowOrigin = {x, y};
+    Record(dc, "SetWindowOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    return TRUE;
+  });
+}
+
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppoint == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    *lppoint = dc.state.viewportOrigin;
+    return TRUE;
+  });
+}
+
+BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppt != nullptr) *lppt = dc.state.viewportOrigin;
+    dc.state.viewportOrigin.x += x;
+    dc.state.viewportOrigin.y += y;
+    Record(dc, "OffsetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    return TRUE;
   });
 }
 
@@ -167,14 +240,15 @@ int WINAPI SetROP2(HDC hdc, int rop2) {
 }
 
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
+  return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording) return SelectClipPixels(w, dc, hrgn);
     // The recorder has no regions: only removing the clip is possible.
     if (hrgn != nullptr) {
       dc.problems.push_back("SelectClipRgn with a region the recorder cannot hold");
       SetLastError(ERROR_INVALID_HANDLE);
       return 0;
     }
-    dc.record.push_back("SelectClipRgn null");
+    Record(dc, "SelectClipRgn null");
     return SIMPLEREGION;
   });
 }
@@ -186,17 +260,18 @@ BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    dc.record.push_back("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" +
-                        Narrow(lpString, static_cast<std::size_t>(c)) +
-                        "\" font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor) +
-                        " align=" + std::to_string(dc.state.textAlign) +
-                        " bk=" + std::to_string(dc.state.bkMode));
+    if (!dc.recording) return TextOutPixels(w, dc, x, y, 0, nullptr, lpString, c, nullptr);
+    Record(dc, "TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" +
+                   Narrow(lpString, static_cast<std::size_t>(c)) + "\" font=" + NameOf(w, dc.state.font) +
+                   " color=" + Hex(dc.state.textColor) + " align=" + std::to_string(dc.state.textAlign) +
+                   " bk=" + std::to_string(dc.state.bkMode));
     return TRUE;
   });
 }
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
   return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording) return DrawTextPixels(w, dc, lpchText, cchText, lprc, format);
     // Word wrapping and tab expansion are not modelled; refuse rather than guess.
     const UINT known = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP |
                        DT_CALCRECT | DT_NOPREFIX | DT_EXTERNALLEADING;
@@ -231,14 +306,14 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     if (format & DT_CALCRECT) {
       lprc->right = lprc->left + width;
       lprc->bottom = lprc->top + height;
-      dc.record.push_back("DrawTextW calc \"" + shown + "\" font=" + NameOf(w, dc.state.font) + " -> " +
-                          std::to_string(width) + "x" + std::to_string(height));
+      Record(dc, "DrawTextW calc \"" + shown + "\" font=" + NameOf(w, dc.state.font) + " -> " +
+                     std::to_string(width) + "x" + std::to_string(height));
       return static_cast<int>(height);
     }
-    dc.record.push_back("DrawTextW \"" + shown + "\" (" + std::to_string(lprc->left) + "," +
-                        std::to_string(lprc->top) + ")-(" + std::to_string(lprc->right) + "," +
-                        std::to_string(lprc->bottom) + ") format=" + Hex(format) +
-                        " font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor));
+    Record(dc, "DrawTextW \"" + shown + "\" (" + std::to_string(lprc->left) + "," +
+                   std::to_string(lprc->top) + ")-(" + std::to_string(lprc->right) + "," +
+                   std::to_string(lprc->bottom) + ") format=" + Hex(format) +
+                   " font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor));
     return static_cast<int>(height);
   });
 }
@@ -249,17 +324,19 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    if (!dc.recording) return PolygonPixels(w, dc, apt, cpt);
     std::string line = "Polygon";
     for (int i = 0; i < cpt; ++i) line += " " + std::to_string(apt[i].x) + "," + std::to_string(apt[i].y);
-    dc.record.push_back(line + ShapeTail(w, dc));
+    Record(dc, line + ShapeTail(w, dc));
     return TRUE;
   });
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
-    dc.record.push_back("Ellipse (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
-                        std::to_string(right) + "," + std::to_string(bottom) + ")" + ShapeTail(w, dc));
+    if (!dc.recording) return EllipsePixels(w, dc, left, top, right, bottom);
+    Record(dc, "Ellipse (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
+                   std::to_string(right) + "," + std::to_string(bottom) + ")" + ShapeTail(w, dc));
     return TRUE;
   });
 }
@@ -267,18 +344,21 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                          int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
                          UINT iUsage, DWORD rop) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
+  return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording)
+      return StretchDibPixels(w, dc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight,
+                              lpBits, lpbmi, iUsage, rop);
     if (lpBits == nullptr || lpbmi == nullptr || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
         (iUsage != DIB_RGB_COLORS && iUsage != DIB_PAL_COLORS)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
     const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
-    dc.record.push_back("StretchDIBits dest=" + std::to_string(xDest) + "," + std::to_string(yDest) + "+" +
-                        std::to_string(DestWidth) + "x" + std::to_string(DestHeight) + " src=" +
-                        std::to_string(xSrc) + "," + std::to_string(ySrc) + "+" + std::to_string(SrcWidth) +
-                        "x" + std::to_string(SrcHeight) + " dib=" + std::to_string(h.biWidth) + "x" +
-                        std::to_string(h.biHeight) + "@" + std::to_string(h.biBitCount) + " rop=" + Hex(rop));
+    Record(dc, "StretchDIBits dest=" + std::to_string(xDest) + "," + std::to_string(yDest) + "+" +
+                   std::to_string(DestWidth) + "x" + std::to_string(DestHeight) + " src=" +
+                   std::to_string(xSrc) + "," + std::to_string(ySrc) + "+" + std::to_string(SrcWidth) + "x" +
+                   std::to_string(SrcHeight) + " dib=" + std::to_string(h.biWidth) + "x" +
+                   std::to_string(h.biHeight) + "@" + std::to_string(h.biBitCount) + " rop=" + Hex(rop));
     // The answer is the number of scan lines copied.
     return SrcHeight < 0 ? -SrcHeight : SrcHeight;
   });
@@ -286,14 +366,14 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 
 int WINAPI StartPage(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
-    dc.record.push_back("StartPage");
+    Record(dc, "StartPage");
     return 1;
   });
 }
 
 int WINAPI EndPage(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
-    dc.record.push_back("EndPage");
+    Record(dc, "EndPage");
     return 1;
   });
 }
@@ -315,8 +395,8 @@ int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjO
   const int result =
       handler ? handler(iEscape, input, reinterpret_cast<BYTE*>(lpOutData), lpOutData ? cjOutput : 0) : 0;
   WithDc(hdc, 0, [&](World&, Dc& dc) {
-    dc.record.push_back("ExtEscape " + Hex(static_cast<DWORD>(iEscape)) + " in=" + std::to_string(cjInput) +
-                        " out=" + std::to_string(cjOutput) + " -> " + std::to_string(result));
+    Record(dc, "ExtEscape " + Hex(static_cast<DWORD>(iEscape)) + " in=" + std::to_string(cjInput) +
+                   " out=" + std::to_string(cjOutput) + " -> " + std::to_string(result));
     return 0;
   });
   return result;

@@ -62,7 +62,8 @@ void Surface::SetRaw(int x, int y, DWORD value) {
     }
     case 4: {
       BYTE& b = row[x >> 1];
-      b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | (value & 0xF)) : static_cast<BYTE>((b & 0x0F) | ((value & 0xF) << 4));
+      b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | (value & 0xF))
+                  : static_cast<BYTE>((b & 0x0F) | ((value & 0xF) << 4));
       break;
     }
     case 8:
@@ -212,6 +213,8 @@ const char* KindName(Kind kind) {
       return "palette";
     case Kind::Region:
       return "region";
+    case Kind::Icon:
+      return "icon";
   }
   return "object";
 }
@@ -221,10 +224,12 @@ namespace {
 std::shared_ptr<std::vector<RGBQUAD>> DefaultSystemPalette() {
   // The twenty colours every palette display keeps: ten at the start and ten
   // at the end of the system palette.
-  static const BYTE low[10][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
-                                  {128, 0, 128}, {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240}};
-  static const BYTE high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},   {0, 255, 0},
-                                   {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255}, {255, 255, 255}};
+  static const BYTE low[10][3] = {{0, 0, 0},       {128, 0, 0},    {0, 128, 0},   {128, 128, 0},
+                                  {0, 0, 128},     {128, 0, 128},  {0, 128, 128}, {192, 192, 192},
+                                  {192, 220, 192}, {166, 202, 240}};
+  static const BYTE high[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},
+                                   {0, 255, 0},     {255, 255, 0},   {0, 0, 255},     {255, 0, 255},
+                                   {0, 255, 255},   {255, 255, 255}};
   auto palette = std::make_shared<std::vector<RGBQUAD>>(256, RGBQUAD{0, 0, 0, 0});
   for (int i = 0; i < 10; ++i) {
     (*palette)[i] = RGBQUAD{low[i][2], low[i][1], low[i][0], 0};
@@ -386,7 +391,8 @@ std::string NameOf(World& w, HGDIOBJ handle) {
 
 bool IsSelectedAnywhere(World& w, HGDIOBJ handle) {
   auto holds = [handle](const DcState& s) {
-    return s.font == handle || s.pen == handle || s.brush == handle || s.bitmap == handle || s.palette == handle;
+    return s.font == handle || s.pen == handle || s.brush == handle || s.bitmap == handle ||
+           s.palette == handle;
   };
   for (auto& [h, dc] : w.dcs) {
     (void)h;
@@ -458,11 +464,30 @@ std::shared_ptr<Surface> MakeDeviceSurface(World& w, int width, int height, int 
     surface->table = std::make_shared<std::vector<RGBQUAD>>(
         std::vector<RGBQUAD>{RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}});
   } else if (bitCount <= 8) {
-    surface->table = w.systemPalette;
+    surface->table = EightBitTable(w);
   } else if (bitCount == 16) {
     surface->green6 = true;
   }
   return surface;
+}
+
+std::shared_ptr<std::vector<RGBQUAD>> EightBitTable(World& w) {
+  if (w.bitsPerPixel <= 8) return w.systemPalette;
+  static const std::shared_ptr<std::vector<RGBQUAD>> halftone = [] {
+    auto t = std::make_shared<std::vector<RGBQUAD>>(*DefaultSystemPalette());
+    int i = 10;
+    for (int r = 0; r < 6; ++r)
+      for (int g = 0; g < 6; ++g)
+        for (int b = 0; b < 6; ++b)
+          (*t)[i++] =
+              RGBQUAD{static_cast<BYTE>(b * 51), static_cast<BYTE>(g * 51), static_cast<BYTE>(r * 51), 0};
+    for (int k = 1; i < 246; ++i, ++k) {
+      const BYTE v = static_cast<BYTE>(k * 12);
+      (*t)[i] = RGBQUAD{v, v, v, 0};
+    }
+    return t;
+  }();
+  return halftone;
 }
 
 COLORREF ResolveColor(World& w, const Dc& dc, COLORREF color) {

@@ -75,7 +75,7 @@ class Surface {
   const BYTE* Row(int y) const;
 };
 
-enum class Kind { Font, Pen, Brush, Bitmap, Palette, Region };
+enum class Kind { Font, Pen, Brush, Bitmap, Palette, Region, Icon };
 
 const char* KindName(Kind kind);
 
@@ -96,6 +96,12 @@ struct GdiObject {
   std::vector<PALETTEENTRY> entries;
   // A region: rectangles in device pixels, not overlapping.
   std::vector<RECT> rects;
+  // An icon: its AND mask (monochrome, 1 = keep the destination) and its
+  // colour (XOR) image; a monochrome icon has no colour image.
+  std::shared_ptr<Surface> iconMask;
+  std::shared_ptr<Surface> iconColor;
+  bool isIcon = true;
+  POINT hotspot{0, 0};
   // The memory DC a bitmap is selected into (a bitmap is in one DC at most).
   HDC selectedInto = nullptr;
 };
@@ -191,6 +197,11 @@ RECT ToDevice(const Dc& dc, const RECT& rect);
 
 // A bitmap of the display's format (or monochrome) of the given size.
 std::shared_ptr<Surface> MakeDeviceSurface(World& w, int width, int height, int bitCount);
+
+// The colour table of 8-bit device bitmaps: the system palette on a palette
+// display, else a fixed table of the static colours, a 6x6x6 colour cube
+// and grays.
+std::shared_ptr<std::vector<RGBQUAD>> EightBitTable(World& w);
 
 // Resolves PALETTEINDEX and PALETTERGB colours through the DC's palette.
 COLORREF ResolveColor(World& w, const Dc& dc, COLORREF color);

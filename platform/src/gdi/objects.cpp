@@ -6,6 +6,7 @@
 
 #include "../failure_injection.h"
 #include "gdi_world.h"
+#include "pixel_drawing.h"
 
 using namespace platform::gdi;
 
@@ -66,8 +67,8 @@ HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
 
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
   if (platform::ShouldFail("CreateBrushIndirect")) return nullptr;
-  if (plbrush == nullptr || (plbrush->lbStyle != BS_SOLID && plbrush->lbStyle != BS_NULL &&
-                             plbrush->lbStyle != BS_HATCHED) ||
+  if (plbrush == nullptr ||
+      (plbrush->lbStyle != BS_SOLID && plbrush->lbStyle != BS_NULL && plbrush->lbStyle != BS_HATCHED) ||
       (plbrush->lbStyle == BS_HATCHED && plbrush->lbHatch > HS_DIAGCROSS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -88,10 +89,10 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
   return CreateBrushIndirect(&solid);
 }
 
-
-HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
-                         DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCWSTR pszFaceName) {
+HFONT WINAPI CreateFontW(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight,
+                         DWORD bItalic, DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet,
+                         DWORD iOutPrecision, DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily,
+                         LPCWSTR pszFaceName) {
   LOGFONTW lf{};
   lf.lfHeight = cHeight;
   lf.lfWidth = cWidth;
@@ -179,19 +180,12 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
           return nullptr;
         }
         break;
-      case Kind::Region: {
+      case Kind::Region:
         // Selecting a region makes a copy of it the DC's clip.
-        dc.state.clipped = true;
-        dc.state.clip.clear();
-        // Region coordinates are the DC's device pixels, which for a
-        // window DC start at its client origin.
-        for (const RECT& r : object->rects)
-          dc.state.clip.push_back(
-              RECT{r.left + dc.origin.x, r.top + dc.origin.y, r.right + dc.origin.x, r.bottom + dc.origin.y});
-        return reinterpret_cast<HGDIOBJ>(static_cast<ULONG_PTR>(
-            dc.state.clip.empty() ? NULLREGION : dc.state.clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION));
-      }
+        return reinterpret_cast<HGDIOBJ>(
+            static_cast<ULONG_PTR>(SelectClipPixels(w, dc, static_cast<HRGN>(h))));
       case Kind::Palette:
+      case Kind::Icon:
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -212,8 +206,12 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  // Stock objects survive every delete.
+  // Stock objects survive every delete; icons go with DestroyIcon.
   if (object->stock) return TRUE;
+  if (object->kind == Kind::Icon) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
   // An object still selected into a DC is not deleted.
   if (IsSelectedAnywhere(w, ho)) {
     for (auto& [h, dc] : w.dcs) {
@@ -252,6 +250,8 @@ DWORD WINAPI GetObjectType(HGDIOBJ h) {
       return OBJ_PAL;
     case Kind::Region:
       return OBJ_REGION;
+    case Kind::Icon:
+      break;
   }
   return 0;
 }
@@ -307,6 +307,7 @@ int WINAPI GetObjectW(HANDLE h, int c, LPVOID pv) {
       return answer(&count, sizeof count);
     }
     case Kind::Region:
+    case Kind::Icon:
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     case Kind::Bitmap: {

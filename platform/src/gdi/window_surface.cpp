@@ -11,7 +11,8 @@ namespace platform::gdi {
 namespace {
 
 RECT CutToSurface(const Surface& s, const RECT& area) {
-  RECT r{std::max(area.left, LONG{0}), std::max(area.top, LONG{0}), std::min(area.right, static_cast<LONG>(s.width())),
+  RECT r{std::max(area.left, LONG{0}), std::max(area.top, LONG{0}),
+         std::min(area.right, static_cast<LONG>(s.width())),
          std::min(area.bottom, static_cast<LONG>(s.height()))};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
