@@ -54,20 +54,6 @@ std::size_t Length(LPCWSTR text, int count) {
   return n;
 }
 
-// Drawing text with DT_NOPREFIX unset: "&&" shows one ampersand, a single one
-// marks the next character and is not shown.
-std::u16string WithoutPrefixes(const std::u16string& text) {
-  std::u16string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size())
-      ++i;
-    else if (text[i] == u'&')
-      continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::string ShapeTail(World& w, const Dc& dc) {
   return " pen=" + NameOf(w, dc.state.pen) + " brush=" + NameOf(w, dc.state.brush) +
          " rop2=" + std::to_string(dc.state.rop2);
@@ -281,7 +267,8 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
       return 0;
     }
     std::u16string text(lpchText, Length(lpchText, cchText));
-    if (!(format & DT_NOPREFIX)) text = WithoutPrefixes(text);
+    int underline = -1;
+    if (!(format & DT_NOPREFIX)) text = StripPrefixes(text, &underline);
     // Lines break at line feeds unless the text is one line.
     std::vector<std::u16string> lines;
     if (format & DT_SINGLELINE) {

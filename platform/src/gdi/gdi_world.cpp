@@ -418,9 +418,7 @@ Surface* TargetOf(World& w, Dc& dc) {
   return bitmap == nullptr ? nullptr : bitmap->surface.get();
 }
 
-namespace {
-
-bool Intersect(const RECT& a, const RECT& b, RECT* out) {
+bool IntersectRects(const RECT& a, const RECT& b, RECT* out) {
   out->left = std::max(a.left, b.left);
   out->top = std::max(a.top, b.top);
   out->right = std::min(a.right, b.right);
@@ -428,21 +426,19 @@ bool Intersect(const RECT& a, const RECT& b, RECT* out) {
   return out->left < out->right && out->top < out->bottom;
 }
 
-}  // namespace
-
 std::vector<RECT> DrawableRects(World& w, Dc& dc) {
   std::vector<RECT> out;
   Surface* target = TargetOf(w, dc);
   if (target == nullptr) return out;
   RECT base{0, 0, target->width(), target->height()};
-  if (dc.window && !Intersect(base, dc.windowClip, &base)) return out;
+  if (dc.window && !IntersectRects(base, dc.windowClip, &base)) return out;
   if (!dc.state.clipped) {
     out.push_back(base);
     return out;
   }
   for (const RECT& r : dc.state.clip) {
     RECT cut;
-    if (Intersect(base, r, &cut)) out.push_back(cut);
+    if (IntersectRects(base, r, &cut)) out.push_back(cut);
   }
   return out;
 }

@@ -191,6 +191,9 @@ Surface* TargetOf(World& w, Dc& dc);
 // the clip is a complex region.
 std::vector<RECT> DrawableRects(World& w, Dc& dc);
 
+// The overlap of two rectangles; false when they do not overlap.
+bool IntersectRects(const RECT& a, const RECT& b, RECT* out);
+
 // Logical to device coordinates.
 POINT ToDevice(const Dc& dc, int x, int y);
 RECT ToDevice(const Dc& dc, const RECT& rect);

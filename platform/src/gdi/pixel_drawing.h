@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "gdi_world.h"
 
 namespace platform::gdi {
@@ -17,6 +19,11 @@ int StretchDibPixels(World& w, Dc& dc, int xDest, int yDest, int DestWidth, int 
 BOOL TextOutPixels(World& w, Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                    const INT* dx);
 int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// Text as DrawTextW shows it without DT_NOPREFIX: "&&" is one ampersand, a
+// single "&" is dropped and marks the next character, whose index goes to
+// `underline` (-1 when none).
+std::u16string StripPrefixes(const std::u16string& text, int* underline);
 
 // Sets the clip of a pixel DC from a region (null removes it); answers the
 // region type.

@@ -142,18 +142,6 @@ DWORD BrushPixels::At(int x, int y) const {
   return pattern_[static_cast<std::size_t>(py) * width_ + px];
 }
 
-namespace {
-
-bool Cut(const RECT& a, const RECT& b, RECT* out) {
-  out->left = std::max(a.left, b.left);
-  out->top = std::max(a.top, b.top);
-  out->right = std::min(a.right, b.right);
-  out->bottom = std::min(a.bottom, b.bottom);
-  return out->left < out->right && out->top < out->bottom;
-}
-
-}  // namespace
-
 void FillRop(World& w, Dc& dc, const RECT& device, BYTE rop, const BrushPixels& brush) {
   Surface* target = TargetOf(w, dc);
   if (target == nullptr) return;
@@ -161,7 +149,7 @@ void FillRop(World& w, Dc& dc, const RECT& device, BYTE rop, const BrushPixels& 
   const DWORD mask = PixelMask(*target);
   for (const RECT& area : DrawableRects(w, dc)) {
     RECT r;
-    if (!Cut(area, device, &r)) continue;
+    if (!IntersectRects(area, device, &r)) continue;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
         target->SetRaw(x, y, Rop3(rop, brush.empty() ? 0 : brush.At(x, y), 0, target->Raw(x, y)) & mask);
@@ -195,7 +183,7 @@ void Transfer(World& w, Dc& dst, const RECT& dstRect, bool flipX, bool flipY, co
   const DWORD mask = PixelMask(*target);
   for (const RECT& area : DrawableRects(w, dst)) {
     RECT r;
-    if (!Cut(area, dstRect, &r)) continue;
+    if (!IntersectRects(area, dstRect, &r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
       int v = static_cast<int>((static_cast<long long>(y - dstRect.top) * sh) / dh);
       if (flipY) v = sh - 1 - v;

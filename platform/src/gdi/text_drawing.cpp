@@ -25,12 +25,6 @@ int Width(RealizedFont& font, const WCHAR* text, std::size_t n) {
   return width;
 }
 
-bool Cut(const RECT& a, const RECT& b, RECT* out) {
-  *out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-  return out->left < out->right && out->top < out->bottom;
-}
-
 // Draws a run of text whose baseline starts at device point `origin`;
 // `limit` (device) cuts it further when set. Answers the run's width.
 int DrawRun(World& w, Dc& dc, RealizedFont& font, double ox, double oy, const WCHAR* text, std::size_t n,
@@ -39,7 +33,7 @@ int DrawRun(World& w, Dc& dc, RealizedFont& font, double ox, double oy, const WC
   std::vector<RECT> areas;
   for (const RECT& r : DrawableRects(w, dc)) {
     RECT cut = r;
-    if (limit && !Cut(r, *limit, &cut)) continue;
+    if (limit && !IntersectRects(r, *limit, &cut)) continue;
     areas.push_back(cut);
   }
   std::vector<int> advances;
@@ -65,7 +59,7 @@ int DrawRun(World& w, Dc& dc, RealizedFont& font, double ox, double oy, const WC
         box.right = std::max<LONG>(box.right, std::lround(p[0]));
         box.bottom = std::max<LONG>(box.bottom, std::lround(p[1]));
       }
-      if (limit) Cut(box, *limit, &box);
+      if (limit) IntersectRects(box, *limit, &box);
       const std::vector<RECT> saved = dc.state.clip;
       const bool wasClipped = dc.state.clipped;
       dc.state.clip = areas;
@@ -124,7 +118,8 @@ void Origin(const Dc& dc, const RealizedFont& font, POINT p, int width, double* 
   *oy = p.y - along * s + down * c;
 }
 
-// Drawn text: prefixes gone ("&&" is one ampersand, "&x" underlines x).
+}  // namespace
+
 std::u16string StripPrefixes(const std::u16string& text, int* underline) {
   std::u16string out;
   *underline = -1;
@@ -139,6 +134,8 @@ std::u16string StripPrefixes(const std::u16string& text, int* underline) {
   }
   return out;
 }
+
+namespace {
 
 // Breaks text into lines: at line feeds, and with `wrapWidth` > 0 before
 // the word that would cross it.
