@@ -3,6 +3,7 @@
 
 #include <windef.h>
 #include <winuser_draw.h>
+#include <winuser_gdi.h>
 
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
