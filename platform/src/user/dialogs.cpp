@@ -12,6 +12,7 @@
 #include "dialog_state.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
+#include "painting_internal.h"
 #include "thread_state.h"
 #include "window_table.h"
 

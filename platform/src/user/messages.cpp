@@ -10,6 +10,7 @@
 
 #include "../kernel/clock.h"
 #include "dialog_state.h"
+#include "painting_internal.h"
 #include "thread_state.h"
 #include "window_table.h"
 
