@@ -413,6 +413,17 @@ extern "C" LRESULT WINAPI DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPAR
       if (target != nullptr) SetFocus(target);
       return 0;
     }
+    case WM_ERASEBKGND: {
+      // A dialog's background is the brush its procedure gives for itself.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(
+          SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      if (brush == nullptr) brush = DefaultControlBrush(WM_CTLCOLORDLG, dc);
+      RECT client{};
+      GetClientRect(dialog, &client);
+      FillRect(dc, &client, brush);
+      return 1;
+    }
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(d->font);
     case WM_SETFONT:
