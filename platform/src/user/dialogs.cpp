@@ -278,6 +278,11 @@ bool ParseDialogInt(const std::basic_string<WCHAR>& text, bool isSigned, UINT* o
 
 }  // namespace
 
+HWND CreateDialogFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, HWND parent,
+                              DLGPROC proc, LPARAM param, UINT templateId) {
+  return CreateFromTemplate(instance, data, size, parent, proc, param, templateId, false);
+}
+
 SIZE DialogBaseUnits(HWND dialog) {
   DialogState* d = DialogOf(dialog);
   if (d != nullptr && d->baseUnits.cx > 0) return d->baseUnits;

@@ -249,11 +249,10 @@ extern "C" LRESULT WINAPI SendMessageW(HWND window, UINT msg, WPARAM wParam, LPA
   return CallProc(w, msg, wParam, lParam);
 }
 
-extern "C" BOOL WINAPI PostMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (window == nullptr) return PostThreadMessageW(GetCurrentThreadId(), msg, wParam, lParam);
-  WindowPtr w = LookupWindow(window);
-  if (!w) return FALSE;
-  auto q = QueueOfThread(w->thread);
+namespace {
+// Puts a message at the end of a thread's posted messages and wakes it.
+BOOL PostToThread(DWORD thread, HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto q = QueueOfThread(thread);
   if (!q) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
@@ -271,24 +270,17 @@ extern "C" BOOL WINAPI PostMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM
   q->wake.notify_all();
   return TRUE;
 }
+}  // namespace
+
+extern "C" BOOL WINAPI PostMessageW(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (window == nullptr) return PostToThread(GetCurrentThreadId(), nullptr, msg, wParam, lParam);
+  WindowPtr w = LookupWindow(window);
+  if (!w) return FALSE;
+  return PostToThread(w->thread, window, msg, wParam, lParam);
+}
 
 extern "C" BOOL WINAPI PostThreadMessageW(DWORD thread, UINT msg, WPARAM wParam, LPARAM lParam) {
-  auto q = QueueOfThread(thread);
-  if (!q) {
-    SetLastError(ERROR_INVALID_THREAD_ID);
-    return FALSE;
-  }
-  MSG m{};
-  m.message = msg;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  m.time = static_cast<DWORD>(platform::ClockMicros() / 1000);
-  {
-    std::lock_guard<std::mutex> guard(q->lock);
-    q->posted.push_back(m);
-  }
-  q->wake.notify_all();
-  return TRUE;
+  return PostToThread(thread, nullptr, msg, wParam, lParam);
 }
 
 extern "C" VOID WINAPI PostQuitMessage(int code) {

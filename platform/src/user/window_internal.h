@@ -135,4 +135,11 @@ void LeaveModal(const ModalFrame& frame);
 // font's for any other window.
 SIZE DialogBaseUnits(HWND dialog);
 
+// A modeless dialog from a template of `size` bytes (DIALOG or DIALOGEX),
+// as CreateDialogIndirectParamW makes one but never reading past the
+// template's end; `templateId` is the resource id the scripts see (0 for
+// none). Null with ERROR_INVALID_DATA for a template that is not whole.
+HWND CreateDialogFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, HWND parent, DLGPROC proc,
+                              LPARAM param, UINT templateId);
+
 }  // namespace platform::user

@@ -43,15 +43,7 @@ bool HasStrings(DWORD style) {
 }
 
 UINT Measure(HWND window, int index, ULONG_PTR data, UINT height) {
-  MEASUREITEMSTRUCT mi{};
-  mi.CtlType = ODT_COMBOBOX;
-  mi.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-  mi.itemID = static_cast<UINT>(index);
-  mi.itemHeight = height;
-  mi.itemData = data;
-  HWND parent = GetParent(window);
-  if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-  return mi.itemHeight;
+  return MeasureListEntry(window, ODT_COMBOBOX, index, data, height);
 }
 
 // The selection field shows the chosen entry's text.
@@ -72,15 +64,7 @@ void Select(HWND window, ComboState& s, int index) {
 }
 
 void DeleteNotice(HWND window, int index, const ListEntry& entry) {
-  if (!IsOwnerDraw(StyleOf(window)) && entry.data == 0) return;
-  DELETEITEMSTRUCT di{};
-  di.CtlType = ODT_COMBOBOX;
-  di.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-  di.itemID = static_cast<UINT>(index);
-  di.hwndItem = window;
-  di.itemData = entry.data;
-  HWND parent = GetParent(window);
-  if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+  NotifyEntryDeleted(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), index, entry);
 }
 
 void Drop(HWND window, ComboState& s) {
@@ -250,18 +234,8 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     case CB_GETLBTEXTLEN: {
       const int index = static_cast<int>(wParam);
       if (!s.list.Valid(index)) return CB_ERR;
-      const ListEntry& e = s.list.entries[static_cast<std::size_t>(index)];
-      if (!HasStrings(style)) {
-        if (msg == CB_GETLBTEXT && lParam != 0)
-          std::memcpy(reinterpret_cast<void*>(lParam), &e.data, sizeof(e.data));
-        return sizeof(ULONG_PTR);
-      }
-      if (msg == CB_GETLBTEXT && lParam != 0) {
-        auto* out = reinterpret_cast<WCHAR*>(lParam);
-        std::copy(e.text.begin(), e.text.end(), out);
-        out[e.text.size()] = 0;
-      }
-      return static_cast<LRESULT>(e.text.size());
+      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], HasStrings(style),
+                           msg == CB_GETLBTEXT ? lParam : 0);
     }
     case CB_GETITEMDATA: {
       const int index = static_cast<int>(wParam);

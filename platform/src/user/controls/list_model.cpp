@@ -1,6 +1,9 @@
 // List entries shared by list boxes and combo boxes.
 #include "list_model.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "control_base.h"
 
 namespace platform::user::controls {
@@ -41,6 +44,46 @@ int ListModel::Find(int start, const WString& prefix, bool exact) const {
     if (exact ? CompareNoCase(text, prefix) == 0 : StartsWithNoCase(text, prefix)) return i;
   }
   return -1;
+}
+
+UINT MeasureListEntry(HWND control, UINT type, int index, ULONG_PTR data, UINT height) {
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = type;
+  mi.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+  mi.itemID = static_cast<UINT>(index);
+  RECT client{};
+  GetClientRect(control, &client);
+  mi.itemWidth = static_cast<UINT>(client.right);
+  mi.itemHeight = height;
+  mi.itemData = data;
+  HWND parent = GetParent(control);
+  if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+  return mi.itemHeight;
+}
+
+void NotifyEntryDeleted(HWND control, UINT type, bool ownerDraw, int index, const ListEntry& entry) {
+  if (!ownerDraw && entry.data == 0) return;
+  DELETEITEMSTRUCT di{};
+  di.CtlType = type;
+  di.CtlID = static_cast<UINT>(GetDlgCtrlID(control));
+  di.itemID = static_cast<UINT>(index);
+  di.hwndItem = control;
+  di.itemData = entry.data;
+  HWND parent = GetParent(control);
+  if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
+LRESULT CopyEntryText(const ListEntry& entry, bool hasStrings, LPARAM out) {
+  if (!hasStrings) {
+    if (out != 0) std::memcpy(reinterpret_cast<void*>(out), &entry.data, sizeof(entry.data));
+    return sizeof(ULONG_PTR);
+  }
+  if (out != 0) {
+    auto* text = reinterpret_cast<WCHAR*>(out);
+    std::copy(entry.text.begin(), entry.text.end(), text);
+    text[entry.text.size()] = 0;
+  }
+  return static_cast<LRESULT>(entry.text.size());
 }
 
 }  // namespace platform::user::controls

@@ -40,4 +40,18 @@ class ListModel {
   int Find(int start, const WString& prefix, bool exact) const;
 };
 
+// Asks the parent of `control` (a list box, ODT_LISTBOX, or combo box,
+// ODT_COMBOBOX) the height of entry `index` with WM_MEASUREITEM; answers
+// the height it set, `height` when it set none.
+UINT MeasureListEntry(HWND control, UINT type, int index, ULONG_PTR data, UINT height);
+
+// Tells the parent with WM_DELETEITEM that entry `index` went, when the list
+// is owner-drawn or the entry carries data.
+void NotifyEntryDeleted(HWND control, UINT type, bool ownerDraw, int index, const ListEntry& entry);
+
+// LB_GETTEXT / CB_GETLBTEXT and their length messages: copies the entry's
+// text (its data, for a list without strings) to `out` when it is not 0;
+// answers the length in characters (bytes of the data).
+LRESULT CopyEntryText(const ListEntry& entry, bool hasStrings, LPARAM out);
+
 }  // namespace platform::user::controls

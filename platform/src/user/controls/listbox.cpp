@@ -35,30 +35,11 @@ bool IsMultiple(DWORD style) {
 }
 
 UINT MeasureEntry(HWND window, int index, ULONG_PTR data, UINT height) {
-  MEASUREITEMSTRUCT mi{};
-  mi.CtlType = ODT_LISTBOX;
-  mi.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-  mi.itemID = static_cast<UINT>(index);
-  RECT client{};
-  GetClientRect(window, &client);
-  mi.itemWidth = static_cast<UINT>(client.right);
-  mi.itemHeight = height;
-  mi.itemData = data;
-  HWND parent = GetParent(window);
-  if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-  return mi.itemHeight;
+  return MeasureListEntry(window, ODT_LISTBOX, index, data, height);
 }
 
 void DeleteEntryNotice(HWND window, int index, const ListEntry& entry) {
-  if (!IsOwnerDraw(StyleOf(window)) && entry.data == 0) return;
-  DELETEITEMSTRUCT di{};
-  di.CtlType = ODT_LISTBOX;
-  di.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
-  di.itemID = static_cast<UINT>(index);
-  di.hwndItem = window;
-  di.itemData = entry.data;
-  HWND parent = GetParent(window);
-  if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+  NotifyEntryDeleted(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), index, entry);
 }
 
 LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool sortIt) {
@@ -191,18 +172,8 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case LB_GETTEXTLEN: {
       const int index = static_cast<int>(wParam);
       if (!s.list.Valid(index)) return LB_ERR;
-      const ListEntry& e = s.list.entries[static_cast<std::size_t>(index)];
-      if (!HasStrings(style)) {
-        if (msg == LB_GETTEXT && lParam != 0)
-          std::memcpy(reinterpret_cast<void*>(lParam), &e.data, sizeof(e.data));
-        return sizeof(ULONG_PTR);
-      }
-      if (msg == LB_GETTEXT && lParam != 0) {
-        auto* out = reinterpret_cast<WCHAR*>(lParam);
-        std::copy(e.text.begin(), e.text.end(), out);
-        out[e.text.size()] = 0;
-      }
-      return static_cast<LRESULT>(e.text.size());
+      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], HasStrings(style),
+                           msg == LB_GETTEXT ? lParam : 0);
     }
     case LB_GETITEMDATA: {
       const int index = static_cast<int>(wParam);
