@@ -49,8 +49,10 @@ std::shared_ptr<WindowClass> FindClassLocked(LPCWSTR name, HINSTANCE instance) {
   for (const auto& c : r.classes) {
     if (!c->system && c->instance == instance && matches(c)) return c;
   }
+  // Then classes for every module: global ones, and those the program
+  // registered without a module (the executable's own).
   for (const auto& c : r.classes) {
-    if (!c->system && (c->style & CS_GLOBALCLASS) != 0 && matches(c)) return c;
+    if (!c->system && ((c->style & CS_GLOBALCLASS) != 0 || c->instance == nullptr) && matches(c)) return c;
   }
   for (const auto& c : r.classes) {
     if (c->system && matches(c)) return c;

@@ -55,6 +55,24 @@ TEST_F(Windows, TheTreeAnswersParentsOwnersAndSiblingsInCreationOrder) {
   EXPECT_FALSE(IsWindow(b));
 }
 
+TEST_F(Windows, AWindowKnowsTheModuleThatMadeIt) {
+  platform::testing::RegisterFakeModule(u"shell32.dll", platform::testing::FakeModule{});
+  HMODULE shell = LoadLibraryW(TEXT("shell32.dll"));
+  ASSERT_NE(shell, nullptr);
+  HWND folder = CreateWindowExW(0, user_test::RecordingClass(), TEXT("Printers"), WS_OVERLAPPED, 0, 0, 100,
+                                100, nullptr, nullptr, shell, nullptr);
+  ASSERT_NE(folder, nullptr);
+  WCHAR name[MAX_PATH];
+  const UINT n = GetWindowModuleFileNameW(folder, name, MAX_PATH);
+  WCHAR expected[MAX_PATH];
+  ASSERT_EQ(n, GetModuleFileNameW(shell, expected, MAX_PATH));
+  EXPECT_EQ(Text(name, n), Text(expected));
+  EXPECT_EQ(GetWindowLongPtrW(folder, GWLP_HINSTANCE), reinterpret_cast<LONG_PTR>(shell));
+  DestroyWindow(folder);
+  FreeLibrary(shell);
+  platform::testing::ClearFakeModules();
+}
+
 TEST_F(Windows, DestructionReachesTheParentBeforeItsChildren) {
   HWND top = TopWindow();
   HWND child = CreateWindowExW(0, user_test::RecordingClass(), nullptr, WS_CHILD, 0, 0, 10, 10, top, nullptr,
