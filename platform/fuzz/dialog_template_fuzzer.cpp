@@ -19,6 +19,13 @@ INT_PTR CALLBACK QuietDialogProc(HWND, UINT msg, WPARAM, LPARAM) {
 
 }  // namespace
 
+// fontconfig keeps a few bytes of its configuration for the life of the
+// process (the dialogs' fonts load it); the leak checker is told so that it
+// keeps watching ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The template reader takes any alignment; the copy keeps the bytes the
   // fuzzer owns apart from what the dialog manager reads.

@@ -69,6 +69,11 @@ extern "C" int WINAPI GetSystemMetrics(int index) {
       return scaled(112);
     case SM_CYMIN:
       return scaled(27);
+    // A top-level window is never larger than the screen and its frame.
+    case platform::user::kMetricMaxTrackX:
+      return 1024 + 12;
+    case platform::user::kMetricMaxTrackY:
+      return 768 + 12;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
       return 4;

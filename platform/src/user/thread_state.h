@@ -56,4 +56,9 @@ void WindowDisabled(HWND window);
 // Pixels per logical inch of the screen.
 int CurrentDpi();
 
+// The GetSystemMetrics indexes of the largest tracking size of a window
+// (SM_CXMAXTRACK, SM_CYMAXTRACK), which the package itself never asks.
+constexpr int kMetricMaxTrackX = 59;
+constexpr int kMetricMaxTrackY = 60;
+
 }  // namespace platform::user

@@ -515,6 +515,12 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     width = child ? 0 : ScaleForDpi(kDefaultWidth);
     height = child ? 0 : ScaleForDpi(kDefaultHeight);
   }
+  if (!child) {
+    // As on Windows, a top-level window is no larger than its largest
+    // tracking size, so no template or caller makes a giant surface.
+    width = std::min(width, GetSystemMetrics(kMetricMaxTrackX));
+    height = std::min(height, GetSystemMetrics(kMetricMaxTrackY));
+  }
   w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
   {
     std::lock_guard<std::recursive_mutex> guard(TableLock());
@@ -950,6 +956,10 @@ extern "C" BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int c
   }
   if ((flags & SWP_NOSENDCHANGING) == 0)
     SendMessageW(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  if (w->parent == nullptr) {
+    pos.cx = std::min(pos.cx, GetSystemMetrics(kMetricMaxTrackX));
+    pos.cy = std::min(pos.cy, GetSystemMetrics(kMetricMaxTrackY));
+  }
   const RECT old = w->rect;
   w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
   if ((flags & SWP_NOZORDER) == 0) {
