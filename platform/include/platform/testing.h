@@ -14,6 +14,7 @@
 #include <platform/testing_shell.h>
 #include <platform/testing_sockets.h>
 #include <platform/testing_spooler.h>
+#include <platform/testing_user.h>
 
 namespace platform::testing {
 
