@@ -4,9 +4,6 @@
 #include <platform/testing_comctl.h>
 #include <windows.h>
 
-#include <deque>
-#include <mutex>
-
 #include "../user/window_internal.h"
 #include "common_dialogs.h"
 
@@ -18,24 +15,11 @@ using testing::ColorDialogRecord;
 
 thread_local DWORD extendedError = 0;
 
-struct ColorDialogs {
-  std::mutex lock;
-  std::deque<ColorDialogAnswer> answers;
-  std::vector<ColorDialogRecord> shown;
-};
+using ColorDialogs = Script<ColorDialogAnswer, ColorDialogRecord>;
 
 ColorDialogs& TheColorDialogs() {
   static ColorDialogs* d = new ColorDialogs;
   return *d;
-}
-
-std::optional<ColorDialogAnswer> NextAnswer() {
-  ColorDialogs& d = TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  if (d.answers.empty()) return std::nullopt;
-  ColorDialogAnswer a = d.answers.front();
-  d.answers.pop_front();
-  return a;
 }
 
 BOOL RunColorDialog(CHOOSECOLORW* cc) {
@@ -72,7 +56,7 @@ BOOL RunColorDialog(CHOOSECOLORW* cc) {
     // asks for neither.
     user::ReportUiFailure("colour dialog: hooks and templates are not supported");
     SetExtendedError(CDERR_DIALOGFAILURE);
-  } else if (std::optional<ColorDialogAnswer> answer = NextAnswer(); !answer) {
+  } else if (std::optional<ColorDialogAnswer> answer = TheColorDialogs().Next(); !answer) {
     user::ReportUiFailure("colour dialog opened with no scripted answer");
   } else if (answer->color) {
     cc->rgbResult = *answer->color & 0x00FFFFFF;
@@ -85,9 +69,7 @@ BOOL RunColorDialog(CHOOSECOLORW* cc) {
   user::LeaveModal(frame);
 
   record.result = result;
-  ColorDialogs& d = TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.shown.push_back(record);
+  TheColorDialogs().Record(record);
   return result;
 }
 
@@ -98,10 +80,7 @@ void SetExtendedError(DWORD error) {
 }
 
 void ResetColorDialogs() {
-  ColorDialogs& d = TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.answers.clear();
-  d.shown.clear();
+  TheColorDialogs().Reset();
 }
 
 }  // namespace platform::comdlg
@@ -121,21 +100,15 @@ DWORD WINAPI CommDlgExtendedError(void) {
 namespace platform::testing {
 
 void AnswerColorDialog(const ColorDialogAnswer& answer) {
-  auto& d = platform::comdlg::TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.answers.push_back(answer);
+  platform::comdlg::TheColorDialogs().Push(answer);
 }
 
 std::vector<ColorDialogRecord> ShownColorDialogs() {
-  auto& d = platform::comdlg::TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  return d.shown;
+  return platform::comdlg::TheColorDialogs().Shown();
 }
 
 std::size_t PendingColorDialogAnswers() {
-  auto& d = platform::comdlg::TheColorDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  return d.answers.size();
+  return platform::comdlg::TheColorDialogs().Pending();
 }
 
 void ResetCommonDialogs() {

@@ -7,8 +7,6 @@
 #include <platform/testing_comctl.h>
 #include <windows.h>
 
-#include <deque>
-#include <mutex>
 #include <string>
 
 #include "../kernel/text.h"
@@ -23,11 +21,7 @@ using testing::FileDialogAnswer;
 using testing::FileDialogRecord;
 using WString = std::basic_string<WCHAR>;
 
-struct FileDialogs {
-  std::mutex lock;
-  std::deque<FileDialogAnswer> answers;
-  std::vector<FileDialogRecord> shown;
-};
+using FileDialogs = Script<FileDialogAnswer, FileDialogRecord>;
 
 FileDialogs& TheFileDialogs() {
   static FileDialogs* d = new FileDialogs;
@@ -62,15 +56,6 @@ bool EqualNoCase(const WString& a, const WString& b) {
   return true;
 }
 
-std::optional<FileDialogAnswer> NextAnswer() {
-  FileDialogs& d = TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  if (d.answers.empty()) return std::nullopt;
-  FileDialogAnswer a = d.answers.front();
-  d.answers.pop_front();
-  return a;
-}
-
 // Why the dialog would not take `path`, or empty when it would. The dialog
 // itself refuses such a choice and stays open; a person then tries again.
 std::string Refusal(const OPENFILENAMEW& ofn, bool save, const WString& path, bool replaceExisting) {
@@ -90,12 +75,6 @@ std::string Refusal(const OPENFILENAMEW& ofn, bool save, const WString& path, bo
     return "the user would not replace it";
   }
   return std::string();
-}
-
-void Record(FileDialogRecord record) {
-  FileDialogs& d = TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.shown.push_back(std::move(record));
 }
 
 // Hands the chosen path to the caller's record.
@@ -170,7 +149,7 @@ BOOL RunFileDialog(OPENFILENAMEW* ofn, bool save) {
     user::ReportUiFailure(std::string(kind) + ": hooks, templates and multiple selection are not supported");
     SetExtendedError(CDERR_DIALOGFAILURE);
     record.error = CDERR_DIALOGFAILURE;
-    Record(std::move(record));
+    TheFileDialogs().Record(std::move(record));
     return FALSE;
   }
 
@@ -179,7 +158,7 @@ BOOL RunFileDialog(OPENFILENAMEW* ofn, bool save) {
   BOOL result = FALSE;
   std::string refusal;
   for (;;) {
-    std::optional<FileDialogAnswer> answer = NextAnswer();
+    std::optional<FileDialogAnswer> answer = TheFileDialogs().Next();
     if (!answer) {
       std::string what =
           std::string(kind) + " \"" + WideToAnsi(record.title.c_str()) + "\" has no scripted answer";
@@ -216,7 +195,7 @@ BOOL RunFileDialog(OPENFILENAMEW* ofn, bool save) {
   user::LeaveModal(frame);
   record.result = result;
   record.error = CommDlgExtendedError();
-  Record(std::move(record));
+  TheFileDialogs().Record(std::move(record));
   return result;
 }
 
@@ -248,21 +227,15 @@ BOOL WINAPI GetSaveFileNameW(LPOPENFILENAMEW lpofn) {
 namespace platform::testing {
 
 void AnswerFileDialog(const FileDialogAnswer& answer) {
-  auto& d = platform::comdlg::TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.answers.push_back(answer);
+  platform::comdlg::TheFileDialogs().Push(answer);
 }
 
 std::vector<FileDialogRecord> ShownFileDialogs() {
-  auto& d = platform::comdlg::TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  return d.shown;
+  return platform::comdlg::TheFileDialogs().Shown();
 }
 
 std::size_t PendingFileDialogAnswers() {
-  auto& d = platform::comdlg::TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  return d.answers.size();
+  return platform::comdlg::TheFileDialogs().Pending();
 }
 
 }  // namespace platform::testing
@@ -270,10 +243,7 @@ std::size_t PendingFileDialogAnswers() {
 namespace platform::comdlg {
 
 void ResetFileDialogs() {
-  FileDialogs& d = TheFileDialogs();
-  std::lock_guard<std::mutex> guard(d.lock);
-  d.answers.clear();
-  d.shown.clear();
+  TheFileDialogs().Reset();
 }
 
 }  // namespace platform::comdlg

@@ -96,6 +96,26 @@ TEST_F(Controls, UpDownDefaultRangeRunsDownwardAndWrapsWhenAsked) {
   EXPECT_EQ(SendMessageW(spin, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
 }
 
+TEST_F(Controls, AnAutoBuddyIsTheWindowMadeBeforeAndSharesItsWidth) {
+  HWND edit = MakeChild(parent_, TEXT("EDIT"), 0, 1501, 10, 10, 80, 20);
+  HWND spin = MakeChild(parent_, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 1502, 0, 0, 16, 20);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);
+  RECT e{};
+  RECT s{};
+  GetWindowRect(edit, &e);
+  GetWindowRect(spin, &s);
+  EXPECT_EQ(e.right - e.left, 64);
+  EXPECT_EQ(s.left, e.right);
+  EXPECT_EQ(s.top, e.top);
+  // The position is shown with thousands grouped unless UDS_NOTHOUSANDS.
+  SendMessageW(spin, UDM_SETRANGE32, 0, 5000);
+  SendMessageW(spin, UDM_SETPOS32, 0, 1234);
+  EXPECT_EQ(platform::testing::WindowText(edit), TEXT("1,234"));
+  BOOL error = TRUE;
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 1234);
+  EXPECT_FALSE(error);
+}
+
 TEST_F(Controls, HelpersRefuseHiddenAndDisabledControls) {
   HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 1);
   HWND spin = MakeChild(parent_, UPDOWN_CLASSW, 0, 2);
