@@ -172,6 +172,31 @@ TEST_F(Sheets, ChangesAreRecordedAndApplyWithoutClosingKeepsThePageActive) {
   EXPECT_EQ(HeardOf(PSN_APPLY), (std::vector<Heard>{{1, PSN_APPLY, FALSE}}));
 }
 
+TEST_F(Sheets, ASheetOpenedFromAPageIsModalToTheOuterSheet) {
+  INT_PTR inner = -5;
+  ExpectModal(ModalScript{std::nullopt, Text(TEXT("Paper")), [&](HWND outer) {
+                            // A page's button opens a sheet of sub-pages owned by the frame.
+                            PROPSHEETHEADERW h = Header(0);
+                            h.hwndParent = outer;
+                            h.pszCaption = TEXT("Layout");
+                            h.nPages = 1;
+                            inner = PropertySheetW(&h);
+                            EXPECT_TRUE(IsWindowEnabled(outer));
+                            ClickSheetButton(outer, SheetButton::kCancel);
+                          }});
+  ExpectModal(ModalScript{std::nullopt, Text(TEXT("Layout")), [](HWND sheet) {
+                            HWND outer = ReadPropertySheet(sheet)->owner;
+                            EXPECT_FALSE(IsWindowEnabled(outer));
+                            // The outer sheet's buttons cannot be reached meanwhile.
+                            EXPECT_FALSE(ClickSheetButton(outer, SheetButton::kOk));
+                            ClickSheetButton(sheet, SheetButton::kOk);
+                          }});
+  PROPSHEETHEADERW h = Header(0);
+  h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+  EXPECT_EQ(PropertySheetW(&h), 0);
+  EXPECT_EQ(inner, 1);
+}
+
 TEST_F(Sheets, AnUnscriptedSheetFailsTheTestAndEndsAsCancel) {
   const PROPSHEETHEADERW h = Header(0);
   EXPECT_EQ(PropertySheetW(&h), 0);
