@@ -511,6 +511,8 @@ INT_PTR RunPropertySheet(const PROPSHEETHEADERW* h) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
+  // A sheet opened from a control belongs to the control's top-level window.
+  if (owner != nullptr) owner = GetAncestor(owner, GA_ROOT);
 
   auto state = std::make_unique<SheetState>();
   SheetState& s = *state;

@@ -175,9 +175,10 @@ TEST_F(Sheets, ChangesAreRecordedAndApplyWithoutClosingKeepsThePageActive) {
 TEST_F(Sheets, ASheetOpenedFromAPageIsModalToTheOuterSheet) {
   INT_PTR inner = -5;
   ExpectModal(ModalScript{std::nullopt, Text(TEXT("Paper")), [&](HWND outer) {
-                            // A page's button opens a sheet of sub-pages owned by the frame.
+                            // A page's button opens a sheet of sub-pages; the page's
+                            // top-level window, the frame, owns it.
                             PROPSHEETHEADERW h = Header(0);
-                            h.hwndParent = outer;
+                            h.hwndParent = PropSheet_GetCurrentPageHwnd(outer);
                             h.pszCaption = TEXT("Layout");
                             h.nPages = 1;
                             inner = PropertySheetW(&h);
