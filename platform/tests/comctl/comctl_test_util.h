@@ -98,21 +98,34 @@ inline std::vector<UINT> NotifyCodes() {
   return out;
 }
 
-// A DIALOG template in memory, 4-byte aligned, with a caption and no items.
+// A DIALOG template in memory, 4-byte aligned, with a caption and the
+// controls added to it.
 class PageTemplate {
  public:
   explicit PageTemplate(const Text& caption, short cx = 120, short cy = 80) {
     Put32(DS_CONTROL | WS_CHILD | WS_CAPTION);
     Put32(0);
-    Put16(0);  // no items
+    Put16(0);  // the number of items, counted as they come
     Put16(0);
     Put16(0);
     Put16(static_cast<WORD>(cx));
     Put16(static_cast<WORD>(cy));
     Put16(0);  // no menu
     Put16(0);  // the dialog class
-    for (WCHAR c : caption) Put16(c);
-    Put16(0);
+    PutText(caption);
+  }
+  // A control of a class named by its text, as a resource script writes it.
+  PageTemplate& Add(const Text& cls, DWORD style, WORD id, short x, short y, short cx, short cy) {
+    if (words_.size() % 2 != 0) Put16(0);
+    Put32(WS_CHILD | WS_VISIBLE | style);
+    Put32(0);
+    for (short v : {x, y, cx, cy}) Put16(static_cast<WORD>(v));
+    Put16(id);
+    PutText(cls);
+    Put16(0);  // no title
+    Put16(0);  // no creation data
+    ++words_[4];
+    return *this;
   }
   LPCDLGTEMPLATEW Get() const { return reinterpret_cast<LPCDLGTEMPLATEW>(words_.data()); }
 
@@ -121,6 +134,10 @@ class PageTemplate {
   void Put32(DWORD d) {
     Put16(static_cast<WORD>(d & 0xFFFF));
     Put16(static_cast<WORD>(d >> 16));
+  }
+  void PutText(const Text& text) {
+    for (WCHAR c : text) Put16(c);
+    Put16(0);
   }
   std::vector<WORD> words_;
 };

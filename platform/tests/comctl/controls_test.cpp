@@ -98,7 +98,8 @@ TEST_F(Controls, UpDownDefaultRangeRunsDownwardAndWrapsWhenAsked) {
 
 TEST_F(Controls, AnAutoBuddyIsTheWindowMadeBeforeAndSharesItsWidth) {
   HWND edit = MakeChild(parent_, TEXT("EDIT"), 0, 1501, 10, 10, 80, 20);
-  HWND spin = MakeChild(parent_, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 1502, 0, 0, 16, 20);
+  HWND spin =
+      MakeChild(parent_, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 1502, 0, 0, 16, 20);
   EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);
   RECT e{};
   RECT s{};

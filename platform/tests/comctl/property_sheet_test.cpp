@@ -35,15 +35,19 @@ std::function<void(HWND page, int number)> onApply;
 
 constexpr UINT kInit = WM_INITDIALOG;
 
-INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* record = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
     SetWindowLongPtrW(page, DWLP_USER, record->lParam);
     heard.push_back(Heard{static_cast<int>(record->lParam), kInit, 0});
     return TRUE;
   }
-  if (message != WM_NOTIFY) return FALSE;
   const int number = static_cast<int>(GetWindowLongPtrW(page, DWLP_USER));
+  if (message == WM_HSCROLL || message == WM_VSCROLL) {
+    heard.push_back(Heard{number, message, static_cast<SHORT>(HIWORD(wParam)) * 0x100 + LOWORD(wParam)});
+    return TRUE;
+  }
+  if (message != WM_NOTIFY) return FALSE;
   const auto* n = reinterpret_cast<const PSHNOTIFY*>(lParam);
   heard.push_back(Heard{number, n->hdr.code, n->lParam});
   if (n->hdr.code == PSN_APPLY && onApply) onApply(page, number);
@@ -196,6 +200,41 @@ TEST_F(Sheets, ASheetOpenedFromAPageIsModalToTheOuterSheet) {
   h.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
   EXPECT_EQ(PropertySheetW(&h), 0);
   EXPECT_EQ(inner, 1);
+}
+
+TEST_F(Sheets, ControlsOfAPageTemplateTalkToThePage) {
+  // Scroll messages are logged as position * 0x100 + code.
+  PageTemplate page(TEXT("Colour"));
+  page.Add(TEXT("EDIT"), WS_TABSTOP, 1094, 4, 4, 40, 12)
+      .Add(TEXT("msctls_updown32"), UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 3531, 0, 0, 10, 12)
+      .Add(TEXT("msctls_trackbar32"), TBS_AUTOTICKS, 1097, 4, 20, 100, 16)
+      .Add(TEXT("SysTreeView32"), TVS_HASBUTTONS, 1759, 4, 40, 100, 30);
+  pages_[0].pResource = page.Get();
+  ExpectModal(ModalScript{std::nullopt, std::nullopt, [](HWND sheet) {
+                            HWND p = PropSheet_GetCurrentPageHwnd(sheet);
+                            HWND spin = GetDlgItem(p, 3531);
+                            ASSERT_NE(spin, nullptr);
+                            EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)),
+                                      GetDlgItem(p, 1094));
+                            SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(10, 0));
+                            EXPECT_TRUE(platform::testing::PressUpDown(spin, true));
+                            EXPECT_EQ(platform::testing::WindowText(GetDlgItem(p, 1094)), TEXT("1"));
+                            EXPECT_TRUE(platform::testing::DragTrackbar(GetDlgItem(p, 1097), {30}));
+                            EXPECT_NE(GetDlgItem(p, 1759), nullptr);
+                            ClickSheetButton(sheet, SheetButton::kCancel);
+                          }});
+  PROPSHEETHEADERW h = Header(0);
+  h.nPages = 1;
+  EXPECT_EQ(PropertySheetW(&h), 0);
+  std::vector<Heard> scrolls;
+  for (const Heard& x : heard) {
+    if (x.code == WM_VSCROLL || x.code == WM_HSCROLL) scrolls.push_back(x);
+  }
+  EXPECT_EQ(scrolls, (std::vector<Heard>{{1, WM_VSCROLL, 0x100 + SB_THUMBPOSITION},
+                                         {1, WM_VSCROLL, 0x100 + SB_ENDSCROLL},
+                                         {1, WM_HSCROLL, 30 * 0x100 + TB_THUMBTRACK},
+                                         {1, WM_HSCROLL, 30 * 0x100 + TB_THUMBPOSITION},
+                                         {1, WM_HSCROLL, TB_ENDTRACK}}));
 }
 
 TEST_F(Sheets, AnUnscriptedSheetFailsTheTestAndEndsAsCancel) {
