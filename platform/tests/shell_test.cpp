@@ -61,7 +61,7 @@ TEST_F(ShellTest, ABoxTheScriptDoesNotExpectReachesTheHandler) {
   // The script waits for another text, so this box is not the expected one
   // and stays unanswered; the scripted entry is kept for its own box.
   platform::testing::ExpectMessageBox({IDOK, ShellText(TEXT("disk")), std::nullopt, std::nullopt});
-  EXPECT_EQ(MessageBoxW(nullptr, TEXT("The model database is damaged."), TEXT("Error"), MB_OK), 0);
+  EXPECT_EQ(MessageBoxW(nullptr, TEXT("The model database is damaged."), TEXT("Error"), MB_OK), IDOK);  // dismissed: a lone OK
   ASSERT_EQ(unexpected.size(), 1u);
   EXPECT_EQ(unexpected[0].text, TEXT("The model database is damaged."));
   EXPECT_EQ(platform::testing::PendingMessageBoxes(), 1u);

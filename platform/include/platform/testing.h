@@ -12,6 +12,7 @@
 #include <platform/testing_kernel.h>
 #include <platform/testing_shell.h>
 #include <platform/testing_spooler.h>
+#include <platform/testing_user.h>
 
 namespace platform::testing {
 

@@ -1,5 +1,8 @@
 // MessageBoxW over a script: each box a test expects gives its answer; a box
-// no script expects fails the test that showed it, naming the box.
+// no script expects fails the test that showed it, naming the box. While a
+// box is open it behaves as a modal window: it takes the focus, disables its
+// owner and handles the messages posted to the thread, and gives the focus
+// back when it closes.
 #include <platform/testing_shell.h>
 #include <windows.h>
 
@@ -10,6 +13,7 @@
 #include <string>
 
 #include "../kernel/text.h"
+#include "../user/window_internal.h"
 
 namespace platform::shell {
 namespace {
@@ -51,6 +55,58 @@ std::string Printable(const std::basic_string<WCHAR>& text) {
   return out;
 }
 
+// Whether the buttons of the style can give `answer`.
+bool StyleOffers(UINT style, int answer) {
+  switch (style & 0xF) {
+    case MB_OK:
+      return answer == IDOK;
+    case MB_OKCANCEL:
+      return answer == IDOK || answer == IDCANCEL;
+    case MB_ABORTRETRYIGNORE:
+      return answer == IDABORT || answer == IDRETRY || answer == IDIGNORE;
+    case MB_YESNOCANCEL:
+      return answer == IDYES || answer == IDNO || answer == IDCANCEL;
+    case MB_YESNO:
+      return answer == IDYES || answer == IDNO;
+    case MB_RETRYCANCEL:
+      return answer == IDRETRY || answer == IDCANCEL;
+    case MB_CANCELTRYCONTINUE:
+      return answer == IDCANCEL || answer == IDTRYAGAIN || answer == IDCONTINUE;
+    default:
+      return false;
+  }
+}
+
+// What a box answers when it is dismissed without a choice: Cancel where it
+// has one, else the answer that declines (OK of a lone OK, No, Abort).
+int CancelAnswer(UINT style) {
+  switch (style & 0xF) {
+    case MB_OK:
+      return IDOK;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNO:
+      return IDNO;
+    default:
+      return IDCANCEL;
+  }
+}
+
+// The box's time on screen: focus taken, owner disabled, posted messages
+// handled; all given back when it goes.
+class OpenBox {
+ public:
+  explicit OpenBox(HWND owner) : frame_(platform::user::EnterModal(owner)) {
+    platform::user::PumpReadyMessages();
+  }
+  ~OpenBox() { platform::user::LeaveModal(frame_); }
+  OpenBox(const OpenBox&) = delete;
+  OpenBox& operator=(const OpenBox&) = delete;
+
+ private:
+  platform::user::ModalFrame frame_;
+};
+
 }  // namespace
 }  // namespace platform::shell
 
@@ -62,14 +118,27 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
   if (lpText != nullptr) box.text = lpText;
   if (lpCaption != nullptr) box.caption = lpCaption;
   box.style = uType;
+  OpenBox open(hWnd);
   platform::testing::UnexpectedMessageBoxHandler unexpected;
   {
     Boxes& b = TheBoxes();
-    std::lock_guard<std::mutex> guard(b.lock);
+    std::unique_lock<std::mutex> guard(b.lock);
     if (!b.script.empty() && Matches(b.script.front(), box)) {
       box.answer = b.script.front().answer;
       b.script.pop_front();
       b.shown.push_back(box);
+      guard.unlock();
+      if (!StyleOffers(uType, box.answer)) {
+        platform::user::ReportUiFailure("a script answers " + std::to_string(box.answer) +
+                                        " to a message box whose buttons cannot give it (style 0x" +
+                                        [&] {
+                                          char hex[16];
+                                          std::snprintf(hex, sizeof(hex), "%X", uType);
+                                          return std::string(hex);
+                                        }() +
+                                        ", text \"" + Printable(box.text) + "\")");
+        return CancelAnswer(uType);
+      }
       return box.answer;
     }
     unexpected = b.unexpected;
@@ -81,7 +150,7 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
     std::abort();
   }
   unexpected(box);
-  return 0;
+  return CancelAnswer(uType);
 }
 
 namespace platform::testing {

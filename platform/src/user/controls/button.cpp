@@ -1,0 +1,206 @@
+// The BUTTON class: push buttons, check boxes (two and three states, manual
+// and automatic), radio buttons (automatic ones uncheck the rest of their
+// group), group boxes and owner-drawn buttons.
+#include <windows.h>
+
+#include "../window_internal.h"
+#include "control_base.h"
+
+namespace platform::user::controls {
+namespace {
+
+struct ButtonState : ControlState {
+  UINT check = BST_UNCHECKED;
+  bool pushed = false;
+  HANDLE image = nullptr;
+  bool captured = false;
+};
+
+UINT TypeOf(HWND window) {
+  return StyleOf(window) & BS_TYPEMASK;
+}
+
+bool IsCheckType(UINT type) {
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE ||
+         type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
+void SetCheck(HWND window, ButtonState& s, UINT check) {
+  const UINT type = TypeOf(window);
+  if (!IsCheckType(type)) return;
+  if (type != BS_3STATE && type != BS_AUTO3STATE && check == BST_INDETERMINATE) check = BST_CHECKED;
+  check &= 3;
+  if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+    // A checked radio button is the tab stop of its group.
+    const DWORD style = StyleOf(window);
+    const DWORD wanted = check == BST_CHECKED ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+    if (wanted != style) SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(wanted));
+  }
+  if (s.check != check) {
+    s.check = check;
+    InvalidateRect(window, nullptr, FALSE);
+  }
+}
+
+// The siblings of an automatic radio button that share its group.
+void UncheckGroup(HWND window) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  const std::vector<HWND> siblings = ChildWindows(parent);
+  std::size_t at = 0;
+  while (at < siblings.size() && siblings[at] != window) ++at;
+  if (at == siblings.size()) return;
+  std::size_t start = at;
+  while (start > 0 && (StyleOf(siblings[start]) & WS_GROUP) == 0) --start;
+  std::size_t end = at + 1;
+  while (end < siblings.size() && (StyleOf(siblings[end]) & WS_GROUP) == 0) ++end;
+  for (std::size_t i = start; i < end; ++i) {
+    HWND h = siblings[i];
+    if (h != window && IsWindowOfClass(h, TEXT("Button")) &&
+        (StyleOf(h) & BS_TYPEMASK) == BS_AUTORADIOBUTTON) {
+      SendMessageW(h, BM_SETCHECK, BST_UNCHECKED, 0);
+    }
+  }
+}
+
+// A completed click: automatic buttons change state first, then the parent
+// hears BN_CLICKED.
+void Clicked(HWND window, ButtonState& s) {
+  switch (TypeOf(window)) {
+    case BS_AUTOCHECKBOX:
+      SetCheck(window, s, s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+      break;
+    case BS_AUTO3STATE:
+      SetCheck(window, s, (s.check + 1) % 3);
+      break;
+    case BS_AUTORADIOBUTTON:
+      SetCheck(window, s, BST_CHECKED);
+      UncheckGroup(window);
+      break;
+    default:
+      break;
+  }
+  NotifyParent(window, BN_CLICKED);
+}
+
+void SetPushed(HWND window, ButtonState& s, bool pushed) {
+  if (s.pushed == pushed) return;
+  s.pushed = pushed;
+  InvalidateRect(window, nullptr, FALSE);
+  if ((StyleOf(window) & BS_NOTIFY) != 0) NotifyParent(window, pushed ? BN_HILITE : BN_UNHILITE);
+}
+
+LRESULT CALLBACK ButtonProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ButtonState& s = StateOf<ButtonState>(window);
+  LRESULT common = 0;
+  if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) return common;
+  const UINT type = TypeOf(window);
+  switch (msg) {
+    case WM_GETDLGCODE:
+      switch (type) {
+        case BS_DEFPUSHBUTTON:
+          return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+          return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+          return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_GROUPBOX:
+          return DLGC_STATIC;
+        default:
+          return DLGC_BUTTON;
+      }
+    case BM_GETCHECK:
+      return IsCheckType(type) ? s.check : BST_UNCHECKED;
+    case BM_SETCHECK:
+      SetCheck(window, s, static_cast<UINT>(wParam));
+      return 0;
+    case BM_GETSTATE:
+      return (IsCheckType(type) ? s.check : 0) | (s.pushed ? BST_PUSHED : 0) | (s.focused ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+      SetPushed(window, s, wParam != 0);
+      return 0;
+    case BM_SETSTYLE: {
+      const DWORD style = (StyleOf(window) & ~0xFFFFu) | (static_cast<DWORD>(wParam) & 0xFFFF);
+      SetWindowLongW(window, GWL_STYLE, static_cast<LONG>(style));
+      if (LOWORD(lParam) != 0) InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case BM_CLICK:
+      if (!IsWindowEnabled(window)) return 0;
+      SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+      SendMessageW(window, WM_LBUTTONUP, 0, 0);
+      return 0;
+    case BM_SETIMAGE: {
+      HANDLE old = s.image;
+      s.image = reinterpret_cast<HANDLE>(lParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return reinterpret_cast<LRESULT>(old);
+    }
+    case BM_GETIMAGE:
+      return reinterpret_cast<LRESULT>(s.image);
+    case WM_LBUTTONDBLCLK:
+      if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON || type == BS_OWNERDRAW ||
+          (StyleOf(window) & BS_NOTIFY) != 0) {
+        NotifyParent(window, BN_DOUBLECLICKED);
+        return 0;
+      }
+      [[fallthrough]];
+    case WM_LBUTTONDOWN:
+      if (type == BS_GROUPBOX) return 0;
+      SetFocus(window);
+      s.captured = true;
+      SetPushed(window, s, true);
+      return 0;
+    case WM_LBUTTONUP:
+      if (!s.captured) return 0;
+      s.captured = false;
+      SetPushed(window, s, false);
+      if (IsWindow(window)) Clicked(window, s);
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE && type != BS_GROUPBOX) {
+        s.captured = true;
+        SetPushed(window, s, true);
+      }
+      return 0;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && s.captured) {
+        s.captured = false;
+        SetPushed(window, s, false);
+        if (IsWindow(window)) Clicked(window, s);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      s.focused = true;
+      InvalidateRect(window, nullptr, FALSE);
+      if ((StyleOf(window) & BS_NOTIFY) != 0) NotifyParent(window, BN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s.focused = false;
+      s.captured = false;
+      if (s.pushed) SetPushed(window, s, false);
+      InvalidateRect(window, nullptr, FALSE);
+      if ((StyleOf(window) & BS_NOTIFY) != 0) NotifyParent(window, BN_KILLFOCUS);
+      return 0;
+    case WM_CANCELMODE:
+      s.captured = false;
+      if (s.pushed) SetPushed(window, s, false);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProcW(window, msg, wParam, lParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return r;
+    }
+    default:
+      return DefWindowProcW(window, msg, wParam, lParam);
+  }
+}
+
+const SystemClassRegistrar buttonClass{{TEXT("Button"), ButtonProc, CS_DBLCLKS | CS_PARENTDC, 0, 0x0080}};
+
+}  // namespace
+}  // namespace platform::user::controls

@@ -1,0 +1,457 @@
+// The COMBOBOX class: a list with a selection field (an edit for
+// CBS_SIMPLE and CBS_DROPDOWN, the chosen entry's text for
+// CBS_DROPDOWNLIST), a drop-down list a user opens, moves through and closes,
+// and owner drawing. Closing the list sends, for a pick: CBN_SELENDOK,
+// CBN_CLOSEUP, CBN_SELCHANGE; for a cancel: CBN_SELENDCANCEL, CBN_CLOSEUP and,
+// when the highlight had moved the selection, CBN_SELCHANGE as it returns.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "../window_internal.h"
+#include "combobox_internal.h"
+#include "control_base.h"
+#include "list_model.h"
+
+namespace platform::user::controls {
+namespace {
+
+struct ComboState : ControlState {
+  ListModel list;
+  bool dropped = false;
+  int selectionBeforeDrop = -1;
+  UINT itemHeight = 0;
+  UINT fieldHeight = 0;
+  std::size_t limit = 0x7FFFFFFE;
+  bool extendedUi = false;
+  int minVisible = 30;
+  int droppedWidth = 0;
+  DWORD editStart = 0;
+  DWORD editEnd = 0;
+};
+
+UINT KindOf(HWND window) {
+  return StyleOf(window) & 3;
+}
+bool IsOwnerDraw(DWORD style) {
+  return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool HasStrings(DWORD style) {
+  return !IsOwnerDraw(style) || (style & CBS_HASSTRINGS) != 0;
+}
+
+UINT Measure(HWND window, int index, ULONG_PTR data, UINT height) {
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_COMBOBOX;
+  mi.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+  mi.itemID = static_cast<UINT>(index);
+  mi.itemHeight = height;
+  mi.itemData = data;
+  HWND parent = GetParent(window);
+  if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+  return mi.itemHeight;
+}
+
+// The selection field shows the chosen entry's text.
+void ShowSelection(HWND window, ComboState& s) {
+  WString text;
+  if (s.list.Valid(s.list.current) && HasStrings(StyleOf(window))) {
+    text = s.list.entries[static_cast<std::size_t>(s.list.current)].text;
+  }
+  SetStoredWindowText(window, text);
+  s.editStart = 0;
+  s.editEnd = static_cast<DWORD>(text.size());
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void Select(HWND window, ComboState& s, int index) {
+  s.list.current = s.list.Valid(index) ? index : -1;
+  ShowSelection(window, s);
+}
+
+void DeleteNotice(HWND window, int index, const ListEntry& entry) {
+  if (!IsOwnerDraw(StyleOf(window)) && entry.data == 0) return;
+  DELETEITEMSTRUCT di{};
+  di.CtlType = ODT_COMBOBOX;
+  di.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+  di.itemID = static_cast<UINT>(index);
+  di.hwndItem = window;
+  di.itemData = entry.data;
+  HWND parent = GetParent(window);
+  if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
+void Drop(HWND window, ComboState& s) {
+  if (s.dropped || KindOf(window) == CBS_SIMPLE) return;
+  NotifyParent(window, CBN_DROPDOWN);
+  if (!IsWindow(window)) return;
+  s.dropped = true;
+  s.selectionBeforeDrop = s.list.current;
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+// Moves the highlight of the open list; the selection follows it.
+void Highlight(HWND window, ComboState& s, int index) {
+  if (!s.list.Valid(index)) return;
+  Select(window, s, index);
+}
+
+void CloseUp(HWND window, ComboState& s, bool pick) {
+  if (!s.dropped) return;
+  if (pick) {
+    NotifyParent(window, CBN_SELENDOK);
+    if (!IsWindow(window)) return;
+    s.dropped = false;
+    NotifyParent(window, CBN_CLOSEUP);
+    if (!IsWindow(window)) return;
+    NotifyParent(window, CBN_SELCHANGE);
+    return;
+  }
+  const bool moved = s.list.current != s.selectionBeforeDrop;
+  NotifyParent(window, CBN_SELENDCANCEL);
+  if (!IsWindow(window)) return;
+  s.dropped = false;
+  if (moved) Select(window, s, s.selectionBeforeDrop);
+  NotifyParent(window, CBN_CLOSEUP);
+  if (!IsWindow(window)) return;
+  if (moved) NotifyParent(window, CBN_SELCHANGE);
+}
+
+LRESULT AddEntry(HWND window, ComboState& s, int index, LPARAM lParam, bool sortIt) {
+  const DWORD style = StyleOf(window);
+  ListEntry entry;
+  if (HasStrings(style)) {
+    if (lParam != 0) entry.text = reinterpret_cast<LPCWSTR>(lParam);
+  } else {
+    entry.data = static_cast<ULONG_PTR>(lParam);
+  }
+  if (sortIt && (style & CBS_SORT) != 0 && HasStrings(style)) index = s.list.SortedPosition(entry.text);
+  const int at = s.list.Insert(index, entry);
+  if (at < 0) return CB_ERR;
+  if ((style & CBS_OWNERDRAWVARIABLE) != 0) {
+    s.list.entries[static_cast<std::size_t>(at)].height = Measure(window, at, entry.data, s.itemHeight);
+  }
+  return at;
+}
+
+void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
+  WString text = StoredWindowText(window);
+  const std::size_t start = std::min<std::size_t>(std::min(s.editStart, s.editEnd), text.size());
+  const std::size_t end = std::min<std::size_t>(std::max(s.editStart, s.editEnd), text.size());
+  if (c == 8) {
+    if (start == end) {
+      if (start == 0) return;
+      text.erase(start - 1, 1);
+      s.editStart = s.editEnd = static_cast<DWORD>(start - 1);
+    } else {
+      text.erase(start, end - start);
+      s.editStart = s.editEnd = static_cast<DWORD>(start);
+    }
+  } else if (c >= 0x20) {
+    if (text.size() - (end - start) + 1 > s.limit) return;
+    text.replace(start, end - start, 1, c);
+    s.editStart = s.editEnd = static_cast<DWORD>(start + 1);
+  } else {
+    return;
+  }
+  NotifyParent(window, CBN_EDITUPDATE);
+  if (!IsWindow(window)) return;
+  SetStoredWindowText(window, text);
+  InvalidateRect(window, nullptr, TRUE);
+  NotifyParent(window, CBN_EDITCHANGE);
+}
+
+LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ComboState& s = StateOf<ComboState>(window);
+  LRESULT common = 0;
+  if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
+    if (msg == WM_SETFONT && !IsOwnerDraw(StyleOf(window)))
+      s.itemHeight = s.fieldHeight = ListItemHeight(s.font);
+    return common;
+  }
+  const DWORD style = StyleOf(window);
+  switch (msg) {
+    case WM_CREATE:
+      s.itemHeight = s.fieldHeight = ListItemHeight(nullptr);
+      if ((style & CBS_OWNERDRAWFIXED) != 0 || (style & CBS_OWNERDRAWVARIABLE) != 0) {
+        // The selection field (-1) and, for fixed lists, the entries ask once.
+        s.fieldHeight = Measure(window, -1, 0, s.fieldHeight);
+        if ((style & CBS_OWNERDRAWFIXED) != 0) s.itemHeight = Measure(window, 0, 0, s.itemHeight);
+      }
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case CB_ADDSTRING:
+      return AddEntry(window, s, -1, lParam, true);
+    case CB_INSERTSTRING:
+      return AddEntry(window, s, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam, false);
+    case CB_DELETESTRING: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return CB_ERR;
+      const ListEntry gone = s.list.entries[static_cast<std::size_t>(index)];
+      const bool wasSelected = s.list.current == index;
+      s.list.Remove(index);
+      if (wasSelected) ShowSelection(window, s);
+      DeleteNotice(window, index, gone);
+      return s.list.Count();
+    }
+    case CB_RESETCONTENT: {
+      const std::vector<ListEntry> gone = std::move(s.list.entries);
+      s.list = ListModel();
+      SetStoredWindowText(window, WString());
+      for (std::size_t i = 0; i < gone.size(); ++i) DeleteNotice(window, static_cast<int>(i), gone[i]);
+      InvalidateRect(window, nullptr, TRUE);
+      return CB_OKAY;
+    }
+    case CB_GETCOUNT:
+      return s.list.Count();
+    case CB_GETLBTEXT:
+    case CB_GETLBTEXTLEN: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return CB_ERR;
+      const ListEntry& e = s.list.entries[static_cast<std::size_t>(index)];
+      if (!HasStrings(style)) {
+        if (msg == CB_GETLBTEXT && lParam != 0)
+          std::memcpy(reinterpret_cast<void*>(lParam), &e.data, sizeof(e.data));
+        return sizeof(ULONG_PTR);
+      }
+      if (msg == CB_GETLBTEXT && lParam != 0) {
+        auto* out = reinterpret_cast<WCHAR*>(lParam);
+        std::copy(e.text.begin(), e.text.end(), out);
+        out[e.text.size()] = 0;
+      }
+      return static_cast<LRESULT>(e.text.size());
+    }
+    case CB_GETITEMDATA: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return CB_ERR;
+      return static_cast<LRESULT>(s.list.entries[static_cast<std::size_t>(index)].data);
+    }
+    case CB_SETITEMDATA: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return CB_ERR;
+      s.list.entries[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+      return CB_OKAY;
+    }
+    case CB_SETCURSEL: {
+      const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      Select(window, s, index);
+      return s.list.Valid(index) ? index : CB_ERR;
+    }
+    case CB_GETCURSEL:
+      return s.list.current >= 0 ? s.list.current : CB_ERR;
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+    case CB_SELECTSTRING: {
+      if (lParam == 0) return CB_ERR;
+      const int found = s.list.Find(static_cast<int>(static_cast<INT_PTR>(wParam)),
+                                    WString(reinterpret_cast<LPCWSTR>(lParam)), msg == CB_FINDSTRINGEXACT);
+      if (found < 0) return CB_ERR;
+      if (msg == CB_SELECTSTRING) Select(window, s, found);
+      return found;
+    }
+    case CB_SHOWDROPDOWN:
+      if (wParam != 0) {
+        Drop(window, s);
+      } else if (s.dropped) {
+        s.dropped = false;
+        NotifyParent(window, CBN_CLOSEUP);
+      }
+      return TRUE;
+    case CB_GETDROPPEDSTATE:
+      return s.dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (r == nullptr) return CB_ERR;
+      GetWindowRect(window, r);
+      const int rows = std::max(1, std::min(s.minVisible, std::max(s.list.Count(), 1)));
+      r->bottom = r->top + static_cast<LONG>(s.fieldHeight) + 6 + rows * static_cast<LONG>(s.itemHeight) + 2;
+      if (s.droppedWidth > r->right - r->left) r->right = r->left + s.droppedWidth;
+      return CB_OKAY;
+    }
+    case CB_SETITEMHEIGHT: {
+      const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (index == -1) {
+        s.fieldHeight = static_cast<UINT>(lParam);
+      } else if ((style & CBS_OWNERDRAWVARIABLE) != 0) {
+        if (!s.list.Valid(index)) return CB_ERR;
+        s.list.entries[static_cast<std::size_t>(index)].height = static_cast<UINT>(lParam);
+      } else {
+        s.itemHeight = static_cast<UINT>(lParam);
+      }
+      return CB_OKAY;
+    }
+    case CB_GETITEMHEIGHT: {
+      const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      if (index == -1) return s.fieldHeight;
+      if ((style & CBS_OWNERDRAWVARIABLE) != 0 && s.list.Valid(index)) {
+        return s.list.entries[static_cast<std::size_t>(index)].height;
+      }
+      return s.itemHeight;
+    }
+    case CB_LIMITTEXT:
+      s.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<std::size_t>(wParam);
+      return TRUE;
+    case CB_SETEDITSEL:
+      if (KindOf(window) == CBS_DROPDOWNLIST) return CB_ERR;
+      s.editStart = static_cast<DWORD>(static_cast<SHORT>(LOWORD(lParam)) < 0 ? 0xFFFFFFFF : LOWORD(lParam));
+      s.editEnd = static_cast<DWORD>(static_cast<SHORT>(HIWORD(lParam)) < 0 ? 0xFFFFFFFF : HIWORD(lParam));
+      return TRUE;
+    case CB_GETEDITSEL: {
+      const DWORD n = static_cast<DWORD>(StoredWindowText(window).size());
+      const DWORD a = std::min(s.editStart, n);
+      const DWORD b = std::min(s.editEnd, n);
+      if (wParam != 0) *reinterpret_cast<DWORD*>(wParam) = a;
+      if (lParam != 0) *reinterpret_cast<DWORD*>(lParam) = b;
+      return MAKELONG(a, b);
+    }
+    case CB_SETEXTENDEDUI:
+      s.extendedUi = wParam != 0;
+      return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+      return s.extendedUi ? TRUE : FALSE;
+    case CB_SETMINVISIBLE:
+      if (static_cast<int>(wParam) <= 0) return FALSE;
+      s.minVisible = static_cast<int>(wParam);
+      return TRUE;
+    case CB_GETMINVISIBLE:
+      return s.minVisible;
+    case CB_SETDROPPEDWIDTH:
+      s.droppedWidth = static_cast<int>(wParam);
+      return s.droppedWidth;
+    case CB_GETDROPPEDWIDTH:
+      return s.droppedWidth;
+    case CB_GETTOPINDEX:
+      return s.list.top;
+    case CB_SETTOPINDEX:
+      if (!s.list.Valid(static_cast<int>(wParam))) return CB_ERR;
+      s.list.top = static_cast<int>(wParam);
+      return CB_OKAY;
+    case WM_SETTEXT: {
+      if (KindOf(window) == CBS_DROPDOWNLIST) {
+        // A list-only combo shows only its entries' texts.
+        const int found =
+            lParam != 0 ? s.list.Find(-1, WString(reinterpret_cast<LPCWSTR>(lParam)), true) : -1;
+        if (found < 0) return CB_ERR;
+        Select(window, s, found);
+        return TRUE;
+      }
+      const LRESULT r = DefWindowProcW(window, msg, wParam, lParam);
+      InvalidateRect(window, nullptr, TRUE);
+      return r;
+    }
+    case WM_CHAR:
+      if (KindOf(window) == CBS_DROPDOWNLIST) {
+        const int found = s.list.Find(s.list.current, WString(1, static_cast<WCHAR>(wParam)), false);
+        if (found >= 0 && found != s.list.current) {
+          Select(window, s, found);
+          if (!s.dropped) NotifyParent(window, CBN_SELCHANGE);
+        }
+        return 0;
+      }
+      TypeIntoField(window, s, static_cast<WCHAR>(wParam));
+      return 0;
+    case WM_KEYDOWN: {
+      if (wParam == VK_F4 ||
+          ((wParam == VK_DOWN || wParam == VK_UP) && (GetKeyState(VK_MENU) & 0x8000) != 0)) {
+        if (s.dropped) {
+          CloseUp(window, s, true);
+        } else {
+          Drop(window, s);
+        }
+        return 0;
+      }
+      if (s.dropped && wParam == VK_RETURN) {
+        CloseUp(window, s, true);
+        return 0;
+      }
+      if (s.dropped && wParam == VK_ESCAPE) {
+        CloseUp(window, s, false);
+        return 0;
+      }
+      const int n = s.list.Count();
+      if (n == 0) return 0;
+      int target = s.list.current;
+      switch (wParam) {
+        case VK_UP:
+          target = std::max(0, target - 1);
+          break;
+        case VK_DOWN:
+          target = std::min(n - 1, target + 1);
+          break;
+        case VK_HOME:
+          target = 0;
+          break;
+        case VK_END:
+          target = n - 1;
+          break;
+        default:
+          return 0;
+      }
+      if (target == s.list.current) return 0;
+      if (s.dropped) {
+        Highlight(window, s, target);
+      } else {
+        Select(window, s, target);
+        NotifyParent(window, CBN_SELCHANGE);
+      }
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      SetFocus(window);
+      if (s.dropped) {
+        CloseUp(window, s, true);
+      } else {
+        Drop(window, s);
+      }
+      return 0;
+    case WM_SETFOCUS:
+      s.focused = true;
+      InvalidateRect(window, nullptr, FALSE);
+      NotifyParent(window, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      if (s.dropped) CloseUp(window, s, false);
+      s.focused = false;
+      InvalidateRect(window, nullptr, FALSE);
+      NotifyParent(window, CBN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_NCDESTROY: {
+      const std::vector<ListEntry> gone = std::move(s.list.entries);
+      s.list = ListModel();
+      for (std::size_t i = 0; i < gone.size(); ++i) DeleteNotice(window, static_cast<int>(i), gone[i]);
+      return DefWindowProcW(window, msg, wParam, lParam);
+    }
+    default:
+      return DefWindowProcW(window, msg, wParam, lParam);
+  }
+}
+
+const SystemClassRegistrar comboClass{{TEXT("ComboBox"), ComboProc, CS_DBLCLKS | CS_PARENTDC, 0, 0x0085}};
+
+}  // namespace
+
+bool ComboUserPick(HWND combo, int index, bool confirm) {
+  if (!IsWindowOfClass(combo, TEXT("ComboBox"))) return false;
+  ComboState& s = StateOf<ComboState>(combo);
+  if (!s.list.Valid(index)) return false;
+  SetFocus(combo);
+  if (!IsWindow(combo)) return false;
+  if (KindOf(combo) == CBS_SIMPLE) {
+    // The list of a simple combo is always open: a click selects.
+    Select(combo, s, index);
+    NotifyParent(combo, CBN_SELCHANGE);
+    return true;
+  }
+  Drop(combo, s);
+  if (!IsWindow(combo)) return false;
+  Highlight(combo, s, index);
+  CloseUp(combo, s, confirm);
+  return true;
+}
+
+}  // namespace platform::user::controls

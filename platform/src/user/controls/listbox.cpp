@@ -1,0 +1,400 @@
+// The LISTBOX class: single and multiple selection, sorted lists, item data,
+// tab stops, owner drawing (WM_MEASUREITEM when entries are added to a
+// variable-height list, once for a fixed one; WM_DELETEITEM when they go)
+// and the LBN_ notifications of a user's clicks and keys.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "../window_internal.h"
+#include "control_base.h"
+#include "combobox_internal.h"
+#include "list_model.h"
+
+namespace platform::user::controls {
+namespace {
+
+struct ListBoxState : ControlState {
+  ListModel list;
+  UINT itemHeight = 0;
+  std::vector<int> tabStops;
+  int anchor = -1;
+  int horizontalExtent = 0;
+};
+
+bool IsOwnerDraw(DWORD style) {
+  return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
+}
+bool HasStrings(DWORD style) {
+  return !IsOwnerDraw(style) || (style & LBS_HASSTRINGS) != 0;
+}
+bool IsMultiple(DWORD style) {
+  return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+}
+
+UINT MeasureEntry(HWND window, int index, ULONG_PTR data, UINT height) {
+  MEASUREITEMSTRUCT mi{};
+  mi.CtlType = ODT_LISTBOX;
+  mi.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+  mi.itemID = static_cast<UINT>(index);
+  RECT client{};
+  GetClientRect(window, &client);
+  mi.itemWidth = static_cast<UINT>(client.right);
+  mi.itemHeight = height;
+  mi.itemData = data;
+  HWND parent = GetParent(window);
+  if (parent != nullptr) SendMessageW(parent, WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+  return mi.itemHeight;
+}
+
+void DeleteEntryNotice(HWND window, int index, const ListEntry& entry) {
+  if (!IsOwnerDraw(StyleOf(window)) && entry.data == 0) return;
+  DELETEITEMSTRUCT di{};
+  di.CtlType = ODT_LISTBOX;
+  di.CtlID = static_cast<UINT>(GetDlgCtrlID(window));
+  di.itemID = static_cast<UINT>(index);
+  di.hwndItem = window;
+  di.itemData = entry.data;
+  HWND parent = GetParent(window);
+  if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+}
+
+LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool sortIt) {
+  const DWORD style = StyleOf(window);
+  ListEntry entry;
+  if (HasStrings(style)) {
+    if (lParam != 0) entry.text = reinterpret_cast<LPCWSTR>(lParam);
+  } else {
+    entry.data = static_cast<ULONG_PTR>(lParam);
+  }
+  if (sortIt && (style & LBS_SORT) != 0 && HasStrings(style)) index = s.list.SortedPosition(entry.text);
+  const int at = s.list.Insert(index, entry);
+  if (at < 0) return LB_ERR;
+  if ((style & LBS_OWNERDRAWVARIABLE) != 0) {
+    s.list.entries[static_cast<std::size_t>(at)].height = MeasureEntry(window, at, entry.data, s.itemHeight);
+  }
+  InvalidateRect(window, nullptr, TRUE);
+  return at;
+}
+
+void SelectSingle(ListBoxState& s, int index) {
+  for (ListEntry& e : s.list.entries) e.selected = false;
+  s.list.current = s.list.Valid(index) ? index : -1;
+  if (s.list.current >= 0) s.list.entries[static_cast<std::size_t>(index)].selected = true;
+}
+
+int VisibleRows(HWND window, const ListBoxState& s) {
+  RECT client{};
+  GetClientRect(window, &client);
+  const int h = static_cast<int>(std::max<UINT>(s.itemHeight, 1));
+  return std::max(1, static_cast<int>(client.bottom) / h);
+}
+
+int EntryAt(HWND window, const ListBoxState& s, int y) {
+  const int h = static_cast<int>(std::max<UINT>(s.itemHeight, 1));
+  const int index = s.list.top + y / h;
+  (void)window;
+  return s.list.Valid(index) ? index : -1;
+}
+
+// A user's choice of entry `index`: the selection moves and, with
+// LBS_NOTIFY, the parent hears LBN_SELCHANGE.
+void UserSelect(HWND window, ListBoxState& s, int index) {
+  if (!s.list.Valid(index)) return;
+  const DWORD style = StyleOf(window);
+  if ((style & LBS_NOSEL) != 0) return;
+  if ((style & LBS_MULTIPLESEL) != 0) {
+    ListEntry& e = s.list.entries[static_cast<std::size_t>(index)];
+    e.selected = !e.selected;
+    s.list.current = index;
+  } else {
+    SelectSingle(s, index);
+  }
+  const int rows = VisibleRows(window, s);
+  if (index < s.list.top) s.list.top = index;
+  if (index >= s.list.top + rows) s.list.top = index - rows + 1;
+  InvalidateRect(window, nullptr, TRUE);
+  if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SELCHANGE);
+}
+
+LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ListBoxState& s = StateOf<ListBoxState>(window);
+  LRESULT common = 0;
+  if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
+    if (msg == WM_SETFONT && (StyleOf(window) & LBS_OWNERDRAWFIXED) == 0)
+      s.itemHeight = ListItemHeight(s.font);
+    return common;
+  }
+  const DWORD style = StyleOf(window);
+  switch (msg) {
+    case WM_CREATE:
+      s.itemHeight = ListItemHeight(nullptr);
+      // A fixed-height owner-drawn list asks its height once, when it is made.
+      if ((style & LBS_OWNERDRAWFIXED) != 0) s.itemHeight = MeasureEntry(window, 0, 0, s.itemHeight);
+      return 0;
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case LB_ADDSTRING:
+      return AddEntry(window, s, -1, lParam, true);
+    case LB_INSERTSTRING:
+      return AddEntry(window, s, static_cast<int>(static_cast<INT_PTR>(wParam)), lParam, false);
+    case LB_DELETESTRING: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return LB_ERR;
+      const ListEntry gone = s.list.entries[static_cast<std::size_t>(index)];
+      s.list.Remove(index);
+      DeleteEntryNotice(window, index, gone);
+      InvalidateRect(window, nullptr, TRUE);
+      return s.list.Count();
+    }
+    case LB_RESETCONTENT: {
+      const std::vector<ListEntry> gone = std::move(s.list.entries);
+      s.list = ListModel();
+      for (std::size_t i = 0; i < gone.size(); ++i) DeleteEntryNotice(window, static_cast<int>(i), gone[i]);
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETCOUNT:
+      return s.list.Count();
+    case LB_GETTEXT:
+    case LB_GETTEXTLEN: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return LB_ERR;
+      const ListEntry& e = s.list.entries[static_cast<std::size_t>(index)];
+      if (!HasStrings(style)) {
+        if (msg == LB_GETTEXT && lParam != 0)
+          std::memcpy(reinterpret_cast<void*>(lParam), &e.data, sizeof(e.data));
+        return sizeof(ULONG_PTR);
+      }
+      if (msg == LB_GETTEXT && lParam != 0) {
+        auto* out = reinterpret_cast<WCHAR*>(lParam);
+        std::copy(e.text.begin(), e.text.end(), out);
+        out[e.text.size()] = 0;
+      }
+      return static_cast<LRESULT>(e.text.size());
+    }
+    case LB_GETITEMDATA: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return LB_ERR;
+      return static_cast<LRESULT>(s.list.entries[static_cast<std::size_t>(index)].data);
+    }
+    case LB_SETITEMDATA: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return LB_ERR;
+      s.list.entries[static_cast<std::size_t>(index)].data = static_cast<ULONG_PTR>(lParam);
+      return TRUE;
+    }
+    case LB_SETCURSEL: {
+      if (IsMultiple(style)) return LB_ERR;
+      const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      SelectSingle(s, index);
+      InvalidateRect(window, nullptr, TRUE);
+      return s.list.Valid(index) ? index : LB_ERR;
+    }
+    case LB_GETCURSEL:
+      if (IsMultiple(style)) return s.list.current;
+      return s.list.current >= 0 ? s.list.current : LB_ERR;
+    case LB_SETSEL: {
+      if (!IsMultiple(style)) return LB_ERR;
+      const int index = static_cast<int>(lParam);
+      if (index == -1) {
+        for (ListEntry& e : s.list.entries) e.selected = wParam != 0;
+      } else if (s.list.Valid(index)) {
+        s.list.entries[static_cast<std::size_t>(index)].selected = wParam != 0;
+        s.list.current = index;
+      } else {
+        return LB_ERR;
+      }
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETSEL: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index)) return LB_ERR;
+      return s.list.entries[static_cast<std::size_t>(index)].selected ? 1 : 0;
+    }
+    case LB_GETSELCOUNT:
+      if (!IsMultiple(style)) return LB_ERR;
+      return std::count_if(s.list.entries.begin(), s.list.entries.end(),
+                           [](const ListEntry& e) { return e.selected; });
+    case LB_GETSELITEMS: {
+      if (!IsMultiple(style)) return LB_ERR;
+      auto* out = reinterpret_cast<int*>(lParam);
+      int n = 0;
+      for (int i = 0; i < s.list.Count() && n < static_cast<int>(wParam); ++i) {
+        if (s.list.entries[static_cast<std::size_t>(i)].selected) out[n++] = i;
+      }
+      return n;
+    }
+    case LB_FINDSTRING:
+    case LB_FINDSTRINGEXACT:
+    case LB_SELECTSTRING: {
+      if (lParam == 0) return LB_ERR;
+      const WString wanted = reinterpret_cast<LPCWSTR>(lParam);
+      const int found =
+          s.list.Find(static_cast<int>(static_cast<INT_PTR>(wParam)), wanted, msg == LB_FINDSTRINGEXACT);
+      if (found < 0) return LB_ERR;
+      if (msg == LB_SELECTSTRING) {
+        if (IsMultiple(style)) {
+          s.list.current = found;
+        } else {
+          SelectSingle(s, found);
+        }
+        InvalidateRect(window, nullptr, TRUE);
+      }
+      return found;
+    }
+    case LB_GETTOPINDEX:
+      return s.list.top;
+    case LB_SETTOPINDEX: {
+      const int index = static_cast<int>(wParam);
+      if (!s.list.Valid(index) && !(index == 0 && s.list.Count() == 0)) return LB_ERR;
+      s.list.top = index;
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case LB_SETTABSTOPS: {
+      s.tabStops.clear();
+      const auto* stops = reinterpret_cast<const int*>(lParam);
+      for (WPARAM i = 0; stops != nullptr && i < wParam; ++i) s.tabStops.push_back(stops[i]);
+      return TRUE;
+    }
+    case LB_SETITEMHEIGHT: {
+      if (HIWORD(lParam) != 0 || LOWORD(lParam) > 255) return LB_ERR;
+      const int index = static_cast<int>(wParam);
+      if ((style & LBS_OWNERDRAWVARIABLE) != 0) {
+        if (!s.list.Valid(index)) return LB_ERR;
+        s.list.entries[static_cast<std::size_t>(index)].height = LOWORD(lParam);
+      } else {
+        s.itemHeight = LOWORD(lParam);
+      }
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    }
+    case LB_GETITEMHEIGHT: {
+      const int index = static_cast<int>(wParam);
+      if ((style & LBS_OWNERDRAWVARIABLE) != 0 && s.list.Valid(index)) {
+        return s.list.entries[static_cast<std::size_t>(index)].height;
+      }
+      return s.itemHeight;
+    }
+    case LB_GETITEMRECT: {
+      const int index = static_cast<int>(wParam);
+      auto* r = reinterpret_cast<RECT*>(lParam);
+      if (!s.list.Valid(index) || r == nullptr) return LB_ERR;
+      RECT client{};
+      GetClientRect(window, &client);
+      const int h = static_cast<int>(s.itemHeight);
+      *r = RECT{0, (index - s.list.top) * h, client.right, (index - s.list.top + 1) * h};
+      return 0;
+    }
+    case LB_SETCARETINDEX:
+      if (!s.list.Valid(static_cast<int>(wParam))) return LB_ERR;
+      s.list.current = static_cast<int>(wParam);
+      return 0;
+    case LB_GETCARETINDEX:
+      return s.list.current;
+    case LB_SETHORIZONTALEXTENT:
+      s.horizontalExtent = static_cast<int>(wParam);
+      return 0;
+    case LB_GETHORIZONTALEXTENT:
+      return s.horizontalExtent;
+    case WM_LBUTTONDOWN: {
+      SetFocus(window);
+      UserSelect(window, s, EntryAt(window, s, static_cast<SHORT>(HIWORD(lParam))));
+      return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+      if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_DBLCLK);
+      return 0;
+    case WM_KEYDOWN: {
+      int target = s.list.current;
+      if ((style & LBS_WANTKEYBOARDINPUT) != 0) {
+        // The parent may take the key (-2), leave it (-1) or name the entry.
+        const LRESULT answer =
+            SendMessageW(GetParent(window), WM_VKEYTOITEM,
+                         MAKEWPARAM(static_cast<WORD>(wParam), static_cast<WORD>(std::max(target, 0))),
+                         reinterpret_cast<LPARAM>(window));
+        if (answer == -2) return 0;
+        if (answer >= 0) {
+          UserSelect(window, s, static_cast<int>(answer));
+          return 0;
+        }
+      }
+      const int n = s.list.Count();
+      if (n == 0) return 0;
+      const int page = VisibleRows(window, s);
+      switch (wParam) {
+        case VK_UP:
+          target = std::max(0, target - 1);
+          break;
+        case VK_DOWN:
+          target = std::min(n - 1, target + 1);
+          break;
+        case VK_HOME:
+          target = 0;
+          break;
+        case VK_END:
+          target = n - 1;
+          break;
+        case VK_PRIOR:
+          target = std::max(0, target - page);
+          break;
+        case VK_NEXT:
+          target = std::min(n - 1, std::max(target, 0) + page);
+          break;
+        case VK_SPACE:
+          if ((style & LBS_MULTIPLESEL) != 0 && s.list.Valid(target)) UserSelect(window, s, target);
+          return 0;
+        default:
+          return 0;
+      }
+      if (target != s.list.current || (style & LBS_MULTIPLESEL) == 0) UserSelect(window, s, target);
+      return 0;
+    }
+    case WM_CHAR: {
+      if (!HasStrings(style)) return 0;
+      const int found = s.list.Find(s.list.current, WString(1, static_cast<WCHAR>(wParam)), false);
+      if (found >= 0) UserSelect(window, s, found);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      s.focused = true;
+      if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s.focused = false;
+      if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_NCDESTROY: {
+      const std::vector<ListEntry> gone = std::move(s.list.entries);
+      s.list = ListModel();
+      for (std::size_t i = 0; i < gone.size(); ++i) DeleteEntryNotice(window, static_cast<int>(i), gone[i]);
+      return DefWindowProcW(window, msg, wParam, lParam);
+    }
+    default:
+      return DefWindowProcW(window, msg, wParam, lParam);
+  }
+}
+
+const SystemClassRegistrar listBoxClass{{TEXT("ListBox"), ListBoxProc, CS_DBLCLKS | CS_PARENTDC, 0, 0x0083}};
+
+}  // namespace
+
+bool ListBoxUserPick(HWND listBox, int index, bool doubleClick) {
+  if (!IsWindowOfClass(listBox, TEXT("ListBox"))) return false;
+  ListBoxState& s = StateOf<ListBoxState>(listBox);
+  if (!s.list.Valid(index)) return false;
+  SetFocus(listBox);
+  if (!IsWindow(listBox)) return false;
+  UserSelect(listBox, s, index);
+  if (doubleClick && IsWindow(listBox) && (StyleOf(listBox) & LBS_NOTIFY) != 0)
+    NotifyParent(listBox, LBN_DBLCLK);
+  return true;
+}
+
+}  // namespace platform::user::controls
