@@ -5,6 +5,7 @@
 #include <winuser_draw.h>
 #include <winuser_windows.h>
 #include <winuser_controls.h>
+#include <winuser_gdi.h>
 
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 #define MAKEINTRESOURCEA(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))

@@ -10,6 +10,7 @@
 #include <platform/testing_engine.h>
 #include <platform/testing_gdi.h>
 #include <platform/testing_kernel.h>
+#include <platform/testing_pixels.h>
 #include <platform/testing_shell.h>
 #include <platform/testing_spooler.h>
 #include <platform/testing_user.h>

@@ -93,4 +93,15 @@ UserText WindowText(HWND window);
 // The window's class name.
 UserText WindowClass(HWND window);
 
+// ---- Pixels --------------------------------------------------------------------
+// What a window shows is the part of its top-level window's surface under
+// its rectangle.
+
+// The colour at client point (x, y) of the window; CLR_INVALID outside it
+// or for no window.
+COLORREF WindowPixel(HWND window, int x, int y);
+// Writes the window's rectangle (the whole window with frame and caption
+// for a top-level one) as an 8-bit RGB PNG file.
+bool WriteWindowPng(HWND window, const std::string& path);
+
 }  // namespace platform::testing

@@ -7,182 +7,22 @@
 // when the DC is finished.
 #include <platform/testing_gdi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "../failure_injection.h"
+#include "gdi_world.h"
+#include "pixel_drawing.h"
 
 namespace platform::gdi {
 namespace {
 
-enum class Kind { Font, Pen, Brush };
-
-const char* KindName(Kind kind) {
-  switch (kind) {
-    case Kind::Font:
-      return "font";
-    case Kind::Pen:
-      return "pen";
-    case Kind::Brush:
-      return "brush";
-  }
-  return "object";
-}
-
-struct GdiObject {
-  Kind kind = Kind::Font;
-  bool stock = false;
-  std::string name;  // "font#3", or "stock:BLACK_PEN"
-  LOGFONTW font{};
-  int penStyle = PS_SOLID;
-  int penWidth = 0;
-  COLORREF color = 0;
-  LOGBRUSH brush{};
-};
-
-struct DcState {
-  int mapMode = MM_TEXT;
-  UINT textAlign = TA_LEFT | TA_TOP;
-  POINT viewportOrigin{0, 0};
-  POINT windowOrigin{0, 0};
-  int bkMode = OPAQUE;
-  COLORREF textColor = 0;
-  int rop2 = R2_COPYPEN;
-  HGDIOBJ font = nullptr;
-  HGDIOBJ pen = nullptr;
-  HGDIOBJ brush = nullptr;
-};
-
-struct Dc {
-  DcState state;
-  std::vector<DcState> saved;
-  std::vector<std::string> record;
-  std::vector<std::string> problems;
-  platform::testing::EscapeHandler escape;
-};
-
-struct World {
-  std::mutex mutex;
-  std::map<HGDIOBJ, std::unique_ptr<GdiObject>> objects;
-  std::map<HDC, std::unique_ptr<Dc>> dcs;
-  std::map<int, HGDIOBJ> stock;
-  unsigned nextNumber = 1;
-};
-
-World& TheWorld() {
-  static auto* world = new World;
-  return *world;
-}
-
-std::string Hex(DWORD value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
-
-std::string Narrow(const WCHAR* text, std::size_t n) {
-  // Lines are ASCII; other characters are shown as \uXXXX.
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    const WCHAR c = text[i];
-    if (c >= 0x20 && c < 0x7F && c != u'"' && c != u'\\') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(c));
-      out += escape;
-    }
-  }
-  return out;
-}
-
-std::string FaceName(const LOGFONTW& lf) {
-  std::size_t n = 0;
-  while (n < LF_FACESIZE && lf.lfFaceName[n] != 0) ++n;
-  return Narrow(lf.lfFaceName, n);
-}
-
-HGDIOBJ AddObject(World& w, std::unique_ptr<GdiObject> object) {
-  if (!object->stock)
-    object->name = std::string(KindName(object->kind)) + "#" + std::to_string(w.nextNumber++);
-  HGDIOBJ handle = object.get();
-  w.objects[handle] = std::move(object);
-  return handle;
-}
-
-GdiObject* FindObject(World& w, HGDIOBJ handle) {
-  auto it = w.objects.find(handle);
-  return it == w.objects.end() ? nullptr : it->second.get();
-}
-
-// The stock objects exist from the first use on and are never deleted.
-HGDIOBJ Stock(World& w, int index) {
-  auto found = w.stock.find(index);
-  if (found != w.stock.end()) return found->second;
-  auto object = std::make_unique<GdiObject>();
-  object->stock = true;
-  switch (index) {
-    case WHITE_BRUSH:
-    case BLACK_BRUSH:
-      object->kind = Kind::Brush;
-      object->brush = {BS_SOLID, index == WHITE_BRUSH ? RGB(255, 255, 255) : RGB(0, 0, 0), 0};
-      object->name = index == WHITE_BRUSH ? "stock:WHITE_BRUSH" : "stock:BLACK_BRUSH";
-      break;
-    case NULL_BRUSH:
-      object->kind = Kind::Brush;
-      object->brush = {BS_NULL, 0, 0};
-      object->name = "stock:NULL_BRUSH";
-      break;
-    case WHITE_PEN:
-    case BLACK_PEN:
-      object->kind = Kind::Pen;
-      object->color = index == WHITE_PEN ? RGB(255, 255, 255) : RGB(0, 0, 0);
-      object->name = index == WHITE_PEN ? "stock:WHITE_PEN" : "stock:BLACK_PEN";
-      break;
-    case NULL_PEN:
-      object->kind = Kind::Pen;
-      object->penStyle = PS_NULL;
-      object->name = "stock:NULL_PEN";
-      break;
-    case SYSTEM_FONT:
-    case DEFAULT_GUI_FONT:
-      object->kind = Kind::Font;
-      object->font.lfHeight = 16;
-      object->font.lfWeight = FW_NORMAL;
-      object->name = index == SYSTEM_FONT ? "stock:SYSTEM_FONT" : "stock:DEFAULT_GUI_FONT";
-      break;
-    default:
-      return nullptr;
-  }
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  w.stock[index] = handle;
-  return handle;
-}
-
-Dc* FindDc(World& w, HDC hdc) {
-  auto it = w.dcs.find(hdc);
-  return it == w.dcs.end() ? nullptr : it->second.get();
-}
-
-std::string NameOf(World& w, HGDIOBJ handle) {
-  GdiObject* object = FindObject(w, handle);
-  return object == nullptr ? "null" : object->name;
-}
-
-// Runs `body` with the world locked and the DC found; an unknown DC fails the
-// call with ERROR_INVALID_HANDLE and answers `failure`.
-template <class R, class F>
-R WithDc(HDC hdc, R failure, F body) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  Dc* dc = FindDc(w, hdc);
-  if (dc == nullptr) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return failure;
-  }
-  return body(w, *dc);
+// Only a recording DC keeps lines; pixel DCs share the calls and draw.
+void Record(Dc& dc, std::string line) {
+  if (dc.recording) dc.record.push_back(std::move(line));
 }
 
 bool IsWide(WCHAR c) {
@@ -243,14 +83,9 @@ int SetIntMode(HDC hdc, int DcState::*field, int value, int low, int high, const
     }
     const int previous = dc.state.*field;
     dc.state.*field = value;
-    dc.record.push_back(std::string(name) + " " + std::to_string(value));
+    Record(dc, std::string(name) + " " + std::to_string(value));
     return previous;
   });
-}
-
-// Objects belong to no DC; every recording DC shows their creation and deletion.
-void RecordEverywhere(World& w, const std::string& line) {
-  for (auto& entry : w.dcs) entry.second->record.push_back(line);
 }
 
 }  // namespace
@@ -264,25 +99,33 @@ int WINAPI SaveDC(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
     dc.saved.push_back(dc.state);
     const int level = static_cast<int>(dc.saved.size());
-    dc.record.push_back("SaveDC " + std::to_string(level));
+    Record(dc, "SaveDC " + std::to_string(level));
     return level;
   });
 }
 
 BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
-  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     const int depth = static_cast<int>(dc.saved.size());
     // A negative level counts back from the latest save; a positive one names it.
     const int level = nSavedDC < 0 ? depth + 1 + nSavedDC : nSavedDC;
-    dc.record.push_back("RestoreDC " + std::to_string(nSavedDC));
+    Record(dc, "RestoreDC " + std::to_string(nSavedDC));
     if (level < 1 || level > depth) {
       dc.problems.push_back("RestoreDC " + std::to_string(nSavedDC) + " with " + std::to_string(depth) +
                             " saved states");
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    const HGDIOBJ oldBitmap = dc.state.bitmap;
     dc.state = dc.saved[static_cast<std::size_t>(level - 1)];
     dc.saved.resize(static_cast<std::size_t>(level - 1));
+    // A memory DC gets its saved bitmap back; the one it held is free again.
+    if (oldBitmap != dc.state.bitmap) {
+      if (GdiObject* old = FindObjectOf(w, oldBitmap, Kind::Bitmap); old != nullptr && !old->stock)
+        old->selectedInto = nullptr;
+      if (GdiObject* now = FindObjectOf(w, dc.state.bitmap, Kind::Bitmap); now != nullptr && !now->stock)
+        now->selectedInto = hdc;
+    }
     return TRUE;
   });
 }
@@ -295,7 +138,7 @@ UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
   return WithDc(hdc, static_cast<UINT>(GDI_ERROR), [&](World&, Dc& dc) {
     const UINT previous = dc.state.textAlign;
     dc.state.textAlign = align;
-    dc.record.push_back("SetTextAlign " + std::to_string(align));
+    Record(dc, "SetTextAlign " + std::to_string(align));
     return previous;
   });
 }
@@ -304,7 +147,7 @@ BOOL WINAPI SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
     if (lppt != nullptr) *lppt = dc.state.viewportOrigin;
     dc.state.viewportOrigin = {x, y};
-    dc.record.push_back("SetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    Record(dc, "SetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
     return TRUE;
   });
 }
@@ -328,8 +171,67 @@ COLORREF WINAPI SetTextColor(HDC hdc, COLORREF color) {
   return WithDc(hdc, static_cast<COLORREF>(0xFFFFFFFF), [&](World&, Dc& dc) {
     const COLORREF previous = dc.state.textColor;
     dc.state.textColor = color;
-    dc.record.push_back("SetTextColor " + Hex(color));
+    Record(dc, "SetTextColor " + Hex(color));
     return previous;
+  });
+}
+
+COLORREF WINAPI SetBkColor(HDC hdc, COLORREF color) {
+  return WithDc(hdc, CLR_INVALID, [&](World&, Dc& dc) {
+    const COLORREF previous = dc.state.bkColor;
+    dc.state.bkColor = color;
+    Record(dc, "SetBkColor " + Hex(color));
+    return previous;
+  });
+}
+
+COLORREF WINAPI GetBkColor(HDC hdc) {
+  return WithDc(hdc, CLR_INVALID, [](World&, Dc& dc) { return dc.state.bkColor; });
+}
+
+COLORREF WINAPI GetTextColor(HDC hdc) {
+  return WithDc(hdc, CLR_INVALID, [](World&, Dc& dc) { return dc.state.textColor; });
+}
+
+int WINAPI GetBkMode(HDC hdc) {
+  return WithDc(hdc, 0, [](World&, Dc& dc) { return dc.state.bkMode; });
+}
+
+UINT WINAPI GetTextAlign(HDC hdc) {
+  return WithDc(hdc, static_cast<UINT>(GDI_ERROR), [](World&, Dc& dc) { return dc.state.textAlign; });
+}
+
+int WINAPI GetMapMode(HDC hdc) {
+  return WithDc(hdc, 0, [](World&, Dc& dc) { return dc.state.mapMode; });
+}
+
+BOOL WINAPI SetWindowOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppt != nullptr) *lppt = dc.state.windowOrigin;
+    dc.state.windowOrigin = {x, y};
+    Record(dc, "SetWindowOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    return TRUE;
+  });
+}
+
+BOOL WINAPI GetViewportOrgEx(HDC hdc, LPPOINT lppoint) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppoint == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    *lppoint = dc.state.viewportOrigin;
+    return TRUE;
+  });
+}
+
+BOOL WINAPI OffsetViewportOrgEx(HDC hdc, int x, int y, LPPOINT lppt) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (lppt != nullptr) *lppt = dc.state.viewportOrigin;
+    dc.state.viewportOrigin.x += x;
+    dc.state.viewportOrigin.y += y;
+    Record(dc, "OffsetViewportOrgEx " + std::to_string(x) + "," + std::to_string(y));
+    return TRUE;
   });
 }
 
@@ -338,129 +240,17 @@ int WINAPI SetROP2(HDC hdc, int rop2) {
 }
 
 int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
+  return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording) return SelectClipPixels(w, dc, hrgn);
     // The recorder has no regions: only removing the clip is possible.
     if (hrgn != nullptr) {
       dc.problems.push_back("SelectClipRgn with a region the recorder cannot hold");
       SetLastError(ERROR_INVALID_HANDLE);
       return 0;
     }
-    dc.record.push_back("SelectClipRgn null");
+    Record(dc, "SelectClipRgn null");
     return SIMPLEREGION;
   });
-}
-
-HFONT WINAPI CreateFontIndirectW(const LOGFONTW* lplf) {
-  if (platform::ShouldFail("CreateFontIndirectW")) return nullptr;
-  if (lplf == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Font;
-  object->font = *lplf;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(
-      w, "CreateFontIndirectW " + NameOf(w, handle) + " height=" + std::to_string(lplf->lfHeight) +
-             " width=" + std::to_string(lplf->lfWidth) + " weight=" + std::to_string(lplf->lfWeight) +
-             " italic=" + std::to_string(lplf->lfItalic) +
-             " escapement=" + std::to_string(lplf->lfEscapement) + " face=\"" + FaceName(*lplf) + "\"");
-  return static_cast<HFONT>(handle);
-}
-
-HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
-  if (platform::ShouldFail("CreatePen")) return nullptr;
-  if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME || cWidth < 0) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Pen;
-  object->penStyle = iStyle;
-  object->penWidth = cWidth;
-  object->color = color;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(w, "CreatePen " + NameOf(w, handle) + " style=" + std::to_string(iStyle) +
-                          " width=" + std::to_string(cWidth) + " color=" + Hex(color));
-  return static_cast<HPEN>(handle);
-}
-
-HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
-  if (platform::ShouldFail("CreateBrushIndirect")) return nullptr;
-  if (plbrush == nullptr || plbrush->lbStyle > BS_HATCHED) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  auto object = std::make_unique<GdiObject>();
-  object->kind = Kind::Brush;
-  object->brush = *plbrush;
-  HGDIOBJ handle = AddObject(w, std::move(object));
-  RecordEverywhere(w, "CreateBrush " + NameOf(w, handle) + " style=" + std::to_string(plbrush->lbStyle) +
-                          " color=" + Hex(plbrush->lbColor) + " hatch=" + std::to_string(plbrush->lbHatch));
-  return static_cast<HBRUSH>(handle);
-}
-
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
-  const LOGBRUSH solid{BS_SOLID, color, 0};
-  return CreateBrushIndirect(&solid);
-}
-
-HGDIOBJ WINAPI GetStockObject(int i) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  return Stock(w, i);
-}
-
-HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h) {
-  return WithDc(hdc, static_cast<HGDIOBJ>(nullptr), [&](World& w, Dc& dc) -> HGDIOBJ {
-    GdiObject* object = FindObject(w, h);
-    if (object == nullptr) {
-      dc.problems.push_back("SelectObject of an unknown handle");
-      SetLastError(ERROR_INVALID_HANDLE);
-      return nullptr;
-    }
-    HGDIOBJ* slot = object->kind == Kind::Font  ? &dc.state.font
-                    : object->kind == Kind::Pen ? &dc.state.pen
-                                                : &dc.state.brush;
-    HGDIOBJ previous = *slot;
-    *slot = h;
-    dc.record.push_back("SelectObject " + object->name);
-    return previous;
-  });
-}
-
-BOOL WINAPI DeleteObject(HGDIOBJ ho) {
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.mutex);
-  GdiObject* object = FindObject(w, ho);
-  if (object == nullptr) {
-    for (auto& [h, dc] : w.dcs) {
-      (void)h;
-      dc->problems.push_back("DeleteObject of an unknown handle");
-    }
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  // Stock objects survive every delete.
-  if (object->stock) return TRUE;
-  // An object still selected into a DC is not deleted.
-  for (auto& [h, dc] : w.dcs) {
-    (void)h;
-    const DcState& s = dc->state;
-    if (s.font == ho || s.pen == ho || s.brush == ho) {
-      dc->problems.push_back("DeleteObject of " + object->name + " while it is selected");
-      return FALSE;
-    }
-  }
-  RecordEverywhere(w, "DeleteObject " + object->name);
-  w.objects.erase(ho);
-  return TRUE;
 }
 
 BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
@@ -470,17 +260,18 @@ BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
-    dc.record.push_back("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" +
-                        Narrow(lpString, static_cast<std::size_t>(c)) +
-                        "\" font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor) +
-                        " align=" + std::to_string(dc.state.textAlign) +
-                        " bk=" + std::to_string(dc.state.bkMode));
+    if (!dc.recording) return TextOutPixels(w, dc, x, y, 0, nullptr, lpString, c, nullptr);
+    Record(dc, "TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" +
+                   Narrow(lpString, static_cast<std::size_t>(c)) + "\" font=" + NameOf(w, dc.state.font) +
+                   " color=" + Hex(dc.state.textColor) + " align=" + std::to_string(dc.state.textAlign) +
+                   " bk=" + std::to_string(dc.state.bkMode));
     return TRUE;
   });
 }
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
   return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording) return DrawTextPixels(w, dc, lpchText, cchText, lprc, format);
     // Word wrapping and tab expansion are not modelled; refuse rather than guess.
     const UINT known = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM | DT_SINGLELINE | DT_NOCLIP |
                        DT_CALCRECT | DT_NOPREFIX | DT_EXTERNALLEADING;
@@ -515,14 +306,14 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     if (format & DT_CALCRECT) {
       lprc->right = lprc->left + width;
       lprc->bottom = lprc->top + height;
-      dc.record.push_back("DrawTextW calc \"" + shown + "\" font=" + NameOf(w, dc.state.font) + " -> " +
-                          std::to_string(width) + "x" + std::to_string(height));
+      Record(dc, "DrawTextW calc \"" + shown + "\" font=" + NameOf(w, dc.state.font) + " -> " +
+                     std::to_string(width) + "x" + std::to_string(height));
       return static_cast<int>(height);
     }
-    dc.record.push_back("DrawTextW \"" + shown + "\" (" + std::to_string(lprc->left) + "," +
-                        std::to_string(lprc->top) + ")-(" + std::to_string(lprc->right) + "," +
-                        std::to_string(lprc->bottom) + ") format=" + Hex(format) +
-                        " font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor));
+    Record(dc, "DrawTextW \"" + shown + "\" (" + std::to_string(lprc->left) + "," +
+                   std::to_string(lprc->top) + ")-(" + std::to_string(lprc->right) + "," +
+                   std::to_string(lprc->bottom) + ") format=" + Hex(format) +
+                   " font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor));
     return static_cast<int>(height);
   });
 }
@@ -533,17 +324,19 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
     }
+    if (!dc.recording) return PolygonPixels(w, dc, apt, cpt);
     std::string line = "Polygon";
     for (int i = 0; i < cpt; ++i) line += " " + std::to_string(apt[i].x) + "," + std::to_string(apt[i].y);
-    dc.record.push_back(line + ShapeTail(w, dc));
+    Record(dc, line + ShapeTail(w, dc));
     return TRUE;
   });
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
-    dc.record.push_back("Ellipse (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
-                        std::to_string(right) + "," + std::to_string(bottom) + ")" + ShapeTail(w, dc));
+    if (!dc.recording) return EllipsePixels(w, dc, left, top, right, bottom);
+    Record(dc, "Ellipse (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
+                   std::to_string(right) + "," + std::to_string(bottom) + ")" + ShapeTail(w, dc));
     return TRUE;
   });
 }
@@ -551,18 +344,21 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                          int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
                          UINT iUsage, DWORD rop) {
-  return WithDc(hdc, 0, [&](World&, Dc& dc) {
+  return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    if (!dc.recording)
+      return StretchDibPixels(w, dc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight,
+                              lpBits, lpbmi, iUsage, rop);
     if (lpBits == nullptr || lpbmi == nullptr || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
         (iUsage != DIB_RGB_COLORS && iUsage != DIB_PAL_COLORS)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return 0;
     }
     const BITMAPINFOHEADER& h = lpbmi->bmiHeader;
-    dc.record.push_back("StretchDIBits dest=" + std::to_string(xDest) + "," + std::to_string(yDest) + "+" +
-                        std::to_string(DestWidth) + "x" + std::to_string(DestHeight) + " src=" +
-                        std::to_string(xSrc) + "," + std::to_string(ySrc) + "+" + std::to_string(SrcWidth) +
-                        "x" + std::to_string(SrcHeight) + " dib=" + std::to_string(h.biWidth) + "x" +
-                        std::to_string(h.biHeight) + "@" + std::to_string(h.biBitCount) + " rop=" + Hex(rop));
+    Record(dc, "StretchDIBits dest=" + std::to_string(xDest) + "," + std::to_string(yDest) + "+" +
+                   std::to_string(DestWidth) + "x" + std::to_string(DestHeight) + " src=" +
+                   std::to_string(xSrc) + "," + std::to_string(ySrc) + "+" + std::to_string(SrcWidth) + "x" +
+                   std::to_string(SrcHeight) + " dib=" + std::to_string(h.biWidth) + "x" +
+                   std::to_string(h.biHeight) + "@" + std::to_string(h.biBitCount) + " rop=" + Hex(rop));
     // The answer is the number of scan lines copied.
     return SrcHeight < 0 ? -SrcHeight : SrcHeight;
   });
@@ -570,14 +366,14 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 
 int WINAPI StartPage(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
-    dc.record.push_back("StartPage");
+    Record(dc, "StartPage");
     return 1;
   });
 }
 
 int WINAPI EndPage(HDC hdc) {
   return WithDc(hdc, 0, [](World&, Dc& dc) {
-    dc.record.push_back("EndPage");
+    Record(dc, "EndPage");
     return 1;
   });
 }
@@ -599,8 +395,8 @@ int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjO
   const int result =
       handler ? handler(iEscape, input, reinterpret_cast<BYTE*>(lpOutData), lpOutData ? cjOutput : 0) : 0;
   WithDc(hdc, 0, [&](World&, Dc& dc) {
-    dc.record.push_back("ExtEscape " + Hex(static_cast<DWORD>(iEscape)) + " in=" + std::to_string(cjInput) +
-                        " out=" + std::to_string(cjOutput) + " -> " + std::to_string(result));
+    Record(dc, "ExtEscape " + Hex(static_cast<DWORD>(iEscape)) + " in=" + std::to_string(cjInput) +
+                   " out=" + std::to_string(cjOutput) + " -> " + std::to_string(result));
     return 0;
   });
   return result;
@@ -614,13 +410,10 @@ HDC CreateRecordingDC(EscapeHandler escape) {
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.mutex);
   auto dc = std::make_unique<Dc>();
+  dc->recording = true;
   dc->escape = std::move(escape);
-  dc->state.font = Stock(w, SYSTEM_FONT);
-  dc->state.pen = Stock(w, BLACK_PEN);
-  dc->state.brush = Stock(w, WHITE_BRUSH);
-  HDC handle = reinterpret_cast<HDC>(dc.get());
-  w.dcs[handle] = std::move(dc);
-  return handle;
+  SetDefaultObjects(w, *dc);
+  return AddDc(w, std::move(dc));
 }
 
 std::vector<std::string> TakeDcRecord(HDC hdc) {
@@ -653,7 +446,11 @@ std::vector<std::string> FinishRecordingDC(HDC hdc) {
       continue;
     }
     problems.push_back(it->second->name + " was never deleted");
-    it = w.objects.erase(it);
+    // One still in use by a pixel DC stays alive for that DC.
+    if (IsSelectedAnywhere(w, it->first))
+      ++it;
+    else
+      it = w.objects.erase(it);
   }
   return problems;
 }

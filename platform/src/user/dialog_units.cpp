@@ -11,9 +11,23 @@ namespace {
 constexpr BYTE kDefaultCharset = 1;  // DEFAULT_CHARSET
 }  // namespace
 
+SIZE MeasureBaseUnits(HFONT font) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return SIZE{8, 16};
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+  TEXTMETRICW tm{};
+  SIZE extent{0, 0};
+  static const WCHAR kAlphabet[] = TEXT("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const bool ok = GetTextMetricsW(dc, &tm) && GetTextExtentPoint32W(dc, kAlphabet, 52, &extent);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  if (!ok || tm.tmHeight <= 0) return SIZE{8, 16};
+  // The average width of the letters, rounded to the nearest pixel.
+  return SIZE{(extent.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
 SIZE SystemFontBaseUnits() {
-  const int dpi = CurrentDpi();
-  return SIZE{MulDiv(8, dpi, 96), MulDiv(16, dpi, 96)};
+  return MeasureBaseUnits(nullptr);
 }
 
 DialogFont MakeDialogFont(const DialogTemplate& t) {
@@ -29,6 +43,7 @@ DialogFont MakeDialogFont(const DialogTemplate& t) {
   std::copy_n(t.face.begin(), n, lf.lfFaceName);
   out.font = CreateFontIndirectW(&lf);
   out.owned = out.font != nullptr;
+  if (out.font != nullptr) out.baseUnits = MeasureBaseUnits(out.font);
   return out;
 }
 

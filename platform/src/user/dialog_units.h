@@ -22,5 +22,7 @@ void FreeDialogFont(DialogFont& font);
 
 // The base units of the system font at the screen's resolution.
 SIZE SystemFontBaseUnits();
+// The base units of a font: its average letter width and its height.
+SIZE MeasureBaseUnits(HFONT font);
 
 }  // namespace platform::user

@@ -12,6 +12,7 @@
 #include "dialog_state.h"
 #include "dialog_template.h"
 #include "dialog_units.h"
+#include "painting_internal.h"
 #include "thread_state.h"
 #include "window_table.h"
 
@@ -411,6 +412,17 @@ extern "C" LRESULT WINAPI DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPAR
                                         : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0 ? TRUE : FALSE);
       if (target != nullptr) SetFocus(target);
       return 0;
+    }
+    case WM_ERASEBKGND: {
+      // A dialog's background is the brush its procedure gives for itself.
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      auto brush = reinterpret_cast<HBRUSH>(
+          SendMessageW(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog)));
+      if (brush == nullptr) brush = DefaultControlBrush(WM_CTLCOLORDLG, dc);
+      RECT client{};
+      GetClientRect(dialog, &client);
+      FillRect(dc, &client, brush);
+      return 1;
     }
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(d->font);

@@ -10,6 +10,7 @@
 
 #include "../kernel/clock.h"
 #include "dialog_state.h"
+#include "painting_internal.h"
 #include "thread_state.h"
 #include "window_table.h"
 
@@ -461,11 +462,21 @@ extern "C" LRESULT WINAPI DefWindowProcW(HWND window, UINT msg, WPARAM wParam, L
     case WM_CLOSE:
       DestroyWindow(window);
       return 0;
-    case WM_PAINT:
-      ValidateRect(window, nullptr);
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (BeginPaint(window, &ps) != nullptr) EndPaint(window, &ps);
       return 0;
+    }
     case WM_ERASEBKGND:
-      return 0;
+      return EraseWithClassBrush(window, reinterpret_cast<HDC>(wParam)) ? 1 : 0;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+      return reinterpret_cast<LRESULT>(DefaultControlBrush(msg, reinterpret_cast<HDC>(wParam)));
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE &&
           (GetFocus() == nullptr || (GetFocus() != window && !IsChild(window, GetFocus())))) {

@@ -2,12 +2,16 @@
 // style, sizes scaled from 96 DPI to the screen's resolution.
 #include <windows.h>
 
+#include "../gdi/gdi_world.h"
 #include "thread_state.h"
 
 namespace platform::user {
 
+// The display's resolution is the pixel GDI's (LOGPIXELSY), which tests set.
 int CurrentDpi() {
-  return 96;
+  gdi::World& world = gdi::TheWorld();
+  gdi::WorldLock lock(world.mutex);
+  return world.dpi;
 }
 
 }  // namespace platform::user

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../gdi/window_surface.h"
 #include "window_internal.h"
 
 namespace platform::user {
@@ -56,6 +57,9 @@ struct Window {
   bool needsErase = false;
   RECT update{};
   bool redraw = true;
+
+  // Top-level windows: the pixels of the whole window rectangle.
+  gdi::WindowSurfacePtr surface;
 
   // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL): SB_HORZ, SB_VERT.
   SCROLLINFO scroll[2]{};

@@ -528,6 +528,9 @@ extern "C" HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR
     }
   }
   const HWND handle = w->handle;
+  if (!child)
+    w->surface =
+        platform::gdi::CreateWindowSurface(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
 
   CREATESTRUCTW cs{};
   cs.lpCreateParams = param;
@@ -964,6 +967,10 @@ extern "C" BOOL WINAPI SetWindowPos(HWND window, HWND after, int x, int y, int c
   const bool moved = old.left != w->rect.left || old.top != w->rect.top;
   const bool sized = old.right - old.left != w->rect.right - w->rect.left ||
                      old.bottom - old.top != w->rect.bottom - w->rect.top;
+  if (sized && w->surface) {
+    platform::gdi::ResizeWindowSurface(w->surface, w->rect.right - w->rect.left,
+                                       w->rect.bottom - w->rect.top);
+  }
   SendMessageW(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (sized) {
     RECT client{};

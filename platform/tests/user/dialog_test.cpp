@@ -38,7 +38,7 @@ struct ControlRow {
   const WCHAR* className;
   const WCHAR* text;
   DWORD styleBits;
-  RECT units;  // the template's x, y, x + cx, y + cy
+  RECT units;  // the template's x, y, cx, cy
 };
 
 void ExpectControls(HWND dialog, const std::vector<ControlRow>& rows) {
@@ -49,8 +49,10 @@ void ExpectControls(HWND dialog, const std::vector<ControlRow>& rows) {
     EXPECT_EQ(platform::testing::WindowClass(control), Text(row.className));
     EXPECT_EQ(platform::testing::WindowText(control), Text(row.text));
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE)) & row.styleBits, row.styleBits);
-    RECT expected = row.units;
-    ASSERT_TRUE(MapDialogRect(dialog, &expected));
+    // Place and size map apart, as the dialog manager maps them.
+    RECT mapped = row.units;
+    ASSERT_TRUE(MapDialogRect(dialog, &mapped));
+    const RECT expected{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
     RECT actual{};
     GetWindowRect(control, &actual);
     MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&actual), 2);
@@ -66,11 +68,11 @@ TEST_F(Dialogs, TemplatesOfBothFormatsGiveEachControlItsClassIdStyleTextAndPlace
   EXPECT_EQ(platform::testing::WindowText(classic), TEXT("Classic"));
   ExpectControls(
       classic, {
-                   {kLabel, TEXT("Static"), TEXT("Name:"), SS_LEFT | WS_GROUP, {7, 9, 37, 17}},
-                   {kName, TEXT("Edit"), TEXT(""), ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, {40, 7, 140, 21}},
-                   {kDuplex, TEXT("Button"), TEXT("Duplex"), BS_AUTOCHECKBOX | WS_TABSTOP, {7, 30, 67, 40}},
-                   {IDOK, TEXT("Button"), TEXT("OK"), BS_DEFPUSHBUTTON | WS_TABSTOP, {70, 100, 120, 114}},
-                   {IDCANCEL, TEXT("Button"), TEXT("Cancel"), WS_TABSTOP, {124, 100, 174, 114}},
+                   {kLabel, TEXT("Static"), TEXT("Name:"), SS_LEFT | WS_GROUP, {7, 9, 30, 8}},
+                   {kName, TEXT("Edit"), TEXT(""), ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, {40, 7, 100, 14}},
+                   {kDuplex, TEXT("Button"), TEXT("Duplex"), BS_AUTOCHECKBOX | WS_TABSTOP, {7, 30, 60, 10}},
+                   {IDOK, TEXT("Button"), TEXT("OK"), BS_DEFPUSHBUTTON | WS_TABSTOP, {70, 100, 50, 14}},
+                   {IDCANCEL, TEXT("Button"), TEXT("Cancel"), WS_TABSTOP, {124, 100, 50, 14}},
                });
   RECT client{};
   GetClientRect(classic, &client);
@@ -84,13 +86,13 @@ TEST_F(Dialogs, TemplatesOfBothFormatsGiveEachControlItsClassIdStyleTextAndPlace
   ASSERT_NE(extended, nullptr) << GetLastError();
   ExpectControls(
       extended, {
-                    {kCopies, TEXT("Edit"), TEXT(""), ES_NUMBER | WS_TABSTOP, {50, 7, 90, 21}},
-                    {kGroup, TEXT("Button"), TEXT("Colour"), BS_GROUPBOX, {7, 28, 117, 68}},
-                    {kColor, TEXT("Button"), TEXT("Colour"), BS_AUTORADIOBUTTON | WS_GROUP, {14, 40, 74, 50}},
-                    {kMono, TEXT("Button"), TEXT("Mono"), BS_AUTORADIOBUTTON, {14, 52, 74, 62}},
-                    {kList, TEXT("ListBox"), TEXT(""), LBS_SORT | LBS_NOTIFY | WS_VSCROLL, {125, 7, 233, 67}},
-                    {kCombo, TEXT("ComboBox"), TEXT(""), CBS_DROPDOWNLIST, {7, 76, 117, 156}},
-                    {kScroll, TEXT("ScrollBar"), TEXT(""), SBS_HORZ, {7, 100, 117, 110}},
+                    {kCopies, TEXT("Edit"), TEXT(""), ES_NUMBER | WS_TABSTOP, {50, 7, 40, 14}},
+                    {kGroup, TEXT("Button"), TEXT("Colour"), BS_GROUPBOX, {7, 28, 110, 40}},
+                    {kColor, TEXT("Button"), TEXT("Colour"), BS_AUTORADIOBUTTON | WS_GROUP, {14, 40, 60, 10}},
+                    {kMono, TEXT("Button"), TEXT("Mono"), BS_AUTORADIOBUTTON, {14, 52, 60, 10}},
+                    {kList, TEXT("ListBox"), TEXT(""), LBS_SORT | LBS_NOTIFY | WS_VSCROLL, {125, 7, 108, 60}},
+                    {kCombo, TEXT("ComboBox"), TEXT(""), CBS_DROPDOWNLIST, {7, 76, 110, 80}},
+                    {kScroll, TEXT("ScrollBar"), TEXT(""), SBS_HORZ, {7, 100, 110, 10}},
                 });
   // The dialog's font reaches the dialog and every control.
   const HFONT font = reinterpret_cast<HFONT>(SendMessageW(extended, WM_GETFONT, 0, 0));

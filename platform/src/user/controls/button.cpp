@@ -5,6 +5,7 @@
 
 #include "../window_internal.h"
 #include "control_base.h"
+#include "control_paint.h"
 
 namespace platform::user::controls {
 namespace {
@@ -81,6 +82,86 @@ void Clicked(HWND window, ButtonState& s) {
       break;
   }
   NotifyParent(window, BN_CLICKED);
+}
+
+void Paint(HWND window, ButtonState& s) {
+  const UINT type = TypeOf(window);
+  ControlPaint paint(window, s.font, WM_CTLCOLORBTN);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  if (type == BS_OWNERDRAW) {
+    const UINT state = (s.pushed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0);
+    SendDrawItem(window, dc, ODT_BUTTON, 0, ODA_DRAWENTIRE, state, r, 0);
+    return;
+  }
+  const WString text = StoredWindowText(window);
+  const int length = static_cast<int>(text.size());
+  if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || (StyleOf(window) & BS_PUSHLIKE) != 0) {
+    const bool down = s.pushed || (IsCheckType(type) && s.check == BST_CHECKED);
+    DrawBox(dc, r, down);
+    if (type == BS_DEFPUSHBUTTON) FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    RECT label = r;
+    if (down) OffsetRect(&label, 1, 1);
+    DrawLabel(dc, text.c_str(), length, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
+    return;
+  }
+  FillRect(dc, &r, paint.background());
+  if (type == BS_GROUPBOX) {
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
+    FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DSHADOW));
+    if (length > 0) {
+      SIZE extent{};
+      GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+      RECT label{r.left + 8, r.top, r.left + 12 + extent.cx, r.top + tm.tmHeight};
+      FillRect(dc, &label, paint.background());
+      label.left += 2;
+      DrawLabel(dc, text.c_str(), length, label, DT_LEFT | DT_SINGLELINE, enabled);
+    }
+    return;
+  }
+  // Check boxes and radio buttons: a 13-pixel mark, then the text.
+  const int box = MulDiv(13, GetSystemMetrics(SM_CXMENUCHECK), 13);
+  const int top = r.top + (r.bottom - r.top - box) / 2;
+  RECT mark{r.left, top, r.left + box, top + box};
+  const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+  if (radio) {
+    HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
+    if (s.check == BST_CHECKED) {
+      SelectObject(dc, GetSysColorBrush(COLOR_WINDOWTEXT));
+      Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+  } else {
+    DrawWell(dc, mark,
+             GetSysColorBrush(s.check == BST_INDETERMINATE || !enabled ? COLOR_3DFACE : COLOR_WINDOW));
+    if (s.check != BST_UNCHECKED) {
+      // A tick of two strokes.
+      const HBRUSH ink = GetSysColorBrush(s.check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_3DSHADOW);
+      for (int i = 0; i < 3; ++i) {
+        const RECT a{mark.left + 3 + i, mark.top + 5 + i, mark.left + 4 + i, mark.top + 8 + i};
+        FillRect(dc, &a, ink);
+      }
+      for (int i = 0; i < 4; ++i) {
+        const RECT b{mark.left + 6 + i, mark.top + 6 - i, mark.left + 7 + i, mark.top + 9 - i};
+        FillRect(dc, &b, ink);
+      }
+    }
+  }
+  RECT label{mark.right + 4, r.top, r.right, r.bottom};
+  DrawLabel(dc, text.c_str(), length, label, DT_LEFT | DT_VCENTER | DT_SINGLELINE, enabled);
+  if (s.focused && length > 0) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+    RECT focus{label.left - 1, label.top, label.left + extent.cx + 1, label.bottom};
+    FrameRect(dc, &focus, GetSysColorBrush(COLOR_3DSHADOW));
+  }
 }
 
 void SetPushed(HWND window, ButtonState& s, bool pushed) {
@@ -190,6 +271,11 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcW(window, msg, wParam, lParam);
       InvalidateRect(window, nullptr, TRUE);

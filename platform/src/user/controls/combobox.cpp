@@ -12,6 +12,7 @@
 #include "../window_internal.h"
 #include "combobox_internal.h"
 #include "control_base.h"
+#include "control_paint.h"
 #include "list_model.h"
 
 namespace platform::user::controls {
@@ -160,6 +161,45 @@ void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
   SetStoredWindowText(window, text);
   InvalidateRect(window, nullptr, TRUE);
   NotifyParent(window, CBN_EDITCHANGE);
+}
+
+void Paint(HWND window, ComboState& s) {
+  const DWORD style = StyleOf(window);
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  ControlPaint paint(window, s.font,
+                     KindOf(window) == CBS_DROPDOWNLIST ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  FillRect(dc, &r, paint.background());
+  // The closed combo: a field and an arrow button, as tall as the field.
+  const int height = std::min<int>(r.bottom, static_cast<int>(s.fieldHeight) + 6);
+  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
+  const RECT field{0, 0, r.right - arrow, height};
+  DrawWell(dc, field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+  const RECT button{r.right - arrow, 0, r.right, height};
+  DrawBox(dc, button, s.dropped);
+  const int cx = (button.left + button.right) / 2;
+  const int cy = height / 2;
+  for (int i = 0; i < 4; ++i) {
+    const RECT line{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i};
+    FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  }
+  RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+  if (IsOwnerDraw(style)) {
+    const ULONG_PTR data =
+        s.list.Valid(s.list.current) ? s.list.entries[static_cast<std::size_t>(s.list.current)].data : 0;
+    SendDrawItem(window, dc, ODT_COMBOBOX, static_cast<UINT>(s.list.current), ODA_DRAWENTIRE,
+                 ODS_COMBOBOXEDIT | (s.focused ? ODS_SELECTED | ODS_FOCUS : 0), inner, data);
+    return;
+  }
+  const WString text = StoredWindowText(window);
+  if (s.focused && KindOf(window) == CBS_DROPDOWNLIST) {
+    FillRect(dc, &inner, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  }
+  DrawLabel(dc, text.c_str(), static_cast<int>(text.size()), inner,
+            DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
 }
 
 LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -420,6 +460,11 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_NCDESTROY: {
       const std::vector<ListEntry> gone = std::move(s.list.entries);
       s.list = ListModel();

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "../../kernel/text.h"
-#include "../thread_state.h"
 
 namespace platform::user::controls {
 
@@ -25,8 +24,14 @@ bool HandleCommonMessage(HWND window, ControlState& state, UINT msg, WPARAM wPar
 }
 
 UINT ListItemHeight(HFONT font) {
-  (void)font;
-  return static_cast<UINT>(MulDiv(16, CurrentDpi(), 96));
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return 16;
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? font : GetStockObject(SYSTEM_FONT));
+  TEXTMETRICW tm{};
+  const bool ok = GetTextMetricsW(dc, &tm) != FALSE;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return ok && tm.tmHeight > 0 ? static_cast<UINT>(tm.tmHeight) : 16;
 }
 
 int CompareNoCase(const WString& a, const WString& b) {

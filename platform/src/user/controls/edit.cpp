@@ -9,6 +9,7 @@
 #include "../../kernel/text.h"
 #include "../window_internal.h"
 #include "control_base.h"
+#include "control_paint.h"
 
 namespace platform::user::controls {
 namespace {
@@ -133,6 +134,38 @@ std::size_t LineLength(const WString& text, std::size_t start) {
   if (end == WString::npos) end = text.size();
   if (end > start && text[end - 1] == u'\r') --end;
   return end - start;
+}
+
+void Paint(HWND window, EditState& s) {
+  const DWORD style = StyleOf(window);
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  // A read-only or disabled edit takes the colours of a static.
+  const UINT colors = enabled && (style & ES_READONLY) == 0 ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC;
+  ControlPaint paint(window, s.font, colors);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  FillRect(dc, &r, paint.background());
+  WString text = TextOf(window);
+  if (s.passwordChar != 0) text.assign(text.size(), s.passwordChar);
+  RECT area{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  UINT format = DT_NOPREFIX | DT_EXPANDTABS;
+  if ((style & ES_MULTILINE) == 0) format |= DT_SINGLELINE;
+  if ((style & ES_MULTILINE) != 0 && (style & ES_AUTOHSCROLL) == 0) format |= DT_WORDBREAK;
+  if ((style & 3) == ES_CENTER) format |= DT_CENTER;
+  if ((style & 3) == ES_RIGHT) format |= DT_RIGHT;
+  DrawLabel(dc, text.c_str(), static_cast<int>(text.size()), area, format, enabled);
+  ClampSelection(window, s);
+  if (s.focused && s.selEnd > s.selStart && (format & DT_SINGLELINE) != 0) {
+    // The selection shows inverted over the text.
+    SIZE before{}, upto{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(s.selStart), &before);
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(s.selEnd), &upto);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const RECT selected{area.left + before.cx, area.top, area.left + upto.cx, area.top + tm.tmHeight};
+    InvertRect(dc, &selected);
+  }
 }
 
 LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -349,6 +382,11 @@ LRESULT CALLBACK EditProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case EM_GETFIRSTVISIBLELINE:
       return 0;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;

@@ -9,6 +9,7 @@
 
 #include "../window_internal.h"
 #include "control_base.h"
+#include "control_paint.h"
 #include "combobox_internal.h"
 #include "list_model.h"
 
@@ -116,6 +117,35 @@ void UserSelect(HWND window, ListBoxState& s, int index) {
   if (index >= s.list.top + rows) s.list.top = index - rows + 1;
   InvalidateRect(window, nullptr, TRUE);
   if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SELCHANGE);
+}
+
+void Paint(HWND window, ListBoxState& s) {
+  const DWORD style = StyleOf(window);
+  ControlPaint paint(window, s.font, WM_CTLCOLORLISTBOX);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  FillRect(dc, &r, paint.background());
+  const bool enabled = IsWindowEnabled(window) != FALSE;
+  int y = 0;
+  for (int i = s.list.top; i < s.list.Count() && y < r.bottom; ++i) {
+    const ListEntry& e = s.list.entries[static_cast<std::size_t>(i)];
+    const int h = static_cast<int>((style & LBS_OWNERDRAWVARIABLE) != 0 ? e.height : s.itemHeight);
+    const RECT row{0, y, r.right, y + h};
+    const UINT state = (e.selected ? ODS_SELECTED : 0) | (s.focused && i == s.list.current ? ODS_FOCUS : 0);
+    if (IsOwnerDraw(style)) {
+      SendDrawItem(window, dc, ODT_LISTBOX, static_cast<UINT>(i), ODA_DRAWENTIRE, state, row, e.data);
+    } else {
+      if (e.selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+      const COLORREF old = SetTextColor(dc, GetSysColor(e.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+      RECT text = row;
+      text.left += 2;
+      DrawLabel(dc, e.text.c_str(), static_cast<int>(e.text.size()), text,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, enabled);
+      SetTextColor(dc, old);
+    }
+    y += h;
+  }
 }
 
 LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -370,6 +400,11 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_NCDESTROY: {
       const std::vector<ListEntry> gone = std::move(s.list.entries);
       s.list = ListModel();

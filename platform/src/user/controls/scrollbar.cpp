@@ -7,6 +7,7 @@
 
 #include "../window_table.h"
 #include "control_base.h"
+#include "control_paint.h"
 #include "scrollbar_internal.h"
 
 namespace platform::user::controls {
@@ -45,6 +46,34 @@ void Copy(const SCROLLINFO& si, SCROLLINFO* out) {
   if ((out->fMask & SIF_PAGE) != 0) out->nPage = si.nPage;
   if ((out->fMask & SIF_POS) != 0) out->nPos = si.nPos;
   if ((out->fMask & SIF_TRACKPOS) != 0) out->nTrackPos = si.nTrackPos;
+}
+
+void Paint(HWND window, ScrollState& s) {
+  ControlPaint paint(window, s.font, WM_CTLCOLORSCROLLBAR);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  const bool vertical = (StyleOf(window) & SBS_VERT) != 0;
+  FillRect(dc, &r, paint.background());
+  // Arrow boxes at both ends, the thumb between them at the position.
+  const int length = vertical ? r.bottom : r.right;
+  const int breadth = vertical ? r.right : r.bottom;
+  const int arrow = std::min(breadth, length / 2);
+  const RECT first = vertical ? RECT{0, 0, r.right, arrow} : RECT{0, 0, arrow, r.bottom};
+  const RECT last =
+      vertical ? RECT{0, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, 0, r.right, r.bottom};
+  DrawBox(dc, first, false);
+  DrawBox(dc, last, false);
+  const int track = length - 2 * arrow;
+  const int span = s.info.nMax - s.info.nMin + 1;
+  if (track <= 0 || span <= 0 || !IsWindowEnabled(window)) return;
+  int thumb = s.info.nPage > 0 ? MulDiv(track, static_cast<int>(s.info.nPage), span) : breadth;
+  thumb = std::clamp(thumb, std::min(8, track), track);
+  const int room = MaxPosition(s.info) - s.info.nMin;
+  const int offset = room > 0 ? MulDiv(track - thumb, s.info.nPos - s.info.nMin, room) : 0;
+  const RECT box = vertical ? RECT{0, arrow + offset, r.right, arrow + offset + thumb}
+                            : RECT{arrow + offset, 0, arrow + offset + thumb, r.bottom};
+  DrawBox(dc, box, false);
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -133,6 +162,11 @@ LRESULT CALLBACK ScrollBarProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_ENABLE:
       InvalidateRect(window, nullptr, TRUE);
       return 0;
+    case WM_PAINT:
+      Paint(window, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
     default:
       return DefWindowProcW(window, msg, wParam, lParam);
   }

@@ -1,0 +1,25 @@
+// The pixel side of calls that a recording DC records instead: device
+// context functions shared by both kinds call these for pixel DCs. The world
+// is locked by the caller.
+#pragma once
+
+#include <windows.h>
+
+#include "gdi_world.h"
+
+namespace platform::gdi {
+
+BOOL PolygonPixels(World& w, Dc& dc, const POINT* points, int count);
+BOOL EllipsePixels(World& w, Dc& dc, int left, int top, int right, int bottom);
+int StretchDibPixels(World& w, Dc& dc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc,
+                     int ySrc, int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
+                     UINT iUsage, DWORD rop);
+BOOL TextOutPixels(World& w, Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
+                   const INT* dx);
+int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT format);
+
+// Sets the clip of a pixel DC from a region (null removes it); answers the
+// region type.
+int SelectClipPixels(World& w, Dc& dc, HRGN region);
+
+}  // namespace platform::gdi

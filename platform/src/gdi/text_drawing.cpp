@@ -1,0 +1,352 @@
+// Text on pixel DCs: metrics, extents, TextOutW/ExtTextOutW and DrawTextW,
+// glyphs rendered by FreeType without anti-aliasing.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
+#include "../failure_injection.h"
+#include "font_catalogue.h"
+#include "pixel_drawing.h"
+#include "raster_ops.h"
+
+namespace platform::gdi {
+
+namespace {
+
+bool RealizeSelected(World& w, Dc& dc, RealizedFont* font) {
+  const GdiObject* object = FindObjectOf(w, dc.state.font, Kind::Font);
+  return object != nullptr && RealizeFont(w, object->font, font);
+}
+
+int Width(RealizedFont& font, const WCHAR* text, std::size_t n) {
+  int width = 0;
+  for (std::size_t i = 0; i < n; ++i) width += AdvanceOf(font, text[i]);
+  return width;
+}
+
+bool Cut(const RECT& a, const RECT& b, RECT* out) {
+  *out = RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+  return out->left < out->right && out->top < out->bottom;
+}
+
+// Draws a run of text whose baseline starts at device point `origin`;
+// `limit` (device) cuts it further when set. Answers the run's width.
+int DrawRun(World& w, Dc& dc, RealizedFont& font, double ox, double oy, const WCHAR* text, std::size_t n,
+            const INT* dx, bool opaque, const std::optional<RECT>& limit, int underlineIndex) {
+  Surface* target = TargetOf(w, dc);
+  std::vector<RECT> areas;
+  for (const RECT& r : DrawableRects(w, dc)) {
+    RECT cut = r;
+    if (limit && !Cut(r, *limit, &cut)) continue;
+    areas.push_back(cut);
+  }
+  std::vector<int> advances;
+  int width = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    advances.push_back(dx != nullptr ? dx[i] : AdvanceOf(font, text[i]));
+    width += advances.back();
+  }
+  const double c = std::cos(font.angle), s = std::sin(font.angle);
+  const TEXTMETRICW& tm = font.metrics;
+  if (opaque) {
+    // The cell behind level or quarter-turned text is a rectangle.
+    const double corners[4][2] = {{ox + s * -tm.tmAscent, oy + c * -tm.tmAscent},
+                                  {ox + s * -tm.tmAscent + c * width, oy + c * -tm.tmAscent - s * width},
+                                  {ox + s * tm.tmDescent, oy + c * tm.tmDescent},
+                                  {ox + s * tm.tmDescent + c * width, oy + c * tm.tmDescent - s * width}};
+    const bool square = std::fabs(c * s) < 1e-9;
+    if (square) {
+      RECT box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+      for (const auto& p : corners) {
+        box.left = std::min<LONG>(box.left, std::lround(p[0]));
+        box.top = std::min<LONG>(box.top, std::lround(p[1]));
+        box.right = std::max<LONG>(box.right, std::lround(p[0]));
+        box.bottom = std::max<LONG>(box.bottom, std::lround(p[1]));
+      }
+      if (limit) Cut(box, *limit, &box);
+      const std::vector<RECT> saved = dc.state.clip;
+      const bool wasClipped = dc.state.clipped;
+      dc.state.clip = areas;
+      dc.state.clipped = true;
+      FillRop(w, dc, box, 0xF0, BrushPixels(w, dc, *target, dc.state.bkColor));
+      dc.state.clip = saved;
+      dc.state.clipped = wasClipped;
+    }
+  }
+  const DWORD ink = RawForColor(w, dc, *target, dc.state.textColor);
+  auto put = [&](LONG x, LONG y) {
+    for (const RECT& r : areas)
+      if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) {
+        target->SetRaw(x, y, ink);
+        return;
+      }
+  };
+  double penX = ox, penY = oy;
+  for (std::size_t i = 0; i < n; ++i) {
+    Glyph glyph;
+    if (RenderGlyph(font, text[i], &glyph)) {
+      const LONG gx = std::lround(penX) + glyph.left, gy = std::lround(penY) - glyph.top;
+      for (int y = 0; y < glyph.rows; ++y)
+        for (int x = 0; x < glyph.width; ++x)
+          if (glyph.bits[static_cast<std::size_t>(y) * glyph.pitch + (x >> 3)] & (0x80 >> (x & 7)))
+            put(gx + x, gy + y);
+    }
+    const bool underline = font.metrics.tmUnderlined || static_cast<int>(i) == underlineIndex;
+    if (underline && font.angle == 0) {
+      const LONG y = std::lround(penY) + std::max<LONG>(1, tm.tmDescent / 2);
+      for (int x = 0; x < advances[i]; ++x) put(std::lround(penX) + x, y);
+    }
+    penX += advances[i] * c;
+    penY -= advances[i] * s;
+  }
+  return width;
+}
+
+// The baseline origin of text drawn at device point p with the DC's
+// alignment and a run of `width` pixels.
+void Origin(const Dc& dc, const RealizedFont& font, POINT p, int width, double* ox, double* oy) {
+  const double c = std::cos(font.angle), s = std::sin(font.angle);
+  const UINT align = dc.state.textAlign;
+  double along = 0, down = 0;
+  if ((align & TA_CENTER) == TA_CENTER)
+    along = -width / 2.0;
+  else if (align & TA_RIGHT)
+    along = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    down = 0;
+  else if (align & TA_BOTTOM)
+    down = -font.metrics.tmDescent;
+  else
+    down = font.metrics.tmAscent;
+  *ox = p.x + along * c + down * s;
+  *oy = p.y - along * s + down * c;
+}
+
+// Drawn text: prefixes gone ("&&" is one ampersand, "&x" underlines x).
+std::u16string StripPrefixes(const std::u16string& text, int* underline) {
+  std::u16string out;
+  *underline = -1;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != u'&') *underline = static_cast<int>(out.size());
+    } else if (text[i] == u'&') {
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// Breaks text into lines: at line feeds, and with `wrapWidth` > 0 before
+// the word that would cross it.
+std::vector<std::u16string> Lines(RealizedFont& font, const std::u16string& text, bool single,
+                                  int wrapWidth) {
+  std::vector<std::u16string> paragraphs;
+  if (single) {
+    std::u16string line;
+    for (char16_t ch : text)
+      if (ch != u'\r' && ch != u'\n') line.push_back(ch);
+    paragraphs.push_back(line);
+  } else {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == u'\n') {
+        std::u16string line = text.substr(start, i - start);
+        if (!line.empty() && line.back() == u'\r') line.pop_back();
+        paragraphs.push_back(line);
+        start = i + 1;
+      }
+    }
+  }
+  if (wrapWidth <= 0) return paragraphs;
+  std::vector<std::u16string> lines;
+  for (const std::u16string& p : paragraphs) {
+    std::u16string line;
+    std::size_t i = 0;
+    while (i < p.size()) {
+      std::size_t end = i;
+      while (end < p.size() && p[end] != u' ') ++end;
+      const std::u16string word = p.substr(i, end - i);
+      const std::u16string candidate = line.empty() ? word : line + u' ' + word;
+      if (!line.empty() && Width(font, candidate.data(), candidate.size()) > wrapWidth) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+      i = end + 1;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+BOOL TextOutPixels(World& w, Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
+                   const INT* dx) {
+  if (TargetOf(w, dc) == nullptr) return FALSE;
+  RealizedFont font;
+  if (!RealizeSelected(w, dc, &font)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  std::optional<RECT> limit;
+  if (rect != nullptr) {
+    const RECT device = ToDevice(dc, *rect);
+    if (options & ETO_OPAQUE)
+      FillRop(w, dc, device, 0xF0, BrushPixels(w, dc, *TargetOf(w, dc), dc.state.bkColor));
+    if (options & ETO_CLIPPED) limit = device;
+  }
+  const bool updateCp = (dc.state.textAlign & TA_UPDATECP) != 0;
+  const POINT p = updateCp ? ToDevice(dc, dc.state.position.x, dc.state.position.y) : ToDevice(dc, x, y);
+  int width = 0;
+  for (int i = 0; i < count; ++i) width += dx != nullptr ? dx[i] : AdvanceOf(font, text[i]);
+  double ox = 0, oy = 0;
+  Origin(dc, font, p, width, &ox, &oy);
+  DrawRun(w, dc, font, ox, oy, text, static_cast<std::size_t>(count), dx, dc.state.bkMode == OPAQUE, limit,
+          -1);
+  if (updateCp) dc.state.position.x += width;
+  return TRUE;
+}
+
+int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  if (text == nullptr || rect == nullptr || TargetOf(w, dc) == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  RealizedFont font;
+  if (!RealizeSelected(w, dc, &font)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  // Text is laid out level whatever the font's escapement.
+  font.angle = 0;
+  std::size_t n = 0;
+  if (count >= 0)
+    n = static_cast<std::size_t>(count);
+  else
+    while (text[n] != 0) ++n;
+  std::u16string shown(text, n);
+  int underline = -1;
+  if (!(format & DT_NOPREFIX)) shown = StripPrefixes(shown, &underline);
+  const bool single = (format & DT_SINGLELINE) != 0;
+  const int wrap = (format & DT_WORDBREAK) && !single ? static_cast<int>(rect->right - rect->left) : 0;
+  const std::vector<std::u16string> lines = Lines(font, shown, single, wrap);
+  const int lineHeight =
+      font.metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? font.metrics.tmExternalLeading : 0);
+  int widest = 0;
+  for (const std::u16string& line : lines) widest = std::max(widest, Width(font, line.data(), line.size()));
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int top = rect->top;
+  if (single && (format & DT_VCENTER))
+    top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    top = rect->bottom - lineHeight;
+  std::optional<RECT> limit;
+  if (!(format & DT_NOCLIP)) limit = ToDevice(dc, *rect);
+  int first = 0;
+  for (const std::u16string& line : lines) {
+    const int width = Width(font, line.data(), line.size());
+    int left = rect->left;
+    if (format & DT_CENTER)
+      left = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+      left = rect->right - width;
+    const POINT p = ToDevice(dc, left, top);
+    const int mark =
+        underline >= first && underline < first + static_cast<int>(line.size()) ? underline - first : -1;
+    DrawRun(w, dc, font, p.x, p.y + font.metrics.tmAscent, line.data(), line.size(), nullptr,
+            dc.state.bkMode == OPAQUE, limit, mark);
+    first += static_cast<int>(line.size()) + (single ? 0 : 1);
+    top += lineHeight;
+  }
+  return single && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top : height;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+extern "C" {
+
+BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
+  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
+    RealizedFont font;
+    if (lptm == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (!RealizeSelected(w, dc, &font)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    *lptm = font.metrics;
+    return TRUE;
+  });
+}
+
+BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
+  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
+    if (psizl == nullptr || c < 0 || (lpString == nullptr && c > 0)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    RealizedFont font;
+    if (!RealizeSelected(w, dc, &font)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    psizl->cx = Width(font, lpString, static_cast<std::size_t>(c));
+    psizl->cy = font.metrics.tmHeight;
+    return TRUE;
+  });
+}
+
+int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
+  return WithDc(hdc, 0, [&](World& w, Dc& dc) {
+    RealizedFont font;
+    if (!RealizeSelected(w, dc, &font)) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    }
+    const int needed = static_cast<int>(font.family.size()) + 1;
+    if (lpName == nullptr) return needed;
+    if (c <= 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+    }
+    const int n = std::min(c - 1, needed - 1);
+    std::copy_n(font.family.begin(), n, lpName);
+    lpName[n] = 0;
+    return n + 1;
+  });
+}
+
+BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
+                        const INT* lpDx) {
+  if (platform::ShouldFail("ExtTextOutW")) return FALSE;
+  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
+    if ((lpString == nullptr && c > 0) || c > 0x7FFFFFFF) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    if (dc.recording) {
+      dc.record.push_back("ExtTextOutW " + std::to_string(x) + "," + std::to_string(y) +
+                          " options=" + std::to_string(options) + " \"" + Narrow(lpString, c) +
+                          "\" font=" + NameOf(w, dc.state.font) + " color=" + Hex(dc.state.textColor));
+      return TRUE;
+    }
+    return TextOutPixels(w, dc, x, y, options, lprect, lpString, static_cast<int>(c), lpDx);
+  });
+}
+
+}  // extern "C"

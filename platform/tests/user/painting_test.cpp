@@ -1,0 +1,191 @@
+// Painting: owner drawing reaches the window's pixels, a window's PNG holds
+// what its surface shows, a dialog leaves no window, GDI object, DC or
+// handle behind, and system icons follow the display's resolution.
+#include <png.h>
+
+#include <cstdio>
+
+#include "user_test_util.h"
+
+namespace {
+
+using user_test::Text;
+
+class Painting : public user_test::UserTest {
+ protected:
+  void TearDown() override {
+    platform::testing::SetDisplay(96, 32);
+    UserTest::TearDown();
+  }
+};
+
+struct DrawnItem {
+  UINT id;
+  ULONG_PTR data;
+  RECT rect;
+};
+
+std::vector<DrawnItem>& Drawn() {
+  static std::vector<DrawnItem> drawn;
+  return drawn;
+}
+
+// A parent that measures entries 10 pixels high and fills each with the
+// colour its item data holds.
+LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_MEASUREITEM) {
+    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 10;
+    return TRUE;
+  }
+  if (msg == WM_DRAWITEM) {
+    const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    Drawn().push_back({di->itemID, di->itemData, di->rcItem});
+    HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(di->itemData));
+    FillRect(di->hDC, &di->rcItem, brush);
+    DeleteObject(brush);
+    return TRUE;
+  }
+  return DefWindowProcW(window, msg, wParam, lParam);
+}
+
+TEST_F(Painting, OwnerDrawnEntriesAreDrawnByTheParentWithTheirData) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = TEXT("KestOwner");
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  static const ATOM atom = RegisterClassW(&wc);
+  ASSERT_NE(atom, 0);
+  HWND top = CreateWindowExW(0, TEXT("KestOwner"), TEXT("Owner"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 120,
+                             nullptr, nullptr, nullptr, nullptr);
+  HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 20, 10,
+                              100, 60, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 0, 255)};
+  for (COLORREF c : colors) SendMessageW(list, LB_ADDSTRING, 0, static_cast<LPARAM>(c));
+  Drawn().clear();
+  platform::testing::PumpMessages();
+  ASSERT_EQ(Drawn().size(), 3u);
+  for (UINT i = 0; i < 3; ++i) {
+    EXPECT_EQ(Drawn()[i].id, i);
+    EXPECT_EQ(Drawn()[i].data, colors[i]);
+    EXPECT_EQ(Drawn()[i].rect.top, static_cast<LONG>(i * 10));
+    EXPECT_EQ(platform::testing::WindowPixel(list, 50, static_cast<int>(i * 10 + 5)), colors[i]);
+  }
+  // Below the entries the list's own background; beside the list the
+  // parent's class brush.
+  EXPECT_EQ(platform::testing::WindowPixel(list, 50, 45), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(platform::testing::WindowPixel(top, 5, 5), GetSysColor(COLOR_3DFACE));
+  EXPECT_EQ(platform::testing::WindowPixel(top, 25, 15), colors[0]);
+  DestroyWindow(top);
+}
+
+std::vector<COLORREF> DecodePng(const std::string& path, int* width, int* height) {
+  std::vector<COLORREF> pixels;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return pixels;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return {};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  *width = static_cast<int>(png_get_image_width(png, info));
+  *height = static_cast<int>(png_get_image_height(png, info));
+  std::vector<png_byte> row(png_get_rowbytes(png, info));
+  for (int y = 0; y < *height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (int x = 0; x < *width; ++x) pixels.push_back(RGB(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]));
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return pixels;
+}
+
+TEST_F(Painting, ADialogsPngHoldsWhatItsSurfaceShows) {
+  HWND dialog = CreateDialogParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
+                                   user_test::RecordingDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, 103, TEXT("42"));
+  ShowWindow(dialog, SW_SHOW);
+  platform::testing::PumpMessages();
+  const std::string path = platform::testing::FileSystemRoot() + "/dialog.png";
+  ASSERT_TRUE(platform::testing::WriteWindowPng(dialog, path));
+  int width = 0, height = 0;
+  const std::vector<COLORREF> png = DecodePng(path, &width, &height);
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  ASSERT_EQ(width, r.right - r.left);
+  ASSERT_EQ(height, r.bottom - r.top);
+  HDC dc = GetWindowDC(dialog);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      differing += png[static_cast<std::size_t>(y * width + x)] != GetPixel(dc, x, y);
+  }
+  ReleaseDC(dialog, dc);
+  EXPECT_EQ(differing, 0);
+  // The painting is there: the caption of the active dialog, the face of
+  // the dialog, the white well of the edit.
+  EXPECT_EQ(png[static_cast<std::size_t>(6 * width + width / 2)], GetSysColor(COLOR_ACTIVECAPTION));
+  EXPECT_EQ(platform::testing::WindowPixel(dialog, 2, 2), GetSysColor(COLOR_3DFACE));
+  RECT edit{};
+  GetClientRect(GetDlgItem(dialog, 103), &edit);
+  EXPECT_EQ(platform::testing::WindowPixel(GetDlgItem(dialog, 103), edit.right - 3, edit.bottom / 2),
+            GetSysColor(COLOR_WINDOW));
+  DestroyWindow(dialog);
+  std::remove(path.c_str());
+}
+
+TEST_F(Painting, ADialogLeavesNoWindowGdiObjectDcOrHandleBehind) {
+  auto runDialog = [] {
+    platform::testing::ExpectModal(platform::testing::ModalScript{
+        200u, std::nullopt, [](HWND dialog) {
+          HWND list = GetDlgItem(dialog, 107);
+          SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(TEXT("A4")));
+          platform::testing::TypeText(GetDlgItem(dialog, 103), TEXT("12"));
+          platform::testing::PumpMessages();
+          platform::testing::ClickDlgItem(dialog, IDOK);
+        }});
+    return DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
+                           user_test::RecordingDialogProc, 0);
+  };
+  ASSERT_EQ(runDialog(), IDOK);  // the first run makes what stays made (stock objects, the screen)
+  const std::size_t windows = platform::testing::LiveWindowCount();
+  const std::size_t objects = platform::testing::LiveGdiObjectCount();
+  const std::size_t dcs = platform::testing::LiveDcCount();
+  const std::size_t handles = platform::testing::LiveHandleCount();
+  ASSERT_EQ(runDialog(), IDOK);
+  EXPECT_EQ(platform::testing::LiveWindowCount(), windows);
+  EXPECT_EQ(platform::testing::LiveGdiObjectCount(), objects);
+  EXPECT_EQ(platform::testing::LiveDcCount(), dcs);
+  EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
+}
+
+TEST_F(Painting, SystemIconsAreSharedAndSizedForTheDisplay) {
+  struct Case {
+    int dpi;
+    LONG size;
+  };
+  for (const Case c : {Case{96, 32}, Case{120, 40}, Case{144, 48}}) {
+    platform::testing::SetDisplay(c.dpi, 32);
+    HICON icon = LoadIconW(nullptr, IDI_WARNING);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(LoadIconW(nullptr, IDI_WARNING), icon);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, c.size) << c.dpi;
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), c.size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+  EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCEW(5)), nullptr);
+  EXPECT_EQ(LoadBitmapW(user_test::FixtureModule(), MAKEINTRESOURCEW(999)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_NE(LoadCursorW(nullptr, IDC_HAND), nullptr);
+}
+
+}  // namespace
