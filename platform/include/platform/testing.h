@@ -43,3 +43,4 @@ std::size_t LiveHandleCount();
 
 #include <platform/testing_storage.h>
 #include <platform/testing_thunk.h>
+#include <platform/testing_comctl.h>

@@ -565,6 +565,12 @@ void RegisterSystemModule(const WString& fileName, testing::FakeModule module) {
   s.systemModules[UpperKey(WithDefaultExtension(fileName))] = std::move(module);
 }
 
+void UnregisterSystemModule(const WString& fileName) {
+  auto& s = State();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  s.systemModules.erase(UpperKey(WithDefaultExtension(fileName)));
+}
+
 }  // namespace platform::storage
 
 namespace platform::testing {

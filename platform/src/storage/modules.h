@@ -23,5 +23,8 @@ std::shared_ptr<const ResourceSet> ResourcesOf(HMODULE module);
 // Registers a library that the layer supplies itself, found by its file name
 // like a fake but kept when tests clear theirs.
 void RegisterSystemModule(const std::basic_string<WCHAR>& fileName, testing::FakeModule module);
+// Takes such a library away again, as on a system that lacks it; a module
+// already loaded stays until it is freed.
+void UnregisterSystemModule(const std::basic_string<WCHAR>& fileName);
 
 }  // namespace platform::storage

@@ -1,0 +1,268 @@
+// The trackbar, up-down control, tooltips and tree view as a page meets
+// them: what their parent hears when a user moves them, and what they keep.
+#include <commctrl.h>
+
+#include "comctl_test_util.h"
+
+namespace {
+
+using comctl_test::Log;
+using comctl_test::MakeChild;
+using comctl_test::NotifyAnswers;
+using comctl_test::NotifyCodes;
+using comctl_test::Scrolls;
+using comctl_test::Text;
+
+class Controls : public comctl_test::ComctlTest {
+ protected:
+  void SetUp() override {
+    ComctlTest::SetUp();
+    parent_ = Own(comctl_test::MakeParent());
+  }
+  HWND parent_ = nullptr;
+};
+
+using ScrollList = std::vector<std::pair<int, int>>;
+
+TEST_F(Controls, TrackbarDragTellsEveryStepThenTheEnd) {
+  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 1097);
+  SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELPARAM(-10, 10));
+  SendMessageW(bar, TBM_SETPAGESIZE, 0, 5);
+  SendMessageW(bar, TBM_SETPOS, TRUE, 3);
+  EXPECT_TRUE(Log().empty());  // the program's moves tell nobody
+  ASSERT_TRUE(platform::testing::DragTrackbar(bar, {4, -2, 99}));
+  EXPECT_EQ(Scrolls(WM_HSCROLL), (ScrollList{{TB_THUMBTRACK, 4},
+                                             {TB_THUMBTRACK, -2},
+                                             {TB_THUMBTRACK, 10},
+                                             {TB_THUMBPOSITION, 10},
+                                             {TB_ENDTRACK, 0}}));
+  EXPECT_EQ(SendMessageW(bar, TBM_GETPOS, 0, 0), 10);
+  EXPECT_EQ(Log().back().lParam, reinterpret_cast<LPARAM>(bar));
+  Log().clear();
+  ASSERT_TRUE(platform::testing::StepTrackbar(bar, TB_PAGEUP));
+  EXPECT_EQ(Scrolls(WM_HSCROLL), (ScrollList{{TB_PAGEUP, 0}, {TB_ENDTRACK, 0}}));
+  EXPECT_EQ(platform::testing::ReadTrackbar(bar)->position, 5);
+}
+
+TEST_F(Controls, VerticalTrackbarTalksInVScroll) {
+  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, TBS_VERT, 5);
+  ASSERT_TRUE(platform::testing::StepTrackbar(bar, TB_LINEDOWN));
+  EXPECT_EQ(Scrolls(WM_VSCROLL), (ScrollList{{TB_LINEDOWN, 0}, {TB_ENDTRACK, 0}}));
+  EXPECT_TRUE(Scrolls(WM_HSCROLL).empty());
+}
+
+TEST_F(Controls, UpDownRangeIsMaximumInTheLowWordAndItsEndsStillNotify) {
+  HWND edit = MakeChild(parent_, TEXT("EDIT"), 0, 1028);
+  HWND spin = MakeChild(parent_, UPDOWN_CLASSW, UDS_SETBUDDYINT | UDS_NOTHOUSANDS, 1029);
+  SendMessageW(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+  SendMessageW(spin, UDM_SETRANGE, 0, MAKELPARAM(12, 3));  // maximum 12, minimum 3
+  SendMessageW(spin, UDM_SETPOS, 0, MAKELPARAM(11, 0));
+  EXPECT_EQ(platform::testing::WindowText(edit), TEXT("11"));
+  auto state = platform::testing::ReadUpDown(spin);
+  EXPECT_EQ(state->lower, 3);
+  EXPECT_EQ(state->upper, 12);
+
+  ASSERT_TRUE(platform::testing::PressUpDown(spin, true));
+  ASSERT_TRUE(platform::testing::PressUpDown(spin, true));  // at 12 already
+  EXPECT_EQ(NotifyCodes(), (std::vector<UINT>{UDN_DELTAPOS, UDN_DELTAPOS}));
+  EXPECT_EQ(
+      Scrolls(WM_VSCROLL),
+      (ScrollList{{SB_THUMBPOSITION, 12}, {SB_ENDSCROLL, 12}, {SB_THUMBPOSITION, 12}, {SB_ENDSCROLL, 12}}));
+  EXPECT_EQ(platform::testing::WindowText(edit), TEXT("12"));
+  // The buddy's typed number is where the next step starts.
+  SetWindowTextW(edit, TEXT("5"));
+  Log().clear();
+  ASSERT_TRUE(platform::testing::PressUpDown(spin, false));
+  EXPECT_EQ(Scrolls(WM_VSCROLL).front(), std::make_pair(static_cast<int>(SB_THUMBPOSITION), 4));
+  EXPECT_EQ(LOWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 4);
+  // A parent that refuses the step keeps the position.
+  Log().clear();
+  NotifyAnswers().push_back({UDN_DELTAPOS, TRUE});
+  ASSERT_TRUE(platform::testing::PressUpDown(spin, false));
+  EXPECT_EQ(Scrolls(WM_VSCROLL), (ScrollList{{SB_ENDSCROLL, 4}}));
+  // A buddy that shows no number reports the error in the high word.
+  SetWindowTextW(edit, TEXT("x"));
+  EXPECT_NE(HIWORD(SendMessageW(spin, UDM_GETPOS, 0, 0)), 0);
+}
+
+TEST_F(Controls, UpDownDefaultRangeRunsDownwardAndWrapsWhenAsked) {
+  HWND spin = MakeChild(parent_, UPDOWN_CLASSW, UDS_WRAP, 9);
+  // Windows' default range is 100 (lower) to 0 (upper): up moves toward 0.
+  SendMessageW(spin, UDM_SETPOS, 0, 1);
+  platform::testing::PressUpDown(spin, true);
+  EXPECT_EQ(platform::testing::ReadUpDown(spin)->position, 0);
+  platform::testing::PressUpDown(spin, true);
+  EXPECT_EQ(platform::testing::ReadUpDown(spin)->position, 100);  // wrapped
+  EXPECT_EQ(SendMessageW(spin, UDM_GETRANGE, 0, 0), MAKELONG(0, 100));
+}
+
+TEST_F(Controls, AnAutoBuddyIsTheWindowMadeBeforeAndSharesItsWidth) {
+  HWND edit = MakeChild(parent_, TEXT("EDIT"), 0, 1501, 10, 10, 80, 20);
+  HWND spin =
+      MakeChild(parent_, UPDOWN_CLASSW, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_SETBUDDYINT, 1502, 0, 0, 16, 20);
+  EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(spin, UDM_GETBUDDY, 0, 0)), edit);
+  RECT e{};
+  RECT s{};
+  GetWindowRect(edit, &e);
+  GetWindowRect(spin, &s);
+  EXPECT_EQ(e.right - e.left, 64);
+  EXPECT_EQ(s.left, e.right);
+  EXPECT_EQ(s.top, e.top);
+  // The position is shown with thousands grouped unless UDS_NOTHOUSANDS.
+  SendMessageW(spin, UDM_SETRANGE32, 0, 5000);
+  SendMessageW(spin, UDM_SETPOS32, 0, 1234);
+  EXPECT_EQ(platform::testing::WindowText(edit), TEXT("1,234"));
+  BOOL error = TRUE;
+  EXPECT_EQ(SendMessageW(spin, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)), 1234);
+  EXPECT_FALSE(error);
+}
+
+TEST_F(Controls, HelpersRefuseHiddenAndDisabledControls) {
+  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 1);
+  HWND spin = MakeChild(parent_, UPDOWN_CLASSW, 0, 2);
+  EnableWindow(bar, FALSE);
+  ShowWindow(spin, SW_HIDE);
+  EXPECT_FALSE(platform::testing::DragTrackbar(bar, {5}));
+  EXPECT_FALSE(platform::testing::StepTrackbar(bar, TB_LINEUP));
+  EXPECT_FALSE(platform::testing::PressUpDown(spin, true));
+  EnableWindow(parent_, FALSE);
+  EnableWindow(bar, TRUE);
+  EXPECT_FALSE(platform::testing::DragTrackbar(bar, {5}));
+  EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(Controls, TooltipsListTheirToolsWithTextAndRectangle) {
+  HWND combo = MakeChild(parent_, TEXT("COMBOBOX"), 0, 1350);
+  HWND tip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, parent_, nullptr, nullptr, nullptr);
+  ASSERT_NE(tip, nullptr);
+  SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 256);
+  TOOLINFOW ti{};
+  ti.cbSize = 64;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = parent_;
+  ti.uId = reinterpret_cast<UINT_PTR>(combo);
+  ti.lpszText = const_cast<LPWSTR>(TEXT("first"));
+  EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)));
+  TOOLINFOW panel{};
+  panel.cbSize = 64;
+  panel.uFlags = TTF_SUBCLASS;
+  panel.hwnd = parent_;
+  panel.uId = 7004;
+  panel.lpszText = const_cast<LPWSTR>(TEXT(""));
+  EXPECT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&panel)));
+  panel.rect = RECT{36, 0, 68, 32};
+  SendMessageW(tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&panel));
+  panel.lpszText = const_cast<LPWSTR>(TEXT("Copies: 2"));
+  SendMessageW(tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&panel));
+  TOOLINFOW tooShort = ti;
+  tooShort.cbSize = 40;
+  EXPECT_FALSE(SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tooShort)));
+
+  const auto tools = platform::testing::ListTools(tip);
+  ASSERT_EQ(tools.size(), 2u);
+  EXPECT_EQ(tools[0].id, reinterpret_cast<UINT_PTR>(combo));
+  EXPECT_EQ(tools[0].flags, 17u);
+  EXPECT_EQ(tools[0].text, TEXT("first"));
+  EXPECT_EQ(tools[1].id, 7004u);
+  EXPECT_EQ(tools[1].text, TEXT("Copies: 2"));
+  EXPECT_EQ(tools[1].rect.left, 36);
+  EXPECT_EQ(tools[1].rect.bottom, 32);
+  EXPECT_EQ(platform::testing::TooltipMaxWidth(tip), 256);
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 2);
+
+  WCHAR text[80] = {};
+  TOOLINFOW query{};
+  query.cbSize = 64;
+  query.hwnd = parent_;
+  query.uId = 7004;
+  query.lpszText = text;
+  EXPECT_TRUE(SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&query)));
+  EXPECT_EQ(Text(text), TEXT("Copies: 2"));
+  SendMessageW(tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&query));
+  EXPECT_EQ(platform::testing::ListTools(tip).size(), 1u);
+  DestroyWindow(tip);
+}
+
+HTREEITEM Add(HWND tree, HTREEITEM parent, const WCHAR* text, LPARAM param, HTREEITEM after = TVI_LAST) {
+  TVINSERTSTRUCTW is{};
+  is.hParent = parent;
+  is.hInsertAfter = after;
+  is.item.mask = TVIF_TEXT | TVIF_PARAM;
+  is.item.pszText = const_cast<LPWSTR>(text);
+  is.item.lParam = param;
+  return TreeView_InsertItem(tree, &is);
+}
+
+TEST_F(Controls, TreeViewInsertsListsExpandsAndClears) {
+  HWND tree = MakeChild(parent_, WC_TREEVIEWW, TVS_HASBUTTONS | TVS_HASLINES, 1759, 0, 0, 200, 200);
+  HTREEITEM paper = Add(tree, TVI_ROOT, TEXT("Paper"), 1);
+  HTREEITEM size = Add(tree, paper, TEXT("* Size : A4"), 8);
+  Add(tree, paper, TEXT("Source : Auto"), 9, TVI_FIRST);
+  HTREEITEM layout = Add(tree, TVI_ROOT, TEXT("Layout"), 2);
+  Add(tree, layout, TEXT("b"), 0, TVI_SORT);
+  Add(tree, layout, TEXT("A"), 0, TVI_SORT);
+  EXPECT_EQ(TreeView_GetCount(tree), 6u);
+  EXPECT_EQ(TreeView_GetRoot(tree), paper);
+  EXPECT_NE(TreeView_GetChild(tree, paper), size);  // "Source" went first
+  EXPECT_EQ(TreeView_GetParent(tree, size), paper);
+
+  // The first expansion is asked for and told; a later one through the
+  // message is not.
+  EXPECT_TRUE(TreeView_Expand(tree, paper, TVE_EXPAND));
+  EXPECT_EQ(NotifyCodes(), (std::vector<UINT>{TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW}));
+  Log().clear();
+  TreeView_Expand(tree, paper, TVE_COLLAPSE);
+  TreeView_Expand(tree, paper, TVE_EXPAND);
+  EXPECT_TRUE(NotifyCodes().empty());
+  EXPECT_FALSE(TreeView_Expand(tree, size, TVE_EXPAND));  // nothing to expand
+
+  auto items = platform::testing::ListTreeItems(tree);
+  ASSERT_EQ(items.size(), 6u);
+  const std::vector<std::pair<int, Text>> shape = {{0, TEXT("Paper")},       {1, TEXT("Source : Auto")},
+                                                   {1, TEXT("* Size : A4")}, {0, TEXT("Layout")},
+                                                   {1, TEXT("A")},           {1, TEXT("b")}};
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].depth, shape[i].first);
+    EXPECT_EQ(items[i].text, shape[i].second);
+  }
+  EXPECT_TRUE(items[0].expanded);
+  EXPECT_FALSE(items[3].expanded);
+  EXPECT_EQ(items[2].param, 8);
+
+  // Selecting an item inside a collapsed one expands the way to it.
+  Log().clear();
+  ASSERT_TRUE(TreeView_SelectItem(tree, TreeView_GetChild(tree, layout)));
+  EXPECT_TRUE(platform::testing::ListTreeItems(tree)[3].expanded);
+  EXPECT_EQ(NotifyCodes(),
+            (std::vector<UINT>{TVN_SELCHANGINGW, TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW, TVN_SELCHANGEDW}));
+
+  Log().clear();
+  EXPECT_TRUE(TreeView_DeleteAllItems(tree));
+  EXPECT_EQ(TreeView_GetCount(tree), 0u);
+  EXPECT_TRUE(platform::testing::ListTreeItems(tree).empty());
+  const auto codes = NotifyCodes();
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), TVN_DELETEITEMW), 6);
+  EXPECT_EQ(TreeView_GetSelection(tree), nullptr);
+}
+
+TEST_F(Controls, TreeViewUserClicksSelectAndToggle) {
+  HWND tree = MakeChild(parent_, WC_TREEVIEWW, TVS_HASBUTTONS, 1759, 0, 0, 200, 200);
+  HTREEITEM group = Add(tree, TVI_ROOT, TEXT("Group"), 1);
+  HTREEITEM leaf = Add(tree, group, TEXT("Leaf"), 2);
+  EXPECT_FALSE(platform::testing::ClickTreeItem(tree, leaf));  // inside a collapsed item
+  ASSERT_TRUE(platform::testing::ToggleTreeItem(tree, group));
+  ASSERT_TRUE(platform::testing::ToggleTreeItem(tree, group));
+  ASSERT_TRUE(platform::testing::ToggleTreeItem(tree, group));
+  // A person's clicks are always told.
+  EXPECT_EQ(NotifyCodes().size(), 6u);
+  Log().clear();
+  NotifyAnswers().push_back({TVN_SELCHANGINGW, TRUE});
+  EXPECT_TRUE(platform::testing::ClickTreeItem(tree, leaf));
+  EXPECT_EQ(TreeView_GetSelection(tree), nullptr);  // the parent refused
+  EXPECT_TRUE(platform::testing::ClickTreeItem(tree, leaf));
+  EXPECT_EQ(TreeView_GetSelection(tree), leaf);
+  EXPECT_EQ(NotifyCodes().back(), TVN_SELCHANGEDW);
+}
+
+}  // namespace
