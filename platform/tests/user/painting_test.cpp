@@ -4,6 +4,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 #include "user_test_util.h"
 
@@ -186,6 +189,83 @@ TEST_F(Painting, SystemIconsAreSharedAndSizedForTheDisplay) {
   EXPECT_EQ(LoadBitmapW(user_test::FixtureModule(), MAKEINTRESOURCEW(999)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_NE(LoadCursorW(nullptr, IDC_HAND), nullptr);
+}
+
+// A square 32-bit icon image of one colour, fully opaque: header (height
+// doubled for the mask), colour rows, then the AND rows padded to 4 bytes.
+std::vector<BYTE> SolidIconImage(int size, COLORREF colour) {
+  const int maskRow = ((size + 31) / 32) * 4;
+  std::vector<BYTE> image(sizeof(BITMAPINFOHEADER) + static_cast<std::size_t>(size) * size * 4 +
+                          static_cast<std::size_t>(maskRow) * size);
+  const BITMAPINFOHEADER h{sizeof(BITMAPINFOHEADER), size, size * 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(image.data(), &h, sizeof h);
+  BYTE* pixel = image.data() + sizeof h;
+  for (int i = 0; i < size * size; ++i, pixel += 4) {
+    pixel[0] = GetBValue(colour);
+    pixel[1] = GetGValue(colour);
+    pixel[2] = GetRValue(colour);
+  }
+  return image;
+}
+
+TEST_F(Painting, LoadIconTakesTheGroupImageOfTheSystemIconSize) {
+  // Group 100 holds 16, 32 and 48 pixel images in different colours, so the
+  // colour of the loaded icon tells which image was picked.
+  struct Image {
+    int size;
+    WORD id;
+    COLORREF colour;
+  };
+  const Image images[] = {{16, 1, RGB(255, 0, 0)}, {32, 2, RGB(0, 0, 255)}, {48, 3, RGB(0, 128, 0)}};
+  platform::testing::FakeModule fake;
+  std::vector<BYTE> group = {0, 0, 1, 0, static_cast<BYTE>(std::size(images)), 0};
+  for (const Image& image : images) {
+    std::vector<BYTE> bytes = SolidIconImage(image.size, image.colour);
+    const DWORD length = static_cast<DWORD>(bytes.size());
+    const BYTE entry[14] = {static_cast<BYTE>(image.size),
+                            static_cast<BYTE>(image.size),
+                            0,
+                            0,
+                            1,
+                            0,
+                            32,
+                            0,
+                            static_cast<BYTE>(length),
+                            static_cast<BYTE>(length >> 8),
+                            static_cast<BYTE>(length >> 16),
+                            static_cast<BYTE>(length >> 24),
+                            static_cast<BYTE>(image.id),
+                            0};
+    group.insert(group.end(), entry, entry + 14);
+    fake.resources.push_back({static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_ICON)), image.id, 0, bytes});
+  }
+  fake.resources.push_back({static_cast<WORD>(reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON)), 100, 0, group});
+  platform::testing::RegisterFakeModule(u"iconfix.dll", fake);
+  HMODULE module = LoadLibraryW(TEXT("iconfix.dll"));
+  ASSERT_NE(module, nullptr);
+
+  struct Case {
+    int dpi;
+    LONG size;
+    COLORREF colour;
+  };
+  for (const Case c : {Case{96, 32, RGB(0, 0, 255)}, Case{144, 48, RGB(0, 128, 0)}}) {
+    platform::testing::SetDisplay(c.dpi, 32);
+    HICON icon = LoadIconW(module, MAKEINTRESOURCEW(100));
+    ASSERT_NE(icon, nullptr) << c.dpi;
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, c.size) << c.dpi;
+    EXPECT_EQ(platform::testing::ReadBitmapPixel(info.hbmColor, c.size / 2, c.size / 2), c.colour) << c.dpi;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+  }
+  platform::testing::SetDisplay(96, 32);
+  EXPECT_EQ(LoadIconW(module, MAKEINTRESOURCEW(101)), nullptr) << "no such group";
+  FreeLibrary(module);
+  platform::testing::UnregisterFakeModule(u"iconfix.dll");
 }
 
 }  // namespace
