@@ -274,15 +274,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
     if (format & DT_SINGLELINE) {
       lines.push_back(text);
     } else {
-      std::size_t start = 0;
-      for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == u'\n') {
-          std::u16string line = text.substr(start, i - start);
-          if (!line.empty() && line.back() == u'\r') line.pop_back();
-          lines.push_back(line);
-          start = i + 1;
-        }
-      }
+      lines = SplitAtLineFeeds(text);
     }
     const LOGFONTW& font = SelectedFont(w, dc);
     LONG width = 0;

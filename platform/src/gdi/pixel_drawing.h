@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "gdi_world.h"
 
@@ -24,6 +25,9 @@ int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT 
 // single "&" is dropped and marks the next character, whose index goes to
 // `underline` (-1 when none).
 std::u16string StripPrefixes(const std::u16string& text, int* underline);
+// The lines of a text broken at line feeds, a carriage return before one
+// dropped; a text without line feeds is one line.
+std::vector<std::u16string> SplitAtLineFeeds(const std::u16string& text);
 
 // Sets the clip of a pixel DC from a region (null removes it); answers the
 // region type.

@@ -135,6 +135,20 @@ std::u16string StripPrefixes(const std::u16string& text, int* underline) {
   return out;
 }
 
+std::vector<std::u16string> SplitAtLineFeeds(const std::u16string& text) {
+  std::vector<std::u16string> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == u'\n') {
+      std::u16string line = text.substr(start, i - start);
+      if (!line.empty() && line.back() == u'\r') line.pop_back();
+      lines.push_back(line);
+      start = i + 1;
+    }
+  }
+  return lines;
+}
+
 namespace {
 
 // Breaks text into lines: at line feeds, and with `wrapWidth` > 0 before
@@ -148,15 +162,7 @@ std::vector<std::u16string> Lines(RealizedFont& font, const std::u16string& text
       if (ch != u'\r' && ch != u'\n') line.push_back(ch);
     paragraphs.push_back(line);
   } else {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-      if (i == text.size() || text[i] == u'\n') {
-        std::u16string line = text.substr(start, i - start);
-        if (!line.empty() && line.back() == u'\r') line.pop_back();
-        paragraphs.push_back(line);
-        start = i + 1;
-      }
-    }
+    paragraphs = SplitAtLineFeeds(text);
   }
   if (wrapWidth <= 0) return paragraphs;
   std::vector<std::u16string> lines;
