@@ -160,14 +160,7 @@ HBITMAP WINAPI CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, VOI
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  auto surface = std::make_shared<Surface>(format.width, format.height, format.bitCount, format.topDown);
-  surface->dib = true;
-  surface->green6 = format.green6;
-  if (format.bitCount <= 8) {
-    auto table = std::make_shared<std::vector<RGBQUAD>>(format.colors);
-    table->resize(std::size_t{1} << format.bitCount, RGBQUAD{0, 0, 0, 0});
-    surface->table = std::move(table);
-  }
+  auto surface = NewDibSurface(format);
   if (ppvBits != nullptr) *ppvBits = surface->bits();
   return AddBitmap(w, std::move(surface));
 }

@@ -118,11 +118,8 @@ bool ReadDibHeader(const BYTE* data, std::size_t available, UINT usage,
   return true;
 }
 
-std::shared_ptr<Surface> SurfaceFromDib(const DibFormat& format, const BYTE* bits,
-                                        std::size_t bitsAvailable) {
-  if (bits == nullptr || bitsAvailable < format.imageSize) return nullptr;
+std::shared_ptr<Surface> NewDibSurface(const DibFormat& format) {
   auto surface = std::make_shared<Surface>(format.width, format.height, format.bitCount, format.topDown);
-  std::memcpy(surface->bits(), bits, format.imageSize);
   surface->dib = true;
   surface->green6 = format.green6;
   if (format.bitCount <= 8) {
@@ -130,6 +127,14 @@ std::shared_ptr<Surface> SurfaceFromDib(const DibFormat& format, const BYTE* bit
     table->resize(std::size_t{1} << format.bitCount, RGBQUAD{0, 0, 0, 0});
     surface->table = std::move(table);
   }
+  return surface;
+}
+
+std::shared_ptr<Surface> SurfaceFromDib(const DibFormat& format, const BYTE* bits,
+                                        std::size_t bitsAvailable) {
+  if (bits == nullptr || bitsAvailable < format.imageSize) return nullptr;
+  auto surface = NewDibSurface(format);
+  std::memcpy(surface->bits(), bits, format.imageSize);
   return surface;
 }
 

@@ -39,9 +39,12 @@ constexpr std::size_t kMaxDibBytes = std::size_t{1} << 28;
 bool ReadDibHeader(const BYTE* data, std::size_t available, UINT usage,
                    const std::vector<PALETTEENTRY>* palette, DibFormat* out, std::string* reason);
 
-// A top-down surface of the DIB's format holding rows [firstRow, firstRow +
-// rows) of the DIB counted from its bottom (the scan-line numbering of
-// SetDIBits), read from `bits`. Null when `bitsAvailable` is short.
+// An empty DIB surface of the format: its size, depth, row order, 16-bit
+// layout and a colour table padded to the full 2^n entries at 8 bpp or less.
+std::shared_ptr<Surface> NewDibSurface(const DibFormat& format);
+
+// A DIB surface of the format holding a copy of `bits` (format.imageSize
+// bytes). Null when `bitsAvailable` is short.
 std::shared_ptr<Surface> SurfaceFromDib(const DibFormat& format, const BYTE* bits, std::size_t bitsAvailable);
 
 // Writes surface row `y` (from the top) into `out` in the DIB's format
