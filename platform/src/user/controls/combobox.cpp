@@ -221,10 +221,8 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
       return s.list.Count();
     }
     case CB_RESETCONTENT: {
-      const std::vector<ListEntry> gone = std::move(s.list.entries);
-      s.list = ListModel();
       SetStoredWindowText(window, WString());
-      for (std::size_t i = 0; i < gone.size(); ++i) DeleteNotice(window, static_cast<int>(i), gone[i]);
+      ClearEntries(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), s.list);
       InvalidateRect(window, nullptr, TRUE);
       return CB_OKAY;
     }
@@ -440,9 +438,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     case WM_ERASEBKGND:
       return 1;
     case WM_NCDESTROY: {
-      const std::vector<ListEntry> gone = std::move(s.list.entries);
-      s.list = ListModel();
-      for (std::size_t i = 0; i < gone.size(); ++i) DeleteNotice(window, static_cast<int>(i), gone[i]);
+      ClearEntries(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), s.list);
       return DefWindowProcW(window, msg, wParam, lParam);
     }
     default:

@@ -73,6 +73,13 @@ void NotifyEntryDeleted(HWND control, UINT type, bool ownerDraw, int index, cons
   if (parent != nullptr) SendMessageW(parent, WM_DELETEITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
 }
 
+void ClearEntries(HWND control, UINT type, bool ownerDraw, ListModel& list) {
+  const std::vector<ListEntry> gone = std::move(list.entries);
+  list = ListModel();
+  for (std::size_t i = 0; i < gone.size(); ++i)
+    NotifyEntryDeleted(control, type, ownerDraw, static_cast<int>(i), gone[i]);
+}
+
 LRESULT CopyEntryText(const ListEntry& entry, bool hasStrings, LPARAM out) {
   if (!hasStrings) {
     if (out != 0) std::memcpy(reinterpret_cast<void*>(out), &entry.data, sizeof(entry.data));

@@ -49,6 +49,12 @@ UINT MeasureListEntry(HWND control, UINT type, int index, ULONG_PTR data, UINT h
 // is owner-drawn or the entry carries data.
 void NotifyEntryDeleted(HWND control, UINT type, bool ownerDraw, int index, const ListEntry& entry);
 
+// Empties `list` (LB_RESETCONTENT, CB_RESETCONTENT, and at destruction), then
+// tells the parent of each entry that went, the list already empty when it
+// hears of them. `list` is not touched after it is emptied, so the parent
+// may destroy the control meanwhile.
+void ClearEntries(HWND control, UINT type, bool ownerDraw, ListModel& list);
+
 // LB_GETTEXT / CB_GETLBTEXT and their length messages: copies the entry's
 // text (its data, for a list without strings) to `out` when it is not 0;
 // answers the length in characters (bytes of the data).

@@ -160,9 +160,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       return s.list.Count();
     }
     case LB_RESETCONTENT: {
-      const std::vector<ListEntry> gone = std::move(s.list.entries);
-      s.list = ListModel();
-      for (std::size_t i = 0; i < gone.size(); ++i) DeleteEntryNotice(window, static_cast<int>(i), gone[i]);
+      ClearEntries(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), s.list);
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     }
@@ -377,9 +375,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_ERASEBKGND:
       return 1;
     case WM_NCDESTROY: {
-      const std::vector<ListEntry> gone = std::move(s.list.entries);
-      s.list = ListModel();
-      for (std::size_t i = 0; i < gone.size(); ++i) DeleteEntryNotice(window, static_cast<int>(i), gone[i]);
+      ClearEntries(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), s.list);
       return DefWindowProcW(window, msg, wParam, lParam);
     }
     default:
