@@ -2,13 +2,14 @@
 #include "custom_paper.h"
 
 #include "dm_client.h"
+#include "setting_names.h"
 
 namespace {
 
-constexpr WORD kCustomWidth = 1863;
-constexpr WORD kCustomLength = 1864;
-constexpr WORD kPaperLength = 9;  // dmPaperLength
-constexpr WORD kPaperWidth = 10;  // dmPaperWidth
+constexpr WORD kCustomWidth = SETID_CUSTOM_WIDTH;
+constexpr WORD kCustomLength = SETID_CUSTOM_LENGTH;
+constexpr WORD kPaperLength = SETID_PAPER_LENGTH;
+constexpr WORD kPaperWidth = SETID_PAPER_WIDTH;
 
 // Copies one setting to another with the type and size it was read with.
 bool CopySetting(WORD from, WORD to, LPVOID pSettings, LPVOID pPrinterSettings) {
@@ -42,7 +43,7 @@ WORD PAPER_CustomCodeOfSlot(WORD wSlot) {
 }
 
 BOOL PAPER_IsCustomSizeItem(WORD wFuncID) {
-  return wFuncID >= 5889 && wFuncID <= 5928;
+  return wFuncID >= SETID_SLOT_WIDTH_FIRST && wFuncID < SETID_SLOT_NAME_FIRST;
 }
 
 BOOL DMAC_GetCustomPaperExtent(LPVOID pSettings, LPVOID pPrinterSettings, ULONG_PTR* pWidth,
@@ -72,6 +73,6 @@ DWORD DMAC_GetUserSizeOption(LPVOID pSettings, LPVOID pPrinterSettings) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  if (DMAC_GetValue(5200, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK) return 0;
+  if (DMAC_GetValue(SETID_USER_SIZE_OPTION, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK) return 0;
   return static_cast<DWORD>(value);
 }

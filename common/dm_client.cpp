@@ -6,6 +6,7 @@
 #include "activation_context.h"
 #include "guarded_call.h"
 #include "module_paths.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 #include "trace_log.h"
 
@@ -172,5 +173,6 @@ WORD DMAC_SetValueVarArg(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID
 }
 
 BOOL DMAC_IsWatermarkItem(WORD wFuncID) {
-  return (wFuncID >= 297 && wFuncID <= 319) || (wFuncID >= 1286 && wFuncID <= 1288);
+  return (wFuncID >= SETID_WATERMARK_NAME && wFuncID <= SETID_WATERMARK_LAST) ||
+         (wFuncID >= SETID_WATERMARK_EXTRA_FIRST && wFuncID <= SETID_WATERMARK_EXTRA_LAST);
 }

@@ -4,6 +4,7 @@
 #include "dm_client.h"
 #include "item_values.h"
 #include "le_bytes.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 
 namespace {
@@ -69,7 +70,8 @@ void SetLow32(ULONG_PTR* pValue, DWORD value) {
 BOOL DMAC_SameSettings(LPVOID pSettingsA, LPVOID pSettingsB, LPVOID pPrinterSettings) {
   Value nameA;
   Value nameB;
-  if (!Read(297, pSettingsA, pPrinterSettings, &nameA) || !Read(297, pSettingsB, pPrinterSettings, &nameB)) {
+  if (!Read(SETID_WATERMARK_NAME, pSettingsA, pPrinterSettings, &nameA) ||
+      !Read(SETID_WATERMARK_NAME, pSettingsB, pPrinterSettings, &nameB)) {
     return FALSE;
   }
   const bool watermarkCounts = !TextIsEmpty(nameA) || !TextIsEmpty(nameB);
@@ -93,33 +95,33 @@ BOOL DMAC_SameSettings(LPVOID pSettingsA, LPVOID pSettingsB, LPVOID pPrinterSett
 
 WORD DMAC_IsItemEnabled(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
   const WORD id = wFuncID;
-  ULONG_PTR colourMode = 0;  // 270
-  ULONG_PTR layout = 0;      // 293
+  ULONG_PTR colourMode = 0;
+  ULONG_PTR layout = 0;
   const auto layoutUsesIt = [&] { return (layout & 0xFFFF) == 2 || (layout & 0xFFFF) == 4; };
 
   if ((id >= 273 && id <= 277) || (id >= 282 && id <= 288) || id == 1303 || id == 1304 || id == 1832 ||
       id == 1833) {
-    if (!ReadControl(293, pSettings, pPrinterSettings, &layout)) return DMAC_ITEM_UNKNOWN;
+    if (!ReadControl(SETID_LAYOUT_CONTROL, pSettings, pPrinterSettings, &layout)) return DMAC_ITEM_UNKNOWN;
     return layoutUsesIt() ? DMAC_ITEM_IN_USE : DMAC_ITEM_NOT_IN_USE;
   }
   if ((id >= 278 && id <= 281) || id == 291) {
-    if (!ReadControl(270, pSettings, pPrinterSettings, &colourMode) ||
-        !ReadControl(293, pSettings, pPrinterSettings, &layout)) {
+    if (!ReadControl(SETID_COLOR_MODE, pSettings, pPrinterSettings, &colourMode) ||
+        !ReadControl(SETID_LAYOUT_CONTROL, pSettings, pPrinterSettings, &layout)) {
       return DMAC_ITEM_UNKNOWN;
     }
     return ((colourMode & 0xFFFF) != 1 && layoutUsesIt()) ? DMAC_ITEM_IN_USE : DMAC_ITEM_NOT_IN_USE;
   }
   if ((id >= 392 && id <= 400) || id == 1317) {
-    if (!ReadControl(270, pSettings, pPrinterSettings, &colourMode)) return DMAC_ITEM_UNKNOWN;
+    if (!ReadControl(SETID_COLOR_MODE, pSettings, pPrinterSettings, &colourMode)) return DMAC_ITEM_UNKNOWN;
     return (colourMode & 0xFFFF) != 1 ? DMAC_ITEM_IN_USE : DMAC_ITEM_NOT_IN_USE;
   }
   if (id == 454 || id == 1308 || id == 1311 || id == 1318) {
-    if (!ReadControl(270, pSettings, pPrinterSettings, &colourMode)) return DMAC_ITEM_UNKNOWN;
+    if (!ReadControl(SETID_COLOR_MODE, pSettings, pPrinterSettings, &colourMode)) return DMAC_ITEM_UNKNOWN;
     return (colourMode & 0xFFFF) == 1 ? DMAC_ITEM_IN_USE : DMAC_ITEM_NOT_IN_USE;
   }
   if (id == 1307) {
-    ULONG_PTR mode = 0;  // 271
-    if (!ReadControl(271, pSettings, pPrinterSettings, &mode)) return DMAC_ITEM_UNKNOWN;
+    ULONG_PTR mode = 0;
+    if (!ReadControl(SETID_COLOR_SUBMODE, pSettings, pPrinterSettings, &mode)) return DMAC_ITEM_UNKNOWN;
     return (mode & 0xFF) == 8 ? DMAC_ITEM_IN_USE : DMAC_ITEM_NOT_IN_USE;
   }
   return DMAC_ITEM_IN_USE;
@@ -133,16 +135,16 @@ WORD DMAC_GetEffectiveValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSetti
     return kUnreadable;
 
   const WORD id = wFuncID;
-  if (id == 346) {
-    ULONG_PTR quality = 0;  // 20, dmPrintQuality
-    if (ReadControl(20, pSettings, pPrinterSettings, &quality) && static_cast<SHORT>(quality) != 600) {
+  if (id == SETID_HIGH_QUALITY_ONLY) {
+    ULONG_PTR quality = 0;
+    if (ReadControl(SETID_PRINT_QUALITY, pSettings, pPrinterSettings, &quality) && static_cast<SHORT>(quality) != 600) {
       SetLow32(pValue, 0);
     }
     return 0;
   }
-  if (id == 8205) {
-    ULONG_PTR formJob = 0;  // 336
-    if (ReadControl(336, pSettings, pPrinterSettings, &formJob) && (formJob & 0xFFFF) == 1) {
+  if (id == SETID_FORM_JOB_FINISHING) {
+    ULONG_PTR formJob = 0;
+    if (ReadControl(SETID_FORM_JOB, pSettings, pPrinterSettings, &formJob) && (formJob & 0xFFFF) == 1) {
       SetLow32(pValue, 0x1010802);
     }
     return 0;

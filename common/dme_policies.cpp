@@ -7,6 +7,7 @@
 
 #include "config_file.h"
 #include "dm_client.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 #include "utilities.h"
 
@@ -88,15 +89,15 @@ struct RuleSpec {
 };
 
 const RuleSpec kRules[DME_RULE_COUNT] = {
-    {TEXT("fields"), 6, 0, -1, -1, -1, -1, kFieldNames, static_cast<int>(std::size(kFieldNames)), nullptr, 0},
-    {TEXT("collate"), 18, kReadsMerge | kReadsDefault, 1, 0, -1, -1, kCollateNames,
+    {TEXT("fields"), SETID_FIELDS, 0, -1, -1, -1, -1, kFieldNames, static_cast<int>(std::size(kFieldNames)), nullptr, 0},
+    {TEXT("collate"), SETID_COLLATE, kReadsMerge | kReadsDefault, 1, 0, -1, -1, kCollateNames,
      static_cast<int>(std::size(kCollateNames)), nullptr, 0},
-    {TEXT("resolution"), 14, kReadsMerge | kReadsMode | kReadsDefault, 1, 0, 0, -1, nullptr, 0, nullptr, 0},
-    {TEXT("bin"), 13, kReadsMerge | kReadsDefault | kReadsWindowsValue, 1, 0, -1, 0, kBinNames,
+    {TEXT("resolution"), SETID_RESOLUTION, kReadsMerge | kReadsMode | kReadsDefault, 1, 0, 0, -1, nullptr, 0, nullptr, 0},
+    {TEXT("bin"), SETID_DEFAULT_SOURCE, kReadsMerge | kReadsDefault | kReadsWindowsValue, 1, 0, -1, 0, kBinNames,
      static_cast<int>(std::size(kBinNames)), kWindowsBins, static_cast<int>(std::size(kWindowsBins))},
-    {TEXT("media"), 24, kReadsMerge | kReadsDefault | kReadsWindowsValue, 0, 0, -1, 0, kMediaNames,
+    {TEXT("media"), SETID_MEDIA_TYPE, kReadsMerge | kReadsDefault | kReadsWindowsValue, 0, 0, -1, 0, kMediaNames,
      static_cast<int>(std::size(kMediaNames)), kWindowsMedia, static_cast<int>(std::size(kWindowsMedia))},
-    {TEXT("color"), 15, kReadsMode, -1, -1, 0, -1, nullptr, 0, nullptr, 0},
+    {TEXT("color"), SETID_COLOR, kReadsMode, -1, -1, 0, -1, nullptr, 0, nullptr, 0},
 };
 
 // Entries grow by appending; the array is reallocated as needed.
@@ -174,7 +175,7 @@ BOOL ReadRule(LPCWSTR pszSection, DmeRule* pRule, const RuleSpec& spec) {
       if (!AppendEntry(pRule, spec.pWindowsMap[i].dwDriver, spec.pWindowsMap[i].dwApp)) return FALSE;
     }
   }
-  const bool byDriverValue = spec.wSetting == 6 || spec.wSetting == 18;  // fields, collate
+  const bool byDriverValue = spec.wSetting == SETID_FIELDS || spec.wSetting == SETID_COLLATE;
   for (int n = 0; n < spec.cNames; ++n) {
     const NamedValue& name = spec.pNames[n];
     if (byDriverValue) {

@@ -1,6 +1,8 @@
 // The staple and punch position tables and the forward mapping.
 #include "finishing_codes.h"
 
+#include "setting_names.h"
+
 // clang-format off
 const FinishPositionRow g_FinishPositionRows[FINISH_ROW_COUNT] = {
   // staple punch          aligned crossed
@@ -49,8 +51,9 @@ int EdgeClass(WORD wEdge) {
 }  // namespace
 
 BOOL FINISH_PositionCode(WORD wSetting, WORD wValue, LONG lOrientation, WORD wEdge, WORD* pwCode) {
-  if (pwCode == nullptr || (wSetting != 320 && wSetting != 341) || wValue == FINISH_NO_VALUE) return FALSE;
-  const bool punch = wSetting == 341;
+  if (pwCode == nullptr || (wSetting != SETID_STAPLE && wSetting != SETID_PUNCH) || wValue == FINISH_NO_VALUE)
+    return FALSE;
+  const bool punch = wSetting == SETID_PUNCH;
   for (unsigned row = 0; row < FINISH_ROW_COUNT; ++row) {
     const FinishPositionRow& r = g_FinishPositionRows[row];
     if ((punch ? r.wPunchValue : r.wStapleValue) != wValue) continue;

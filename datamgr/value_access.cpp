@@ -2,20 +2,22 @@
 // identifier, in place inside the caller's blocks. No state, no allocation.
 #include "value_access.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "finishing_codes.h"
 #include "le_bytes.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 
 namespace {
 
 // Offsets in block 0 that some settings share or mirror.
-constexpr DWORD kPrintQualityOffset = 90;     // dmPrintQuality
-constexpr DWORD kYResolutionOffset = 96;      // dmYResolution
-constexpr DWORD kWatermarkEscapement = 596;   // lfEscapement of the watermark font
-constexpr DWORD kWatermarkOrientation = 600;  // lfOrientation of the watermark font
-constexpr DWORD kSecondFontOrientation = 828;
+constexpr DWORD kPrintQualityOffset = offsetof(DEVMODEW, dmPrintQuality);
+constexpr DWORD kYResolutionOffset = offsetof(DEVMODEW, dmYResolution);
+constexpr DWORD kWatermarkEscapement = DMA_WATERMARK_FONT_OFFSET + offsetof(LOGFONTW, lfEscapement);
+constexpr DWORD kWatermarkOrientation = DMA_WATERMARK_FONT_OFFSET + offsetof(LOGFONTW, lfOrientation);
+constexpr DWORD kSecondFontOrientation = DMA_SECOND_FONT_OFFSET + offsetof(LOGFONTW, lfOrientation);
 
 // Where one setting lives for this call.
 struct Located {
@@ -52,12 +54,12 @@ WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBl
 }
 
 bool IsSharedByteSetting(WORD wId) {
-  return wId >= 392 && wId <= 403;
+  return wId >= SETID_SHARED_BYTES_FIRST && wId <= SETID_SHARED_BYTES_LAST;
 }
 
 // Which byte of its shared word a setting of 392-403 names: 0, 1 or 2.
 unsigned SharedByteIndex(WORD wId) {
-  return (wId - 392) % 3;
+  return (wId - SETID_SHARED_BYTES_FIRST) % 3;
 }
 
 bool IsRangeFlag(const DmaIdEntry* row) {
@@ -95,13 +97,13 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
 
   // The angle names escapement and orientation together; it has no single value
   // while they differ.
-  if (wId == 311 &&
+  if (wId == SETID_WATERMARK_ANGLE &&
       LE_ReadDword(pSettings + kWatermarkEscapement) != LE_ReadDword(pSettings + kWatermarkOrientation)) {
     return DMA_ERR_FAILED;
   }
 
   ULONGLONG value = 0;
-  if (wId == 14) {
+  if (wId == SETID_RESOLUTION) {
     const LONG quality = static_cast<SHORT>(LE_ReadWord(pSettings + kPrintQualityOffset));
     const LONG yResolution = static_cast<SHORT>(LE_ReadWord(pSettings + kYResolutionOffset));
     value = static_cast<DWORD>((static_cast<DWORD>(quality) << 16) + static_cast<DWORD>(yResolution));
@@ -110,7 +112,7 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
     value = LE_ReadDword(at.field) & kMasks[SharedByteIndex(wId)];
   } else if (IsRangeFlag(row)) {
     const bool set = (LE_ReadDword(at.field) & SETID_FlagBit(wId)) != 0;
-    value = (wId == 1284) ? !set : set;
+    value = (wId == SETID_INVERTED_FLAG) ? !set : set;
   } else if (row->wType == DMA_TYPE_TEXT || row->wType == DMA_TYPE_FONT) {
     value = row->uOffset;
   } else {
@@ -144,29 +146,29 @@ WORD SetDerivedWord(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
   return SetSetting(wId, pSettings, pPrinter, DMA_TYPE_WORD, sizeof(bytes), bytes);
 }
 
-// Setting 325 follows setting 267 by a fixed table.
+// The finishing position follows the finishing choice by a fixed table.
 WORD DeriveFrom267(BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
   static constexpr WORD kMap[] = {0, 3, 4, 3, 2, 1, 1, 4, 2};
   if (wValue >= sizeof(kMap) / sizeof(kMap[0])) return DMA_ERR_FAILED;
-  return SetDerivedWord(325, pSettings, pPrinter, kMap[wValue]);
+  return SetDerivedWord(SETID_FINISH_POSITION, pSettings, pPrinter, kMap[wValue]);
 }
 
-// Settings 326 and 344 hold the position code of the staple (320) and punch (341)
-// choice for the current orientation and edge.
+// The staple and punch code settings hold the position code of the staple and
+// punch choice for the current orientation and edge.
 WORD DerivePositionCode(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wValue) {
   WORD type = 0;
   DWORD size = 0;
   ULONGLONG edge = 0;
   ULONGLONG orientation = 0;
   WORD block = 0;
-  if (GetSetting(295, pSettings, pPrinter, &type, &size, &edge, &block) != DMA_OK) return DMA_ERR_FAILED;
-  const WORD readOrientation = GetSetting(7, pSettings, pPrinter, &type, &size, &orientation, &block);
+  if (GetSetting(SETID_FINISH_EDGE, pSettings, pPrinter, &type, &size, &edge, &block) != DMA_OK) return DMA_ERR_FAILED;
+  const WORD readOrientation = GetSetting(SETID_ORIENTATION, pSettings, pPrinter, &type, &size, &orientation, &block);
   if (readOrientation != DMA_OK) return readOrientation;
   WORD code = 0;
   if (!FINISH_PositionCode(wId, wValue, static_cast<SHORT>(orientation), static_cast<WORD>(edge), &code)) {
     return DMA_ERR_FAILED;
   }
-  return SetDerivedWord(wId == 320 ? 326 : 344, pSettings, pPrinter, code);
+  return SetDerivedWord(wId == SETID_STAPLE ? SETID_STAPLE_CODE : SETID_PUNCH_CODE, pSettings, pPrinter, code);
 }
 
 WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue) {
@@ -202,7 +204,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   }
 
   BYTE* field = at.field;
-  if (wId == 14) {
+  if (wId == SETID_RESOLUTION) {
     LE_WriteWord(pSettings + kPrintQualityOffset, static_cast<WORD>(LE_ReadDword(pValue) >> 16));
   } else if (IsSharedByteSetting(wId)) {
     static constexpr DWORD kMasks[3] = {0xFF, 0xFF00, 0xFF0000};
@@ -211,8 +213,8 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     LE_WriteDword(field, (word & ~mask) | (LE_ReadDword(pValue) & mask));
   } else if (IsRangeFlag(row)) {
     const DWORD bit = SETID_FlagBit(wId);
-    // 1284 is stored inverted and written by bit 0 of its first byte alone.
-    const bool setBit = (wId == 1284) ? (pValue[0] & 1) == 0 : pValue[0] != 0;
+    // The inverted flag is written by bit 0 of its first byte alone.
+    const bool setBit = (wId == SETID_INVERTED_FLAG) ? (pValue[0] & 1) == 0 : pValue[0] != 0;
     const DWORD word = LE_ReadDword(field);
     LE_WriteDword(field, setBit ? (word | bit) : (word & ~bit));
   } else if (wType == DMA_TYPE_TEXT) {
@@ -225,19 +227,19 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   }
 
   switch (wId) {
-    case 14:
+    case SETID_RESOLUTION:
       LE_WriteWord(pSettings + kYResolutionOffset, static_cast<WORD>(LE_ReadDword(pValue)));
       return DMA_OK;
-    case 311:
+    case SETID_WATERMARK_ANGLE:
       LE_WriteDword(pSettings + kWatermarkOrientation, LE_ReadDword(pValue));
       return DMA_OK;
-    case 364:
+    case SETID_SECOND_FONT_ANGLE:
       LE_WriteDword(pSettings + kSecondFontOrientation, LE_ReadDword(pValue));
       return DMA_OK;
-    case 267:
+    case SETID_FINISH_CHOICE:
       return DeriveFrom267(pSettings, pPrinter, ChoiceValue(wType, pValue));
-    case 320:
-    case 341:
+    case SETID_STAPLE:
+    case SETID_PUNCH:
       return DerivePositionCode(wId, pSettings, pPrinter, ChoiceValue(wType, pValue));
     default:
       return DMA_OK;

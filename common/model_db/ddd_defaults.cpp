@@ -8,6 +8,7 @@
 #include "ddd_internal.h"
 #include "le_bytes.h"
 #include "model_queries.h"
+#include "setting_names.h"
 #include "utilities.h"
 
 namespace {
@@ -15,13 +16,6 @@ namespace {
 // The default option number, from a feature record's start past its name.
 constexpr DWORD kFeatureDefaultOption = 9;
 
-constexpr WORD kPaperSize = 8;
-constexpr WORD kPaperSize327 = 327;
-constexpr WORD kPaperSize1824 = 1824;
-constexpr WORD kRegionClassItem = 4356;
-constexpr WORD kRegionFlagItem = 4358;
-constexpr WORD kSharedFolderItem = 1829;
-constexpr WORD kLanguageItem = 1804;
 
 constexpr DWORD kLetterCountriesBit = 22;
 constexpr DWORD kRegionClassBit = 32;
@@ -58,27 +52,27 @@ void Adjust(ModelDatabase* pMain, WORD wSetting, LPVOID* ppBlock, WORD* pwType) 
   BYTE* first = static_cast<BYTE*>(*ppBlock);
   const BOOL text = *pwType == DDD_VALUE_TEXT;
   switch (wSetting) {
-    case kPaperSize:
-    case kPaperSize327:
-    case kPaperSize1824:
+    case SETID_PAPER_SIZE:
+    case SETID_SECOND_PAPER_SIZE:
+    case SETID_EXTENSION_PAPER_SIZE:
       if (!text && DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(kLetterCountriesBit)) &&
           UTIL_GetLocaleUnitSystem(TRUE) == UTIL_UNITS_INCH)
-        SetNumber(*ppBlock, wSetting == kPaperSize327 ? 3 : 1);
+        SetNumber(*ppBlock, wSetting == SETID_SECOND_PAPER_SIZE ? 3 : 1);
       break;
-    case kRegionClassItem:
+    case SETID_REGION_CLASS:
       if (!text && DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(kRegionClassBit))) {
         const BYTE region =
             UTIL_GetRegionClass(DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(kRegionClassFoldBit)));
         if (region != UTIL_REGION_UNKNOWN) first[0] = region;
       }
       break;
-    case kRegionFlagItem:
+    case SETID_REGION_FLAG:
       if (!text && DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(kRegionFlagBit))) {
         const BYTE flag = UTIL_GetRegionFlag();
         if (flag != UTIL_REGION_UNKNOWN) first[0] = flag;
       }
       break;
-    case kSharedFolderItem: {
+    case SETID_SHARED_FOLDER: {
       // The folder replaces whatever the database stores; without one the
       // stored default stays.
       LPWSTR folder = UTIL_GetDefaultFolder();
@@ -89,7 +83,7 @@ void Adjust(ModelDatabase* pMain, WORD wSetting, LPVOID* ppBlock, WORD* pwType) 
       }
       break;
     }
-    case kLanguageItem: {
+    case SETID_LANGUAGE: {
       DWORD language = 0;
       if (!text && UTIL_GetUiLanguageId(&language) && language != kJapaneseLanguage) first[0] = 1;
       break;

@@ -8,11 +8,12 @@
 #include "ddd_internal.h"
 #include "le_bytes.h"
 #include "model_queries.h"
+#include "setting_names.h"
 
 namespace {
 
 constexpr WORD kAvailabilityProperty = 12;
-constexpr WORD kFirstPrinterSetting = 4097;
+constexpr WORD kFirstPrinterSetting = SETID_FIRST_PRINTER_SETTING;
 constexpr WORD kLastAvailabilitySetting = 4160;
 // From a record's start: the skipped u32 and the identifier, then the name.
 constexpr DWORD kRecordNameOffset = 6;

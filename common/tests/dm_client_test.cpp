@@ -129,21 +129,21 @@ TEST_F(DmClient, LoadsTheRealDataManagerFromTheDriverDirectory) {
   EXPECT_EQ(after.activations - before.activations, after.deactivations - before.deactivations);
 
   const WCHAR* draft = TEXT("Draft");
-  ASSERT_EQ(DMAC_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, &draft), 0);
+  ASSERT_EQ(DMAC_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, &draft), DMA_OK);
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  ASSERT_EQ(Get(297, &type, &size, &value), 0);
+  ASSERT_EQ(Get(297, &type, &size, &value), DMA_OK);
   EXPECT_EQ(type, DMA_TYPE_TEXT);
   EXPECT_EQ(size, 12);
   EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(settings.data() + 382));
 
   // Offsets become addresses in the block that holds the setting.
-  ASSERT_EQ(Get(1795, &type, &size, &value), 0);
+  ASSERT_EQ(Get(1795, &type, &size, &value), DMA_OK);
   EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(settings.data() + 1568 + 4));
-  ASSERT_EQ(Get(5121, &type, &size, &value), 0);
+  ASSERT_EQ(Get(5121, &type, &size, &value), DMA_OK);
   EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(printer.data() + 18));
-  ASSERT_EQ(Get(304, &type, &size, &value), 0);
+  ASSERT_EQ(Get(304, &type, &size, &value), DMA_OK);
   EXPECT_EQ(value, reinterpret_cast<ULONG_PTR>(settings.data() + 588));
 
   // A second use shares the library; the last release frees it.
@@ -153,7 +153,7 @@ TEST_F(DmClient, LoadsTheRealDataManagerFromTheDriverDirectory) {
   EXPECT_EQ(pt::ModuleUseCount(u"kestdm.dll"), 1u);
   Unload();
   EXPECT_EQ(pt::ModuleUseCount(u"kestdm.dll"), 0u);
-  EXPECT_EQ(Get(297, &type, &size, &value), 16);
+  EXPECT_EQ(Get(297, &type, &size, &value), DMA_ERR_FAILED);
 }
 
 TEST_F(DmClient, WithoutADataManagerOnlyTheClientsOwnIdentifiersAnswer) {
@@ -166,7 +166,10 @@ TEST_F(DmClient, WithoutADataManagerOnlyTheClientsOwnIdentifiersAnswer) {
     INT size;
     ULONG_PTR value;
   };
-  const Case cases[] = {{0x9029, 0, 1, 4, 1}, {0x9030, 0, 3, 2, 4}, {7, 16, 0, 0, 0}, {297, 16, 0, 0, 0}};
+  const Case cases[] = {{0x9029, DMA_OK, 1, 4, 1},
+                         {0x9030, DMA_OK, 3, 2, 4},
+                         {7, DMA_ERR_FAILED, 0, 0, 0},
+                         {297, DMA_ERR_FAILED, 0, 0, 0}};
   for (const Case& c : cases) {
     WORD type = 0;
     INT size = 0;
@@ -176,10 +179,10 @@ TEST_F(DmClient, WithoutADataManagerOnlyTheClientsOwnIdentifiersAnswer) {
     EXPECT_EQ(size, c.size) << c.id;
     EXPECT_EQ(value, c.value) << c.id;
   }
-  EXPECT_EQ(SetWord(7, DMA_TYPE_SHORT, 2, 1), 16);
+  EXPECT_EQ(SetWord(7, DMA_TYPE_SHORT, 2, 1), DMA_ERR_FAILED);
   WORD type = 0;
   INT size = 0;
-  EXPECT_EQ(DMAC_GetValue(0x9029, settings.data(), printer.data(), &type, &size, nullptr), 16);
+  EXPECT_EQ(DMAC_GetValue(0x9029, settings.data(), printer.data(), &type, &size, nullptr), DMA_ERR_FAILED);
 }
 
 TEST_F(DmClient, AFailedFirstLoadKeepsReadsFailingUntilTheCountIsZero) {
@@ -189,19 +192,19 @@ TEST_F(DmClient, AFailedFirstLoadKeepsReadsFailingUntilTheCountIsZero) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  EXPECT_EQ(Get(7, &type, &size, &value), 16);
+  EXPECT_EQ(Get(7, &type, &size, &value), DMA_ERR_FAILED);
   Unload();
-  EXPECT_EQ(Get(7, &type, &size, &value), 16);
+  EXPECT_EQ(Get(7, &type, &size, &value), DMA_ERR_FAILED);
   Unload();
   ASSERT_TRUE(Load(driver));
-  EXPECT_EQ(Get(7, &type, &size, &value), 0);
+  EXPECT_EQ(Get(7, &type, &size, &value), DMA_OK);
 }
 
 TEST_F(DmClient, ALibraryWithoutSetValueFailsWritesOnly) {
   UseFakeDataManager(AsExport(&FixedGetValue<1234>));
   ASSERT_TRUE(Load(driver));
   EXPECT_EQ(ReadSeven(), 1234u);
-  EXPECT_EQ(SetWord(7, DMA_TYPE_SHORT, 2, 1), 16);
+  EXPECT_EQ(SetWord(7, DMA_TYPE_SHORT, 2, 1), DMA_ERR_FAILED);
 }
 
 TEST_F(DmClient, EntriesBindAgainAfterUnloadAndReload) {
@@ -231,10 +234,10 @@ TEST_F(DmClient, AFaultInsideTheReadIsContained) {
     WORD type = 0x7777;
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(Get(0x0120, &type, &size, &value), 16) << c.name;
+    EXPECT_EQ(Get(0x0120, &type, &size, &value), DMA_ERR_FAILED) << c.name;
     EXPECT_EQ(type, DMA_TYPE_FLAG) << c.name;
     // The client still works after the fault.
-    EXPECT_EQ(Get(0x9029, &type, &size, &value), 0) << c.name;
+    EXPECT_EQ(Get(0x9029, &type, &size, &value), DMA_OK) << c.name;
     Unload();
   }
 }

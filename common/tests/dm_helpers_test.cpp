@@ -47,7 +47,7 @@ class DmHelpers : public ::testing::Test {
 
   void SetText(std::vector<BYTE>& buffer, WORD id, const WCHAR* text) {
     const INT size = 2 * (lstrlenW(text) + 1);
-    ASSERT_EQ(DMAC_SetValue(id, buffer.data(), printer.data(), DMA_TYPE_TEXT, size, &text), 0) << id;
+    ASSERT_EQ(DMAC_SetValue(id, buffer.data(), printer.data(), DMA_TYPE_TEXT, size, &text), DMA_OK) << id;
   }
 };
 
@@ -82,19 +82,19 @@ TEST_F(DmHelpers, GetIntReadsAsTheExpectedType) {
 }
 
 TEST_F(DmHelpers, SetValueVarArgDerivesTheSizeFromTheType) {
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 7, DMA_TYPE_SHORT, 2), 0);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 7, DMA_TYPE_SHORT, 2), DMA_OK);
   EXPECT_EQ(LE_ReadWord(a.data() + 76), 2);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 267, DMA_TYPE_BYTE, 3), 0);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 267, DMA_TYPE_BYTE, 3), DMA_OK);
   EXPECT_EQ(a[308], 3);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 1825, DMA_TYPE_LONG, -5), 0);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 1825, DMA_TYPE_LONG, -5), DMA_OK);
   EXPECT_EQ(LE_ReadDword(a.data() + 1568 + 2052), 0xFFFFFFFBu);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 1281, DMA_TYPE_FLAG, 1), 0);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 1281, DMA_TYPE_FLAG, 1), DMA_OK);
   EXPECT_EQ(LE_ReadDword(a.data() + 288), 1u);
   // The implied sizes refuse a plain 32-bit flag word, type 10 and longer texts.
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 5168, DMA_TYPE_FLAG, 1), 8);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 306, DMA_TYPE_INT, 1), 8);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 297, DMA_TYPE_TEXT, TEXT("ab")), 4);
-  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 297, DMA_TYPE_TEXT, TEXT("a")), 0);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 5168, DMA_TYPE_FLAG, 1), DMA_ERR_SIZE);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 306, DMA_TYPE_INT, 1), DMA_ERR_SIZE);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 297, DMA_TYPE_TEXT, TEXT("ab")), DMA_ERR_TOO_LONG);
+  EXPECT_EQ(DMAC_SetValueVarArg(a.data(), printer.data(), 297, DMA_TYPE_TEXT, TEXT("a")), DMA_OK);
   EXPECT_EQ(LE_ReadWord(a.data() + 382), u'a');
 }
 

@@ -72,10 +72,10 @@ TEST(FinishingPosition, WholeMatrixOfChoiceOrientationAndEdge) {
                                           << orientation << ", edge " << edge);
           EXPECT_EQ(settings[column.settingOffset], value) << "the choice keeps its new value";
           if (expected) {
-            EXPECT_EQ(result, 0);
+            EXPECT_EQ(result, DMA_OK);
             EXPECT_EQ(LE_ReadWord(settings.data() + column.codeOffset), *expected);
           } else {
-            EXPECT_EQ(result, 16);
+            EXPECT_EQ(result, DMA_ERR_FAILED);
             EXPECT_EQ(LE_ReadWord(settings.data() + column.codeOffset), kUnchanged);
           }
         }
@@ -91,11 +91,11 @@ TEST(FinishingPosition, ChoiceGivenAsWordUsesAllSixteenBits) {
   BYTE value[2];
   LE_WriteWord(value, 0x0103);
   LE_WriteWord(settings.data() + 688, kUnchanged);
-  EXPECT_EQ(dma_SetValue(320, settings.data(), nullptr, DMA_TYPE_WORD, 2, value), 16);
+  EXPECT_EQ(dma_SetValue(320, settings.data(), nullptr, DMA_TYPE_WORD, 2, value), DMA_ERR_FAILED);
   EXPECT_EQ(settings[680], 3);
   EXPECT_EQ(LE_ReadWord(settings.data() + 688), kUnchanged);
   LE_WriteWord(value, 3);
-  EXPECT_EQ(dma_SetValue(320, settings.data(), nullptr, DMA_TYPE_WORD, 2, value), 0);
+  EXPECT_EQ(dma_SetValue(320, settings.data(), nullptr, DMA_TYPE_WORD, 2, value), DMA_OK);
   EXPECT_EQ(LE_ReadWord(settings.data() + 688), 0x0101);
 }
 

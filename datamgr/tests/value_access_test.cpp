@@ -64,9 +64,15 @@ TEST_F(ValueAccess, LookupFailures) {
     WORD setResult;  // writing a flag value of size 4
   };
   const Case cases[] = {
-      {0, true, true, 1, 1},       {26, true, true, 1, 1},   {471, true, true, 1, 1},
-      {289, true, true, 16, 16},   {1, false, true, 16, 16}, {1795, false, true, 16, 16},
-      {4097, true, false, 16, 16}, {1, true, false, 0, 2},   {4097, false, true, 0, 0},
+      {0, true, true, DMA_ERR_NO_RANGE, DMA_ERR_NO_RANGE},
+      {26, true, true, DMA_ERR_NO_RANGE, DMA_ERR_NO_RANGE},
+      {471, true, true, DMA_ERR_NO_RANGE, DMA_ERR_NO_RANGE},
+      {289, true, true, DMA_ERR_FAILED, DMA_ERR_FAILED},
+      {1, false, true, DMA_ERR_FAILED, DMA_ERR_FAILED},
+      {1795, false, true, DMA_ERR_FAILED, DMA_ERR_FAILED},
+      {4097, true, false, DMA_ERR_FAILED, DMA_ERR_FAILED},
+      {1, true, false, DMA_OK, DMA_ERR_TYPE},
+      {4097, false, true, DMA_OK, DMA_OK},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Get(c.id, c.withSettings, c.withPrinter).result, c.getResult) << c.id;
@@ -77,9 +83,9 @@ TEST_F(ValueAccess, LookupFailures) {
         << c.id;
   }
   const BYTE value[4] = {1, 0, 0, 0};
-  EXPECT_EQ(dma_SetValue(4097, settings.data(), printer.data(), DMA_TYPE_FLAG, 4, nullptr), 16);
+  EXPECT_EQ(dma_SetValue(4097, settings.data(), printer.data(), DMA_TYPE_FLAG, 4, nullptr), DMA_ERR_FAILED);
   EXPECT_EQ(LE_ReadDword(printer.data() + 8), 1u);
-  EXPECT_EQ(dma_SetValue(0, settings.data(), printer.data(), DMA_TYPE_FLAG, 4, value), 1);
+  EXPECT_EQ(dma_SetValue(0, settings.data(), printer.data(), DMA_TYPE_FLAG, 4, value), DMA_ERR_NO_RANGE);
 }
 
 TEST_F(ValueAccess, OutArgumentsAreAllRequired) {
@@ -87,31 +93,31 @@ TEST_F(ValueAccess, OutArgumentsAreAllRequired) {
   DWORD size = 0x7777;
   ULONG_PTR value = 0x7777;
   WORD block = 0x7777;
-  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), nullptr, &size, &value, &block), 16);
-  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, nullptr, &value, &block), 16);
-  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, &size, nullptr, &block), 16);
-  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, &size, &value, nullptr), 16);
+  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), nullptr, &size, &value, &block), DMA_ERR_FAILED);
+  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, nullptr, &value, &block), DMA_ERR_FAILED);
+  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, &size, nullptr, &block), DMA_ERR_FAILED);
+  EXPECT_EQ(dma_GetValue(7, settings.data(), printer.data(), &type, &size, &value, nullptr), DMA_ERR_FAILED);
   EXPECT_EQ(type, 0x7777);
   EXPECT_EQ(size, 0x7777u);
   EXPECT_EQ(value, 0x7777u);
   EXPECT_EQ(block, 0x7777);
   // A range that is found reports its block even when the read then fails.
-  EXPECT_EQ(dma_GetValue(4200, settings.data(), printer.data(), &type, &size, &value, &block), 16);
+  EXPECT_EQ(dma_GetValue(4200, settings.data(), printer.data(), &type, &size, &value, &block), DMA_ERR_FAILED);
   EXPECT_EQ(block, 2);
   EXPECT_EQ(type, 0x7777);
 }
 
 TEST_F(ValueAccess, TextsComeBackAsOffsetAndLength) {
-  ASSERT_EQ(SetText(297, TEXT("Draft"), 66), 0);
+  ASSERT_EQ(SetText(297, TEXT("Draft"), 66), DMA_OK);
   Read r = Get(297);
-  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.result, DMA_OK);
   EXPECT_EQ(r.type, DMA_TYPE_TEXT);
   EXPECT_EQ(r.size, 12u);
   EXPECT_EQ(r.value, 382u);
   EXPECT_EQ(r.block, 0);
   EXPECT_EQ(Get(298).size, 12u) << "297 and 298 are one field";
 
-  ASSERT_EQ(SetText(1795, TEXT("C:\\x"), 258), 0);
+  ASSERT_EQ(SetText(1795, TEXT("C:\\x"), 258), DMA_OK);
   r = Get(1795);
   EXPECT_EQ(r.value, 4u);
   EXPECT_EQ(r.block, 1);
@@ -127,16 +133,16 @@ TEST_F(ValueAccess, TextLengthRules) {
     WORD result;
   };
   const Case cases[] = {
-      {max + u'w', 68, 4},                // 33 characters need 68 bytes
-      {max + u'w', 66, 4}, {max, 66, 0},  // 32 characters and the terminator fill the field
-      {max, 64, 4},                       // longer than the size the caller gives
-      {max, 67, 4},                       // a size above the capacity
-      {u"", 2, 0},         {u"", -1, 4},
+      {max + u'w', 68, DMA_ERR_TOO_LONG},                   // 33 characters need 68 bytes
+      {max + u'w', 66, DMA_ERR_TOO_LONG}, {max, 66, DMA_OK},  // 32 characters and the terminator fill the field
+      {max, 64, DMA_ERR_TOO_LONG},                          // longer than the size the caller gives
+      {max, 67, DMA_ERR_TOO_LONG},                          // a size above the capacity
+      {u"", 2, DMA_OK},                   {u"", -1, DMA_ERR_TOO_LONG},
   };
   for (const Case& c : cases) {
     std::fill(settings.begin(), settings.end(), 0x55);
     EXPECT_EQ(SetText(297, c.text, c.size), c.result) << c.text.size() << "/" << c.size;
-    if (c.result == 0) {
+    if (c.result == DMA_OK) {
       EXPECT_EQ(Word(382 + 2 * c.text.size()), 0);
       // The rest of the field keeps its old bytes.
       if (c.text.size() < 32) {
@@ -147,8 +153,8 @@ TEST_F(ValueAccess, TextLengthRules) {
     }
   }
   const WCHAR* null = nullptr;
-  EXPECT_EQ(dma_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, &null), 16);
-  EXPECT_EQ(dma_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, nullptr), 16);
+  EXPECT_EQ(dma_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, &null), DMA_ERR_FAILED);
+  EXPECT_EQ(dma_SetValue(297, settings.data(), printer.data(), DMA_TYPE_TEXT, 66, nullptr), DMA_ERR_FAILED);
 }
 
 TEST_F(ValueAccess, UnterminatedTextIsMeasuredInsideItsField) {
@@ -160,17 +166,17 @@ TEST_F(ValueAccess, UnterminatedTextIsMeasuredInsideItsField) {
   DWORD size = 0;
   ULONG_PTR value = 0;
   WORD block = 0;
-  ASSERT_EQ(dma_GetValue(1865, exact.get(), nullptr, &type, &size, &value, &block), 0);
+  ASSERT_EQ(dma_GetValue(1865, exact.get(), nullptr, &type, &size, &value, &block), DMA_OK);
   EXPECT_EQ(size, 58u);
   EXPECT_EQ(value, 3824u);
   // 329 has an odd capacity: the size never passes it either.
-  ASSERT_EQ(dma_GetValue(329, exact.get(), nullptr, &type, &size, &value, &block), 0);
+  ASSERT_EQ(dma_GetValue(329, exact.get(), nullptr, &type, &size, &value, &block), DMA_OK);
   EXPECT_EQ(size, 49u);
   exact[693] = 'A';
   exact[694] = 'B';
   exact[695] = 0;
   exact[696] = 0;
-  ASSERT_EQ(dma_GetValue(329, exact.get(), nullptr, &type, &size, &value, &block), 0);
+  ASSERT_EQ(dma_GetValue(329, exact.get(), nullptr, &type, &size, &value, &block), DMA_OK);
   EXPECT_EQ(size, 4u) << "single-byte text counted as wide";
 }
 
@@ -180,13 +186,13 @@ TEST_F(ValueAccess, ValueAreaIsWrittenInTheDeliveredWidthOnly) {
   DWORD size = 0;
   ULONG_PTR value = static_cast<ULONG_PTR>(0xAAAAAAAAAAAAAAAAull);
   WORD block = 0;
-  ASSERT_EQ(dma_GetValue(264, settings.data(), printer.data(), &type, &size, &value, &block), 0);
+  ASSERT_EQ(dma_GetValue(264, settings.data(), printer.data(), &type, &size, &value, &block), DMA_OK);
   EXPECT_EQ(type, DMA_TYPE_WORD);
   EXPECT_EQ(size, 2u);
   EXPECT_EQ(value, static_cast<ULONG_PTR>(0xAAAAAAAAAAAA00F0ull));
 
   value = static_cast<ULONG_PTR>(0xAAAAAAAAAAAAAAAAull);
-  ASSERT_EQ(dma_GetValue(297, settings.data(), printer.data(), &type, &size, &value, &block), 0);
+  ASSERT_EQ(dma_GetValue(297, settings.data(), printer.data(), &type, &size, &value, &block), DMA_OK);
   EXPECT_EQ(value, 382u) << "an offset fills the whole pointer-width word";
 }
 
@@ -204,7 +210,7 @@ TEST_F(ValueAccess, ResolutionPacksAndSplits) {
   EXPECT_EQ(Get(14).value, 0x0257FFFFu);
 
   settings[92] = 0x77;  // dmColor sits between the two fields
-  ASSERT_EQ(Set(14, DMA_TYPE_DWORD, 4, (300u << 16) | 600u), 0);
+  ASSERT_EQ(Set(14, DMA_TYPE_DWORD, 4, (300u << 16) | 600u), DMA_OK);
   EXPECT_EQ(Word(90), 300);
   EXPECT_EQ(Word(96), 600);
   EXPECT_EQ(settings[92], 0x77);
@@ -217,62 +223,62 @@ TEST_F(ValueAccess, SharedWordBytesAreMaskedNotShifted) {
   settings[357] = 0x34;
   settings[358] = 0x56;
   settings[359] = 0x78;
-  ASSERT_EQ(Set(393, DMA_TYPE_DWORD, 4, 0x1200), 0);
+  ASSERT_EQ(Set(393, DMA_TYPE_DWORD, 4, 0x1200), DMA_OK);
   EXPECT_EQ(Dword(356), 0x78561212u);
   EXPECT_EQ(Get(393).value, 0x1200u);
   EXPECT_EQ(Get(392).value, 0x12u);
   EXPECT_EQ(Get(394).value, 0x560000u);
-  ASSERT_EQ(Set(403, DMA_TYPE_DWORD, 4, 0xFFAB0000), 0);
+  ASSERT_EQ(Set(403, DMA_TYPE_DWORD, 4, 0xFFAB0000), DMA_OK);
   EXPECT_EQ(Dword(368), 0x00AB0000u);
-  ASSERT_EQ(Set(398, DMA_TYPE_DWORD, 4, 0xFFFFFF01), 0);
+  ASSERT_EQ(Set(398, DMA_TYPE_DWORD, 4, 0xFFFFFF01), DMA_OK);
   EXPECT_EQ(Dword(364), 0x00000001u);
 }
 
 TEST_F(ValueAccess, FlagsOfTheFlagRanges) {
   LE_WriteDword(settings.data() + 288, 0x1);
   // Only the first byte of the value counts.
-  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 4, 0x100), 0);
+  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 4, 0x100), DMA_OK);
   EXPECT_EQ(Dword(288), 0u);
-  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 4, 2), 0);
+  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 4, 2), DMA_OK);
   EXPECT_EQ(Dword(288), 1u);
   Read r = Get(1281);
   EXPECT_EQ(r.type, DMA_TYPE_FLAG);
   EXPECT_EQ(r.size, 4u);
   EXPECT_EQ(r.value, 1u);
   // Without a reported type the size is not checked.
-  EXPECT_EQ(Set(1281, DMA_TYPE_FLAG, 1, 0), 0);
-  EXPECT_EQ(Set(1281, DMA_TYPE_FLAG, 0, 1), 0);
+  EXPECT_EQ(Set(1281, DMA_TYPE_FLAG, 1, 0), DMA_OK);
+  EXPECT_EQ(Set(1281, DMA_TYPE_FLAG, 0, 1), DMA_OK);
   EXPECT_EQ(Dword(288), 1u);
 
   // 1284 is stored inverted and written by bit 0: 2 sets its bit and reads 0.
-  ASSERT_EQ(Set(1284, DMA_TYPE_FLAG, 4, 2), 0);
+  ASSERT_EQ(Set(1284, DMA_TYPE_FLAG, 4, 2), DMA_OK);
   EXPECT_EQ(Dword(288), 0x9u);
   r = Get(1284);
   EXPECT_EQ(r.type, DMA_TYPE_DWORD);
   EXPECT_EQ(r.value, 0u);
-  ASSERT_EQ(Set(1284, DMA_TYPE_DWORD, 4, 1), 0);
+  ASSERT_EQ(Set(1284, DMA_TYPE_DWORD, 4, 1), DMA_OK);
   EXPECT_EQ(Dword(288), 0x1u);
   EXPECT_EQ(Get(1284).value, 1u);
-  EXPECT_EQ(Set(1284, DMA_TYPE_DWORD, 2, 1), 8);
+  EXPECT_EQ(Set(1284, DMA_TYPE_DWORD, 2, 1), DMA_ERR_SIZE);
 
   // 1296 is delivered as a byte and written as a byte or as a full flag.
   r = Get(1296);
   EXPECT_EQ(r.type, DMA_TYPE_BYTE);
   EXPECT_EQ(r.size, 1u);
-  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 1, 1), 0);
+  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 1, 1), DMA_OK);
   EXPECT_EQ(Dword(288) & (1u << 15), 1u << 15);
-  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 4, 1), 8);
-  EXPECT_EQ(Set(1296, DMA_TYPE_FLAG, 1, 1), 8);
-  EXPECT_EQ(Set(1296, DMA_TYPE_FLAG, 4, 0), 0);
+  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 4, 1), DMA_ERR_SIZE);
+  EXPECT_EQ(Set(1296, DMA_TYPE_FLAG, 1, 1), DMA_ERR_SIZE);
+  EXPECT_EQ(Set(1296, DMA_TYPE_FLAG, 4, 0), DMA_OK);
   EXPECT_EQ(Dword(288) & (1u << 15), 0u);
-  EXPECT_EQ(Set(1296, DMA_TYPE_WORD, 2, 1), 2);
+  EXPECT_EQ(Set(1296, DMA_TYPE_WORD, 2, 1), DMA_ERR_TYPE);
 
   // Flags of the printer settings and whole words outside the flag ranges.
-  ASSERT_EQ(Set(4640, DMA_TYPE_FLAG, 4, 1), 0);
+  ASSERT_EQ(Set(4640, DMA_TYPE_FLAG, 4, 1), DMA_OK);
   EXPECT_EQ(LE_ReadDword(printer.data() + 2988), 0x80000000u);
-  ASSERT_EQ(Set(5168, DMA_TYPE_FLAG, 4, 0x10002), 0);
+  ASSERT_EQ(Set(5168, DMA_TYPE_FLAG, 4, 0x10002), DMA_OK);
   EXPECT_EQ(LE_ReadDword(printer.data() + 3980), 0x10002u);
-  EXPECT_EQ(Set(5168, DMA_TYPE_FLAG, 2, 1), 8);
+  EXPECT_EQ(Set(5168, DMA_TYPE_FLAG, 2, 1), DMA_ERR_SIZE);
 }
 
 TEST_F(ValueAccess, TypeAndSizeChecks) {
@@ -283,23 +289,23 @@ TEST_F(ValueAccess, TypeAndSizeChecks) {
     WORD result;
   };
   const Case cases[] = {
-      {7, DMA_TYPE_SHORT, 2, 0},
-      {7, DMA_TYPE_WORD, 2, 2},
-      {7, DMA_TYPE_SHORT, 4, 8},
-      {264, DMA_TYPE_BYTE, 1, 0},
-      {264, DMA_TYPE_WORD, 2, 0},
-      {264, DMA_TYPE_WORD, 1, 8},
-      {264, DMA_TYPE_DWORD, 4, 2},
-      {346, DMA_TYPE_WORD, 2, 2},
-      {1825, DMA_TYPE_LONG, 4, 0},
-      {306, DMA_TYPE_INT, 4, 0},
-      {306, DMA_TYPE_INT, 2, 8},
-      {6, DMA_TYPE_DWORD, 4, 0},
-      {6, 7, 4, 2},
+      {7, DMA_TYPE_SHORT, 2, DMA_OK},
+      {7, DMA_TYPE_WORD, 2, DMA_ERR_TYPE},
+      {7, DMA_TYPE_SHORT, 4, DMA_ERR_SIZE},
+      {264, DMA_TYPE_BYTE, 1, DMA_OK},
+      {264, DMA_TYPE_WORD, 2, DMA_OK},
+      {264, DMA_TYPE_WORD, 1, DMA_ERR_SIZE},
+      {264, DMA_TYPE_DWORD, 4, DMA_ERR_TYPE},
+      {346, DMA_TYPE_WORD, 2, DMA_ERR_TYPE},
+      {1825, DMA_TYPE_LONG, 4, DMA_OK},
+      {306, DMA_TYPE_INT, 4, DMA_OK},
+      {306, DMA_TYPE_INT, 2, DMA_ERR_SIZE},
+      {6, DMA_TYPE_DWORD, 4, DMA_OK},
+      {6, 7, 4, DMA_ERR_TYPE},
   };
   for (const Case& c : cases) EXPECT_EQ(Set(c.id, c.type, c.size, 1), c.result) << c.id << "/" << c.type;
   // A byte written as a 16-bit value keeps its low byte only.
-  ASSERT_EQ(Set(264, DMA_TYPE_WORD, 2, 0x1234), 0);
+  ASSERT_EQ(Set(264, DMA_TYPE_WORD, 2, 0x1234), DMA_OK);
   EXPECT_EQ(settings[300], 0x34);
   EXPECT_EQ(settings[301], 0);
 }
@@ -313,7 +319,7 @@ TEST_F(ValueAccess, FontRecords) {
   font.lfItalic = 1;
   std::memcpy(font.lfFaceName, TEXT("Arial"), 12);
   const LOGFONTW* p = &font;
-  ASSERT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 92, &p), 0);
+  ASSERT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 92, &p), DMA_OK);
   Read r = Get(304);
   EXPECT_EQ(r.type, DMA_TYPE_FONT);
   EXPECT_EQ(r.size, 92u);
@@ -325,29 +331,29 @@ TEST_F(ValueAccess, FontRecords) {
   EXPECT_EQ(Get(305).size, 12u);
   // The size is an upper bound only: the record is always copied whole.
   std::memset(settings.data() + 588, 0, 92);
-  ASSERT_EQ(dma_SetValue(357, settings.data(), printer.data(), DMA_TYPE_FONT, 0, &p), 0);
+  ASSERT_EQ(dma_SetValue(357, settings.data(), printer.data(), DMA_TYPE_FONT, 0, &p), DMA_OK);
   EXPECT_EQ(LE_ReadDword(settings.data() + 832), 700u);
   EXPECT_EQ(Get(358).size, 12u);
-  EXPECT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 93, &p), 4);
+  EXPECT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 93, &p), DMA_ERR_TOO_LONG);
   const LOGFONTW* null = nullptr;
-  EXPECT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 92, &null), 16);
+  EXPECT_EQ(dma_SetValue(304, settings.data(), printer.data(), DMA_TYPE_FONT, 92, &null), DMA_ERR_FAILED);
 }
 
 TEST_F(ValueAccess, AnglesMirrorIntoOrientation) {
-  ASSERT_EQ(Set(311, DMA_TYPE_INT, 4, 900), 0);
+  ASSERT_EQ(Set(311, DMA_TYPE_INT, 4, 900), DMA_OK);
   EXPECT_EQ(Dword(596), 900u);
   EXPECT_EQ(Dword(600), 900u);
   EXPECT_EQ(Get(311).value, 900u);
-  ASSERT_EQ(Set(310, DMA_TYPE_INT, 4, 0), 0);
-  EXPECT_EQ(Get(311).result, 16);
-  ASSERT_EQ(Set(311, DMA_TYPE_INT, 4, 0xFFFFFF00), 0);
+  ASSERT_EQ(Set(310, DMA_TYPE_INT, 4, 0), DMA_OK);
+  EXPECT_EQ(Get(311).result, DMA_ERR_FAILED);
+  ASSERT_EQ(Set(311, DMA_TYPE_INT, 4, 0xFFFFFF00), DMA_OK);
   EXPECT_EQ(Get(311).value, 0xFFFFFF00u);
 
   // 364 mirrors too, and its read has no such check.
-  ASSERT_EQ(Set(364, DMA_TYPE_INT, 4, 1800), 0);
+  ASSERT_EQ(Set(364, DMA_TYPE_INT, 4, 1800), DMA_OK);
   EXPECT_EQ(Dword(824), 1800u);
   EXPECT_EQ(Dword(828), 1800u);
-  ASSERT_EQ(Set(363, DMA_TYPE_INT, 4, 5), 0);
+  ASSERT_EQ(Set(363, DMA_TYPE_INT, 4, 5), DMA_OK);
   EXPECT_EQ(Get(364).value, 1800u);
 }
 
@@ -355,19 +361,19 @@ TEST_F(ValueAccess, Setting267DrivesSetting325) {
   const WORD expected325[] = {0, 3, 4, 3, 2, 1, 1, 4, 2};
   for (WORD v = 0; v < 9; ++v) {
     settings[686] = 0xEE;
-    ASSERT_EQ(Set(267, DMA_TYPE_BYTE, 1, v), 0) << v;
+    ASSERT_EQ(Set(267, DMA_TYPE_BYTE, 1, v), DMA_OK) << v;
     EXPECT_EQ(settings[308], v);
     EXPECT_EQ(settings[686], expected325[v]) << v;
   }
   settings[686] = 0xEE;
-  EXPECT_EQ(Set(267, DMA_TYPE_BYTE, 1, 9), 16);
+  EXPECT_EQ(Set(267, DMA_TYPE_BYTE, 1, 9), DMA_ERR_FAILED);
   EXPECT_EQ(settings[308], 9) << "267 keeps its new value";
   EXPECT_EQ(settings[686], 0xEE);
   // Given as a 16-bit value the whole value selects the column.
-  EXPECT_EQ(Set(267, DMA_TYPE_WORD, 2, 0x0107), 16);
+  EXPECT_EQ(Set(267, DMA_TYPE_WORD, 2, 0x0107), DMA_ERR_FAILED);
   EXPECT_EQ(settings[308], 7);
   EXPECT_EQ(settings[686], 0xEE);
-  ASSERT_EQ(Set(267, DMA_TYPE_WORD, 2, 7), 0);
+  ASSERT_EQ(Set(267, DMA_TYPE_WORD, 2, 7), DMA_OK);
   EXPECT_EQ(settings[686], 4);
 }
 
@@ -423,7 +429,7 @@ TEST_F(ValueAccess, EverySettingWritesOnlyItsOwnBytesAndReadsBack) {
           result = Set(id, row->wType, 4, written);
           break;
       }
-      ASSERT_EQ(result, 0) << id;
+      ASSERT_EQ(result, DMA_OK) << id;
 
       std::vector<BYTE> expectedSettings = settings;
       std::vector<BYTE> expectedPrinter = printer;
@@ -432,7 +438,7 @@ TEST_F(ValueAccess, EverySettingWritesOnlyItsOwnBytesAndReadsBack) {
       EXPECT_TRUE(expectedPrinter == oldPrinter) << id << ": a byte outside the setting changed";
 
       const Read r = Get(id);
-      ASSERT_EQ(r.result, 0) << id;
+      ASSERT_EQ(r.result, DMA_OK) << id;
       EXPECT_EQ(r.block, range->wBlock) << id;
       if (row->wType == DMA_TYPE_TEXT) {
         EXPECT_EQ(r.size, row->dwCapacity & ~1u) << id;
