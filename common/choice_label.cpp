@@ -27,7 +27,8 @@ INT CTL_LoadChoiceLabel(UINT uStringOffset, LPCWSTR pszText, LPCVOID pValue, WOR
                         ChoiceListRequest* pRequest) {
   if (pRequest == nullptr) return 0;
   if (uStringOffset == 0) return Answer(pszText, pValue, wValueType, pRequest);
-  if (LoadStringW(pRequest->hResource, pRequest->uBaseStringId + uStringOffset, g_label, kLabelChars + 1) <= 0)
+  if (LoadStringW(pRequest->hResource, pRequest->uBaseStringId + uStringOffset, g_label, kLabelChars + 1) <=
+      0)
     return 0;
   return Answer(g_label, pValue, wValueType, pRequest);
 }

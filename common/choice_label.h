@@ -17,17 +17,17 @@ enum : WORD {
 
 // The request an item handler answers in modes 4 (layout) and 8 (one entry).
 struct ChoiceListRequest {
-  HMODULE hResource;    // where the label strings are
-  UINT uBaseStringId;   // labels are strings base + offset
+  HMODULE hResource;   // where the label strings are
+  UINT uBaseStringId;  // labels are strings base + offset
   // Mode 4, written by the handler.
   WORD wKind;
   WORD wCount;
-  LPCWSTR pszTitle;     // may be set by the handler; not owned by the request
+  LPCWSTR pszTitle;  // may be set by the handler; not owned by the request
   // Mode 8, read by the handler.
-  WORD wIndex;                // 0-based entry index
-  LPCWSTR pszNameSequence;    // the page's names as terminated texts one after another
-  const LPCWSTR* ppszNames;   // or as an array of text pointers
-  WORD cNames;                // how many names either form holds
+  WORD wIndex;               // 0-based entry index
+  LPCWSTR pszNameSequence;   // the page's names as terminated texts one after another
+  const LPCWSTR* ppszNames;  // or as an array of text pointers
+  WORD cNames;               // how many names either form holds
   // Mode 8, written by the handler (through CTL_LoadChoiceLabel).
   LPCWSTR pszLabel;
   LPCVOID pValue;

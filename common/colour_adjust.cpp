@@ -19,12 +19,13 @@ BYTE ClampByte(INT value) {
 
 constexpr DWORD kHeaderBytes = 132;
 
-// r·c0 + g·c1 + b·c2 in signed 32-bit arithmetic (wrapping as the 32-bit sum
-// does).
+// r·c0 + g·c1 + b·c2 in signed 32-bit arithmetic: the sum wraps as a 32-bit
+// sum does, computed without signed overflow.
 INT Sum32(INT r, INT g, INT b, const INT* c) {
-  const LONGLONG sum = static_cast<LONGLONG>(r) * c[0] + static_cast<LONGLONG>(g) * c[1] +
-                       static_cast<LONGLONG>(b) * c[2];
-  return static_cast<INT>(static_cast<UINT>(static_cast<ULONGLONG>(sum)));
+  const UINT sum = static_cast<UINT>(r) * static_cast<UINT>(c[0]) +
+                   static_cast<UINT>(g) * static_cast<UINT>(c[1]) +
+                   static_cast<UINT>(b) * static_cast<UINT>(c[2]);
+  return static_cast<INT>(sum);
 }
 
 bool Tag(const BYTE* header, DWORD offset, const char* tag) {
@@ -33,7 +34,8 @@ bool Tag(const BYTE* header, DWORD offset, const char* tag) {
 
 }  // namespace
 
-INT ICM_BuildAdjustMatrix(ColourAdjustMatrix* pMatrix, SHORT nBrightness, SHORT nSaturation, SHORT nContrast) {
+INT ICM_BuildAdjustMatrix(ColourAdjustMatrix* pMatrix, SHORT nBrightness, SHORT nSaturation,
+                          SHORT nContrast) {
   if (pMatrix == nullptr) return -1;
   const double brightness = Clamp100(nBrightness);
   const double saturation = Clamp100(nSaturation);
@@ -42,9 +44,8 @@ INT ICM_BuildAdjustMatrix(ColourAdjustMatrix* pMatrix, SHORT nBrightness, SHORT 
   const double k = 1.0 + contrast * 0.003;
   const double offset = brightness * 0.5 + (1.0 - k) * 255.0;
   const double m[9] = {
-      0.7 * h + 0.3 * k, 0.59 * (k - h),     0.11 * (k - h),
-      0.3 * (k - h),     0.41 * h + 0.59 * k, 0.11 * (k - h),
-      0.3 * (k - h),     0.59 * (k - h),     0.89 * h + 0.11 * k,
+      0.7 * h + 0.3 * k, 0.59 * (k - h), 0.11 * (k - h), 0.3 * (k - h),       0.41 * h + 0.59 * k,
+      0.11 * (k - h),    0.3 * (k - h),  0.59 * (k - h), 0.89 * h + 0.11 * k,
   };
   for (int i = 0; i < 9; ++i) pMatrix->alCoefficients[i] = Fixed(m[i]);
   for (int i = 0; i < 3; ++i) pMatrix->alOffsets[i] = Fixed(offset);
@@ -82,8 +83,8 @@ void ICM_ApplyAdjustMatrix(const ColourAdjustMatrix* pMatrix, const BYTE* pSourc
 
 INT ICM_CheckProfileFile(LPCSTR pszPath) {
   if (pszPath == nullptr || pszPath[0] == 0) return ICM_PROFILE_NO_PATH;
-  HANDLE file = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
+  HANDLE file = CreateFileA(pszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return ICM_PROFILE_CANNOT_OPEN;
   BYTE header[kHeaderBytes];
   DWORD read = 0;

@@ -27,7 +27,7 @@ enum : INT {
   ICM_PROFILE_SHORT = -3,
   ICM_PROFILE_CLOSE_FAILED = -4,
   ICM_PROFILE_NOT_A_PROFILE = -5,
-  ICM_PROFILE_WRONG_CLASS = -6,      // colour space or device class
+  ICM_PROFILE_WRONG_CLASS = -6,  // colour space or device class
   ICM_PROFILE_WRONG_CONNECTION = -7,
 };
 

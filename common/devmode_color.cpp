@@ -21,8 +21,10 @@ DWORD DefaultNumber(ModelContext* pContext, WORD wId, WORD* pwType, ULONG_PTR* p
 
 }  // namespace
 
-INT DEVM_ColorFromItems(WORD wType345, ULONG_PTR value345, WORD wType270, ULONG_PTR value270, SHORT* pnColor) {
-  const bool mono = ITEM_ValueAsDword(&value270, wType270) == 1 && ITEM_ValueAsDword(&value345, wType345) == 1;
+INT DEVM_ColorFromItems(WORD wType345, ULONG_PTR value345, WORD wType270, ULONG_PTR value270,
+                        SHORT* pnColor) {
+  const bool mono =
+      ITEM_ValueAsDword(&value270, wType270) == 1 && ITEM_ValueAsDword(&value345, wType345) == 1;
   if (pnColor != nullptr) *pnColor = mono ? DEVM_COLOR_MONOCHROME : DEVM_COLOR_COLOR;
   return 1;
 }

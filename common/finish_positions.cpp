@@ -33,7 +33,8 @@ constexpr WORD kPositionValues[4][4] = {
 
 }  // namespace
 
-INT UTIL_LookupFinishPosition(WORD wWhich, const FinishLookupRow* pRows, const FinishPositionKey* pKey, WORD* pwOut) {
+INT UTIL_LookupFinishPosition(WORD wWhich, const FinishLookupRow* pRows, const FinishPositionKey* pKey,
+                              WORD* pwOut) {
   if (pRows == nullptr || pKey == nullptr || pwOut == nullptr) return 1;
   const WORD keyClass = EdgeClassOf(pKey->wEdge);
   for (const FinishLookupRow* row = pRows; row->wEdgeClass != FINISH_TABLE_END; ++row) {
@@ -79,14 +80,16 @@ INT UTIL_MapFinishPositionOf(WORD wSetting, const FinishPositionKey* pKey, WORD*
   unsigned index = codeRow;
   if (codeRow >= 1 && codeRow <= 8) {
     const WORD edgeClass = EdgeClassOf(pKey->wEdge);
-    if ((pKey->wOrientation != DMORIENT_PORTRAIT && pKey->wOrientation != DMORIENT_LANDSCAPE) || edgeClass == 0)
+    if ((pKey->wOrientation != DMORIENT_PORTRAIT && pKey->wOrientation != DMORIENT_LANDSCAPE) ||
+        edgeClass == 0)
       return 1;
     const bool aligned = (pKey->wOrientation == DMORIENT_PORTRAIT) == (edgeClass == FINISH_EDGE_CLASS_1);
     // The forward tables give the code index of each value row; the inverse
     // is the value row whose index names this code.
     index = FINISH_ROW_COUNT;
     for (unsigned row = 1; row <= 8; ++row) {
-      const BYTE forward = aligned ? g_FinishPositionRows[row].bAlignedIndex : g_FinishPositionRows[row].bCrossedIndex;
+      const BYTE forward =
+          aligned ? g_FinishPositionRows[row].bAlignedIndex : g_FinishPositionRows[row].bCrossedIndex;
       if (forward == codeRow) {
         index = row;
         break;

@@ -26,7 +26,8 @@ struct FinishLookupRow {
 // whose class fits the key's edge gives its second value when wWhich is 1,
 // else its first. A row of the key's orientation with a class other than 1 or
 // 2 ends the search. 0 found, 1 not.
-INT UTIL_LookupFinishPosition(WORD wWhich, const FinishLookupRow* pRows, const FinishPositionKey* pKey, WORD* pwOut);
+INT UTIL_LookupFinishPosition(WORD wWhich, const FinishLookupRow* pRows, const FinishPositionKey* pKey,
+                              WORD* pwOut);
 
 // A position of setting 325 (0-4, in the key's position) to the value of 267.
 // 0, or 1 for a null argument, a position outside 0-4 or no matching row.

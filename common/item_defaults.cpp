@@ -53,7 +53,8 @@ void FitTextToField(WORD wId, ULONG_PTR value, WORD wType, INT* pnSize) {
 }  // namespace
 
 INT ITEM_ResolveDefault(ModelContext* pContext, LPVOID pPrinterSettings, LPCWSTR pszPrinterName,
-                        const SettingItem* pItem, ULONG_PTR* pValue, WORD* pwType, INT* pnSize, WORD* pwStatus) {
+                        const SettingItem* pItem, ULONG_PTR* pValue, WORD* pwType, INT* pnSize,
+                        WORD* pwStatus) {
   WORD scratchStatus = 0;
   WORD* status = pwStatus != nullptr ? pwStatus : &scratchStatus;
   *status = DDD_MAPPED_ERROR;
@@ -120,7 +121,8 @@ INT ITEM_FreeDefault(WORD wId, ULONG_PTR value, WORD wType) {
   return ITEM_ReleaseDefault(ITEM_FindItem(wId), value, wType);
 }
 
-INT ITEM_SetValue(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT nSize, WORD wType, LPCVOID pValue) {
+INT ITEM_SetValue(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT nSize, WORD wType,
+                  LPCVOID pValue) {
   if (pValue == nullptr) return 0;
   if (nSize == -1) {
     // Texts and font records travel as a pointer to them.
@@ -131,7 +133,8 @@ INT ITEM_SetValue(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT nSize
   return DMAC_SetValue(wId, pSettings, pPrinterSettings, wType, nSize, pValue) == DMA_OK ? 1 : 0;
 }
 
-INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, LPCWSTR pszPrinterName) {
+INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings,
+                       LPCWSTR pszPrinterName) {
   if (pSettings != nullptr) ITEM_ClearSettingsBuffer(pSettings, ITEM_BUFFER_SETTINGS);
   if (pPrinterSettings != nullptr) std::memset(pPrinterSettings, 0, DMA_PRINTER_SETTINGS_SIZE);
 
@@ -151,7 +154,8 @@ INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinter
       WORD type = 0;
       INT size = 0;
       WORD status = 0;
-      if (!ITEM_ResolveDefault(pContext, pPrinterSettings, pszPrinterName, item, &value, &type, &size, &status)) {
+      if (!ITEM_ResolveDefault(pContext, pPrinterSettings, pszPrinterName, item, &value, &type, &size,
+                               &status)) {
         if (status == DDD_MAPPED_NOT_FOUND) continue;  // no database default: the setting keeps 0
         result = 0;
         break;

@@ -116,13 +116,15 @@ INT ITEM_DeviceNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs) {
 
 INT ITEM_SpecVersionHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
-  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs)) return DeliverNumber(args, DMA_TYPE_WORD, kSpecVersion);
+  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
+    return DeliverNumber(args, DMA_TYPE_WORD, kSpecVersion);
   return IsJudging(wMode) && CheckedNumber(pArgs, DMA_TYPE_WORD) == kSpecVersion ? 1 : 0;
 }
 
 INT ITEM_DmSizeHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
-  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs)) return DeliverNumber(args, DMA_TYPE_WORD, kPublicSize);
+  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
+    return DeliverNumber(args, DMA_TYPE_WORD, kPublicSize);
   if (!IsJudging(wMode)) return 0;
   const DWORD size = CheckedNumber(pArgs, DMA_TYPE_WORD);
   return size == kPublicSize || size == DMA_DEVMODE_SIZE || size == kOldPublicSize ? 1 : 0;
@@ -130,7 +132,8 @@ INT ITEM_DmSizeHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {
 
 INT ITEM_DriverExtraHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
-  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs)) return DeliverNumber(args, DMA_TYPE_WORD, kPrivateSize);
+  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
+    return DeliverNumber(args, DMA_TYPE_WORD, kPrivateSize);
   if (!IsJudging(wMode)) return 0;
   const DWORD extra = CheckedNumber(pArgs, DMA_TYPE_WORD);
   return extra == kPrivateSize || extra == kConvertedPrivateSize ? 1 : 0;
@@ -175,7 +178,8 @@ INT ITEM_PaperSizeHandler(ModelContext* pContext, WORD wMode, WORD wId, LPVOID p
   INT answer = 0;
   // The option is released before the page reads the answer: the label is
   // copied, and only numbers are taken as values.
-  if (DDD_GetOptionInfoFields(info, &value, &name, &type, nullptr) && type != DMA_TYPE_TEXT && value != nullptr)
+  if (DDD_GetOptionInfoFields(info, &value, &name, &type, nullptr) && type != DMA_TYPE_TEXT &&
+      value != nullptr)
     answer = CTL_CopyChoiceLabel(name, value, static_cast<WORD>(type), request);
   DDD_FreeOptionInfo(&info);
   return answer;
@@ -297,7 +301,8 @@ INT ITEM_ModelNameHandler(ModelContext* pContext, WORD wMode, WORD wId, LPVOID p
 
 INT ITEM_WatermarkNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
-  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs)) return DeliverText(args, nullptr, FieldCapacity(wId));
+  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
+    return DeliverText(args, nullptr, FieldCapacity(wId));
   if (!IsListMode(wMode)) return 0;
   auto* request = static_cast<ChoiceListRequest*>(pArgs);
   if (wMode == ITEM_MODE_LIST_LAYOUT) {
@@ -307,7 +312,8 @@ INT ITEM_WatermarkNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs)
     return 1;
   }
   static const WCHAR kEmpty[1] = {0};
-  if (request->wIndex == 0) return CTL_LoadChoiceLabel(kNoWatermarkLabel, nullptr, kEmpty, DMA_TYPE_TEXT, request);
+  if (request->wIndex == 0)
+    return CTL_LoadChoiceLabel(kNoWatermarkLabel, nullptr, kEmpty, DMA_TYPE_TEXT, request);
   LPCWSTR name = NthOfSequence(request->pszNameSequence, request->cNames, request->wIndex);
   if (name == nullptr) return 0;
   return CTL_LoadChoiceLabel(0, name, name, DMA_TYPE_TEXT, request);
@@ -315,7 +321,8 @@ INT ITEM_WatermarkNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs)
 
 INT ITEM_FaceNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
-  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs)) return DeliverText(args, nullptr, FieldCapacity(wId));
+  if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
+    return DeliverText(args, nullptr, FieldCapacity(wId));
   return IsListMode(wMode) ? FaceList(wMode, static_cast<ChoiceListRequest*>(pArgs)) : 0;
 }
 
@@ -333,7 +340,8 @@ INT ITEM_SecondFontHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs) {
     *args->pnSize = static_cast<INT>(DMA_FONT_RECORD_SIZE);
     return 1;
   }
-  if (wId == SETID_SECOND_FACE && IsListMode(wMode)) return FaceList(wMode, static_cast<ChoiceListRequest*>(pArgs));
+  if (wId == SETID_SECOND_FACE && IsListMode(wMode))
+    return FaceList(wMode, static_cast<ChoiceListRequest*>(pArgs));
   return 0;
 }
 

@@ -269,19 +269,19 @@ constexpr ItemGroup Group(DWORD group, const SettingItem (&items)[N], WORD kind)
 }  // namespace
 
 const ItemGroup g_ItemGroups[ITEM_GROUP_COUNT + 1] = {
-    Group(5, kGroup5, ITEM_KIND_DEVMODE),    Group(6, kGroup6, ITEM_KIND_DEVMODE),
-    Group(7, kGroup7, ITEM_KIND_DEVMODE),    Group(8, kGroup8, ITEM_KIND_DEVMODE),
-    Group(9, kGroup9, ITEM_KIND_DEVMODE),    Group(10, kGroup10, ITEM_KIND_DEVMODE),
+    Group(5, kGroup5, ITEM_KIND_DEVMODE),     Group(6, kGroup6, ITEM_KIND_DEVMODE),
+    Group(7, kGroup7, ITEM_KIND_DEVMODE),     Group(8, kGroup8, ITEM_KIND_DEVMODE),
+    Group(9, kGroup9, ITEM_KIND_DEVMODE),     Group(10, kGroup10, ITEM_KIND_DEVMODE),
     Group(11, kGroup11, ITEM_KIND_EXTENSION), Group(0, kGroup0, ITEM_KIND_PRINTER),
-    Group(1, kGroup1, ITEM_KIND_PRINTER),    Group(2, kGroup2, ITEM_KIND_PRINTER),
-    Group(3, kGroup3, ITEM_KIND_PRINTER),    Group(4, kGroup4, ITEM_KIND_DEVMODE),
+    Group(1, kGroup1, ITEM_KIND_PRINTER),     Group(2, kGroup2, ITEM_KIND_PRINTER),
+    Group(3, kGroup3, ITEM_KIND_PRINTER),     Group(4, kGroup4, ITEM_KIND_DEVMODE),
     {ITEM_END_GROUP, nullptr, 0, 0},
 };
 
 const ItemGroupBounds g_ItemGroupBounds[ITEM_GROUP_COUNT + 1] = {
-    {5, 257, 303},   {6, 304, 351},   {7, 352, 399},  {8, 400, 447},   {9, 448, 470},  {10, 1281, 1376},
-    {11, 1793, 1865}, {0, 4097, 4368}, {1, 4609, 4640}, {2, 5121, 5204}, {3, 5633, 8212}, {4, 1, 25},
-    {ITEM_END_GROUP, 0, 0},
+    {5, 257, 303},    {6, 304, 351},    {7, 352, 399},          {8, 400, 447},   {9, 448, 470},
+    {10, 1281, 1376}, {11, 1793, 1865}, {0, 4097, 4368},        {1, 4609, 4640}, {2, 5121, 5204},
+    {3, 5633, 8212},  {4, 1, 25},       {ITEM_END_GROUP, 0, 0},
 };
 
 const SettingItem* ITEM_FindItem(WORD wId) {

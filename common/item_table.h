@@ -45,8 +45,8 @@ enum : WORD {
 
 struct ItemFixedDefault {
   WORD wFlags;
-  WORD wType;      // value type of the settings table
-  INT nLength;     // -1 the width of the type; characters for a text
+  WORD wType;       // value type of the settings table
+  INT nLength;      // -1 the width of the type; characters for a text
   ULONG_PTR value;  // the value itself, or the address of the text
   const ItemListDescriptor* pList;
 };
@@ -116,7 +116,8 @@ INT ITEM_FindGroup(DWORD dwGroup, const SettingItem** ppItems, WORD* pcItems, WO
 // delivered; *pwStatus is 0 then, 2 when the model database has no default for
 // the item, other values for other failures.
 INT ITEM_ResolveDefault(ModelContext* pContext, LPVOID pPrinterSettings, LPCWSTR pszPrinterName,
-                        const SettingItem* pItem, ULONG_PTR* pValue, WORD* pwType, INT* pnSize, WORD* pwStatus);
+                        const SettingItem* pItem, ULONG_PTR* pValue, WORD* pwType, INT* pnSize,
+                        WORD* pwStatus);
 
 // Releases what ITEM_ResolveDefault delivered. 1 on success.
 INT ITEM_ReleaseDefault(const SettingItem* pItem, ULONG_PTR value, WORD wType);
@@ -128,7 +129,8 @@ INT ITEM_FreeDefault(WORD wId, ULONG_PTR value, WORD wType);
 
 // Fills the given blocks (either may be null) with every item's default. 1, or
 // 0 when the last group processed ended on a failure.
-INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, LPCWSTR pszPrinterName);
+INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings,
+                       LPCWSTR pszPrinterName);
 
 // Writes a setting through the data manager; nSize -1 takes ITEM_ValueSize of
 // the value. 1 when the write succeeded.

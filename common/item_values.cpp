@@ -10,16 +10,6 @@
 
 INT ITEM_ValueSize(LPCVOID pValue, WORD wType, INT nLength) {
   switch (wType) {
-    case DMA_TYPE_FLAG:
-    case DMA_TYPE_LONG:
-    case DMA_TYPE_DWORD:
-    case DMA_TYPE_INT:
-      return 4;
-    case DMA_TYPE_SHORT:
-    case DMA_TYPE_WORD:
-      return 2;
-    case DMA_TYPE_BYTE:
-      return 1;
     case DMA_TYPE_FONT:
       return static_cast<INT>(DMA_FONT_RECORD_SIZE);
     case DMA_TYPE_TEXT:
@@ -27,7 +17,7 @@ INT ITEM_ValueSize(LPCVOID pValue, WORD wType, INT nLength) {
       if (pValue == nullptr) return 0;
       return 2 * lstrlenW(static_cast<LPCWSTR>(pValue)) + 2;
     default:
-      return 0;
+      return static_cast<INT>(SETID_TypeWidth(wType));
   }
 }
 
@@ -79,24 +69,8 @@ INT ITEM_LoadValueWord(WORD wType, ULONG_PTR* pWord, LPCVOID pValue) {
     *pWord = reinterpret_cast<ULONG_PTR>(pValue);
     return 1;
   }
-  DWORD width = 0;
-  switch (wType) {
-    case DMA_TYPE_FLAG:
-    case DMA_TYPE_LONG:
-    case DMA_TYPE_DWORD:
-    case DMA_TYPE_INT:
-      width = 4;
-      break;
-    case DMA_TYPE_SHORT:
-    case DMA_TYPE_WORD:
-      width = 2;
-      break;
-    case DMA_TYPE_BYTE:
-      width = 1;
-      break;
-    default:
-      return 0;
-  }
+  const DWORD width = SETID_TypeWidth(wType);
+  if (width == 0 || wType == DMA_TYPE_FONT) return 0;
   // The word keeps its bytes above the low 32 bits, as the data manager's
   // reads do; the value lands in its low bytes in memory order.
   BYTE bytes[sizeof(ULONG_PTR)];

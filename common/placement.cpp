@@ -35,7 +35,8 @@ INT UTIL_BuildPlacement(const PlacementSize* pArea, const PlacementSize* pObject
   if (wAlignment == PLACE_ALIGN_GRID) {
     // The cell counts divide by the box; a box that is not positive and finite
     // (an angle past 90 degrees, an empty object) has no grid.
-    if (!(boxWidth > 0) || !(boxHeight > 0) || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return -1;
+    if (!(boxWidth > 0) || !(boxHeight > 0) || !std::isfinite(boxWidth) || !std::isfinite(boxHeight))
+      return -1;
     const FLOAT across = std::floor(pArea->width / boxWidth);
     const FLOAT down = std::floor(pArea->height / boxHeight);
     double cols = static_cast<double>(across) + (pArea->width > across * boxWidth ? 1 : 0);

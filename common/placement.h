@@ -8,7 +8,7 @@ struct PlacementTransform {
   FLOAT m11, m12, m21, m22;  // rotation
   FLOAT tx, ty;              // offset
   FLOAT cellWidth, cellHeight;
-  WORD wColumns, wRows;      // both 0 for a single placement
+  WORD wColumns, wRows;  // both 0 for a single placement
 };
 
 struct PlacementSize {
@@ -25,8 +25,12 @@ struct PlacementPoint {
 enum : WORD { PLACE_MODE_TURN_ABOUT_CENTRE = 2 };
 enum : WORD {
   PLACE_ALIGN_GRID = 0,
-  PLACE_ALIGN_LEFT = 0x100, PLACE_ALIGN_HCENTRE = 0x200, PLACE_ALIGN_RIGHT = 0x300,
-  PLACE_ALIGN_TOP = 0x1, PLACE_ALIGN_VCENTRE = 0x2, PLACE_ALIGN_BOTTOM = 0x3,
+  PLACE_ALIGN_LEFT = 0x100,
+  PLACE_ALIGN_HCENTRE = 0x200,
+  PLACE_ALIGN_RIGHT = 0x300,
+  PLACE_ALIGN_TOP = 0x1,
+  PLACE_ALIGN_VCENTRE = 0x2,
+  PLACE_ALIGN_BOTTOM = 0x3,
 };
 constexpr INT PLACE_MAX_CELLS = 0x7FFFFFF;
 

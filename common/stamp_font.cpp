@@ -35,8 +35,8 @@ LONG LoadNumber(HMODULE hResource, UINT uId) {
 
 }  // namespace
 
-void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, UINT uOrientationId, LONG lWeight,
-                         UINT uCharsetId, UINT uFaceId, LOGFONTW* pFont) {
+void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, UINT uOrientationId,
+                         LONG lWeight, UINT uCharsetId, UINT uFaceId, LOGFONTW* pFont) {
   if (pFont == nullptr) return;
   std::memset(pFont, 0, sizeof(*pFont));
   pFont->lfHeight = LoadNumber(hResource, uHeightId);

@@ -16,8 +16,8 @@ constexpr LONG USTORE_DEFAULT_STAMP_WEIGHT = 400;
 // the decimal numbers of the named strings, the face the text of its string;
 // width 0, no italic, underline or strike-out, precisions 0, quality 2, pitch
 // and family 0. A string that cannot be loaded reads "Undefined" (a number 0).
-void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, UINT uOrientationId, LONG lWeight,
-                         UINT uCharsetId, UINT uFaceId, LOGFONTW* pFont);
+void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, UINT uOrientationId,
+                         LONG lWeight, UINT uCharsetId, UINT uFaceId, LOGFONTW* pFont);
 
 // The default stamp font from the driver's resource file. FALSE for a null out.
 BOOL USTORE_GetDefaultStampFont(LOGFONTW* pFont);

@@ -161,14 +161,17 @@ WORD DerivePositionCode(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wValue) 
   ULONGLONG edge = 0;
   ULONGLONG orientation = 0;
   WORD block = 0;
-  if (GetSetting(SETID_FINISH_EDGE, pSettings, pPrinter, &type, &size, &edge, &block) != DMA_OK) return DMA_ERR_FAILED;
-  const WORD readOrientation = GetSetting(SETID_ORIENTATION, pSettings, pPrinter, &type, &size, &orientation, &block);
+  if (GetSetting(SETID_FINISH_EDGE, pSettings, pPrinter, &type, &size, &edge, &block) != DMA_OK)
+    return DMA_ERR_FAILED;
+  const WORD readOrientation =
+      GetSetting(SETID_ORIENTATION, pSettings, pPrinter, &type, &size, &orientation, &block);
   if (readOrientation != DMA_OK) return readOrientation;
   WORD code = 0;
   if (!FINISH_PositionCode(wId, wValue, static_cast<SHORT>(orientation), static_cast<WORD>(edge), &code)) {
     return DMA_ERR_FAILED;
   }
-  return SetDerivedWord(wId == SETID_STAPLE ? SETID_STAPLE_CODE : SETID_PUNCH_CODE, pSettings, pPrinter, code);
+  return SetDerivedWord(wId == SETID_STAPLE ? SETID_STAPLE_CODE : SETID_PUNCH_CODE, pSettings, pPrinter,
+                        code);
 }
 
 WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue) {

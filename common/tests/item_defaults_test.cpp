@@ -49,7 +49,8 @@ TEST_F(ItemDefaults, BuildOnTheDefaultDatabase) {
 
   for (WORD id : {SETID_DATA_VERSION, SETID_EXTENSION_VERSION, SETID_PRINTER_DATA_VERSION})
     EXPECT_EQ(Get(id), 0x5135u) << id;
-  for (WORD id : {SETID_PRIVATE_DRIVER_VERSION, SETID_PRINTER_DRIVER_VERSION}) EXPECT_EQ(Get(id), 0x2186u) << id;
+  for (WORD id : {SETID_PRIVATE_DRIVER_VERSION, SETID_PRINTER_DRIVER_VERSION})
+    EXPECT_EQ(Get(id), 0x2186u) << id;
   EXPECT_EQ(Get(SETID_RECORD_LENGTH), 5312u);
   EXPECT_EQ(Get(SETID_DM_SIZE), 220u);
   EXPECT_EQ(Get(SETID_DRIVER_EXTRA), 1348u);
@@ -93,7 +94,8 @@ TEST_F(ItemDefaults, BuildOnTheDefaultDatabase) {
   EXPECT_EQ(Text(SETID_SLOT_NAME_FIRST), WText(W(u"Custom Paper1")));
   EXPECT_EQ(Text(SETID_SLOT_NAME_LAST), WText(W(u"Custom Paper20")));
   const DWORD a4 = 9;
-  ASSERT_TRUE(DDD_GetValuePaperSize(context, SETID_PAPER_SIZE, &a4, &width, &length, nullptr, nullptr, &status));
+  ASSERT_TRUE(
+      DDD_GetValuePaperSize(context, SETID_PAPER_SIZE, &a4, &width, &length, nullptr, nullptr, &status));
   EXPECT_EQ(Get(SETID_SLOT_WIDTH_FIRST), width);
   EXPECT_EQ(Get(SETID_SLOT_LENGTH_FIRST + 19), length);
 }
@@ -156,7 +158,8 @@ TEST_F(ItemDefaults, SingleDefaultsAndTheirRelease) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  EXPECT_EQ(ITEM_GetDefault(context, SETID_DEVICE_NAME, &type, &size, &value), -1) << "needs the printer name";
+  EXPECT_EQ(ITEM_GetDefault(context, SETID_DEVICE_NAME, &type, &size, &value), -1)
+      << "needs the printer name";
   EXPECT_EQ(ITEM_GetDefault(context, 262, &type, &size, &value), 2);
   EXPECT_EQ(ITEM_GetDefault(context, 20, &type, &size, &value), -1) << "no item";
 
@@ -190,16 +193,30 @@ TEST_F(ItemDefaults, ValueChecks) {
   };
   const DWORD maxCopies = DDD_GetMaxCopies(context);
   const Case cases[] = {
-      {SETID_ORIENTATION, 1, 2, 1},     {SETID_ORIENTATION, 2, 2, 1},    {SETID_ORIENTATION, 3, 2, 0},
-      {SETID_DRIVER_EXTRA, 1348, 2, 1}, {SETID_DRIVER_EXTRA, 5260, 2, 1}, {SETID_DRIVER_EXTRA, 1349, 2, 0},
-      {SETID_DM_SIZE, 212, 16, 1},      {SETID_DM_SIZE, 216, 16, 0},
-      {SETID_COPIES, 1, 2, 1},          {SETID_COPIES, maxCopies, 2, 1}, {SETID_COPIES, maxCopies + 1, 2, 0},
-      {SETID_COPIES, 0, 2, 0},          {SETID_COPIES, maxCopies + 1, 16, 1}, {SETID_COPIES, 0, 16, 0},
-      {SETID_COLOR, 1, 2, 1},           {SETID_COLOR, 3, 16, 0},
-      {SETID_DUPLEX, 3, 16, 1},         {SETID_DUPLEX, 4, 16, 0},
-      {SETID_COLLATE, 2, 2, 0},         {SETID_MEDIA_TYPE, 0x777, 16, 1},
-      {SETID_ICM_METHOD, 5, 2, 0},      {SETID_ICM_METHOD, 4, 2, 1},
-      {SETID_PRIVATE_DRIVER_VERSION, 0x2186, 2, 1}, {SETID_PRIVATE_DRIVER_VERSION, 0x2185, 2, 0},
+      {SETID_ORIENTATION, 1, 2, 1},
+      {SETID_ORIENTATION, 2, 2, 1},
+      {SETID_ORIENTATION, 3, 2, 0},
+      {SETID_DRIVER_EXTRA, 1348, 2, 1},
+      {SETID_DRIVER_EXTRA, 5260, 2, 1},
+      {SETID_DRIVER_EXTRA, 1349, 2, 0},
+      {SETID_DM_SIZE, 212, 16, 1},
+      {SETID_DM_SIZE, 216, 16, 0},
+      {SETID_COPIES, 1, 2, 1},
+      {SETID_COPIES, maxCopies, 2, 1},
+      {SETID_COPIES, maxCopies + 1, 2, 0},
+      {SETID_COPIES, 0, 2, 0},
+      {SETID_COPIES, maxCopies + 1, 16, 1},
+      {SETID_COPIES, 0, 16, 0},
+      {SETID_COLOR, 1, 2, 1},
+      {SETID_COLOR, 3, 16, 0},
+      {SETID_DUPLEX, 3, 16, 1},
+      {SETID_DUPLEX, 4, 16, 0},
+      {SETID_COLLATE, 2, 2, 0},
+      {SETID_MEDIA_TYPE, 0x777, 16, 1},
+      {SETID_ICM_METHOD, 5, 2, 0},
+      {SETID_ICM_METHOD, 4, 2, 1},
+      {SETID_PRIVATE_DRIVER_VERSION, 0x2186, 2, 1},
+      {SETID_PRIVATE_DRIVER_VERSION, 0x2185, 2, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Check(c.id, c.value, c.mode), c.accepted) << c.id << " = " << c.value << " in mode " << c.mode;
@@ -242,18 +259,19 @@ TEST_F(ItemDefaults, FieldMaskForNewDeviceModes) {
     DWORD mask;
   };
   const Case cases[] = {
-      {5, 0, VER_PLATFORM_WIN32_NT, u"L:\\ZQM5530P.DDD", 0x1FF13},     // 0x202, flag byte 0
-      {5, 0, VER_PLATFORM_WIN32_NT, u"F:\\ITEMLONG.DDD", 0x781FF13},   // 0x202, flag byte 1
-      {4, 0, VER_PLATFORM_WIN32_NT, u"F:\\ITEMLONG.DDD", 0x1FF13},     // 0x201
+      {5, 0, VER_PLATFORM_WIN32_NT, u"L:\\ZQM5530P.DDD", 0x1FF13},          // 0x202, flag byte 0
+      {5, 0, VER_PLATFORM_WIN32_NT, u"F:\\ITEMLONG.DDD", 0x781FF13},        // 0x202, flag byte 1
+      {4, 0, VER_PLATFORM_WIN32_NT, u"F:\\ITEMLONG.DDD", 0x1FF13},          // 0x201
       {4, 10, VER_PLATFORM_WIN32_WINDOWS, u"F:\\ITEMLONG.DDD", 0x780FF13},  // 0x102
-      {4, 0, VER_PLATFORM_WIN32_WINDOWS, u"F:\\ITEMLONG.DDD", 0xFF13},  // 0x101
-      {3, 95, VER_PLATFORM_WIN32_WINDOWS, u"F:\\ITEMLONG.DDD", 0},      // 0x100
+      {4, 0, VER_PLATFORM_WIN32_WINDOWS, u"F:\\ITEMLONG.DDD", 0xFF13},      // 0x101
+      {3, 95, VER_PLATFORM_WIN32_WINDOWS, u"F:\\ITEMLONG.DDD", 0},          // 0x100
   };
   for (const Case& c : cases) {
     Open(c.database);
     pt::SetWindowsVersion(c.major, c.minor, 1, c.platform, u"", 0, VER_NT_WORKSTATION);
     DWORD mask = 0xDEAD;
-    EXPECT_EQ(ITEM_BuildFieldsMask(context, &mask, ITEM_FIELDS_NEW), c.mask != 0 ? 1 : 0) << c.major << "." << c.minor;
+    EXPECT_EQ(ITEM_BuildFieldsMask(context, &mask, ITEM_FIELDS_NEW), c.mask != 0 ? 1 : 0)
+        << c.major << "." << c.minor;
     EXPECT_EQ(mask, c.mask) << c.major << "." << c.minor;
   }
   pt::SetWindowsVersion(pt::WindowsVersion::Win10);
@@ -287,7 +305,8 @@ TEST_F(ItemDefaults, ChoiceListAnswers) {
   request.hResource = UTIL_ResourceModule();
   request.pszNameSequence = names;
   request.cNames = 2;
-  ASSERT_EQ(watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_LAYOUT, SETID_WATERMARK_LIST_NAME, &request), 1);
+  ASSERT_EQ(watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_LAYOUT, SETID_WATERMARK_LIST_NAME, &request),
+            1);
   EXPECT_EQ(request.wKind, CHOICE_KIND_LIST);
   EXPECT_EQ(request.wCount, 3);
   WCHAR none[64] = {};
@@ -295,12 +314,14 @@ TEST_F(ItemDefaults, ChoiceListAnswers) {
   const WText labels[] = {WText(none), WText(W(u"Draft")), WText(W(u"Secret"))};
   for (WORD i = 0; i < 3; ++i) {
     request.wIndex = i;
-    ASSERT_EQ(watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_ENTRY, SETID_WATERMARK_LIST_NAME, &request), 1);
+    ASSERT_EQ(
+        watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_ENTRY, SETID_WATERMARK_LIST_NAME, &request), 1);
     EXPECT_EQ(WText(request.pszLabel), labels[i]) << i;
     EXPECT_EQ(request.wValueType, DMA_TYPE_TEXT);
   }
   request.wIndex = 3;
-  EXPECT_EQ(watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_ENTRY, SETID_WATERMARK_LIST_NAME, &request), 0);
+  EXPECT_EQ(watermark->pSpec->pfnHandler(context, ITEM_MODE_LIST_ENTRY, SETID_WATERMARK_LIST_NAME, &request),
+            0);
 
   // The face lists: the faces the page passes; none without faces.
   const LPCWSTR faces[] = {TEXT("Arial"), TEXT("Courier New")};

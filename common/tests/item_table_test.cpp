@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "item_table.h"
 #include "item_values.h"
 #include "settings_ids.h"
+#include "stamp_font.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ TEST(ItemTable, GroupsHoldEveryIdentifierButTheExclusions) {
     WORD count;
     WORD kind;
   };
-  const Expected expected[] = {{5, 45, 0}, {6, 34, 0}, {7, 36, 0},  {8, 27, 0},  {9, 23, 0},  {10, 95, 0},
+  const Expected expected[] = {{5, 45, 0},  {6, 34, 0}, {7, 36, 0}, {8, 27, 0}, {9, 23, 0},  {10, 95, 0},
                                {11, 73, 1}, {0, 80, 2}, {1, 32, 2}, {2, 74, 2}, {3, 212, 2}, {4, 23, 0}};
   std::set<WORD> items;
   int specs = 0;
@@ -55,8 +57,8 @@ TEST(ItemTable, GroupsHoldEveryIdentifierButTheExclusions) {
 
   // Exactly the 109 exclusions of the identifier table are missing.
   std::set<WORD> excluded;
-  const WORD runs[][2] = {{20, 21},     {304, 304},   {309, 310},   {312, 319},   {329, 329},   {362, 372},
-                          {442, 442},   {1295, 1295}, {5633, 5654}, {6190, 6219}, {6265, 6294}};
+  const WORD runs[][2] = {{20, 21},   {304, 304},   {309, 310},   {312, 319},   {329, 329},  {362, 372},
+                          {442, 442}, {1295, 1295}, {5633, 5654}, {6190, 6219}, {6265, 6294}};
   for (const auto& run : runs)
     for (WORD id = run[0]; id <= run[1]; ++id) excluded.insert(id);
   int missing = 0;
@@ -192,6 +194,24 @@ TEST(ItemValues, IdentifierRangesEndWithZero) {
   EXPECT_EQ(ITEM_GetIdRangeEntryId(12, 0), 0);
   const DmaIdRange* block = nullptr;
   EXPECT_EQ(ITEM_GetIdRangeBlock(12, &block), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StampFont, UnloadableStringsReadUndefined) {
+  LOGFONTW font;
+  std::memset(&font, 0x5A, sizeof(font));
+  UTIL_BuildStampFont(nullptr, 5156, 5172, 5173, 400, 1790, 1812, &font);
+  EXPECT_EQ(font.lfHeight, 0) << "\"Undefined\" is no number";
+  EXPECT_EQ(font.lfEscapement, 0);
+  EXPECT_EQ(font.lfWeight, 400);
+  EXPECT_EQ(font.lfWidth, 0);
+  EXPECT_EQ(font.lfItalic, 0);
+  EXPECT_EQ(font.lfQuality, 2);
+  EXPECT_EQ(std::basic_string<WCHAR>(font.lfFaceName), std::basic_string<WCHAR>(TEXT("Undefined")));
+  EXPECT_FALSE(USTORE_GetDefaultStampFont(nullptr));
 }
 
 }  // namespace

@@ -148,7 +148,8 @@ TEST_F(FinishRoundTrip, DerivedWritesMapBackToTheirValues) {
   // Every value of 267 is a candidate of the 325 position it derives.
   for (WORD v = 0; v <= 8; ++v) {
     const BYTE b = static_cast<BYTE>(v);
-    ASSERT_EQ(DMAC_SetValue(SETID_FINISH_CHOICE, settings.data(), printer.data(), DMA_TYPE_BYTE, 1, &b), DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(SETID_FINISH_CHOICE, settings.data(), printer.data(), DMA_TYPE_BYTE, 1, &b),
+              DMA_OK);
     std::set<WORD> candidates;
     for (WORD orientation : {1, 2})
       for (WORD edge : {1, 2}) {
