@@ -48,6 +48,22 @@ INT FlushBuffer(OutputChannel* channel) {
   return WriteToSink(channel, channel->buffer, length);
 }
 
+// The rest of OUT_Write, kept out of its common path: missing or oversized
+// bytes are lost; bytes that do not fit empty the buffer and are then sent on
+// directly, so that large blocks are not copied.
+[[gnu::noinline]] INT WriteThrough(OutputChannel* channel, DWORD length, const void* bytes) {
+  if (bytes == nullptr || length > 0x7FFFFFFF) {
+    return Lose(channel);
+  }
+  if (FlushBuffer(channel) != 0) {
+    return -1;
+  }
+  if (WriteToSink(channel, static_cast<const BYTE*>(bytes), length) != 0) {
+    return -1;
+  }
+  return static_cast<INT>(length);
+}
+
 }  // namespace
 
 OutputChannel* OUT_CreateChannel(HMODULE module) {
@@ -93,23 +109,13 @@ INT OUT_Write(OutputChannel* channel, DWORD length, const void* bytes) {
   if (length == 0) {
     return 0;
   }
-  if (bytes == nullptr || length > 0x7FFFFFFF) {
-    return Lose(channel);
-  }
-  if (length <= OUT_BUFFER_SIZE - channel->buffered) {
+  // The common case stays short: a few bytes appended to the buffer.
+  if (bytes != nullptr && length <= OUT_BUFFER_SIZE - channel->buffered) {
     std::memcpy(channel->buffer + channel->buffered, bytes, length);
     channel->buffered += length;
     return static_cast<INT>(length);
   }
-  // The bytes do not fit: empty the buffer, then send them on directly so that
-  // large blocks are not copied.
-  if (FlushBuffer(channel) != 0) {
-    return -1;
-  }
-  if (WriteToSink(channel, static_cast<const BYTE*>(bytes), length) != 0) {
-    return -1;
-  }
-  return static_cast<INT>(length);
+  return WriteThrough(channel, length, bytes);
 }
 
 INT OUT_CheckWrites(OutputChannel* channel) {
