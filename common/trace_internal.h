@@ -16,6 +16,14 @@ DWORD TraceGetFlags();
 // text is never passed through a formatter.
 BOOL TraceWriteText(LPCWSTR pszText);
 
+// Writes a text behind a head ("IN <<", "OUT>>" or nothing) and before a tail
+// as one line; FALSE, writing nothing, when the three exceed TRACE_MAX_LINE.
+BOOL TraceWriteComposed(LPCWSTR pszHead, LPCWSTR pszText, LPCWSTR pszTail);
+
+// Copies the "LOGOUT.DDMID=" list (TRACE_MAX_IDS entries at most) into pIds
+// and the flags into *pdwFlags, both as one snapshot; answers the count.
+int TraceCopyIdentifiers(WORD* pIds, DWORD* pdwFlags);
+
 // Opens the log file to keep it open: the path is built with pszFileName when
 // no path was built yet. With fAddUse every call adds a use; without it a use
 // is taken only when the file was not open yet (*pfOpened says whether this
@@ -23,7 +31,8 @@ BOOL TraceWriteText(LPCWSTR pszText);
 // debugger.
 BOOL TraceKeepOpen(LPCWSTR pszFileName, BOOL fAddUse, BOOL* pfOpened);
 
-// Settings a dump never prints: passwords and write-only texts.
+// Settings a dump never prints: passwords and write-only texts
+// (trace_settings_dump.cpp, like the next one).
 BOOL TraceIsSecretSetting(WORD wFuncID);
 
 // Copies a text setting delivered by the data-manager client (its address and

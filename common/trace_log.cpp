@@ -1,5 +1,6 @@
-// The trace log's switch, line writer, entry and exit lines and the settings
-// dump: the part both driver roles share.
+// The trace log's switch, line writer and entry and exit lines: the part both
+// driver roles share. It reads the configuration file and nothing of the
+// settings; the settings dump (trace_settings_dump.cpp) sits on top of it.
 //
 // One critical section guards the switch, the identifier list, the path, the
 // kept-open handle with its use count, and each line's open-write-close, so
@@ -12,9 +13,7 @@
 #include <cstring>
 
 #include "config_file.h"
-#include "dm_client.h"
 #include "module_paths.h"
-#include "settings_ids.h"
 #include "trace_internal.h"
 #include "utilities.h"
 
@@ -141,9 +140,11 @@ int AppendBounded(LPWSTR pszOut, int nAt, int cchOut, LPCWSTR pszText) {
   return nAt;
 }
 
-// Writes a text behind the given head ("IN <<", "OUT>>" or nothing) and
-// before the given tail, after checking the whole line's length.
-BOOL WriteComposed(LPCWSTR pszHead, LPCWSTR pszText, LPCWSTR pszTail) {
+}  // namespace
+
+// ---- shared with the roles and the settings dump ------------------------------
+
+BOOL TraceWriteComposed(LPCWSTR pszHead, LPCWSTR pszText, LPCWSTR pszTail) {
   if (lstrlenW(pszHead) + lstrlenW(pszText) + lstrlenW(pszTail) > TRACE_MAX_LINE) return FALSE;
   WCHAR text[TRACE_MAX_LINE + 1] = {};
   int at = AppendBounded(text, 0, TRACE_MAX_LINE + 1, pszHead);
@@ -152,72 +153,11 @@ BOOL WriteComposed(LPCWSTR pszHead, LPCWSTR pszText, LPCWSTR pszTail) {
   return TraceWriteText(text);
 }
 
-// Writes one line of a settings dump.
-void DumpOneSetting(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (wFuncID == 0 || DMAC_GetValue(wFuncID, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK)
-    return;
-  WCHAR line[kFormatCapacity] = {};
-  if (TraceIsSecretSetting(wFuncID)) {
-    wsprintfW(line, TEXT("[0x%04x] = [***]"), wFuncID);
-    TraceWriteText(line);
-    return;
-  }
-  const DWORD low = static_cast<DWORD>(value);
-  switch (type) {
-    case DMA_TYPE_FLAG:
-    case DMA_TYPE_INT:
-      wsprintfW(line, TEXT("[0x%04x] = [%d]"), wFuncID, static_cast<INT>(low));
-      break;
-    case DMA_TYPE_SHORT:
-      wsprintfW(line, TEXT("[0x%04x] = [%d]"), wFuncID, static_cast<INT>(static_cast<SHORT>(low & 0xFFFF)));
-      break;
-    case DMA_TYPE_WORD:
-      wsprintfW(line, TEXT("[0x%04x] = [0x%02x]"), wFuncID, low & 0xFFFF);
-      break;
-    case DMA_TYPE_LONG:
-      wsprintfW(line, TEXT("[0x%04x] = [%ld]"), wFuncID, static_cast<LONG>(low));
-      break;
-    case DMA_TYPE_DWORD:
-      wsprintfW(line, TEXT("[0x%04x] = [0x%04x]"), wFuncID, low);
-      break;
-    case DMA_TYPE_TEXT: {
-      WCHAR text[TRACE_MAX_LINE + 1] = {};
-      TraceCopySettingText(value, size, text);
-      wsprintfW(line, TEXT("[0x%04x] = [%s]"), wFuncID, text);
-      break;
-    }
-    case DMA_TYPE_BYTE:
-      wsprintfW(line, TEXT("[0x%04x] = [0x%x]"), wFuncID, low & 0xFF);
-      break;
-    default:
-      lstrcpynW(line, TEXT("???"), kFormatCapacity);
-      break;
-  }
-  TraceWriteText(line);
-}
-
-}  // namespace
-
-// ---- shared with the roles ---------------------------------------------------
-
-BOOL TraceIsSecretSetting(WORD wFuncID) {
-  static const WORD kSecret[] = {436, 5130, 1858, 5159, 5160, 5161, 5175, 5181, 5182, 5185};
-  for (WORD id : kSecret) {
-    if (id == wFuncID) return TRUE;
-  }
-  return FALSE;
-}
-
-void TraceCopySettingText(ULONG_PTR address, INT cbField, LPWSTR pszOut) {
-  const auto* source = reinterpret_cast<LPCWSTR>(address);
-  const int capacity = cbField / static_cast<INT>(sizeof(WCHAR));
-  int n = 0;
-  for (; source != nullptr && n < capacity && n < TRACE_MAX_LINE && source[n] != 0; ++n)
-    pszOut[n] = source[n];
-  pszOut[n] = 0;
+int TraceCopyIdentifiers(WORD* pIds, DWORD* pdwFlags) {
+  Locked locked;
+  *pdwFlags = ReadFlags();
+  std::memcpy(pIds, g_ids, sizeof(WORD) * static_cast<SIZE_T>(g_cIds));
+  return g_cIds;
 }
 
 DWORD TraceGetFlags() {
@@ -305,7 +245,7 @@ BOOL TRACE_IsEnabled() {
 
 BOOL TRACE_LogEnter(LPCWSTR pszFunction) {
   if (pszFunction == nullptr || !TraceIsOn(TRACE_ENTRY_EXIT)) return FALSE;
-  return WriteComposed(TEXT("IN <<"), pszFunction, TEXT(""));
+  return TraceWriteComposed(TEXT("IN <<"), pszFunction, TEXT(""));
 }
 
 BOOL TRACE_LogExit(LPCWSTR pszFormat, ...) {
@@ -316,7 +256,7 @@ BOOL TRACE_LogExit(LPCWSTR pszFormat, ...) {
   wvsprintfW(text, pszFormat, args);
   va_end(args);
   // The writer's own CR LF follows, so an empty line separates the calls.
-  return WriteComposed(TEXT("OUT>>"), text, TEXT("\r\n"));
+  return TraceWriteComposed(TEXT("OUT>>"), text, TEXT("\r\n"));
 }
 
 BOOL TRACE_Print(LPCWSTR pszFormat, ...) {
@@ -351,33 +291,3 @@ void TRACE_ResetProcessState() {
   InterlockedExchange(&g_loaded, 0);
 }
 
-// ---- settings dump -------------------------------------------------------------
-
-BOOL TRACE_DumpItems(DWORD dwCategory, LPCWSTR pszTitle, LPVOID pSettings, LPVOID pPrinterSettings) {
-  if ((pSettings == nullptr && pPrinterSettings == nullptr) || !TraceIsOn(0)) return FALSE;
-  WORD ids[TRACE_MAX_IDS] = {};
-  int cIds = 0;
-  DWORD flags = 0;
-  {
-    Locked locked;
-    flags = ReadFlags();
-    cIds = g_cIds;
-    std::memcpy(ids, g_ids, sizeof(WORD) * static_cast<SIZE_T>(cIds));
-  }
-  if ((flags & (TRACE_PUBLIC_ITEMS | TRACE_PRIVATE_ITEMS)) == 0 && cIds == 0) return FALSE;
-  if ((flags & TRACE_CATEGORIES) != 0 && (dwCategory & flags & TRACE_CATEGORIES) == 0) return FALSE;
-
-  WCHAR rule[70] = {};
-  for (int i = 0; i < 69; ++i) rule[i] = TEXT('-');
-  if (pszTitle != nullptr) WriteComposed(TEXT(""), pszTitle, TEXT(""));
-  TraceWriteText(rule);
-  if ((flags & TRACE_PUBLIC_ITEMS) != 0) {
-    for (WORD id = 1; id <= 25; ++id) DumpOneSetting(id, pSettings, pPrinterSettings);
-  }
-  if ((flags & TRACE_PRIVATE_ITEMS) != 0) {
-    for (WORD id = 257; id <= 470; ++id) DumpOneSetting(id, pSettings, pPrinterSettings);
-  }
-  for (int i = 0; i < cIds; ++i) DumpOneSetting(ids[i], pSettings, pPrinterSettings);
-  TraceWriteText(rule);
-  return TRUE;
-}

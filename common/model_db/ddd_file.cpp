@@ -9,17 +9,6 @@
 
 namespace {
 
-// Header offsets.
-constexpr DWORD kIdentOffset = 0;
-constexpr DWORD kIdentSize = 64;
-constexpr DWORD kVersionOffset = 64;
-constexpr DWORD kVersionSize = 24;
-constexpr DWORD kLevelOffset = 92;
-constexpr DWORD kModelOffset = 96;
-constexpr DWORD kModelSize = 64;
-constexpr DWORD kCompanionOffset = 160;
-constexpr DWORD kCompanionSize = 64;
-
 // The shape of each property of the block: a count of 0 means the property
 // starts with its own u16 count; an element size of 0 means strings.
 struct PropertyShape {
@@ -287,7 +276,8 @@ WORD DDD_ReadHeaderRecord(ModelDatabase* pDatabase, DddHeaderRecord** ppHeader) 
   const BYTE* h = pDatabase->data;
   WORD a = 0, b = 0, c = 0;
   WORD status =
-      DDD_ParseVersionText(reinterpret_cast<const char*>(h + kVersionOffset), kVersionSize, &a, &b, &c);
+      DDD_ParseVersionText(reinterpret_cast<const char*>(h + DDD_HEADER_VERSION_OFFSET), DDD_HEADER_VERSION_SIZE,
+                           &a, &b, &c);
   if (status != DDD_OK) return status;
   auto* header = reinterpret_cast<DddHeaderRecord*>(DDD_NewRecord(pDatabase, DDD_REC_HEADER));
   if (header == nullptr) return DDD_NO_MEMORY;
@@ -295,12 +285,15 @@ WORD DDD_ReadHeaderRecord(ModelDatabase* pDatabase, DddHeaderRecord** ppHeader) 
   header->wVersionB = b;
   header->wVersionC = c;
   // The level is the one big-endian field of the file.
-  header->dwLevel = (static_cast<DWORD>(h[kLevelOffset]) << 24) |
-                    (static_cast<DWORD>(h[kLevelOffset + 1]) << 16) |
-                    (static_cast<DWORD>(h[kLevelOffset + 2]) << 8) | h[kLevelOffset + 3];
-  if ((status = AnsiToNewWide(h + kIdentOffset, kIdentSize, &header->pszIdentification)) != DDD_OK ||
-      (status = AnsiToNewWide(h + kModelOffset, kModelSize, &header->pszModelName)) != DDD_OK ||
-      (status = AnsiToNewWide(h + kCompanionOffset, kCompanionSize, &header->pszCompanionName)) != DDD_OK) {
+  header->dwLevel = (static_cast<DWORD>(h[DDD_HEADER_LEVEL_OFFSET]) << 24) |
+                    (static_cast<DWORD>(h[DDD_HEADER_LEVEL_OFFSET + 1]) << 16) |
+                    (static_cast<DWORD>(h[DDD_HEADER_LEVEL_OFFSET + 2]) << 8) | h[DDD_HEADER_LEVEL_OFFSET + 3];
+  if ((status = AnsiToNewWide(h + DDD_HEADER_IDENT_OFFSET, DDD_HEADER_IDENT_SIZE, &header->pszIdentification)) !=
+          DDD_OK ||
+      (status = AnsiToNewWide(h + DDD_HEADER_MODEL_OFFSET, DDD_HEADER_MODEL_SIZE, &header->pszModelName)) !=
+          DDD_OK ||
+      (status = AnsiToNewWide(h + DDD_HEADER_COMPANION_OFFSET, DDD_HEADER_COMPANION_SIZE,
+                              &header->pszCompanionName)) != DDD_OK) {
     ModelRecord* record = &header->head;
     DDD_FreeRecord(&record, -1);
     return status;
@@ -437,5 +430,5 @@ WORD DddPropertyStringBytes(ModelDatabase* pDb, WORD wProperty, WORD wIndex, con
 // Reads the companion name of the header as a new wide string.
 WORD DddReadCompanionName(ModelDatabase* pDb, LPWSTR* ppszName) {
   if (!IsLoaded(pDb) || pDb->length < DDD_HEADER_SIZE) return DDD_ERROR;
-  return AnsiToNewWide(pDb->data + kCompanionOffset, kCompanionSize, ppszName);
+  return AnsiToNewWide(pDb->data + DDD_HEADER_COMPANION_OFFSET, DDD_HEADER_COMPANION_SIZE, ppszName);
 }

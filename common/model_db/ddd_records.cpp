@@ -1,76 +1,20 @@
 // The 23 record types: their in-memory records, the readers that build them
 // from the file, their release, and the lookups by identifier and position
-// through the main file's sections.
+// through the main file's sections. One descriptor per type (size, reader,
+// release) says everything the generic code needs to know of a type.
 #include <windows.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "ddd_internal.h"
 #include "le_bytes.h"
 
 namespace {
 
-// Section directory order of the record types.
-constexpr WORD kSectionOrder[] = {3,  4,  5,  6,  17, 7,  8,  9,  10, 11, 12,
-                                  13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
-constexpr DWORD kDirectoryEntry = 7;
-constexpr DWORD kIndexEntry = 7;
 // A feature's option list count, from the record start, past the name.
 constexpr DWORD kFeatureNameLength = 6;
 constexpr DWORD kFeatureOptionCount = 17;
-// The bytes of a data record's payload that belong to its own header.
-constexpr DWORD kDataSkipped = 14;
-
-SIZE_T RecordSize(WORD wType) {
-  switch (wType) {
-    case DDD_REC_HEADER:
-      return sizeof(DddHeaderRecord);
-    case DDD_REC_PRINTER_FEATURE:
-    case DDD_REC_DOCUMENT_FEATURE:
-      return sizeof(DddFeatureRecord);
-    case DDD_REC_RANGE:
-    case DDD_REC_RANGE2:
-      return sizeof(DddRangeRecord);
-    case DDD_REC_CONSTRAINT:
-    case DDD_REC_CONSTRAINT2:
-      return sizeof(DddConstraintRecord);
-    case DDD_REC_IMAGE:
-      return sizeof(DddImageRecord);
-    case DDD_REC_PAPER:
-      return sizeof(DddPaperRecord);
-    case DDD_REC_DEVICE_FONT:
-      return sizeof(DddFontRecord);
-    case DDD_REC_DATA:
-      return sizeof(DddDataRecord);
-    case DDD_REC_PRINTER_OPTION:
-    case DDD_REC_DOCUMENT_OPTION:
-      return sizeof(DddOptionRecord);
-    case DDD_REC_COMMAND:
-      return sizeof(DddCommandRecord);
-    case DDD_REC_COND_BYTES:
-      return sizeof(DddCondBytesRecord);
-    case DDD_REC_PAIRS:
-      return sizeof(DddPairsRecord);
-    case DDD_REC_PICTURE:
-      return sizeof(DddPictureRecord);
-    case DDD_REC_FLAGGED_NAME:
-      return sizeof(DddFlaggedNameRecord);
-    case DDD_REC_VALUE_LIST:
-      return sizeof(DddValueListRecord);
-    case DDD_REC_PRESET:
-      return sizeof(DddPresetRecord);
-    case DDD_REC_TEXT_LIST:
-      return sizeof(DddTextListRecord);
-    case DDD_REC_COND_TRIPLES:
-      return sizeof(DddTriplesRecord);
-    default:
-      return 0;
-  }
-}
-
-BOOL HasReader(WORD wType) {
-  return wType >= DDD_REC_PRINTER_FEATURE && wType <= DDD_REC_COND_TRIPLES;
-}
 
 template <typename T>
 T* As(ModelRecord* p) {
@@ -79,9 +23,11 @@ T* As(ModelRecord* p) {
 
 // ---- readers --------------------------------------------------------------------
 // Each reads the fields after the identifier; a failure leaves the partial
-// record to the caller, who frees it.
+// record to the caller, who frees it. All take the read flag, both files (for
+// records that name others) and the file being read, needed or not, so that
+// one descriptor shape serves every type.
 
-WORD ReadFeature(ModelDatabase* db, DddFeatureRecord* r) {
+WORD ReadFeature(BOOL, const DddFiles&, ModelDatabase* db, DddFeatureRecord* r) {
   WORD s = DDD_OK;
   BYTE attribute = 0;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadByte(db, &attribute)) ||
@@ -96,7 +42,7 @@ WORD ReadFeature(ModelDatabase* db, DddFeatureRecord* r) {
   return s;
 }
 
-WORD ReadRange(const DddFiles& files, ModelDatabase* db, DddRangeRecord* r) {
+WORD ReadRange(BOOL, const DddFiles& files, ModelDatabase* db, DddRangeRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadWord(db, &r->wLimitsId)) ||
       (s = DddReadWord(db, &r->wValue)) || (s = DddReadList(db, DDD_CELL_WORD, &r->values)) ||
@@ -107,7 +53,7 @@ WORD ReadRange(const DddFiles& files, ModelDatabase* db, DddRangeRecord* r) {
   return DddReadPairsById(files, r->wLimitsId, &r->minimum, &r->maximum);
 }
 
-WORD ReadConstraint(ModelDatabase* db, DddConstraintRecord* r) {
+WORD ReadConstraint(BOOL, const DddFiles&, ModelDatabase* db, DddConstraintRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadSettingElement(db, &r->element, DDD_CELL_ELEMENT)) || (s = DddReadWord(db, &r->wMode)) ||
       (s = DddReadString(db, &r->pszText)) || (s = DddReadList(db, DDD_CELL_CONDITION, &r->conditions)))
@@ -115,7 +61,7 @@ WORD ReadConstraint(ModelDatabase* db, DddConstraintRecord* r) {
   return DddReadList(db, DDD_CELL_ELEMENT, &r->changes);
 }
 
-WORD ReadImage(ModelDatabase* db, DddImageRecord* r) {
+WORD ReadImage(BOOL, const DddFiles&, ModelDatabase* db, DddImageRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadList(db, DDD_CELL_CONDITION, &r->conditions)) || (s = DddReadWord(db, &r->wWidth)) ||
       (s = DddReadWord(db, &r->wHeight)))
@@ -123,7 +69,7 @@ WORD ReadImage(ModelDatabase* db, DddImageRecord* r) {
   return DddReadWord(db, &r->wDataId);
 }
 
-WORD ReadPaper(const DddFiles& files, ModelDatabase* db, DddPaperRecord* r) {
+WORD ReadPaper(BOOL, const DddFiles& files, ModelDatabase* db, DddPaperRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadByte(db, &r->bByte)) ||
       (s = DddReadWord(db, &r->wSizeId)) || (s = DddReadWord(db, &r->wLimitsId)) ||
@@ -165,7 +111,7 @@ WORD ReadCountedStrings(ModelDatabase* db, DddList* list) {
   return DDD_OK;
 }
 
-WORD ReadFont(BOOL fFull, ModelDatabase* db, DddFontRecord* r) {
+WORD ReadFont(BOOL fFull, const DddFiles&, ModelDatabase* db, DddFontRecord* r) {
   WORD s = DDD_OK;
   WORD skipped = 0;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadString(db, &r->pszSecondName)) ||
@@ -202,7 +148,7 @@ WORD ReadFont(BOOL fFull, ModelDatabase* db, DddFontRecord* r) {
   return DDD_OK;
 }
 
-WORD ReadData(BOOL fFull, ModelDatabase* db, DddDataRecord* r) {
+WORD ReadData(BOOL fFull, const DddFiles&, ModelDatabase* db, DddDataRecord* r) {
   WORD s = DDD_OK;
   WORD skipped = 0;
   if ((s = DddReadByte(db, &r->bForm)) || (s = DddReadWord(db, &r->wFirst)) ||
@@ -211,16 +157,16 @@ WORD ReadData(BOOL fFull, ModelDatabase* db, DddDataRecord* r) {
   if (!fFull) return DDD_OK;
   DWORD total = 0;
   if ((s = DddReadDword(db, &total))) return s;
-  if ((r->bForm != 1 && r->bForm != 2) || total < kDataSkipped || DddBytesLeft(db) < total) return DDD_ERROR;
-  DddSkip(db, kDataSkipped);
-  r->cbData = total - kDataSkipped;
+  if ((r->bForm != 1 && r->bForm != 2) || total < DDD_DATA_HEADER_SIZE || DddBytesLeft(db) < total) return DDD_ERROR;
+  DddSkip(db, DDD_DATA_HEADER_SIZE);
+  r->cbData = total - DDD_DATA_HEADER_SIZE;
   if (r->cbData == 0) return DDD_OK;
   r->pData = static_cast<BYTE*>(DddAlloc(r->cbData));
   if (r->pData == nullptr) return DDD_NO_MEMORY;
   return DddReadBytes(db, r->pData, r->cbData);
 }
 
-WORD ReadOption(BOOL fFull, ModelDatabase* db, DddOptionRecord* r) {
+WORD ReadOption(BOOL fFull, const DddFiles&, ModelDatabase* db, DddOptionRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadWord(db, &r->wRefType)) ||
       (s = DddReadWord(db, &r->wRefId)))
@@ -237,7 +183,7 @@ WORD ReadOption(BOOL fFull, ModelDatabase* db, DddOptionRecord* r) {
   return DddReadWord(db, &r->wPicture);
 }
 
-WORD ReadCommand(ModelDatabase* db, DddCommandRecord* r) {
+WORD ReadCommand(BOOL, const DddFiles&, ModelDatabase* db, DddCommandRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadWord(db, &r->wValue)) || (s = DddReadList(db, DDD_CELL_CONDITION, &r->conditions)) ||
       (s = DddReadString(db, &r->pszCommand)) || (s = DddReadString(db, &r->pszValueText)))
@@ -246,7 +192,7 @@ WORD ReadCommand(ModelDatabase* db, DddCommandRecord* r) {
   return s;
 }
 
-WORD ReadCondBytes(ModelDatabase* db, DddCondBytesRecord* r) {
+WORD ReadCondBytes(BOOL, const DddFiles&, ModelDatabase* db, DddCondBytesRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadList(db, DDD_CELL_CONDITION, &r->conditions)) || (s = DddReadByte(db, &r->bFirst)) ||
       (s = DddReadByte(db, &r->bSecond)) || (s = DddReadWord(db, &r->cbBytes)))
@@ -258,7 +204,7 @@ WORD ReadCondBytes(ModelDatabase* db, DddCondBytesRecord* r) {
   return DddReadBytes(db, r->pBytes, r->cbBytes);
 }
 
-WORD ReadPairs(ModelDatabase* db, DddPairsRecord* r) {
+WORD ReadPairs(BOOL, const DddFiles&, ModelDatabase* db, DddPairsRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadWord(db, &r->first.wFirst)) || (s = DddReadWord(db, &r->first.wSecond)) ||
       (s = DddReadWord(db, &r->second.wFirst)))
@@ -266,7 +212,7 @@ WORD ReadPairs(ModelDatabase* db, DddPairsRecord* r) {
   return DddReadWord(db, &r->second.wSecond);
 }
 
-WORD ReadPicture(ModelDatabase* db, DddPictureRecord* r) {
+WORD ReadPicture(BOOL, const DddFiles&, ModelDatabase* db, DddPictureRecord* r) {
   WORD size = 0;
   if (DddReadWord(db, &size) != DDD_OK || DddBytesLeft(db) < size) return DDD_ERROR;
   auto* cell = static_cast<DddPictureCell*>(DddAlloc(sizeof(DddPictureCell)));
@@ -281,7 +227,7 @@ WORD ReadPicture(ModelDatabase* db, DddPictureRecord* r) {
   return DddReadBytes(db, cell->pBytes, size);
 }
 
-WORD ReadFlaggedName(ModelDatabase* db, DddFlaggedNameRecord* r) {
+WORD ReadFlaggedName(BOOL, const DddFiles&, ModelDatabase* db, DddFlaggedNameRecord* r) {
   if (db->level < DDD_LEVEL_512) return DDD_ERROR;  // the type does not exist below it
   WORD s = DDD_OK;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddReadByte(db, &r->bFlag))) return s;
@@ -289,7 +235,7 @@ WORD ReadFlaggedName(ModelDatabase* db, DddFlaggedNameRecord* r) {
   return s;
 }
 
-WORD ReadValueList(ModelDatabase* db, DddValueListRecord* r) {
+WORD ReadValueList(BOOL, const DddFiles&, ModelDatabase* db, DddValueListRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadWord(db, &r->wHead)) || (s = DddReadByte(db, &r->bValueType)) ||
       (s = DddReadWord(db, &r->wElementSize)) || (s = DddSkip(db, 4)) || (s = DddReadWord(db, &r->wCount)))
@@ -300,7 +246,7 @@ WORD ReadValueList(ModelDatabase* db, DddValueListRecord* r) {
   return DddSkip(db, cb);
 }
 
-WORD ReadPreset(ModelDatabase* db, DddPresetRecord* r) {
+WORD ReadPreset(BOOL, const DddFiles&, ModelDatabase* db, DddPresetRecord* r) {
   WORD s = DDD_OK;
   WORD count = 0;
   if ((s = DddReadString(db, &r->pszName)) || (s = DddSkip(db, 4)) || (s = DddReadWord(db, &count))) return s;
@@ -317,7 +263,7 @@ WORD ReadPreset(ModelDatabase* db, DddPresetRecord* r) {
   return DDD_OK;
 }
 
-WORD ReadTextList(ModelDatabase* db, DddTextListRecord* r) {
+WORD ReadTextList(BOOL, const DddFiles&, ModelDatabase* db, DddTextListRecord* r) {
   WORD s = DDD_OK;
   if ((s = DddReadWord(db, &r->wFirst)) || (s = DddReadWord(db, &r->wSecond)) ||
       (s = DddReadByte(db, &r->bValueType)) || (s = DddReadWord(db, &r->wValueLength)) ||
@@ -328,125 +274,182 @@ WORD ReadTextList(ModelDatabase* db, DddTextListRecord* r) {
   return DddReadList(db, DDD_CELL_VALUE, &r->values);
 }
 
-WORD ReadTriples(ModelDatabase* db, DddTriplesRecord* r) {
+WORD ReadTriples(BOOL, const DddFiles&, ModelDatabase* db, DddTriplesRecord* r) {
   const WORD s = DddReadList(db, DDD_CELL_CONDITION, &r->conditions);
   return s != DDD_OK ? s : DddReadList(db, DDD_CELL_TRIPLE, &r->triples);
 }
 
 // ---- release ----------------------------------------------------------------------
+// Each frees what a record of its type owns, not the record itself.
 
-void ReleaseParts(ModelRecord* p) {
-  switch (p->wType) {
-    case DDD_REC_HEADER: {
-      auto* r = As<DddHeaderRecord>(p);
-      DddFree(r->pszIdentification);
-      DddFree(r->pszModelName);
-      DddFree(r->pszCompanionName);
-      break;
-    }
-    case DDD_REC_PRINTER_FEATURE:
-    case DDD_REC_DOCUMENT_FEATURE: {
-      auto* r = As<DddFeatureRecord>(p);
-      DddFree(r->pszName);
-      DddFree(r->pszSecondName);
-      DddFreeList(&r->options);
-      DddFreeList(&r->forward);
-      DddFreeList(&r->reverse);
-      break;
-    }
-    case DDD_REC_RANGE:
-    case DDD_REC_RANGE2: {
-      auto* r = As<DddRangeRecord>(p);
-      DddFree(r->pszName);
-      DddFree(r->pszSecondName);
-      DddFreeList(&r->values);
-      DddFreeList(&r->codes);
-      break;
-    }
-    case DDD_REC_CONSTRAINT:
-    case DDD_REC_CONSTRAINT2: {
-      auto* r = As<DddConstraintRecord>(p);
-      DddFreeCell(&r->element);
-      DddFree(r->pszText);
-      DddFreeList(&r->conditions);
-      DddFreeList(&r->changes);
-      break;
-    }
-    case DDD_REC_IMAGE:
-      DddFreeList(&As<DddImageRecord>(p)->conditions);
-      break;
-    case DDD_REC_PAPER:
-      DddFree(As<DddPaperRecord>(p)->pszName);
-      break;
-    case DDD_REC_DEVICE_FONT: {
-      auto* r = As<DddFontRecord>(p);
-      DddFree(r->pszName);
-      DddFree(r->pszSecondName);
-      DddFreeList(&r->faceNames);
-      DddFreeList(&r->secondList);
-      DddFree(r->pAttributes);
-      DddFreeList(&r->values);
-      break;
-    }
-    case DDD_REC_DATA:
-      DddFree(As<DddDataRecord>(p)->pData);
-      break;
-    case DDD_REC_PRINTER_OPTION:
-    case DDD_REC_DOCUMENT_OPTION: {
-      auto* r = As<DddOptionRecord>(p);
-      DddFree(r->pszName);
-      DddFreeList(&r->forward);
-      DddFreeList(&r->reverse);
-      DddFreeTypedValue(&r->value);
-      break;
-    }
-    case DDD_REC_COMMAND: {
-      auto* r = As<DddCommandRecord>(p);
-      DddFreeList(&r->conditions);
-      DddFree(r->pszCommand);
-      DddFree(r->pszValueText);
-      break;
-    }
-    case DDD_REC_COND_BYTES: {
-      auto* r = As<DddCondBytesRecord>(p);
-      DddFreeList(&r->conditions);
-      DddFree(r->pBytes);
-      break;
-    }
-    case DDD_REC_PICTURE: {
-      auto* r = As<DddPictureRecord>(p);
-      if (r->pPicture != nullptr) DddFree(r->pPicture->pBytes);
-      DddFree(r->pPicture);
-      break;
-    }
-    case DDD_REC_FLAGGED_NAME: {
-      auto* r = As<DddFlaggedNameRecord>(p);
-      DddFree(r->pszName);
-      DddFree(r->pszSecondName);
-      break;
-    }
-    case DDD_REC_PRESET: {
-      auto* r = As<DddPresetRecord>(p);
-      DddFree(r->pszName);
-      for (WORD i = 0; i < r->wCount && r->pEntries != nullptr; ++i) DddFreeTypedValue(&r->pEntries[i].value);
-      DddFree(r->pEntries);
-      break;
-    }
-    case DDD_REC_TEXT_LIST: {
-      auto* r = As<DddTextListRecord>(p);
-      DddFreeList(&r->texts);
-      DddFreeList(&r->values);
-      break;
-    }
-    case DDD_REC_COND_TRIPLES: {
-      auto* r = As<DddTriplesRecord>(p);
-      DddFreeList(&r->conditions);
-      DddFreeList(&r->triples);
-      break;
-    }
-    default:
-      break;  // types 17, 20 and unknown blocks own nothing
-  }
+void ReleaseHeader(DddHeaderRecord* r) {
+  DddFree(r->pszIdentification);
+  DddFree(r->pszModelName);
+  DddFree(r->pszCompanionName);
+}
+
+void ReleaseFeature(DddFeatureRecord* r) {
+  DddFree(r->pszName);
+  DddFree(r->pszSecondName);
+  DddFreeList(&r->options);
+  DddFreeList(&r->forward);
+  DddFreeList(&r->reverse);
+}
+
+void ReleaseRange(DddRangeRecord* r) {
+  DddFree(r->pszName);
+  DddFree(r->pszSecondName);
+  DddFreeList(&r->values);
+  DddFreeList(&r->codes);
+}
+
+void ReleaseConstraint(DddConstraintRecord* r) {
+  DddFreeCell(&r->element);
+  DddFree(r->pszText);
+  DddFreeList(&r->conditions);
+  DddFreeList(&r->changes);
+}
+
+void ReleaseImage(DddImageRecord* r) {
+  DddFreeList(&r->conditions);
+}
+
+void ReleasePaper(DddPaperRecord* r) {
+  DddFree(r->pszName);
+}
+
+void ReleaseFont(DddFontRecord* r) {
+  DddFree(r->pszName);
+  DddFree(r->pszSecondName);
+  DddFreeList(&r->faceNames);
+  DddFreeList(&r->secondList);
+  DddFree(r->pAttributes);
+  DddFreeList(&r->values);
+}
+
+void ReleaseData(DddDataRecord* r) {
+  DddFree(r->pData);
+}
+
+void ReleaseOption(DddOptionRecord* r) {
+  DddFree(r->pszName);
+  DddFreeList(&r->forward);
+  DddFreeList(&r->reverse);
+  DddFreeTypedValue(&r->value);
+}
+
+void ReleaseCommand(DddCommandRecord* r) {
+  DddFreeList(&r->conditions);
+  DddFree(r->pszCommand);
+  DddFree(r->pszValueText);
+}
+
+void ReleaseCondBytes(DddCondBytesRecord* r) {
+  DddFreeList(&r->conditions);
+  DddFree(r->pBytes);
+}
+
+void ReleasePicture(DddPictureRecord* r) {
+  if (r->pPicture != nullptr) DddFree(r->pPicture->pBytes);
+  DddFree(r->pPicture);
+}
+
+void ReleaseFlaggedName(DddFlaggedNameRecord* r) {
+  DddFree(r->pszName);
+  DddFree(r->pszSecondName);
+}
+
+void ReleasePreset(DddPresetRecord* r) {
+  DddFree(r->pszName);
+  for (WORD i = 0; i < r->wCount && r->pEntries != nullptr; ++i) DddFreeTypedValue(&r->pEntries[i].value);
+  DddFree(r->pEntries);
+}
+
+void ReleaseTextList(DddTextListRecord* r) {
+  DddFreeList(&r->texts);
+  DddFreeList(&r->values);
+}
+
+void ReleaseTriples(DddTriplesRecord* r) {
+  DddFreeList(&r->conditions);
+  DddFreeList(&r->triples);
+}
+
+// ---- the descriptor table -----------------------------------------------------------
+
+using RecordReader = WORD (*)(BOOL fFull, const DddFiles& files, ModelDatabase* db, ModelRecord* record);
+using RecordRelease = void (*)(ModelRecord* record);
+
+// What the generic code knows of a record type: the size of its zero-filled
+// record, its reader (null: never read from a section) and its release (null:
+// it owns nothing besides the record).
+struct RecordType {
+  SIZE_T cbRecord;
+  RecordReader read;
+  RecordRelease release;
+};
+
+// The typed functions above, seen through the descriptor's untyped shape.
+template <typename T, WORD (*Read)(BOOL, const DddFiles&, ModelDatabase*, T*)>
+WORD ReadAs(BOOL fFull, const DddFiles& files, ModelDatabase* db, ModelRecord* record) {
+  return Read(fFull, files, db, As<T>(record));
+}
+
+template <typename T, void (*Release)(T*)>
+void ReleaseAs(ModelRecord* record) {
+  Release(As<T>(record));
+}
+
+template <typename T, WORD (*Read)(BOOL, const DddFiles&, ModelDatabase*, T*), void (*Release)(T*)>
+constexpr RecordType Described() {
+  return {sizeof(T), ReadAs<T, Read>, ReleaseAs<T, Release>};
+}
+
+template <typename T, WORD (*Read)(BOOL, const DddFiles&, ModelDatabase*, T*)>
+constexpr RecordType DescribedOwningNothing() {
+  return {sizeof(T), ReadAs<T, Read>, nullptr};
+}
+
+// Indexed by record type; 0 and the reserved type 2 have no records.
+constexpr RecordType kRecordTypes[] = {
+    {0, nullptr, nullptr},
+    // DDD_REC_HEADER: made from the file header, never read from a section.
+    {sizeof(DddHeaderRecord), nullptr, ReleaseAs<DddHeaderRecord, ReleaseHeader>},
+    {0, nullptr, nullptr},
+    Described<DddFeatureRecord, ReadFeature, ReleaseFeature>(),           // DDD_REC_PRINTER_FEATURE
+    Described<DddFeatureRecord, ReadFeature, ReleaseFeature>(),           // DDD_REC_DOCUMENT_FEATURE
+    Described<DddRangeRecord, ReadRange, ReleaseRange>(),                 // DDD_REC_RANGE
+    Described<DddRangeRecord, ReadRange, ReleaseRange>(),                 // DDD_REC_RANGE2
+    Described<DddConstraintRecord, ReadConstraint, ReleaseConstraint>(),  // DDD_REC_CONSTRAINT
+    Described<DddConstraintRecord, ReadConstraint, ReleaseConstraint>(),  // DDD_REC_CONSTRAINT2
+    Described<DddImageRecord, ReadImage, ReleaseImage>(),                 // DDD_REC_IMAGE
+    Described<DddPaperRecord, ReadPaper, ReleasePaper>(),                 // DDD_REC_PAPER
+    Described<DddFontRecord, ReadFont, ReleaseFont>(),                    // DDD_REC_DEVICE_FONT
+    Described<DddDataRecord, ReadData, ReleaseData>(),                    // DDD_REC_DATA
+    Described<DddOptionRecord, ReadOption, ReleaseOption>(),              // DDD_REC_PRINTER_OPTION
+    Described<DddOptionRecord, ReadOption, ReleaseOption>(),              // DDD_REC_DOCUMENT_OPTION
+    Described<DddCommandRecord, ReadCommand, ReleaseCommand>(),           // DDD_REC_COMMAND
+    Described<DddCondBytesRecord, ReadCondBytes, ReleaseCondBytes>(),     // DDD_REC_COND_BYTES
+    DescribedOwningNothing<DddPairsRecord, ReadPairs>(),                  // DDD_REC_PAIRS
+    Described<DddPictureRecord, ReadPicture, ReleasePicture>(),           // DDD_REC_PICTURE
+    Described<DddFlaggedNameRecord, ReadFlaggedName, ReleaseFlaggedName>(),  // DDD_REC_FLAGGED_NAME
+    // DDD_REC_VALUE_LIST: its elements point into the file's copy.
+    DescribedOwningNothing<DddValueListRecord, ReadValueList>(),
+    Described<DddPresetRecord, ReadPreset, ReleasePreset>(),        // DDD_REC_PRESET
+    Described<DddTextListRecord, ReadTextList, ReleaseTextList>(),  // DDD_REC_TEXT_LIST
+    Described<DddTriplesRecord, ReadTriples, ReleaseTriples>(),     // DDD_REC_COND_TRIPLES
+};
+static_assert(std::size(kRecordTypes) == DDD_REC_COND_TRIPLES + 1u);
+
+// The descriptor of a type, or null for a type without records.
+const RecordType* Describe(WORD wType) {
+  if (wType >= std::size(kRecordTypes) || kRecordTypes[wType].cbRecord == 0) return nullptr;
+  return &kRecordTypes[wType];
+}
+
+BOOL HasReader(WORD wType) {
+  const RecordType* type = Describe(wType);
+  return type != nullptr && type->read != nullptr;
 }
 
 // Saves and restores the positions of both files around a nested lookup.
@@ -473,9 +476,9 @@ BOOL IsOpen(const ModelDatabase* pDb) {
 // ---- records ----------------------------------------------------------------------
 
 ModelRecord* DDD_NewRecord(ModelDatabase* pDatabase, WORD wType) {
-  const SIZE_T size = RecordSize(wType);
-  if (size == 0) return nullptr;
-  auto* record = static_cast<ModelRecord*>(DddAlloc(size));
+  const RecordType* type = Describe(wType);
+  if (type == nullptr) return nullptr;
+  auto* record = static_cast<ModelRecord*>(DddAlloc(type->cbRecord));
   if (record == nullptr) return nullptr;
   record->wType = wType;
   record->pDatabase = pDatabase;
@@ -486,7 +489,9 @@ WORD DDD_FreeRecord(ModelRecord** ppRecord, INT nType) {
   if (ppRecord == nullptr || *ppRecord == nullptr) return DDD_ERROR;
   ModelRecord* record = *ppRecord;
   if (nType != -1 && nType != record->wType) return DDD_ERROR;
-  ReleaseParts(record);
+  // Types without records own nothing: such a block is only freed.
+  const RecordType* type = Describe(record->wType);
+  if (type != nullptr && type->release != nullptr) type->release(record);
   DddFree(record);
   *ppRecord = nullptr;
   return DDD_OK;
@@ -508,70 +513,9 @@ WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* db, WORD 
   if (!HasReader(wType)) return DDD_ERROR;
   ModelRecord* record = DDD_NewRecord(db, wType);
   if (record == nullptr) return DDD_NO_MEMORY;
-  WORD s = DddSkip(db, 4);
+  WORD s = DddSkip(db, DDD_LENGTH_FIELD_SIZE);
   if (s == DDD_OK) s = DddReadWord(db, &record->wId);
-  if (s == DDD_OK) {
-    switch (wType) {
-      case DDD_REC_PRINTER_FEATURE:
-      case DDD_REC_DOCUMENT_FEATURE:
-        s = ReadFeature(db, As<DddFeatureRecord>(record));
-        break;
-      case DDD_REC_RANGE:
-      case DDD_REC_RANGE2:
-        s = ReadRange(files, db, As<DddRangeRecord>(record));
-        break;
-      case DDD_REC_CONSTRAINT:
-      case DDD_REC_CONSTRAINT2:
-        s = ReadConstraint(db, As<DddConstraintRecord>(record));
-        break;
-      case DDD_REC_IMAGE:
-        s = ReadImage(db, As<DddImageRecord>(record));
-        break;
-      case DDD_REC_PAPER:
-        s = ReadPaper(files, db, As<DddPaperRecord>(record));
-        break;
-      case DDD_REC_DEVICE_FONT:
-        s = ReadFont(fFull, db, As<DddFontRecord>(record));
-        break;
-      case DDD_REC_DATA:
-        s = ReadData(fFull, db, As<DddDataRecord>(record));
-        break;
-      case DDD_REC_PRINTER_OPTION:
-      case DDD_REC_DOCUMENT_OPTION:
-        s = ReadOption(fFull, db, As<DddOptionRecord>(record));
-        break;
-      case DDD_REC_COMMAND:
-        s = ReadCommand(db, As<DddCommandRecord>(record));
-        break;
-      case DDD_REC_COND_BYTES:
-        s = ReadCondBytes(db, As<DddCondBytesRecord>(record));
-        break;
-      case DDD_REC_PAIRS:
-        s = ReadPairs(db, As<DddPairsRecord>(record));
-        break;
-      case DDD_REC_PICTURE:
-        s = ReadPicture(db, As<DddPictureRecord>(record));
-        break;
-      case DDD_REC_FLAGGED_NAME:
-        s = ReadFlaggedName(db, As<DddFlaggedNameRecord>(record));
-        break;
-      case DDD_REC_VALUE_LIST:
-        s = ReadValueList(db, As<DddValueListRecord>(record));
-        break;
-      case DDD_REC_PRESET:
-        s = ReadPreset(db, As<DddPresetRecord>(record));
-        break;
-      case DDD_REC_TEXT_LIST:
-        s = ReadTextList(db, As<DddTextListRecord>(record));
-        break;
-      case DDD_REC_COND_TRIPLES:
-        s = ReadTriples(db, As<DddTriplesRecord>(record));
-        break;
-      default:
-        s = DDD_ERROR;
-        break;
-    }
-  }
+  if (s == DDD_OK) s = Describe(wType)->read(fFull, files, db, record);
   if (s != DDD_OK) {
     DDD_FreeRecord(&record, -1);
     return s;
@@ -584,20 +528,21 @@ WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* db, WORD 
 
 WORD DddLocateSection(ModelDatabase* pMain, WORD wType) {
   DWORD index = 0;
-  while (index < sizeof(kSectionOrder) / sizeof(kSectionOrder[0]) && kSectionOrder[index] != wType) ++index;
-  if (index == sizeof(kSectionOrder) / sizeof(kSectionOrder[0])) return DDD_NOT_FOUND;
+  while (index < DDD_SECTION_COUNT && DDD_SECTION_ORDER[index] != wType) ++index;
+  if (index == DDD_SECTION_COUNT) return DDD_NOT_FOUND;
   DWORD propertyLength = 0;
   if (DddSeek(pMain, DDD_HEADER_SIZE) != DDD_OK || DddReadDword(pMain, &propertyLength) != DDD_OK)
     return DDD_ERROR;
   // Computed wide: the stored length may be anything.
-  const ULONGLONG entry =
-      static_cast<ULONGLONG>(DDD_HEADER_SIZE) + 4 + propertyLength + 6 + kDirectoryEntry * index + 3;
+  const ULONGLONG entry = static_cast<ULONGLONG>(DDD_HEADER_SIZE) + DDD_LENGTH_FIELD_SIZE + propertyLength +
+                          DDD_DIRECTORY_HEAD_SIZE + DDD_DIRECTORY_ENTRY_SIZE * index +
+                          DDD_DIRECTORY_ENTRY_OFFSET_FIELD;
   if (entry > pMain->length) return DDD_ERROR;
   DWORD section = 0;
   if (DddSeek(pMain, static_cast<DWORD>(entry)) != DDD_OK || DddReadDword(pMain, &section) != DDD_OK)
     return DDD_ERROR;
-  if (section > pMain->length || pMain->length - section < 4) return DDD_ERROR;
-  return DddSeek(pMain, section + 4);
+  if (section > pMain->length || pMain->length - section < DDD_LENGTH_FIELD_SIZE) return DDD_ERROR;
+  return DddSeek(pMain, section + DDD_LENGTH_FIELD_SIZE);
 }
 
 WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelDatabase** ppDb,
@@ -608,18 +553,18 @@ WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, M
   if (s != DDD_OK) return s;
   WORD count = 0;
   if ((s = DddReadWord(files.main, &count))) return s;
-  BYTE entry[kIndexEntry] = {};
+  BYTE entry[DDD_INDEX_ENTRY_SIZE] = {};
   if (fById) {
     WORD i = 0;
     for (; i < count; ++i) {
-      if ((s = DddReadBytes(files.main, entry, kIndexEntry))) return s;
+      if ((s = DddReadBytes(files.main, entry, DDD_INDEX_ENTRY_SIZE))) return s;
       if (LE_ReadWord(entry + 1) == wKey) break;
     }
     if (i == count) return DDD_NOT_FOUND;
   } else {
     if (wKey > count) return DDD_NOT_FOUND;
-    if ((s = DddSkip(files.main, kIndexEntry * (wKey - 1u))) ||
-        (s = DddReadBytes(files.main, entry, kIndexEntry)))
+    if ((s = DddSkip(files.main, DDD_INDEX_ENTRY_SIZE * (wKey - 1u))) ||
+        (s = DddReadBytes(files.main, entry, DDD_INDEX_ENTRY_SIZE)))
       return s;
   }
   ModelDatabase* db = entry[0] == DDD_KIND_MAIN ? files.main : files.companion;

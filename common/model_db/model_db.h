@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "ddd_format.h"
+
 // ---- statuses ------------------------------------------------------------
 enum : WORD {
   DDD_OK = 0,
@@ -19,7 +21,6 @@ enum : WORD {
 // ---- file kinds and format levels -----------------------------------------
 enum : WORD { DDD_KIND_COMPANION = 1, DDD_KIND_MAIN = 2 };
 
-constexpr DWORD DDD_HEADER_SIZE = 224;
 constexpr DWORD DDD_LEVEL_512 = 512;
 constexpr DWORD DDD_LEVEL_768 = 768;
 constexpr DWORD DDD_LEVEL_1024 = 1024;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,43 @@ void BM_StateSettersWritten(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 5);
 }
 
+// The encoder's typical write: a few bytes at a time through OUT_Write, the
+// buffer emptied into the file every 2,048 bytes.
+void BM_OutWriteSmall(benchmark::State& state) {
+  Sink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  OutputChannel* channel = sink.pdev()->outputChannel;
+  const BYTE field[4] = {0xC1, 0x10, 0x00, 0xF8};
+  const DWORD length = static_cast<DWORD>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(OUT_Write(channel, length, field));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// The peer of BM_OutWriteSmall: the same bytes appended to a 2,048-byte
+// buffer with memcpy, emptied (not written anywhere) when full.
+void BM_MemcpySmall(benchmark::State& state) {
+  static BYTE buffer[OUT_BUFFER_SIZE];
+  const BYTE field[4] = {0xC1, 0x10, 0x00, 0xF8};
+  const DWORD length = static_cast<DWORD>(state.range(0));
+  DWORD used = 0;
+  for (auto _ : state) {
+    if (length > OUT_BUFFER_SIZE - used) {
+      used = 0;
+    }
+    std::memcpy(buffer + used, field, length);
+    used += length;
+    benchmark::DoNotOptimize(buffer);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_OutWriteSmall)->Arg(1)->Arg(4);
+BENCHMARK(BM_MemcpySmall)->Arg(1)->Arg(4);
 BENCHMARK(BM_LinePathRelative)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_LinePathAbsolute)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StateSettersCached);

@@ -7,7 +7,7 @@ namespace {
 
 // Hands `length` bytes at `bytes` (read) to the current sink. 0, or -1 when
 // the sink refused them or took fewer than asked.
-INT WriteToSink(OutputChannel* channel, const BYTE* bytes, DWORD length) {
+INT DeliverToSink(OutputChannel* channel, const BYTE* bytes, DWORD length) {
   switch (channel->mode) {
     case OUT_MODE_FILE: {
       if (channel->file == INVALID_HANDLE_VALUE) {
@@ -27,6 +27,43 @@ INT WriteToSink(OutputChannel* channel, const BYTE* bytes, DWORD length) {
   }
 }
 
+// The bytes of a write are lost: refuse the writes that would follow them.
+INT Lose(OutputChannel* channel) {
+  channel->failed = 1;
+  return -1;
+}
+
+// DeliverToSink, remembering a failure in the channel.
+INT WriteToSink(OutputChannel* channel, const BYTE* bytes, DWORD length) {
+  return DeliverToSink(channel, bytes, length) == 0 ? 0 : Lose(channel);
+}
+
+// Empties the buffer into the sink. 0, or -1 when its bytes are lost.
+INT FlushBuffer(OutputChannel* channel) {
+  if (channel->buffered == 0) {
+    return 0;
+  }
+  const DWORD length = channel->buffered;
+  channel->buffered = 0;
+  return WriteToSink(channel, channel->buffer, length);
+}
+
+// The rest of OUT_Write, kept out of its common path: missing or oversized
+// bytes are lost; bytes that do not fit empty the buffer and are then sent on
+// directly, so that large blocks are not copied.
+[[gnu::noinline]] INT WriteThrough(OutputChannel* channel, DWORD length, const void* bytes) {
+  if (bytes == nullptr || length > 0x7FFFFFFF) {
+    return Lose(channel);
+  }
+  if (FlushBuffer(channel) != 0) {
+    return -1;
+  }
+  if (WriteToSink(channel, static_cast<const BYTE*>(bytes), length) != 0) {
+    return -1;
+  }
+  return static_cast<INT>(length);
+}
+
 }  // namespace
 
 OutputChannel* OUT_CreateChannel(HMODULE module) {
@@ -39,6 +76,7 @@ OutputChannel* OUT_CreateChannel(HMODULE module) {
   channel->module = module;
   channel->file = INVALID_HANDLE_VALUE;
   channel->textNumber = 0;
+  channel->failed = 0;
   return channel;
 }
 
@@ -58,38 +96,35 @@ INT OUT_Flush(OutputChannel* channel) {
   if (channel == nullptr || channel->mode == OUT_MODE_CLOSED) {
     return -1;
   }
-  if (channel->buffered == 0) {
-    return 0;
-  }
-  const DWORD length = channel->buffered;
-  channel->buffered = 0;
-  return WriteToSink(channel, channel->buffer, length);
+  const INT result = FlushBuffer(channel);
+  // Whoever wrote lost bytes has been told; what comes now starts afresh.
+  channel->failed = 0;
+  return result;
 }
 
 INT OUT_Write(OutputChannel* channel, DWORD length, const void* bytes) {
-  if (channel == nullptr || channel->mode == OUT_MODE_CLOSED) {
+  if (channel == nullptr || channel->mode == OUT_MODE_CLOSED || channel->failed != 0) {
     return -1;
   }
   if (length == 0) {
     return 0;
   }
-  if (bytes == nullptr || length > 0x7FFFFFFF) {
-    return -1;
-  }
-  if (length <= OUT_BUFFER_SIZE - channel->buffered) {
+  // The common case stays short: a few bytes appended to the buffer.
+  if (bytes != nullptr && length <= OUT_BUFFER_SIZE - channel->buffered) {
     std::memcpy(channel->buffer + channel->buffered, bytes, length);
     channel->buffered += length;
     return static_cast<INT>(length);
   }
-  // The bytes do not fit: empty the buffer, then send them on directly so that
-  // large blocks are not copied.
-  if (OUT_Flush(channel) != 0) {
+  return WriteThrough(channel, length, bytes);
+}
+
+INT OUT_CheckWrites(OutputChannel* channel) {
+  if (channel == nullptr || channel->mode == OUT_MODE_CLOSED) {
     return -1;
   }
-  if (WriteToSink(channel, static_cast<const BYTE*>(bytes), length) != 0) {
-    return -1;
-  }
-  return static_cast<INT>(length);
+  const INT result = channel->failed != 0 ? -1 : 0;
+  channel->failed = 0;
+  return result;
 }
 
 INT OUT_OpenFile(OutputChannel* channel, LPCWSTR path, DWORD* position, INT create) {
@@ -153,6 +188,7 @@ INT OUT_Close(OutputChannel* channel) {
   channel->sink = nullptr;
   channel->mode = OUT_MODE_CLOSED;
   channel->buffered = 0;
+  channel->failed = 0;
   return result;
 }
 

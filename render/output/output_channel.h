@@ -27,6 +27,7 @@ struct OutputChannel {
   HMODULE module;                // module that supplies the channel's message texts
   HANDLE file;                   // file sink of mode 3, INVALID_HANDLE_VALUE when none
   DWORD textNumber;              // string number of the short-write message
+  LONG failed;                   // 1 from a lost write until it is answered for: writes are refused
 };
 
 // Allocates a closed channel whose texts come from `module` (read). Null when
@@ -40,10 +41,20 @@ INT OUT_Destroy(OutputChannel* channel);
 // Appends `length` bytes at `bytes` (read) to the buffer, flushing it first
 // when they do not fit; bytes that still do not fit go straight to the sink.
 // Answers length, or -1 when the channel is closed or the bytes are lost.
+// Once bytes are lost the channel refuses every later write, empty ones too,
+// until OUT_CheckWrites or OUT_Flush: nothing that follows a hole in the
+// stream reaches the sink, and a writer of many fields learns from its last
+// write whether all of them went through.
 INT OUT_Write(OutputChannel* channel, DWORD length, const void* bytes);
 
+// Ends a run of writes that belong together (one PCL XL operator): 0 when all
+// of them were taken, -1 when one was lost or the channel is closed or null.
+// A loss is forgotten once answered here: the channel takes writes again.
+INT OUT_CheckWrites(OutputChannel* channel);
+
 // Hands the buffered bytes to the sink. The buffer is empty afterwards, also
-// after a failure. 0, or -1 for a closed channel or a failed or short write.
+// after a failure, and the channel takes writes again. 0, or -1 for a closed
+// channel or a failed or short write.
 INT OUT_Flush(OutputChannel* channel);
 
 // Opens the file at `path` (read) as sink, mode 3: create flag 1 always

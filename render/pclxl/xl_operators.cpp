@@ -1,10 +1,18 @@
 // PCL XL operator emitters and their graphics-state cache tests.
+//
+// An emitter writes its fields one after another without testing each: once a
+// write is lost the output channel refuses the rest, so no field behind a hole
+// reaches the printer. At the operator's end one check asks the channel whether
+// everything went through (and lets it take writes again); only then does the
+// graphics-state cache take the new values. Emitters made of several
+// operators stop at the first operator that failed.
 #include "pclxl/xl_operators.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "device_record.h"
+#include "output/output_channel.h"
 #include "pclxl/xl_codes.h"
 #include "pclxl/xl_page_transform.h"
 #include "pclxl/xl_stream.h"
@@ -12,40 +20,49 @@
 namespace {
 
 // An attribute is its value followed by its identifier.
-INT AttrUbyte(DeviceRecord* pdev, BYTE value, WORD id) {
-  return XL_WriteUbyte(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrUbyte(DeviceRecord* pdev, BYTE value, WORD id) {
+  XL_WriteUbyte(pdev, value);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrUint16(DeviceRecord* pdev, WORD value, WORD id) {
-  return XL_WriteUint16(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrUint16(DeviceRecord* pdev, WORD value, WORD id) {
+  XL_WriteUint16(pdev, value);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrUint32(DeviceRecord* pdev, DWORD value, WORD id) {
-  return XL_WriteUint32(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrUint32(DeviceRecord* pdev, DWORD value, WORD id) {
+  XL_WriteUint32(pdev, value);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrSint16(DeviceRecord* pdev, SHORT value, WORD id) {
-  return XL_WriteSint16(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrSint16(DeviceRecord* pdev, SHORT value, WORD id) {
+  XL_WriteSint16(pdev, value);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrReal32(DeviceRecord* pdev, FLOAT value, WORD id) {
-  return XL_WriteReal32(pdev, value) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrReal32(DeviceRecord* pdev, FLOAT value, WORD id) {
+  XL_WriteReal32(pdev, value);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrUint16Xy(DeviceRecord* pdev, WORD x, WORD y, WORD id) {
-  return XL_WriteUint16Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrUint16Xy(DeviceRecord* pdev, WORD x, WORD y, WORD id) {
+  XL_WriteUint16Xy(pdev, x, y);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrSint16Xy(DeviceRecord* pdev, SHORT x, SHORT y, WORD id) {
-  return XL_WriteSint16Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrSint16Xy(DeviceRecord* pdev, SHORT x, SHORT y, WORD id) {
+  XL_WriteSint16Xy(pdev, x, y);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrReal32Xy(DeviceRecord* pdev, FLOAT x, FLOAT y, WORD id) {
-  return XL_WriteReal32Xy(pdev, x, y) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrReal32Xy(DeviceRecord* pdev, FLOAT x, FLOAT y, WORD id) {
+  XL_WriteReal32Xy(pdev, x, y);
+  XL_WriteAttribute(pdev, id);
 }
 
-INT AttrUbyteArray(DeviceRecord* pdev, WORD count, const BYTE* bytes, WORD id) {
-  return XL_WriteUbyteArray(pdev, count, bytes) != 0 || XL_WriteAttribute(pdev, id) != 0 ? -1 : 0;
+void AttrUbyteArray(DeviceRecord* pdev, WORD count, const BYTE* bytes, WORD id) {
+  XL_WriteUbyteArray(pdev, count, bytes);
+  XL_WriteAttribute(pdev, id);
 }
 
 // The length of a zero-terminated text that an array count can carry; -1 for
@@ -63,6 +80,19 @@ bool SameBytes(const BYTE* a, const BYTE* b, DWORD length) {
   return length == 0 || std::memcmp(a, b, length) == 0;
 }
 
+// Answers for every write since the previous operator: 0 when all of them
+// reached the output channel, else -1. A lost write is forgotten once it has
+// been answered for, so the next operator is written afresh.
+INT OperatorResult(DeviceRecord* pdev) {
+  return OUT_CheckWrites(pdev->outputChannel);
+}
+
+// An operator's tag, the last of its fields, and the answer for all of them.
+INT EndOperator(DeviceRecord* pdev, BYTE op) {
+  XL_WriteOperator(pdev, op);
+  return OperatorResult(pdev);
+}
+
 XlGraphicsStateCache& Cache(DeviceRecord* pdev) {
   return pdev->xlState;
 }
@@ -72,7 +102,8 @@ INT SetCachedByte(DeviceRecord* pdev, BYTE* cached, BYTE value, WORD id, BYTE op
   if (*cached == value) {
     return 0;
   }
-  if (AttrUbyte(pdev, value, id) != 0 || XL_WriteOperator(pdev, op) != 0) {
+  AttrUbyte(pdev, value, id);
+  if (EndOperator(pdev, op) != 0) {
     return -1;
   }
   *cached = value;
@@ -116,9 +147,12 @@ WORD PaddedPaletteSize(BYTE colorSpace, WORD length) {
 INT WriteNarrowedPoint(DeviceRecord* pdev, POINTL point, WORD id, BYTE op) {
   XlPointShift shift;
   XL_NarrowPoints(pdev, 1, &point, &shift);
-  if (XL_ApplyPointShift(pdev, &shift) != 0 ||
-      XL_WritePointXy(pdev, static_cast<SHORT>(point.x), static_cast<SHORT>(point.y)) != 0 ||
-      XL_WriteAttribute(pdev, id) != 0 || XL_WriteOperator(pdev, op) != 0) {
+  if (XL_ApplyPointShift(pdev, &shift) != 0) {
+    return -1;
+  }
+  XL_WritePointXy(pdev, static_cast<SHORT>(point.x), static_cast<SHORT>(point.y));
+  XL_WriteAttribute(pdev, id);
+  if (EndOperator(pdev, op) != 0) {
     return -1;
   }
   return XL_UndoPointShift(pdev, &shift);
@@ -133,12 +167,13 @@ INT WriteNarrowedBox(DeviceRecord* pdev, const BYTE* region, LONG x1, LONG y1, L
   if (XL_ApplyPointShift(pdev, &shift) != 0) {
     return -1;
   }
-  if (region != nullptr && AttrUbyte(pdev, *region, XL_ATTR_CLIP_REGION) != 0) {
-    return -1;
+  if (region != nullptr) {
+    AttrUbyte(pdev, *region, XL_ATTR_CLIP_REGION);
   }
-  if (XL_WritePointBox(pdev, static_cast<SHORT>(corners[0].x), static_cast<SHORT>(corners[0].y),
-                       static_cast<SHORT>(corners[1].x), static_cast<SHORT>(corners[1].y)) != 0 ||
-      XL_WriteAttribute(pdev, XL_ATTR_BOUNDING_BOX) != 0 || XL_WriteOperator(pdev, op) != 0) {
+  XL_WritePointBox(pdev, static_cast<SHORT>(corners[0].x), static_cast<SHORT>(corners[0].y),
+                   static_cast<SHORT>(corners[1].x), static_cast<SHORT>(corners[1].y));
+  XL_WriteAttribute(pdev, XL_ATTR_BOUNDING_BOX);
+  if (EndOperator(pdev, op) != 0) {
     return -1;
   }
   return XL_UndoPointShift(pdev, &shift);
@@ -164,7 +199,8 @@ INT SetSourceNull(DeviceRecord* pdev, SourceTarget target) {
   if (target.cache->kind == XL_SOURCE_NULL) {
     return 0;
   }
-  if (AttrUbyte(pdev, 0, target.nullId) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+  AttrUbyte(pdev, 0, target.nullId);
+  if (EndOperator(pdev, target.op) != 0) {
     return -1;
   }
   target.cache->kind = XL_SOURCE_NULL;
@@ -175,7 +211,8 @@ INT SetSourceGray(DeviceRecord* pdev, SourceTarget target, BYTE gray) {
   if (target.cache->kind == XL_SOURCE_GRAY && target.cache->grayLevel == gray) {
     return 0;
   }
-  if (AttrUbyte(pdev, gray, XL_ATTR_GRAY_LEVEL) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+  AttrUbyte(pdev, gray, XL_ATTR_GRAY_LEVEL);
+  if (EndOperator(pdev, target.op) != 0) {
     return -1;
   }
   target.cache->kind = XL_SOURCE_GRAY;
@@ -188,7 +225,8 @@ INT SetSourceRgb(DeviceRecord* pdev, SourceTarget target, BYTE r, BYTE g, BYTE b
   if (target.cache->kind == XL_SOURCE_RGB && std::memcmp(target.cache->rgb, rgb, 3) == 0) {
     return 0;
   }
-  if (AttrUbyteArray(pdev, 3, rgb, XL_ATTR_RGB_COLOR) != 0 || XL_WriteOperator(pdev, target.op) != 0) {
+  AttrUbyteArray(pdev, 3, rgb, XL_ATTR_RGB_COLOR);
+  if (EndOperator(pdev, target.op) != 0) {
     return -1;
   }
   target.cache->kind = XL_SOURCE_RGB;
@@ -198,17 +236,14 @@ INT SetSourceRgb(DeviceRecord* pdev, SourceTarget target, BYTE r, BYTE g, BYTE b
 
 INT SetSourcePattern(DeviceRecord* pdev, BYTE op, SHORT patternId, SHORT originX, SHORT originY,
                      WORD destWidth, WORD destHeight) {
-  if (AttrSint16(pdev, patternId, XL_ATTR_PATTERN_SELECT_ID) != 0) {
-    return -1;
+  AttrSint16(pdev, patternId, XL_ATTR_PATTERN_SELECT_ID);
+  if (originX != 0 || originY != 0) {
+    AttrSint16Xy(pdev, originX, originY, XL_ATTR_PATTERN_ORIGIN);
   }
-  if ((originX != 0 || originY != 0) && AttrSint16Xy(pdev, originX, originY, XL_ATTR_PATTERN_ORIGIN) != 0) {
-    return -1;
+  if (destWidth != 0 && destHeight != 0) {
+    AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_NEW_DESTINATION_SIZE);
   }
-  if (destWidth != 0 && destHeight != 0 &&
-      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_NEW_DESTINATION_SIZE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, op);
+  return EndOperator(pdev, op);
 }
 
 bool RasterPatternCached(const XlSourceCache& cache, const XlRasterPattern& pattern) {
@@ -249,7 +284,7 @@ INT SetSourceRasterPattern(DeviceRecord* pdev, SourceTarget target, const XlRast
                           p->destHeight, p->patternId, p->persistence) != 0 ||
       XL_ReadRastPatternData(pdev, 0, p->sourceHeight, p->compression, p->padMultiple, p->dataLength,
                              p->data) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_END_RAST_PATTERN) != 0 ||
+      EndOperator(pdev, XL_OP_END_RAST_PATTERN) != 0 ||
       SetSourcePattern(pdev, target.op, p->patternId, p->originX, p->originY, 0, 0) != 0) {
     std::memcpy(&Cache(pdev), &before, sizeof before);
     return -1;
@@ -289,28 +324,34 @@ INT WriteNumberComment(DeviceRecord* pdev, const CHAR* prefix, BYTE value) {
 
 // CharAngle written whatever the cache holds.
 INT WriteCharAngle(DeviceRecord* pdev, SHORT angle) {
-  if (AttrUint16(pdev, static_cast<WORD>(angle), XL_ATTR_CHAR_ANGLE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_ANGLE);
+  AttrUint16(pdev, static_cast<WORD>(angle), XL_ATTR_CHAR_ANGLE);
+  return EndOperator(pdev, XL_OP_SET_CHAR_ANGLE);
 }
 
-INT WriteImageBlockHeader(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
+// The attributes, tag and data length of ReadImage and ReadRastPattern; the
+// caller answers for them.
+void WriteImageBlockHeader(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
                           WORD padMultiple, DWORD byteLength, BYTE op) {
-  if (AttrUint16(pdev, startLine, XL_ATTR_START_LINE) != 0 ||
-      AttrUint16(pdev, blockHeight, XL_ATTR_BLOCK_HEIGHT) != 0 ||
-      AttrUbyte(pdev, compression, XL_ATTR_COMPRESS_MODE) != 0) {
-    return -1;
-  }
+  AttrUint16(pdev, startLine, XL_ATTR_START_LINE);
+  AttrUint16(pdev, blockHeight, XL_ATTR_BLOCK_HEIGHT);
+  AttrUbyte(pdev, compression, XL_ATTR_COMPRESS_MODE);
   // Rows padded to 4 bytes are the default; 0 means the same.
   const BYTE pad = static_cast<BYTE>(padMultiple);
-  if (pad != 0 && pad != 4 && AttrUbyte(pdev, pad, XL_ATTR_PAD_BYTES_MULTIPLE) != 0) {
-    return -1;
+  if (pad != 0 && pad != 4) {
+    AttrUbyte(pdev, pad, XL_ATTR_PAD_BYTES_MULTIPLE);
   }
-  if (XL_WriteOperator(pdev, op) != 0) {
-    return -1;
-  }
-  return XL_WriteDataLength(pdev, byteLength);
+  XL_WriteOperator(pdev, op);
+  XL_WriteDataLength(pdev, byteLength);
+}
+
+// The attributes an image and a raster pattern open with.
+void WriteImageDescription(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
+                           WORD sourceHeight, WORD destWidth, WORD destHeight) {
+  AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING);
+  AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH);
+  AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH);
+  AttrUint16(pdev, sourceHeight, XL_ATTR_SOURCE_HEIGHT);
+  AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_DESTINATION_SIZE);
 }
 
 INT WritePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointType, BYTE op) {
@@ -331,21 +372,19 @@ INT WritePathData(DeviceRecord* pdev, WORD count, const BYTE* data, BYTE pointTy
   if (length != 0 && data == nullptr) {
     return -1;
   }
-  if (AttrUint16(pdev, count, XL_ATTR_NUMBER_OF_POINTS) != 0 ||
-      AttrUbyte(pdev, pointType, XL_ATTR_POINT_TYPE) != 0 || XL_WriteOperator(pdev, op) != 0) {
-    return -1;
-  }
-  return XL_WriteData(pdev, length, data);
+  AttrUint16(pdev, count, XL_ATTR_NUMBER_OF_POINTS);
+  AttrUbyte(pdev, pointType, XL_ATTR_POINT_TYPE);
+  XL_WriteOperator(pdev, op);
+  XL_WriteData(pdev, length, data);
+  return OperatorResult(pdev);
 }
 
 INT WriteFontNameOperator(DeviceRecord* pdev, WORD nameLength, const BYTE* name, BYTE op) {
   if (nameLength != 0 && name == nullptr) {
     return -1;
   }
-  if (AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, op);
+  AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME);
+  return EndOperator(pdev, op);
 }
 
 INT WriteStreamNameOperator(DeviceRecord* pdev, const CHAR* name, BYTE op) {
@@ -353,11 +392,9 @@ INT WriteStreamNameOperator(DeviceRecord* pdev, const CHAR* name, BYTE op) {
   if (length < 0) {
     return -1;
   }
-  if (XL_WriteName(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(name)) != 0 ||
-      XL_WriteAttribute(pdev, XL_ATTR_STREAM_NAME) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, op);
+  XL_WriteName(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(name));
+  XL_WriteAttribute(pdev, XL_ATTR_STREAM_NAME);
+  return EndOperator(pdev, op);
 }
 
 }  // namespace
@@ -365,16 +402,14 @@ INT WriteStreamNameOperator(DeviceRecord* pdev, const CHAR* name, BYTE op) {
 // ---- Session, page and comments ----
 
 INT XL_BeginSession(DeviceRecord* pdev, WORD unitsX, WORD unitsY, BYTE measure, BYTE errorReport) {
-  if (AttrUint16Xy(pdev, unitsX, unitsY, XL_ATTR_UNITS_PER_MEASURE) != 0 ||
-      AttrUbyte(pdev, measure, XL_ATTR_MEASURE) != 0 ||
-      AttrUbyte(pdev, errorReport, XL_ATTR_ERROR_REPORT) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_BEGIN_SESSION);
+  AttrUint16Xy(pdev, unitsX, unitsY, XL_ATTR_UNITS_PER_MEASURE);
+  AttrUbyte(pdev, measure, XL_ATTR_MEASURE);
+  AttrUbyte(pdev, errorReport, XL_ATTR_ERROR_REPORT);
+  return EndOperator(pdev, XL_OP_BEGIN_SESSION);
 }
 
 INT XL_EndSession(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_END_SESSION);
+  return EndOperator(pdev, XL_OP_END_SESSION);
 }
 
 INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD mediaSize, FLOAT customWidth,
@@ -387,51 +422,41 @@ INT XL_BeginPage(DeviceRecord* pdev, BYTE orientation, WORD mediaSource, WORD me
       return -1;
     }
   }
-  if (AttrUbyte(pdev, orientation, XL_ATTR_ORIENTATION) != 0) {
-    return -1;
-  }
-  if (!(mediaSource & XL_OMIT) &&
-      AttrUbyte(pdev, static_cast<BYTE>(mediaSource), XL_ATTR_MEDIA_SOURCE) != 0) {
-    return -1;
+  AttrUbyte(pdev, orientation, XL_ATTR_ORIENTATION);
+  if (!(mediaSource & XL_OMIT)) {
+    AttrUbyte(pdev, static_cast<BYTE>(mediaSource), XL_ATTR_MEDIA_SOURCE);
   }
   if (mediaSize & XL_OMIT) {
-    if (AttrReal32Xy(pdev, customWidth, customHeight, XL_ATTR_CUSTOM_MEDIA_SIZE) != 0 ||
-        AttrUbyte(pdev, static_cast<BYTE>(customUnits), XL_ATTR_CUSTOM_MEDIA_SIZE_UNITS) != 0) {
-      return -1;
-    }
-  } else if (AttrUbyte(pdev, static_cast<BYTE>(mediaSize), XL_ATTR_MEDIA_SIZE) != 0) {
-    return -1;
+    AttrReal32Xy(pdev, customWidth, customHeight, XL_ATTR_CUSTOM_MEDIA_SIZE);
+    AttrUbyte(pdev, static_cast<BYTE>(customUnits), XL_ATTR_CUSTOM_MEDIA_SIZE_UNITS);
+  } else {
+    AttrUbyte(pdev, static_cast<BYTE>(mediaSize), XL_ATTR_MEDIA_SIZE);
   }
-  if (typeLength > 0 && AttrUbyteArray(pdev, static_cast<WORD>(typeLength),
-                                       reinterpret_cast<const BYTE*>(mediaType), XL_ATTR_MEDIA_TYPE) != 0) {
-    return -1;
+  if (typeLength > 0) {
+    AttrUbyteArray(pdev, static_cast<WORD>(typeLength), reinterpret_cast<const BYTE*>(mediaType),
+                   XL_ATTR_MEDIA_TYPE);
   }
-  if (!(mediaDestination & XL_OMIT) &&
-      AttrUbyte(pdev, static_cast<BYTE>(mediaDestination), XL_ATTR_MEDIA_DESTINATION) != 0) {
-    return -1;
+  if (!(mediaDestination & XL_OMIT)) {
+    AttrUbyte(pdev, static_cast<BYTE>(mediaDestination), XL_ATTR_MEDIA_DESTINATION);
   }
-  if (!(simplexMode & XL_OMIT) &&
-      AttrUbyte(pdev, static_cast<BYTE>(simplexMode), XL_ATTR_SIMPLEX_PAGE_MODE) != 0) {
-    return -1;
+  if (!(simplexMode & XL_OMIT)) {
+    AttrUbyte(pdev, static_cast<BYTE>(simplexMode), XL_ATTR_SIMPLEX_PAGE_MODE);
   }
   // A side means nothing without a duplex mode.
   if (!(duplexMode & XL_OMIT)) {
-    if (AttrUbyte(pdev, static_cast<BYTE>(duplexMode), XL_ATTR_DUPLEX_PAGE_MODE) != 0) {
-      return -1;
-    }
-    if (!(duplexSide & XL_OMIT) &&
-        AttrUbyte(pdev, static_cast<BYTE>(duplexSide), XL_ATTR_DUPLEX_PAGE_SIDE) != 0) {
-      return -1;
+    AttrUbyte(pdev, static_cast<BYTE>(duplexMode), XL_ATTR_DUPLEX_PAGE_MODE);
+    if (!(duplexSide & XL_OMIT)) {
+      AttrUbyte(pdev, static_cast<BYTE>(duplexSide), XL_ATTR_DUPLEX_PAGE_SIDE);
     }
   }
-  return XL_WriteOperator(pdev, XL_OP_BEGIN_PAGE);
+  return EndOperator(pdev, XL_OP_BEGIN_PAGE);
 }
 
 INT XL_EndPage(DeviceRecord* pdev, WORD copies) {
-  if (copies != 0 && AttrUint16(pdev, copies, XL_ATTR_PAGE_COPIES) != 0) {
-    return -1;
+  if (copies != 0) {
+    AttrUint16(pdev, copies, XL_ATTR_PAGE_COPIES);
   }
-  return XL_WriteOperator(pdev, XL_OP_END_PAGE);
+  return EndOperator(pdev, XL_OP_END_PAGE);
 }
 
 INT XL_Comment(DeviceRecord* pdev, const CHAR* text) {
@@ -439,23 +464,18 @@ INT XL_Comment(DeviceRecord* pdev, const CHAR* text) {
   if (length < 0) {
     return -1;
   }
-  if (AttrUbyteArray(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(text),
-                     XL_ATTR_COMMENT_DATA) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_COMMENT);
+  AttrUbyteArray(pdev, static_cast<WORD>(length), reinterpret_cast<const BYTE*>(text), XL_ATTR_COMMENT_DATA);
+  return EndOperator(pdev, XL_OP_COMMENT);
 }
 
 INT XL_OpenDataSource(DeviceRecord* pdev, BYTE sourceType, BYTE dataOrg) {
-  if (AttrUbyte(pdev, sourceType, XL_ATTR_SOURCE_TYPE) != 0 ||
-      AttrUbyte(pdev, dataOrg, XL_ATTR_DATA_ORG) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_OPEN_DATA_SOURCE);
+  AttrUbyte(pdev, sourceType, XL_ATTR_SOURCE_TYPE);
+  AttrUbyte(pdev, dataOrg, XL_ATTR_DATA_ORG);
+  return EndOperator(pdev, XL_OP_OPEN_DATA_SOURCE);
 }
 
 INT XL_CloseDataSource(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_CLOSE_DATA_SOURCE);
+  return EndOperator(pdev, XL_OP_CLOSE_DATA_SOURCE);
 }
 
 INT XL_WritePcComment(DeviceRecord* pdev, DWORD value) {
@@ -473,14 +493,12 @@ INT XL_WriteCcComment(DeviceRecord* pdev) {
 // ---- Page transform ----
 
 INT XL_SetPageDefaultCtm(DeviceRecord* pdev) {
-  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_DEFAULT_CTM));
+  return AfterPageOperator(pdev, EndOperator(pdev, XL_OP_SET_PAGE_DEFAULT_CTM));
 }
 
 INT XL_SetPageOrigin(DeviceRecord* pdev, SHORT dx, SHORT dy) {
-  if (AttrSint16Xy(pdev, dx, dy, XL_ATTR_PAGE_ORIGIN) != 0) {
-    return -1;
-  }
-  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_ORIGIN));
+  AttrSint16Xy(pdev, dx, dy, XL_ATTR_PAGE_ORIGIN);
+  return AfterPageOperator(pdev, EndOperator(pdev, XL_OP_SET_PAGE_ORIGIN));
 }
 
 INT XL_SetPageRotation(DeviceRecord* pdev, SHORT angle) {
@@ -491,27 +509,23 @@ INT XL_SetPageRotation(DeviceRecord* pdev, SHORT angle) {
   } else if (folded < -360) {
     folded = -1 - (-folded - 361) % 360;
   }
-  if (AttrSint16(pdev, static_cast<SHORT>(folded), XL_ATTR_PAGE_ANGLE) != 0) {
-    return -1;
-  }
-  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_ROTATION));
+  AttrSint16(pdev, static_cast<SHORT>(folded), XL_ATTR_PAGE_ANGLE);
+  return AfterPageOperator(pdev, EndOperator(pdev, XL_OP_SET_PAGE_ROTATION));
 }
 
 INT XL_SetPageScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy) {
-  if (AttrReal32Xy(pdev, sx, sy, XL_ATTR_PAGE_SCALE) != 0) {
-    return -1;
-  }
-  return AfterPageOperator(pdev, XL_WriteOperator(pdev, XL_OP_SET_PAGE_SCALE));
+  AttrReal32Xy(pdev, sx, sy, XL_ATTR_PAGE_SCALE);
+  return AfterPageOperator(pdev, EndOperator(pdev, XL_OP_SET_PAGE_SCALE));
 }
 
 // ---- Graphics state ----
 
 INT XL_PopGS(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_POP_GS);
+  return EndOperator(pdev, XL_OP_POP_GS);
 }
 
 INT XL_PushGS(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_PUSH_GS);
+  return EndOperator(pdev, XL_OP_PUSH_GS);
 }
 
 INT XL_SetColorSpace(DeviceRecord* pdev, BYTE colorSpace) {
@@ -519,8 +533,8 @@ INT XL_SetColorSpace(DeviceRecord* pdev, BYTE colorSpace) {
   if (cache.colorSpace == colorSpace && cache.paletteLength == 0) {
     return 0;
   }
-  if (AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_COLOR_SPACE) != 0) {
+  AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE);
+  if (EndOperator(pdev, XL_OP_SET_COLOR_SPACE) != 0) {
     return -1;
   }
   AfterColorSpace(pdev, colorSpace);
@@ -547,12 +561,10 @@ INT XL_SetColorSpacePalette(DeviceRecord* pdev, BYTE colorSpace, BYTE paletteDep
   if (paletteLength != 0) {
     std::memcpy(block, palette, paletteLength);
   }
-  const INT result = AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE) != 0 ||
-                             AttrUbyte(pdev, paletteDepth, XL_ATTR_PALETTE_DEPTH) != 0 ||
-                             AttrUbyteArray(pdev, padded, block, XL_ATTR_PALETTE_DATA) != 0 ||
-                             XL_WriteOperator(pdev, XL_OP_SET_COLOR_SPACE) != 0
-                         ? -1
-                         : 0;
+  AttrUbyte(pdev, colorSpace, XL_ATTR_COLOR_SPACE);
+  AttrUbyte(pdev, paletteDepth, XL_ATTR_PALETTE_DEPTH);
+  AttrUbyteArray(pdev, padded, block, XL_ATTR_PALETTE_DATA);
+  const INT result = EndOperator(pdev, XL_OP_SET_COLOR_SPACE);
   GlobalFree(block);
   if (result != 0) {
     return -1;
@@ -625,8 +637,8 @@ INT XL_SetMiterLimit(DeviceRecord* pdev, WORD limit) {
   if (cache.miterLimit == static_cast<LONG>(limit)) {
     return 0;
   }
-  if (AttrUint16(pdev, limit, XL_ATTR_MITER_LENGTH) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
+  AttrUint16(pdev, limit, XL_ATTR_MITER_LENGTH);
+  if (EndOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
     return -1;
   }
   cache.miterLimit = limit;
@@ -643,8 +655,8 @@ INT XL_SetMiterLimitReal(DeviceRecord* pdev, FLOAT limit) {
   if (cache.realMiterLimit == limit) {
     return 0;
   }
-  if (AttrReal32(pdev, limit, XL_ATTR_MITER_LENGTH) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
+  AttrReal32(pdev, limit, XL_ATTR_MITER_LENGTH);
+  if (EndOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
     return -1;
   }
   cache.realMiterLimit = limit;
@@ -657,7 +669,8 @@ INT XL_SetLineSolid(DeviceRecord* pdev) {
   if (cache.dashCount == 0) {
     return 0;
   }
-  if (AttrUbyte(pdev, 0, XL_ATTR_SOLID_LINE) != 0 || XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
+  AttrUbyte(pdev, 0, XL_ATTR_SOLID_LINE);
+  if (EndOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
     return -1;
   }
   cache.dashCount = 0;
@@ -674,14 +687,12 @@ INT XL_SetLineDash(DeviceRecord* pdev, WORD count, const WORD* entries, SHORT of
       std::equal(entries, entries + compared, cache.dashEntries)) {
     return 0;
   }
-  if (XL_WriteUint16Array(pdev, count, entries) != 0 ||
-      XL_WriteAttribute(pdev, XL_ATTR_LINE_DASH_STYLE) != 0) {
-    return -1;
+  XL_WriteUint16Array(pdev, count, entries);
+  XL_WriteAttribute(pdev, XL_ATTR_LINE_DASH_STYLE);
+  if (offset != 0) {
+    AttrUint16(pdev, static_cast<WORD>(offset), XL_ATTR_DASH_OFFSET);
   }
-  if (offset != 0 && AttrUint16(pdev, static_cast<WORD>(offset), XL_ATTR_DASH_OFFSET) != 0) {
-    return -1;
-  }
-  if (XL_WriteOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
+  if (EndOperator(pdev, XL_OP_SET_LINE_DASH) != 0) {
     return -1;
   }
   // A longer pattern is not kept, so the next dash is written again.
@@ -700,7 +711,8 @@ INT XL_SetPenWidth(DeviceRecord* pdev, WORD width) {
   if (cache.penWidth == static_cast<LONG>(width)) {
     return 0;
   }
-  if (AttrUint16(pdev, width, XL_ATTR_PEN_WIDTH) != 0 || XL_WriteOperator(pdev, XL_OP_SET_PEN_WIDTH) != 0) {
+  AttrUint16(pdev, width, XL_ATTR_PEN_WIDTH);
+  if (EndOperator(pdev, XL_OP_SET_PEN_WIDTH) != 0) {
     return -1;
   }
   cache.penWidth = width;
@@ -720,7 +732,8 @@ INT XL_SetRop(DeviceRecord* pdev, BYTE rop3) {
   if (cache.rop3 == static_cast<SHORT>(rop3)) {
     return 0;
   }
-  if (AttrUbyte(pdev, rop3, XL_ATTR_ROP3) != 0 || XL_WriteOperator(pdev, XL_OP_SET_ROP) != 0) {
+  AttrUbyte(pdev, rop3, XL_ATTR_ROP3);
+  if (EndOperator(pdev, XL_OP_SET_ROP) != 0) {
     return -1;
   }
   cache.rop3 = rop3;
@@ -728,8 +741,8 @@ INT XL_SetRop(DeviceRecord* pdev, BYTE rop3) {
 }
 
 INT XL_SetClipReplace(DeviceRecord* pdev, BYTE region) {
-  if (AttrUbyte(pdev, region, XL_ATTR_CLIP_REGION) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_CLIP_REPLACE) != 0) {
+  AttrUbyte(pdev, region, XL_ATTR_CLIP_REGION);
+  if (EndOperator(pdev, XL_OP_SET_CLIP_REPLACE) != 0) {
     return -1;
   }
   XlGraphicsStateCache& cache = Cache(pdev);
@@ -759,7 +772,7 @@ INT XL_SetClipToPagePending(DeviceRecord* pdev) {
   if (cache.clipState == XL_CLIP_PAGE) {
     return 0;
   }
-  if (XL_WriteOperator(pdev, XL_OP_SET_CLIP_TO_PAGE) != 0) {
+  if (EndOperator(pdev, XL_OP_SET_CLIP_TO_PAGE) != 0) {
     return -1;
   }
   cache.clipState = XL_CLIP_PAGE;
@@ -777,15 +790,15 @@ INT XL_SetCursor(DeviceRecord* pdev, POINTL point) {
 // ---- Paths ----
 
 INT XL_NewPath(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_NEW_PATH);
+  return EndOperator(pdev, XL_OP_NEW_PATH);
 }
 
 INT XL_CloseSubPath(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_CLOSE_SUB_PATH);
+  return EndOperator(pdev, XL_OP_CLOSE_SUB_PATH);
 }
 
 INT XL_PaintPath(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_PAINT_PATH);
+  return EndOperator(pdev, XL_OP_PAINT_PATH);
 }
 
 INT XL_LinePathTo(DeviceRecord* pdev, POINTL end) {
@@ -813,57 +826,47 @@ INT XL_Rectangle(DeviceRecord* pdev, LONG x1, LONG y1, LONG x2, LONG y2) {
 
 INT XL_BeginImage(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth, WORD sourceHeight,
                   WORD destWidth, WORD destHeight) {
-  if (AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING) != 0 ||
-      AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH) != 0 ||
-      AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH) != 0 ||
-      AttrUint16(pdev, sourceHeight, XL_ATTR_SOURCE_HEIGHT) != 0 ||
-      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_DESTINATION_SIZE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_BEGIN_IMAGE);
+  WriteImageDescription(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight);
+  return EndOperator(pdev, XL_OP_BEGIN_IMAGE);
 }
 
 INT XL_ReadImage(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression, WORD padMultiple,
                  DWORD byteLength) {
-  return WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
-                               XL_OP_READ_IMAGE);
+  WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength, XL_OP_READ_IMAGE);
+  return OperatorResult(pdev);
 }
 
 INT XL_WriteImageData(DeviceRecord* pdev, DWORD length, const BYTE* bytes) {
-  return XL_WriteBytes(pdev, length, bytes);
+  XL_WriteBytes(pdev, length, bytes);
+  return OperatorResult(pdev);
 }
 
 INT XL_EndImage(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_END_IMAGE);
+  return EndOperator(pdev, XL_OP_END_IMAGE);
 }
 
 INT XL_BeginRastPattern(DeviceRecord* pdev, BYTE colorMapping, BYTE colorDepth, WORD sourceWidth,
                         WORD sourceHeight, WORD destWidth, WORD destHeight, SHORT patternId,
                         BYTE persistence) {
-  if (AttrUbyte(pdev, colorMapping, XL_ATTR_COLOR_MAPPING) != 0 ||
-      AttrUbyte(pdev, colorDepth, XL_ATTR_COLOR_DEPTH) != 0 ||
-      AttrUint16(pdev, sourceWidth, XL_ATTR_SOURCE_WIDTH) != 0 ||
-      AttrUint16(pdev, sourceHeight, XL_ATTR_SOURCE_HEIGHT) != 0 ||
-      AttrUint16Xy(pdev, destWidth, destHeight, XL_ATTR_DESTINATION_SIZE) != 0 ||
-      AttrSint16(pdev, patternId, XL_ATTR_PATTERN_DEFINE_ID) != 0 ||
-      AttrUbyte(pdev, persistence, XL_ATTR_PATTERN_PERSISTENCE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_BEGIN_RAST_PATTERN);
+  WriteImageDescription(pdev, colorMapping, colorDepth, sourceWidth, sourceHeight, destWidth, destHeight);
+  AttrSint16(pdev, patternId, XL_ATTR_PATTERN_DEFINE_ID);
+  AttrUbyte(pdev, persistence, XL_ATTR_PATTERN_PERSISTENCE);
+  return EndOperator(pdev, XL_OP_BEGIN_RAST_PATTERN);
 }
 
 INT XL_ReadRastPattern(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
                        WORD padMultiple, DWORD byteLength) {
-  return WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
-                               XL_OP_READ_RAST_PATTERN);
+  WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
+                        XL_OP_READ_RAST_PATTERN);
+  return OperatorResult(pdev);
 }
 
 INT XL_ReadRastPatternData(DeviceRecord* pdev, WORD startLine, WORD blockHeight, BYTE compression,
                            WORD padMultiple, DWORD byteLength, const BYTE* bytes) {
-  if (XL_ReadRastPattern(pdev, startLine, blockHeight, compression, padMultiple, byteLength) != 0) {
-    return -1;
-  }
-  return XL_WriteBytes(pdev, byteLength, bytes);
+  WriteImageBlockHeader(pdev, startLine, blockHeight, compression, padMultiple, byteLength,
+                        XL_OP_READ_RAST_PATTERN);
+  XL_WriteBytes(pdev, byteLength, bytes);
+  return OperatorResult(pdev);
 }
 
 // ---- Fonts and text ----
@@ -872,23 +875,20 @@ INT XL_BeginFontHeader(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
   if (nameLength != 0 && name == nullptr) {
     return -1;
   }
-  if (AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME) != 0 ||
-      AttrUbyte(pdev, 0, XL_ATTR_FONT_FORMAT) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_BEGIN_FONT_HEADER);
+  AttrUbyteArray(pdev, nameLength, name, XL_ATTR_FONT_NAME);
+  AttrUbyte(pdev, 0, XL_ATTR_FONT_FORMAT);
+  return EndOperator(pdev, XL_OP_BEGIN_FONT_HEADER);
 }
 
 INT XL_ReadFontHeader(DeviceRecord* pdev, WORD length, const BYTE* header) {
-  if (AttrUint16(pdev, length, XL_ATTR_FONT_HEADER_LENGTH) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_READ_FONT_HEADER) != 0) {
-    return -1;
-  }
-  return XL_WriteData(pdev, length, header);
+  AttrUint16(pdev, length, XL_ATTR_FONT_HEADER_LENGTH);
+  XL_WriteOperator(pdev, XL_OP_READ_FONT_HEADER);
+  XL_WriteData(pdev, length, header);
+  return OperatorResult(pdev);
 }
 
 INT XL_EndFontHeader(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_END_FONT_HEADER);
+  return EndOperator(pdev, XL_OP_END_FONT_HEADER);
 }
 
 INT XL_BeginChar(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
@@ -896,15 +896,15 @@ INT XL_BeginChar(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
 }
 
 INT XL_ReadChar(DeviceRecord* pdev, WORD charCode, DWORD length, const BYTE* bytes) {
-  if (AttrUint16(pdev, charCode, XL_ATTR_CHAR_CODE) != 0 ||
-      AttrUint32(pdev, length, XL_ATTR_CHAR_DATA_SIZE) != 0 || XL_WriteOperator(pdev, XL_OP_READ_CHAR) != 0) {
-    return -1;
-  }
-  return XL_WriteData(pdev, length, bytes);
+  AttrUint16(pdev, charCode, XL_ATTR_CHAR_CODE);
+  AttrUint32(pdev, length, XL_ATTR_CHAR_DATA_SIZE);
+  XL_WriteOperator(pdev, XL_OP_READ_CHAR);
+  XL_WriteData(pdev, length, bytes);
+  return OperatorResult(pdev);
 }
 
 INT XL_EndChar(DeviceRecord* pdev) {
-  return XL_WriteOperator(pdev, XL_OP_END_CHAR);
+  return EndOperator(pdev, XL_OP_END_CHAR);
 }
 
 INT XL_RemoveFont(DeviceRecord* pdev, WORD nameLength, const BYTE* name) {
@@ -925,12 +925,10 @@ INT XL_SetFont(DeviceRecord* pdev, WORD nameLength, const CHAR* name, FLOAT char
   std::strcpy(cache.fontName, cacheable ? name : "No Font");
   cache.charSize = charSize;
   cache.symbolSet = symbolSet;
-  if (AttrUbyteArray(pdev, nameLength, reinterpret_cast<const BYTE*>(name), XL_ATTR_FONT_NAME) != 0 ||
-      AttrReal32(pdev, charSize, XL_ATTR_CHAR_SIZE) != 0 ||
-      AttrUint16(pdev, symbolSet, XL_ATTR_SYMBOL_SET) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_SET_FONT);
+  AttrUbyteArray(pdev, nameLength, reinterpret_cast<const BYTE*>(name), XL_ATTR_FONT_NAME);
+  AttrReal32(pdev, charSize, XL_ATTR_CHAR_SIZE);
+  AttrUint16(pdev, symbolSet, XL_ATTR_SYMBOL_SET);
+  return EndOperator(pdev, XL_OP_SET_FONT);
 }
 
 INT XL_SetCharAngle(DeviceRecord* pdev, SHORT angle) {
@@ -949,8 +947,8 @@ INT XL_SetCharScale(DeviceRecord* pdev, FLOAT sx, FLOAT sy) {
   }
   cache.charScaleX = sx;
   cache.charScaleY = sy;
-  if (AttrReal32Xy(pdev, sx, sy, XL_ATTR_CHAR_SCALE) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_CHAR_SCALE) != 0) {
+  AttrReal32Xy(pdev, sx, sy, XL_ATTR_CHAR_SCALE);
+  if (EndOperator(pdev, XL_OP_SET_CHAR_SCALE) != 0) {
     return -1;
   }
   return cache.fontStateForced ? 0 : WriteCharAngle(pdev, cache.charAngle);
@@ -963,8 +961,8 @@ INT XL_SetCharShear(DeviceRecord* pdev, FLOAT shx, FLOAT shy) {
   }
   cache.charShearX = shx;
   cache.charShearY = shy;
-  if (AttrReal32Xy(pdev, shx, shy, XL_ATTR_CHAR_SHEAR) != 0 ||
-      XL_WriteOperator(pdev, XL_OP_SET_CHAR_SHEAR) != 0) {
+  AttrReal32Xy(pdev, shx, shy, XL_ATTR_CHAR_SHEAR);
+  if (EndOperator(pdev, XL_OP_SET_CHAR_SHEAR) != 0) {
     return -1;
   }
   return cache.fontStateForced ? 0 : WriteCharAngle(pdev, cache.charAngle);
@@ -976,10 +974,8 @@ INT XL_SetCharBoldValue(DeviceRecord* pdev, FLOAT value) {
     return 0;
   }
   cache.charBoldValue = value;
-  if (AttrReal32(pdev, value, XL_ATTR_CHAR_BOLD_VALUE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_BOLD_VALUE);
+  AttrReal32(pdev, value, XL_ATTR_CHAR_BOLD_VALUE);
+  return EndOperator(pdev, XL_OP_SET_CHAR_BOLD_VALUE);
 }
 
 INT XL_SetCharSubMode(DeviceRecord* pdev, WORD length, const BYTE* bytes) {
@@ -993,10 +989,8 @@ INT XL_SetCharSubMode(DeviceRecord* pdev, WORD length, const BYTE* bytes) {
     }
     cache.charSubMode = bytes[0];
   }
-  if (AttrUbyteArray(pdev, length, bytes, XL_ATTR_CHAR_SUB_MODE_ARRAY) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_SUB_MODE);
+  AttrUbyteArray(pdev, length, bytes, XL_ATTR_CHAR_SUB_MODE_ARRAY);
+  return EndOperator(pdev, XL_OP_SET_CHAR_SUB_MODE);
 }
 
 INT XL_SetCharAttributes(DeviceRecord* pdev, BYTE writingMode) {
@@ -1005,10 +999,8 @@ INT XL_SetCharAttributes(DeviceRecord* pdev, BYTE writingMode) {
     return 0;
   }
   cache.writingMode = writingMode;
-  if (AttrUbyte(pdev, writingMode, XL_ATTR_WRITING_MODE) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_SET_CHAR_ATTRIBUTES);
+  AttrUbyte(pdev, writingMode, XL_ATTR_WRITING_MODE);
+  return EndOperator(pdev, XL_OP_SET_CHAR_ATTRIBUTES);
 }
 
 INT XL_Text(DeviceRecord* pdev, WORD count, const WORD* codes, BOOL xSpacing, BOOL ySpacing,
@@ -1017,18 +1009,17 @@ INT XL_Text(DeviceRecord* pdev, WORD count, const WORD* codes, BOOL xSpacing, BO
       (codes == nullptr || (xSpacing && xSpacings == nullptr) || (ySpacing && ySpacings == nullptr))) {
     return -1;
   }
-  if (XL_WriteUint16Array(pdev, count, codes) != 0 || XL_WriteAttribute(pdev, XL_ATTR_TEXT_DATA) != 0) {
-    return -1;
+  XL_WriteUint16Array(pdev, count, codes);
+  XL_WriteAttribute(pdev, XL_ATTR_TEXT_DATA);
+  if (xSpacing) {
+    XL_WriteSint16Array(pdev, count, xSpacings);
+    XL_WriteAttribute(pdev, XL_ATTR_X_SPACING_DATA);
   }
-  if (xSpacing && (XL_WriteSint16Array(pdev, count, xSpacings) != 0 ||
-                   XL_WriteAttribute(pdev, XL_ATTR_X_SPACING_DATA) != 0)) {
-    return -1;
+  if (ySpacing) {
+    XL_WriteSint16Array(pdev, count, ySpacings);
+    XL_WriteAttribute(pdev, XL_ATTR_Y_SPACING_DATA);
   }
-  if (ySpacing && (XL_WriteSint16Array(pdev, count, ySpacings) != 0 ||
-                   XL_WriteAttribute(pdev, XL_ATTR_Y_SPACING_DATA) != 0)) {
-    return -1;
-  }
-  if (XL_WriteOperator(pdev, XL_OP_TEXT) != 0) {
+  if (EndOperator(pdev, XL_OP_TEXT) != 0) {
     return -1;
   }
   Cache(pdev).fontStateForced = 0;
@@ -1042,10 +1033,8 @@ INT XL_BeginStream(DeviceRecord* pdev, const CHAR* name) {
 }
 
 INT XL_ReadStream(DeviceRecord* pdev, DWORD length) {
-  if (AttrUint32(pdev, length, XL_ATTR_STREAM_DATA_LENGTH) != 0) {
-    return -1;
-  }
-  return XL_WriteOperator(pdev, XL_OP_READ_STREAM);
+  AttrUint32(pdev, length, XL_ATTR_STREAM_DATA_LENGTH);
+  return EndOperator(pdev, XL_OP_READ_STREAM);
 }
 
 INT XL_ExecStream(DeviceRecord* pdev, const CHAR* name) {

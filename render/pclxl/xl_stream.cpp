@@ -1,9 +1,11 @@
 // PCL XL stream encoding: values to bytes, handed to the output channel field
-// by field; the channel's buffer collects them.
+// by field; the channel's buffer collects them. A writer of several fields does
+// not test each one: after a lost write the channel refuses every later one
+// until it is flushed, so the answer of a writer's last write speaks for all
+// of its fields.
 #include "pclxl/xl_stream.h"
 
 #include <bit>
-#include <initializer_list>
 
 #include "device_record.h"
 #include "output/output_channel.h"
@@ -21,9 +23,7 @@ bool FitsUbyte(SHORT value) {
 }
 
 INT WriteArrayHeader(DeviceRecord* pdev, BYTE tag, WORD count) {
-  if (XL_WriteOperator(pdev, tag) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, tag);
   return count < 0x100 ? XL_WriteUbyte(pdev, static_cast<BYTE>(count)) : XL_WriteUint16(pdev, count);
 }
 
@@ -57,90 +57,68 @@ INT XL_WriteOperator(DeviceRecord* pdev, BYTE tag) {
 }
 
 INT XL_WriteUbyte(DeviceRecord* pdev, BYTE value) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UBYTE) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UBYTE);
   return XL_PutByte(pdev, value);
 }
 
 INT XL_WriteUint16(DeviceRecord* pdev, WORD value) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UINT16) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UINT16);
   return XL_PutUint16(pdev, value);
 }
 
 INT XL_WriteUint32(DeviceRecord* pdev, DWORD value) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UINT32) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UINT32);
   return XL_PutUint32(pdev, value);
 }
 
 INT XL_WriteSint16(DeviceRecord* pdev, SHORT value) {
-  if (XL_WriteOperator(pdev, XL_TYPE_SINT16) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_SINT16);
   return XL_PutUint16(pdev, static_cast<WORD>(value));
 }
 
 INT XL_WriteReal32(DeviceRecord* pdev, FLOAT value) {
-  if (XL_WriteOperator(pdev, XL_TYPE_REAL32) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_REAL32);
   return XL_PutReal32(pdev, value);
 }
 
 INT XL_WriteUbyteXy(DeviceRecord* pdev, BYTE x, BYTE y) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UBYTE_XY) != 0 || XL_PutByte(pdev, x) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UBYTE_XY);
+  XL_PutByte(pdev, x);
   return XL_PutByte(pdev, y);
 }
 
 INT XL_WriteUint16Xy(DeviceRecord* pdev, WORD x, WORD y) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UINT16_XY) != 0 || XL_PutUint16(pdev, x) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UINT16_XY);
+  XL_PutUint16(pdev, x);
   return XL_PutUint16(pdev, y);
 }
 
 INT XL_WriteSint16Xy(DeviceRecord* pdev, SHORT x, SHORT y) {
-  if (XL_WriteOperator(pdev, XL_TYPE_SINT16_XY) != 0 || XL_PutUint16(pdev, static_cast<WORD>(x)) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_SINT16_XY);
+  XL_PutUint16(pdev, static_cast<WORD>(x));
   return XL_PutUint16(pdev, static_cast<WORD>(y));
 }
 
 INT XL_WriteReal32Xy(DeviceRecord* pdev, FLOAT x, FLOAT y) {
-  if (XL_WriteOperator(pdev, XL_TYPE_REAL32_XY) != 0 || XL_PutReal32(pdev, x) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_REAL32_XY);
+  XL_PutReal32(pdev, x);
   return XL_PutReal32(pdev, y);
 }
 
 INT XL_WriteUbyteBox(DeviceRecord* pdev, BYTE x1, BYTE y1, BYTE x2, BYTE y2) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UBYTE_BOX) != 0) {
-    return -1;
-  }
-  for (BYTE value : {x1, y1, x2, y2}) {
-    if (XL_PutByte(pdev, value) != 0) {
-      return -1;
-    }
-  }
-  return 0;
+  XL_WriteOperator(pdev, XL_TYPE_UBYTE_BOX);
+  XL_PutByte(pdev, x1);
+  XL_PutByte(pdev, y1);
+  XL_PutByte(pdev, x2);
+  return XL_PutByte(pdev, y2);
 }
 
 INT XL_WriteSint16Box(DeviceRecord* pdev, SHORT x1, SHORT y1, SHORT x2, SHORT y2) {
-  if (XL_WriteOperator(pdev, XL_TYPE_SINT16_BOX) != 0) {
-    return -1;
-  }
-  for (SHORT value : {x1, y1, x2, y2}) {
-    if (XL_PutUint16(pdev, static_cast<WORD>(value)) != 0) {
-      return -1;
-    }
-  }
-  return 0;
+  XL_WriteOperator(pdev, XL_TYPE_SINT16_BOX);
+  XL_PutUint16(pdev, static_cast<WORD>(x1));
+  XL_PutUint16(pdev, static_cast<WORD>(y1));
+  XL_PutUint16(pdev, static_cast<WORD>(x2));
+  return XL_PutUint16(pdev, static_cast<WORD>(y2));
 }
 
 INT XL_WritePointXy(DeviceRecord* pdev, SHORT x, SHORT y) {
@@ -163,9 +141,7 @@ INT XL_WriteUbyteArrayHeader(DeviceRecord* pdev, WORD count) {
 }
 
 INT XL_WriteUbyteArray(DeviceRecord* pdev, WORD count, const BYTE* bytes) {
-  if (XL_WriteUbyteArrayHeader(pdev, count) != 0) {
-    return -1;
-  }
+  XL_WriteUbyteArrayHeader(pdev, count);
   return XL_WriteBytes(pdev, count, bytes);
 }
 
@@ -174,15 +150,11 @@ INT XL_WriteUint16ArrayHeader(DeviceRecord* pdev, WORD count) {
 }
 
 INT XL_WriteUint16Array(DeviceRecord* pdev, WORD count, const WORD* values) {
-  if (XL_WriteUint16ArrayHeader(pdev, count) != 0) {
-    return -1;
+  INT result = XL_WriteUint16ArrayHeader(pdev, count);
+  for (WORD i = 0; i < count && result == 0; ++i) {
+    result = XL_PutUint16(pdev, values[i]);
   }
-  for (WORD i = 0; i < count; ++i) {
-    if (XL_PutUint16(pdev, values[i]) != 0) {
-      return -1;
-    }
-  }
-  return 0;
+  return result;
 }
 
 INT XL_WriteSint16ArrayHeader(DeviceRecord* pdev, WORD count) {
@@ -190,60 +162,42 @@ INT XL_WriteSint16ArrayHeader(DeviceRecord* pdev, WORD count) {
 }
 
 INT XL_WriteSint16Array(DeviceRecord* pdev, WORD count, const SHORT* values) {
-  if (XL_WriteSint16ArrayHeader(pdev, count) != 0) {
-    return -1;
+  INT result = XL_WriteSint16ArrayHeader(pdev, count);
+  for (WORD i = 0; i < count && result == 0; ++i) {
+    result = XL_PutUint16(pdev, static_cast<WORD>(values[i]));
   }
-  for (WORD i = 0; i < count; ++i) {
-    if (XL_PutUint16(pdev, static_cast<WORD>(values[i])) != 0) {
-      return -1;
-    }
-  }
-  return 0;
+  return result;
 }
 
 INT XL_WriteNameHeader(DeviceRecord* pdev, WORD count) {
-  if (XL_WriteOperator(pdev, XL_TYPE_UBYTE_ARRAY) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TYPE_UBYTE_ARRAY);
   return XL_WriteUint16(pdev, count);
 }
 
 INT XL_WriteName(DeviceRecord* pdev, WORD count, const BYTE* bytes) {
-  if (XL_WriteNameHeader(pdev, count) != 0) {
-    return -1;
-  }
+  XL_WriteNameHeader(pdev, count);
   return XL_WriteBytes(pdev, count, bytes);
 }
 
 INT XL_WriteAttribute(DeviceRecord* pdev, WORD id) {
   if (id < 0x100) {
-    if (XL_WriteOperator(pdev, XL_TAG_ATTR_UBYTE) != 0) {
-      return -1;
-    }
+    XL_WriteOperator(pdev, XL_TAG_ATTR_UBYTE);
     return XL_PutByte(pdev, static_cast<BYTE>(id));
   }
-  if (XL_WriteOperator(pdev, XL_TAG_ATTR_UINT16) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TAG_ATTR_UINT16);
   return XL_PutUint16(pdev, id);
 }
 
 INT XL_WriteDataLength(DeviceRecord* pdev, DWORD length) {
   if (length < 0x100) {
-    if (XL_WriteOperator(pdev, XL_TAG_DATA_LENGTH_BYTE) != 0) {
-      return -1;
-    }
+    XL_WriteOperator(pdev, XL_TAG_DATA_LENGTH_BYTE);
     return XL_PutByte(pdev, static_cast<BYTE>(length));
   }
-  if (XL_WriteOperator(pdev, XL_TAG_DATA_LENGTH) != 0) {
-    return -1;
-  }
+  XL_WriteOperator(pdev, XL_TAG_DATA_LENGTH);
   return XL_PutUint32(pdev, length);
 }
 
 INT XL_WriteData(DeviceRecord* pdev, DWORD length, const void* bytes) {
-  if (XL_WriteDataLength(pdev, length) != 0) {
-    return -1;
-  }
+  XL_WriteDataLength(pdev, length);
   return XL_WriteBytes(pdev, length, bytes);
 }

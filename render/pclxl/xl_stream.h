@@ -1,8 +1,9 @@
 // PCL XL stream encoding (binary, little-endian): single values, arrays,
 // attribute identifiers and embedded-data lengths written to the output
 // channel of a device record. Every writer answers 0 when all its bytes were
-// accepted and -1 at the first write that failed; bytes already handed over
-// stay with the channel.
+// accepted and -1 when one write failed; bytes handed over before it stay with
+// the channel, and the channel refuses the writes after it until its next
+// flush, so nothing behind the lost bytes reaches the printer.
 #pragma once
 
 #include <windows.h>

@@ -375,4 +375,146 @@ TEST_F(XlStateCache, ASinkFailingAtAnyByteFailsEveryEmitterFamily) {
   }
 }
 
+
+// Operators longer than the channel's buffer reach the sink in several writes
+// during the emitter, some of them straight past the buffer. A sink failing
+// at a byte of one (each of its first and last 64 bytes, every seventh byte
+// between): the emitter answers -1, the bytes before that byte stay and none
+// after it arrive, the cache holds what the failure rules say, and the
+// channel takes the next operator whole.
+struct LongFailureCase {
+  const char* what;
+  std::function<void(DeviceRecord*)> prepare;
+  std::function<INT(DeviceRecord*)> emit;
+  // Turns the cache from before the emitter into the one expected after a
+  // failure at byte n of the operator, whose healthy bytes are `written`.
+  std::function<void(XlGraphicsStateCache&, std::size_t n, const Bytes& written)> expect;
+};
+
+TEST_F(XlStateCache, ALongOperatorFailingAcrossItsBytesKeepsTheFailureRules) {
+  static const std::vector<WORD> kCodes = [] {
+    std::vector<WORD> codes(540);
+    for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<WORD>(0x20 + i % 90);
+    return codes;
+  }();
+  static const std::vector<SHORT> kSpacings(540, 12);
+  static const Bytes kPattern(2100, 0xA5);
+  // Points near (100000, 50000): the page origin moves onto the first one
+  // and the polyline goes out as one run of signed bytes around it.
+  static const std::vector<POINTL> kFarPolyline = [] {
+    std::vector<POINTL> points(1040);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      points[i] = {static_cast<LONG>(100000 + i % 100), static_cast<LONG>(50000 + i % 37)};
+    }
+    return points;
+  }();
+  auto none = [](DeviceRecord*) {};
+  auto unchanged = [](XlGraphicsStateCache&, std::size_t, const Bytes&) {};
+  const LongFailureCase cases[] = {
+      {"text with x spacing", none,
+       [](DeviceRecord* p) {
+         return XL_Text(p, static_cast<WORD>(kCodes.size()), kCodes.data(), TRUE, FALSE, kSpacings.data(),
+                        nullptr);
+       },
+       unchanged},
+      // A gray brush in another colour space: the pattern changes both, and
+      // a failed step puts both back.
+      {"raster brush",
+       [](DeviceRecord* p) {
+         XL_SetColorSpace(p, 2);
+         XL_SetBrushGray(p, 9);
+       },
+       [](DeviceRecord* p) {
+         const XlRasterPattern pattern = TwoByTwo(kPattern);
+         return XL_SetBrushRasterPattern(p, &pattern);
+       },
+       unchanged},
+      {"far polyline under a clip rectangle",
+       [](DeviceRecord* p) { XL_SetClipRectangle(p, 1, 0, 0, 100, 100); },
+       [](DeviceRecord* p) {
+         return XL_LinePath(p, static_cast<DWORD>(kFarPolyline.size()), kFarPolyline.data(), nullptr);
+       },
+       [](XlGraphicsStateCache& c, std::size_t n, const Bytes& written) {
+         // The first page-origin step that went out whole moved the clip.
+         const pclxl::DecodeResult decoded = pclxl::Decode(written);
+         ASSERT_TRUE(decoded.ok);
+         ASSERT_EQ(decoded.operators.front().name, "SetPageOrigin");
+         if (n > decoded.operators.front().offset) c.clipState = XL_CLIP_UNKNOWN;
+       }},
+  };
+  for (const LongFailureCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The operator's bytes on a working sink, and for each filler in front
+    // of them how many of its bytes are still buffered when the emitter
+    // returns: a failure there could only show at a later flush.
+    auto run = [&](std::size_t filler) {
+      Reopen();
+      c.prepare(pdev());
+      Take();
+      const Bytes fill(filler, 0x20);
+      EXPECT_EQ(OUT_Write(channel_, static_cast<DWORD>(filler), fill.data()), static_cast<INT>(filler));
+    };
+    run(0);
+    ASSERT_EQ(c.emit(pdev()), 0);
+    const Bytes written = Take();
+    const std::size_t length = written.size();
+    ASSERT_GT(length, OUT_BUFFER_SIZE);
+    // Operator bytes that reached the sink during the emitter, by filler.
+    std::vector<std::size_t> sent(OUT_BUFFER_SIZE + 1, 0);
+    std::vector<bool> known(OUT_BUFFER_SIZE + 1, false);
+    auto sentWith = [&](std::size_t filler) {
+      if (!known[filler]) {
+        run(filler);
+        EXPECT_EQ(c.emit(pdev()), 0);
+        sent[filler] = channel_->buffered >= length ? 0 : length - channel_->buffered;
+        known[filler] = true;
+      }
+      return sent[filler];
+    };
+    for (std::size_t n = 0; n < length; n += n < 64 || n + 64 >= length ? 1 : 7) {
+      SCOPED_TRACE(n);
+      // A filler that leaves room for exactly n bytes makes the field holding
+      // byte n go to the sink. Past the buffer's size the field that empties
+      // the buffer a second time must lie near byte n: a filler of about
+      // 2 x 2,048 - n, give or take the length of a field.
+      std::size_t filler = OUT_BUFFER_SIZE + 1;
+      if (n < OUT_BUFFER_SIZE) {
+        filler = OUT_BUFFER_SIZE - n;
+        ASSERT_GT(sentWith(filler), n);
+      } else {
+        const LONG centre = static_cast<LONG>(2 * OUT_BUFFER_SIZE) - static_cast<LONG>(n);
+        for (LONG k = 0; k <= 24 && filler > OUT_BUFFER_SIZE; ++k) {
+          for (const LONG f : {centre - k, centre + k}) {
+            if (f >= 0 && f <= static_cast<LONG>(OUT_BUFFER_SIZE) && sentWith(static_cast<std::size_t>(f)) > n) {
+              filler = static_cast<std::size_t>(f);
+              break;
+            }
+          }
+        }
+      }
+      if (filler > OUT_BUFFER_SIZE) {
+        // Still buffered when the emitter returns under any filler (what
+        // follows a data block longer than the buffer): only the last bytes
+        // of an operator, whose loss the next flush reports.
+        EXPECT_GT(n + 64, length);
+        continue;
+      }
+      run(filler);
+      XlGraphicsStateCache expected;
+      std::memcpy(&expected, &state(), sizeof expected);
+      c.expect(expected, n, written);
+      platform::testing::SetFreeSpaceCap(filler + n);
+      EXPECT_EQ(c.emit(pdev()), -1);
+      platform::testing::ClearFreeSpaceCap();
+      EXPECT_EQ(CacheBytes(state()), CacheBytes(expected));
+      // The next operator goes out whole, right behind the bytes that stayed.
+      ASSERT_EQ(XL_PopGS(pdev()), 0);
+      Bytes stream(filler, 0x20);
+      stream.insert(stream.end(), written.begin(), written.begin() + static_cast<std::ptrdiff_t>(n));
+      stream.push_back(0x60);
+      ASSERT_EQ(Take(), stream);
+    }
+  }
+}
+
 }  // namespace

@@ -4,13 +4,10 @@
 
 #include <set>
 
+#include "ddd_format.h"
+
 namespace dddc {
 namespace {
-
-// Section directory order of the record types.
-constexpr int kSectionOrder[] = {3, 4, 5, 6, 17, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23};
-constexpr std::size_t kHeaderSize = 224;
-constexpr std::size_t kDataHeader = 14;
 
 void U8(Bytes& b, std::uint64_t v) {
   b.push_back(static_cast<std::uint8_t>(v));
@@ -182,7 +179,7 @@ bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* e
       return true;
     case Kind::kDataPayload: {
       const std::vector<Item>& header = Items(r, "header");
-      Bytes head = header.empty() ? Bytes(kDataHeader, 0) : header[0].blob;
+      Bytes head = header.empty() ? Bytes(DDD_DATA_HEADER_SIZE, 0) : header[0].blob;
       U32(b, head.size() + (first ? first->blob.size() : 0));
       Append(b, head);
       if (first) Append(b, first->blob);
@@ -203,26 +200,25 @@ bool EncodeRecord(const Record& r, std::uint32_t level, Bytes* out, SourceError*
     if (!EncodeField(r, f, body, error)) return false;
   }
   out->clear();
-  U32(*out, body.size() + 4);  // the record's own length, which readers skip
+  U32(*out, body.size() + DDD_LENGTH_FIELD_SIZE);  // the record's own length, which readers skip
   Append(*out, body);
   return true;
 }
 
 Bytes Header(const Source& s, std::uint32_t level, bool companion) {
-  Bytes h(kHeaderSize, 0);
+  Bytes h(DDD_HEADER_SIZE, 0);
   auto put = [&](std::size_t at, const std::string& text) {
     Bytes ansi;
     EncodeAnsi(text, s.codePage, &ansi);  // checked when the source was read
     std::copy(ansi.begin(), ansi.end(), h.begin() + static_cast<std::ptrdiff_t>(at));
   };
-  put(0, s.identification);
-  put(64, s.version);
-  h[92] = static_cast<std::uint8_t>(level >> 24);  // the one big-endian field
-  h[93] = static_cast<std::uint8_t>(level >> 16);
-  h[94] = static_cast<std::uint8_t>(level >> 8);
-  h[95] = static_cast<std::uint8_t>(level);
-  put(96, s.model);
-  if (!companion) put(160, s.companion);
+  put(DDD_HEADER_IDENT_OFFSET, s.identification);
+  put(DDD_HEADER_VERSION_OFFSET, s.version);
+  for (std::uint32_t k = 0; k < 4; ++k) {  // the one big-endian field
+    h[DDD_HEADER_LEVEL_OFFSET + k] = static_cast<std::uint8_t>(level >> (24 - 8 * k));
+  }
+  put(DDD_HEADER_MODEL_OFFSET, s.model);
+  if (!companion) put(DDD_HEADER_COMPANION_OFFSET, s.companion);
   return h;
 }
 
@@ -418,11 +414,12 @@ bool Compile(const Source& source, std::uint32_t level, Output* output, SourceEr
 
   const Bytes header = Header(source, level, false);
   const Bytes properties = PropertyBlock(source.properties, level);
-  const std::size_t directorySize = 6 + 7 * std::size(kSectionOrder);
+  const std::size_t directorySize = DDD_DIRECTORY_HEAD_SIZE + DDD_DIRECTORY_ENTRY_SIZE * DDD_SECTION_COUNT;
   std::size_t sectionsSize = 0;
   std::map<int, std::vector<Placed*>> byType;
   for (Placed& p : placed) byType[p.record->type].push_back(&p);
-  for (int type : kSectionOrder) sectionsSize += 6 + 7 * byType[type].size();
+  auto sectionSize = [&](int type) { return DDD_SECTION_HEAD_SIZE + DDD_INDEX_ENTRY_SIZE * byType[type].size(); };
+  for (int type : DDD_SECTION_ORDER) sectionsSize += sectionSize(type);
 
   const Bytes companionHeader = Header(source, level, true);
   const Bytes companionProperties = PropertyBlock(source.companionProperties, level);
@@ -443,16 +440,16 @@ bool Compile(const Source& source, std::uint32_t level, Output* output, SourceEr
   main = header;
   Append(main, properties);
   U32(main, directorySize);
-  U16(main, std::size(kSectionOrder));
+  U16(main, DDD_SECTION_COUNT);
   std::size_t section = header.size() + properties.size() + directorySize;
-  for (int type : kSectionOrder) {
+  for (int type : DDD_SECTION_ORDER) {
     U16(main, type);
     U8(main, 2);
     U32(main, section);
-    section += 6 + 7 * byType[type].size();
+    section += sectionSize(type);
   }
-  for (int type : kSectionOrder) {
-    U32(main, 6 + 7 * byType[type].size());
+  for (int type : DDD_SECTION_ORDER) {
+    U32(main, sectionSize(type));
     U16(main, byType[type].size());
     for (const Placed* p : byType[type]) {
       U8(main, p->record->inCompanion ? 1 : 2);

@@ -1,6 +1,8 @@
 // Records: the round trip of every type at every format level, lookups,
 // light and full reads, release, and the level-dependent accessors.
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include "ddd_test_support.h"
 
@@ -479,6 +481,61 @@ TEST_F(DddRecords, LevelDependentFieldsAnswerByTheirOwnDatabase) {
     DDD_CloseModelContext(first);
   }
   EXPECT_EQ(pt::LiveHeapBlockCount(), blocksAtStart);
+}
+
+// The database the package ships, compiled from its source by the model
+// database compiler,
+// read back section by section through the record-type table: every record,
+// light and full, by its position and again by its identifier, released
+// without a leak; types without a reader are refused.
+TEST_F(DddRecords, EveryRecordOfTheDefaultDatabaseReadsBackThroughItsSection) {
+  const std::size_t blocks = pt::LiveHeapBlockCount();
+  {
+    OpenContext db(TEXT("L:\\ZQM5530P.DDD"));
+    ASSERT_NE(db.context, nullptr);
+    unsigned records = 0;
+    unsigned typesWithRecords = 0;
+    for (const WORD type : DDD_SECTION_ORDER) {
+      SCOPED_TRACE(type);
+      const WORD count = DDD_GetRecordCount(db.main(), type);
+      typesWithRecords += count != 0 ? 1 : 0;
+      for (WORD position = 1; position <= count; ++position) {
+        SCOPED_TRACE(position);
+        for (const BOOL full : {FALSE, TRUE}) {
+          Record byPosition;
+          ASSERT_EQ(DDD_ReadRecordByIndex(full, db.main(), db.companion(), type, position, &byPosition.p),
+                    DDD_OK);
+          EXPECT_EQ(byPosition.p->wType, type);
+          EXPECT_TRUE(byPosition.p->wSource == DDD_KIND_MAIN || byPosition.p->wSource == DDD_KIND_COMPANION);
+          Record byId;
+          ASSERT_EQ(DDD_ReadRecord(full, db.main(), db.companion(), type, byPosition.p->wId, 0, &byId.p),
+                    DDD_OK);
+          EXPECT_EQ(byId.p->wType, type);
+          EXPECT_EQ(byId.p->wId, byPosition.p->wId);
+          EXPECT_EQ(byId.p->wSource, byPosition.p->wSource);
+          const LPCWSTR a = DDD_GetRecordName(byPosition.p);
+          const LPCWSTR b = DDD_GetRecordName(byId.p);
+          EXPECT_EQ(a == nullptr ? WText() : WText(a), b == nullptr ? WText() : WText(b));
+        }
+        ++records;
+      }
+      ModelRecord* beyond = nullptr;
+      EXPECT_EQ(DDD_ReadRecordByIndex(TRUE, db.main(), db.companion(), type, count + 1u, &beyond), DDD_NOT_FOUND);
+      EXPECT_EQ(beyond, nullptr);
+    }
+    // As many as the source defines, in more than one section.
+    std::ifstream source(KEST_DEFAULT_DATABASE_SOURCE);
+    unsigned defined = 0;
+    for (std::string line; std::getline(source, line);) defined += line.rfind("record ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(records, defined);
+    EXPECT_GT(typesWithRecords, 1u);
+    for (const WORD type : {0, static_cast<int>(DDD_REC_HEADER), 2, 24}) {
+      ModelRecord* none = nullptr;
+      EXPECT_EQ(DDD_ReadRecordByIndex(TRUE, db.main(), db.companion(), type, 1, &none), DDD_ERROR) << type;
+      EXPECT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), type, 1, 0, &none), DDD_ERROR) << type;
+    }
+  }
+  EXPECT_EQ(pt::LiveHeapBlockCount(), blocks);
 }
 
 }  // namespace
