@@ -151,7 +151,7 @@ LONG MaxExtents(DeviceRecord* pdev, DeviceFontEntry* entry, XFORMOBJ* xform, PVO
   const LONG below = fixed && !dbcsFixed ? std::max<LONG>(0, std::labs(bottom) + em + bottom - top) : std::labs(bottom);
   dm.fxMaxDescender = RoundFix(SignedLength(xform, XF_LTOFX, 0, below));
   dm.ptlUnderline1 = {0, SignedLength(xform, XF_LTOL, 0, -ifi->fwdUnderscorePosition)};
-  dm.ptlStrikeOut = {0, SignedLength(xform, XF_LTOL, 0, -ifi->fwdStrikeoutPosition)};
+  dm.ptlStrikeout = {0, SignedLength(xform, XF_LTOL, 0, -ifi->fwdStrikeoutPosition)};
   dm.ptlULThickness = {0, SignedLength(xform, XF_LTOL, 0, ifi->fwdUnderscoreSize)};
   dm.ptlSOThickness = dm.ptlULThickness;
   std::memcpy(pv, &dm, sizeof dm);

@@ -185,7 +185,7 @@ TEST_F(FontQueries, InternalLeadingFromTheFontBox) {
   EXPECT_EQ(dm.fxMaxDescender, 720);
   EXPECT_EQ(dm.ptlULThickness.y, 5);  // 51 x 0.1
   EXPECT_EQ(dm.ptlUnderline1.y, 3);   // -(-25) x 0.1, half up
-  EXPECT_EQ(dm.ptlStrikeOut.y, -30);  // -(300) x 0.1
+  EXPECT_EQ(dm.ptlStrikeout.y, -30);  // -(300) x 0.1
 }
 
 TEST_F(FontQueries, KerningTreeAndOtherModes) {
@@ -262,6 +262,17 @@ TEST_F(GlyphSets, SharedAndShiftJisSetsAreMadeOnceAndFreedWhole) {
   FONT_FreeGlyphSetCache();
   EXPECT_EQ(pt::LiveEngineMemoryBlockCount(), before);
   EXPECT_EQ(FONT_GetGlyphSet(ANSI_CHARSET), nullptr);
+}
+
+TEST_F(GlyphSets, WithoutTheSharedSetTheCacheIsNotMade) {
+  const std::size_t before = pt::LiveEngineMemoryBlockCount();
+  pt::FailNthCall("EngComputeGlyphSet", 1);
+  EXPECT_FALSE(FONT_InitGlyphSetCache());
+  EXPECT_EQ(FONT_GetGlyphSet(ANSI_CHARSET), nullptr);
+  EXPECT_EQ(pt::LiveEngineMemoryBlockCount(), before);
+  pt::ClearFailures();
+  EXPECT_TRUE(FONT_InitGlyphSetCache());
+  EXPECT_NE(FONT_GetGlyphSet(ANSI_CHARSET), nullptr);
 }
 
 TEST_F(GlyphSets, AMissingResourceGivesNoShiftJisSet) {
