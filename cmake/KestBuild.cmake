@@ -251,7 +251,8 @@ endfunction()
 
 # ---- Resources ---------------------------------------------------------------
 #
-#   kest_add_resource_module(name RC file.rc OUTPUT file.xrs [ARCH x86_64|i686] [DEPENDS ...])
+#   kest_add_resource_module(name RC file.rc OUTPUT file.xrs [ARCH x86_64|i686] [DEPENDS ...]
+#                            [INCLUDE dirs...] [DEFINES NAME...])
 #       A resource-only PE module: windres compiles the script to a COFF object,
 #       the mingw linker makes a DLL without entry point from it. The file lands
 #       in the library folder, where the Win32 layer looks for the driver folder's
@@ -267,7 +268,7 @@ find_program(KEST_WINDRES_i686 i686-w64-mingw32-windres)
 find_program(KEST_PE_LD_i686 i686-w64-mingw32-ld)
 
 function(kest_add_resource_module name)
-  cmake_parse_arguments(ARG "" "RC;OUTPUT;ARCH" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RC;OUTPUT;ARCH" "DEPENDS;INCLUDE;DEFINES" ${ARGN})
   if(NOT ARG_ARCH)
     set(ARG_ARCH x86_64)
   endif()
@@ -286,10 +287,17 @@ function(kest_add_resource_module name)
   endif()
   set(obj ${CMAKE_CURRENT_BINARY_DIR}/${name}_res.o)
   set(out ${out_dir}/${ARG_OUTPUT})
+  set(extra_args "")
+  foreach(dir ${ARG_INCLUDE})
+    list(APPEND extra_args -I ${dir})
+  endforeach()
+  foreach(def ${ARG_DEFINES})
+    list(APPEND extra_args -D ${def})
+  endforeach()
   add_custom_command(
     OUTPUT ${out}
     COMMAND ${windres} --input-format=rc --output-format=coff -I ${rc_dir} -I ${KEST_ROOT}/resources
-            -i ${rc} -o ${obj}
+            ${extra_args} -i ${rc} -o ${obj}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
     COMMAND ${ld} --dll -e 0 -s -o ${out} ${obj}
     DEPENDS ${rc} ${ARG_DEPENDS}

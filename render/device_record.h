@@ -1,6 +1,7 @@
 // The renderer's device record (the driver's PDEV): one per device context,
 // zero-filled on the record's private heap. Fields keep their order in the
-// full record; this build holds the fields that the PCL XL output uses.
+// full record; this build holds the fields that the PCL XL output and the
+// resident fonts use.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,13 @@
 struct OutputChannel;
 struct XlPageTransform;
 struct DownloadedFont;
+struct ModelContext;
+struct ModelDatabase;
+struct DeviceFontEntry;
+struct FontRecordEntry;
+
+// The job's settings buffer: the driver device mode, then its extension block.
+constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
 
 // "DLPR" as the four bytes of the record's first and last signature dwords.
 constexpr DWORD PDEV_SIGNATURE = 0x52504C44;
@@ -31,8 +39,18 @@ struct RenderJobState {
 };
 
 struct DeviceRecord {
-  DWORD signature;      // PDEV_SIGNATURE
-  DWORD documentFlags;  // PDEV_DOC_*
+  DWORD signature;                             // PDEV_SIGNATURE
+  BYTE settings[PDEV_SETTINGS_BUFFER_SIZE];    // every setting of the job is read from here
+  LPVOID printerSettings;                      // the printer's settings, on the record's heap
+  HANDLE heap;                                 // the record's private heap; destroying it frees everything on it
+  DWORD documentFlags;                         // PDEV_DOC_*
+  ModelContext* modelContext;                  // the printer's open model database
+  ModelDatabase* mainDatabase;                 // taken from the context
+  ModelDatabase* companionDatabase;
+  DWORD deviceFontCount;                       // iFace runs 1..count; 0 until the list is built
+  DeviceFontEntry** deviceFonts;               // on the heap, one block per font
+  FontRecordEntry* fontRecords;                // on the heap, one per device-font record
+  DWORD fontRecordCount;
   DownloadedFontList downloadedFonts;
   RenderJobState jobState;
   OutputChannel* outputChannel;    // every byte of the page description passes through it
@@ -43,3 +61,7 @@ struct DeviceRecord {
 
 static_assert(offsetof(DeviceRecord, signature) == 0);
 static_assert(offsetof(DeviceRecord, signatureTail) + 2 * sizeof(DWORD) >= sizeof(DeviceRecord));
+
+// 1 when the record is not null and carries its signature at its start and
+// its end, else 0; every drawing and font entry body refuses a record that is not.
+INT PDEV_IsValid(const DeviceRecord* pdev);

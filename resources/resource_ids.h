@@ -10,6 +10,10 @@
 #define IDS_ERROR_CAPTION 6
 #define IDS_STORED_JOB_RENDERER 12
 
+// Renderer: the Shift-JIS glyph set of the resident fonts (name 6, type 260).
+#define IDR_GLYPH_SET_932 6
+#define RT_GLYPH_SET 260
+
 // Settings core.
 #define IDS_CUSTOM_PAPER_BASE 16
 #define IDS_CONFLICT_CAPTION 265

@@ -618,7 +618,7 @@ typedef struct _FD_DEVICEMETRICS {
   FIX fxMaxAscender;
   FIX fxMaxDescender;
   POINTL ptlUnderline1;
-  POINTL ptlStrikeOut;
+  POINTL ptlStrikeout;
   POINTL ptlULThickness;
   POINTL ptlSOThickness;
   ULONG cxMax;
@@ -812,6 +812,10 @@ typedef struct _IFIMETRICS {
 #define FM_INFO_IGNORE_TC_RA_ABLE 0x40000000
 #define FM_INFO_TECH_TYPE1 0x80000000
 
+#define FM_TYPE_LICENSED 0x0002
+#define FM_NO_EMBEDDING FM_TYPE_LICENSED
+#define FM_READONLY_EMBED 0x0004
+#define FM_EDITABLE_EMBED 0x0008
 #define FM_SEL_ITALIC 0x0001
 #define FM_SEL_UNDERSCORE 0x0002
 #define FM_SEL_NEGATIVE 0x0004

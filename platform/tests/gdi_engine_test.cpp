@@ -567,4 +567,67 @@ TEST_F(EngineTest, BitBltComputesFourOperandRasterOperations) {
   for (HBITMAP b : {dest, source, mask, pattern}) EXPECT_TRUE(EngDeleteSurface(reinterpret_cast<HSURF>(b)));
 }
 
+TEST_F(EngineTest, AFontSpecTransformIsTheFontObjectsTransform) {
+  pt::FontSpec spec;
+  spec.path = pt::DejaVuSansPath();
+  spec.emHeight = 100;
+  FONTOBJ* scaled = pt::BuildFont(spec);
+  spec.transform = XFORML{0.5f, 0.0f, 0.0f, -0.25f, 0.0f, 0.0f};
+  FONTOBJ* given = pt::BuildFont(spec);
+  ASSERT_NE(scaled, nullptr);
+  ASSERT_NE(given, nullptr);
+  POINTL in{2048, 2048};
+  POINTL out{};
+  // Without one, the em scale: 2048 units per em at 100 pixels.
+  ASSERT_TRUE(XFORMOBJ_bApplyXform(FONTOBJ_pxoGetXform(scaled), XF_LTOL, 1, &in, &out));
+  EXPECT_EQ(out.x, 100);
+  EXPECT_EQ(out.y, 100);
+  ASSERT_TRUE(XFORMOBJ_bApplyXform(FONTOBJ_pxoGetXform(given), XF_LTOFX, 1, &in, &out));
+  EXPECT_EQ(out.x, 1024 * 16);
+  EXPECT_EQ(out.y, -512 * 16);
+  pt::DeleteFont(scaled);
+  pt::DeleteFont(given);
+}
+
+TEST(Charsets, TranslateCharsetInfoTiesSetsToCodePagesAndSignatureBits) {
+  struct Case {
+    UINT charset;
+    UINT codePage;
+    DWORD csb;
+  };
+  const Case cases[] = {
+      {ANSI_CHARSET, 1252, 1u << 0},      {EASTEUROPE_CHARSET, 1250, 1u << 1}, {RUSSIAN_CHARSET, 1251, 1u << 2},
+      {GREEK_CHARSET, 1253, 1u << 3},     {THAI_CHARSET, 874, 1u << 16},       {SHIFTJIS_CHARSET, 932, 1u << 17},
+      {GB2312_CHARSET, 936, 1u << 18},    {HANGUL_CHARSET, 949, 1u << 19},     {CHINESEBIG5_CHARSET, 950, 1u << 20},
+      {SYMBOL_CHARSET, 42, 1u << 31},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charset);
+    CHARSETINFO info{};
+    ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(c.charset)), &info,
+                                     TCI_SRCCHARSET));
+    EXPECT_EQ(info.ciCharset, c.charset);
+    EXPECT_EQ(info.ciACP, c.codePage);
+    EXPECT_EQ(info.fs.fsCsb[0], c.csb);
+    CHARSETINFO byPage{};
+    ASSERT_TRUE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(c.codePage)), &byPage,
+                                     TCI_SRCCODEPAGE));
+    EXPECT_EQ(byPage.ciCharset, c.charset);
+    DWORD signature[2] = {c.csb, 0};
+    CHARSETINFO bySignature{};
+    ASSERT_TRUE(TranslateCharsetInfo(signature, &bySignature, TCI_SRCFONTSIG));
+    EXPECT_EQ(bySignature.ciCharset, c.charset);
+  }
+  // The default and OEM sets name no code page; nor do unknown values or forms.
+  CHARSETINFO info{};
+  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(DEFAULT_CHARSET)), &info,
+                                    TCI_SRCCHARSET));
+  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(OEM_CHARSET)), &info,
+                                    TCI_SRCCHARSET));
+  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(437)), &info, TCI_SRCCODEPAGE));
+  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(0)), &info, 7));
+  EXPECT_FALSE(TranslateCharsetInfo(nullptr, &info, TCI_SRCFONTSIG));
+  EXPECT_FALSE(TranslateCharsetInfo(reinterpret_cast<DWORD*>(static_cast<ULONG_PTR>(0)), nullptr, TCI_SRCCHARSET));
+}
+
 }  // namespace

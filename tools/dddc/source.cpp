@@ -75,7 +75,33 @@ const std::vector<RecordSchema> kSchemas = {
       {"attributes", Kind::kBlob32, 0},
       {"extra", Kind::kU16, 0},
       {"value", Kind::kBareValues, 1024},
-      {"attributes-length", Kind::kU32, kAuxiliary}}},
+      {"attributes-length", Kind::kU32, kAuxiliary},
+      // The attribute block by name, laid out by the writer in place of
+      // 'attributes'.
+      {"aspect", Kind::kPair, kAuxiliary},
+      {"ascender", Kind::kU16, kAuxiliary},
+      {"descender-base", Kind::kU16, kAuxiliary},
+      {"line-gap-base", Kind::kU16, kAuxiliary},
+      {"italic", Kind::kU8, kAuxiliary},
+      {"underscored", Kind::kU8, kAuxiliary},
+      {"struck-out", Kind::kU8, kAuxiliary},
+      {"weight", Kind::kU16, kAuxiliary},
+      {"charset", Kind::kU8, kAuxiliary},
+      {"pitch-family", Kind::kU8, kAuxiliary},
+      {"average-width", Kind::kU16, kAuxiliary},
+      {"maximum-width", Kind::kU16, kAuxiliary},
+      {"codes", Kind::kPair, kAuxiliary},
+      {"default-char", Kind::kU8, kAuxiliary},
+      {"break-char", Kind::kU8, kAuxiliary},
+      {"face-name", Kind::kAnsiText, kAuxiliary},
+      {"family-name", Kind::kAnsiText, kAuxiliary},
+      {"metric", Kind::kMetric, kAuxiliary},
+      {"widths", Kind::kWordList, kAuxiliary},
+      {"kern", Kind::kNumberRow, kAuxiliary},
+      {"font-id", Kind::kAnsiText, kAuxiliary},
+      {"width-range", Kind::kNumberRow, kAuxiliary},
+      {"width-array", Kind::kNumberRow, kAuxiliary},
+      {"width-pair", Kind::kNumberRow, kAuxiliary}}},
     {12,
      "data",
      {{"form", Kind::kU8, 0},
@@ -140,6 +166,8 @@ bool IsListKind(Kind kind) {
     case Kind::kBareValues:
     case Kind::kItems:
     case Kind::kPresetEntries:
+    case Kind::kNumberRow:
+    case Kind::kMetric:
       return true;
     default:
       return false;
@@ -419,6 +447,26 @@ class LineParser {
           ok = TypedValue(tokens, &i, &*item.typed, error);
         }
         break;
+      case Kind::kNumberRow:
+        if (tokens.size() < 2) return Fail("'" + tokens[0].text + "' needs at least one number", error);
+        ok = numbers(static_cast<int>(tokens.size() - 1), -32768, 65535);
+        break;
+      case Kind::kAnsiText:
+        if (tokens.size() != 2 || !tokens[1].quoted) return Fail("'" + tokens[0].text + "' takes one quoted text", error);
+        ok = Text(tokens[i++].text, &item.blob, error);
+        break;
+      case Kind::kMetric: {
+        if (tokens.size() != 3) return Fail("'metric' is written metric <name> <value>", error);
+        const MetricName* found = nullptr;
+        for (const MetricName& m : MetricNames()) {
+          if (tokens[1].text == m.name) found = &m;
+        }
+        if (found == nullptr) return Fail("unknown metric '" + tokens[1].text + "'", error);
+        ++i;
+        item.numbers.push_back(found->offset);
+        ok = numbers(1, -32768, 32767);
+        break;
+      }
       case Kind::kBlob16:
       case Kind::kBlob32:
       case Kind::kDataPayload:
@@ -501,6 +549,16 @@ bool PropertyLine(const LineParser& p, const std::vector<Token>& tokens, std::ma
 }
 
 }  // namespace
+
+const std::vector<MetricName>& MetricNames() {
+  static const std::vector<MetricName> names = {
+      {"lowest-size", 8},       {"cap-height", 14},        {"x-height", 16},
+      {"strikeout-base", 18},   {"italic-angle", 22},      {"superscript-y", 24},
+      {"subscript-y", 26},      {"superscript-size", 28},  {"subscript-size", 30},
+      {"underscore-size", 34},  {"strikeout-size", 46},
+  };
+  return names;
+}
 
 PropertyShape PropertyShapeOf(int id) {
   return kPropertyShapes[id];

@@ -94,7 +94,17 @@ enum class Kind {
   kPresetEntries,   // u16 count, entries {setting, typed value}
   kDataPayload,     // u32 length, 14 header bytes, payload
   kHex,             // raw bytes used by another field
+  kNumberRow,       // one line of numbers as one element (lines append)
+  kAnsiText,        // a quoted text as ANSI bytes, without a terminator
+  kMetric,          // a named value of a device font's metrics block
 };
+
+// The named values of a device font's 52-byte metrics block and their offsets.
+struct MetricName {
+  const char* name;
+  std::uint32_t offset;
+};
+const std::vector<MetricName>& MetricNames();
 
 struct FieldSchema {
   const char* name;

@@ -2,9 +2,11 @@
 // sections and records, every offset and length computed here.
 #include "writer.h"
 
+#include <algorithm>
 #include <set>
 
 #include "ddd_format.h"
+#include "fonts/device_font_block_writer.h"
 
 namespace dddc {
 namespace {
@@ -66,6 +68,103 @@ const std::vector<Item>& Items(const Record& r, const char* name) {
 Location FieldWhere(const Record& r, const char* name) {
   auto it = r.fields.find(name);
   return it == r.fields.end() ? r.where : it->second.where;
+}
+
+constexpr int kDeviceFontType = 11;
+
+// The fields that lay out a device font's attribute block by name.
+constexpr const char* kFontBlockFields[] = {
+    "aspect",   "ascender",      "descender-base", "line-gap-base", "italic",        "underscored",
+    "struck-out", "weight",      "charset",        "pitch-family",  "average-width", "maximum-width",
+    "codes",    "default-char",  "break-char",     "face-name",     "family-name",   "metric",
+    "widths",   "kern",          "font-id",        "width-range",   "width-array",   "width-pair"};
+
+bool HasNamedFontBlock(const Record& r) {
+  for (const char* name : kFontBlockFields) {
+    if (r.fields.count(name) != 0) return true;
+  }
+  return false;
+}
+
+std::string AnsiField(const Record& r, const char* name) {
+  const std::vector<Item>& items = Items(r, name);
+  return items.empty() ? std::string() : std::string(items[0].blob.begin(), items[0].blob.end());
+}
+
+// Lays out the attribute block from the record's named fields; fields left
+// out are 0, empty or absent.
+bool ComposeFontBlock(const Record& r, Bytes* out, SourceError* error) {
+  auto fail = [&](const char* field, const std::string& message) {
+    error->where = FieldWhere(r, field);
+    error->message = message;
+    return false;
+  };
+  auto number = [&](const char* name, std::size_t index = 0) {
+    return r.fields.count(name) != 0 ? Number(r, name, index) : 0;
+  };
+  font_block::Spec s;
+  s.aspectY = static_cast<std::uint16_t>(number("aspect", 0));
+  s.aspectX = static_cast<std::uint16_t>(number("aspect", 1));
+  s.ascender = static_cast<std::int16_t>(number("ascender"));
+  s.descenderBase = static_cast<std::int16_t>(number("descender-base"));
+  s.lineGapBase = static_cast<std::int16_t>(number("line-gap-base"));
+  s.italic = static_cast<std::uint8_t>(number("italic"));
+  s.underscored = static_cast<std::uint8_t>(number("underscored"));
+  s.struckOut = static_cast<std::uint8_t>(number("struck-out"));
+  s.weight = static_cast<std::uint16_t>(number("weight"));
+  s.charset = static_cast<std::uint8_t>(number("charset"));
+  s.pitchFamily = static_cast<std::uint8_t>(number("pitch-family"));
+  s.averageWidth = static_cast<std::uint16_t>(number("average-width"));
+  s.maximumWidth = static_cast<std::uint16_t>(number("maximum-width"));
+  const std::int64_t firstCode = number("codes", 0);
+  const std::int64_t lastCode = number("codes", 1);
+  if (firstCode < 0 || firstCode > 255 || lastCode < 0 || lastCode > 255)
+    return fail("codes", "'codes' are two byte codes 0..255");
+  s.firstCode = static_cast<std::uint8_t>(firstCode);
+  s.lastCode = static_cast<std::uint8_t>(lastCode);
+  s.defaultChar = static_cast<std::uint8_t>(number("default-char"));
+  s.breakChar = static_cast<std::uint8_t>(number("break-char"));
+  s.faceName = AnsiField(r, "face-name");
+  s.familyName = AnsiField(r, "family-name");
+  s.fontId = AnsiField(r, "font-id");
+  for (const Item& i : Items(r, "metric")) s.metrics[static_cast<std::uint32_t>(i.numbers[0])] =
+      static_cast<std::int16_t>(i.numbers[1]);
+  for (const Item& i : Items(r, "widths")) s.directWidths.push_back(static_cast<std::uint16_t>(i.numbers[0]));
+  if (!s.directWidths.empty() && s.directWidths.size() != static_cast<std::size_t>(lastCode - firstCode + 1)) {
+    return fail("widths", "'widths' holds " + std::to_string(s.directWidths.size()) +
+                              " widths; 'codes' asks for one per code, " +
+                              std::to_string(lastCode - firstCode + 1));
+  }
+  for (const Item& i : Items(r, "kern")) {
+    if (i.numbers.size() != 3 || i.numbers[0] < 0 || i.numbers[0] > 255 || i.numbers[1] < 0 || i.numbers[1] > 255)
+      return fail("kern", "'kern' is written kern <code> <code> <amount> with byte codes");
+    s.kerning.push_back({static_cast<std::uint8_t>(i.numbers[0]), static_cast<std::uint8_t>(i.numbers[1]),
+                         static_cast<std::int16_t>(i.numbers[2])});
+  }
+  for (const Item& i : Items(r, "width-range")) {
+    if (i.numbers.size() != 3) return fail("width-range", "'width-range' is written width-range <first> <last> <width>");
+    s.ranges.push_back({static_cast<std::uint16_t>(i.numbers[0]), static_cast<std::uint16_t>(i.numbers[1]),
+                        static_cast<std::uint16_t>(i.numbers[2])});
+  }
+  for (const Item& i : Items(r, "width-array")) {
+    if (i.numbers.size() < 2) return fail("width-array", "'width-array' is written width-array <first> <widths...>");
+    font_block::WidthArray a;
+    a.first = static_cast<std::uint16_t>(i.numbers[0]);
+    for (std::size_t k = 1; k < i.numbers.size(); ++k) a.widths.push_back(static_cast<std::uint16_t>(i.numbers[k]));
+    s.arrays.push_back(std::move(a));
+  }
+  for (const Item& i : Items(r, "width-pair")) {
+    if (i.numbers.size() != 2) return fail("width-pair", "'width-pair' is written width-pair <code> <width>");
+    s.pairs.push_back({static_cast<std::uint16_t>(i.numbers[0]), static_cast<std::uint16_t>(i.numbers[1])});
+  }
+  std::sort(s.pairs.begin(), s.pairs.end(),
+            [](const font_block::WidthPair& a, const font_block::WidthPair& b) { return a.code < b.code; });
+  s.extended = !s.ranges.empty() || !s.arrays.empty() || !s.pairs.empty();
+  const std::vector<std::uint8_t> block = font_block::Write(s);
+  if (block.size() - 6 > 0xFFFF && s.extended)
+    return fail("width-pair", "the extended width tables lie beyond a 16-bit offset");
+  out->assign(block.begin(), block.end());
+  return true;
 }
 
 // Encodes one field of a record.
@@ -144,15 +243,30 @@ bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* e
       U16(b, first ? first->blob.size() : 0);
       if (first) Append(b, first->blob);
       return true;
-    case Kind::kBlob32:
+    case Kind::kBlob32: {
+      Bytes composed;
+      if (r.type == kDeviceFontType && HasNamedFontBlock(r)) {
+        if (first != nullptr) {
+          error->where = FieldWhere(r, f.name);
+          error->message = "a font record gives its attributes either as hex: or by name, not both";
+          return false;
+        }
+        if (!ComposeFontBlock(r, &composed, error)) return false;
+        first = nullptr;
+      }
+      const Bytes& blob = first ? first->blob : composed;
       // A stated length (kept only by sources that keep inconsistencies)
       // replaces the computed one, for readers that must refuse it.
       U32(b, r.fields.count(std::string(f.name) + "-length") != 0
                  ? Number(r, (std::string(f.name) + "-length").c_str())
-             : first ? first->blob.size()
-                     : 0);
-      if (first) Append(b, first->blob);
+                 : blob.size());
+      Append(b, blob);
       return true;
+    }
+    case Kind::kNumberRow:
+    case Kind::kAnsiText:
+    case Kind::kMetric:
+      return true;  // parts of a font record's attribute block
     case Kind::kBareValues:
       U16(b, items.size());
       for (const Item& i : items) TypedValue(b, i.typed);

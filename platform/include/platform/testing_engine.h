@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace platform::testing {
 // Number of engine objects alive (surfaces, palettes, paths, clips, brushes,
 // translations, transforms, strings, fonts).
 std::size_t LiveEngineObjectCount();
+
+// Blocks of engine memory (EngAllocMem, EngAllocUserMem, sets the engine
+// computes) not yet freed.
+std::size_t LiveEngineMemoryBlockCount();
 
 // The engine drawing services called since the last take, one line each,
 // e.g. "EngBitBlt rop4=0xCCCC dest=(0,0)-(10,10)".
@@ -106,6 +111,9 @@ struct FontSpec {
   ULONG dpi = 600;
   FLONG flFontType = FO_TYPE_TRUETYPE;
   ULONG iFace = 1;
+  // The font transform (design units to device units) FONTOBJ_pxoGetXform
+  // answers; without one it is the em scale emHeight / units per em.
+  std::optional<XFORML> transform;
 };
 FONTOBJ* BuildFont(const FontSpec& spec);
 void DeleteFont(FONTOBJ* font);

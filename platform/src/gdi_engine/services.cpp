@@ -23,17 +23,25 @@ struct Semaphore : EngineObject {
 // Engine memory carries its size in front so that a free needs no table.
 constexpr std::size_t kHeader = 16;
 
+std::atomic<std::size_t>& LiveBlocks() {
+  static std::atomic<std::size_t> live{0};
+  return live;
+}
+
 void* Allocate(std::size_t size, bool zero) {
   if (size > (SIZE_MAX - kHeader)) return nullptr;
   auto* block =
       static_cast<unsigned char*>(zero ? std::calloc(1, size + kHeader) : std::malloc(size + kHeader));
   if (block == nullptr) return nullptr;
   std::memcpy(block, &size, sizeof size);
+  ++LiveBlocks();
   return block + kHeader;
 }
 
 void Release(void* p) {
-  if (p != nullptr) std::free(static_cast<unsigned char*>(p) - kHeader);
+  if (p == nullptr) return;
+  --LiveBlocks();
+  std::free(static_cast<unsigned char*>(p) - kHeader);
 }
 
 }  // namespace
@@ -106,6 +114,14 @@ namespace platform::testing {
 
 void SetEngineJobAborted(bool aborted) {
   platform::engine::JobAborted() = aborted;
+}
+
+}  // namespace platform::testing
+
+namespace platform::testing {
+
+std::size_t LiveEngineMemoryBlockCount() {
+  return platform::engine::LiveBlocks().load();
 }
 
 }  // namespace platform::testing

@@ -336,7 +336,7 @@ FONTOBJ* BuildFont(const FontSpec& spec) {
   if (FT_Set_Pixel_Sizes(font->face, 0, spec.emHeight) != 0) return nullptr;
   platform::engine::BuildIfi(font.get());
   const float scale = static_cast<float>(spec.emHeight) / static_cast<float>(font->face->units_per_EM);
-  font->xformObject = BuildXform(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
+  font->xformObject = BuildXform(spec.transform.value_or(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f}));
   font->fo.iFace = spec.iFace;
   font->fo.flFontType = spec.flFontType;
   font->fo.cxMax = static_cast<ULONG>(font->face->size->metrics.max_advance / 64);

@@ -60,6 +60,8 @@ TEST_F(Dddc, ErrorsNameFileAndLineAndLeaveNoOutput) {
       {"option_position.ddds", 5, "option identifier 3 stands at position 2"},
       {"missing_pairs.ddds", 9, "names pairs record 2, which does not exist"},
       {"long_string.ddds", 3, "longer than 63"},
+      {"font_widths_count.ddds", 7, "'widths' holds 2 widths; 'codes' asks for one per code, 3"},
+      {"font_block_twice.ddds", 6, "either as hex: or by name, not both"},
   };
   for (const Case& c : cases) {
     const std::string source = std::string(KEST_DDDC_ERRORS) + "/" + c.file;
