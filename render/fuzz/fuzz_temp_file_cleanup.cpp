@@ -53,8 +53,10 @@ WCHAR Lower(WCHAR c) {
   return c >= TEXT('A') && c <= TEXT('Z') ? static_cast<WCHAR>(c + 32) : c;
 }
 
-// Whether a record name, read back as a path, names the file.
-bool Names(const WText& name, const WCHAR* path) {
+// Whether a record made from `line`, read back as a path, names the file. A
+// "\" in the line makes nested keys; the walk sees the first of them.
+bool Names(const WText& line, const WCHAR* path) {
+  const WText name = line.substr(0, line.find(TEXT('\\')));
   const int length = lstrlenW(path);
   if (static_cast<int>(name.size()) != length) return false;
   for (int i = 0; i < length; ++i) {
