@@ -14,6 +14,7 @@
 
 #include "config_file.h"
 #include "module_paths.h"
+#include "process_lock.h"
 #include "trace_internal.h"
 #include "utilities.h"
 
@@ -25,22 +26,11 @@ constexpr int kMaxLogValue = 10;       // longer "Log" values leave the trace of
 constexpr WCHAR kLogFolder[] = TEXT("c:\\DEBUG_LOG");
 constexpr WCHAR kLogSubFolder[] = TEXT("c:\\DEBUG_LOG\\WIN2000");
 
-struct TraceLock {
-  CRITICAL_SECTION cs;
-  TraceLock() { InitializeCriticalSection(&cs); }
-  ~TraceLock() { DeleteCriticalSection(&cs); }
-  TraceLock(const TraceLock&) = delete;
-  TraceLock& operator=(const TraceLock&) = delete;
-};
+ProcessLock g_lock;
 
-TraceLock g_lock;
-
-class Locked {
+class Locked : public ProcessLockGuard {
  public:
-  Locked() { EnterCriticalSection(&g_lock.cs); }
-  ~Locked() { LeaveCriticalSection(&g_lock.cs); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
+  Locked() : ProcessLockGuard(g_lock) {}
 };
 
 // Written under the lock; the two words are also read without it.

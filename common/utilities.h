@@ -222,3 +222,34 @@ DWORD UTIL_SeekFileEnd(HANDLE hFile, LONG lDistance);
 // GetPrinterW / GetPrinterDriverW at a level into a new buffer; null on failure.
 LPBYTE UTIL_GetPrinterInfo(HANDLE hPrinter, DWORD dwLevel);
 LPBYTE UTIL_GetPrinterDriverInfo(HANDLE hPrinter, DWORD dwLevel);
+
+// ---- helpers only the rendering driver calls -----------------------------------------------
+
+// Copies at most cchCount - 1 characters of pszSource, stops after its
+// terminator and zero-fills the rest of the cchCount characters, so that the
+// destination is always terminated. Count 0 writes nothing.
+void UTIL_CopyWideBounded(LPWSTR pszDest, LPCWSTR pszSource, INT cchCount);
+
+// MultiByteToWideChar of cbLength bytes of ANSI text (-1: up to and with its
+// terminator) into at most cbSize / 2 characters. Answers the bytes written,
+// also reported in *pcbWritten when given; 0 when the text does not fit.
+INT UTIL_AnsiToWide(LPWSTR pszDest, INT cbSize, INT* pcbWritten, LPCSTR pszText, INT cbLength);
+
+// Converts ANSI text with its terminator into cchLength characters (below 1:
+// the text's byte length + 1), whole characters only, and always stores a
+// terminator at the last of them. Answers pszDest.
+LPWSTR UTIL_AnsiToWideFixed(LPWSTR pszDest, LPCSTR pszText, INT cchLength);
+
+// A new zero-filled block of cbNew bytes holding the first bytes of pBlock
+// (the smaller of the two sizes); the old block is freed. On failure null,
+// and the old block is kept.
+LPVOID UTIL_ReallocZeroed(LPVOID pBlock, SIZE_T cbOld, SIZE_T cbNew);
+
+// Turns rows of 24-bit pixels (three bytes each, rows without padding) black
+// and white: a pixel of three 255 bytes stays white, every other pixel becomes
+// (0, 0, 0). Source and destination may be the same. FALSE for null buffers.
+BOOL UTIL_RgbRowsToBlackWhite(const BYTE* pSource, BYTE* pDest, DWORD dwPixelsPerRow, DWORD dwRows);
+
+// Makes 1 (inch) or 2 (metric) the unit system UTIL_GetLocaleUnitSystem keeps
+// and answers 1; any other value answers 0 and changes nothing.
+INT UTIL_SetUnitSystem(WORD wUnitSystem);

@@ -78,6 +78,35 @@ WORD DDD_GetRangeCode(const ModelRecord* pRecord, WORD wIndex, WORD* pwCode) {
   return DDD_OK;
 }
 
+WORD DDD_GetRangeValue(const ModelRecord* pRecord, SHORT* pnValue) {
+  if (!IsType(pRecord, DDD_REC_RANGE) || pnValue == nullptr) return DDD_ERROR;
+  *pnValue = static_cast<SHORT>(As<DddRangeRecord>(pRecord)->wValue);
+  return DDD_OK;
+}
+
+WORD DDD_GetRangeByte(const ModelRecord* pRecord, BYTE* pbValue) {
+  if (!IsRange(pRecord) || pbValue == nullptr || DddRecordLevel(pRecord) < DDD_LEVEL_512) return DDD_ERROR;
+  *pbValue = As<DddRangeRecord>(pRecord)->bByte;
+  return DDD_OK;
+}
+
+WORD DDD_GetPaperSizeValue(const ModelRecord* pRecord) {
+  const DddPaperRecord* paper = Paper(pRecord);
+  return paper != nullptr ? paper->wValue1 : 0;
+}
+
+WORD DDD_GetPaperExtra(const ModelRecord* pRecord, WORD* pwValue, const DddPair** ppFirst,
+                       const DddPair** ppSecond) {
+  const DddPaperRecord* paper = Paper(pRecord);
+  if (paper == nullptr || pwValue == nullptr || ppFirst == nullptr || ppSecond == nullptr ||
+      DddRecordLevel(pRecord) < DDD_LEVEL_512)
+    return DDD_ERROR;
+  *pwValue = paper->bByte2;
+  *ppFirst = &paper->fourth[0];
+  *ppSecond = &paper->fourth[1];
+  return DDD_OK;
+}
+
 const DddPair* DDD_GetPaperSize(const ModelRecord* pRecord) {
   const DddPaperRecord* paper = Paper(pRecord);
   return paper != nullptr ? &paper->size : nullptr;

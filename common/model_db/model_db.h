@@ -425,6 +425,16 @@ const DddPair* DDD_GetRangeMinimum(const ModelRecord* pRecord);
 const DddPair* DDD_GetRangeMaximum(const ModelRecord* pRecord);
 WORD DDD_GetRangeListEntry(const ModelRecord* pRecord, WORD wIndex, const DddCell** ppCell);
 WORD DDD_GetRangeCode(const ModelRecord* pRecord, WORD wIndex, WORD* pwCode);
+// Rendering driver accessors. A range record's value (type 5); its byte (types
+// 5 and 6, from level 512); the first of a paper record's two values (0 for
+// another record); a paper record's byte and the two pairs of its fourth
+// type-17 record (from level 512). The level is that of the record's own
+// database; status 1 leaves the outputs untouched.
+WORD DDD_GetRangeValue(const ModelRecord* pRecord, SHORT* pnValue);
+WORD DDD_GetRangeByte(const ModelRecord* pRecord, BYTE* pbValue);
+WORD DDD_GetPaperSizeValue(const ModelRecord* pRecord);
+WORD DDD_GetPaperExtra(const ModelRecord* pRecord, WORD* pwValue, const DddPair** ppFirst,
+                       const DddPair** ppSecond);
 const DddPair* DDD_GetPaperSize(const ModelRecord* pRecord);
 const DddPair* DDD_GetPaperOrigin(const ModelRecord* pRecord);
 const DddPair* DDD_GetPaperMinimum(const ModelRecord* pRecord);

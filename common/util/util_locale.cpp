@@ -70,6 +70,12 @@ WORD UTIL_GetLocaleUnitSystem(BOOL fFlag) {
   return g_wUnitSystem;
 }
 
+INT UTIL_SetUnitSystem(WORD wUnitSystem) {
+  if (wUnitSystem != UTIL_UNITS_INCH && wUnitSystem != UTIL_UNITS_METRIC) return 0;
+  g_wUnitSystem = wUnitSystem;
+  return 1;
+}
+
 BYTE UTIL_GetRegionClass(BOOL fFlag) {
   if (!g_fRegionClassKnown) {
     BYTE region = CountryValue(&CountryRow::bRegionClass);

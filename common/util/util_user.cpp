@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "../utilities.h"
+#include "util_internal.h"
 
 namespace {
 
@@ -12,26 +13,6 @@ constexpr WCHAR kUnknownUser[] = TEXT("UnknownUser");
 
 BOOL IsSystemAccount(LPCWSTR pszName) {
   return lstrcmpW(pszName, TEXT("SYSTEM")) == 0 || lstrcmpW(pszName, TEXT("System")) == 0;
-}
-
-// Reads Winlogon's default user into the buffer; it must be a text that fits
-// with its terminator.
-BOOL ReadDefaultUser(LPWSTR pszName, DWORD cchName) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return FALSE;
-  DWORD type = 0;
-  DWORD cb = cchName * sizeof(WCHAR);
-  const LONG status =
-      RegQueryValueExW(key, kDefaultUserName, nullptr, &type, reinterpret_cast<LPBYTE>(pszName), &cb);
-  RegCloseKey(key);
-  if (status != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || cb < sizeof(WCHAR))
-    return FALSE;
-  // A stored value may lack its terminator: it must still fit with one.
-  const DWORD chars = cb / sizeof(WCHAR);
-  if (pszName[chars - 1] == 0) return TRUE;
-  if (chars >= cchName) return FALSE;
-  pszName[chars] = 0;
-  return TRUE;
 }
 
 }  // namespace
@@ -44,7 +25,7 @@ BOOL UTIL_GetUserName(LPWSTR pszName, LPDWORD pcchName) {
     *pcchName = size;
     return TRUE;
   }
-  if (!ReadDefaultUser(pszName, capacity)) {
+  if (UTIL_ReadDefaultUserName(pszName, capacity, FALSE) != UTIL_DEFAULT_USER_READ) {
     const DWORD needed = sizeof(kUnknownUser) / sizeof(WCHAR);
     if (needed > capacity) {
       pszName[0] = 0;
@@ -54,4 +35,62 @@ BOOL UTIL_GetUserName(LPWSTR pszName, LPDWORD pcchName) {
   }
   *pcchName = static_cast<DWORD>(lstrlenW(pszName)) + 1;
   return TRUE;
+}
+
+namespace {
+
+// Whether the bytes of a stored text hold at least one character; *pcch gets
+// its characters without a stored terminator.
+BOOL TextLength(LPCWSTR pszText, DWORD cb, DWORD* pcch) {
+  DWORD chars = cb / sizeof(WCHAR);
+  if (chars == 0) return FALSE;
+  if (pszText[chars - 1] == 0) --chars;
+  *pcch = chars;
+  return TRUE;
+}
+
+}  // namespace
+
+INT UTIL_ReadDefaultUserName(LPWSTR pszName, DWORD cchName, BOOL fKeepFirst) {
+  if (pszName == nullptr || cchName == 0) return UTIL_DEFAULT_USER_MISSING;
+  pszName[0] = 0;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kWinlogonKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return UTIL_DEFAULT_USER_MISSING;
+  DWORD type = 0;
+  DWORD cb = 0;
+  INT result = UTIL_DEFAULT_USER_MISSING;
+  if (!fKeepFirst) {
+    // Straight into the caller's buffer: the value must fit with a terminator.
+    cb = cchName * sizeof(WCHAR);
+    DWORD chars = 0;
+    if (RegQueryValueExW(key, kDefaultUserName, nullptr, &type, reinterpret_cast<LPBYTE>(pszName), &cb) ==
+            ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ) && TextLength(pszName, cb, &chars) && chars < cchName) {
+      pszName[chars] = 0;
+      result = UTIL_DEFAULT_USER_READ;
+    }
+  } else if (RegQueryValueExW(key, kDefaultUserName, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
+             (type == REG_SZ || type == REG_EXPAND_SZ) && cb >= sizeof(WCHAR)) {
+    // A buffer of the size reported, with room for a terminator the stored
+    // text may lack.
+    LPWSTR buffer = static_cast<LPWSTR>(GlobalAlloc(GPTR, cb + sizeof(WCHAR)));
+    if (buffer == nullptr) {
+      result = UTIL_DEFAULT_USER_NO_MEMORY;
+    } else {
+      DWORD read = cb;
+      DWORD chars = 0;
+      if (RegQueryValueExW(key, kDefaultUserName, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &read) ==
+              ERROR_SUCCESS &&
+          (type == REG_SZ || type == REG_EXPAND_SZ) && TextLength(buffer, read, &chars)) {
+        buffer[chars] = 0;
+        UTIL_CopyWideBounded(pszName, buffer, static_cast<INT>(cchName));
+        result = UTIL_DEFAULT_USER_READ;
+      }
+      GlobalFree(buffer);
+    }
+  }
+  RegCloseKey(key);
+  if (result != UTIL_DEFAULT_USER_READ) pszName[0] = 0;
+  return result;
 }

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -44,6 +45,19 @@ TEST_F(ShellTest, ScriptedBoxesAnswerInOrderAndAreRecorded) {
   EXPECT_EQ(shown[0].style, static_cast<UINT>(MB_OKCANCEL | MB_ICONWARNING));
   EXPECT_EQ(shown[0].answer, IDCANCEL);
   EXPECT_EQ(shown[1].caption, TEXT(""));
+}
+
+TEST_F(ShellTest, WhatTheUserDoesWhileABoxIsUpHappensBeforeItAnswers) {
+  std::vector<std::size_t> shownWhileUp;
+  platform::testing::ExpectMessageBox({IDOK, std::nullopt, std::nullopt, std::nullopt}, [&] {
+    shownWhileUp.push_back(platform::testing::ShownMessageBoxes().size());
+  });
+  platform::testing::ExpectMessageBox({IDCANCEL, std::nullopt, std::nullopt, std::nullopt});
+  EXPECT_TRUE(shownWhileUp.empty()) << "nothing runs before the box shows";
+  EXPECT_EQ(MessageBoxW(nullptr, TEXT("Free some disk space."), TEXT("Error"), MB_OKCANCEL), IDOK);
+  EXPECT_EQ(shownWhileUp, std::vector<std::size_t>{1u}) << "ran once, with the box recorded";
+  EXPECT_EQ(MessageBoxW(nullptr, TEXT("Again?"), TEXT("Error"), MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(shownWhileUp.size(), 1u) << "the next box has nothing to run";
 }
 
 TEST_F(ShellTest, AnsiBoxesShowTheirTextsInTheAnsiCodePage) {

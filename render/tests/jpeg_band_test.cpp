@@ -244,7 +244,8 @@ TEST_F(JpegBandTest, FailuresLeaveTheRowsUntouched) {
     bool photo;  // a band of several output pieces
     INT expected;
   } cases[] = {
-      {"temporary file cannot be created", "CreateFileW", 1, false, RAS_JPEG_NO_TEMP_FILE},
+      // The first CreateFileW reserves the name; the second opens the file.
+      {"temporary file cannot be created", "CreateFileW", 2, false, RAS_JPEG_NO_TEMP_FILE},
       {"seek before the read-back", "SetFilePointer", 2, false, RAS_JPEG_NO_TEMP_FILE},
       {"seek inside libjpeg", "SetFilePointer", 1, true, RAS_JPEG_FAILED},
       {"write of the last piece", "WriteFile", 1, false, RAS_JPEG_FAILED},
@@ -260,11 +261,17 @@ TEST_F(JpegBandTest, FailuresLeaveTheRowsUntouched) {
     const DWORD rawLength = band.byteLength;
     const std::size_t blocksBefore = platform::testing::LiveHeapBlockCount();
 
+    // A failed write asks for disk space; the user stops the job.
+    const bool asks = std::string(c.function) == "WriteFile";
+    if (asks) platform::testing::ExpectMessageBox({IDCANCEL, std::nullopt, std::nullopt, std::nullopt});
     ::testing::internal::CaptureStderr();
     platform::testing::FailNthCall(c.function, c.nth);
     EXPECT_EQ(Compress(band), c.expected);
     platform::testing::ClearFailures();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(platform::testing::PendingMessageBoxes(), 0u);
+    EXPECT_EQ(platform::testing::ShownMessageBoxes().size(), asks ? 1u : 0u);
+    platform::testing::ResetMessageBoxes();
 
     EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocksBefore);
     EXPECT_EQ(band.pixels, original);

@@ -38,8 +38,10 @@ struct ExpectedMessageBox {
   std::optional<UINT> style;
 };
 
-// Appends a box to the script.
+// Appends a box to the script. `whileShown` runs while the box is up, before
+// it answers: what the user does meanwhile (frees disk space, closes a file).
 void ExpectMessageBox(const ExpectedMessageBox& box);
+void ExpectMessageBox(const ExpectedMessageBox& box, std::function<void()> whileShown);
 // Boxes shown so far, oldest first.
 std::vector<MessageBoxRecord> ShownMessageBoxes();
 // Scripted boxes not shown yet.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -23,7 +24,11 @@ using testing::MessageBoxRecord;
 
 struct Boxes {
   std::mutex lock;
-  std::deque<ExpectedMessageBox> script;
+  struct Entry {
+    ExpectedMessageBox box;
+    std::function<void()> whileShown;
+  };
+  std::deque<Entry> script;
   std::vector<MessageBoxRecord> shown;
   testing::UnexpectedMessageBoxHandler unexpected;
 };
@@ -123,11 +128,13 @@ extern "C" int WINAPI MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, 
   {
     Boxes& b = TheBoxes();
     std::unique_lock<std::mutex> guard(b.lock);
-    if (!b.script.empty() && Matches(b.script.front(), box)) {
-      box.answer = b.script.front().answer;
+    if (!b.script.empty() && Matches(b.script.front().box, box)) {
+      box.answer = b.script.front().box.answer;
+      const std::function<void()> whileShown = std::move(b.script.front().whileShown);
       b.script.pop_front();
       b.shown.push_back(box);
       guard.unlock();
+      if (whileShown) whileShown();
       if (!StyleOffers(uType, box.answer)) {
         platform::user::ReportUiFailure("a script answers " + std::to_string(box.answer) +
                                         " to a message box whose buttons cannot give it (style 0x" +
@@ -158,7 +165,13 @@ namespace platform::testing {
 void ExpectMessageBox(const ExpectedMessageBox& box) {
   Boxes& b = TheBoxes();
   std::lock_guard<std::mutex> guard(b.lock);
-  b.script.push_back(box);
+  b.script.push_back({box, nullptr});
+}
+
+void ExpectMessageBox(const ExpectedMessageBox& box, std::function<void()> whileShown) {
+  Boxes& b = TheBoxes();
+  std::lock_guard<std::mutex> guard(b.lock);
+  b.script.push_back({box, std::move(whileShown)});
 }
 
 std::vector<MessageBoxRecord> ShownMessageBoxes() {
