@@ -111,7 +111,9 @@ TEST(PmcAsnValueClass, CloneAndEqualsThroughTheSharedBase) {
     ASSERT_EQ(code, NPmcResult::kSuccess);
     ASSERT_NE(copy, nullptr);
     // A new object of the very class, not of a parent that shares its data.
-    EXPECT_EQ(typeid(*copy), typeid(*source));
+    const IPmcAsnValue& made = *copy;
+    const IPmcAsnValue& original = *source;
+    EXPECT_EQ(typeid(made), typeid(original));
     EXPECT_NE(copy.get(), source.get());
     EXPECT_EQ(copy->get_type(), s.type);
     EXPECT_TRUE(base->equals(copy.get()));
