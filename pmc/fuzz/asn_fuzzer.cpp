@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "pmc_asn_factories.h"
+#include "asn/pmc_asn_factories.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pmc_asn_factories.h"
+#include "asn/pmc_asn_factories.h"
 
 namespace pmc_asn_test {
 

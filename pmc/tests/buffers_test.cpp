@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "pmc_buffers.h"
+#include "base/pmc_buffers.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
-#include "pmc_log.h"
-#include "pmc_snmp.h"
-#include "pmc_string.h"
-#include "pmc_thread.h"
+#include "base/pmc_string.h"
+#include "base/pmc_thread.h"
+#include "log/pmc_log.h"
+#include "snmp/pmc_snmp.h"
 
 namespace {
 

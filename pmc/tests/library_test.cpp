@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
-#include "pmc_library.h"
+#include "base/pmc_library.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "pmc_locks.h"
+#include "base/pmc_locks.h"
 
 namespace {
 

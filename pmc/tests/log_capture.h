@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pmc_log.h"
+#include "log/pmc_log.h"
 
 class CaptureOutput final : public IPmcLogOutput {
  public:

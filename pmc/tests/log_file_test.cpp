@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "pmc_log_output.h"
+#include "log/pmc_log_output.h"
 
 namespace {
 

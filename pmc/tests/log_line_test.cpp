@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pmc_log_line.h"
+#include "log/pmc_log_line.h"
 
 namespace {
 

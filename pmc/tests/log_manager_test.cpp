@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "log/pmc_log.h"
 #include "log_capture.h"
-#include "pmc_log.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "log/pmc_log.h"
 #include "log_capture.h"
-#include "pmc_log.h"
 #include "snmp_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 #include "snmp_test_support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <thread>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 #include "snmp_tools.h"
 
 extern char** environ;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "pmc_asn_factories.h"
-#include "pmc_snmp.h"
-#include "pmc_snmp_codec.h"
+#include "asn/pmc_asn_factories.h"
+#include "snmp/pmc_snmp.h"
+#include "snmp/pmc_snmp_codec.h"
 
 namespace pmc_snmp_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "log/pmc_log.h"
 #include "log_capture.h"
-#include "pmc_log.h"
 
 class SocketLog {
  public:

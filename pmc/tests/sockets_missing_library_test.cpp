@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 
 namespace {
 

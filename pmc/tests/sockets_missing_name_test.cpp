@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 #include "socket_log.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "pmc_sockets.h"
+#include "net/pmc_sockets.h"
 #include "socket_log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "pmc_string.h"
+#include "base/pmc_string.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "pmc_thread.h"
+#include "base/pmc_thread.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "pmc_log.h"
+#include "log/pmc_log.h"
 
 namespace {
 

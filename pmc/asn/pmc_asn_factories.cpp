@@ -1,0 +1,116 @@
+// The factories of values and object identifiers.
+#include "asn/pmc_asn_factories.h"
+
+#include <new>
+
+#include "asn/pmc_asn_address.h"
+#include "asn/pmc_asn_exception.h"
+#include "asn/pmc_asn_null.h"
+#include "asn/pmc_asn_numeric.h"
+#include "asn/pmc_asn_octets.h"
+
+using NPmcResult::ECode;
+
+namespace {
+
+// The object of type's class, or null without memory or for a number that is
+// not a type.
+CPmcAsnValue* Allocate(NPmcAsnValue::EAsnType type) {
+  switch (type) {
+    case NPmcAsnValue::kInteger:
+      return new (std::nothrow) CPmcAsnInteger();
+    case NPmcAsnValue::kOctetString:
+      return new (std::nothrow) CPmcAsnOctetString();
+    case NPmcAsnValue::kNull:
+      return new (std::nothrow) CPmcAsnNull();
+    case NPmcAsnValue::kObjectId:
+      return new (std::nothrow) CPmcAsnObjectID();
+    case NPmcAsnValue::kIpAddress:
+      return new (std::nothrow) CPmcAsnIpAddress();
+    case NPmcAsnValue::kCounter32:
+      return new (std::nothrow) CPmcAsnCounter32();
+    case NPmcAsnValue::kGauge32:
+      return new (std::nothrow) CPmcAsnGauge32();
+    case NPmcAsnValue::kTimeTicks:
+      return new (std::nothrow) CPmcAsnTimeTicks();
+    case NPmcAsnValue::kOpaque:
+      return new (std::nothrow) CPmcAsnOpaque();
+    case NPmcAsnValue::kCounter64:
+      return new (std::nothrow) CPmcAsnCounter64();
+    case NPmcAsnValue::kNoSuchObject:
+    case NPmcAsnValue::kNoSuchInstance:
+    case NPmcAsnValue::kEndOfMibView:
+      return new (std::nothrow) CPmcAsnException(type);
+    case NPmcAsnValue::kIpPortAddress:
+      return new (std::nothrow) CPmcAsnIpPortAddress();
+    case NPmcAsnValue::kIpxAddress:
+      return new (std::nothrow) CPmcAsnIpxAddress();
+  }
+  return nullptr;
+}
+
+// set_text, and then the value must be valid.
+ECode SetValidText(IPmcAsnValue* value, const char* text) {
+  const ECode code = value->set_text(text);
+  if (code != NPmcResult::kSuccess) return code;
+  return value->is_valid() ? NPmcResult::kSuccess : NPmcResult::kInvalidArgument;
+}
+
+}  // namespace
+
+IPmcAsnValue* pmc_create_asn_value(NPmcAsnValue::EAsnType type, ECode* result) {
+  if (!NPmcAsnValue::is_known_type(type)) {
+    pmc_report(result, NPmcResult::kInvalidArgument);
+    return nullptr;
+  }
+  CPmcAsnValue* value = Allocate(type);
+  if (value == nullptr) {
+    pmc_report(result, NPmcResult::kOutOfMemory);
+    return nullptr;
+  }
+  const ECode code = value->initialize();
+  pmc_report(result, code);
+  if (code != NPmcResult::kSuccess) {
+    value->destroy();
+    return nullptr;
+  }
+  return value;
+}
+
+IPmcAsnValue* pmc_create_asn_value(std::int32_t number, NPmcAsnValue::EAsnType type, ECode* result) {
+  return pmc_create_filled_asn_value(type, result,
+                                     [number](IPmcAsnValue* value) { return value->set_long(number); });
+}
+
+IPmcAsnValue* pmc_create_asn_value(std::uint32_t number, NPmcAsnValue::EAsnType type, ECode* result) {
+  return pmc_create_filled_asn_value(type, result,
+                                     [number](IPmcAsnValue* value) { return value->set_ulong(number); });
+}
+
+IPmcAsnValue* pmc_create_asn_value(const char* text, NPmcAsnValue::EAsnType type, ECode* result) {
+  if (text == nullptr) {
+    pmc_report(result, NPmcResult::kInvalidArgument);
+    return nullptr;
+  }
+  return pmc_create_filled_asn_value(type, result,
+                                     [text](IPmcAsnValue* value) { return SetValidText(value, text); });
+}
+
+IPmcAsnValue* pmc_create_asn_counter_64(std::uint32_t high, std::uint32_t low, ECode* result) {
+  return pmc_create_filled_asn_value(NPmcAsnValue::kCounter64, result, [high, low](IPmcAsnValue* value) {
+    value->set_high(high);
+    return value->set_low(low);
+  });
+}
+
+IPmcAsnObjectID* pmc_create_asn_object_id(ECode* result) {
+  CPmcAsnObjectID* id = new (std::nothrow) CPmcAsnObjectID();
+  pmc_report(result, id == nullptr ? NPmcResult::kOutOfMemory : NPmcResult::kSuccess);
+  return id;
+}
+
+IPmcAsnObjectID* pmc_create_asn_object_id(const char* text, ECode* result) {
+  IPmcAsnValue* value = pmc_create_filled_asn_value(
+      NPmcAsnValue::kObjectId, result, [text](IPmcAsnValue* made) { return SetValidText(made, text); });
+  return value == nullptr ? nullptr : value->get_object_id();
+}

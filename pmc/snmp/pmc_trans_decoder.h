@@ -1,0 +1,25 @@
+// The decoding stream: BER to packets, read from a raw packet's cursor.
+#pragma once
+
+#include <cstdint>
+
+#include "snmp/pmc_ber_reader.h"
+#include "snmp/pmc_trans_stream.h"
+
+// What the decoder keeps besides the raw packet and the version.
+class CPmcTransDecoding {
+ protected:
+  // An INTEGER item into value.
+  NPmcResult::ECode read_integer(std::int32_t* value);
+
+  std::int32_t m_kind = -1;
+  bool m_headerOnly = false;
+  CPmcBerReader m_reader;
+};
+
+using CPmcTransDecodeStream = CPmcTransStream<CPmcTransDecoding>;
+
+namespace pmc_trans_stream {
+// A new decoding stream; null with kOutOfMemory.
+IPmcSnmpStream* CreateDecoder(NPmcResult::ECode* result);
+}  // namespace pmc_trans_stream
