@@ -61,6 +61,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 add_compile_definitions(UNICODE _UNICODE)
 
+# Test programs keep their line tables (sanitizer reports, stepping) but not
+# GCC's tracking of variable locations through optimised code: it was a third
+# of the compile time of a test source, and the code made is the same.
+set(KEST_TEST_DEBUG_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
+
 if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
@@ -241,7 +246,7 @@ function(kest_test_headers)
   # Test programs are position-independent executables; a precompiled header
   # serves only compiles of the same kind.
   set_target_properties(kest_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(kest_test_headers PRIVATE ${KEST_WARNINGS} -fPIE)
+  target_compile_options(kest_test_headers PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS} -fPIE)
   target_link_libraries(kest_test_headers PRIVATE platform GTest::gtest GTest::gmock)
   target_precompile_headers(kest_test_headers PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <windows.h> <platform/testing.h>
@@ -255,7 +260,7 @@ function(kest_add_gtest name)
   endif()
   kest_folder_label(label)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   kest_program_includes(${name})
   if(KEST_PCH)
