@@ -63,7 +63,9 @@ add_compile_definitions(UNICODE _UNICODE)
 
 # Test programs keep their line tables (sanitizer reports, stepping) but not
 # GCC's tracking of variable locations through optimised code: it was a third
-# of the compile time of a test source, and the code made is the same.
+# of the compile time of a test source, and the code made is the same. (A
+# precompiled header of GoogleTest, GoogleMock and the layer's headers saved
+# no time: loading its 150 MB cost what parsing the headers did.)
 set(KEST_TEST_DEBUG_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
 
 if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
@@ -233,26 +235,6 @@ macro(kest_program_includes target)
   endif()
 endmacro()
 
-# The headers every test program parses (GoogleTest, GoogleMock, the layer's
-# headers and its test interface), compiled once for all of them: parsing
-# them was most of the compile time of a test source.
-function(kest_test_headers)
-  if(TARGET kest_test_headers)
-    return()
-  endif()
-  set(src ${CMAKE_BINARY_DIR}/kest_test_headers.cpp)
-  file(CONFIGURE OUTPUT ${src} CONTENT "// The precompiled headers of the test programs.\n")
-  add_library(kest_test_headers OBJECT ${src})
-  # Test programs are position-independent executables; a precompiled header
-  # serves only compiles of the same kind.
-  set_target_properties(kest_test_headers PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-  target_compile_options(kest_test_headers PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS} -fPIE)
-  target_link_libraries(kest_test_headers PRIVATE platform GTest::gtest GTest::gmock)
-  target_precompile_headers(kest_test_headers PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <windows.h> <platform/testing.h>
-    <algorithm> <cstdint> <cstring> <functional> <map> <memory> <string> <vector>)
-endfunction()
-
 function(kest_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(KEST_MINGW_CHECK OR KEST_FUZZ)
@@ -263,17 +245,6 @@ function(kest_add_gtest name)
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   kest_program_includes(${name})
-  if(KEST_PCH)
-    kest_test_headers()
-    target_precompile_headers(${name} REUSE_FROM kest_test_headers)
-    # Product sources that a test program compiles itself see only what they include.
-    foreach(src IN LISTS ARG_SOURCES)
-      get_filename_component(path ${src} ABSOLUTE)
-      if(NOT path MATCHES "/tests/")
-        set_source_files_properties(${src} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
