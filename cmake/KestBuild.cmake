@@ -1,23 +1,32 @@
 # Build helpers shared by every folder of the package.
 #
-#   kest_add_library(name DEF file.def SOURCES ... [LINK ...] [ARCH x86_64 i686] [TEST_ONLY])
+#   kest_add_library(name DEF file.def SOURCES ... [LINK ...] [INCLUDES ...] [ARCH x86_64 i686]
+#                    [TEST_ONLY] [SHARED_OBJECTS])
 #       A Windows DLL of the package, made for the Windows processors ARCH names
 #       (x86_64 when none; the Linux build makes every library). Its exports are
 #       listed once, in the .def file:
 #       on Linux the build derives a version script (the library exports exactly that
-#       list) and an ordinal table embedded as an ELF note, which the Win32 layer's
-#       GetProcAddress reads for MAKEINTRESOURCE lookups.
-#   kest_add_static_library(name SOURCES ... [LINK ...])
-#       Code compiled into several DLLs (kestcommon).
-#   kest_add_gtest(name SOURCES ... [LINK ...])
+#       list, and its entry point for the layer's loader) and an ordinal table
+#       embedded as an ELF note, which the Win32 layer's GetProcAddress reads for
+#       MAKEINTRESOURCE lookups. INCLUDES are the folders its callers include
+#       from (its own folder is always searched when it compiles). With
+#       SHARED_OBJECTS the Linux build compiles the sources once into the object
+#       library name_objects, which test programs that reach the library's
+#       internals link instead of compiling the sources again.
+#   kest_add_static_library(name SOURCES ... [LINK ...] [INCLUDES ...])
+#       Code compiled into several DLLs (kestcommon); its folder and INCLUDES are
+#       its callers' include folders.
+#   kest_add_gtest(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A GoogleTest program; its tests carry the CTest label of their top folder.
-#   kest_add_fuzzer(name SOURCES ... [LINK ...] CORPUS dir [SECONDS n])
+#   kest_add_fuzzer(name SOURCES ... [LINK ...] [INCLUDES ...] CORPUS dir [SECONDS n])
 #       A libFuzzer target, built only in the fuzz preset, run for a bounded time
 #       under the CTest label "fuzz".
-#   kest_add_benchmark(name SOURCES ... [LINK ...])
+#   kest_add_benchmark(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A Google Benchmark program, built only with KEST_BENCH; never a test.
-#   kest_add_tool(name SOURCES ... [LINK ...])
+#   kest_add_tool(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A host tool of tools/ (model database compiler, pxldump, print host).
+#   INCLUDES of programs are the extra folders their own sources include from;
+#   relative folders are taken from the calling folder.
 
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/KestDef.cmake)
@@ -52,6 +61,13 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 add_compile_definitions(UNICODE _UNICODE)
 
+# Test programs keep their line tables (sanitizer reports, stepping) but not
+# GCC's tracking of variable locations through optimised code: it was a third
+# of the compile time of a test source, and the code made is the same. (A
+# precompiled header of GoogleTest, GoogleMock and the layer's headers saved
+# no time: loading its 150 MB cost what parsing the headers did.)
+set(KEST_TEST_DEBUG_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
+
 if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
@@ -82,8 +98,15 @@ function(kest_generate_def_outputs target def_file script_var note_var)
   set(script ${dir}/${target}.map)
   set(note ${dir}/${target}_ordinals.cpp)
 
+  # The entry point is no export (a .def names it only where the library
+  # really exports it), but the layer's loader looks it up with dlsym: it stays
+  # visible to the Linux loader whether or not the library has one.
   set(map "{\n  global:\n")
-  foreach(n IN LISTS names)
+  set(visible ${names})
+  if(NOT "DllMain" IN_LIST visible)
+    list(APPEND visible DllMain)
+  endif()
+  foreach(n IN LISTS visible)
     string(APPEND map "    ${n};\n")
   endforeach()
   string(APPEND map "  local: *;\n};\n")
@@ -126,7 +149,7 @@ function(kest_generate_def_outputs target def_file script_var note_var)
 endfunction()
 
 function(kest_add_library name)
-  cmake_parse_arguments(ARG "TEST_ONLY" "DEF" "SOURCES;LINK;ARCH" ${ARGN})
+  cmake_parse_arguments(ARG "TEST_ONLY;SHARED_OBJECTS" "DEF" "SOURCES;LINK;ARCH;INCLUDES" ${ARGN})
   if(NOT ARG_DEF)
     message(FATAL_ERROR "kest_add_library(${name}): every library lists its exports in a .def file")
   endif()
@@ -146,18 +169,14 @@ function(kest_add_library name)
       if(NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
         set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
       endif()
-      target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-      target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-      target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
+      kest_library_usage(${name})
       return()
     endif()
     # The .def among the sources is handed to the linker as the export table.
     add_library(${name} SHARED ${ARG_SOURCES} ${def})
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} LINK_DEPENDS ${def})
-    target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    kest_library_usage(${name})
     target_link_options(${name} PRIVATE ${KEST_MINGW_LINK_OPTIONS})
-    target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
     # The DLL must show every name and ordinal of its .def in its export table.
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def}
@@ -172,37 +191,60 @@ function(kest_add_library name)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
   else()
     kest_generate_def_outputs(${name} ${def} script note)
-    add_library(${name} SHARED ${ARG_SOURCES} ${note})
+    if(ARG_SHARED_OBJECTS)
+      add_library(${name}_objects OBJECT ${ARG_SOURCES})
+      kest_library_usage(${name}_objects)
+      add_library(${name} SHARED ${note} $<TARGET_OBJECTS:${name}_objects>)
+    else()
+      add_library(${name} SHARED ${ARG_SOURCES} ${note})
+    endif()
     set_target_properties(${name} PROPERTIES LINK_DEPENDS ${script})
     target_link_options(${name} PRIVATE -Wl,--version-script=${script} -Wl,-z,defs)
   endif()
   set_target_properties(${name} PROPERTIES PREFIX "lib" OUTPUT_NAME ${name})
-  target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
+  kest_library_usage(${name})
 endfunction()
 
+# What every library target of the package compiles with and offers its
+# callers (kest_add_library's ARG_INCLUDES and ARG_LINK, read from the caller).
+macro(kest_library_usage target)
+  target_compile_options(${target} PRIVATE ${KEST_WARNINGS})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_INCLUDES)
+    target_include_directories(${target} PUBLIC ${ARG_INCLUDES})
+  endif()
+  target_link_libraries(${target} PUBLIC platform ${ARG_LINK})
+endmacro()
+
 function(kest_add_static_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(KEST_FUZZ)
     add_library(${name} STATIC EXCLUDE_FROM_ALL ${ARG_SOURCES})
   else()
     add_library(${name} STATIC ${ARG_SOURCES})
   endif()
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
 endfunction()
 
+# The extra include folders of a program (ARG_INCLUDES of the calling helper).
+macro(kest_program_includes target)
+  if(ARG_INCLUDES)
+    target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  endif()
+endmacro()
+
 function(kest_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(KEST_MINGW_CHECK OR KEST_FUZZ)
     return()
   endif()
   kest_folder_label(label)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
+  target_compile_options(${name} PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  kest_program_includes(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
@@ -210,7 +252,7 @@ function(kest_add_gtest name)
 endfunction()
 
 function(kest_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(NOT KEST_FUZZ)
     return()
   endif()
@@ -220,6 +262,7 @@ function(kest_add_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  kest_program_includes(${name})
   # libFuzzer writes new inputs into the first corpus folder: keep the checked-in
   # seeds read-only by fuzzing a copy.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)
@@ -231,22 +274,24 @@ function(kest_add_fuzzer name)
 endfunction()
 
 function(kest_add_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(NOT KEST_BENCH OR KEST_MINGW_CHECK OR KEST_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
+  kest_program_includes(${name})
 endfunction()
 
 function(kest_add_tool name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(KEST_MINGW_CHECK OR KEST_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  kest_program_includes(${name})
 endfunction()
 
 # ---- Resources ---------------------------------------------------------------

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::uint32_t TextLength(const char* text) {
+std::uint32_t TextSize(const char* text) {
   return static_cast<std::uint32_t>(std::strlen(text));
 }
 
@@ -56,7 +56,7 @@ NPmcResult::ECode CPmcTextBuffer::assign(const char* bytes, std::uint32_t length
 }
 
 NPmcResult::ECode CPmcTextBuffer::assign_text(const char* text) {
-  return text == nullptr ? assign(nullptr, 0) : assign(text, TextLength(text));
+  return text == nullptr ? assign(nullptr, 0) : assign(text, TextSize(text));
 }
 
 NPmcResult::ECode CPmcTextBuffer::append(const char* bytes, std::uint32_t length) {
@@ -64,7 +64,7 @@ NPmcResult::ECode CPmcTextBuffer::append(const char* bytes, std::uint32_t length
 }
 
 NPmcResult::ECode CPmcTextBuffer::append_text(const char* text) {
-  return text == nullptr ? NPmcResult::kSuccess : append(text, TextLength(text));
+  return text == nullptr ? NPmcResult::kSuccess : append(text, TextSize(text));
 }
 
 NPmcResult::ECode CPmcTextBuffer::append_buffer(IPmcTextBuffer* other) {
@@ -93,7 +93,7 @@ bool CPmcTextBuffer::equals(const char* bytes, std::uint32_t length) {
 }
 
 bool CPmcTextBuffer::equals_text(const char* text) {
-  return text != nullptr && equals(text, TextLength(text));
+  return text != nullptr && equals(text, TextSize(text));
 }
 
 bool CPmcTextBuffer::equals_buffer(IPmcTextBuffer* other) {

@@ -15,8 +15,8 @@
 namespace {
 
 // Room a system socket address gets from kestpmc.
-constexpr std::size_t kSockAddrRoom = 16;
-static_assert(sizeof(sockaddr_in) <= kSockAddrRoom && sizeof(SOCKADDR_IPX) <= kSockAddrRoom);
+constexpr std::size_t kAddressRoom = 16;
+static_assert(sizeof(sockaddr_in) <= kAddressRoom && sizeof(SOCKADDR_IPX) <= kAddressRoom);
 // The IPX text: eight hex digits, a colon, twelve hex digits.
 constexpr std::uint32_t kIpxTextLength = 21;
 

@@ -13,6 +13,7 @@
 #include "combobox_internal.h"
 #include "control_base.h"
 #include "control_paint.h"
+#include "list_control.h"
 #include "list_model.h"
 
 namespace platform::user::controls {
@@ -186,12 +187,24 @@ void Paint(HWND window, ComboState& s) {
             DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
 }
 
+const ListControlClass kComboClass{ODT_COMBOBOX, CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE, 0, CBN_SETFOCUS,
+                                   CBN_KILLFOCUS, true};
+
 LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   ComboState& s = StateOf<ComboState>(window);
   LRESULT common = 0;
   if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
     if (msg == WM_SETFONT && !IsOwnerDraw(StyleOf(window)))
       s.itemHeight = s.fieldHeight = ListItemHeight(s.font);
+    return common;
+  }
+  // Losing the focus closes an open list as a cancel.
+  if (HandleListControlMessage(
+          window, s, s.list, kComboClass, msg, wParam, lParam, [&] { Paint(window, s); },
+          [&] {
+            if (s.dropped) CloseUp(window, s, false);
+          },
+          &common)) {
     return common;
   }
   const DWORD style = StyleOf(window);
@@ -418,29 +431,6 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         Drop(window, s);
       }
       return 0;
-    case WM_SETFOCUS:
-      s.focused = true;
-      InvalidateRect(window, nullptr, FALSE);
-      NotifyParent(window, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      if (s.dropped) CloseUp(window, s, false);
-      s.focused = false;
-      InvalidateRect(window, nullptr, FALSE);
-      NotifyParent(window, CBN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      Paint(window, s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY: {
-      ClearEntries(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), s.list);
-      return DefWindowProcW(window, msg, wParam, lParam);
-    }
     default:
       return DefWindowProcW(window, msg, wParam, lParam);
   }

@@ -11,6 +11,7 @@
 #include "control_base.h"
 #include "control_paint.h"
 #include "combobox_internal.h"
+#include "list_control.h"
 #include "list_model.h"
 
 namespace platform::user::controls {
@@ -129,12 +130,19 @@ void Paint(HWND window, ListBoxState& s) {
   }
 }
 
+const ListControlClass kListBoxClass{ODT_LISTBOX, LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE, LBS_NOTIFY,
+                                     LBN_SETFOCUS, LBN_KILLFOCUS, false};
+
 LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   ListBoxState& s = StateOf<ListBoxState>(window);
   LRESULT common = 0;
   if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
     if (msg == WM_SETFONT && (StyleOf(window) & LBS_OWNERDRAWFIXED) == 0)
       s.itemHeight = ListItemHeight(s.font);
+    return common;
+  }
+  if (HandleListControlMessage(
+          window, s, s.list, kListBoxClass, msg, wParam, lParam, [&] { Paint(window, s); }, [] {}, &common)) {
     return common;
   }
   const DWORD style = StyleOf(window);
@@ -357,26 +365,6 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       const int found = s.list.Find(s.list.current, WString(1, static_cast<WCHAR>(wParam)), false);
       if (found >= 0) UserSelect(window, s, found);
       return 0;
-    }
-    case WM_SETFOCUS:
-      s.focused = true;
-      if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s.focused = false;
-      if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(window, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      Paint(window, s);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_NCDESTROY: {
-      ClearEntries(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), s.list);
-      return DefWindowProcW(window, msg, wParam, lParam);
     }
     default:
       return DefWindowProcW(window, msg, wParam, lParam);
