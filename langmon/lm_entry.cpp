@@ -61,6 +61,12 @@ extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+// The C runtime's own start-up runs first on Windows and then calls DllMain;
+// the monitor's work is the same whichever name the loader uses.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  return DllEntryPoint(module, reason, reserved);
+}
+
 extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
   if (pMonitorInit == nullptr || pMonitorInit->pMonitorReg == nullptr || pMonitorInit->hckRegistryRoot == nullptr ||
       pMonitorInit->hSpooler == nullptr || phMonitor == nullptr) {

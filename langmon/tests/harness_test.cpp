@@ -1,7 +1,12 @@
 // The harness itself: the scripted printer's PJL and the status record.
 #include <gtest/gtest.h>
 
+#include <platform/testing.h>
+
+#include <atomic>
+
 #include "fake_port_monitor.h"
+#include "fake_status_monitor.h"
 #include "status_record.h"
 
 namespace {
@@ -81,6 +86,88 @@ TEST(StatusRecord, MalformedValuesDoNotDecode) {
       "STS:" + good,                                 // no closing ';'
   };
   for (const std::string& c : cases) EXPECT_FALSE(testsupport::DecodeStatusRecord(c).has_value()) << c;
+}
+
+using OpenFn = DWORD(WINAPI*)(LPCWSTR, LPCWSTR, DWORD, HANDLE*);
+using CloseFn = DWORD(WINAPI*)(HANDLE);
+using GetAFn = DWORD(WINAPI*)(HANDLE, LPCSTR, LPVOID, DWORD, LPDWORD);
+using UpdateFn = DWORD(WINAPI*)(HANDLE, LPCSTR, LPCVOID, DWORD);
+using NotifyFn = DWORD(WINAPI*)(HANDLE, DWORD, LPCSTR, HANDLE*, HANDLE*);
+using KillFn = DWORD(WINAPI*)(HANDLE, HANDLE);
+
+template <class F>
+F Bind(HMODULE module, const char* name) {
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+TEST(FakeStatusMonitor, StoresRecordsNotifiesHoldsAndForgets) {
+  using testsupport::FakeStatusMonitor;
+  FakeStatusMonitor::Install();
+  FakeStatusMonitor::AddPrinter(u"P1");
+  HMODULE sm = LoadLibraryW(u"kestsm.DLL");
+  ASSERT_NE(sm, nullptr);
+  auto open = Bind<OpenFn>(sm, "OpenManagerExW");
+  auto close = Bind<CloseFn>(sm, "CloseManager");
+  auto get = Bind<GetAFn>(sm, "GetPrinterStatusA");
+  auto update = Bind<UpdateFn>(sm, "UpdatePrinterStatusA");
+  auto notify = Bind<NotifyFn>(sm, "SetNotificationEventExA");
+  auto kill = Bind<KillFn>(sm, "KillNotificationEvent");
+  ASSERT_TRUE(open && close && get && update && notify && kill && GetProcAddress(sm, "GetPrinterStatusW"));
+
+  HANDLE manager = nullptr;
+  EXPECT_NE(open(u"Other", u"\\.\torvex", 1, &manager), 0u);
+  ASSERT_EQ(open(u"P1", u"\\.\torvex", 1, &manager), 0u);
+  const DWORD status = 0x11223344;
+  ASSERT_EQ(update(manager, "PrinterStatus", &status, 4), 0u);
+  ASSERT_EQ(FakeStatusMonitor::Updates().size(), 1u);
+  EXPECT_EQ(FakeStatusMonitor::Updates()[0].name, "PrinterStatus");
+  DWORD read = 0, size = 0;
+  ASSERT_EQ(get(manager, "PrinterStatus", &read, 4, &size), 0u);
+  EXPECT_EQ(read, status);
+
+  HANDLE events[4];
+  for (HANDLE& e : events) e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE registration = nullptr;
+  ASSERT_EQ(notify(manager, 4, "Port;PrinterName;TerminateManager;PrinterExtStatus", events, &registration), 0u);
+  FakeStatusMonitor::SetVariable(u"P1", "TerminateManager", {1, 0, 0, 0});
+  EXPECT_EQ(WaitForSingleObject(events[2], 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_EQ(WaitForSingleObject(events[0], 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  FakeStatusMonitor::HoldUpdates(true);
+  std::atomic<bool> done{false};
+  struct Args {
+    UpdateFn update;
+    HANDLE manager;
+    std::atomic<bool>* done;
+  } args{update, manager, &done};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* a = static_cast<Args*>(p);
+        const DWORD v = 1;
+        a->update(a->manager, "JobStatus", &v, 4);
+        a->done->store(true);
+        return 0;
+      },
+      &args, 0, nullptr);
+  Sleep(50);
+  EXPECT_FALSE(done.load());
+  FakeStatusMonitor::HoldUpdates(false);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_TRUE(done.load());
+  CloseHandle(thread);
+
+  FakeStatusMonitor::RemovePrinter(u"P1");
+  EXPECT_NE(get(manager, "PrinterStatus", &read, 4, &size), 0u);
+  HANDLE again = nullptr;
+  EXPECT_NE(open(u"P1", u"\\.\torvex", 1, &again), 0u);
+  EXPECT_EQ(kill(manager, registration), 0u);
+  EXPECT_EQ(close(manager), 0u);
+  EXPECT_EQ(FakeStatusMonitor::OpenManagers(), 0u);
+  EXPECT_EQ(FakeStatusMonitor::Registrations(), 0u);
+  for (HANDLE e : events) CloseHandle(e);
+  FreeLibrary(sm);
+  FakeStatusMonitor::Uninstall();
 }
 
 }  // namespace

@@ -68,6 +68,17 @@ void ScriptedPrinter::SetControlAnswer(DWORD code, const std::vector<BYTE>& answ
   answers_[code] = answer;
 }
 
+void ScriptedPrinter::Forget() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (open_ && !documents_.empty()) {
+    PortDocument current = documents_.back();
+    current.bytes.clear();
+    documents_.assign(1, std::move(current));
+  } else {
+    documents_.clear();
+  }
+}
+
 std::vector<PortDocument> ScriptedPrinter::Documents() const {
   std::lock_guard<std::mutex> guard(lock_);
   return documents_;

@@ -47,6 +47,9 @@ class ScriptedPrinter {
   // The answer of any other device-control code.
   void SetControlAnswer(DWORD code, const std::vector<BYTE>& answer);
 
+  // Forgets the documents and bytes taken so far (an open document stays open).
+  void Forget();
+
   // ---- what happened ----
   std::vector<PortDocument> Documents() const;
   std::vector<BYTE> AllBytes() const;  // every byte taken, documents joined
