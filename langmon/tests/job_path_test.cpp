@@ -223,3 +223,57 @@ TEST_F(MonitorTest, WritePortOnAFlowControlledPortSendsAtMostFourKilobytes) {
 
 }  // namespace
 }  // namespace lmtest
+
+namespace lmtest {
+namespace {
+
+const std::string kStatusLines =
+    "@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL INFO STATUS\r\n";
+
+// The first WritePort of a job whose printer was identified as one of the
+// model table's models (as the device refresh marks it) and that has its
+// own header to write.
+TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDropped) {
+  const GUID guid{0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x02, 0x0A, 0xFF, 0x00, 0x10, 0x20, 0x30}};
+  t::SetFixedGuid(&guid);
+  t::SpoolerPort tcp;
+  tcp.name = u"IP_127.0.0.1";
+  tcp.monitorName = u"TCPMON.DLL";
+  ConfigureWorld({tcp});
+  g_lm.osMajor = 6;
+  const std::string withId = kUel + "@PJL SET JOBATTR=\"@JCID=DRV42\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) HP";
+  const std::string noLanguage = kUel + "@PJL JOB\r\n";
+  struct Case {
+    const char16_t* port;
+    std::string stream;
+    std::string header;
+  };
+  const Case cases[] = {
+      {u"USB001", withId, kUel + kStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n"},
+      {u"IP_127.0.0.1", withId, ""},
+      {u"IP_127.0.0.1", noLanguage, kUel + kStatusLines + "@PJL SET JOBATTR=\"@JCID=123456789ABCDEF012AFF0102030\"\r\n"},
+  };
+  for (const Case& c : cases) {
+    PortRecord* record = Open(c.port);
+    ASSERT_NE(record, nullptr);
+    auto printer = PrinterOn(c.port);
+    ASSERT_TRUE(StartDoc(record, SpoolJob()));
+    record->state |= LM_STATE_IDENTIFIED | LM_STATE_HEADER_PENDING;
+    const std::size_t before = printer->AllBytes().size();
+    DWORD written = 0;
+    ASSERT_TRUE(Write(record, c.stream, &written));
+    EXPECT_EQ(written, 9u);  // the driver's UEL, dropped
+    const auto all = printer->AllBytes();
+    EXPECT_EQ(std::string(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.header);
+    EXPECT_EQ(record->state & LM_STATE_HEADER_PENDING, 0u);
+    EXPECT_NE(record->state & LM_STATE_HEADER_DONE, 0u);
+    // The rest of the buffer follows as it stands.
+    ASSERT_TRUE(Write(record, c.stream.substr(9), &written));
+    EXPECT_EQ(written, c.stream.size() - 9);
+    ASSERT_TRUE(LM_EndDocPort(record));
+    Close(record);
+  }
+}
+
+}  // namespace
+}  // namespace lmtest
