@@ -15,6 +15,16 @@
 #include <sysinfoapi.h>
 #include <timezoneapi.h>
 
+// Time-outs of a communications port (also what a port monitor's
+// SetPortTimeOuts takes).
+typedef struct _COMMTIMEOUTS {
+  DWORD ReadIntervalTimeout;
+  DWORD ReadTotalTimeoutMultiplier;
+  DWORD ReadTotalTimeoutConstant;
+  DWORD WriteTotalTimeoutMultiplier;
+  DWORD WriteTotalTimeoutConstant;
+} COMMTIMEOUTS, *LPCOMMTIMEOUTS;
+
 // GlobalAlloc / LocalAlloc flags (the two sets share their values).
 #define GMEM_FIXED 0x0000
 #define GMEM_MOVEABLE 0x0002

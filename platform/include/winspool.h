@@ -212,6 +212,21 @@ typedef struct _DOC_INFO_1W {
   LPWSTR pDatatype;
 } DOC_INFO_1W, *PDOC_INFO_1W, *LPDOC_INFO_1W;
 
+typedef struct _DOC_INFO_2W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+  DWORD dwMode;
+  DWORD JobId;
+} DOC_INFO_2W, *PDOC_INFO_2W, *LPDOC_INFO_2W;
+
+typedef struct _DOC_INFO_3W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;
+  LPWSTR pDatatype;
+  DWORD dwFlags;
+} DOC_INFO_3W, *PDOC_INFO_3W, *LPDOC_INFO_3W;
+
 typedef struct _JOB_INFO_1W {
   DWORD JobId;
   LPWSTR pPrinterName;
@@ -277,6 +292,8 @@ typedef DRIVER_INFO_2W DRIVER_INFO_2;
 typedef DRIVER_INFO_3W DRIVER_INFO_3;
 typedef FORM_INFO_1W FORM_INFO_1;
 typedef DOC_INFO_1W DOC_INFO_1;
+typedef DOC_INFO_2W DOC_INFO_2;
+typedef DOC_INFO_3W DOC_INFO_3;
 typedef JOB_INFO_1W JOB_INFO_1;
 typedef JOB_INFO_2W JOB_INFO_2;
 typedef PORT_INFO_1W PORT_INFO_1;

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 #include <windows.h>
 #include <winspool.h>
+#include <winsplp.h>
 
 #include <cstddef>
 
@@ -54,3 +55,18 @@ static_assert(IDOK == 1 && IDCANCEL == 2 && IDYES == 6 && IDNO == 7 && MB_ICONWA
 static_assert(REGDB_E_CLASSNOTREG == static_cast<HRESULT>(0x80040154) && CLSCTX_INPROC_SERVER == 1);
 static_assert(ERROR_INVALID_PRINTER_NAME == 1801 && ERROR_INVALID_FORM_NAME == 1902 &&
               ERROR_MORE_DATA == 234);
+static_assert(sizeof(DOC_INFO_2W) == 32 && offsetof(DOC_INFO_2W, dwMode) == 24 && offsetof(DOC_INFO_2W, JobId) == 28);
+static_assert(sizeof(DOC_INFO_3W) == 32 && offsetof(DOC_INFO_3W, dwFlags) == 24);
+static_assert(sizeof(COMMTIMEOUTS) == 20 && offsetof(COMMTIMEOUTS, ReadTotalTimeoutConstant) == 8 &&
+              offsetof(COMMTIMEOUTS, WriteTotalTimeoutConstant) == 16);
+static_assert(sizeof(MONITORREG) == 88 && offsetof(MONITORREG, fpOpenKey) == 16 &&
+              offsetof(MONITORREG, fpCloseKey) == 24 && offsetof(MONITORREG, fpQueryValue) == 80);
+static_assert(sizeof(MONITORINIT) == 48 && offsetof(MONITORINIT, hSpooler) == 8 &&
+              offsetof(MONITORINIT, hckRegistryRoot) == 16 && offsetof(MONITORINIT, pMonitorReg) == 24 &&
+              offsetof(MONITORINIT, bLocal) == 32 && offsetof(MONITORINIT, pszServerName) == 40);
+// The package's monitor table is the first 160 bytes of MONITOR2 (newer SDKs
+// add two members after these).
+static_assert(offsetof(MONITOR2, pfnOpenPortEx) == 24 && offsetof(MONITOR2, pfnStartDocPort) == 32 &&
+              offsetof(MONITOR2, pfnClosePort) == 64 && offsetof(MONITOR2, pfnGetPrinterDataFromPort) == 104 &&
+              offsetof(MONITOR2, pfnSetPortTimeOuts) == 112 && offsetof(MONITOR2, pfnShutdown) == 144 &&
+              offsetof(MONITOR2, pfnSendRecvBidiDataFromPort) == 152);

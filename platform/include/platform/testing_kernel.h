@@ -31,6 +31,9 @@ bool SetAnsiCodePage(UINT acp, UINT oem = 0);
 // Threads started through CreateThread or _beginthreadex that have not yet
 // returned.
 std::size_t LiveThreadCount();
+// The priority last set on a running layer thread, by its id;
+// THREAD_PRIORITY_ERROR_RETURN when no such thread runs.
+int ThreadPriorityOf(DWORD threadId);
 
 // ---- clock --------------------------------------------------------------
 // One clock drives Sleep, every wait's time-out, the tick counts, the

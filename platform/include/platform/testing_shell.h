@@ -122,5 +122,7 @@ void RegisterComObject(REFCLSID clsid, REFIID iid, ComObjectFactory factory);
 void ResetComObjects();
 // How many CoInitialize(Ex) calls of the calling thread are not yet balanced.
 int ComInitializationDepth();
+// Makes every CoCreateGuid answer this GUID; null goes back to random ones.
+void SetFixedGuid(const GUID* guid);
 
 }  // namespace platform::testing

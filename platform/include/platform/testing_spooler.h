@@ -46,6 +46,13 @@ struct SpoolerPort {
   DWORD type = PORT_TYPE_WRITE;
 };
 
+// An installed print monitor: the name drivers (language monitors) and ports
+// (port monitors) use for it, and its DLL, loaded through LoadLibraryW.
+struct SpoolerMonitor {
+  SpoolerText name;
+  SpoolerText dll;
+};
+
 // One printer-data value; an empty key is the key of the plain calls.
 struct SpoolerDataValue {
   SpoolerText key;
@@ -76,6 +83,9 @@ struct SpoolerDescription {
   std::vector<SpoolerDriver> drivers;
   std::vector<SpoolerPort> ports;
   std::vector<SpoolerForm> forms;
+  // Without monitors (or when a port's monitor is not among them) a job stays
+  // in the spooler; with them, ended jobs go to their port as on Windows.
+  std::vector<SpoolerMonitor> monitors;
   SpoolerText driverDirectory = TEXT("C:\\Windows\\System32\\spool\\drivers\\x64\\3");
   SpoolerText environment = TEXT("Windows x64");
   SpoolerText machineName = TEXT("\\\\KESTHOST");
@@ -131,6 +141,16 @@ struct SpoolerJob {
 // Every job of the world (of one printer when a name is given), oldest first.
 std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer = SpoolerText());
 
+// A SetJobW call as the spooler received it (also for jobs it does not know).
+struct SetJobCall {
+  SpoolerText printer;
+  DWORD jobId = 0;
+  DWORD level = 0;
+  DWORD command = 0;
+};
+// Every SetJobW call since the world was last configured, in order.
+std::vector<SetJobCall> SetJobCalls();
+
 // The n-th WritePrinter call from now (1 = the next) accepts only `accepted`
 // bytes and reports that count; n = 0 removes the plan.
 void ShortenNthWrite(unsigned n, DWORD accepted);
@@ -139,5 +159,15 @@ void ShortenNthWrite(unsigned n, DWORD accepted);
 // would (JOB_STATUS_PAUSED, JOB_STATUS_DELETING, JOB_STATUS_PRINTED, ...). A job
 // marked deleting refuses further writes. False for an unknown job.
 bool SetSpoolerJobStatus(DWORD jobId, DWORD setBits, DWORD clearBits = 0);
+
+// ---- The monitor side ----------------------------------------------------
+// Waits (up to timeoutMs of real time) until every open port has despooled
+// the jobs queued to it (held ports count as done); false on time-out.
+bool AwaitDespooled(DWORD timeoutMs = 30000);
+// Holds a port's despooling (jobs queue up) or lets it go on; a port may be
+// held before it opens.
+void HoldPort(const SpoolerText& port, bool hold);
+// The id of the thread that despools an open port, 0 when the port is not open.
+DWORD DespoolingThreadId(const SpoolerText& port);
 
 }  // namespace platform::testing

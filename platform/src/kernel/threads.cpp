@@ -14,6 +14,7 @@
 #include <platform/testing.h>
 #include <atomic>
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,11 @@ constexpr SIZE_T kMinimumStack = 1024 * 1024;
 
 thread_local DWORD t_threadId = 0;
 std::atomic<std::size_t> g_liveThreads{0};
+
+// The priority each running layer thread was given, by thread id, so that a
+// test can read the priority a library set on a thread it did not create.
+std::mutex g_priorityLock;
+std::map<DWORD, std::atomic<int>*> g_priorities;
 
 // Sleeps while *word equals `value`; wakes on FutexWake or a signal.
 void FutexWait(std::atomic<int>* word, int value) {
@@ -107,6 +113,10 @@ struct ThreadEnd {
   ~ThreadEnd() {
     if (t_exitRequested) code = t_exitCode;
     AbandonMutexesOfThisThread();
+    {
+      std::lock_guard<std::mutex> guard(g_priorityLock);
+      g_priorities.erase(self->id);
+    }
     {
       std::lock_guard<std::mutex> guard(self->control);
       self->running = false;
@@ -197,6 +207,12 @@ namespace testing {
 std::size_t LiveThreadCount() {
   return g_liveThreads.load();
 }
+
+int ThreadPriorityOf(DWORD threadId) {
+  std::lock_guard<std::mutex> guard(g_priorityLock);
+  auto it = g_priorities.find(threadId);
+  return it == g_priorities.end() ? THREAD_PRIORITY_ERROR_RETURN : it->second->load();
+}
 }  // namespace testing
 }  // namespace platform
 
@@ -234,6 +250,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
   thread->start = lpStartAddress;
   thread->parameter = lpParameter;
   if ((dwCreationFlags & CREATE_SUSPENDED) != 0) thread->suspendCount = 1;
+  {
+    std::lock_guard<std::mutex> guard(platform::g_priorityLock);
+    platform::g_priorities[thread->id] = &thread->priority;
+  }
 
   pthread_attr_t attr;
   pthread_attr_init(&attr);
@@ -252,6 +272,10 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
   pthread_attr_destroy(&attr);
   if (rc != 0) {
     delete handoff;
+    {
+      std::lock_guard<std::mutex> guard(platform::g_priorityLock);
+      platform::g_priorities.erase(thread->id);
+    }
     platform::g_liveThreads.fetch_sub(1);
     platform::RemoveHandle(handle);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -1,11 +1,14 @@
 // COM over a registry of test objects: per-thread initialisation counts and
 // CoCreateInstance by (class, interface). Only in-process objects exist.
+// CoCreateGuid makes random (version 4) GUIDs, or a fixed one a test set.
 #include <objbase.h>
 #include <platform/testing_shell.h>
 
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <random>
 
 namespace platform::shell {
 namespace {
@@ -21,6 +24,8 @@ struct GuidPairLess {
 struct ComRegistry {
   std::mutex lock;
   std::map<std::pair<GUID, GUID>, testing::ComObjectFactory, GuidPairLess> objects;
+  std::optional<GUID> fixedGuid;
+  std::mt19937_64 guidSource{std::random_device{}()};
 };
 
 ComRegistry& TheRegistry() {
@@ -50,6 +55,29 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
   }
   t_model = model;
   t_initDepth = 1;
+  return S_OK;
+}
+
+HRESULT WINAPI CoCreateGuid(GUID* pguid) {
+  if (pguid == nullptr) return E_INVALIDARG;
+  ComRegistry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (r.fixedGuid) {
+    *pguid = *r.fixedGuid;
+    return S_OK;
+  }
+  BYTE bytes[16];
+  for (int i = 0; i < 16; i += 8) {
+    const std::uint64_t v = r.guidSource();
+    for (int k = 0; k < 8; ++k) bytes[i + k] = static_cast<BYTE>(v >> (8 * k));
+  }
+  bytes[7] = static_cast<BYTE>((bytes[7] & 0x0F) | 0x40);  // version 4 in Data3's high nibble
+  bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+  pguid->Data1 = static_cast<DWORD>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16)) |
+                 (static_cast<DWORD>(bytes[3]) << 24);
+  pguid->Data2 = static_cast<WORD>(bytes[4] | (bytes[5] << 8));
+  pguid->Data3 = static_cast<WORD>(bytes[6] | (bytes[7] << 8));
+  std::memcpy(pguid->Data4, bytes + 8, 8);
   return S_OK;
 }
 
@@ -104,6 +132,16 @@ void ResetComObjects() {
 
 int ComInitializationDepth() {
   return t_initDepth;
+}
+
+void SetFixedGuid(const GUID* guid) {
+  ComRegistry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  if (guid == nullptr) {
+    r.fixedGuid.reset();
+  } else {
+    r.fixedGuid = *guid;
+  }
 }
 
 }  // namespace platform::testing

@@ -6,6 +6,7 @@
 
 #include "../failure_injection.h"
 #include "info_packer.h"
+#include "monitor_side.h"
 #include "spooler_world.h"
 
 namespace platform::spooler {
@@ -25,12 +26,8 @@ std::shared_ptr<Job> RunningJob(World& w, const PrinterHandle& handle) {
   return job;
 }
 
-// A job leaves the queue once it is deleted and nothing writes to it any more.
 void SettleDeleted(Job& job) {
-  if ((job.status & JOB_STATUS_DELETING) && job.ended) {
-    job.status = (job.status & ~static_cast<DWORD>(JOB_STATUS_DELETING)) | JOB_STATUS_DELETED;
-    job.removed = true;
-  }
+  SettleDeletedJob(job);
 }
 
 std::vector<std::shared_ptr<Job>> QueueOf(World& w, const Text& printer) {
@@ -115,7 +112,26 @@ BOOL FinishDocument(HANDLE hPrinter, bool abort) {
   return TRUE;
 }
 
+BOOL EndJob(HANDLE hPrinter, bool abort) {
+  DWORD jobId = 0;
+  if (auto handle = HandleOf(hPrinter)) jobId = handle->jobId;
+  if (!FinishDocument(hPrinter, abort)) return FALSE;
+  // Installed monitors take the ended job to its port.
+  monitors::OnJobEnded(jobId);
+  return TRUE;
+}
+
 }  // namespace
+
+void SettleDeletedJob(Job& job) {
+  // A job leaves the queue once it is deleted and nothing writes or despools
+  // it any more.
+  if ((job.status & JOB_STATUS_DELETING) && job.ended && !job.despooling) {
+    job.status = (job.status & ~static_cast<DWORD>(JOB_STATUS_DELETING)) | JOB_STATUS_DELETED;
+    job.removed = true;
+  }
+}
+
 }  // namespace platform::spooler
 
 using namespace platform::spooler;
@@ -226,11 +242,11 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
 }
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
-  return FinishDocument(hPrinter, false);
+  return EndJob(hPrinter, false);
 }
 
 BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
-  return FinishDocument(hPrinter, true);
+  return EndJob(hPrinter, true);
 }
 
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
@@ -262,6 +278,7 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
   if (p == nullptr) return FALSE;
+  w.setJobCalls.push_back(platform::testing::SetJobCall{p->name, JobId, Level, Command});
   auto job = FindJob(w, JobId);
   if (!job || !SameName(job->printer, p->name)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -324,6 +341,10 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
   if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1 || Level == 2)) return FALSE;
+  if (platform::ShouldFail("EnumJobsW")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
@@ -367,6 +388,12 @@ std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer) {
     out.push_back(std::move(s));
   }
   return out;
+}
+
+std::vector<SetJobCall> SetJobCalls() {
+  World& w = TheWorld();
+  std::lock_guard<std::mutex> guard(w.lock);
+  return w.setJobCalls;
 }
 
 void ShortenNthWrite(unsigned n, DWORD accepted) {

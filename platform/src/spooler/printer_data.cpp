@@ -2,11 +2,13 @@
 // EnumPrinterDataW over the printer's map of (key, name) -> (type, bytes). The
 // plain calls work on the key "PrinterDriverData". A plain read of a name the
 // printer does not store is handed to the printer-data-from-port hook, which
-// the language monitor answers; the hook runs without the spooler's lock.
+// the language monitor answers (a test's stand-in, else the printer's
+// installed language monitor); the hook runs without the spooler's lock.
 #include <algorithm>
 #include <cstring>
 
 #include "../failure_injection.h"
+#include "monitor_side.h"
 #include "spooler_world.h"
 
 namespace platform::spooler {
@@ -49,8 +51,16 @@ DWORD GetData(HANDLE hPrinter, const Text& key, LPCWSTR pValueName, LPDWORD pTyp
     if (const SpoolerDataValue* v = FindValue(*p, key, pValueName)) {
       return DeliverValue(*v, pType, pData, nSize, pcbNeeded);
     }
-    if (!askPort || !w.hook) return ERROR_FILE_NOT_FOUND;
-    hook = w.hook;
+    if (!askPort) return ERROR_FILE_NOT_FOUND;
+    if (w.hook) {
+      hook = w.hook;
+    } else if (monitors::AsksLanguageMonitor(w, p->name)) {
+      hook = [](LPCWSTR printer, LPCWSTR, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned) {
+        return monitors::PrinterDataFromPort(printer, valueName, out, outSize, returned);
+      };
+    } else {
+      return ERROR_FILE_NOT_FOUND;
+    }
     printerName = p->name;
     portName = p->port;
   }

@@ -3,6 +3,7 @@
 #include "spooler_world.h"
 
 #include "../kernel/text.h"
+#include "monitor_side.h"
 
 namespace platform::spooler {
 namespace {
@@ -20,6 +21,8 @@ void LoadWorld(World& w, const testing::SpoolerDescription& d) {
     w.forms.push_back(Form{f.name, SIZEL{f.width, f.length}, area, f.flags});
   }
   w.jobs.clear();
+  w.setJobCalls.clear();
+  w.monitors = d.monitors;
   w.driverDirectory = d.driverDirectory;
   w.environment = d.environment;
   w.machineName = d.machineName;
@@ -117,6 +120,8 @@ using spooler::TheWorld;
 using spooler::World;
 
 void ConfigureSpooler(const SpoolerDescription& world) {
+  // Ports close and monitors unload before the world they serve goes.
+  spooler::monitors::ShutDownAll();
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   spooler::LoadWorld(w, world);
@@ -133,6 +138,7 @@ SpoolerDescription DescribeSpooler() {
   d.printers = w.printers;
   d.drivers = w.drivers;
   d.ports = w.ports;
+  d.monitors = w.monitors;
   for (const spooler::Form& f : w.forms) {
     if (f.flags & FORM_BUILTIN) continue;
     d.forms.push_back(SpoolerForm{f.name, f.size.cx, f.size.cy, f.imageable, f.flags});

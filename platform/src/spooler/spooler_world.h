@@ -1,7 +1,7 @@
 // The one spooler world of the process: printers, drivers, ports, forms, printer
 // data and jobs behind one lock, and the printer handles that name them.
-// Functions that call out (the printer-data hook, later a language monitor)
-// copy what they need and release the lock first.
+// Functions that call out (the printer-data hook, the print monitors) copy
+// what they need and release the lock first.
 #pragma once
 
 #include <platform/testing_spooler.h>
@@ -49,6 +49,7 @@ struct Job {
   bool ended = false;
   bool aborted = false;
   bool removed = false;  // deleted and closed: no longer listed
+  bool despooling = false;  // a port's monitors are being handed the job
   DWORD lastPageEjected = 0;
   SYSTEMTIME submitted{};
 };
@@ -66,6 +67,8 @@ struct World {
   Text userName;
   DWORD nextJobId = 1;
   testing::PrinterDataFromPortHook hook;
+  std::vector<testing::SetJobCall> setJobCalls;
+  std::vector<testing::SpoolerMonitor> monitors;
   unsigned shortWriteCountdown = 0;  // 0: no short write planned
   DWORD shortWriteBytes = 0;
 };
@@ -111,6 +114,10 @@ bool SameName(const Text& a, const Text& b);
 
 // The standard forms, in their standard order.
 std::vector<Form> BuiltinForms();
+
+// Removes a deleted job once it has ended and is not being despooled; the
+// caller holds the world's lock.
+void SettleDeletedJob(Job& job);
 
 // The current time as the spooler stamps jobs (UTC).
 SYSTEMTIME SpoolerTimeNow();

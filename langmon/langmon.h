@@ -1,0 +1,104 @@
+// The language monitor's functions, grouped by the file that holds them.
+#pragma once
+
+#include "lm_record.h"
+
+// ---- lm_entry.cpp: library start-up and the monitor table -----------------
+extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID reserved);
+extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor);
+// Process attach and detach, callable by unit tests that link the objects.
+BOOL LM_ProcessAttach(HMODULE module);
+void LM_ProcessDetach();
+
+// ---- lm_helpers.cpp: heap strings, locks, buffers, masks, versions --------
+LPVOID LM_Alloc(SIZE_T bytes);  // zero-filled block of the private heap, null on failure
+void LM_Free(LPVOID block);     // null is allowed
+void LM_LockEnter(PortRecord* record);
+void LM_LockLeave(PortRecord* record);
+LPSTR LM_DupStringA(LPCSTR text);
+LPWSTR LM_DupStringW(LPCWSTR text);
+void LM_FreeA(LPSTR text);
+void LM_FreeW(LPWSTR text);
+BOOL LM_ConcatStringA(LPSTR* text, LPCSTR tail);
+BOOL LM_AppendPending(LPBYTE* data, DWORD* length, const BYTE* bytes, DWORD count);
+BOOL LM_DropPendingPrefix(LPBYTE* data, DWORD* length, DWORD n);
+LPSTR LM_WideToAnsi(LPCWSTR text);
+LPWSTR LM_Utf8ToWide(LPCSTR text);
+LPCSTR LM_FindChar(LPCSTR text, char ch);
+INT LM_CompareBytes(const BYTE* a, const BYTE* b, DWORD n);
+void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high);
+BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
+BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
+BOOL LM_IsWindowsXpOrLater();
+BOOL LM_IsVistaOrLater();
+BOOL LM_WaitBusy(PortRecord* record);     // the port-busy mutex, 30,000 ms; TRUE when owned
+void LM_ReleaseBusy(PortRecord* record);  // releases what LM_WaitBusy obtained
+BOOL LM_IsUsbName(LPCWSTR portName);      // the USB kind's name rule
+BOOL LM_HasPrefixNoCase(LPCWSTR text, LPCSTR prefix);  // ASCII letters without regard to case
+
+// ---- lm_ports.cpp: opening, closing and classifying ports ------------------
+BOOL WINAPI LM_OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
+                          PHANDLE pHandle, LPMONITOR2 pMonitor2);
+BOOL WINAPI LM_ClosePort(HANDLE hPort);
+VOID WINAPI LM_Shutdown(HANDLE hMonitor);
+PortRecord* LM_CreatePortRecord(LPCWSTR portName, LPCWSTR printerName);
+void LM_DestroyPortRecord(PortRecord* record);
+PortRecord* LM_FindPortRecord(PortRecord* list, LPCWSTR name);
+BOOL LM_IsPortRecord(PortRecord* record);  // in the port list
+DWORD LM_ClassifyPort(LPCWSTR portName);
+BOOL LM_IsStandardTcpIpPort(LPCWSTR portName);
+void LM_ReadPortMode(PortRecord* record);
+
+// ---- lm_port_io.cpp: I/O through the port monitor below -------------------
+BOOL LM_PortStartDoc(PortRecord* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo);
+BOOL LM_PortWrite(PortRecord* record, LPBYTE bytes, DWORD length, LPDWORD written);
+BOOL LM_PortRead(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read);
+// The same read, telling whether the USB rule made it a success: a USB read
+// that failed with ERROR_GEN_FAILURE and no bytes counts, from Windows XP on,
+// as a read of the size asked rounded down to 64 bytes. The reply readers end
+// at such a read.
+BOOL LM_PortReadRule(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read, BOOL* byRule);
+BOOL LM_PortEndDoc(PortRecord* record);
+BOOL LM_OpenStatusDocumentBelow(PortRecord* record);  // the StatusDocument, with its pauses and time-outs
+BOOL LM_SetPlainReadTimeouts(PortRecord* record);
+BOOL LM_BidiWrite(PortRecord* record, const BYTE* bytes, DWORD length, LPDWORD written, BOOL keepOnFailure,
+                  BOOL identifiedOnly);
+BOOL LM_WriteRemember(PortRecord* record, LPBYTE bytes, DWORD length, LPDWORD written);
+BOOL LM_WritePaced(PortRecord* record, LPBYTE bytes, DWORD length, LPDWORD written);
+BOOL LM_ReadReplies(PortRecord* record, BOOL publish);
+BOOL LM_ReadAllReplies(PortRecord* record, LPBYTE* buffer, DWORD* capacity, DWORD* used);
+void LM_RememberLastBytes(PortRecord* record, const BYTE* bytes, DWORD length);
+
+// ---- lm_job_id.cpp: job-control identifiers --------------------------------
+WORD LM_IdChecksum(const BYTE* bytes, DWORD length);
+void LM_MakeJobControlId(char out[25]);
+void LM_MakeJobControlIdGuid(char out[33]);
+
+// ---- lm_pjl_frame.cpp: own header and trailer, the driver's header lines ---
+struct HeaderOptions {
+  DWORD statusLines;
+  DWORD jobLine;
+  DWORD nameFlag;
+  char identifier[LM_ID_CHARS + 1];
+};
+DWORD LM_BuildJobHeader(char* out, DWORD capacity, const HeaderOptions* options, const PortRecord* record);
+DWORD LM_BuildJobTrailer(char* out, DWORD capacity, const HeaderOptions* options, const PortRecord* record);
+void LM_SniffJobStream(PortRecord* record, LPBYTE buffer, DWORD length);
+
+// ---- lm_job.cpp: the job entry points --------------------------------------
+BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo);
+BOOL WINAPI LM_WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten);
+BOOL WINAPI LM_EndDocPort(HANDLE hPort);
+BOOL WINAPI LM_ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead);
+DWORD LM_CountPendingJobs(PortRecord* record);
+DWORD LM_JobStatus(PortRecord* record, DWORD jobId, BOOL* known);  // the spooler's status bits of a job
+
+// ---- lm_printer_data.cpp: printer-data requests (device control) -----------
+BOOL WINAPI LM_GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer,
+                                      DWORD cbInBuffer, LPWSTR lpOutBuffer, DWORD cbOutBuffer,
+                                      LPDWORD lpcbReturned);
+BOOL LM_PortIoctl(PortRecord* record, DWORD code, LPBYTE in, DWORD inSize, LPBYTE out, DWORD outSize,
+                  LPDWORD returned);
+
+// ---- lm_replies.cpp: draining what the printer sent ------------------------
+INT LM_DrainReplies(BOOL wait, PortRecord* record);

@@ -1,0 +1,199 @@
+// Helpers the whole monitor shares: the private heap, heap strings and
+// buffers, the locks, model masks and the operating-system version switches.
+#include <cstring>
+
+#include "langmon.h"
+
+LPVOID LM_Alloc(SIZE_T bytes) {
+  if (g_lm.heap == nullptr) return nullptr;
+  return HeapAlloc(g_lm.heap, HEAP_ZERO_MEMORY, bytes);
+}
+
+void LM_Free(LPVOID block) {
+  if (block != nullptr && g_lm.heap != nullptr) HeapFree(g_lm.heap, 0, block);
+}
+
+void LM_LockEnter(PortRecord* record) {
+  if (record == nullptr) {
+    EnterCriticalSection(&g_lm.lock);
+    ++g_lm.lockDepth;
+    return;
+  }
+  EnterCriticalSection(record->lock);
+  ++record->lockDepth;
+}
+
+void LM_LockLeave(PortRecord* record) {
+  if (record == nullptr) {
+    --g_lm.lockDepth;
+    LeaveCriticalSection(&g_lm.lock);
+    return;
+  }
+  --record->lockDepth;
+  LeaveCriticalSection(record->lock);
+}
+
+LPSTR LM_DupStringA(LPCSTR text) {
+  if (text == nullptr) return nullptr;
+  const SIZE_T n = std::strlen(text) + 1;
+  auto* copy = static_cast<LPSTR>(LM_Alloc(n));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
+}
+
+LPWSTR LM_DupStringW(LPCWSTR text) {
+  if (text == nullptr) return nullptr;
+  const SIZE_T n = (static_cast<SIZE_T>(lstrlenW(text)) + 1) * sizeof(WCHAR);
+  auto* copy = static_cast<LPWSTR>(LM_Alloc(n));
+  if (copy != nullptr) std::memcpy(copy, text, n);
+  return copy;
+}
+
+void LM_FreeA(LPSTR text) {
+  LM_Free(text);
+}
+
+void LM_FreeW(LPWSTR text) {
+  LM_Free(text);
+}
+
+BOOL LM_ConcatStringA(LPSTR* text, LPCSTR tail) {
+  if (text == nullptr || tail == nullptr) return FALSE;
+  const SIZE_T head = *text != nullptr ? std::strlen(*text) : 0;
+  const SIZE_T more = std::strlen(tail);
+  auto* joined = static_cast<LPSTR>(LM_Alloc(head + more + 1));
+  if (joined == nullptr) return FALSE;
+  if (head > 0) std::memcpy(joined, *text, head);
+  std::memcpy(joined + head, tail, more + 1);
+  LM_Free(*text);
+  *text = joined;
+  return TRUE;
+}
+
+BOOL LM_AppendPending(LPBYTE* data, DWORD* length, const BYTE* bytes, DWORD count) {
+  if (data == nullptr || length == nullptr || bytes == nullptr || count == 0) return FALSE;
+  if (*length > 0xFFFFFFFFu - count) return FALSE;
+  auto* joined = static_cast<LPBYTE>(LM_Alloc(static_cast<SIZE_T>(*length) + count));
+  if (joined == nullptr) return FALSE;
+  if (*length > 0 && *data != nullptr) std::memcpy(joined, *data, *length);
+  std::memcpy(joined + *length, bytes, count);
+  LM_Free(*data);
+  *data = joined;
+  *length += count;
+  return TRUE;
+}
+
+BOOL LM_DropPendingPrefix(LPBYTE* data, DWORD* length, DWORD n) {
+  if (data == nullptr || length == nullptr) return FALSE;
+  if (n >= *length) {
+    LM_Free(*data);
+    *data = nullptr;
+    *length = 0;
+    return TRUE;
+  }
+  const DWORD rest = *length - n;
+  auto* kept = static_cast<LPBYTE>(LM_Alloc(rest));
+  if (kept == nullptr) return FALSE;
+  std::memcpy(kept, *data + n, rest);
+  LM_Free(*data);
+  *data = kept;
+  *length = rest;
+  return TRUE;
+}
+
+LPSTR LM_WideToAnsi(LPCWSTR text) {
+  if (text == nullptr) return nullptr;
+  const int n = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return nullptr;
+  auto* out = static_cast<LPSTR>(LM_Alloc(static_cast<SIZE_T>(n)));
+  if (out != nullptr && WideCharToMultiByte(CP_ACP, 0, text, -1, out, n, nullptr, nullptr) <= 0) {
+    LM_Free(out);
+    return nullptr;
+  }
+  return out;
+}
+
+LPWSTR LM_Utf8ToWide(LPCSTR text) {
+  if (text == nullptr) return nullptr;
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (n <= 0) return nullptr;
+  auto* out = static_cast<LPWSTR>(LM_Alloc(static_cast<SIZE_T>(n) * sizeof(WCHAR)));
+  if (out != nullptr && MultiByteToWideChar(CP_UTF8, 0, text, -1, out, n) <= 0) {
+    LM_Free(out);
+    return nullptr;
+  }
+  return out;
+}
+
+LPCSTR LM_FindChar(LPCSTR text, char ch) {
+  if (text == nullptr) return nullptr;
+  for (; *text != 0; ++text) {
+    if (*text == ch) return text;
+  }
+  return ch == 0 ? text : nullptr;
+}
+
+INT LM_CompareBytes(const BYTE* a, const BYTE* b, DWORD n) {
+  for (DWORD i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return static_cast<INT>(a[i]) - static_cast<INT>(b[i]);
+  }
+  return 0;
+}
+
+void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high) {
+  *dstLow = low;
+  *dstHigh = high;
+}
+
+BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
+  return (aLow & bLow) != 0 || (aHigh & bHigh) != 0;
+}
+
+BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
+  return aLow != bLow || aHigh != bHigh;
+}
+
+BOOL LM_IsWindowsXpOrLater() {
+  return g_lm.osMajor > 5 || (g_lm.osMajor == 5 && g_lm.osMinor >= 1);
+}
+
+BOOL LM_IsVistaOrLater() {
+  return g_lm.osMajor > 5;
+}
+
+BOOL LM_WaitBusy(PortRecord* record) {
+  if (record->kind & LM_KIND_SHARE) return FALSE;
+  const DWORD rc = WaitForSingleObject(record->busyMutex, LM_BUSY_WAIT_MS);
+  return rc == WAIT_OBJECT_0 || rc == WAIT_ABANDONED;
+}
+
+void LM_ReleaseBusy(PortRecord* record) {
+  ReleaseMutex(record->busyMutex);
+}
+
+BOOL LM_HasPrefixNoCase(LPCWSTR text, LPCSTR prefix) {
+  if (text == nullptr) return FALSE;
+  for (; *prefix != 0; ++prefix, ++text) {
+    WCHAR c = *text;
+    if (c >= 'a' && c <= 'z') c = static_cast<WCHAR>(c - 'a' + 'A');
+    char p = *prefix;
+    if (p >= 'a' && p <= 'z') p = static_cast<char>(p - 'a' + 'A');
+    if (c != static_cast<WCHAR>(static_cast<BYTE>(p))) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL LM_IsUsbName(LPCWSTR portName) {
+  if (portName == nullptr) return FALSE;
+  if (LM_HasPrefixNoCase(portName, "ZQUSB")) return TRUE;
+  const int length = lstrlenW(portName);
+  if (length < 6 || !LM_HasPrefixNoCase(portName, "USB")) return FALSE;
+  // The digits after "USB" form a number from 1 to 128; a long run of digits
+  // is read without overflowing.
+  DWORD number = 0;
+  int i = 3;
+  for (; i < length && portName[i] >= '0' && portName[i] <= '9'; ++i) {
+    if (number <= 128) number = number * 10 + static_cast<DWORD>(portName[i] - '0');
+  }
+  return i > 3 && number >= 1 && number <= 128;
+}

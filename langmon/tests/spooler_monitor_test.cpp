@@ -1,0 +1,169 @@
+// End to end: the layer's spooler loads kestlmb.dll above the fake port
+// monitor and despools raw jobs through both.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_port_monitor.h"
+
+namespace {
+
+namespace t = platform::testing;
+using testsupport::FakePortMonitor;
+
+class SpoolerMonitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t::ResetSpooler();
+    t::ResetRegistry();
+    t::ClearFailures();
+    t::SetWindowsVersion(t::WindowsVersion::XP);
+    t::SetClockSpeed(2000);
+    FakePortMonitor::Reset();
+    FakePortMonitor::RegisterModule(u"fakeport.dll");
+    threads_ = t::LiveThreadCount();
+    handles_ = t::LiveHandleCount();
+    blocks_ = t::LiveHeapBlockCount();
+  }
+
+  void TearDown() override {
+    t::ResetSpooler();  // closes the ports and unloads the monitors
+    EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 0u);
+    EXPECT_EQ(t::ModuleUseCount(u"fakeport.dll"), 0u);
+    EXPECT_EQ(t::LiveThreadCount(), threads_);
+    EXPECT_EQ(t::LiveHandleCount(), handles_);
+    EXPECT_EQ(t::LiveHeapBlockCount(), blocks_);
+    t::UnregisterFakeModule(u"fakeport.dll");
+    t::ResetClock();
+  }
+
+  // Printer "P1" on `port`, its driver naming the language monitor "Kest LM".
+  static void Configure(const std::u16string& port, bool languageMonitor = true) {
+    t::SpoolerDescription d;
+    t::SpoolerDriver driver;
+    driver.name = u"Kest Driver";
+    driver.monitorName = languageMonitor ? u"Kest LM" : u"";
+    d.drivers.push_back(driver);
+    t::SpoolerPort spoolerPort;
+    spoolerPort.name = port;
+    d.ports.push_back(spoolerPort);
+    t::SpoolerPrinter printer;
+    printer.name = u"P1";
+    printer.port = port;
+    printer.driver = u"Kest Driver";
+    d.printers.push_back(printer);
+    d.monitors.push_back({u"Kest LM", u"kestlmb.dll"});
+    d.monitors.push_back({u"Local Port", u"fakeport.dll"});
+    t::ConfigureSpooler(d);
+  }
+
+  static DWORD PrintRaw(const std::vector<std::string>& pieces) {
+    HANDLE printer = nullptr;
+    WCHAR name[] = u"P1";
+    EXPECT_TRUE(OpenPrinterW(name, &printer, nullptr));
+    WCHAR doc[] = u"Raw Doc";
+    DOC_INFO_1W info{doc, nullptr, nullptr};
+    const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&info));
+    for (const std::string& piece : pieces) {
+      DWORD written = 0;
+      EXPECT_TRUE(WritePrinter(printer, const_cast<char*>(piece.data()), static_cast<DWORD>(piece.size()), &written));
+    }
+    EXPECT_TRUE(EndDocPrinter(printer));
+    ClosePrinter(printer);
+    return job;
+  }
+
+  std::size_t threads_ = 0, handles_ = 0, blocks_ = 0;
+};
+
+TEST_F(SpoolerMonitorTest, ARawJobOnCom1ArrivesThroughTheLoadedLanguageMonitor) {
+  Configure(u"COM1");
+  const DWORD job = PrintRaw({"hello ", "port"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 1u);
+  auto printer = FakePortMonitor::Printer(u"COM1");
+  const auto docs = printer->Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(std::string(docs[0].bytes.begin(), docs[0].bytes.end()), "hello port");
+  EXPECT_EQ(docs[0].jobId, job);
+  EXPECT_EQ(docs[0].name, u"Raw Doc");
+  EXPECT_TRUE(docs[0].ended);
+  // The language monitor set the plain time-outs and marked the job ejected once.
+  ASSERT_EQ(printer->TimeoutsSet().size(), 1u);
+  EXPECT_EQ(printer->TimeoutsSet()[0].ReadTotalTimeoutConstant, 100u);
+  unsigned marks = 0;
+  for (const auto& call : t::SetJobCalls()) marks += call.command == JOB_CONTROL_LAST_PAGE_EJECTED ? 1 : 0;
+  EXPECT_EQ(marks, 1u);
+  const auto jobs = t::SpoolerJobs(u"P1");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].lastPageEjected, 1u);
+  EXPECT_NE(jobs[0].status & JOB_STATUS_PRINTED, 0u);
+}
+
+TEST_F(SpoolerMonitorTest, WithoutALanguageMonitorTheJobGoesToThePortMonitorAlone) {
+  Configure(u"COM1", false);
+  PrintRaw({"plain"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 0u);
+  const auto docs = FakePortMonitor::Printer(u"COM1")->Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(std::string(docs[0].bytes.begin(), docs[0].bytes.end()), "plain");
+  EXPECT_TRUE(FakePortMonitor::Printer(u"COM1")->TimeoutsSet().empty());
+}
+
+TEST_F(SpoolerMonitorTest, JobsWaitOnAHeldPortAndGoInOrder) {
+  Configure(u"USB001");
+  t::HoldPort(u"USB001", true);
+  PrintRaw({"one;"});
+  PrintRaw({"two;"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  auto printer = FakePortMonitor::Printer(u"USB001");
+  EXPECT_TRUE(printer->AllBytes().empty());
+  t::HoldPort(u"USB001", false);
+  ASSERT_TRUE(t::AwaitDespooled());
+  const auto docs = printer->Documents();
+  std::string jobs;
+  for (const auto& d : docs) {
+    if (d.jobId != 0xFFFFFFFFu) jobs += std::string(d.bytes.begin(), d.bytes.end());
+  }
+  EXPECT_NE(jobs.find("one;"), std::string::npos);
+  EXPECT_LT(jobs.find("one;"), jobs.find("two;"));
+}
+
+TEST_F(SpoolerMonitorTest, PrintingPrioritySetsTheDespoolingThreadsPriority) {
+  Configure(u"USB001");
+  t::SeedRegistry(
+      "[HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Kest LM]\n\"PrintingPriority\"=dword:0x2\n");
+  PrintRaw({"x"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  const DWORD thread = t::DespoolingThreadId(u"USB001");
+  ASSERT_NE(thread, 0u);
+  EXPECT_EQ(t::ThreadPriorityOf(thread), THREAD_PRIORITY_HIGHEST);
+}
+
+TEST_F(SpoolerMonitorTest, APortTheMonitorRefusesLeavesTheJobInError) {
+  Configure(u"COM3");
+  FakePortMonitor::RefuseOpen(u"COM3", ERROR_ACCESS_DENIED);
+  const DWORD job = PrintRaw({"x"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  const auto jobs = t::SpoolerJobs(u"P1");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].id, job);
+  EXPECT_NE(jobs[0].status & JOB_STATUS_ERROR, 0u);
+  EXPECT_TRUE(FakePortMonitor::Printer(u"COM3")->AllBytes().empty());
+}
+
+TEST_F(SpoolerMonitorTest, ResettingTheWorldClosesPortsAndShutsMonitorsDown) {
+  Configure(u"COM1");
+  PrintRaw({"x"});
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_EQ(FakePortMonitor::OpenPorts(), 1u);
+  t::ResetSpooler();
+  EXPECT_EQ(FakePortMonitor::OpenPorts(), 0u);
+  EXPECT_EQ(FakePortMonitor::Shutdowns(), 1u);
+  EXPECT_EQ(t::DespoolingThreadId(u"COM1"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// A port monitor for the language monitor's tests: a MONITOR2 table whose
+// ports each lead to a ScriptedPrinter. Unit tests hand Table() and Handle()
+// to the monitor themselves; end-to-end tests register it as a fake module
+// that the layer's spooler loads like any port monitor.
+#pragma once
+
+#include <windows.h>
+#include <winsplp.h>
+
+#include <memory>
+#include <string>
+
+#include "scripted_printer.h"
+
+namespace testsupport {
+
+class FakePortMonitor {
+ public:
+  // The table and the monitor handle InitializePrintMonitor2 would give.
+  static MONITOR2* Table();
+  static HANDLE Handle();
+  // The printer behind a port (made on first use; names compare without case).
+  static std::shared_ptr<ScriptedPrinter> Printer(const std::u16string& port);
+  // Opening this port fails with `error` (0 lets it open again).
+  static void RefuseOpen(const std::u16string& port, DWORD error);
+  // Ports open now, and pfnShutdown calls so far.
+  static unsigned OpenPorts();
+  static unsigned Shutdowns();
+  // Forgets every printer, refusal and count.
+  static void Reset();
+  // Registers the monitor with the layer's loader under a DLL name, so that a
+  // spooler world can install it ("fakeport.dll").
+  static void RegisterModule(const std::u16string& fileName);
+};
+
+}  // namespace testsupport

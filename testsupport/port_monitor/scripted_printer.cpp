@@ -1,0 +1,257 @@
+// The scripted printer behind a fake port.
+#include "scripted_printer.h"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace testsupport {
+namespace {
+
+std::u16string TextOf(LPCWSTR s) {
+  return s == nullptr ? std::u16string() : std::u16string(s);
+}
+
+// The value of NAME="..." in a PJL line, or empty.
+std::string NameOf(const std::string& line) {
+  const std::size_t at = line.find("NAME=\"");
+  if (at == std::string::npos) return std::string();
+  const std::size_t start = at + 6;
+  const std::size_t end = line.find('"', start);
+  return end == std::string::npos ? std::string() : line.substr(start, end - start);
+}
+
+bool Begins(const std::string& line, const char* prefix) {
+  return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+void ScriptedPrinter::TakeUpTo(DWORD bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  takeUpTo_ = bytes;
+}
+
+void ScriptedPrinter::FailWrites(DWORD error, unsigned count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  writeError_ = error;
+  writeFailures_ = count;
+  writesFailForever_ = count == 0 && error != 0;
+}
+
+void ScriptedPrinter::FailStartDocs(DWORD error, unsigned count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  startError_ = error;
+  startFailures_ = count;
+}
+
+void ScriptedPrinter::QueueReply(const std::string& bytes) {
+  std::lock_guard<std::mutex> guard(lock_);
+  replies_ += bytes;
+}
+
+void ScriptedPrinter::FailReads(DWORD error, unsigned count) {
+  std::lock_guard<std::mutex> guard(lock_);
+  readError_ = error;
+  readFailures_ = count;
+  readsFailForever_ = count == 0 && error != 0;
+}
+
+void ScriptedPrinter::SetDeviceId(const std::string& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  deviceId_ = text;
+}
+
+void ScriptedPrinter::SetControlAnswer(DWORD code, const std::vector<BYTE>& answer) {
+  std::lock_guard<std::mutex> guard(lock_);
+  answers_[code] = answer;
+}
+
+void ScriptedPrinter::Forget() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (open_ && !documents_.empty()) {
+    PortDocument current = documents_.back();
+    current.bytes.clear();
+    documents_.assign(1, std::move(current));
+  } else {
+    documents_.clear();
+  }
+}
+
+std::vector<PortDocument> ScriptedPrinter::Documents() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return documents_;
+}
+
+std::vector<BYTE> ScriptedPrinter::AllBytes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::vector<BYTE> all;
+  for (const PortDocument& d : documents_) all.insert(all.end(), d.bytes.begin(), d.bytes.end());
+  return all;
+}
+
+std::vector<COMMTIMEOUTS> ScriptedPrinter::TimeoutsSet() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return timeouts_;
+}
+
+std::vector<DWORD> ScriptedPrinter::ControlCodes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return codes_;
+}
+
+std::vector<std::vector<BYTE>> ScriptedPrinter::ControlInputs() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return inputs_;
+}
+
+unsigned ScriptedPrinter::WriteCalls() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return writeCalls_;
+}
+
+unsigned ScriptedPrinter::ReadCalls() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return readCalls_;
+}
+
+bool ScriptedPrinter::DocumentOpen() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return open_;
+}
+
+std::string ScriptedPrinter::PendingReplies() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return replies_;
+}
+
+BOOL ScriptedPrinter::StartDoc(LPCWSTR printer, DWORD jobId, DWORD level, const BYTE* docInfo) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (startFailures_ > 0) {
+    --startFailures_;
+    SetLastError(startError_);
+    return FALSE;
+  }
+  PortDocument d;
+  d.printer = TextOf(printer);
+  d.jobId = jobId;
+  d.level = level;
+  if (docInfo != nullptr) {
+    // Levels 1 to 3 all begin with the document name, output file and data type.
+    DOC_INFO_1W info;
+    std::memcpy(&info, docInfo, sizeof(info));
+    d.name = TextOf(info.pDocName);
+    d.datatype = TextOf(info.pDatatype);
+  }
+  documents_.push_back(std::move(d));
+  open_ = true;
+  return TRUE;
+}
+
+BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
+  std::lock_guard<std::mutex> guard(lock_);
+  ++writeCalls_;
+  *written = 0;
+  if (writesFailForever_ || writeFailures_ > 0) {
+    if (writeFailures_ > 0) --writeFailures_;
+    SetLastError(writeError_);
+    return FALSE;
+  }
+  const DWORD taken = std::min(count, takeUpTo_);
+  if (taken > 0) {
+    if (documents_.empty() || !open_) documents_.push_back(PortDocument{});  // bytes outside a document
+    documents_.back().bytes.insert(documents_.back().bytes.end(), bytes, bytes + taken);
+    HearPjl(bytes, taken);
+  }
+  *written = taken;
+  return TRUE;
+}
+
+BOOL ScriptedPrinter::Read(BYTE* buffer, DWORD size, DWORD* read) {
+  std::lock_guard<std::mutex> guard(lock_);
+  ++readCalls_;
+  *read = 0;
+  if (readsFailForever_ || readFailures_ > 0) {
+    if (readFailures_ > 0) --readFailures_;
+    SetLastError(readError_);
+    return FALSE;
+  }
+  const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, replies_.size()));
+  if (n > 0) std::memcpy(buffer, replies_.data(), n);
+  replies_.erase(0, n);
+  *read = n;
+  return TRUE;
+}
+
+BOOL ScriptedPrinter::EndDoc() {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!documents_.empty() && open_) documents_.back().ended = true;
+  open_ = false;
+  return TRUE;
+}
+
+BOOL ScriptedPrinter::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize,
+                              DWORD* returned) {
+  std::lock_guard<std::mutex> guard(lock_);
+  codes_.push_back(code);
+  inputs_.emplace_back(in == nullptr ? std::vector<BYTE>() : std::vector<BYTE>(in, in + inSize));
+  std::vector<BYTE> answer;
+  if (code == 0x16000C) {
+    answer.assign(deviceId_.begin(), deviceId_.end());
+  } else if (code == 0x220414) {
+    answer.push_back(static_cast<BYTE>(deviceId_.size() >> 8));
+    answer.push_back(static_cast<BYTE>(deviceId_.size()));
+    answer.insert(answer.end(), deviceId_.begin(), deviceId_.end());
+  } else {
+    auto it = answers_.find(code);
+    if (it == answers_.end()) {
+      SetLastError(ERROR_INVALID_FUNCTION);
+      return FALSE;
+    }
+    answer = it->second;
+  }
+  if (returned != nullptr) *returned = static_cast<DWORD>(answer.size());
+  if (answer.size() > outSize) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  if (!answer.empty()) std::memcpy(out, answer.data(), answer.size());
+  return TRUE;
+}
+
+void ScriptedPrinter::SetTimeouts(const COMMTIMEOUTS& timeouts) {
+  std::lock_guard<std::mutex> guard(lock_);
+  timeouts_.push_back(timeouts);
+}
+
+void ScriptedPrinter::HearPjl(const BYTE* bytes, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) {
+    const char c = static_cast<char>(bytes[i]);
+    if (c == '\n') {
+      if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+      HearLine(line_);
+      line_.clear();
+    } else if (line_.size() < 4096) {
+      line_.push_back(c);
+    }
+  }
+}
+
+void ScriptedPrinter::HearLine(const std::string& raw) {
+  // A line may follow the universal exit language on the same line.
+  const std::size_t at = raw.find("@PJL");
+  if (at == std::string::npos) return;
+  const std::string line = raw.substr(at);
+  if (Begins(line, "@PJL USTATUS JOB=ON")) {
+    jobStatus_ = true;
+  } else if (Begins(line, "@PJL USTATUS JOB=OFF") || Begins(line, "@PJL USTATUSOFF")) {
+    jobStatus_ = false;
+  } else if (jobStatus_ && Begins(line, "@PJL JOB")) {
+    replies_ += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
+  } else if (jobStatus_ && Begins(line, "@PJL EOJ")) {
+    replies_ += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
+  }
+}
+
+}  // namespace testsupport

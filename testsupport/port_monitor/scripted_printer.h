@@ -1,0 +1,100 @@
+// A printer behind a fake port: it keeps every document and byte the port
+// monitor hands it, takes as many bytes per write as the test scripts, answers
+// reads from a queue of replies and device-control codes from a table, and
+// speaks a little PJL: with "@PJL USTATUS JOB=ON" in force, "@PJL JOB" and
+// "@PJL EOJ" lines with NAME="X" queue the unsolicited START and END blocks.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct PortDocument {
+  std::u16string printer;
+  DWORD jobId = 0;
+  DWORD level = 0;
+  std::u16string name;
+  std::u16string datatype;
+  std::vector<BYTE> bytes;
+  bool ended = false;
+};
+
+class ScriptedPrinter {
+ public:
+  static constexpr DWORD kAll = 0xFFFFFFFFu;
+
+  // ---- script ----
+  // Each write takes at most `bytes` (kAll: everything; 0: nothing).
+  void TakeUpTo(DWORD bytes);
+  // The next `count` writes fail with `error` (count 0: every write).
+  void FailWrites(DWORD error, unsigned count = 0);
+  // The next `count` start-document calls fail with `error`.
+  void FailStartDocs(DWORD error, unsigned count = 1);
+  // Bytes the next reads hand out, in order (a read takes what fits).
+  void QueueReply(const std::string& bytes);
+  // The next `count` reads fail with `error` and no bytes (count 0: every read).
+  void FailReads(DWORD error, unsigned count = 0);
+  // The device identifier text answered for 0x16000C, and behind a 2-byte
+  // big-endian length for 0x220414.
+  void SetDeviceId(const std::string& text);
+  // The answer of any other device-control code.
+  void SetControlAnswer(DWORD code, const std::vector<BYTE>& answer);
+
+  // Forgets the documents and bytes taken so far (an open document stays open).
+  void Forget();
+
+  // ---- what happened ----
+  std::vector<PortDocument> Documents() const;
+  std::vector<BYTE> AllBytes() const;  // every byte taken, documents joined
+  std::vector<COMMTIMEOUTS> TimeoutsSet() const;
+  std::vector<DWORD> ControlCodes() const;  // every device-control code asked
+  std::vector<std::vector<BYTE>> ControlInputs() const;
+  unsigned WriteCalls() const;
+  unsigned ReadCalls() const;
+  bool DocumentOpen() const;
+  std::string PendingReplies() const;
+
+  // ---- the port monitor's side ----
+  BOOL StartDoc(LPCWSTR printer, DWORD jobId, DWORD level, const BYTE* docInfo);
+  BOOL Write(const BYTE* bytes, DWORD count, DWORD* written);
+  BOOL Read(BYTE* buffer, DWORD size, DWORD* read);
+  BOOL EndDoc();
+  BOOL Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* out, DWORD outSize, DWORD* returned);
+  void SetTimeouts(const COMMTIMEOUTS& timeouts);
+
+ private:
+  void HearPjl(const BYTE* bytes, DWORD count);  // under lock_
+  void HearLine(const std::string& line);
+
+  mutable std::mutex lock_;
+  DWORD takeUpTo_ = kAll;
+  DWORD writeError_ = 0;
+  unsigned writeFailures_ = 0;
+  bool writesFailForever_ = false;
+  DWORD startError_ = 0;
+  unsigned startFailures_ = 0;
+  DWORD readError_ = 0;
+  unsigned readFailures_ = 0;
+  bool readsFailForever_ = false;
+  std::string replies_;
+  std::string deviceId_;
+  std::map<DWORD, std::vector<BYTE>> answers_;
+  std::vector<PortDocument> documents_;
+  bool open_ = false;
+  std::vector<COMMTIMEOUTS> timeouts_;
+  std::vector<DWORD> codes_;
+  std::vector<std::vector<BYTE>> inputs_;
+  unsigned writeCalls_ = 0;
+  unsigned readCalls_ = 0;
+  std::string line_;  // the PJL line being heard
+  bool jobStatus_ = false;
+};
+
+}  // namespace testsupport
