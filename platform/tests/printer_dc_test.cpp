@@ -57,6 +57,7 @@ class PrinterDcTest : public ::testing::Test {
     objects_ = pt::LiveEngineObjectCount();
     handles_ = pt::LiveHandleCount();
     dcs_ = pt::LiveDcCount();
+    threads_ = pt::LiveThreadCount();
     Log();
   }
   void TearDown() override {
@@ -65,6 +66,7 @@ class PrinterDcTest : public ::testing::Test {
     EXPECT_EQ(pt::LiveEngineObjectCount(), objects_) << "an engine object leaked";
     EXPECT_EQ(pt::LiveHandleCount(), handles_) << "a handle leaked";
     EXPECT_EQ(pt::LiveDcCount(), dcs_) << "a DC leaked";
+    EXPECT_EQ(pt::LiveThreadCount(), threads_) << "a thread was left running";
     EXPECT_EQ(pt::ModuleUseCount(u"kestdcgr.dll"), 0u);
     EXPECT_EQ(pt::ModuleUseCount(u"kestdcui.dll"), 0u);
     pt::ResetSpooler();
@@ -98,7 +100,7 @@ class PrinterDcTest : public ::testing::Test {
     DOCINFOW info{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
     return StartDocW(dc, &info);
   }
-  std::size_t objects_ = 0, handles_ = 0, dcs_ = 0;
+  std::size_t objects_ = 0, handles_ = 0, dcs_ = 0, threads_ = 0;
 };
 
 TEST_F(PrinterDcTest, OneJobGivesTheInterleavedSequenceOfEventsAndDdiCalls) {
@@ -471,6 +473,31 @@ TEST_F(PrinterDcTest, AJobOnAFilePortEndsInItsFile) {
   ReadFile(file, bytes, sizeof bytes, &read, nullptr);
   CloseHandle(file);
   EXPECT_EQ(std::string(bytes, read), "page\n");
+}
+
+BOOL CALLBACK StopPrinting(HDC, int) {
+  return FALSE;
+}
+
+TEST_F(PrinterDcTest, AnAbortProcedureStopsItsOwnJobOnly) {
+  HDC stopped = Create();
+  HDC other = Create();
+  ASSERT_NE(stopped, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_GT(SetAbortProc(stopped, StopPrinting), 0);
+  ASSERT_GT(Start(stopped, TEXT("Stopped")), 0);
+  ASSERT_GT(Start(other, TEXT("Other")), 0);
+  ASSERT_GT(StartPage(stopped), 0);
+  ASSERT_GT(StartPage(other), 0);
+  EXPECT_EQ(EndPage(stopped), SP_APPABORT);
+  EXPECT_GT(EndPage(other), 0);
+  EXPECT_GT(EndDoc(other), 0);
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(jobs[0].aborted);
+  EXPECT_FALSE(jobs[1].aborted);
+  EXPECT_TRUE(DeleteDC(stopped));
+  EXPECT_TRUE(DeleteDC(other));
 }
 
 }  // namespace
