@@ -611,6 +611,7 @@ int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjO
 }  // extern "C"
 
 #include <wingdi_pixels.h>
+#include <wingdi_printing.h>
 
 #ifdef UNICODE
 #define CreateFontIndirect CreateFontIndirectW

@@ -16,6 +16,7 @@
 #include "../failure_injection.h"
 #include "gdi_world.h"
 #include "pixel_drawing.h"
+#include "printer_dc.h"
 
 namespace platform::gdi {
 namespace {
@@ -117,7 +118,14 @@ BOOL WINAPI RestoreDC(HDC hdc, int nSavedDC) {
 }
 
 int WINAPI SetMapMode(HDC hdc, int iMode) {
-  return SetIntMode(hdc, &DcState::mapMode, iMode, MM_TEXT, 8, "SetMapMode");
+  const int previous = SetIntMode(hdc, &DcState::mapMode, iMode, MM_TEXT, MM_ANISOTROPIC, "SetMapMode");
+  if (previous != 0) {
+    WithDc(hdc, 0, [](World&, Dc& dc) {
+      PrinterMapModeExtents(dc);
+      return 0;
+    });
+  }
+  return previous;
 }
 
 UINT WINAPI SetTextAlign(HDC hdc, UINT align) {
@@ -241,6 +249,13 @@ int WINAPI SelectClipRgn(HDC hdc, HRGN hrgn) {
 
 BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
   if (platform::ShouldFail("TextOutW")) return FALSE;
+  if (IsPrinterDc(hdc)) {
+    if (c < 0 || (lpString == nullptr && c > 0)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return PrinterTextOut(hdc, x, y, 0, nullptr, lpString, c, nullptr);
+  }
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (c < 0 || (lpString == nullptr && c > 0)) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -298,6 +313,7 @@ int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT f
 }
 
 BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
+  if (apt != nullptr && cpt >= 2 && IsPrinterDc(hdc)) return PrinterPolygon(hdc, apt, cpt);
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (apt == nullptr || cpt < 2) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -312,6 +328,7 @@ BOOL WINAPI Polygon(HDC hdc, const POINT* apt, int cpt) {
 }
 
 BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  if (IsPrinterDc(hdc)) return PrinterEllipse(hdc, left, top, right, bottom);
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (!dc.recording) return EllipsePixels(w, dc, left, top, right, bottom);
     Record(dc, "Ellipse (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
@@ -323,6 +340,9 @@ BOOL WINAPI Ellipse(HDC hdc, int left, int top, int right, int bottom) {
 int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestHeight, int xSrc, int ySrc,
                          int SrcWidth, int SrcHeight, const VOID* lpBits, const BITMAPINFO* lpbmi,
                          UINT iUsage, DWORD rop) {
+  if (IsPrinterDc(hdc))
+    return PrinterStretchDib(hdc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight, lpBits,
+                             lpbmi, iUsage, rop);
   return WithDc(hdc, 0, [&](World& w, Dc& dc) {
     if (!dc.recording)
       return StretchDibPixels(w, dc, xDest, yDest, DestWidth, DestHeight, xSrc, ySrc, SrcWidth, SrcHeight,
@@ -344,6 +364,7 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
 }
 
 int WINAPI StartPage(HDC hdc) {
+  if (IsPrinterDc(hdc)) return PrinterStartPage(hdc);
   return WithDc(hdc, 0, [](World&, Dc& dc) {
     Record(dc, "StartPage");
     return 1;
@@ -351,6 +372,7 @@ int WINAPI StartPage(HDC hdc) {
 }
 
 int WINAPI EndPage(HDC hdc) {
+  if (IsPrinterDc(hdc)) return PrinterEndPage(hdc);
   return WithDc(hdc, 0, [](World&, Dc& dc) {
     Record(dc, "EndPage");
     return 1;
@@ -358,6 +380,7 @@ int WINAPI EndPage(HDC hdc) {
 }
 
 int WINAPI ExtEscape(HDC hdc, int iEscape, int cjInput, LPCSTR lpInData, int cjOutput, LPSTR lpOutData) {
+  if (IsPrinterDc(hdc)) return PrinterEscape(hdc, iEscape, cjInput, lpInData, cjOutput, lpOutData);
   platform::testing::EscapeHandler handler;
   std::vector<BYTE> input;
   const bool known = WithDc(hdc, false, [&](World&, Dc& dc) {

@@ -165,6 +165,11 @@ void ApplySize(RealizedFont& font) {
 
 }  // namespace
 
+std::string FontFileOf(const LOGFONTW& lf) {
+  std::u16string family;
+  return FaceFile(DesignOf(lf, &family), lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0);
+}
+
 bool RealizeFont(World& w, const LOGFONTW& lf, RealizedFont* out) {
   (void)w;
   RealizedFont font;

@@ -30,6 +30,9 @@ struct RealizedFont {
 // Sans). False when no face file can be opened.
 bool RealizeFont(World& w, const LOGFONTW& lf, RealizedFont* out);
 
+// The face file a logical font is drawn with (the catalogue's choice).
+std::string FontFileOf(const LOGFONTW& lf);
+
 // The hinted advance of one character in pixels (x along the baseline).
 int AdvanceOf(RealizedFont& font, WCHAR c);
 

@@ -15,6 +15,10 @@
 
 #include <platform/testing_gdi.h>
 
+namespace platform::engine {
+class PrinterDevice;
+}
+
 namespace platform::gdi {
 
 // Pixels in one of the formats a bitmap or a window can have: 1, 4 or 8 bits
@@ -111,6 +115,9 @@ struct DcState {
   UINT textAlign = TA_LEFT | TA_TOP;
   POINT viewportOrigin{0, 0};
   POINT windowOrigin{0, 0};
+  // Extents of the scaling mapping modes (printer DCs honour them).
+  SIZE windowExtent{1, 1};
+  SIZE viewportExtent{1, 1};
   int bkMode = OPAQUE;
   COLORREF textColor = 0;
   COLORREF bkColor = RGB(255, 255, 255);
@@ -145,6 +152,8 @@ struct Dc {
   RECT windowClip{0, 0, 0, 0};
   // The DC is for the display (GetDC of a window or screen) or compatible.
   bool memory = false;
+  // A printer DC (or information context): the driver side that draws.
+  std::shared_ptr<platform::engine::PrinterDevice> printer;
 };
 
 struct World {

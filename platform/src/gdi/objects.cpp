@@ -7,6 +7,7 @@
 #include "../failure_injection.h"
 #include "gdi_world.h"
 #include "pixel_drawing.h"
+#include "printer_dc.h"
 
 using namespace platform::gdi;
 
@@ -359,6 +360,7 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
 }
 
 BOOL WINAPI DeleteDC(HDC hdc) {
+  if (IsPrinterDc(hdc)) return PrinterDeleteDc(hdc);
   World& w = TheWorld();
   WorldLock guard(w.mutex);
   Dc* dc = FindDc(w, hdc);

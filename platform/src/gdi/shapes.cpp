@@ -8,6 +8,7 @@
 #include "pixel_drawing.h"
 #include "raster_ops.h"
 #include "system_colors.h"
+#include "printer_dc.h"
 
 namespace platform::gdi {
 
@@ -166,6 +167,7 @@ using namespace platform::gdi;
 extern "C" {
 
 BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  if (IsPrinterDc(hdc)) return PrinterRectangle(hdc, left, top, right, bottom);
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (dc.recording) {
       dc.record.push_back("Rectangle (" + std::to_string(left) + "," + std::to_string(top) + ")-(" +
@@ -204,6 +206,7 @@ BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
 }
 
 BOOL WINAPI LineTo(HDC hdc, int x, int y) {
+  if (IsPrinterDc(hdc)) return PrinterLineTo(hdc, x, y);
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (dc.recording) {
       dc.record.push_back("LineTo " + std::to_string(x) + "," + std::to_string(y) +
@@ -219,6 +222,7 @@ BOOL WINAPI LineTo(HDC hdc, int x, int y) {
 }
 
 BOOL WINAPI Polyline(HDC hdc, const POINT* apt, int cpt) {
+  if (apt != nullptr && cpt >= 2 && IsPrinterDc(hdc)) return PrinterPolyline(hdc, apt, cpt);
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (apt == nullptr || cpt < 2) {
       SetLastError(ERROR_INVALID_PARAMETER);

@@ -3,6 +3,7 @@
 #include "system_colors.h"
 
 #include "raster_ops.h"
+#include "printer_dc.h"
 #include "window_surface.h"
 
 namespace platform::gdi {
@@ -58,6 +59,7 @@ HBRUSH WINAPI GetSysColorBrush(int nIndex) {
 }
 
 int WINAPI GetDeviceCaps(HDC hdc, int index) {
+  if (IsPrinterDc(hdc)) return PrinterDeviceCaps(hdc, index);
   return WithDc(hdc, 0, [&](World& w, Dc& dc) {
     Surface* target = TargetOf(w, dc);
     // A memory DC answers for its bitmap's format; others for the display.

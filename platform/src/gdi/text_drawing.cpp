@@ -9,6 +9,7 @@
 #include "font_catalogue.h"
 #include "pixel_drawing.h"
 #include "raster_ops.h"
+#include "printer_dc.h"
 
 namespace platform::gdi {
 
@@ -337,6 +338,13 @@ int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {
 BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c,
                         const INT* lpDx) {
   if (platform::ShouldFail("ExtTextOutW")) return FALSE;
+  if (IsPrinterDc(hdc)) {
+    if ((lpString == nullptr && c > 0) || c > 0x7FFFFFFF) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return PrinterTextOut(hdc, x, y, options, lprect, lpString, static_cast<int>(c), lpDx);
+  }
   return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if ((lpString == nullptr && c > 0) || c > 0x7FFFFFFF) {
       SetLastError(ERROR_INVALID_PARAMETER);

@@ -110,6 +110,9 @@ struct Device : EngineObject {
   std::u16string driverPath;   // kept while the device lives, for the name services
   std::u16string dataFile;
   DHPDEV dhpdev = nullptr;  // the driver's device record, once enabled
+  // The job's own abort state (a printer DC's abort procedure); without one
+  // EngCheckAbort answers the process-wide test setting.
+  std::function<bool()> checkAbort;
   const char* Kind() const override { return "device"; }
 };
 
@@ -140,6 +143,12 @@ struct Blit {
 };
 BOOL BlitToBitmap(SURFOBJ* target, const RECTL& rect, const Blit& blit);
 BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& blit);
+
+// Writes one pixel value into a bitmap surface; the caller has checked the
+// coordinates.
+void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG value);
+// The parts of a rectangle a clip lets through.
+std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect);
 
 PATHOBJ* NewPath(std::vector<Path::Batch> batches, FLONG fl);
 

@@ -104,7 +104,10 @@ VOID APIENTRY EngDeleteSemaphore(HSEMAPHORE hsem) {
 }
 
 BOOL APIENTRY EngCheckAbort(SURFOBJ* pso) {
-  (void)pso;
+  if (pso != nullptr) {
+    const platform::engine::Device* device = platform::engine::DeviceFromHandle(pso->hdev);
+    if (device != nullptr && device->checkAbort) return device->checkAbort() ? TRUE : FALSE;
+  }
   return platform::engine::JobAborted() ? TRUE : FALSE;
 }
 

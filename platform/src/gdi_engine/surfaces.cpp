@@ -40,6 +40,8 @@ std::string RectText(const RECTL* r) {
   return text;
 }
 
+}  // namespace
+
 // Writes one pixel value into a bitmap surface; the caller has checked the
 // coordinates.
 void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG value) {
@@ -71,6 +73,8 @@ void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG value) {
       break;
   }
 }
+
+namespace {
 
 // Fills a rectangle of a bitmap surface, limited to the surface.
 void FillRect(SURFOBJ* so, const RECTL& r, ULONG value) {
@@ -135,6 +139,8 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
                std::min(a.bottom, b.bottom)};
 }
 
+}  // namespace
+
 // The parts of a rectangle a clip lets through.
 std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect) {
   std::vector<RECTL> pieces;
@@ -156,6 +162,8 @@ std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect) {
   }
   return pieces;
 }
+
+namespace {
 
 ULONG FormatMask(ULONG format) {
   const ULONG bpp = BitsPerPixel(format);

@@ -6,6 +6,7 @@
 
 #include "../failure_injection.h"
 #include "info_packer.h"
+#include "local_port.h"
 #include "monitor_side.h"
 #include "spooler_world.h"
 
@@ -109,6 +110,14 @@ BOOL FinishDocument(HANDLE hPrinter, bool abort) {
   SettleDeleted(*job);
   handle->jobId = 0;
   handle->pageOpen = false;
+  // A finished job on a file port goes to its file.
+  if (!abort) {
+    const Text file = FilePortTarget(w, *job);
+    if (!file.empty() && !WriteJobToFile(*job, file)) {
+      job->status |= JOB_STATUS_ERROR;
+      return FALSE;
+    }
+  }
   return TRUE;
 }
 

@@ -1,0 +1,545 @@
+// Printer device contexts: CreateDCW / CreateICW for a spooler printer, the
+// document calls, and the drawing and query calls of a printer DC mapped to
+// device coordinates (MM_TEXT, the metric and English modes, the scaling
+// modes with their extents) and device colours, then handed to the DC's
+// printer device. The world's lock is held only while the DC's state is
+// read; the drivers run without it, under the device's own lock.
+#include "printer_dc.h"
+
+#include <winspool.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "../failure_injection.h"
+#include "../gdi_engine/printer_device.h"
+#include "dib_format.h"
+#include "font_catalogue.h"
+
+namespace platform::gdi {
+namespace {
+
+using engine::PrinterDevice;
+
+// The longest document name, output file or data type StartDocW reads.
+constexpr std::size_t kMaxDocText = 32767;
+
+// A drawing call's view of its DC: the device and the state to draw with.
+struct Call {
+  std::shared_ptr<PrinterDevice> device;
+  DcState state;
+  engine::DrawStyle style;
+};
+
+LONG Scale(LONG value, LONG numerator, LONG denominator) {
+  return std::abs(MulDiv(value, numerator, denominator));
+}
+
+POINTL Map(const DcState& s, int x, int y) {
+  return POINTL{MulDiv(x - s.windowOrigin.x, s.viewportExtent.cx, s.windowExtent.cx) + s.viewportOrigin.x,
+                MulDiv(y - s.windowOrigin.y, s.viewportExtent.cy, s.windowExtent.cy) + s.viewportOrigin.y};
+}
+
+RECTL MapRect(const DcState& s, const RECT& r) {
+  const POINTL a = Map(s, r.left, r.top), b = Map(s, r.right, r.bottom);
+  return RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Reads the DC's state for a drawing call; `more` runs under the same lock.
+bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nullptr) {
+  World& w = TheWorld();
+  WorldLock guard(w.mutex);
+  Dc* dc = FindDc(w, hdc);
+  if (dc == nullptr || !dc->printer) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  call->device = dc->printer;
+  call->state = dc->state;
+  const DcState& s = dc->state;
+  engine::DrawStyle& style = call->style;
+  if (const GdiObject* pen = FindObjectOf(w, s.pen, Kind::Pen); pen != nullptr) {
+    style.pen = pen->penStyle != PS_NULL;
+    style.penColor = ResolveColor(w, *dc, pen->color);
+    style.penWidth = Scale(pen->penWidth, s.viewportExtent.cx, s.windowExtent.cx);
+  }
+  if (const GdiObject* brush = FindObjectOf(w, s.brush, Kind::Brush); brush != nullptr) {
+    style.fill = brush->brush.lbStyle != BS_NULL;
+    style.fillColor = ResolveColor(w, *dc, brush->brush.lbColor);
+  }
+  style.mix = static_cast<MIX>(s.rop2 | (s.rop2 << 8));
+  style.clipped = s.clipped;
+  for (const RECT& r : s.clip) style.clip.push_back(RECTL{r.left, r.top, r.right, r.bottom});
+  return more ? more(w, *dc) : true;
+}
+
+std::shared_ptr<PrinterDevice> DeviceOf(HDC hdc) {
+  World& w = TheWorld();
+  WorldLock guard(w.mutex);
+  Dc* dc = FindDc(w, hdc);
+  if (dc == nullptr || !dc->printer) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  return dc->printer;
+}
+
+// A caller's text of at most kMaxDocText characters; false when it runs
+// into memory that cannot be read before its terminator.
+bool ReadBoundedText(LPCWSTR text, std::basic_string<WCHAR>* out) {
+  out->clear();
+  if (text == nullptr) return true;
+  for (std::size_t i = 0; i <= kMaxDocText; ++i) {
+    if (IsBadReadPtr(text + i, sizeof(WCHAR))) return false;
+    if (text[i] == 0) return true;
+    out->push_back(text[i]);
+  }
+  return false;
+}
+
+// How many bytes from `p` (at most `upTo`) can be read.
+std::size_t ReadableLength(const void* p, std::size_t upTo) {
+  if (!IsBadReadPtr(p, upTo)) return upTo;
+  std::size_t good = 0, bad = upTo;
+  while (bad - good > 1) {
+    const std::size_t mid = good + (bad - good) / 2;
+    (IsBadReadPtr(p, mid) ? bad : good) = mid;
+  }
+  return good;
+}
+
+HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool infoContext) {
+  if (device == nullptr || device[0] == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (devmode != nullptr && engine::CopyCheckedDevMode(devmode).empty()) return nullptr;
+  std::basic_string<WCHAR> name;
+  if (!ReadBoundedText(device, &name)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::shared_ptr<PrinterDevice> printer = PrinterDevice::Create(name, devmode, infoContext);
+  if (!printer) return nullptr;
+  HDC hdc = nullptr;
+  {
+    World& w = TheWorld();
+    WorldLock guard(w.mutex);
+    auto dc = std::make_unique<Dc>();
+    dc->printer = printer;
+    SetDefaultObjects(w, *dc);
+    hdc = AddDc(w, std::move(dc));
+  }
+  printer->Created(hdc);
+  return hdc;
+}
+
+// The device points of an ellipse's outline: four Béziers from the right
+// end, counter-clockwise on the page as GDI draws them.
+std::vector<POINTL> EllipseCurves(const RECTL& r) {
+  const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+  const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
+  constexpr double k = 0.5522847498;
+  const double pts[13][2] = {{1, 0},  {1, -k}, {k, -1},  {0, -1}, {-k, -1}, {-1, -k}, {-1, 0},
+                             {-1, k}, {-k, 1}, {0, 1},   {k, 1},  {1, k},   {1, 0}};
+  std::vector<POINTL> out;
+  for (const auto& p : pts)
+    out.push_back(POINTL{static_cast<LONG>(std::lround(cx + p[0] * rx)),
+                         static_cast<LONG>(std::lround(cy + p[1] * ry))});
+  return out;
+}
+
+// Sets a window or viewport extent; only the scaling modes take one, and a
+// zero extent would divide by zero.
+BOOL SetExtent(HDC hdc, SIZE DcState::*extent, int x, int y, LPSIZE previous) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (previous != nullptr) *previous = dc.state.*extent;
+    if (dc.state.mapMode != MM_ISOTROPIC && dc.state.mapMode != MM_ANISOTROPIC) return TRUE;
+    if (x == 0 || y == 0) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    dc.state.*extent = SIZE{x, y};
+    return TRUE;
+  });
+}
+
+BOOL GetExtent(HDC hdc, SIZE DcState::*extent, LPSIZE out) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (out == nullptr) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    *out = dc.state.*extent;
+    return TRUE;
+  });
+}
+
+// A polygon (closed) or polyline of logical points.
+BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  std::vector<POINTL> mapped;
+  for (int i = 0; i < count; ++i) mapped.push_back(Map(call.state, points[i].x, points[i].y));
+  return call.device->DrawFigure(mapped, mapped, closed, false, call.style);
+}
+
+}  // namespace
+
+bool IsPrinterDc(HDC hdc) {
+  World& w = TheWorld();
+  WorldLock guard(w.mutex);
+  Dc* dc = FindDc(w, hdc);
+  return dc != nullptr && dc->printer != nullptr;
+}
+
+void PrinterMapModeExtents(Dc& dc) {
+  if (!dc.printer) return;
+  const GDIINFO& info = dc.printer->Info();
+  const LONG dpiX = static_cast<LONG>(info.ulLogPixelsX), dpiY = static_cast<LONG>(info.ulLogPixelsY);
+  // Logical units per inch of the fixed modes; y grows upwards in all of them.
+  LONG perInch = 0;
+  switch (dc.state.mapMode) {
+    case MM_LOMETRIC:
+      perInch = 254;
+      break;
+    case MM_HIMETRIC:
+      perInch = 2540;
+      break;
+    case MM_LOENGLISH:
+      perInch = 100;
+      break;
+    case MM_HIENGLISH:
+      perInch = 1000;
+      break;
+    case MM_TWIPS:
+      perInch = 1440;
+      break;
+    case MM_TEXT:
+      dc.state.windowExtent = SIZE{1, 1};
+      dc.state.viewportExtent = SIZE{1, 1};
+      return;
+    default:
+      return;  // the scaling modes keep their extents
+  }
+  dc.state.windowExtent = SIZE{perInch, perInch};
+  dc.state.viewportExtent = SIZE{dpiX, -dpiY};
+}
+
+BOOL PrinterRectangle(HDC hdc, int left, int top, int right, int bottom) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  const RECTL r = MapRect(call.state, RECT{left, top, right, bottom});
+  // The fill covers the rectangle without its right and bottom edge; the
+  // pen draws the outermost pixels inside it.
+  const std::vector<POINTL> fill{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  const std::vector<POINTL> stroke{
+      {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+  return call.device->DrawFigure(fill, stroke, true, false, call.style);
+}
+
+BOOL PrinterEllipse(HDC hdc, int left, int top, int right, int bottom) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  const std::vector<POINTL> curves = EllipseCurves(MapRect(call.state, RECT{left, top, right, bottom}));
+  return call.device->DrawFigure(curves, curves, true, true, call.style);
+}
+
+BOOL PrinterPolygon(HDC hdc, const POINT* points, int count) {
+  return DrawPoints(hdc, points, count, true);
+}
+
+BOOL PrinterPolyline(HDC hdc, const POINT* points, int count) {
+  return DrawPoints(hdc, points, count, false);
+}
+
+BOOL PrinterLineTo(HDC hdc, int x, int y) {
+  Call call;
+  POINT from{};
+  // The current position moves whatever the driver answers.
+  if (!Take(hdc, &call, [&](World&, Dc& dc) {
+        from = dc.state.position;
+        dc.state.position = POINT{x, y};
+        return true;
+      }))
+    return FALSE;
+  const std::vector<POINTL> line{Map(call.state, from.x, from.y), Map(call.state, x, y)};
+  return call.device->DrawFigure(line, line, false, false, call.style);
+}
+
+BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
+                    const INT* dx) {
+  Call call;
+  engine::TextRun run;
+  const bool laidOut = Take(hdc, &call, [&](World& w, Dc& dc) {
+    const DcState& s = dc.state;
+    const GdiObject* font = FindObjectOf(w, s.font, Kind::Font);
+    if (font == nullptr) return false;
+    // The font at its size in device pixels.
+    LOGFONTW lf = font->font;
+    const LONG height = lf.lfHeight == 0 ? 12 : lf.lfHeight;
+    lf.lfHeight = (height < 0 ? -1 : 1) * std::max<LONG>(1, Scale(height, s.viewportExtent.cy, s.windowExtent.cy));
+    lf.lfWidth = Scale(lf.lfWidth, s.viewportExtent.cx, s.windowExtent.cx);
+    RealizedFont realized;
+    if (!RealizeFont(w, lf, &realized)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    run.fontFile = FontFileOf(lf);
+    run.emHeight = static_cast<ULONG>(realized.emPixels);
+    std::vector<LONG> advances;
+    LONG total = 0;
+    for (int i = 0; i < count; ++i) {
+      const LONG advance = dx != nullptr ? Scale(dx[i], s.viewportExtent.cx, s.windowExtent.cx)
+                                         : AdvanceOf(realized, text[i]);
+      advances.push_back(advance);
+      total += advance;
+    }
+    const POINTL at = Map(s, x, y);
+    const TEXTMETRICW& tm = realized.metrics;
+    LONG left = at.x;
+    if ((s.textAlign & TA_CENTER) == TA_CENTER)
+      left -= total / 2;
+    else if (s.textAlign & TA_RIGHT)
+      left -= total;
+    LONG baseline = at.y + tm.tmAscent;
+    if ((s.textAlign & TA_BASELINE) == TA_BASELINE)
+      baseline = at.y;
+    else if (s.textAlign & TA_BOTTOM)
+      baseline = at.y - tm.tmDescent;
+    LONG pen = left;
+    for (int i = 0; i < count; ++i) {
+      run.text.push_back(text[i]);
+      run.positions.push_back(POINTL{pen, baseline});
+      pen += advances[static_cast<std::size_t>(i)];
+    }
+    run.color = ResolveColor(w, dc, s.textColor);
+    run.background = ResolveColor(w, dc, s.bkColor);
+    run.bounds = RECTL{left, baseline - tm.tmAscent, left + total, baseline + tm.tmDescent};
+    run.opaque = s.bkMode == OPAQUE;
+    if (rect != nullptr && (options & ETO_OPAQUE)) {
+      run.bounds = MapRect(s, *rect);
+      run.opaque = true;
+    }
+    return true;
+  });
+  if (!laidOut) return FALSE;
+  if (rect != nullptr && (options & ETO_CLIPPED)) {
+    // The text keeps inside the rectangle as well as the DC's clip.
+    const RECTL box = MapRect(call.state, *rect);
+    std::vector<RECTL> clip;
+    const std::vector<RECTL> base = call.style.clipped ? call.style.clip : std::vector<RECTL>{box};
+    for (const RECTL& r : base) {
+      const RECTL cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                      std::min(r.bottom, box.bottom)};
+      if (cut.left < cut.right && cut.top < cut.bottom) clip.push_back(cut);
+    }
+    call.style.clipped = true;
+    call.style.clip = clip;
+    if (clip.empty()) return TRUE;
+  }
+  return call.device->DrawText(run, call.style);
+}
+
+int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                      int srcWidth, int srcHeight, const VOID* bits, const BITMAPINFO* info, UINT usage,
+                      DWORD rop) {
+  Call call;
+  DibFormat format;
+  std::shared_ptr<Surface> image;
+  const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
+    // Every byte the header and the picture claim must be readable.
+    const GdiObject* palette = FindObjectOf(w, dc.state.palette, Kind::Palette);
+    if (bits == nullptr || info == nullptr || IsBadReadPtr(info, sizeof(DWORD)) ||
+        !ReadDibHeader(reinterpret_cast<const BYTE*>(info),
+                       ReadableLength(info, std::size_t{info->bmiHeader.biSize} + 256 * sizeof(RGBQUAD) + 12),
+                       usage, palette != nullptr ? &palette->entries : nullptr, &format, nullptr) ||
+        IsBadReadPtr(bits, format.imageSize)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
+    if (!image) SetLastError(ERROR_INVALID_PARAMETER);
+    return image != nullptr;
+  });
+  if (!read) return 0;
+  if (rop != SRCCOPY) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return 0;
+  }
+  // The source rectangle in rows from the top, mirrored where a size is negative.
+  const bool flipX = (srcWidth < 0) != (destWidth < 0), flipY = (srcHeight < 0) != (destHeight < 0);
+  const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
+  const int sx = srcWidth < 0 ? xSrc + srcWidth : xSrc;
+  const int syEdge = srcHeight < 0 ? ySrc + srcHeight : ySrc;
+  const int top = format.topDown ? syEdge : format.height - (syEdge + sh);
+  if (sx < 0 || top < 0 || sw == 0 || sh == 0 || sx + sw > format.width || top + sh > format.height) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  engine::Picture picture;
+  picture.width = sw;
+  picture.height = sh;
+  picture.pixels.resize(static_cast<std::size_t>(sw) * sh);
+  for (int y = 0; y < sh; ++y) {
+    for (int x = 0; x < sw; ++x) {
+      const COLORREF c = image->Pixel(sx + (flipX ? sw - 1 - x : x), top + (flipY ? sh - 1 - y : y));
+      picture.pixels[static_cast<std::size_t>(y) * sw + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  const RECTL dest = MapRect(call.state, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight});
+  if (!call.device->DrawPicture(picture, dest, RECTL{0, 0, sw, sh}, call.style)) return 0;
+  return sh;
+}
+
+int PrinterStartPage(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->StartPage() : SP_ERROR;
+}
+
+int PrinterEndPage(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->EndPage() : SP_ERROR;
+}
+
+int PrinterEscape(HDC hdc, int code, int cbIn, LPCSTR in, int cbOut, LPSTR out) {
+  auto device = DeviceOf(hdc);
+  if (!device) return -1;
+  if (cbIn < 0 || cbOut < 0 || (cbIn > 0 && (in == nullptr || IsBadReadPtr(in, static_cast<UINT_PTR>(cbIn))))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  return device->Escape(code, cbIn, in, out != nullptr ? cbOut : 0, out);
+}
+
+int PrinterDeviceCaps(HDC hdc, int index) {
+  auto device = DeviceOf(hdc);
+  if (!device) return 0;
+  const GDIINFO& g = device->Info();
+  switch (index) {
+    case DRIVERVERSION:
+      return static_cast<int>(g.ulVersion);
+    case TECHNOLOGY:
+      return static_cast<int>(g.ulTechnology);
+    case HORZSIZE:
+      return static_cast<int>(g.ulHorzSize);
+    case VERTSIZE:
+      return static_cast<int>(g.ulVertSize);
+    case HORZRES:
+      return static_cast<int>(g.ulHorzRes);
+    case VERTRES:
+      return static_cast<int>(g.ulVertRes);
+    case BITSPIXEL:
+      return static_cast<int>(g.cBitsPixel);
+    case PLANES:
+      return static_cast<int>(g.cPlanes);
+    case NUMCOLORS:
+      return static_cast<int>(g.ulNumColors);
+    case TEXTCAPS:
+      return static_cast<int>(g.flTextCaps);
+    case RASTERCAPS:
+      return static_cast<int>(g.flRaster);
+    case ASPECTX:
+      return static_cast<int>(g.ulAspectX);
+    case ASPECTY:
+      return static_cast<int>(g.ulAspectY);
+    case ASPECTXY:
+      return static_cast<int>(g.ulAspectXY);
+    case LOGPIXELSX:
+      return static_cast<int>(g.ulLogPixelsX);
+    case LOGPIXELSY:
+      return static_cast<int>(g.ulLogPixelsY);
+    case PHYSICALWIDTH:
+      return g.szlPhysSize.cx;
+    case PHYSICALHEIGHT:
+      return g.szlPhysSize.cy;
+    case PHYSICALOFFSETX:
+      return g.ptlPhysOffset.x;
+    case PHYSICALOFFSETY:
+      return g.ptlPhysOffset.y;
+    case SHADEBLENDCAPS:
+      return static_cast<int>(g.flShadeBlend);
+    default:
+      return 0;
+  }
+}
+
+BOOL PrinterDeleteDc(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  if (!device) return FALSE;
+  // The drivers hear of the deletion while the DC still exists.
+  device->Delete();
+  World& w = TheWorld();
+  WorldLock guard(w.mutex);
+  w.dcs.erase(hdc);
+  return TRUE;
+}
+
+}  // namespace platform::gdi
+
+using namespace platform::gdi;
+
+extern "C" {
+
+HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm) {
+  (void)pwszDriver;
+  (void)pszPort;
+  if (platform::ShouldFail("CreateDCW")) return nullptr;
+  return CreatePrinterDc(pwszDevice, pdm, false);
+}
+
+HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const DEVMODEW* pdm) {
+  (void)pszDriver;
+  (void)pszPort;
+  return CreatePrinterDc(pszDevice, pdm, true);
+}
+
+int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
+  auto device = DeviceOf(hdc);
+  if (!device) return SP_ERROR;
+  std::basic_string<WCHAR> name, output, datatype;
+  if (lpdi == nullptr || IsBadReadPtr(lpdi, sizeof(int)) || lpdi->cbSize != static_cast<int>(sizeof(DOCINFOW)) ||
+      IsBadReadPtr(lpdi, sizeof(DOCINFOW)) || !ReadBoundedText(lpdi->lpszDocName, &name) ||
+      !ReadBoundedText(lpdi->lpszOutput, &output) || !ReadBoundedText(lpdi->lpszDatatype, &datatype)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  return device->StartDoc(name, output, datatype);
+}
+
+int WINAPI EndDoc(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->EndDoc() : SP_ERROR;
+}
+
+int WINAPI AbortDoc(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->AbortDoc() : SP_ERROR;
+}
+
+int WINAPI SetAbortProc(HDC hdc, ABORTPROC proc) {
+  auto device = DeviceOf(hdc);
+  if (!device) return SP_ERROR;
+  device->SetAbortProc(proc);
+  return 1;
+}
+
+BOOL WINAPI SetWindowExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+  return SetExtent(hdc, &DcState::windowExtent, x, y, lpsz);
+}
+
+BOOL WINAPI SetViewportExtEx(HDC hdc, int x, int y, LPSIZE lpsz) {
+  return SetExtent(hdc, &DcState::viewportExtent, x, y, lpsz);
+}
+
+BOOL WINAPI GetWindowExtEx(HDC hdc, LPSIZE lpsize) {
+  return GetExtent(hdc, &DcState::windowExtent, lpsize);
+}
+
+BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
+  return GetExtent(hdc, &DcState::viewportExtent, lpsize);
+}
+
+}  // extern "C"

@@ -1,0 +1,38 @@
+// Printer device contexts on the GDI side: the application's calls on a DC
+// made by CreateDCW for a printer are mapped to device coordinates and
+// device colours here and handed to the DC's printer device, which talks to
+// the drivers (platform/src/gdi_engine/printer_device.h). The functions below
+// take the world's lock themselves and release it before the drivers run.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "gdi_world.h"
+
+namespace platform::gdi {
+
+// True when the DC is a printer DC or information context.
+bool IsPrinterDc(HDC hdc);
+
+// Printer counterparts of the GDI calls that draw or query; each answers as
+// the GDI call does.
+BOOL PrinterRectangle(HDC hdc, int left, int top, int right, int bottom);
+BOOL PrinterEllipse(HDC hdc, int left, int top, int right, int bottom);
+BOOL PrinterPolygon(HDC hdc, const POINT* points, int count);
+BOOL PrinterPolyline(HDC hdc, const POINT* points, int count);
+BOOL PrinterLineTo(HDC hdc, int x, int y);
+BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
+                    const INT* dx);
+int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
+                      int srcWidth, int srcHeight, const VOID* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int PrinterStartPage(HDC hdc);
+int PrinterEndPage(HDC hdc);
+int PrinterEscape(HDC hdc, int code, int cbIn, LPCSTR in, int cbOut, LPSTR out);
+int PrinterDeviceCaps(HDC hdc, int index);
+BOOL PrinterDeleteDc(HDC hdc);
+// Sets the extents of a fixed mapping mode after SetMapMode; the world is locked.
+void PrinterMapModeExtents(Dc& dc);
+
+}  // namespace platform::gdi

@@ -1,0 +1,377 @@
+// A printer device's life: the printer handle, the user-interface driver's
+// document events, enabling the rendering driver (DrvEnableDriver,
+// DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface) and tearing it down in
+// the reverse order, and the document calls in Windows' order of events,
+// DDI calls and spooler calls.
+#include "printer_device.h"
+
+#include <winspool.h>
+
+#include <cstring>
+
+#include "../failure_injection.h"
+#include "../kernel/text.h"
+#include "engine_objects.h"
+
+namespace platform::engine {
+namespace {
+
+// The driver files of a printer (level 2 driver information): the rendering
+// driver and the user-interface driver.
+bool DriverFiles(HANDLE printer, Text16* renderer, Text16* ui) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (needed == 0) return false;
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
+  const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  if (info->pDriverPath == nullptr) {
+    SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
+    return false;
+  }
+  *renderer = info->pDriverPath;
+  if (info->pConfigFile != nullptr) *ui = info->pConfigFile;
+  return true;
+}
+
+// The printer's stored default device mode, whole; empty when it has none.
+std::vector<BYTE> StoredDevMode(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed == 0) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  const auto* info = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  if (info->pDevMode == nullptr) return {};
+  return CopyCheckedDevMode(info->pDevMode);
+}
+
+// Keeps the thread's last error across clean-up calls that may change it.
+class KeepLastError {
+ public:
+  KeepLastError() : error_(GetLastError()) {}
+  ~KeepLastError() { SetLastError(error_); }
+
+ private:
+  DWORD error_;
+};
+
+}  // namespace
+
+std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
+  if (devmode == nullptr || IsBadReadPtr(devmode, offsetof(DEVMODEW, dmFields) + sizeof(DWORD))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return {};
+  }
+  // Older device modes end earlier; none is shorter than the form name's start.
+  const std::size_t size = devmode->dmSize;
+  const std::size_t whole = size + devmode->dmDriverExtra;
+  if (size < offsetof(DEVMODEW, dmFormName) || size > sizeof(DEVMODEW) || IsBadReadPtr(devmode, whole)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return {};
+  }
+  const auto* bytes = reinterpret_cast<const BYTE*>(devmode);
+  return std::vector<BYTE>(bytes, bytes + whole);
+}
+
+int PrinterDevice::Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
+  if (documentEvent_ == nullptr) return DOCUMENTEVENT_UNSUPPORTED;
+  // The DC is not there yet while it is being made.
+  const HDC hdc = event == DOCUMENTEVENT_CREATEDCPRE ? nullptr : hdc_;
+  return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+}
+
+std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, const DEVMODEW* devmode,
+                                                     bool infoContext) {
+  std::shared_ptr<PrinterDevice> d(new PrinterDevice);
+  d->printerName_ = printer;
+  d->infoContext_ = infoContext;
+  if (!OpenPrinterW(d->printerName_.data(), &d->printer_, nullptr)) {
+    d->printer_ = nullptr;
+    return nullptr;
+  }
+  Text16 rendererFile, uiFile;
+  if (!DriverFiles(d->printer_, &rendererFile, &uiFile)) return nullptr;
+  if (!uiFile.empty()) {
+    d->ui_ = LoadLibraryW(uiFile.c_str());
+    if (d->ui_ == nullptr) return nullptr;
+    d->documentEvent_ = FunctionAs<DocumentEventFn>(GetProcAddress(d->ui_, "DrvDocumentEvent"));
+  }
+  std::vector<BYTE> chosen = devmode != nullptr ? CopyCheckedDevMode(devmode) : StoredDevMode(d->printer_);
+  // The user-interface driver may hand back the device mode the device is
+  // made with; it keeps that block until CREATEDCPOST.
+  Text16 driverName = d->printerName_;
+  DOCEVENT_CREATEDCPRE pre{driverName.data(), d->printerName_.data(),
+                           chosen.empty() ? nullptr : reinterpret_cast<PDEVMODEW>(chosen.data()),
+                           infoContext ? TRUE : FALSE};
+  PDEVMODEW handedOut = nullptr;
+  if (d->Event(DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof handedOut, &handedOut) ==
+      DOCUMENTEVENT_FAILURE) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  d->createdOut_ = handedOut;
+  bool ok = true;
+  if (handedOut != nullptr) {
+    chosen = CopyCheckedDevMode(handedOut);
+    ok = !chosen.empty();
+  }
+  ok = ok && d->Enable(rendererFile, chosen);
+  if (!ok) {
+    // The renderer goes first; the user-interface driver still hears that
+    // no DC came of it, so it can free its block.
+    KeepLastError keep;
+    d->Disable();
+    d->Created(nullptr);
+    return nullptr;
+  }
+  return d;
+}
+
+bool PrinterDevice::Enable(const Text16& rendererFile, const std::vector<BYTE>& devmode) {
+  devmode_ = devmode;
+  renderer_ = LoadLibraryW(rendererFile.c_str());
+  if (renderer_ == nullptr) return false;
+  auto enable = FunctionAs<PFN_DrvEnableDriver>(GetProcAddress(renderer_, "DrvEnableDriver"));
+  if (enable == nullptr) return false;
+  DRVENABLEDATA ded{};
+  if (!enable(DDI_DRIVER_VERSION_NT5_01, sizeof ded, &ded)) return false;
+  driverEnabled_ = true;
+  if (ded.c > 0 && ded.pdrvfn == nullptr) {
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
+    return false;
+  }
+  for (ULONG i = 0; i < ded.c; ++i) {
+    const ULONG index = ded.pdrvfn[i].iFunc;
+    if (index > 0xFF) {
+      SetLastError(ERROR_BAD_DRIVER_LEVEL);
+      return false;
+    }
+    if (functions_.size() <= index) functions_.resize(index + 1, nullptr);
+    functions_[index] = ded.pdrvfn[i].pfn;
+  }
+  auto enablePdev = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
+  auto complete = Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV);
+  auto enableSurface = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface);
+  if (enablePdev == nullptr || complete == nullptr || enableSurface == nullptr) {
+    SetLastError(ERROR_BAD_DRIVER_LEVEL);
+    return false;
+  }
+  auto device = std::make_unique<Device>();
+  device->printer = printer_;
+  device->functions = functions_;
+  device->checkAbort = [this] { return AbortRequested(); };
+  hdev_ = reinterpret_cast<HDEV>(device.get());
+  Register(hdev_, std::move(device));
+  auto* dm = devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data());
+  dhpdev_ = enablePdev(dm, nullptr, 0, nullptr, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&gdiInfo_),
+                       sizeof(DEVINFO), &devInfo_, hdev_, printerName_.data(), printer_);
+  if (dhpdev_ == nullptr) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  DeviceFromHandle(hdev_)->dhpdev = dhpdev_;
+  complete(dhpdev_, hdev_);
+  hsurf_ = enableSurface(dhpdev_);
+  if (hsurf_ == nullptr) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  Surface* surface = SurfaceFromHandle(hsurf_);
+  if (surface == nullptr || surface->so.hdev != hdev_) {
+    // The driver must make its surface with the engine and associate it.
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  surface_ = &surface->so;
+  hooks_ = surface->hooks;
+  return true;
+}
+
+void PrinterDevice::Disable() {
+  KeepLastError keep;
+  if (hsurf_ != nullptr) {
+    if (auto disable = Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)) disable(dhpdev_);
+    hsurf_ = nullptr;
+    surface_ = nullptr;
+  }
+  if (dhpdev_ != nullptr) {
+    if (auto disable = Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(dhpdev_);
+    dhpdev_ = nullptr;
+  }
+  if (hdev_ != nullptr) {
+    Unregister(hdev_);
+    hdev_ = nullptr;
+  }
+  if (driverEnabled_) {
+    if (auto disable = Fn<PFN_DrvDisableDriver>(INDEX_DrvDisableDriver)) disable();
+    driverEnabled_ = false;
+  }
+  functions_.clear();
+  if (renderer_ != nullptr) {
+    FreeLibrary(renderer_);
+    renderer_ = nullptr;
+  }
+}
+
+PrinterDevice::~PrinterDevice() {
+  Disable();
+  KeepLastError keep;
+  if (ui_ != nullptr) FreeLibrary(ui_);
+  if (printer_ != nullptr) ClosePrinter(printer_);
+}
+
+void PrinterDevice::Created(HDC hdc) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  hdc_ = hdc;
+  PDEVMODEW handedOut = createdOut_;
+  createdOut_ = nullptr;
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof handedOut, &handedOut, 0, nullptr);
+}
+
+void PrinterDevice::Delete() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (inDoc_) AbortDoc();
+  Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
+  Disable();
+}
+
+void PrinterDevice::SetAbortProc(ABORTPROC proc) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  abortProc_ = proc;
+}
+
+bool PrinterDevice::AbortRequested() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (aborted_) return true;
+  if (abortProc_ != nullptr && inDoc_ && !abortProc_(hdc_, 0)) aborted_ = true;
+  return aborted_;
+}
+
+int PrinterDevice::StartDoc(const Text16& document, const Text16& output, const Text16& datatype) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto start = Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
+  if (inDoc_ || infoContext_ || surface_ == nullptr || start == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  // The event sees the application's document information by reference.
+  Text16 name = document, file = output, type = datatype;
+  DOCINFOW info{sizeof(DOCINFOW), name.c_str(), file.empty() ? nullptr : file.c_str(),
+                type.empty() ? nullptr : type.c_str(), 0};
+  DOCINFOW* infoPointer = &info;
+  if (Event(DOCUMENTEVENT_STARTDOCPRE, sizeof infoPointer, &infoPointer, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_CANCELLED);
+    return SP_ERROR;
+  }
+  DOC_INFO_1W job{name.data(), file.empty() ? nullptr : file.data(), type.empty() ? nullptr : type.data()};
+  const DWORD jobId = StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&job));
+  if (jobId == 0) return SP_ERROR;
+  jobId_ = jobId;
+  inDoc_ = true;
+  aborted_ = false;
+  if (!start(surface_, name.data(), jobId)) {
+    KeepLastError keep;
+    AbortPrinter(printer_);
+    inDoc_ = false;
+    return SP_ERROR;
+  }
+  DWORD id = jobId;
+  if (Event(DOCUMENTEVENT_STARTDOCPOST, sizeof id, &id, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    KeepLastError keep;
+    AbortDoc();
+    return SP_ERROR;
+  }
+  return static_cast<int>(jobId);
+}
+
+int PrinterDevice::StartPage() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto start = Fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
+  if (!inDoc_ || inPage_ || start == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  if (Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
+  if (!StartPagePrinter(printer_)) return SP_ERROR;
+  inPage_ = true;
+  if (!start(surface_)) {
+    KeepLastError keep;
+    AbortDoc();
+    return SP_ERROR;
+  }
+  return 1;
+}
+
+int PrinterDevice::EndPage() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto send = Fn<PFN_DrvSendPage>(INDEX_DrvSendPage);
+  if (!inPage_ || send == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  if (Event(DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
+  const BOOL sent = send(surface_);
+  inPage_ = false;
+  const BOOL ejected = EndPagePrinter(printer_);
+  if (!sent || !ejected) {
+    // A page the driver could not send ends the job, as Windows aborts it.
+    KeepLastError keep;
+    AbortDoc();
+    return SP_ERROR;
+  }
+  if (AbortRequested()) {
+    AbortDoc();
+    SetLastError(ERROR_PRINT_CANCELLED);
+    return SP_APPABORT;
+  }
+  return 1;
+}
+
+int PrinterDevice::EndDoc() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto end = Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
+  if (!inDoc_ || end == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  if (inPage_ && EndPage() <= 0) return SP_ERROR;
+  if (Event(DOCUMENTEVENT_ENDDOCPRE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) {
+    KeepLastError keep;
+    AbortDoc();
+    return SP_ERROR;
+  }
+  const BOOL ended = end(surface_, 0);
+  inDoc_ = false;
+  const BOOL closed = ended ? EndDocPrinter(printer_) : AbortPrinter(printer_);
+  Event(DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
+  return ended && closed ? 1 : SP_ERROR;
+}
+
+int PrinterDevice::AbortDoc() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  auto end = Fn<PFN_DrvEndDoc>(INDEX_DrvEndDoc);
+  if (!inDoc_) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return SP_ERROR;
+  }
+  Event(DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
+  if (end != nullptr) end(surface_, ED_ABORTDOC);
+  inPage_ = false;
+  inDoc_ = false;
+  return AbortPrinter(printer_) ? 1 : SP_ERROR;
+}
+
+int PrinterDevice::Escape(int code, int cbIn, const void* in, int cbOut, void* out) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  DOCEVENT_ESCAPE escape{code, cbIn, const_cast<void*>(in)};
+  if (Event(DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, static_cast<ULONG>(cbOut), out) ==
+      DOCUMENTEVENT_FAILURE)
+    return -1;
+  auto drvEscape = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
+  if (drvEscape == nullptr || surface_ == nullptr) return 0;
+  return static_cast<int>(drvEscape(surface_, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
+                                    const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
+}
+
+}  // namespace platform::engine

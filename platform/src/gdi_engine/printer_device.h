@@ -1,0 +1,144 @@
+// A printer device context's driver side, as the graphics engine keeps it:
+// the printer handle, the user-interface driver that hears the document
+// events, the rendering driver enabled for the device (PDEV and surface), and
+// the job the document runs. The GDI side (platform/src/gdi/printer_dc.cpp)
+// maps an application's coordinates and objects to device terms; this side
+// turns them into DDI calls, or into the engine's own drawing where the
+// driver does not hook a call. Every call holds the device's own lock, so
+// calls from several threads are serialised per DC; the lock is recursive
+// because a driver's document event may call back into its own DC.
+#pragma once
+
+#include <windows.h>
+
+#include <winddi.h>
+#include <winddiui.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine_objects.h"
+
+namespace platform::engine {
+
+using Text16 = std::basic_string<WCHAR>;
+
+// What a drawing call draws with, in device terms.
+struct DrawStyle {
+  bool pen = true;  // false for PS_NULL
+  COLORREF penColor = 0;
+  LONG penWidth = 0;  // device pixels; 0 is a cosmetic one-pixel line
+  bool fill = true;   // false for a hollow brush
+  COLORREF fillColor = RGB(255, 255, 255);
+  MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
+  bool clipped = false;
+  std::vector<RECTL> clip;  // device rectangles when clipped
+};
+
+// A run of glyphs laid out by the GDI side: character codes and their
+// device positions on the baseline.
+struct TextRun {
+  std::string fontFile;
+  ULONG emHeight = 0;
+  std::u16string text;
+  std::vector<POINTL> positions;
+  COLORREF color = 0;
+  bool opaque = false;
+  COLORREF background = RGB(255, 255, 255);
+  RECTL bounds{};
+};
+
+// A picture in device terms: a DIB converted to 32-bit rows, top row first.
+struct Picture {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
+};
+
+// A copy of a device mode, public and private part, after checking that its
+// sizes are ones a device mode can have and that every byte they claim can be
+// read; empty with ERROR_INVALID_PARAMETER otherwise.
+std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode);
+
+class PrinterDevice {
+ public:
+  // Opens the printer, runs CREATEDCPRE, loads and enables the rendering
+  // driver with the device mode the event returned (or the caller's). Null
+  // with the last error set when a step fails; nothing stays loaded then.
+  static std::shared_ptr<PrinterDevice> Create(const Text16& printer, const DEVMODEW* devmode, bool infoContext);
+  ~PrinterDevice();
+  PrinterDevice(const PrinterDevice&) = delete;
+  PrinterDevice& operator=(const PrinterDevice&) = delete;
+
+  // CREATEDCPOST with the new DC (or none when the DC could not be made).
+  void Created(HDC hdc);
+  // DELETEDC, an abort of an open document, then the tear-down.
+  void Delete();
+
+  // The document calls: GDI's answers (> 0 success, SP_ERROR failure).
+  int StartDoc(const Text16& document, const Text16& output, const Text16& datatype);
+  int StartPage();
+  int EndPage();
+  int EndDoc();
+  int AbortDoc();
+  int Escape(int code, int cbIn, const void* in, int cbOut, void* out);
+  void SetAbortProc(ABORTPROC proc);
+  // The application asked to stop: the abort procedure answered FALSE.
+  bool AbortRequested();
+
+  // The device's capabilities as the driver filled them.
+  const GDIINFO& Info() const { return gdiInfo_; }
+  const DEVINFO& DevInfo() const { return devInfo_; }
+  bool InformationOnly() const { return infoContext_; }
+
+  // Drawing: a closed or open polyline (Béziers when `beziers`, 1 + 3n
+  // points) in device coordinates. The fill path and the stroke path may
+  // differ (a rectangle's outline stops one pixel short of its fill).
+  BOOL DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed, bool beziers,
+                  const DrawStyle& style);
+  BOOL DrawText(const TextRun& run, const DrawStyle& style);
+  BOOL DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source, const DrawStyle& style);
+
+ private:
+  PrinterDevice() = default;
+  int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
+  bool Enable(const Text16& rendererFile, const std::vector<BYTE>& devmode);
+  void Disable();
+  // The driver's function under an INDEX_Drv* number, or null.
+  template <class F>
+  F Fn(ULONG index) const {
+    return index < functions_.size() ? FunctionAs<F>(functions_[index]) : nullptr;
+  }
+  bool Hooked(FLONG hook) const { return (hooks_ & hook) != 0; }
+  CLIPOBJ* MakeClip(const DrawStyle& style) const;
+
+  std::recursive_mutex lock_;
+  Text16 printerName_;
+  HANDLE printer_ = nullptr;
+  HDC hdc_ = nullptr;
+  bool infoContext_ = false;
+  HMODULE ui_ = nullptr;
+  using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
+  DocumentEventFn documentEvent_ = nullptr;
+  std::vector<BYTE> devmode_;         // the one the driver was enabled with
+  PDEVMODEW createdOut_ = nullptr;  // CREATEDCPRE's block, until CREATEDCPOST
+  HMODULE renderer_ = nullptr;
+  bool driverEnabled_ = false;
+  std::vector<PFN> functions_;
+  HDEV hdev_ = nullptr;
+  DHPDEV dhpdev_ = nullptr;
+  HSURF hsurf_ = nullptr;
+  SURFOBJ* surface_ = nullptr;
+  FLONG hooks_ = 0;
+  GDIINFO gdiInfo_{};
+  DEVINFO devInfo_{};
+  DWORD jobId_ = 0;
+  bool inDoc_ = false;
+  bool inPage_ = false;
+  ABORTPROC abortProc_ = nullptr;
+  bool aborted_ = false;
+};
+
+}  // namespace platform::engine

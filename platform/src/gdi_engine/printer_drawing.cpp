@@ -1,0 +1,265 @@
+// A printer device's drawing: figures, text and pictures in device terms
+// become the driver's DDI calls with the engine's objects (PATHOBJ, CLIPOBJ,
+// BRUSHOBJ, LINEATTRS, STROBJ, FONTOBJ, SURFOBJ, XLATEOBJ). A call the
+// surface does not hook, or one the driver answers FALSE to, is drawn by the
+// engine on the surface instead, as Windows falls back.
+#include <windows.h>
+
+#include <winddi.h>
+
+#include <algorithm>
+
+#include <platform/testing_engine.h>
+#include "engine_objects.h"
+#include "printer_device.h"
+
+namespace platform::engine {
+namespace {
+
+using testing::BrushSpec;
+
+// A colour as a pixel value of the surface's format.
+ULONG DeviceColor(const SURFOBJ* so, COLORREF color) {
+  const ULONG r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+  switch (so->iBitmapFormat) {
+    case BMF_1BPP:
+      return color == 0 ? 0 : 1;
+    case BMF_4BPP:
+    case BMF_8BPP:
+      // Grey levels of the device's ramp.
+      return (r * 30 + g * 59 + b * 11) / 100 >> (so->iBitmapFormat == BMF_4BPP ? 4 : 0);
+    default:
+      return (r << 16) | (g << 8) | b;
+  }
+}
+
+BRUSHOBJ* SolidBrush(SURFOBJ* so, COLORREF color) {
+  BrushSpec spec;
+  spec.solidColor = DeviceColor(so, color);
+  spec.rgb = color;
+  return testing::BuildBrush(spec);
+}
+
+// Owns the engine objects of one drawing call.
+struct CallObjects {
+  std::vector<PATHOBJ*> paths;
+  std::vector<BRUSHOBJ*> brushes;
+  CLIPOBJ* clip = nullptr;
+  ~CallObjects() {
+    for (PATHOBJ* p : paths) EngDeletePath(p);
+    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
+    if (clip != nullptr) EngDeleteClip(clip);
+  }
+};
+
+PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers) {
+  Path::Batch batch;
+  batch.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | (closed ? PD_CLOSEFIGURE : 0) | (beziers ? PD_BEZIERS : 0);
+  for (const POINTL& p : points) batch.points.push_back(POINTFIX{testing::ToFix(p.x), testing::ToFix(p.y)});
+  return NewPath({batch}, 0);
+}
+
+}  // namespace
+
+CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
+  const RECTL whole{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  if (!style.clipped) return testing::BuildTrivialClip(whole);
+  std::vector<RECTL> rects;
+  for (const RECTL& r : style.clip) {
+    const RECTL cut{std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
+                    std::min(r.bottom, whole.bottom)};
+    if (cut.left < cut.right && cut.top < cut.bottom) rects.push_back(cut);
+  }
+  if (rects.empty()) return nullptr;
+  return rects.size() == 1 ? testing::BuildRectClip(rects[0]) : testing::BuildComplexClip(rects);
+}
+
+BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed,
+                               bool beziers, const DrawStyle& style) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (surface_ == nullptr || infoContext_) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  CallObjects objects;
+  objects.clip = MakeClip(style);
+  if (objects.clip == nullptr) return TRUE;  // clipped away entirely
+  POINTL brushOrigin{0, 0};
+  BOOL ok = TRUE;
+  if (style.fill && closed && fill.size() >= 2) {
+    PATHOBJ* path = FigurePath(fill, true, beziers);
+    BRUSHOBJ* brush = SolidBrush(surface_, style.fillColor);
+    objects.paths.push_back(path);
+    objects.brushes.push_back(brush);
+    auto drvFill = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(INDEX_DrvFillPath) : nullptr;
+    BOOL done = drvFill != nullptr && drvFill(surface_, path, objects.clip, brush, &brushOrigin, style.mix,
+                                              FP_ALTERNATEMODE);
+    if (!done) done = EngFillPath(surface_, path, objects.clip, brush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
+    ok = ok && done;
+  }
+  if (style.pen && stroke.size() >= 2) {
+    PATHOBJ* path = FigurePath(stroke, closed, beziers);
+    BRUSHOBJ* brush = SolidBrush(surface_, style.penColor);
+    objects.paths.push_back(path);
+    objects.brushes.push_back(brush);
+    LINEATTRS line{};
+    if (style.penWidth > 1) {
+      line.fl = LA_GEOMETRIC;
+      line.elWidth.e = static_cast<FLOATL>(style.penWidth);
+    } else {
+      line.elWidth.l = 1;
+    }
+    auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
+    BOOL done = drvStroke != nullptr &&
+                drvStroke(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+    if (!done) done = EngStrokePath(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+    ok = ok && done;
+  }
+  return ok;
+}
+
+BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (surface_ == nullptr || infoContext_) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  testing::FontSpec fontSpec;
+  fontSpec.path = run.fontFile;
+  fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
+  fontSpec.dpi = std::max<ULONG>(gdiInfo_.ulLogPixelsY, 1);
+  FONTOBJ* font = testing::BuildFont(fontSpec);
+  if (font == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  testing::StringSpec stringSpec;
+  for (std::size_t i = 0; i < run.text.size() && i < run.positions.size(); ++i)
+    stringSpec.glyphs.push_back({testing::GlyphOf(font, run.text[i]), run.positions[i]});
+  stringSpec.text = run.text;
+  stringSpec.background = run.bounds;
+  stringSpec.font = font;
+  STROBJ* string = testing::BuildString(stringSpec);
+  CallObjects objects;
+  objects.clip = MakeClip(style);
+  BOOL ok = TRUE;
+  if (objects.clip != nullptr) {
+    BRUSHOBJ* fore = SolidBrush(surface_, run.color);
+    objects.brushes.push_back(fore);
+    BRUSHOBJ* opaque = nullptr;
+    RECTL opaqueRect = run.bounds;
+    if (run.opaque) {
+      opaque = SolidBrush(surface_, run.background);
+      objects.brushes.push_back(opaque);
+    }
+    POINTL origin{0, 0};
+    auto drvText = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(INDEX_DrvTextOut) : nullptr;
+    ok = drvText != nullptr && drvText(surface_, string, font, objects.clip, nullptr,
+                                        run.opaque ? &opaqueRect : nullptr, fore, opaque, &origin, style.mix);
+    if (!ok && surface_->iType == STYPE_BITMAP && surface_->pvScan0 != nullptr) {
+      // The engine draws the glyph bitmaps itself.
+      RecordCall("EngTextOut glyphs=" + std::to_string(stringSpec.glyphs.size()));
+      const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, surface_->sizlBitmap.cx,
+                                                                       surface_->sizlBitmap.cy});
+      if (run.opaque) {
+        for (const RECTL& piece : pieces) {
+          const RECTL r{std::max(piece.left, opaqueRect.left), std::max(piece.top, opaqueRect.top),
+                        std::min(piece.right, opaqueRect.right), std::min(piece.bottom, opaqueRect.bottom)};
+          for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x) PutPixel(surface_, x, y, opaque->iSolidColor);
+        }
+      }
+      STROBJ_vEnumStart(string);
+      ULONG count = 0;
+      GLYPHPOS* glyphs = nullptr;
+      BOOL more = TRUE;
+      while (more) {
+        more = STROBJ_bEnum(string, &count, &glyphs);
+        for (ULONG g = 0; g < count; ++g) {
+          const GLYPHBITS* bits = glyphs[g].pgdf != nullptr ? glyphs[g].pgdf->pgb : nullptr;
+          if (bits == nullptr) continue;
+          const LONG stride = (bits->sizlBitmap.cx + 7) / 8;
+          for (LONG y = 0; y < bits->sizlBitmap.cy; ++y) {
+            for (LONG x = 0; x < bits->sizlBitmap.cx; ++x) {
+              if (!(bits->aj[y * stride + x / 8] & (0x80 >> (x % 8)))) continue;
+              const LONG px = glyphs[g].ptl.x + bits->ptlOrigin.x + x;
+              const LONG py = glyphs[g].ptl.y + bits->ptlOrigin.y + y;
+              for (const RECTL& piece : pieces)
+                if (px >= piece.left && px < piece.right && py >= piece.top && py < piece.bottom)
+                  PutPixel(surface_, px, py, fore->iSolidColor);
+            }
+          }
+        }
+      }
+      ok = TRUE;
+    }
+  }
+  testing::DeleteString(string);
+  testing::DeleteFont(font);
+  return ok;
+}
+
+BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source,
+                                const DrawStyle& style) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  if (surface_ == nullptr || infoContext_) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const LONG destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
+  const LONG srcWidth = source.right - source.left, srcHeight = source.bottom - source.top;
+  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return TRUE;
+  CallObjects objects;
+  objects.clip = MakeClip(style);
+  if (objects.clip == nullptr) return TRUE;
+  // The picture as an engine bitmap, 32 bits per pixel, top row first.
+  const auto MakeBitmap = [](LONG width, LONG height) {
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+    return bitmap;
+  };
+  HBITMAP bitmap = MakeBitmap(picture.width, picture.height);
+  if (bitmap == nullptr) return FALSE;
+  SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+  for (LONG y = 0; y < picture.height; ++y)
+    for (LONG x = 0; x < picture.width; ++x)
+      PutPixel(bits, x, y, picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+  XLATEOBJ* xlate = testing::BuildTrivialXlate();
+  RECTL target = dest, from = source;
+  POINTL sourcePoint{source.left, source.top};
+  BOOL ok = FALSE;
+  if (destWidth == srcWidth && destHeight == srcHeight) {
+    auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
+    ok = drvCopy != nullptr ? drvCopy(surface_, bits, objects.clip, xlate, &target, &sourcePoint)
+                            : EngCopyBits(surface_, bits, objects.clip, xlate, &target, &sourcePoint);
+  } else {
+    auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
+    ok = drvStretch != nullptr && drvStretch(surface_, bits, nullptr, objects.clip, xlate, nullptr, nullptr,
+                                             &target, &from, nullptr, COLORONCOLOR);
+    if (!ok) {
+      // The engine stretches to the target size (nearest pixel) and copies that.
+      HBITMAP stretched = MakeBitmap(destWidth, destHeight);
+      if (stretched != nullptr) {
+        SURFOBJ* out = EngLockSurface(reinterpret_cast<HSURF>(stretched));
+        for (LONG y = 0; y < destHeight; ++y) {
+          const LONG sy = source.top + y * srcHeight / destHeight;
+          for (LONG x = 0; x < destWidth; ++x) {
+            const LONG sx = source.left + x * srcWidth / destWidth;
+            PutPixel(out, x, y, picture.pixels[static_cast<std::size_t>(sy) * picture.width + sx]);
+          }
+        }
+        POINTL zero{0, 0};
+        auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
+        ok = drvCopy != nullptr ? drvCopy(surface_, out, objects.clip, xlate, &target, &zero)
+                                : EngCopyBits(surface_, out, objects.clip, xlate, &target, &zero);
+        EngUnlockSurface(out);
+        EngDeleteSurface(reinterpret_cast<HSURF>(stretched));
+      }
+    }
+  }
+  testing::DeleteXlate(xlate);
+  EngUnlockSurface(bits);
+  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
+  return ok;
+}
+
+}  // namespace platform::engine

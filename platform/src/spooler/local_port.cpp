@@ -1,0 +1,39 @@
+// The "Local Port" monitor's file ports.
+#include "local_port.h"
+
+#include <fileapi.h>
+#include <handleapi.h>
+
+namespace platform::spooler {
+
+Text FilePortTarget(World& w, const Job& job) {
+  // The document's output file wins over the port, as when printing to a file.
+  if (!job.outputFile.empty()) return job.outputFile;
+  const SpoolerPrinter* p = FindPrinter(w, job.printer);
+  if (p == nullptr) return Text();
+  const Text& port = p->port;
+  // A port named by a path ("C:\out\job.prn"); "FILE:" without an output
+  // file has nowhere to go and keeps the job.
+  const bool path = port.size() > 2 && port[1] == u':' && (port[2] == u'\\' || port[2] == u'/');
+  return path ? port : Text();
+}
+
+bool WriteJobToFile(const Job& job, const Text& file) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  for (const std::vector<BYTE>& piece : job.pieces) {
+    DWORD written = 0;
+    if (!piece.empty() &&
+        (!WriteFile(h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr) || written != piece.size())) {
+      ok = false;
+      break;
+    }
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (!ok) SetLastError(error);
+  return ok;
+}
+
+}  // namespace platform::spooler

@@ -1,0 +1,305 @@
+// A rendering driver for the printer DC tests. It logs every DDI call with
+// what it was given (device mode, paths, clips, glyph positions, pictures),
+// draws nothing itself, and reads two printer-data values: "Hooks" (the
+// HOOK_* flags its 24-bit bitmap surface hooks; all drawing by default) and
+// "Fail" (a DWORD naming the INDEX_Drv* function that answers failure).
+#include <windows.h>
+
+#include <winddi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fixture_log.h"
+
+namespace {
+
+struct Pdev {
+  HANDLE printer = nullptr;
+  HDEV hdev = nullptr;
+  HSURF surface = nullptr;
+  SIZEL size{0, 0};
+};
+
+Pdev* PdevOf(SURFOBJ* pso) {
+  return pso == nullptr ? nullptr : reinterpret_cast<Pdev*>(pso->dhpdev);
+}
+
+DWORD Setting(HANDLE printer, const WCHAR* name, DWORD fallback) {
+  DWORD type = 0, value = 0, needed = 0;
+  std::basic_string<WCHAR> copy(name);
+  if (EngGetPrinterData(printer, copy.data(), &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) !=
+          ERROR_SUCCESS ||
+      needed != sizeof value)
+    return fallback;
+  return value;
+}
+
+bool Fails(HANDLE printer, ULONG index) {
+  return Setting(printer, TEXT("Fail"), 0xFFFF) == index;
+}
+
+std::string Point(LONG x, LONG y) {
+  return "(" + std::to_string(x) + "," + std::to_string(y) + ")";
+}
+
+std::string Clip(CLIPOBJ* pco) {
+  if (pco == nullptr || pco->iDComplexity == DC_TRIVIAL) return " clip=trivial";
+  std::string text = pco->iDComplexity == DC_RECT ? " clip=rect" : " clip=complex";
+  if (pco->iDComplexity == DC_RECT) {
+    return text + Point(pco->rclBounds.left, pco->rclBounds.top) + "-" +
+           Point(pco->rclBounds.right, pco->rclBounds.bottom);
+  }
+  CLIPOBJ_cEnumStart(pco, FALSE, CT_RECTANGLES, CD_ANY, 0);
+  struct {
+    ULONG c;
+    RECTL arcl[8];
+  } batch;
+  BOOL more = TRUE;
+  while (more) {
+    more = CLIPOBJ_bEnum(pco, sizeof batch, reinterpret_cast<ULONG*>(&batch));
+    for (ULONG i = 0; i < batch.c; ++i)
+      text += Point(batch.arcl[i].left, batch.arcl[i].top) + "-" + Point(batch.arcl[i].right, batch.arcl[i].bottom);
+  }
+  return text;
+}
+
+std::string Path(PATHOBJ* ppo) {
+  std::string text;
+  PATHOBJ_vEnumStart(ppo);
+  PATHDATA pd{};
+  BOOL more = TRUE;
+  while (more) {
+    more = PATHOBJ_bEnum(ppo, &pd);
+    if (pd.flags & PD_BEZIERS) text += " beziers";
+    for (ULONG i = 0; i < pd.count; ++i) {
+      // Whole device units where the point is one, else 28.4 as is.
+      const POINTFIX& p = pd.pptfx[i];
+      text += (p.x % 16 == 0 && p.y % 16 == 0) ? " " + Point(p.x / 16, p.y / 16)
+                                               : " fix" + Point(p.x, p.y);
+    }
+    if (pd.flags & PD_CLOSEFIGURE) text += " close";
+  }
+  return text;
+}
+
+std::string Color(BRUSHOBJ* pbo) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%06X", pbo != nullptr ? pbo->iSolidColor : 0xFFFFFFFF);
+  return text;
+}
+
+DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps, ULONG* pdevcaps,
+                              ULONG cjDevInfo, DEVINFO* pdi, HDEV, LPWSTR, HANDLE hDriver) {
+  const LONG dpi = (pdm != nullptr && (pdm->dmFields & DM_PRINTQUALITY) && pdm->dmPrintQuality > 0)
+                       ? pdm->dmPrintQuality
+                       : 100;
+  FixtureLog("gr DrvEnablePDEV dpi=" + std::to_string(dpi));
+  if (hDriver == nullptr || pdevcaps == nullptr || pdi == nullptr || cjCaps < sizeof(GDIINFO) ||
+      cjDevInfo < sizeof(DEVINFO) || Fails(hDriver, INDEX_DrvEnablePDEV)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  auto* pdev = new Pdev;
+  pdev->printer = hDriver;
+  // A Letter page with a quarter-inch unprintable margin, small enough for pixel checks at low resolutions.
+  pdev->size = {dpi * 8, dpi * 21 / 2};
+  GDIINFO gdi{};
+  gdi.ulVersion = 0x5000;
+  gdi.ulTechnology = DT_RASPRINTER;
+  gdi.ulHorzSize = 203;
+  gdi.ulVertSize = 267;
+  gdi.ulHorzRes = static_cast<ULONG>(pdev->size.cx);
+  gdi.ulVertRes = static_cast<ULONG>(pdev->size.cy);
+  gdi.cBitsPixel = 24;
+  gdi.cPlanes = 1;
+  gdi.ulLogPixelsX = static_cast<ULONG>(dpi);
+  gdi.ulLogPixelsY = static_cast<ULONG>(dpi);
+  gdi.ptlPhysOffset = {dpi / 4, dpi / 4};
+  gdi.szlPhysSize = {dpi * 17 / 2, dpi * 11};
+  std::memcpy(pdevcaps, &gdi, sizeof gdi);
+  DEVINFO info{};
+  info.iDitherFormat = BMF_24BPP;
+  *pdi = info;
+  return reinterpret_cast<DHPDEV>(pdev);
+}
+
+VOID APIENTRY FixCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  FixtureLog("gr DrvCompletePDEV");
+  reinterpret_cast<Pdev*>(dhpdev)->hdev = hdev;
+}
+
+VOID APIENTRY FixDisablePDEV(DHPDEV dhpdev) {
+  FixtureLog("gr DrvDisablePDEV");
+  delete reinterpret_cast<Pdev*>(dhpdev);
+}
+
+HSURF APIENTRY FixEnableSurface(DHPDEV dhpdev) {
+  FixtureLog("gr DrvEnableSurface");
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  if (Fails(pdev->printer, INDEX_DrvEnableSurface)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const FLONG hooks = Setting(pdev->printer, TEXT("Hooks"),
+                              HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
+                                  HOOK_COPYBITS);
+  HBITMAP bitmap = EngCreateBitmap(pdev->size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
+  if (bitmap == nullptr) return nullptr;
+  pdev->surface = reinterpret_cast<HSURF>(bitmap);
+  if (!EngAssociateSurface(pdev->surface, pdev->hdev, hooks)) {
+    EngDeleteSurface(pdev->surface);
+    pdev->surface = nullptr;
+  }
+  return pdev->surface;
+}
+
+VOID APIENTRY FixDisableSurface(DHPDEV dhpdev) {
+  FixtureLog("gr DrvDisableSurface");
+  auto* pdev = reinterpret_cast<Pdev*>(dhpdev);
+  if (pdev->surface != nullptr) EngDeleteSurface(pdev->surface);
+  pdev->surface = nullptr;
+}
+
+VOID APIENTRY FixDisableDriver() {
+  FixtureLog("gr DrvDisableDriver");
+}
+
+BOOL Answer(SURFOBJ* pso, ULONG index, const std::string& line) {
+  const bool fail = Fails(PdevOf(pso)->printer, index);
+  FixtureLog(line + (fail ? " -> FALSE" : ""));
+  return fail ? FALSE : TRUE;
+}
+
+BOOL APIENTRY FixStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
+  std::string name;
+  for (const WCHAR* p = pwszDocName; p != nullptr && *p != 0; ++p) name.push_back(static_cast<char>(*p & 0x7F));
+  return Answer(pso, INDEX_DrvStartDoc, "gr DrvStartDoc " + name + " job=" + std::to_string(dwJobId));
+}
+
+BOOL APIENTRY FixStartPage(SURFOBJ* pso) {
+  // A fresh sheet is white.
+  RECTL whole{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy};
+  EngEraseSurface(pso, &whole, 0xFFFFFF);
+  return Answer(pso, INDEX_DrvStartPage, "gr DrvStartPage");
+}
+
+BOOL APIENTRY FixSendPage(SURFOBJ* pso) {
+  // The page reaches the job as one line; with "DumpInk" set, each pixel
+  // that is not white comes first as "ink (x,y)=0xRRGGBB".
+  const HANDLE printer = PdevOf(pso)->printer;
+  std::string text;
+  if (Setting(printer, TEXT("DumpInk"), 0) != 0) {
+    for (LONG y = 0; y < pso->sizlBitmap.cy; ++y) {
+      const BYTE* row = static_cast<const BYTE*>(pso->pvScan0) + y * pso->lDelta;
+      for (LONG x = 0; x < pso->sizlBitmap.cx; ++x) {
+        const BYTE* p = row + 3 * x;
+        if (p[0] == 0xFF && p[1] == 0xFF && p[2] == 0xFF) continue;
+        char color[16];
+        std::snprintf(color, sizeof color, "0x%02X%02X%02X", p[2], p[1], p[0]);
+        text += "ink " + Point(x, y) + "=" + color + "\n";
+      }
+    }
+  }
+  text += "page\n";
+  DWORD written = 0;
+  EngWritePrinter(printer, text.data(), static_cast<DWORD>(text.size()), &written);
+  return Answer(pso, INDEX_DrvSendPage, "gr DrvSendPage");
+}
+
+BOOL APIENTRY FixEndDoc(SURFOBJ* pso, FLONG fl) {
+  return Answer(pso, INDEX_DrvEndDoc, std::string("gr DrvEndDoc") + ((fl & ED_ABORTDOC) ? " abort" : ""));
+}
+
+ULONG APIENTRY FixEscape(SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID, ULONG, PVOID) {
+  FixtureLog("gr DrvEscape " + std::to_string(iEsc) + " in=" + std::to_string(cjIn));
+  return 1;
+}
+
+BOOL APIENTRY FixFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
+  return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + Color(pbo) + Clip(pco));
+}
+
+BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*,
+                            LINEATTRS* pla, MIX) {
+  return Answer(pso, INDEX_DrvStrokePath,
+                "gr DrvStrokePath" + Path(ppo) + " color=" + Color(pbo) +
+                    ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
+}
+
+BOOL APIENTRY FixTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque,
+                         BRUSHOBJ* pboFore, BRUSHOBJ*, POINTL*, MIX) {
+  std::string line = "gr DrvTextOut";
+  line += (pfo != nullptr && (pfo->flFontType & DEVICE_FONTTYPE)) ? " device" : " truetype";
+  line += " \"";
+  for (ULONG i = 0; pstro->pwszOrg != nullptr && i < pstro->cGlyphs; ++i)
+    line.push_back(static_cast<char>(pstro->pwszOrg[i] & 0x7F));
+  line += "\"";
+  STROBJ_vEnumStart(pstro);
+  ULONG count = 0;
+  GLYPHPOS* glyphs = nullptr;
+  BOOL more = TRUE;
+  while (more) {
+    more = STROBJ_bEnumPositionsOnly(pstro, &count, &glyphs);
+    for (ULONG i = 0; i < count; ++i) line += " " + Point(glyphs[i].ptl.x, glyphs[i].ptl.y);
+  }
+  line += " color=" + Color(pboFore) + (prclOpaque != nullptr ? " opaque" : "") + Clip(pco);
+  return Answer(pso, INDEX_DrvTextOut, line);
+}
+
+BOOL APIENTRY FixCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ*, RECTL* prclDest,
+                          POINTL* pptlSrc) {
+  char first[16];
+  std::snprintf(first, sizeof first, "0x%06X",
+                *reinterpret_cast<const ULONG*>(static_cast<const BYTE*>(psoSrc->pvScan0) +
+                                                pptlSrc->y * psoSrc->lDelta + pptlSrc->x * 4) &
+                    0xFFFFFF);
+  return Answer(psoDest, INDEX_DrvCopyBits,
+                "gr DrvCopyBits " + Point(prclDest->left, prclDest->top) + "-" +
+                    Point(prclDest->right, prclDest->bottom) + " first=" + first + Clip(pco));
+}
+
+BOOL APIENTRY FixStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*,
+                            POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG) {
+  return Answer(psoDest, INDEX_DrvStretchBlt,
+                "gr DrvStretchBlt " + Point(prclDest->left, prclDest->top) + "-" +
+                    Point(prclDest->right, prclDest->bottom) + " from " + Point(prclSrc->right - prclSrc->left,
+                                                                                  prclSrc->bottom - prclSrc->top) +
+                    Clip(pco));
+}
+
+BOOL APIENTRY FixBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4) {
+  FixtureLog("gr DrvBitBlt rop4=" + std::to_string(rop4));
+  return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+}
+
+template <class F>
+PFN Entry(F* function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
+DRVFN g_functions[] = {
+    {INDEX_DrvEnablePDEV, Entry(FixEnablePDEV)},       {INDEX_DrvCompletePDEV, Entry(FixCompletePDEV)},
+    {INDEX_DrvDisablePDEV, Entry(FixDisablePDEV)},     {INDEX_DrvEnableSurface, Entry(FixEnableSurface)},
+    {INDEX_DrvDisableSurface, Entry(FixDisableSurface)}, {INDEX_DrvDisableDriver, Entry(FixDisableDriver)},
+    {INDEX_DrvStartDoc, Entry(FixStartDoc)},           {INDEX_DrvEndDoc, Entry(FixEndDoc)},
+    {INDEX_DrvStartPage, Entry(FixStartPage)},         {INDEX_DrvSendPage, Entry(FixSendPage)},
+    {INDEX_DrvEscape, Entry(FixEscape)},               {INDEX_DrvFillPath, Entry(FixFillPath)},
+    {INDEX_DrvStrokePath, Entry(FixStrokePath)},       {INDEX_DrvTextOut, Entry(FixTextOut)},
+    {INDEX_DrvCopyBits, Entry(FixCopyBits)},           {INDEX_DrvStretchBlt, Entry(FixStretchBlt)},
+    {INDEX_DrvBitBlt, Entry(FixBitBlt)},
+};
+
+}  // namespace
+
+extern "C" BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+  FixtureLog("gr DrvEnableDriver");
+  if (iEngineVersion < DDI_DRIVER_VERSION_NT5 || pded == nullptr || cj < sizeof(DRVENABLEDATA)) return FALSE;
+  pded->iDriverVersion = DDI_DRIVER_VERSION_NT5;
+  pded->c = sizeof g_functions / sizeof g_functions[0];
+  pded->pdrvfn = g_functions;
+  return TRUE;
+}

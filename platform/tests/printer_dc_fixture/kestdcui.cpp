@@ -1,0 +1,105 @@
+// A user-interface driver for the printer DC tests. It logs every document
+// event, hands back at CREATEDCPRE a device mode of its own (the caller's
+// with print quality 300), and fails the event named by the printer-data
+// value "FailEvent" (a DWORD event number).
+#include <windows.h>
+
+#include <winddiui.h>
+
+#include <cstring>
+#include <string>
+
+#include "fixture_log.h"
+
+namespace {
+
+DWORD FailingEvent(HANDLE printer) {
+  DWORD type = 0, value = 0, needed = 0;
+  WCHAR name[] = TEXT("FailEvent");
+  if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) !=
+      ERROR_SUCCESS)
+    return 0;
+  return value;
+}
+
+}  // namespace
+
+extern "C" int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
+                                       PVOID pvOut) {
+  const int event = DOCUMENTEVENT_EVENT(iEsc);
+  std::string line = "ui DrvDocumentEvent " + std::to_string(event) + (hdc != nullptr ? " hdc" : " nohdc");
+  if (event == DOCUMENTEVENT_CREATEDCPRE && cbIn >= sizeof(DOCEVENT_CREATEDCPRE) && cbOut >= sizeof(PDEVMODEW)) {
+    const auto* pre = static_cast<const DOCEVENT_CREATEDCPRE*>(pvIn);
+    if (pre->pdm != nullptr) {
+      const std::size_t size = pre->pdm->dmSize + pre->pdm->dmDriverExtra;
+      auto* copy = static_cast<PDEVMODEW>(HeapAlloc(GetProcessHeap(), 0, size));
+      std::memcpy(copy, pre->pdm, size);
+      copy->dmFields |= DM_PRINTQUALITY;
+      copy->dmPrintQuality = 300;
+      *static_cast<PDEVMODEW*>(pvOut) = copy;
+      line += " handed-out";
+    }
+  }
+  if (event == DOCUMENTEVENT_CREATEDCPOST && cbIn >= sizeof(PDEVMODEW)) {
+    PDEVMODEW handed = *static_cast<PDEVMODEW*>(pvIn);
+    if (handed != nullptr) {
+      HeapFree(GetProcessHeap(), 0, handed);
+      line += " freed";
+    }
+  }
+  if (event == DOCUMENTEVENT_STARTDOCPRE && cbIn >= sizeof(DOCINFOW*)) {
+    const DOCINFOW* info = *static_cast<DOCINFOW* const*>(pvIn);
+    line += " doc=";
+    for (LPCWSTR c = info != nullptr ? info->lpszDocName : nullptr; c != nullptr && *c != 0; ++c)
+      line.push_back(static_cast<char>(*c & 0x7F));
+  }
+  if (event == DOCUMENTEVENT_STARTDOCPOST && cbIn >= sizeof(DWORD))
+    line += " job=" + std::to_string(*static_cast<const DWORD*>(pvIn));
+  if (event == DOCUMENTEVENT_ESCAPE && cbIn >= sizeof(DOCEVENT_ESCAPE))
+    line += " escape=" + std::to_string(static_cast<const DOCEVENT_ESCAPE*>(pvIn)->iEscape);
+  const bool fail = FailingEvent(hPrinter) == static_cast<DWORD>(event);
+  FixtureLog(line + (fail ? " -> -1" : ""));
+  if (fail) return DOCUMENTEVENT_FAILURE;
+  return event == DOCUMENTEVENT_ESCAPE ? DOCUMENTEVENT_UNSUPPORTED : DOCUMENTEVENT_SUCCESS;
+}
+
+// Without a sheet, the size query answers the size of the device mode the
+// printer stores; a copy writes it to the output.
+extern "C" LONG WINAPI DrvDocumentPropertySheets(PPROPSHEETUI_INFO pPSUIInfo, LPARAM lParam) {
+  auto* header = reinterpret_cast<PDOCUMENTPROPERTYHEADER>(lParam);
+  FixtureLog("ui DrvDocumentPropertySheets " + std::string(pPSUIInfo == nullptr ? "nosheet" : "sheet") +
+             " mode=" + std::to_string(header != nullptr ? header->fMode : 0));
+  if (pPSUIInfo != nullptr || header == nullptr) return -1;
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmDriverExtra = 16;
+  dm.dmFields = DM_ORIENTATION;
+  dm.dmOrientation = 1;
+  const DWORD whole = sizeof dm + 16;
+  header->cbOut = whole;
+  if (header->fMode == 0 || header->pdmOut == nullptr) return static_cast<LONG>(whole);
+  std::memset(header->pdmOut, 0, whole);
+  std::memcpy(header->pdmOut, &dm, sizeof dm);
+  if (header->pdmIn != nullptr && (header->fMode & DM_IN_BUFFER) && (header->pdmIn->dmFields & DM_ORIENTATION))
+    header->pdmOut->dmOrientation = header->pdmIn->dmOrientation;
+  return 1;
+}
+
+// Two papers: Letter (1) and A4 (9).
+extern "C" DWORD WINAPI DrvDeviceCapabilities(HANDLE, PWSTR, WORD iDevCap, VOID* pvOutput, PDEVMODEW) {
+  FixtureLog("ui DrvDeviceCapabilities " + std::to_string(iDevCap));
+  if (iDevCap != DC_PAPERS) return static_cast<DWORD>(-1);
+  if (pvOutput != nullptr) {
+    auto* papers = static_cast<WORD*>(pvOutput);
+    papers[0] = 1;
+    papers[1] = 9;
+  }
+  return 2;
+}
+
+extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM) {
+  std::string name;
+  for (LPCWSTR c = pPrinterName; c != nullptr && *c != 0; ++c) name.push_back(static_cast<char>(*c & 0x7F));
+  FixtureLog("ui DrvPrinterEvent " + std::to_string(DriverEvent) + " " + name + " flags=" + std::to_string(Flags));
+  return TRUE;
+}

@@ -1,0 +1,503 @@
+// Printer device contexts drive a user-interface driver and a rendering
+// driver as Windows does: one job's document events and DDI calls in their
+// interleaved order, failures at each step, mapping modes and clips reaching
+// the driver as device points and rectangles, text positions, the engine's
+// fallback drawing, bad input, and nothing left behind.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <windows.h>
+
+#include <winddi.h>
+#include <winddiui.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+namespace pt = platform::testing;
+
+namespace {
+
+const WCHAR kPrinter[] = TEXT("Kest DC Printer");
+
+std::vector<std::string> Log() {
+  std::vector<std::string> lines;
+  for (const std::u16string& line : pt::TakeDebugOutput()) {
+    std::string narrow;
+    for (char16_t c : line)
+      if (c != u'\n' && c != u'\r') narrow.push_back(static_cast<char>(c));
+    lines.push_back(narrow);
+  }
+  return lines;
+}
+
+pt::SpoolerDataValue Dword(const char16_t* name, DWORD value) {
+  pt::SpoolerDataValue v;
+  v.name = name;
+  v.type = REG_DWORD;
+  v.bytes.assign(reinterpret_cast<const BYTE*>(&value), reinterpret_cast<const BYTE*>(&value) + sizeof value);
+  return v;
+}
+
+std::vector<BYTE> DevMode(short quality) {
+  DEVMODEW dm{};
+  dm.dmSize = sizeof dm;
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmFields = DM_PRINTQUALITY;
+  dm.dmPrintQuality = quality;
+  const auto* bytes = reinterpret_cast<const BYTE*>(&dm);
+  return std::vector<BYTE>(bytes, bytes + sizeof dm);
+}
+
+class PrinterDcTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pt::ResetFileSystem();
+    Configure({});
+    objects_ = pt::LiveEngineObjectCount();
+    handles_ = pt::LiveHandleCount();
+    dcs_ = pt::LiveDcCount();
+    threads_ = pt::LiveThreadCount();
+    Log();
+  }
+  void TearDown() override {
+    pt::ClearFailures();
+    pt::ClearBadPointers();
+    EXPECT_EQ(pt::LiveEngineObjectCount(), objects_) << "an engine object leaked";
+    EXPECT_EQ(pt::LiveHandleCount(), handles_) << "a handle leaked";
+    EXPECT_EQ(pt::LiveDcCount(), dcs_) << "a DC leaked";
+    EXPECT_EQ(pt::LiveThreadCount(), threads_) << "a thread was left running";
+    EXPECT_EQ(pt::ModuleUseCount(u"kestdcgr.dll"), 0u);
+    EXPECT_EQ(pt::ModuleUseCount(u"kestdcui.dll"), 0u);
+    pt::ResetSpooler();
+  }
+  // A world with one printer of the fixture drivers and the given printer data.
+  static void Configure(std::vector<pt::SpoolerDataValue> data) {
+    pt::SpoolerDescription world;
+    pt::SpoolerDriver driver;
+    driver.name = u"Kest DC Driver";
+    driver.driverPath = u"kestdcgr.dll";
+    driver.configFile = u"kestdcui.dll";
+    driver.dataFile = u"kestdc.xrs";
+    world.drivers.push_back(driver);
+    pt::SpoolerPort port;
+    port.name = u"LPT1:";
+    world.ports.push_back(port);
+    pt::SpoolerPrinter printer;
+    printer.name = kPrinter;
+    printer.port = u"LPT1:";
+    printer.driver = u"Kest DC Driver";
+    printer.defaultDevMode = DevMode(100);
+    printer.data = std::move(data);
+    world.printers.push_back(printer);
+    pt::ConfigureSpooler(world);
+  }
+  static HDC Create(short quality = 100) {
+    const std::vector<BYTE> dm = DevMode(quality);
+    return CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data()));
+  }
+  static int Start(HDC dc, const WCHAR* name = TEXT("Report")) {
+    DOCINFOW info{sizeof(DOCINFOW), name, nullptr, nullptr, 0};
+    return StartDocW(dc, &info);
+  }
+  std::size_t objects_ = 0, handles_ = 0, dcs_ = 0, threads_ = 0;
+};
+
+TEST_F(PrinterDcTest, OneJobGivesTheInterleavedSequenceOfEventsAndDdiCalls) {
+  HDC dc = Create(600);
+  ASSERT_NE(dc, nullptr);
+  // The user-interface driver's device mode (quality 300) is the one the renderer is enabled with.
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+  const int job = Start(dc);
+  ASSERT_GT(job, 0);
+  ASSERT_GT(StartPage(dc), 0);
+  TextOutW(dc, 30, 30, TEXT("Hi"), 2);
+  Rectangle(dc, 10, 20, 110, 70);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Ellipse(dc, 0, 0, 40, 20);
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  const DWORD pixels[2] = {0x00112233, 0x00445566};
+  EXPECT_EQ(StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, pixels, &bmi, DIB_RGB_COLORS, SRCCOPY), 1);
+  const char input[3] = {1, 2, 3};
+  EXPECT_EQ(ExtEscape(dc, 0x5100, 3, input, 0, nullptr), 1);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  const std::string id = std::to_string(job);
+  const std::vector<std::string> expected = {
+      "ui DrvDocumentEvent 1 nohdc handed-out",
+      "gr DrvEnableDriver",
+      "gr DrvEnablePDEV dpi=300",
+      "gr DrvCompletePDEV",
+      "gr DrvEnableSurface",
+      "ui DrvDocumentEvent 2 hdc freed",
+      "ui DrvDocumentEvent 5 hdc doc=Report",
+      "gr DrvStartDoc Report job=" + id,
+      "ui DrvDocumentEvent 13 hdc job=" + id,
+      "ui DrvDocumentEvent 6 hdc",
+      "gr DrvStartPage",
+      "TEXT",
+      "gr DrvFillPath (10,20) (110,20) (110,70) (10,70) close color=0xFFFFFF clip=trivial",
+      "gr DrvStrokePath (10,20) (109,20) (109,69) (10,69) close color=0x000000 cosmetic clip=trivial",
+      "ui DrvDocumentEvent 7 hdc",
+      "gr DrvSendPage",
+      "ui DrvDocumentEvent 6 hdc",
+      "gr DrvStartPage",
+      "gr DrvFillPath beziers (40,10) (40,4) (31,0) (20,0) (9,0) (0,4) (0,10) (0,16) (9,20) (20,20) (31,20) "
+      "(40,16) (40,10) close color=0xFFFFFF clip=trivial",
+      "gr DrvStrokePath beziers (40,10) (40,4) (31,0) (20,0) (9,0) (0,4) (0,10) (0,16) (9,20) (20,20) (31,20) "
+      "(40,16) (40,10) close color=0x000000 cosmetic clip=trivial",
+      "gr DrvCopyBits (5,6)-(7,7) first=0x112233 clip=trivial",
+      "ui DrvDocumentEvent 11 hdc escape=20736",
+      "gr DrvEscape 20736 in=3",
+      "ui DrvDocumentEvent 7 hdc",
+      "gr DrvSendPage",
+      "ui DrvDocumentEvent 8 hdc",
+      "gr DrvEndDoc",
+      "ui DrvDocumentEvent 12 hdc",
+      "ui DrvDocumentEvent 10 hdc",
+      "gr DrvDisableSurface",
+      "gr DrvDisablePDEV",
+      "gr DrvDisableDriver",
+  };
+  std::vector<std::string> log = Log();
+  // The text line is checked on its own below; its glyph positions depend on the font's metrics.
+  ASSERT_EQ(log.size(), expected.size());
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (expected[i] == "TEXT")
+      EXPECT_EQ(log[i].rfind("gr DrvTextOut truetype \"Hi\" (30,", 0), 0u) << log[i];
+    else
+      EXPECT_EQ(log[i], expected[i]) << "line " << i;
+  }
+  // The pages the renderer wrote reached the job, which ended.
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].ended);
+  EXPECT_FALSE(jobs[0].aborted);
+  const std::vector<BYTE> bytes = jobs[0].Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page\npage\n");
+}
+
+TEST_F(PrinterDcTest, AFailedStartDocPreMakesNoJobAndAFailedSendPageAbortsIt) {
+  Configure({Dword(u"FailEvent", DOCUMENTEVENT_STARTDOCPRE)});
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_LE(Start(dc), 0);
+  EXPECT_TRUE(pt::SpoolerJobs(kPrinter).empty());
+  for (const std::string& line : Log()) EXPECT_EQ(line.find("DrvStartDoc"), std::string::npos) << line;
+  ASSERT_TRUE(DeleteDC(dc));
+
+  Configure({Dword(u"Fail", INDEX_DrvSendPage)});
+  dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Log();
+  EXPECT_LE(EndPage(dc), 0);
+  const std::vector<std::string> expected = {"ui DrvDocumentEvent 7 hdc", "gr DrvSendPage -> FALSE",
+                                             "ui DrvDocumentEvent 9 hdc", "gr DrvEndDoc abort"};
+  EXPECT_EQ(Log(), expected);
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].aborted);
+  EXPECT_LE(EndDoc(dc), 0);  // nothing left to end
+  ASSERT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrinterDcTest, AFailingEnableStepLeavesNothingLoaded) {
+  struct Case {
+    std::vector<pt::SpoolerDataValue> data;
+    DWORD error;
+  };
+  const Case cases[] = {
+      {{Dword(u"Fail", INDEX_DrvEnablePDEV)}, ERROR_NOT_ENOUGH_MEMORY},
+      {{Dword(u"Fail", INDEX_DrvEnableSurface)}, ERROR_NOT_ENOUGH_MEMORY},
+      {{Dword(u"FailEvent", DOCUMENTEVENT_CREATEDCPRE)}, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    Configure(c.data);
+    SetLastError(0);
+    EXPECT_EQ(Create(), nullptr);
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(pt::ModuleUseCount(u"kestdcgr.dll"), 0u);
+    EXPECT_EQ(pt::ModuleUseCount(u"kestdcui.dll"), 0u);
+    EXPECT_EQ(pt::LiveEngineObjectCount(), objects_);
+  }
+  // A device mode the driver handed out is freed even when no DC came of it.
+  Configure({Dword(u"Fail", INDEX_DrvEnableSurface)});
+  Log();
+  EXPECT_EQ(Create(), nullptr);
+  const std::vector<std::string> log = Log();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "ui DrvDocumentEvent 2 nohdc freed");
+  // Failures of the layer's own steps.
+  for (const char* step : {"OpenPrinterW", "LoadLibraryW", "CreateDCW"}) {
+    Configure({});
+    pt::FailNthCall(step, 1);
+    EXPECT_EQ(Create(), nullptr) << step;
+    pt::ClearFailures();
+    EXPECT_EQ(pt::ModuleUseCount(u"kestdcgr.dll"), 0u) << step;
+  }
+}
+
+TEST_F(PrinterDcTest, MappingModesAndClipsReachTheDriverInDevicePoints) {
+  struct Case {
+    const char* name;
+    int mode;
+    SIZE window;
+    SIZE viewport;
+    RECT rect;
+    const char* expected;
+  };
+  // 300 dpi: 1 mm is 300 / 25.4 device pixels; MM_LOMETRIC's y grows upwards.
+  const Case cases[] = {
+      {"MM_TEXT", MM_TEXT, {1, 1}, {1, 1}, {10, 20, 110, 70}, "(10,20) (110,20) (110,70) (10,70)"},
+      {"MM_LOMETRIC", MM_LOMETRIC, {1, 1}, {1, 1}, {254, -254, 508, -508}, "(300,300) (600,300) (600,600) (300,600)"},
+      {"MM_ANISOTROPIC", MM_ANISOTROPIC, {100, 100}, {300, 150}, {10, 20, 110, 70},
+       "(30,30) (330,30) (330,105) (30,105)"},
+  };
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  for (const Case& c : cases) {
+    SetMapMode(dc, c.mode);
+    SetWindowExtEx(dc, c.window.cx, c.window.cy, nullptr);
+    SetViewportExtEx(dc, c.viewport.cx, c.viewport.cy, nullptr);
+    Log();
+    ASSERT_TRUE(Rectangle(dc, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom)) << c.name;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0], std::string("gr DrvFillPath ") + c.expected + " close color=0xFFFFFF clip=trivial") << c.name;
+  }
+  // Two rectangles of a region reach the driver as a complex clip.
+  SetMapMode(dc, MM_TEXT);
+  HRGN a = CreateRectRgn(0, 0, 50, 50), b = CreateRectRgn(100, 100, 150, 120);
+  CombineRgn(a, a, b, RGN_OR);
+  SelectClipRgn(dc, a);
+  Log();
+  Rectangle(dc, 0, 0, 200, 200);
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("clip=complex(0,0)-(50,50)(100,100)-(150,120)"), std::string::npos) << log[0];
+  SelectClipRgn(dc, nullptr);
+  DeleteObject(a);
+  DeleteObject(b);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, SpacingArrayGivesTheGlyphPositions) {
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SetTextAlign(dc, TA_BASELINE);
+  const INT dx[3] = {40, 25, 60};
+  Log();
+  ASSERT_TRUE(ExtTextOutW(dc, 100, 200, 0, nullptr, TEXT("abc"), 3, dx));
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("gr DrvTextOut truetype \"abc\" (100,200) (140,200) (165,200) color=0x000000", 0), 0u)
+      << log[0];
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, TheEngineDrawsWhatTheDriverDoesNotHook) {
+  // No path or text hooks: the engine draws on the driver's bitmap surface,
+  // whose non-white pixels the fixture lists when it sends the page.
+  Configure({Dword(u"Hooks", HOOK_BITBLT | HOOK_COPYBITS), Dword(u"DumpInk", 1)});
+  HDC dc = Create(100);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  HPEN red = CreatePen(PS_SOLID, 0, RGB(255, 0, 0));
+  HGDIOBJ old = SelectObject(dc, red);
+  pt::TakeEngineCalls();
+  Log();
+  MoveToEx(dc, 10, 5, nullptr);
+  ASSERT_TRUE(LineTo(dc, 14, 5));
+  EXPECT_EQ(pt::TakeEngineCalls(), std::vector<std::string>{"EngStrokePath"});
+  ASSERT_TRUE(TextOutW(dc, 40, 40, TEXT("I"), 1));
+  EXPECT_EQ(pt::TakeEngineCalls(), std::vector<std::string>{"EngTextOut glyphs=1"});
+  EXPECT_TRUE(Log().empty()) << "the driver drew what it does not hook";
+  SelectObject(dc, old);
+  DeleteObject(red);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  const std::vector<BYTE> bytes = pt::SpoolerJobs(kPrinter).at(0).Bytes();
+  const std::string page(bytes.begin(), bytes.end());
+  // The line's five pixels, both ends included, in red.
+  const std::string line = "ink (10,5)=0xFF0000\nink (11,5)=0xFF0000\nink (12,5)=0xFF0000\n"
+                           "ink (13,5)=0xFF0000\nink (14,5)=0xFF0000\n";
+  EXPECT_EQ(page.rfind(line, 0), 0u) << page.substr(0, 200);
+  // The glyph's black pixels lie below and right of the text's top-left corner.
+  std::size_t glyphPixels = 0;
+  for (std::size_t at = page.find("=0x000000"); at != std::string::npos; at = page.find("=0x000000", at + 1))
+    ++glyphPixels;
+  EXPECT_GT(glyphPixels, 3u);
+  EXPECT_EQ(page.find("ink (39,"), std::string::npos);
+}
+
+TEST_F(PrinterDcTest, BadInputFailsWithInvalidParameter) {
+  // A device mode whose size is not one a device mode has, or whose private part runs past the block.
+  std::vector<BYTE> dm = DevMode(300);
+  reinterpret_cast<DEVMODEW*>(dm.data())->dmSize = 12;
+  SetLastError(0);
+  EXPECT_EQ(CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data())), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  dm = DevMode(300);
+  reinterpret_cast<DEVMODEW*>(dm.data())->dmDriverExtra = 4096;
+  pt::MarkBadPointer(dm.data() + dm.size(), 4096);
+  SetLastError(0);
+  EXPECT_EQ(CreateDCW(nullptr, kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(dm.data())), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(Log().empty()) << "a driver saw a bad device mode";
+  pt::ClearBadPointers();
+
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  // A document name without a terminator before unreadable memory.
+  std::vector<WCHAR> name(8, u'x');
+  pt::MarkBadPointer(name.data() + name.size(), 64);
+  DOCINFOW info{sizeof(DOCINFOW), name.data(), nullptr, nullptr, 0};
+  SetLastError(0);
+  EXPECT_LE(StartDocW(dc, &info), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(pt::SpoolerJobs(kPrinter).empty());
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // A picture header claiming more rows than its bits hold.
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, 100, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  std::vector<DWORD> bits(4 * 2);
+  pt::MarkBadPointer(bits.data() + bits.size(), 4 * 98 * 4);
+  Log();
+  SetLastError(0);
+  EXPECT_EQ(StretchDIBits(dc, 0, 0, 4, 100, 0, 0, 4, 100, bits.data(), &bmi, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(Log().empty()) << "the driver saw a bad picture";
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, InformationContextAnswersCapsButPrintsNothing) {
+  HDC ic = CreateICW(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(ic, nullptr);
+  EXPECT_EQ(GetDeviceCaps(ic, TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_EQ(GetDeviceCaps(ic, LOGPIXELSY), 300);  // the fixture's own device mode
+  EXPECT_EQ(GetDeviceCaps(ic, PHYSICALWIDTH), 300 * 17 / 2);
+  EXPECT_EQ(GetDeviceCaps(ic, PHYSICALOFFSETX), 75);
+  EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 2400);
+  EXPECT_EQ(GetDeviceCaps(ic, BITSPIXEL), 24);
+  EXPECT_LE(Start(ic), 0);
+  EXPECT_TRUE(pt::SpoolerJobs(kPrinter).empty());
+  EXPECT_TRUE(DeleteDC(ic));
+}
+
+TEST_F(PrinterDcTest, TheSpoolerAsksTheUserInterfaceDriver) {
+  // DocumentPropertiesW: the size query, then a copy that merges the caller's orientation.
+  WCHAR name[64];
+  lstrcpyW(name, kPrinter);
+  const LONG size = DocumentPropertiesW(nullptr, nullptr, name, nullptr, nullptr, 0);
+  EXPECT_EQ(size, static_cast<LONG>(sizeof(DEVMODEW) + 16));
+  std::vector<BYTE> out(static_cast<std::size_t>(size));
+  DEVMODEW in{};
+  in.dmSize = sizeof in;
+  in.dmFields = DM_ORIENTATION;
+  in.dmOrientation = 2;
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), &in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const auto* merged = reinterpret_cast<const DEVMODEW*>(out.data());
+  EXPECT_EQ(merged->dmOrientation, 2);
+  EXPECT_EQ(merged->dmDriverExtra, 16);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ui DrvDocumentPropertySheets nosheet mode=0",
+                                             "ui DrvDocumentPropertySheets nosheet mode=0",
+                                             "ui DrvDocumentPropertySheets nosheet mode=10"}));
+  // A bad input device mode never reaches the driver.
+  in.dmSize = 3;
+  EXPECT_EQ(DocumentPropertiesW(nullptr, nullptr, name, reinterpret_cast<PDEVMODEW>(out.data()), &in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
+            -1);
+  EXPECT_TRUE(Log().empty());
+
+  // DeviceCapabilitiesW(DC_PAPERS): the count first, then the list.
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, DC_PAPERS, nullptr, nullptr), 2);
+  WORD papers[2] = {0, 0};
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers), nullptr), 2);
+  EXPECT_EQ(papers[0], 1);
+  EXPECT_EQ(papers[1], 9);
+  EXPECT_EQ(DeviceCapabilitiesW(kPrinter, nullptr, DC_BINS, nullptr, nullptr), -1);
+  EXPECT_EQ(DeviceCapabilitiesW(TEXT("Nowhere"), nullptr, DC_PAPERS, nullptr, nullptr), -1);
+  Log();
+
+  // AddPrinterW: the driver hears PRINTER_EVENT_INITIALIZE before the caller has the handle.
+  WCHAR added[] = TEXT("Kest Added");
+  WCHAR port[] = TEXT("LPT1:");
+  WCHAR driver[] = TEXT("Kest DC Driver");
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = added;
+  info.pPortName = port;
+  info.pDriverName = driver;
+  HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ui DrvPrinterEvent 3 Kest Added flags=0"}));
+  EXPECT_EQ(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info)), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINTER_ALREADY_EXISTS));
+  ClosePrinter(h);
+}
+
+TEST_F(PrinterDcTest, AJobOnAFilePortEndsInItsFile) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW info{sizeof(DOCINFOW), TEXT("To file"), TEXT("C:\\job.prn"), nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  HANDLE file = CreateFileW(TEXT("C:\\job.prn"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char bytes[16] = {};
+  DWORD read = 0;
+  ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(std::string(bytes, read), "page\n");
+}
+
+BOOL CALLBACK StopPrinting(HDC, int) {
+  return FALSE;
+}
+
+TEST_F(PrinterDcTest, AnAbortProcedureStopsItsOwnJobOnly) {
+  HDC stopped = Create();
+  HDC other = Create();
+  ASSERT_NE(stopped, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_GT(SetAbortProc(stopped, StopPrinting), 0);
+  ASSERT_GT(Start(stopped, TEXT("Stopped")), 0);
+  ASSERT_GT(Start(other, TEXT("Other")), 0);
+  ASSERT_GT(StartPage(stopped), 0);
+  ASSERT_GT(StartPage(other), 0);
+  EXPECT_EQ(EndPage(stopped), SP_APPABORT);
+  EXPECT_GT(EndPage(other), 0);
+  EXPECT_GT(EndDoc(other), 0);
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_TRUE(jobs[0].aborted);
+  EXPECT_FALSE(jobs[1].aborted);
+  EXPECT_TRUE(DeleteDC(stopped));
+  EXPECT_TRUE(DeleteDC(other));
+}
+
+}  // namespace
