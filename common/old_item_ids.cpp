@@ -3,6 +3,7 @@
 #include "old_item_ids.h"
 
 #include "dm_client.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 
 namespace {
@@ -86,10 +87,6 @@ constexpr TrayRow kTrays[] = {
 };
 static_assert(sizeof(kTrays) / sizeof(kTrays[0]) == 16);
 
-constexpr WORD kPaperLength = 9;
-constexpr WORD kPaperWidth = 10;
-constexpr WORD kResolution = 20;
-constexpr WORD kYResolution = 21;
 // 28,000 dots times 254 tenths of a millimetre per inch.
 constexpr INT kDotTenths = 7112000;
 
@@ -157,8 +154,8 @@ BOOL ITEM_GetTrayItemIdsByFirst(WORD wFirst, WORD* pwFourth, WORD* pwFifth) {
 BOOL DEVM_ClampResolution(LPVOID pSettings) {
   if (pSettings == nullptr) return FALSE;
   INT length = 0, width = 0, resolution = 0;
-  if (!ReadShort(pSettings, kPaperLength, &length) || !ReadShort(pSettings, kPaperWidth, &width) ||
-      !ReadShort(pSettings, kResolution, &resolution) || length <= 0 || width <= 0)
+  if (!ReadShort(pSettings, SETID_PAPER_LENGTH, &length) || !ReadShort(pSettings, SETID_PAPER_WIDTH, &width) ||
+      !ReadShort(pSettings, SETID_PRINT_QUALITY, &resolution) || length <= 0 || width <= 0)
     return FALSE;
   const INT limit = kDotTenths / (length > width ? length : width);
   if (resolution <= limit) return TRUE;
@@ -172,6 +169,6 @@ BOOL DEVM_ClampResolution(LPVOID pSettings) {
   } else {
     return FALSE;
   }
-  return DMAC_SetValue(kResolution, pSettings, nullptr, DMA_TYPE_SHORT, sizeof lowered, &lowered) == DMA_OK &&
-         DMAC_SetValue(kYResolution, pSettings, nullptr, DMA_TYPE_SHORT, sizeof lowered, &lowered) == DMA_OK;
+  return DMAC_SetValue(SETID_PRINT_QUALITY, pSettings, nullptr, DMA_TYPE_SHORT, sizeof lowered, &lowered) == DMA_OK &&
+         DMAC_SetValue(SETID_Y_RESOLUTION, pSettings, nullptr, DMA_TYPE_SHORT, sizeof lowered, &lowered) == DMA_OK;
 }

@@ -3,6 +3,10 @@
 
 #include <windows.h>
 
+// Characters of one formatted log line: wsprintfW's own limit, terminator
+// included.
+constexpr int kTraceLineCapacity = 1024;
+
 // The log file's name in the driver's role, supplied by the role's source.
 LPCWSTR TraceRoleFileName();
 

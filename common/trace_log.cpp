@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kFormatCapacity = 1024;  // wsprintfW's own limit, terminator included
 constexpr int kAnsiCapacity = 1030;    // any accepted line, double-byte, with CR LF
 constexpr int kMaxLogValue = 10;       // longer "Log" values leave the trace off
 constexpr WCHAR kLogFolder[] = TEXT("c:\\DEBUG_LOG");
@@ -165,15 +164,15 @@ BOOL TraceWriteText(LPCWSTR pszText) {
   Locked locked;
   SYSTEMTIME now = {};
   GetLocalTime(&now);
-  WCHAR line[kFormatCapacity] = {};
+  WCHAR line[kTraceLineCapacity] = {};
   const int prefix =
       wsprintfW(line, TEXT("%02d-%02d-%04d %02d:%02d:%02d P[%08x] T[%08x] "), now.wMonth, now.wDay, now.wYear,
                 now.wHour, now.wMinute, now.wSecond, GetCurrentProcessId(), GetCurrentThreadId());
   if (prefix <= 0 || prefix + lstrlenW(pszText) > TRACE_MAX_LINE) return FALSE;
-  const int length = AppendBounded(line, prefix, kFormatCapacity, pszText);
+  const int length = AppendBounded(line, prefix, kTraceLineCapacity, pszText);
 
   if ((ReadFlags() & TRACE_DEBUGGER) != 0) {
-    AppendBounded(line, length, kFormatCapacity, TEXT("\r\n"));
+    AppendBounded(line, length, kTraceLineCapacity, TEXT("\r\n"));
     OutputDebugStringW(line);
     return TRUE;
   }
@@ -240,7 +239,7 @@ BOOL TRACE_LogEnter(LPCWSTR pszFunction) {
 
 BOOL TRACE_LogExit(LPCWSTR pszFormat, ...) {
   if (pszFormat == nullptr || !TraceIsOn(TRACE_ENTRY_EXIT)) return FALSE;
-  WCHAR text[kFormatCapacity + 1] = {};
+  WCHAR text[kTraceLineCapacity + 1] = {};
   va_list args;
   va_start(args, pszFormat);
   wvsprintfW(text, pszFormat, args);
@@ -251,7 +250,7 @@ BOOL TRACE_LogExit(LPCWSTR pszFormat, ...) {
 
 BOOL TRACE_Print(LPCWSTR pszFormat, ...) {
   if (pszFormat == nullptr || !TraceIsOn(0)) return FALSE;
-  WCHAR text[kFormatCapacity + 1] = {};
+  WCHAR text[kTraceLineCapacity + 1] = {};
   va_list args;
   va_start(args, pszFormat);
   wvsprintfW(text, pszFormat, args);

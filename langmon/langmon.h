@@ -3,6 +3,10 @@
 
 #include "lm_record.h"
 
+// The universal exit language sequence that opens and closes every PJL job.
+constexpr char LM_UEL[] = "\x1B%-12345X";
+constexpr DWORD LM_UEL_LENGTH = sizeof LM_UEL - 1;
+
 // ---- lm_entry.cpp: library start-up and the monitor table -----------------
 extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID reserved);
 extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor);

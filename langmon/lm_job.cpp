@@ -22,7 +22,6 @@ constexpr DWORD kFlushLimitMs = 60000;
 constexpr DWORD kTcpPendingCheckMs = 1000;
 constexpr DWORD kTrailerBytes = 51;  // the trailer with a 24-character identifier
 constexpr DWORD kHeaderCapacity = 1024;
-constexpr DWORD kUelLength = 9;
 
 PortRecord* RecordOf(HANDLE hPort) {
   auto* record = static_cast<PortRecord*>(hPort);
@@ -194,7 +193,7 @@ BOOL WriteOwnHeader(PortRecord* record, LPDWORD written, BOOL owned) {
   }
   if (record->beganWithUel) {
     // The driver's own UEL gives way to the monitor's framing.
-    *written = kUelLength;
+    *written = LM_UEL_LENGTH;
     if (owned) LM_ReleaseBusy(record);
     return FALSE;
   }
