@@ -8,8 +8,8 @@ namespace {
 
 constexpr WORD kCustomWidth = SETID_CUSTOM_WIDTH;
 constexpr WORD kCustomLength = SETID_CUSTOM_LENGTH;
-constexpr WORD kPaperLength = SETID_PAPER_LENGTH;
-constexpr WORD kPaperWidth = SETID_PAPER_WIDTH;
+constexpr WORD kPaperLengthId = SETID_PAPER_LENGTH;
+constexpr WORD kPaperWidthId = SETID_PAPER_WIDTH;
 
 // Copies one setting to another with the type and size it was read with.
 bool CopySetting(WORD from, WORD to, LPVOID pSettings, LPVOID pPrinterSettings) {
@@ -58,12 +58,12 @@ BOOL DMAC_GetCustomPaperExtent(LPVOID pSettings, LPVOID pPrinterSettings, ULONG_
 
 BOOL DEVM_CopyPaperExtent(INT nDirection, LPVOID pSettings, LPVOID pPrinterSettings) {
   if (nDirection == 0) {
-    return CopySetting(kCustomLength, kPaperLength, pSettings, pPrinterSettings) &&
-           CopySetting(kCustomWidth, kPaperWidth, pSettings, pPrinterSettings);
+    return CopySetting(kCustomLength, kPaperLengthId, pSettings, pPrinterSettings) &&
+           CopySetting(kCustomWidth, kPaperWidthId, pSettings, pPrinterSettings);
   }
   if (nDirection == 1) {
-    return CopySetting(kPaperLength, kCustomLength, pSettings, pPrinterSettings) &&
-           CopySetting(kPaperWidth, kCustomWidth, pSettings, pPrinterSettings);
+    return CopySetting(kPaperLengthId, kCustomLength, pSettings, pPrinterSettings) &&
+           CopySetting(kPaperWidthId, kCustomWidth, pSettings, pPrinterSettings);
   }
   return FALSE;
 }

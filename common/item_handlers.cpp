@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr WORD kSpecVersion = 0x0401;  // DM_SPECVERSION
+constexpr WORD kDmSpecVersion = 0x0401;  // DM_SPECVERSION
 constexpr WORD kPublicSize = sizeof(DEVMODEW);
 constexpr WORD kOldPublicSize = 212;  // the device mode without its last two fields
 constexpr WORD kPrivateSize = DMA_DEVMODE_SIZE - sizeof(DEVMODEW);
@@ -117,8 +117,8 @@ INT ITEM_DeviceNameHandler(ModelContext*, WORD wMode, WORD wId, LPVOID pArgs) {
 INT ITEM_SpecVersionHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {
   if (pArgs == nullptr) return 0;
   if (ItemDefaultArgs* args = DefaultArgs(wMode, pArgs))
-    return DeliverNumber(args, DMA_TYPE_WORD, kSpecVersion);
-  return IsJudging(wMode) && CheckedNumber(pArgs, DMA_TYPE_WORD) == kSpecVersion ? 1 : 0;
+    return DeliverNumber(args, DMA_TYPE_WORD, kDmSpecVersion);
+  return IsJudging(wMode) && CheckedNumber(pArgs, DMA_TYPE_WORD) == kDmSpecVersion ? 1 : 0;
 }
 
 INT ITEM_DmSizeHandler(ModelContext*, WORD wMode, WORD, LPVOID pArgs) {

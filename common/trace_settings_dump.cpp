@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kFormatCapacity = 1024;  // wsprintfW's own limit, terminator included
+constexpr int kDumpLineCapacity = 1024;  // wsprintfW's own limit, terminator included
 
 // Writes one line of a settings dump.
 void DumpOneSetting(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
@@ -19,7 +19,7 @@ void DumpOneSetting(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
   ULONG_PTR value = 0;
   if (wFuncID == 0 || DMAC_GetValue(wFuncID, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK)
     return;
-  WCHAR line[kFormatCapacity] = {};
+  WCHAR line[kDumpLineCapacity] = {};
   if (TraceIsSecretSetting(wFuncID)) {
     wsprintfW(line, TEXT("[0x%04x] = [***]"), wFuncID);
     TraceWriteText(line);
@@ -53,7 +53,7 @@ void DumpOneSetting(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings) {
       wsprintfW(line, TEXT("[0x%04x] = [0x%x]"), wFuncID, low & 0xFF);
       break;
     default:
-      lstrcpynW(line, TEXT("???"), kFormatCapacity);
+      lstrcpynW(line, TEXT("???"), kDumpLineCapacity);
       break;
   }
   TraceWriteText(line);

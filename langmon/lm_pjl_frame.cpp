@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char kUel[] = "\x1B%-12345X";
-constexpr DWORD kUelLength = 9;
+constexpr DWORD kFrameUelLength = 9;
 constexpr const char* kStatusLines[] = {"@PJL USTATUS DEVICE=ON\r\n", "@PJL USTATUS JOB=ON\r\n",
                                         "@PJL USTATUS PAGE=ON\r\n", "@PJL INFO STATUS\r\n"};
 constexpr char kJobIdPrefix[] = "@PJL SET JOBATTR=\"@JCID=";  // 24 bytes
@@ -102,7 +102,7 @@ void OnEnterLanguageLine(PortRecord* record, const BYTE* line, DWORD left) {
 DWORD LM_BuildJobHeader(char* out, DWORD capacity, const HeaderOptions* options, const PortRecord* record) {
   PjlText text(out, capacity);
   if (!options->statusLines && !options->jobLine) return 0;
-  text.Add(kUel, kUelLength);
+  text.Add(kUel, kFrameUelLength);
   if (options->statusLines) {
     for (const char* line : kStatusLines) text.Add(line);
   }
@@ -125,12 +125,12 @@ DWORD LM_BuildJobTrailer(char* out, DWORD capacity, const HeaderOptions* options
   if (!options->jobLine) return 0;
   if (record->postScriptEndMark) {
     text.Add("\x04", 1);
-    text.Add(kUel, kUelLength);
+    text.Add(kUel, kFrameUelLength);
   }
   text.Add("@PJL EOJ");
   if (options->nameFlag && (record->kind & LM_KIND_BIDI)) AddName(text, options->identifier);
   text.Add("\r\n");
-  text.Add(kUel, kUelLength);
+  text.Add(kUel, kFrameUelLength);
   return text.Length();
 }
 
@@ -138,10 +138,10 @@ void LM_SniffJobStream(PortRecord* record, LPBYTE buffer, DWORD length) {
   record->driverIdPresent = 0;
   if (record->jobLanguage == LM_LANG_POSTSCRIPT || record->jobLanguage == LM_LANG_PCLXL) return;
   if (buffer == nullptr) length = 0;
-  if (StartsWith(buffer, length, kUel, kUelLength)) {
+  if (StartsWith(buffer, length, kUel, kFrameUelLength)) {
     record->beganWithUel = 1;
     record->languageSeen = 0;
-    DWORD pos = kUelLength;
+    DWORD pos = kFrameUelLength;
     while (pos < length) {
       LPBYTE line = buffer + pos;
       const DWORD left = length - pos;

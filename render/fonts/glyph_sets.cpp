@@ -19,20 +19,20 @@ bool g_lockReady = false;
 FD_GLYPHSET* g_shared = nullptr;
 FD_GLYPHSET* g_shiftJis = nullptr;
 
-constexpr ULONG kHeaderSize = 16;  // size, accelerators, supported glyphs, runs
+constexpr ULONG kGlyphSetHeaderSize = 16;  // size, accelerators, supported glyphs, runs
 constexpr ULONG kRunSize = 8;      // low character, glyph count, 4 unused bytes
 
 }  // namespace
 
 FD_GLYPHSET* FONT_BuildGlyphSetFromResource(const BYTE* data, ULONG size) {
-  if (data == nullptr || size < kHeaderSize) return nullptr;
+  if (data == nullptr || size < kGlyphSetHeaderSize) return nullptr;
   const ULONG flAccel = LE_ReadDword(data + 4);
   const ULONG supported = LE_ReadDword(data + 8);
   const ULONG runs = LE_ReadDword(data + 12);
-  if (static_cast<ULONGLONG>(kHeaderSize) + static_cast<ULONGLONG>(runs) * kRunSize > size) return nullptr;
+  if (static_cast<ULONGLONG>(kGlyphSetHeaderSize) + static_cast<ULONGLONG>(runs) * kRunSize > size) return nullptr;
   ULONGLONG glyphs = 0;
-  for (ULONG r = 0; r < runs; ++r) glyphs += LE_ReadWord(data + kHeaderSize + r * kRunSize + 2);
-  const ULONGLONG handlesAt = kHeaderSize + static_cast<ULONGLONG>(runs) * kRunSize;
+  for (ULONG r = 0; r < runs; ++r) glyphs += LE_ReadWord(data + kGlyphSetHeaderSize + r * kRunSize + 2);
+  const ULONGLONG handlesAt = kGlyphSetHeaderSize + static_cast<ULONGLONG>(runs) * kRunSize;
   if (glyphs != supported || handlesAt + glyphs * 4 > size) return nullptr;
 
   const ULONGLONG runBytes = offsetof(FD_GLYPHSET, awcrun) + (runs == 0 ? 1 : runs) * sizeof(WCRUN);
@@ -49,7 +49,7 @@ FD_GLYPHSET* FONT_BuildGlyphSetFromResource(const BYTE* data, ULONG size) {
   const BYTE* source = data + handlesAt;
   ULONG at = 0;
   for (ULONG r = 0; r < runs; ++r) {
-    const BYTE* run = data + kHeaderSize + r * kRunSize;
+    const BYTE* run = data + kGlyphSetHeaderSize + r * kRunSize;
     set->awcrun[r].wcLow = LE_ReadWord(run);
     set->awcrun[r].cGlyphs = LE_ReadWord(run + 2);
     set->awcrun[r].phg = set->awcrun[r].cGlyphs == 0 ? nullptr : handles + at;
