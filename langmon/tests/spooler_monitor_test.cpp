@@ -1,12 +1,17 @@
 // End to end: the layer's spooler loads kestlmb.dll above the fake port
-// monitor and despools raw jobs through both.
+// monitor and despools through both raw jobs and the jobs of printer device
+// contexts; a job printed to a file goes to the file alone.
 #include <gtest/gtest.h>
 #include <platform/testing.h>
+#include <windows.h>
+
+#include <winspool.h>
 
 #include <string>
 #include <vector>
 
 #include "fake_port_monitor.h"
+#include "printer_dc_fixture/fixture_world.h"
 
 namespace {
 
@@ -164,6 +169,87 @@ TEST_F(SpoolerMonitorTest, ResettingTheWorldClosesPortsAndShutsMonitorsDown) {
   EXPECT_EQ(FakePortMonitor::OpenPorts(), 0u);
   EXPECT_EQ(FakePortMonitor::Shutdowns(), 1u);
   EXPECT_EQ(t::DespoolingThreadId(u"COM1"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The layer's logging fixture drivers behind a printer device context, their
+// driver naming the language monitor, on port USB001 of the fake port monitor.
+class PrinterDcJobTest : public SpoolerMonitorTest {
+ protected:
+  void SetUp() override {
+    t::ResetFileSystem();
+    SpoolerMonitorTest::SetUp();
+    dcs_ = t::LiveDcCount();
+    t::SpoolerDescription d = FixtureWorld(u"USB001", u"Kest LM");
+    d.monitors.push_back({u"Kest LM", u"kestlmb.dll"});
+    d.monitors.push_back({u"Local Port", u"fakeport.dll"});
+    t::ConfigureSpooler(d);
+    t::TakeDebugOutput();
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(t::LiveDcCount(), dcs_);
+    SpoolerMonitorTest::TearDown();
+    EXPECT_EQ(t::ModuleUseCount(u"kestdcgr.dll"), 0u);
+    EXPECT_EQ(t::ModuleUseCount(u"kestdcui.dll"), 0u);
+  }
+
+  // Prints `pages` empty pages through a printer DC; the job's id.
+  static int PrintPages(int pages, const WCHAR* output = nullptr) {
+    HDC dc = CreateDCW(nullptr, TEXT("Kest DC Printer"), nullptr, nullptr);
+    EXPECT_NE(dc, nullptr);
+    if (dc == nullptr) return 0;
+    DOCINFOW info{sizeof(DOCINFOW), TEXT("DC Doc"), output, nullptr, 0};
+    const int job = StartDocW(dc, &info);
+    EXPECT_GT(job, 0);
+    for (int i = 0; i < pages; ++i) {
+      EXPECT_GT(StartPage(dc), 0);
+      EXPECT_GT(EndPage(dc), 0);
+    }
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    return job;
+  }
+
+  std::size_t dcs_ = 0;
+};
+
+TEST_F(PrinterDcJobTest, TheRenderersBytesArriveAtThePrinterThroughTheLanguageMonitor) {
+  const int job = PrintPages(2);
+  ASSERT_GT(job, 0);
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 1u);
+  const auto docs = FakePortMonitor::Printer(u"USB001")->Documents();
+  ASSERT_EQ(docs.size(), 1u);
+  // The renderer's two pages, then the language monitor's own end of job.
+  const std::string bytes(docs[0].bytes.begin(), docs[0].bytes.end());
+  EXPECT_EQ(bytes.substr(0, 10), "page\npage\n");
+  EXPECT_EQ(bytes.substr(10, 13), "@PJL EOJ NAME");
+  EXPECT_TRUE(bytes.ends_with("\x1B%-12345X")) << bytes;
+  EXPECT_EQ(docs[0].jobId, static_cast<DWORD>(job));
+  EXPECT_EQ(docs[0].name, u"DC Doc");
+  EXPECT_TRUE(docs[0].ended);
+  const auto jobs = t::SpoolerJobs(u"Kest DC Printer");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].status & JOB_STATUS_PRINTED, 0u);
+}
+
+TEST_F(PrinterDcJobTest, AJobPrintedToAFileGoesToTheFileAndNeverToThePort) {
+  ASSERT_GT(PrintPages(1, TEXT("C:\\dcjob.prn")), 0);
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_TRUE(FakePortMonitor::Printer(u"USB001")->Documents().empty());
+  EXPECT_TRUE(FakePortMonitor::Printer(u"USB001")->AllBytes().empty());
+  HANDLE file =
+      CreateFileW(TEXT("C:\\dcjob.prn"), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  char bytes[16] = {};
+  DWORD read = 0;
+  ReadFile(file, bytes, sizeof bytes, &read, nullptr);
+  CloseHandle(file);
+  EXPECT_EQ(std::string(bytes, read), "page\n");
 }
 
 }  // namespace

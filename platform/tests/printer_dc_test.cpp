@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "printer_dc_fixture/fixture_world.h"
+
 namespace pt = platform::testing;
 
 namespace {
@@ -73,23 +75,9 @@ class PrinterDcTest : public ::testing::Test {
   }
   // A world with one printer of the fixture drivers and the given printer data.
   static void Configure(std::vector<pt::SpoolerDataValue> data) {
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = u"Kest DC Driver";
-    driver.driverPath = u"kestdcgr.dll";
-    driver.configFile = u"kestdcui.dll";
-    driver.dataFile = u"kestdc.xrs";
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = u"LPT1:";
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = kPrinter;
-    printer.port = u"LPT1:";
-    printer.driver = u"Kest DC Driver";
-    printer.defaultDevMode = DevMode(100);
-    printer.data = std::move(data);
-    world.printers.push_back(printer);
+    pt::SpoolerDescription world = FixtureWorld(u"LPT1:");
+    world.printers[0].defaultDevMode = DevMode(100);
+    world.printers[0].data = std::move(data);
     pt::ConfigureSpooler(world);
   }
   static HDC Create(short quality = 100) {

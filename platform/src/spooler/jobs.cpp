@@ -93,8 +93,10 @@ bool DescribeJob(const World& w, const SpoolerPrinter& p, const Job& j, DWORD po
   return false;
 }
 
-// Ends the document a handle runs: whole, or aborted and deleted.
-BOOL FinishDocument(HANDLE hPrinter, bool abort) {
+// Ends the document a handle runs: whole, or aborted and deleted. `toFile`
+// (written) says whether the job's bytes belong to a file rather than to the
+// printer's port.
+BOOL FinishDocument(HANDLE hPrinter, bool abort, bool& toFile) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
   World& w = TheWorld();
@@ -110,10 +112,11 @@ BOOL FinishDocument(HANDLE hPrinter, bool abort) {
   SettleDeleted(*job);
   handle->jobId = 0;
   handle->pageOpen = false;
-  // A finished job on a file port goes to its file.
-  if (!abort) {
-    const Text file = FilePortTarget(w, *job);
-    if (!file.empty() && !WriteJobToFile(*job, file)) {
+  // A finished job on a file port goes to its file, and to nowhere else.
+  const Text file = FilePortTarget(w, *job);
+  toFile = !file.empty();
+  if (!abort && toFile) {
+    if (!WriteJobToFile(*job, file)) {
       job->status |= JOB_STATUS_ERROR;
       return FALSE;
     }
@@ -124,9 +127,11 @@ BOOL FinishDocument(HANDLE hPrinter, bool abort) {
 BOOL EndJob(HANDLE hPrinter, bool abort) {
   DWORD jobId = 0;
   if (auto handle = HandleOf(hPrinter)) jobId = handle->jobId;
-  if (!FinishDocument(hPrinter, abort)) return FALSE;
-  // Installed monitors take the ended job to its port.
-  monitors::OnJobEnded(jobId);
+  bool toFile = false;
+  if (!FinishDocument(hPrinter, abort, toFile)) return FALSE;
+  // Installed monitors take the ended job to its port, unless the job was
+  // printed to a file: then the port never sees it.
+  if (!toFile) monitors::OnJobEnded(jobId);
   return TRUE;
 }
 
