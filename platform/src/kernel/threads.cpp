@@ -31,8 +31,13 @@ std::atomic<std::size_t> g_liveThreads{0};
 
 // The priority each running layer thread was given, by thread id, so that a
 // test can read the priority a library set on a thread it did not create.
+// Never destroyed: a thread still running when the process exits ends after
+// the static destructors and still takes its entry out.
 std::mutex g_priorityLock;
-std::map<DWORD, std::atomic<int>*> g_priorities;
+std::map<DWORD, std::atomic<int>*>& Priorities() {
+  static auto* const priorities = new std::map<DWORD, std::atomic<int>*>();
+  return *priorities;
+}
 
 // Sleeps while *word equals `value`; wakes on FutexWake or a signal.
 void FutexWait(std::atomic<int>* word, int value) {
@@ -115,7 +120,7 @@ struct ThreadEnd {
     AbandonMutexesOfThisThread();
     {
       std::lock_guard<std::mutex> guard(g_priorityLock);
-      g_priorities.erase(self->id);
+      Priorities().erase(self->id);
     }
     {
       std::lock_guard<std::mutex> guard(self->control);
@@ -210,8 +215,8 @@ std::size_t LiveThreadCount() {
 
 int ThreadPriorityOf(DWORD threadId) {
   std::lock_guard<std::mutex> guard(g_priorityLock);
-  auto it = g_priorities.find(threadId);
-  return it == g_priorities.end() ? THREAD_PRIORITY_ERROR_RETURN : it->second->load();
+  auto it = Priorities().find(threadId);
+  return it == Priorities().end() ? THREAD_PRIORITY_ERROR_RETURN : it->second->load();
 }
 }  // namespace testing
 }  // namespace platform
@@ -252,7 +257,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
   if ((dwCreationFlags & CREATE_SUSPENDED) != 0) thread->suspendCount = 1;
   {
     std::lock_guard<std::mutex> guard(platform::g_priorityLock);
-    platform::g_priorities[thread->id] = &thread->priority;
+    platform::Priorities()[thread->id] = &thread->priority;
   }
 
   pthread_attr_t attr;
@@ -274,7 +279,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T dwStackSize, LPTHREAD_S
     delete handoff;
     {
       std::lock_guard<std::mutex> guard(platform::g_priorityLock);
-      platform::g_priorities.erase(thread->id);
+      platform::Priorities().erase(thread->id);
     }
     platform::g_liveThreads.fetch_sub(1);
     platform::RemoveHandle(handle);
