@@ -54,9 +54,13 @@ WCHAR Lower(WCHAR c) {
 }
 
 // Whether a record made from `line`, read back as a path, names the file. A
-// "\" in the line makes nested keys; the walk sees the first of them.
+// "\" in the line makes nested keys and runs of "\" make no empty ones, so the
+// walk sees the first non-empty part.
 bool Names(const WText& line, const WCHAR* path) {
-  const WText name = line.substr(0, line.find(TEXT('\\')));
+  const std::size_t start = line.find_first_not_of(TEXT('\\'));
+  if (start == WText::npos) return false;
+  const std::size_t end = line.find(TEXT('\\'), start);
+  const WText name = line.substr(start, end == WText::npos ? WText::npos : end - start);
   const int length = lstrlenW(path);
   if (static_cast<int>(name.size()) != length) return false;
   for (int i = 0; i < length; ++i) {
