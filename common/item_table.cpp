@@ -1,4 +1,4 @@
-// The setting item table: 754 items in 12 groups, the 95 specs of the items
+// The setting item table: 754 items in 12 groups, the 95 ItemSpec records of the items
 // whose defaults, checks or lists the driver gives itself, and their seven
 // fixed-default records.
 #include "item_table.h"

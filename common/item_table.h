@@ -18,8 +18,8 @@ enum : WORD {
   ITEM_MODE_CHECK_OUTSIDE = 16  // judge a value that comes from an application's device mode
 };
 
-// Flags of an ItemSpec: which of the modes the spec answers rather than the
-// model database.
+// Flags of an ItemSpec: which of the modes the item's own record answers
+// rather than the model database.
 enum : WORD {
   ITEM_SPEC_DEFAULT = 0x1,
   ITEM_SPEC_CHECK = 0x2,
@@ -137,8 +137,8 @@ INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinter
 INT ITEM_SetValue(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT nSize, WORD wType, LPCVOID pValue);
 
 // Judges the setting's current value (0 when it cannot be read) in mode 2 or
-// 16: the model database judges items without a spec, and in mode 2 items
-// whose spec lacks ITEM_SPEC_CHECK; otherwise the spec's handler. 1 accepted.
+// 16: the model database judges items without an ItemSpec, and in mode 2 items
+// whose ItemSpec lacks ITEM_SPEC_CHECK; otherwise the ItemSpec's handler. 1 accepted.
 INT ITEM_CheckValue(ModelContext* pContext, WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, WORD wMode);
 
 // The device-mode field mask of the running system: use 1 the fields a new

@@ -229,7 +229,7 @@ TEST_F(ItemDefaults, ValueChecks) {
   // Items the database judges: the value must be one of the feature's options.
   EXPECT_EQ(Check(SETID_COLOR_MODE, 2, 2), 1);
   EXPECT_EQ(Check(SETID_COLOR_MODE, 7, 2), 0);
-  // 439 has a spec without handler: the database's verdict in both judging
+  // 439 has an ItemSpec without handler: the database's verdict in both judging
   // modes, and no answer for a list mode.
   Set(439, 0);
   const DWORD zero = 0;
