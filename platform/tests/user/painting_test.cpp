@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "user_test_util.h"
@@ -83,13 +84,14 @@ TEST_F(Painting, OwnerDrawnEntriesAreDrawnByTheParentWithTheirData) {
 
 std::vector<COLORREF> DecodePng(const std::string& path, int* width, int* height) {
   std::vector<COLORREF> pixels;
-  FILE* file = std::fopen(path.c_str(), "rb");
+  // Closed on every way out, the jump back from a libpng error included.
+  const std::unique_ptr<FILE, int (*)(FILE*)> owned(std::fopen(path.c_str(), "rb"), &std::fclose);
+  FILE* const file = owned.get();
   if (file == nullptr) return pixels;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return {};
   }
   png_init_io(png, file);
@@ -102,7 +104,6 @@ std::vector<COLORREF> DecodePng(const std::string& path, int* width, int* height
     for (int x = 0; x < *width; ++x) pixels.push_back(RGB(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]));
   }
   png_destroy_read_struct(&png, &info, nullptr);
-  std::fclose(file);
   return pixels;
 }
 
