@@ -146,12 +146,14 @@ BOOL PRND_ReadIndexedData(HANDLE hPrinter, INT nIndex, BYTE* pBuffer, DWORD* pcb
   if (hPrinter == nullptr || nIndex < 0 || nIndex >= PRND_INDEX_COUNT) return FALSE;
   const IndexedSet& set = kIndexedSets[nIndex];
   DWORD total = 0;
-  if (!ReadTotal(hPrinter, set.pszSize, &total) || total == 0) return FALSE;
+  // A size no set can have is unreadable: a size query must not make its
+  // caller allocate for it.
+  if (!ReadTotal(hPrinter, set.pszSize, &total) || total == 0 || ChunkCount(total) > PRND_MAX_CHUNKS) return FALSE;
   if (pBuffer == nullptr) {
     *pcbData = total;
     return TRUE;
   }
-  if (capacity < total || ChunkCount(total) > PRND_MAX_CHUNKS) return FALSE;
+  if (capacity < total) return FALSE;
   if (!ReadChunks(hPrinter, set.pszBase, pBuffer, total)) return FALSE;
   *pcbData = total;
   return TRUE;

@@ -45,7 +45,7 @@ BOOL PRND_ReadChunkedData(HANDLE hPrinter, BYTE** ppData, DWORD* pcbData, LPCWST
 BOOL PRND_WriteIndexedData(HANDLE hPrinter, const BYTE* pData, DWORD cbData, INT nIndex);
 
 // With a null buffer a size query: TRUE with the stored size in *pcbData, or
-// FALSE with 0 when the size value is missing or 0. With a buffer, *pcbData is
+// FALSE with 0 when the size value is missing, 0 or over 99 chunks. With a buffer, *pcbData is
 // its capacity on entry and the bytes read on return; FALSE (nothing read)
 // when the stored block is larger than the capacity, or the read fails.
 BOOL PRND_ReadIndexedData(HANDLE hPrinter, INT nIndex, BYTE* pBuffer, DWORD* pcbData);

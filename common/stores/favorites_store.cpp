@@ -14,7 +14,6 @@ namespace {
 
 constexpr WCHAR kFavoriteKey[] = TEXT("Favorite");
 constexpr WCHAR kIndexValue[] = TEXT("UserIndex");
-constexpr WCHAR kMarginSubkey[] = TEXT("PaperMargin");
 constexpr WCHAR kMarginCountValue[] = TEXT("Num");
 constexpr WORD kPresetFeature = 0x9018;
 constexpr DWORD kFavoriteNameChars = 260;

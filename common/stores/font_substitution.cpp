@@ -13,13 +13,13 @@ namespace {
 constexpr SIZE_T kInitialListBytes = 1279;
 constexpr SIZE_T kListGrowth = 1280;
 
-DWORD TextLength(LPCWSTR psz) {
+DWORD ListTextLength(LPCWSTR psz) {
   DWORD n = 0;
   while (psz[n] != 0) ++n;
   return n;
 }
 
-BOOL SameText(LPCWSTR a, LPCWSTR b) {
+BOOL SameFaceText(LPCWSTR a, LPCWSTR b) {
   for (DWORD i = 0;; ++i) {
     if (a[i] != b[i]) return FALSE;
     if (a[i] == 0) return TRUE;
@@ -39,11 +39,11 @@ BOOL FindPair(LPCWSTR pszList, LPCWSTR pszFace, PairSpan* pSpan, DWORD* pdwClosi
   DWORD p = 0;
   while (pszList[p] != 0) {
     PairSpan span{p, 0, 0};
-    p += TextLength(pszList + p) + 1;
+    p += ListTextLength(pszList + p) + 1;
     span.dwSubstitute = p;
-    p += TextLength(pszList + p) + 1;
+    p += ListTextLength(pszList + p) + 1;
     span.dwEnd = p;
-    if (pszFace != nullptr && SameText(pszList + span.dwFace, pszFace)) {
+    if (pszFace != nullptr && SameFaceText(pszList + span.dwFace, pszFace)) {
       *pSpan = span;
       return TRUE;
     }
@@ -77,7 +77,7 @@ LPWSTR NewList(DWORD dwUnits) {
 }
 
 // Appends count units at *pdwAt.
-void Append(LPWSTR pszOut, DWORD* pdwAt, LPCWSTR pszFrom, DWORD dwCount) {
+void AppendUnits(LPWSTR pszOut, DWORD* pdwAt, LPCWSTR pszFrom, DWORD dwCount) {
   std::memcpy(pszOut + *pdwAt, pszFrom, dwCount * sizeof(WCHAR));
   *pdwAt += dwCount;
 }
@@ -85,8 +85,8 @@ void Append(LPWSTR pszOut, DWORD* pdwAt, LPCWSTR pszFrom, DWORD dwCount) {
 // Adds one face and device-font pair, growing the buffer until the pair and
 // the closing NUL fit.
 BOOL AppendPair(BYTE** ppBuffer, SIZE_T* pcbCapacity, SIZE_T* pcbUsed, LPCWSTR pszFace, LPCWSTR pszFont) {
-  const SIZE_T cbFace = (TextLength(pszFace) + 1) * sizeof(WCHAR);
-  const SIZE_T cbFont = (TextLength(pszFont) + 1) * sizeof(WCHAR);
+  const SIZE_T cbFace = (ListTextLength(pszFace) + 1) * sizeof(WCHAR);
+  const SIZE_T cbFont = (ListTextLength(pszFont) + 1) * sizeof(WCHAR);
   while (*pcbUsed + cbFace + cbFont > *pcbCapacity - sizeof(WCHAR)) {
     LPVOID grown = UTIL_ReallocZeroed(*ppBuffer, *pcbCapacity, *pcbCapacity + kListGrowth);
     if (grown == nullptr) return FALSE;
@@ -206,30 +206,30 @@ LPWSTR UTIL_SetFontSubstitute(LPCWSTR pszList, LPCWSTR pszFace, LPCWSTR pszSubst
   LPWSTR out = nullptr;
   DWORD at = 0;
   if (found && pszSubstitute != nullptr) {
-    const DWORD cchNew = TextLength(pszSubstitute) + 1;
+    const DWORD cchNew = ListTextLength(pszSubstitute) + 1;
     out = NewList(span.dwSubstitute + cchNew + (total - span.dwEnd));
     if (out == nullptr) return nullptr;
-    Append(out, &at, pszList, span.dwSubstitute);
-    Append(out, &at, pszSubstitute, cchNew);
-    Append(out, &at, pszList + span.dwEnd, total - span.dwEnd);
+    AppendUnits(out, &at, pszList, span.dwSubstitute);
+    AppendUnits(out, &at, pszSubstitute, cchNew);
+    AppendUnits(out, &at, pszList + span.dwEnd, total - span.dwEnd);
   } else if (found) {
     out = NewList(span.dwFace + (total - span.dwEnd));
     if (out == nullptr) return nullptr;
-    Append(out, &at, pszList, span.dwFace);
-    Append(out, &at, pszList + span.dwEnd, total - span.dwEnd);
+    AppendUnits(out, &at, pszList, span.dwFace);
+    AppendUnits(out, &at, pszList + span.dwEnd, total - span.dwEnd);
   } else if (pszSubstitute != nullptr) {
-    const DWORD cchFace = TextLength(pszFace) + 1;
-    const DWORD cchNew = TextLength(pszSubstitute) + 1;
+    const DWORD cchFace = ListTextLength(pszFace) + 1;
+    const DWORD cchNew = ListTextLength(pszSubstitute) + 1;
     if (cchFace + cchNew > UTIL_MAX_NEW_SUBSTITUTE_PAIR) return nullptr;
     out = NewList(closing + cchFace + cchNew + 1);
     if (out == nullptr) return nullptr;
-    Append(out, &at, pszList, closing);
-    Append(out, &at, pszFace, cchFace);
-    Append(out, &at, pszSubstitute, cchNew);  // the closing NUL is the zero fill
+    AppendUnits(out, &at, pszList, closing);
+    AppendUnits(out, &at, pszFace, cchFace);
+    AppendUnits(out, &at, pszSubstitute, cchNew);  // the closing NUL is the zero fill
   } else {
     out = NewList(total);
     if (out == nullptr) return nullptr;
-    Append(out, &at, pszList, total);
+    AppendUnits(out, &at, pszList, total);
   }
   return out;
 }

@@ -32,7 +32,7 @@ void PaperValueName(WORD wPaperId, LPWSTR pszName) {
   wsprintfW(pszName, TEXT("%u"), static_cast<UINT>(wPaperId));
 }
 
-const PaperMarginEntry* FindEntry(const MarginSet* pSet, WORD wPaperId) {
+const PaperMarginEntry* FindMarginEntry(const MarginSet* pSet, WORD wPaperId) {
   if (pSet == nullptr || pSet->pEntries == nullptr) return nullptr;
   for (DWORD i = 0; i < pSet->dwCount; ++i)
     if (pSet->pEntries[i].wPaperId == wPaperId) return &pSet->pEntries[i];
@@ -120,7 +120,7 @@ INT USTORE_FreeMarginSet(MarginSet* pSet) {
 }
 
 INT USTORE_FindMargins(HANDLE /*hPrinter*/, const MarginSet* pSet, WORD wPaperId, LONG* pStored) {
-  const PaperMarginEntry* entry = FindEntry(pSet, wPaperId);
+  const PaperMarginEntry* entry = FindMarginEntry(pSet, wPaperId);
   if (entry == nullptr || pStored == nullptr) return USTORE_MARGIN_FAILED;
   for (int i = 0; i < 4; ++i) pStored[i] = entry->alMargins[i];
   return USTORE_MARGIN_OK;
@@ -135,7 +135,7 @@ INT USTORE_GetSetMargins(const MarginSet* pSet, WORD wPaperId, LONG* pCaller, IN
 
 INT USTORE_SetMarginEntry(MarginSet* pSet, WORD wPaperId, const LONG* pStored) {
   if (pSet == nullptr || pStored == nullptr) return USTORE_MARGIN_FAILED;
-  auto* entry = const_cast<PaperMarginEntry*>(FindEntry(pSet, wPaperId));
+  auto* entry = const_cast<PaperMarginEntry*>(FindMarginEntry(pSet, wPaperId));
   if (entry == nullptr) {
     auto* grown = static_cast<PaperMarginEntry*>(GlobalAlloc(GPTR, (pSet->dwCount + 1) * kEntryBytes));
     if (grown == nullptr) return USTORE_MARGIN_FAILED;

@@ -44,20 +44,18 @@ const StampDefaultRow kStampRows[USTORE_DEFAULT_STAMP_COUNT + 1] = {
 
 // A resource string, or "Undefined" when it cannot be loaded.
 void LoadStampText(UINT uId, LPWSTR pszText, int cch) {
-  HMODULE resources = UTIL_ResourceModule();
-  if (resources != nullptr && LoadStringW(resources, uId, pszText, cch) > 0) return;
-  lstrcpynW(pszText, TEXT("Undefined"), cch);
+  UTIL_LoadStampString(UTIL_ResourceModule(), uId, pszText, cch);
 }
 
 // A record's name as a terminated text (names fill at most 33 units).
-void NameOf(const StampRecord& record, WCHAR* pszName) {
+void StampNameOf(const StampRecord& record, WCHAR* pszName) {
   std::memcpy(pszName, record.szName, sizeof record.szName);
   pszName[kStampNameChars] = 0;
 }
 
 BOOL SameName(const StampRecord& record, LPCWSTR pszName, BOOL fIgnoreCase) {
   WCHAR name[kStampNameChars + 1];
-  NameOf(record, name);
+  StampNameOf(record, name);
   WCHAR probe[kStampNameChars + 1];
   lstrcpynW(probe, pszName, kStampNameChars + 1);
   return (fIgnoreCase ? lstrcmpiW(name, probe) : lstrcmpW(name, probe)) == 0;
@@ -287,7 +285,7 @@ INT USTORE_ListStampNames(HANDLE hPrinter, LPWSTR pszList, DWORD* pdwCount, DWOR
   WCHAR names[USTORE_MAX_STAMPS][kStampNameChars + 1];
   const INT walked = ForEachStamp(key, [&](const StampRecord& record, LPCWSTR) {
     if (count >= USTORE_MAX_STAMPS) return false;
-    NameOf(record, names[count]);
+    StampNameOf(record, names[count]);
     needed += (lstrlenW(names[count]) + 1) * sizeof(WCHAR);
     ++count;
     return true;
@@ -367,7 +365,7 @@ INT USTORE_WriteStamp(HANDLE hPrinter, const StampRecord* pRecord, ModelContext*
   if (pRecord == nullptr) return USTORE_STAMP_WRITE_FAILED;
   return WithStore(hPrinter, pContext, USTORE_STAMP_NO_STORE, [pRecord](HKEY key) -> INT {
     WCHAR name[kStampNameChars + 1];
-    NameOf(*pRecord, name);
+    StampNameOf(*pRecord, name);
     DWORD count = 0;
     BOOL exists = FALSE;
     const INT walked = ForEachStamp(key, [&](const StampRecord& record, LPCWSTR) {
@@ -388,7 +386,7 @@ INT USTORE_CompareStamp(HANDLE hPrinter, const StampRecord* pRecord, ModelContex
   if (pRecord == nullptr) return USTORE_STAMP_NOT_FOUND_COMPARE;
   return WithStore(hPrinter, pContext, USTORE_STAMP_NO_STORE, [pRecord](HKEY key) -> INT {
     WCHAR name[kStampNameChars + 1];
-    NameOf(*pRecord, name);
+    StampNameOf(*pRecord, name);
     StampRecord stored{};
     BOOL found = FALSE;
     const INT walked = ForEachStamp(key, [&](const StampRecord& record, LPCWSTR) {

@@ -18,10 +18,10 @@ constexpr DWORD kKeyNameChars = 260;
 constexpr int kCopyDepth = 16;
 constexpr DWORD kMaxSizedValue = 1024 * 1024;
 // Seconds between 1601 (FILETIME) and 1970, and FILETIME units per second.
-constexpr ULONGLONG kEpochSeconds = 11644473600ULL;
-constexpr ULONGLONG kFileTimePerSecond = 10000000ULL;
+constexpr ULONGLONG kPrnIdEpochSeconds = 11644473600ULL;
+constexpr ULONGLONG kPrnIdTicksPerSecond = 10000000ULL;
 
-DWORD TextLength(LPCWSTR psz) {
+DWORD KeyTextLength(LPCWSTR psz) {
   DWORD n = 0;
   while (psz[n] != 0) ++n;
   return n;
@@ -125,7 +125,7 @@ BOOL USTORE_MakePrnId(HANDLE hPrinter, BYTE* pId) {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  const ULONGLONG seconds = ticks / kFileTimePerSecond - kEpochSeconds;
+  const ULONGLONG seconds = ticks / kPrnIdTicksPerSecond - kPrnIdEpochSeconds;
   BYTE time[8];
   for (int i = 0; i < 8; ++i) time[i] = static_cast<BYTE>(seconds >> (8 * i));
   Md5State state;
@@ -181,8 +181,8 @@ LPWSTR USTORE_GetUserKeyPath(HANDLE hPrinter, ModelContext* pContext, LPCWSTR ps
     DDD_FreeMemory(base);
     return nullptr;
   }
-  const DWORD cchBase = TextLength(base);
-  const DWORD cchSub = pszSubkey != nullptr && pszSubkey[0] != 0 ? TextLength(pszSubkey) : 0;
+  const DWORD cchBase = KeyTextLength(base);
+  const DWORD cchSub = pszSubkey != nullptr && pszSubkey[0] != 0 ? KeyTextLength(pszSubkey) : 0;
   const DWORD cchPath = cchBase + USTORE_PRNID_DIGITS + (cchSub > 0 ? 1 + cchSub : 0);
   auto* path = static_cast<LPWSTR>(GlobalAlloc(GPTR, (cchPath + 1) * sizeof(WCHAR)));
   if (path != nullptr) {
@@ -244,7 +244,7 @@ INT USTORE_ReadUserValue(HANDLE hPrinter, ModelContext* pContext, LPVOID pDestin
 
 BOOL USTORE_WriteSizedValue(HANDLE hPrinter, ModelContext* pContext, LPCWSTR pszName, const BYTE* pData,
                             DWORD cbData) {
-  if (pszName == nullptr || pData == nullptr || TextLength(pszName) >= kKeyNameChars - 4) return FALSE;
+  if (pszName == nullptr || pData == nullptr || KeyTextLength(pszName) >= kKeyNameChars - 4) return FALSE;
   WCHAR sizeName[kKeyNameChars + 1];
   lstrcpyW(sizeName, pszName);
   lstrcatW(sizeName, TEXT("Size"));
@@ -263,7 +263,7 @@ BOOL USTORE_ReadSizedValue(HANDLE hPrinter, ModelContext* pContext, LPCWSTR pszN
   if (ppData == nullptr || pcbData == nullptr) return FALSE;
   *ppData = nullptr;
   *pcbData = 0;
-  if (pszName == nullptr || TextLength(pszName) >= kKeyNameChars - 4) return FALSE;
+  if (pszName == nullptr || KeyTextLength(pszName) >= kKeyNameChars - 4) return FALSE;
   WCHAR sizeName[kKeyNameChars + 1];
   lstrcpyW(sizeName, pszName);
   lstrcatW(sizeName, TEXT("Size"));

@@ -102,6 +102,11 @@ TEST_F(ChunkedData, BadStoredSetsFailTheRead) {
   EXPECT_FALSE(PRND_ReadChunkedData(printer, &read, &length, W(u"N_Dev"), W(u"N_DevSize")));
   SetSize(u"N_DevSize", 76033);
   EXPECT_FALSE(PRND_ReadChunkedData(printer, &read, &length, W(u"N_Dev"), W(u"N_DevSize")));
+  // A size no set can have does not even answer a size query.
+  SetSize(u"PrinterDataSize", 0x7FFFFFFF);
+  length = 5;
+  EXPECT_FALSE(PRND_ReadIndexedData(printer, PRND_PRINTER_SETTINGS, nullptr, &length));
+  EXPECT_EQ(length, 0u);
   EXPECT_EQ(read, nullptr);
   // A shorter chunk is accepted; the rest of its slot stays zero.
   SetSize(u"N_DevSize", 10);

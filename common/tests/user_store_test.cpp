@@ -146,6 +146,14 @@ class UserRecord : public UserStore {
     return value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
   }
 
+  DWORD Number(WORD id) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(id, nullptr, printer_settings(), &type, &size, &value), DMA_OK) << id;
+    return static_cast<DWORD>(value);
+  }
+
   UserSettingRecord Built() {
     UserSettingRecord record{};
     EXPECT_TRUE(USTORE_BuildUserRecord(printer, context, printer_settings(), &record));
@@ -169,12 +177,21 @@ TEST_F(UserRecord, BuildReadsEveryFieldAndApplyWritesThePartsAsked) {
     INT part;
     bool partA, partB;
   } cases[] = {{1, false, true}, {2, true, false}, {3, true, false}, {0, true, true}};
+  // The header's settings are never written back.
+  UserSettingRecord changed = record;
+  changed.wSetting5137 = 77;
+  changed.wSetting8204 = 0x1234;
+  const DWORD before5137 = Number(5137);
+  const DWORD before8204 = Number(8204);
   for (const auto& c : cases) {
     FillPrinterSettings(u"Beta", 2);
-    ASSERT_TRUE(USTORE_ApplyUserRecord(printer_settings(), &record, c.part));
+    ASSERT_TRUE(USTORE_ApplyUserRecord(printer_settings(), &changed, c.part));
     EXPECT_EQ(TextOf(5129), WText(W(c.partA ? u"Alfa" : u"Beta"))) << c.part;
     EXPECT_EQ(TextOf(5185), WText(W(c.partB ? u"Alfa" : u"Beta"))) << c.part;
-    EXPECT_EQ(DMAC_GetInt(nullptr, printer_settings(), 5178, DMA_TYPE_WORD), 0u);
+    EXPECT_EQ(Number(5146), c.partA ? 5u : 2u) << c.part;
+    EXPECT_EQ(Number(5178), c.partB ? 5u : 2u) << c.part;
+    EXPECT_EQ(Number(5137), before5137);
+    EXPECT_EQ(Number(8204), before8204);
   }
 }
 
