@@ -44,6 +44,17 @@ const UserRecordField g_UserRecordFields[] = {
 
 const DWORD g_UserRecordFieldCount = sizeof(g_UserRecordFields) / sizeof(g_UserRecordFields[0]);
 
+BOOL USTORE_GetUserRecordFields(BYTE bPart, const UserRecordField** ppFields, DWORD* pdwCount) {
+  if (ppFields == nullptr || pdwCount == nullptr || bPart > USTORE_FIELD_PART_B) return FALSE;
+  DWORD first = 0;
+  while (first < g_UserRecordFieldCount && g_UserRecordFields[first].bPart != bPart) ++first;
+  DWORD end = first;
+  while (end < g_UserRecordFieldCount && g_UserRecordFields[end].bPart == bPart) ++end;
+  *ppFields = g_UserRecordFields + first;
+  *pdwCount = end - first;
+  return TRUE;
+}
+
 namespace {
 
 // Where the six fields of a version-1 record sit.

@@ -106,10 +106,14 @@ struct UserRecordField {
   BYTE bPart;     // USTORE_FIELD_HEADER...
 };
 
-// Every field that holds a setting, in record order (the model name, the part
-// lengths and the zero fields are not among them).
+// Every field that holds a setting, in record order and so part by part (the
+// model name, the part lengths and the zero fields are not among them).
 extern const UserRecordField g_UserRecordFields[];
 extern const DWORD g_UserRecordFieldCount;
+
+// The fields of one part (USTORE_FIELD_HEADER, _PART_A or _PART_B), which
+// stand together in the list: FALSE for another part.
+BOOL USTORE_GetUserRecordFields(BYTE bPart, const UserRecordField** ppFields, DWORD* pdwCount);
 
 // Converts a stored record of cbStored bytes over the caller's record (whose
 // other bytes stay): version 3 copies 980 bytes, version 2 its 556 bytes,

@@ -195,6 +195,33 @@ TEST_F(UserRecord, BuildReadsEveryFieldAndApplyWritesThePartsAsked) {
   }
 }
 
+TEST(UserRecordFields, EachPartIsOneRunInsideItsBytes) {
+  const struct {
+    BYTE part;
+    DWORD count;
+    DWORD from, to;
+  } parts[] = {{USTORE_FIELD_HEADER, 3, 0, 8},
+               {USTORE_FIELD_PART_A, 5, USTORE_PART_A_OFFSET, USTORE_PART_A_OFFSET + USTORE_PART_A_LENGTH},
+               {USTORE_FIELD_PART_B, 17, USTORE_PART_B_OFFSET, USTORE_USER_RECORD_SIZE}};
+  DWORD total = 0;
+  for (const auto& p : parts) {
+    const UserRecordField* fields = nullptr;
+    DWORD count = 0;
+    ASSERT_TRUE(USTORE_GetUserRecordFields(p.part, &fields, &count));
+    EXPECT_EQ(count, p.count);
+    for (DWORD i = 0; i < count; ++i) {
+      EXPECT_EQ(fields[i].bPart, p.part);
+      EXPECT_GE(fields[i].wOffset, p.from) << fields[i].wSetting;
+      EXPECT_LE(fields[i].wOffset + fields[i].cbSize, p.to) << fields[i].wSetting;
+    }
+    total += count;
+  }
+  EXPECT_EQ(total, g_UserRecordFieldCount);
+  const UserRecordField* fields = nullptr;
+  DWORD count = 0;
+  EXPECT_FALSE(USTORE_GetUserRecordFields(3, &fields, &count));
+}
+
 TEST_F(UserRecord, SaveModesKeepTheOtherStoredPart) {
   FillPrinterSettings(u"Kept", 1);
   UserSettingRecord stored = Built();
