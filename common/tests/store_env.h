@@ -8,6 +8,7 @@
 #include <platform/testing.h>
 #include <winspool.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
