@@ -11,20 +11,10 @@ constexpr int kNumberChars = 12;
 constexpr int kFaceChars = 32;
 constexpr BYTE kQuality = 2;  // PROOF_QUALITY
 
-// A resource string into a buffer of cch characters; "Undefined" (cut to the
-// buffer) when it cannot be loaded.
-void LoadOrUndefined(HMODULE hResource, UINT uId, LPWSTR pszText, int cch) {
-  if (hResource != nullptr && LoadStringW(hResource, uId, pszText, cch) > 0) return;
-  const WCHAR* undefined = TEXT("Undefined");
-  int i = 0;
-  for (; i < cch - 1 && undefined[i] != 0; ++i) pszText[i] = undefined[i];
-  pszText[i] = 0;
-}
-
 // A resource string read as a signed decimal number; 0 when it is none.
 LONG LoadNumber(HMODULE hResource, UINT uId) {
   WCHAR text[kNumberChars] = {};
-  LoadOrUndefined(hResource, uId, text, kNumberChars);
+  UTIL_LoadStampString(hResource, uId, text, kNumberChars);
   const WCHAR* p = text;
   const bool negative = *p == u'-';
   if (negative) ++p;
@@ -34,6 +24,15 @@ LONG LoadNumber(HMODULE hResource, UINT uId) {
 }
 
 }  // namespace
+
+void UTIL_LoadStampString(HMODULE hResource, UINT uId, LPWSTR pszText, int cch) {
+  if (pszText == nullptr || cch <= 0) return;
+  if (hResource != nullptr && LoadStringW(hResource, uId, pszText, cch) > 0) return;
+  const WCHAR* undefined = TEXT("Undefined");
+  int i = 0;
+  for (; i < cch - 1 && undefined[i] != 0; ++i) pszText[i] = undefined[i];
+  pszText[i] = 0;
+}
 
 void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, UINT uOrientationId,
                          LONG lWeight, UINT uCharsetId, UINT uFaceId, LOGFONTW* pFont) {
@@ -45,7 +44,7 @@ void UTIL_BuildStampFont(HMODULE hResource, UINT uHeightId, UINT uEscapementId, 
   pFont->lfWeight = lWeight;
   pFont->lfCharSet = static_cast<BYTE>(LoadNumber(hResource, uCharsetId));
   pFont->lfQuality = kQuality;
-  LoadOrUndefined(hResource, uFaceId, pFont->lfFaceName, kFaceChars);
+  UTIL_LoadStampString(hResource, uFaceId, pFont->lfFaceName, kFaceChars);
 }
 
 BOOL USTORE_GetDefaultStampFont(LOGFONTW* pFont) {

@@ -12,6 +12,10 @@ constexpr UINT USTORE_IDS_STAMP_CHARSET = 1790;
 constexpr UINT USTORE_IDS_STAMP_FACE = 1812;
 constexpr LONG USTORE_DEFAULT_STAMP_WEIGHT = 400;
 
+// A string of the stamp resources into a buffer of cch characters; "Undefined"
+// (cut to the buffer) when it cannot be loaded.
+void UTIL_LoadStampString(HMODULE hResource, UINT uId, LPWSTR pszText, int cch);
+
 // Fills a stamp font: height, escapement, orientation and character set are
 // the decimal numbers of the named strings, the face the text of its string;
 // width 0, no italic, underline or strike-out, precisions 0, quality 2, pitch

@@ -423,6 +423,10 @@ TEST_F(SpoolerTest, PrinterDataRoundTripsByTypeAndReportsShortBuffers) {
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->bytes, std::vector<BYTE>{1});
 
+  // A planned failure of the deletion keeps the value.
+  platform::testing::FailNthCall("DeletePrinterDataW", 1);
+  EXPECT_NE(DeletePrinterDataW(h, W(TEXT("PRNID"))), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(platform::testing::StoredPrinterData(TEXT("Office Lumora"), TEXT(""), TEXT("PRNID")));
   ASSERT_EQ(DeletePrinterDataW(h, W(TEXT("PRNID"))), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_EQ(GetPrinterDataW(h, W(TEXT("PRNID")), &type, out, 16, &needed),
             static_cast<DWORD>(ERROR_FILE_NOT_FOUND));

@@ -206,7 +206,7 @@ class LineParser {
           }
           if (d == '\\' && i < line.size()) {
             const char e = line[i++];
-            d = e == 'n' ? '\n' : e == 't' ? '\t' : e;
+            d = e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
           }
           t.text.push_back(d);
         }

@@ -130,6 +130,7 @@ DWORD WINAPI DeletePrinterDataW(HANDLE hPrinter, LPWSTR pValueName) {
   if (!handle) return ERROR_INVALID_HANDLE;
   if (pValueName == nullptr) return ERROR_INVALID_PARAMETER;
   if (!(handle->access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
+  if (platform::ShouldFail("DeletePrinterDataW")) return ERROR_NOT_ENOUGH_MEMORY;
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   SpoolerPrinter* p = FindPrinter(w, handle->printer);

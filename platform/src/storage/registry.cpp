@@ -337,6 +337,7 @@ LSTATUS WINAPI RegEnumKeyW(HKEY hKey, DWORD dwIndex, LPWSTR lpName, DWORD cchNam
 
 LSTATUS WINAPI RegEnumValueW(HKEY hKey, DWORD dwIndex, LPWSTR lpValueName, LPDWORD lpcchValueName,
                              LPDWORD /*lpReserved*/, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
+  if (platform::ShouldFail("RegEnumValueW")) return ERROR_ACCESS_DENIED;
   Registry& reg = TheRegistry();
   std::lock_guard<std::recursive_mutex> guard(reg.lock);
   std::optional<OpenKey> k;

@@ -81,6 +81,12 @@ TEST_F(Registry, EnumValuesRestartsCorrectlyAfterADeletion) {
   cch = 64;
   WCHAR name[64];
   EXPECT_EQ(RegEnumValueW(key, 1, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+  // A planned failure answers the call the way a denied read does, once.
+  platform::testing::FailNthCall("RegEnumValueW", 1);
+  cch = 64;
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_ACCESS_DENIED);
+  cch = 64;
+  EXPECT_EQ(RegEnumValueW(key, 0, name, &cch, nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
   RegCloseKey(key);
 }
 
