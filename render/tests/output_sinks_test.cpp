@@ -5,7 +5,13 @@
 
 #include <cstring>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
 #include "channel_fixture.h"
+#include "device_record.h"
+#include "output/job_output.h"
 #include "output/page_store.h"
 
 namespace channel_test {
@@ -275,6 +281,83 @@ TEST_F(FileRetryBox, TheFormCodesTextNumberNamesTheTextAndAMissingTextFailsWitho
   channel_->textNumber = 9999;  // no such string
   EXPECT_EQ(OUT_Write(channel_, 10000, data_.data()), -1);
   EXPECT_EQ(pt::ShownMessageBoxes().size(), 1u) << "no second box";
+}
+
+// The document code's operations find the channel in the device record.
+class JobOutputTest : public ChannelFixture {
+ protected:
+  void SetUp() override {
+    ChannelFixture::SetUp();
+    pdev_ = std::make_unique<DeviceRecord>();
+    pdev_->printer = printer_;
+  }
+  void TearDown() override {
+    EXPECT_EQ(RJOB_DestroyOutputChannel(pdev_.get()), 0);
+    EXPECT_EQ(pdev_->outputChannel, nullptr);
+    ChannelFixture::TearDown();
+  }
+  std::unique_ptr<DeviceRecord> pdev_;
+};
+
+TEST_F(JobOutputTest, TheRecordsChannelOpensWritesOnlyInABegunJobAndClosesByItsSink) {
+  pdev_->jobState.recordingState = RJOB_REC_ACTIVE;
+  ASSERT_EQ(RJOB_CreateOutputChannel(pdev_.get()), 0);
+  ASSERT_NE(pdev_->outputChannel, nullptr);
+  EXPECT_EQ(pdev_->jobState.recordingState, 0u);
+
+  pdev_->jobState.recordingState = RJOB_REC_ACTIVE;
+  ASSERT_EQ(CLR_InitColorCollector(&pdev_->jobState.colorCollector, 1, 4, 0), 0);
+  ASSERT_EQ(RJOB_OpenOutput(pdev_.get(), printer_), 0);
+  EXPECT_EQ(pdev_->jobState.recordingState, 0u);
+  EXPECT_EQ(pdev_->jobState.colorCollector.enabled, 0u) << "the collector is off until a page turns it on";
+
+  EXPECT_EQ(RJOB_Write(pdev_.get(), 3, "pre"), -1) << "no PCL XL job yet";
+  pdev_->jobState.jobFlags = RJOB_FLAG_DOC_SET_UP | RJOB_FLAG_JOB_BEGUN;
+  ASSERT_EQ(RJOB_Write(pdev_.get(), 4, "job:"), 0);
+  // The record's own handle is closed as the spooler's: it stays open.
+  ASSERT_EQ(RJOB_CloseJobOutput(pdev_.get()), 0);
+  EXPECT_EQ(JobBytes(0), (Bytes{'j', 'o', 'b', ':'}));
+  EXPECT_EQ(RJOB_CloseOutput(pdev_.get()), 0) << "nothing open: still 0";
+
+  // A job of the channel's own is ended and closed.
+  ASSERT_EQ(RJOB_OpenOutput(pdev_.get(), printer_), 0);
+  ASSERT_EQ(RJOB_OpenOwnJob(pdev_.get(), printer_, TEXT("own")), 0);
+  ASSERT_EQ(RJOB_Write(pdev_.get(), 3, "own"), 0);
+  ASSERT_EQ(RJOB_CloseJobOutput(pdev_.get()), 0);
+  EXPECT_TRUE(Jobs().back().ended);
+  EXPECT_EQ(Bytes(Jobs().back().Bytes()), (Bytes{'o', 'w', 'n'}));
+}
+
+TEST_F(JobOutputTest, ATemporaryOutputFileIsNamedKeptAndClosed) {
+  ASSERT_EQ(RJOB_CreateOutputChannel(pdev_.get()), 0);
+  ASSERT_EQ(RJOB_OpenOutput(pdev_.get(), printer_), 0);
+  pdev_->jobState.jobFlags = RJOB_FLAG_DOC_SET_UP | RJOB_FLAG_JOB_BEGUN;
+  ASSERT_EQ(RJOB_OpenTempOutputFile(pdev_.get()), 0);
+  const Text name = pdev_->outputTempName;
+  ASSERT_FALSE(name.empty());
+  EXPECT_NE(name.find(TEXT("ZQP")), Text::npos) << "the default prefix";
+  ASSERT_EQ(RJOB_Write(pdev_.get(), 4, "form"), 0);
+  ASSERT_EQ(RJOB_CloseOutputFile(pdev_.get()), 0);
+  EXPECT_EQ(pdev_->outputChannel->mode, OUT_MODE_PRINTER);
+  EXPECT_EQ(ReadHostFile(name.c_str()), (Bytes{'f', 'o', 'r', 'm'}));
+  EXPECT_EQ(RJOB_SwitchToPrinter(pdev_.get()), 0);
+  EXPECT_TRUE(DeleteFileW(name.c_str()));
+
+  // A file that cannot be opened leaves no name and no file: the first
+  // CreateFileW reserves the name, the second is the channel's.
+  WCHAR folder[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, folder), 0u);
+  const std::string tempFolder = pt::LinuxPathOf(folder);
+  auto filesInTemp = [&tempFolder] {
+    return std::distance(std::filesystem::directory_iterator(tempFolder), std::filesystem::directory_iterator());
+  };
+  const auto before = filesInTemp();
+  pt::FailNthCall("CreateFileW", 2);
+  EXPECT_EQ(RJOB_OpenTempOutputFile(pdev_.get()), -1);
+  EXPECT_EQ(pdev_->outputTempName[0], 0);
+  EXPECT_EQ(filesInTemp(), before);
+  EXPECT_EQ(pdev_->outputChannel->mode, OUT_MODE_PRINTER);
+  EXPECT_EQ(RJOB_CloseOutput(pdev_.get()), 0);
 }
 
 }  // namespace
