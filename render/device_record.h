@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "color/color_collector.h"
 #include "pclxl/xl_state_cache.h"
 
 struct OutputChannel;
@@ -33,8 +34,52 @@ struct DownloadedFontList {
   SHORT count;
 };
 
-// The page state of the running job.
+// Job flags of the RenderJobState.
+constexpr DWORD RJOB_FLAG_DOC_SET_UP = 0x1;
+constexpr DWORD RJOB_FLAG_JOB_BEGUN = 0x2;  // PCL XL job begun (header and session written or deferred)
+constexpr DWORD RJOB_FLAG_PHYSICAL_PAGE = 0x4;
+constexpr DWORD RJOB_FLAG_LOGICAL_PAGE = 0x8;
+constexpr DWORD RJOB_FLAG_ABORTED = 0x8000;
+
+// Recording state of the RenderJobState: a recording group, the page record
+// open in it, and the kinds of framing items the open record captures.
+constexpr DWORD RJOB_REC_ACTIVE = 0x8000;
+constexpr DWORD RJOB_REC_PAGE = 0x0001;
+constexpr DWORD RJOB_REC_SEQUENCING = 0x02;  // asked for by the page sequencing
+constexpr DWORD RJOB_REC_PAGE_BEGIN = 0x04;
+constexpr DWORD RJOB_REC_PAGE_END = 0x08;
+constexpr DWORD RJOB_REC_END_MARKER = 0x10;
+constexpr DWORD RJOB_REC_MATRIX = 0x20;
+constexpr DWORD RJOB_REC_KINDS = 0x3E;
+// The kinds every page gets when the job needs the page store.
+constexpr DWORD RJOB_REC_STORE_KINDS = 0x36;
+
+// Page colour modes.
+enum : LONG {
+  RJOB_PAGE_COLOR_AUTO = 0,
+  RJOB_PAGE_COLOR_MONO = 1,
+  RJOB_PAGE_COLOR_COLOR = 2,
+};
+
+// The job's settings snapshot, taken at document start and again at job
+// begin. This build holds the fields the output and the page store read.
+struct JobSettings {
+  DWORD nearGray;          // setting 1289: gray within a tolerance counts as gray
+  DWORD pageStoreNeeded;   // collate by the driver, reverse order or manual duplex
+  WCHAR documentName[MAX_PATH];
+  WCHAR outputFileName[MAX_PATH];  // empty unless given
+  HANDLE printerHandle;    // the spooler's handle of the device record
+  HANDLE secondHandle;     // null
+};
+
+// The job and page state of the running job.
 struct RenderJobState {
+  DWORD jobFlags;                // RJOB_FLAG_*
+  DWORD recordingState;          // RJOB_REC_*
+  LONG pageColorMode;            // RJOB_PAGE_COLOR_*, recorded with the page
+  ColorCollector colorCollector; // the page's distinct colours
+  WORD groupFirstPage;           // page number at which the open recording group began
+  WORD groupPageCount;           // pages recorded in the open group
   LONG pageRotationCode;  // 2 = 180, 3 = 90, 4 = 270 degrees; anything else none
 };
 
@@ -43,6 +88,7 @@ struct DeviceRecord {
   BYTE settings[PDEV_SETTINGS_BUFFER_SIZE];    // every setting of the job is read from here
   LPVOID printerSettings;                      // the printer's settings, on the record's heap
   HANDLE heap;                                 // the record's private heap; destroying it frees everything on it
+  HANDLE printer;                              // the spooler's printer handle given at enable
   DWORD documentFlags;                         // PDEV_DOC_*
   ModelContext* modelContext;                  // the printer's open model database
   ModelDatabase* mainDatabase;                 // taken from the context
@@ -52,8 +98,10 @@ struct DeviceRecord {
   FontRecordEntry* fontRecords;                // on the heap, one per device-font record
   DWORD fontRecordCount;
   DownloadedFontList downloadedFonts;
+  JobSettings jobSettings;
   RenderJobState jobState;
   OutputChannel* outputChannel;    // every byte of the page description passes through it
+  WCHAR outputTempName[MAX_PATH];  // the temporary file the output was last sent into, for the document code
   XlPageTransform* pageTransform;  // made at document start, moved on a device reset
   XlGraphicsStateCache xlState;
   DWORD signatureTail;  // PDEV_SIGNATURE again, in the last dword pair

@@ -590,6 +590,29 @@ TEST_F(SpoolerTest, InjectedWriteFaultsAreReportedAsTheyHappen) {
   ClosePrinter(h);
 }
 
+TEST_F(SpoolerTest, InjectedPageAndDocumentEndFaultsLeaveTheJobToTheHandlesClose) {
+  HANDLE h = Open(TEXT("Office Lumora"));
+  ASSERT_NE(StartRawJob(h, TEXT("ends")), 0u);
+  ASSERT_TRUE(StartPagePrinter(h));
+  platform::testing::FailNthCall("EndPagePrinter", 1);
+  EXPECT_FALSE(EndPagePrinter(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  ASSERT_TRUE(EndPagePrinter(h));
+  platform::testing::FailNthCall("EndDocPrinter", 1);
+  EXPECT_FALSE(EndDocPrinter(h));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_FALSE(platform::testing::SpoolerJobs()[0].ended) << "a failed end leaves the job running";
+  // The close ends it without counting as a second EndDocPrinter call.
+  platform::testing::FailNthCall("EndDocPrinter", 1);
+  ASSERT_TRUE(ClosePrinter(h));
+  EXPECT_TRUE(platform::testing::SpoolerJobs()[0].ended);
+  HANDLE other = Open(TEXT("Office Lumora"));
+  ASSERT_NE(StartRawJob(other, TEXT("next")), 0u);
+  EXPECT_FALSE(EndDocPrinter(other)) << "the planned failure was still waiting";
+  platform::testing::ClearFailures();
+  ClosePrinter(other);
+}
+
 TEST_F(SpoolerTest, JobsCanBePausedAndDeletedWhileTheyRun) {
   HANDLE writer = Open(TEXT("Office Lumora"));
   HANDLE monitor = Open(TEXT("Office Lumora"));

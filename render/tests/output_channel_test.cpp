@@ -1,5 +1,7 @@
-// The output channel buffers up to 2,048 bytes, sends what does not fit
-// straight on, and reports every byte it could not deliver.
+// The output channel's buffer and file sink: up to 2,048 bytes are buffered,
+// what does not fit goes straight on, and every byte that could not be
+// delivered is reported. A channel without a resource module cannot ask the
+// user about a short write, so such a write fails at once.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -137,7 +139,7 @@ TEST_F(OutputChannelTest, AFileThatCannotBeOpenedLeavesTheChannelAsItWas) {
   EXPECT_EQ(ReadHostFile(kFile), (Bytes{'a', 'b'}));
 }
 
-TEST(OutputChannelLifetime, DestroyClosesTheFileAndFreesEverything) {
+TEST(OutputChannelLifetime, DestroyClosesTheFileDropsAnUnendedTailAndFreesEverything) {
   platform::testing::ClearFailures();
   const std::size_t handles = platform::testing::LiveHandleCount();
   const std::size_t blocks = platform::testing::LiveHeapBlockCount();
@@ -145,6 +147,9 @@ TEST(OutputChannelLifetime, DestroyClosesTheFileAndFreesEverything) {
   ASSERT_NE(channel, nullptr);
   ASSERT_EQ(OUT_OpenFile(channel, kFile, nullptr, 1), 0);
   ASSERT_EQ(OUT_Write(channel, 4, "data"), 4);
+  ASSERT_EQ(OUT_Flush(channel), 0);
+  ASSERT_EQ(OUT_Write(channel, 4, "tail"), 4);
+  // The document was never ended: what is still buffered is not sent.
   EXPECT_EQ(OUT_Destroy(channel), 0);
   EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
   EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocks);

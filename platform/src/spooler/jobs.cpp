@@ -137,6 +137,10 @@ BOOL EndJob(HANDLE hPrinter, bool abort) {
 
 }  // namespace
 
+BOOL EndDocumentOnClose(HANDLE hPrinter) {
+  return EndJob(hPrinter, false);
+}
+
 void SettleDeletedJob(Job& job) {
   // A job leaves the queue once it is deleted and nothing writes or despools
   // it any more.
@@ -248,6 +252,10 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
 BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
+  if (platform::ShouldFail("EndPagePrinter")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (!RunningJob(w, *handle)) return FALSE;
@@ -256,6 +264,11 @@ BOOL WINAPI EndPagePrinter(HANDLE hPrinter) {
 }
 
 BOOL WINAPI EndDocPrinter(HANDLE hPrinter) {
+  // A failed end leaves the job running; closing the handle ends it.
+  if (HandleOf(hPrinter) && platform::ShouldFail("EndDocPrinter")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   return EndJob(hPrinter, false);
 }
 

@@ -159,7 +159,7 @@ BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   if (handle->jobId != 0) {
     // A document left open is ended as it stands, as the spooler does when a
     // handle goes away.
-    EndDocPrinter(hPrinter);
+    EndDocumentOnClose(hPrinter);
   }
   platform::RemoveHandle(hPrinter);
   return TRUE;

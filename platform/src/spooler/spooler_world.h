@@ -119,6 +119,10 @@ std::vector<Form> BuiltinForms();
 // caller holds the world's lock.
 void SettleDeletedJob(Job& job);
 
+// Ends the document a handle still runs when the handle is closed, as the
+// spooler does; unlike EndDocPrinter it is no call a test can make fail.
+BOOL EndDocumentOnClose(HANDLE hPrinter);
+
 // The current time as the spooler stamps jobs (UTC).
 SYSTEMTIME SpoolerTimeNow();
 
