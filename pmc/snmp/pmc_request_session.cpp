@@ -27,14 +27,14 @@ LONG volatile g_requestCounter = -1;
 
 // Destroys a kestpmc object when it goes out of scope.
 template <class T>
-class Holder {
+class Held {
  public:
-  explicit Holder(T* object = nullptr) : m_object(object) {}
-  ~Holder() {
+  explicit Held(T* object = nullptr) : m_object(object) {}
+  ~Held() {
     if (m_object != nullptr) m_object->destroy();
   }
-  Holder(const Holder&) = delete;
-  Holder& operator=(const Holder&) = delete;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 
   T* get() const { return m_object; }
   T** out() { return &m_object; }
@@ -56,7 +56,7 @@ std::int64_t Remaining(DWORD start, std::int32_t timeout) {
 }
 
 // The text of a textual address, "" when it has none.
-const char* TextOf(IPmcNetworkAddress* address) {
+const char* AddressText(IPmcNetworkAddress* address) {
   IPmcTextBuffer* text = address == nullptr ? nullptr : address->get_address();
   const char* data = text == nullptr ? nullptr : text->get_data();
   return data == nullptr ? "" : data;
@@ -66,7 +66,7 @@ const char* TextOf(IPmcNetworkAddress* address) {
 // "any" network takes every reply, another only its own network's.
 bool OnBroadcastNetwork(const char* destination, IPmcNetworkAddress* sender) {
   if (std::strncmp(destination, kAnyIpxNetwork, kIpxNetworkDigits) == 0) return true;
-  const char* from = TextOf(sender);
+  const char* from = AddressText(sender);
   return std::strlen(destination) >= kIpxNetworkDigits && std::strncmp(destination, from, kIpxNetworkDigits) == 0;
 }
 
@@ -131,12 +131,12 @@ ECode RequestSession::send_sync(IPmcPdu* pdu, IPmcSnmpTarget* target) {
 
 ECode RequestSession::send_and_receive(IPmcPdu* pdu, IPmcSnmpTarget* target, std::int32_t* fragments) {
   *fragments = 0;
-  Holder<IPmcNetAddress> destination;
+  Held<IPmcNetAddress> destination;
   ECode code = open_socket(target, destination.out());
   if (code != NPmcResult::kSuccess) return code;
-  Holder<IPmcRawPacket> request(pms_create_raw_packet(&code));
+  Held<IPmcRawPacket> request(pms_create_raw_packet(&code));
   if (request.get() == nullptr) return code;
-  Holder<IPmcRawPacket> reply(pms_create_raw_packet(&code));
+  Held<IPmcRawPacket> reply(pms_create_raw_packet(&code));
   if (reply.get() == nullptr) return code;
 
   IPmcSnmpTranslator* translator = pms_get_snmp_translator();
@@ -156,7 +156,7 @@ ECode RequestSession::send_and_receive(IPmcPdu* pdu, IPmcSnmpTarget* target, std
 
   const std::int32_t timeout = target->get_timeout();
   const std::int32_t retries = target->get_retries();
-  const char* destinationText = TextOf(target->get_address());
+  const char* destinationText = AddressText(target->get_address());
   pmc_log_write(kSessionLog, NPmcLogging::kLogInfo, "_send_and_receive(): timeout= %d, retries=%d", timeout,
                 retries);
   // A call that took no reply ends as a time-out.
@@ -169,7 +169,7 @@ ECode RequestSession::send_and_receive(IPmcPdu* pdu, IPmcSnmpTarget* target, std
     if (code != NPmcResult::kSuccess) return code;
     const DWORD start = GetTickCount();
     for (std::int64_t left = Remaining(start, timeout); left >= 1; left = Remaining(start, timeout)) {
-      Holder<IPmcNetAddress> sender;
+      Held<IPmcNetAddress> sender;
       code = m_receiver.receive(m_socket, static_cast<std::int32_t>(left), reply.get(), sender.out());
       if (code == NPmcResult::kReceiveTimeout) {
         pmc_log_write(kSessionLog, NPmcLogging::kLogError, "_send_and_receive(): receive timeout.");
@@ -191,7 +191,7 @@ ECode RequestSession::send_and_receive(IPmcPdu* pdu, IPmcSnmpTarget* target, std
       *fragments = verdict.fragments;
       if (verdict.code != NPmcResult::kSuccess) return verdict.code;
       // The answering agent becomes the target's address.
-      Holder<IPmcNetworkAddress> answered(pmc_textual_sender(sender.get(), &code));
+      Held<IPmcNetworkAddress> answered(pmc_textual_sender(sender.get(), &code));
       if (answered.get() == nullptr) return code;
       return target->set_address(answered.get());
     }
@@ -200,7 +200,7 @@ ECode RequestSession::send_and_receive(IPmcPdu* pdu, IPmcSnmpTarget* target, std
 }
 
 ECode RequestSession::fragment_process(IPmcPdu* pdu, IPmcSnmpTarget* target, std::int32_t fragments) {
-  Holder<IPmcPduList> parts;
+  Held<IPmcPduList> parts;
   ECode code = pmc_reply::SplitPdu(pdu, fragments, parts.out());
   if (code != NPmcResult::kSuccess) return code;
   pmc_log_write(kSessionLog, NPmcLogging::kLogInfo, "[RequestSession::fragment_process] packet[%d] is fragmented to %d.",
@@ -248,24 +248,24 @@ ECode RequestSession::send_broad_cast_sync(IPmcPdu* pdu, IPmcSnmpTarget* target,
 ECode RequestSession::broadcast(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcSnmpPacketList** out) {
   if (pdu == nullptr || target == nullptr || out == nullptr || target->get_address() == nullptr)
     return NPmcResult::kInvalidArgument;
-  Holder<IPmcNetAddress> destination;
+  Held<IPmcNetAddress> destination;
   ECode code = open_socket(target, destination.out());
   if (code != NPmcResult::kSuccess) return code;
   code = m_socket->set_broadcast(true);
   if (code != NPmcResult::kSuccess) return code;
-  Holder<IPmcRawPacket> request(pms_create_raw_packet(&code));
+  Held<IPmcRawPacket> request(pms_create_raw_packet(&code));
   if (request.get() == nullptr) return code;
-  Holder<IPmcRawPacket> reply(pms_create_raw_packet(&code));
+  Held<IPmcRawPacket> reply(pms_create_raw_packet(&code));
   if (reply.get() == nullptr) return code;
   pdu->set_request_id(next_request_id());
   code = pms_get_snmp_translator()->encode(pdu, target, request.get(), nullptr);
   if (code != NPmcResult::kSuccess) return code;
-  Holder<IPmcSnmpPacketList> list(pms_create_snmp_packet_list(&code));
+  Held<IPmcSnmpPacketList> list(pms_create_snmp_packet_list(&code));
   if (list.get() == nullptr) return code;
 
   const std::int32_t timeout = target->get_timeout();
   const std::int32_t retries = target->get_retries();
-  const char* destinationText = TextOf(target->get_address());
+  const char* destinationText = AddressText(target->get_address());
   const bool ipx = target->get_address()->get_protocol() == IPmcNetworkAddress::kIpx;
   pmc_log_write(kSessionLog, NPmcLogging::kLogInfo, "broad cast: timeout= %d, retries=%d, destination=%s",
                 timeout, retries, destinationText);
@@ -276,7 +276,7 @@ ECode RequestSession::broadcast(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcSnmpPa
     const DWORD start = GetTickCount();
     for (std::int64_t left = Remaining(start, timeout); code == NPmcResult::kSuccess && left >= 1;
          left = Remaining(start, timeout)) {
-      Holder<IPmcNetAddress> sender;
+      Held<IPmcNetAddress> sender;
       code = m_receiver.receive(m_socket, static_cast<std::int32_t>(left), reply.get(), sender.out());
       if (code == NPmcResult::kReceiveTimeout) {
         code = NPmcResult::kSuccess;
@@ -296,9 +296,9 @@ ECode RequestSession::broadcast(IPmcPdu* pdu, IPmcSnmpTarget* target, IPmcSnmpPa
 ECode RequestSession::collect(IPmcRawPacket* raw, IPmcNetAddress* sender, IPmcSnmpTarget* target,
                               IPmcSnmpPacketList* list, bool ipx) {
   ECode code = NPmcResult::kSuccess;
-  Holder<IPmcNetworkAddress> from(pmc_textual_sender(sender, &code));
+  Held<IPmcNetworkAddress> from(pmc_textual_sender(sender, &code));
   if (from.get() == nullptr) return code;
-  if (ipx && !OnBroadcastNetwork(TextOf(target->get_address()), from.get())) return NPmcResult::kSuccess;
+  if (ipx && !OnBroadcastNetwork(AddressText(target->get_address()), from.get())) return NPmcResult::kSuccess;
 
   // search_new_packet: a sender already collected adds nothing.
   IPmcListIterator* it = list->create_iterator(&code);
@@ -314,17 +314,17 @@ ECode RequestSession::collect(IPmcRawPacket* raw, IPmcNetAddress* sender, IPmcSn
   list->destroy_iterator(it);
   if (known) return NPmcResult::kSuccess;
 
-  pmc_log_write(kSessionLog, NPmcLogging::kLogDebug, "broad cast: receive from new address:%s", TextOf(from.get()));
-  Holder<IPmcPdu> pdu(pms_create_pdu(&code));
+  pmc_log_write(kSessionLog, NPmcLogging::kLogDebug, "broad cast: receive from new address:%s", AddressText(from.get()));
+  Held<IPmcPdu> pdu(pms_create_pdu(&code));
   if (pdu.get() == nullptr) return code;
-  Holder<IPmcSnmpTarget> answered(pms_create_snmp_target(target->get_type(), &code));
+  Held<IPmcSnmpTarget> answered(pms_create_snmp_target(target->get_type(), &code));
   if (answered.get() == nullptr) return code;
   // A reply that does not decode is dropped.
   if (pms_get_snmp_translator()->decode(raw, pdu.get(), answered.get(), -1) != NPmcResult::kSuccess)
     return NPmcResult::kSuccess;
   code = answered.get()->set_address(from.get());
   if (code != NPmcResult::kSuccess) return code;
-  Holder<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
+  Held<IPmcSnmpPacket> packet(pms_create_snmp_packet(&code));
   if (packet.get() == nullptr) return code;
   packet.get()->set_pdu(pdu.release());
   packet.get()->set_target(answered.release());
