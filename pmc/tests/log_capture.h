@@ -1,6 +1,7 @@
 // A log output that keeps the lines it receives, for the logging tests.
 #pragma once
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,4 +38,37 @@ class CaptureOutput final : public IPmcLogOutput {
   NPmcResult::ECode m_answer;
   std::mutex m_mutex;
   std::vector<std::string> m_lines;
+};
+
+// A log session written, at every level, into a capture; the manager is reset
+// when it goes.
+class SessionCapture {
+ public:
+  explicit SessionCapture(const char* name) : m_out(std::string(name) + "-capture") {
+    IPmcLogSession* session = pmc_get_log_session(name);
+    session->set_level(NPmcLogging::kLogAll);
+    session->add_output(&m_out);
+  }
+  ~SessionCapture() { pmc_get_log_manager()->reset(); }
+  SessionCapture(const SessionCapture&) = delete;
+  SessionCapture& operator=(const SessionCapture&) = delete;
+
+  std::vector<std::string> Lines() { return m_out.Lines(); }
+  // How many lines hold text.
+  std::size_t Count(const std::string& text) {
+    const std::vector<std::string> lines = m_out.Lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    }));
+  }
+  // True when a line of that level ("Error", "Trace", ...) holds text.
+  bool Has(const std::string& level, const std::string& text) {
+    const std::vector<std::string> lines = m_out.Lines();
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos && line.find(", " + level) != std::string::npos;
+    });
+  }
+
+ private:
+  CaptureOutput m_out;
 };

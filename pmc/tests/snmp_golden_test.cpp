@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "snmp_tools.h"
+#include "snmp_fields.h"
 
 namespace {
 

@@ -5,24 +5,21 @@
 // with its configuration and persistent folder in the test's temporary folder.
 #include <gtest/gtest.h>
 #include <platform/testing.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <snmpd_process.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "net/pmc_sockets.h"
-#include "snmp_tools.h"
-
-extern char** environ;
+#include "snmp_fields.h"
 
 namespace {
 
 using namespace pmc_snmp_test;
+using snmp_fake::SnmpdProcess;
+using snmp_fake::Spawn;
+using snmp_fake::Wait;
 
 constexpr char kSysObjectId[] = "1.3.6.1.4.1.64002.1.11.93.1.27.39.1.1";
 constexpr char kSysName[] = "harbor-printer";
@@ -64,85 +61,24 @@ Bytes Receive(IPmcDataGramSocket* socket, int timeoutMs, Address* from = nullptr
   return Bytes(buffer, buffer + received);
 }
 
-// A child process: argv[0] is searched in PATH; env adds to the environment.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-  std::vector<std::string> environment(env);
-  for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The agent: a private snmpd on a free loopback port, stopped by its PID.
 class NetSnmp : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_folder = new TempFolder();
-    const std::string dir = s_folder->path().string();
-    std::ofstream(s_folder->file("snmp.conf")) << "mibs :\n";
-    std::filesystem::create_directory(s_folder->file("persist"));
-    s_env = {"SNMPCONFPATH=" + dir, "SNMP_PERSISTENT_DIR=" + s_folder->file("persist"), "MIBS="};
-    // A port the system has just handed out and taken back; another try when
-    // something else takes it first.
-    for (int attempt = 0; attempt < 5 && s_pid <= 0; ++attempt) {
-      s_port = FreePort();
-      std::ofstream conf(s_folder->file("snmpd.conf"));
-      conf << "agentaddress udp:127.0.0.1:" << s_port << "\n"
-           << "rocommunity harbor 127.0.0.1\n"
-           << "sysObjectID " << kSysObjectId << "\n"
-           << "sysName " << kSysName << "\n"
-           << "override 1.3.6.1.2.1.25.2.2.0 integer 262144\n"
-           << "override 1.3.6.1.2.1.43.8.2.1.9.1.1 integer 500\n";
-      conf.close();
-      const pid_t pid = Spawn({"snmpd", "-f", "-C", "-c", s_folder->file("snmpd.conf"), "-Lf",
-                               s_folder->file("snmpd.log"), "-p", s_folder->file("snmpd.pid")},
-                              s_env);
-      if (pid > 0 && Answers()) {
-        s_pid = pid;
-      } else if (pid > 0) {
-        kill(pid, SIGTERM);
-        Wait(pid);
-      }
-    }
+    s_snmpd = new SnmpdProcess();
+    s_snmpd->Start({"rocommunity harbor 127.0.0.1", std::string("sysObjectID ") + kSysObjectId,
+                    std::string("sysName ") + kSysName, "override 1.3.6.1.2.1.25.2.2.0 integer 262144",
+                    "override 1.3.6.1.2.1.43.8.2.1.9.1.1 integer 500"},
+                   "harbor");
+    s_port = s_snmpd->Port();
   }
   static void TearDownTestSuite() {
-    if (s_pid > 0) {
-      kill(s_pid, SIGTERM);
-      Wait(s_pid);
-    }
-    s_pid = -1;
-    delete s_folder;
-    s_folder = nullptr;
+    delete s_snmpd;
+    s_snmpd = nullptr;
   }
   void SetUp() override {
-    ASSERT_GT(s_pid, 0) << "snmpd did not start";
+    ASSERT_TRUE(s_snmpd->Running()) << "snmpd did not start";
     Translator();
-  }
-
-  static std::uint16_t FreePort() {
-    Socket probe = OpenSocket();
-    return probe == nullptr ? 0 : probe->get_local_address()->get_port();
-  }
-
-  // Whether the agent answers a v1 Get of sysName.0 within a few seconds.
-  static bool Answers() {
-    for (int i = 0; i < 50; ++i) {
-      auto request = Pdu(NPmcPduType::kGetRequest, 1, {{"1.3.6.1.2.1.1.5.0", NPmcAsnValue::kNull, nullptr}});
-      Owned<IPmcPdu> reply;
-      if (Exchange(request.get(), 0, 100) == NPmcResult::kSuccess) return true;
-    }
-    return false;
   }
 
   // Sends pdu to the agent and decodes the answer into it, as a request
@@ -177,11 +113,11 @@ class NetSnmp : public ::testing::Test {
     Socket back = OpenSocket();
     args.push_back("127.0.0.1:" + std::to_string(front->get_local_address()->get_port()));
     args.insert(args.end(), s_trailing.begin(), s_trailing.end());
-    const std::string out = s_folder->file("tool.out");
+    const std::string out = s_snmpd->Folder().file("tool.out");
     std::vector<std::string> shell = {"sh", "-c", ""};
     for (const std::string& a : args) shell[2] += "'" + a + "' ";
     shell[2] += "> '" + out + "' 2>&1";
-    const pid_t pid = Spawn(shell, s_env);
+    const pid_t pid = Spawn(shell, s_snmpd->Environment());
     Address tool;
     result.request = Receive(front.get(), 5000, &tool);
     if (!result.request.empty()) {
@@ -198,18 +134,14 @@ class NetSnmp : public ::testing::Test {
     return result;
   }
 
-  static TempFolder* s_folder;
-  static std::vector<std::string> s_env;
+  static SnmpdProcess* s_snmpd;
   static std::vector<std::string> s_trailing;
   static std::uint16_t s_port;
-  static pid_t s_pid;
 };
 
-TempFolder* NetSnmp::s_folder = nullptr;
-std::vector<std::string> NetSnmp::s_env;
+SnmpdProcess* NetSnmp::s_snmpd = nullptr;
 std::vector<std::string> NetSnmp::s_trailing;
 std::uint16_t NetSnmp::s_port = 0;
-pid_t NetSnmp::s_pid = -1;
 
 std::string ValueAt(IPmcPdu* pdu, std::uint32_t i) {
   IPmcVarBind* binding = pdu->get_var_bind_list()->at(i);
@@ -355,7 +287,7 @@ TEST_F(NetSnmp, SnmptrapTrapsReachATestSocket) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.args[1] + " " + (row.trapOid == nullptr ? "" : row.trapOid));
-    const pid_t pid = Spawn(row.args, s_env);
+    const pid_t pid = Spawn(row.args, s_snmpd->Environment());
     const Bytes trap = Receive(receiver.get(), 5000);
     EXPECT_EQ(Wait(pid), 0);
     ASSERT_FALSE(trap.empty());

@@ -1,6 +1,6 @@
 // What the SNMP tests share: owning pointers for the message objects, hex text
-// of byte strings, a small BER builder for hand-made messages, and encoding
-// and decoding through the translator.
+// of byte strings and BER items (the fake agent's), a small builder of
+// hand-made messages, and encoding and decoding through the translator.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <snmp_wire.h>
+
 #include "asn/pmc_asn_factories.h"
 #include "snmp/pmc_snmp.h"
 #include "snmp/pmc_snmp_codec.h"
@@ -18,7 +20,7 @@
 namespace pmc_snmp_test {
 
 using NPmcResult::ECode;
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = snmp_wire::Bytes;
 
 struct Destroy {
   template <class T>
@@ -29,50 +31,14 @@ struct Destroy {
 template <class T>
 using Owned = std::unique_ptr<T, Destroy>;
 
-// "30 26 02" -> bytes; spaces are ignored.
-inline Bytes Hex(const std::string& text) {
-  Bytes bytes;
-  std::string digits;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') digits += c;
-  }
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return bytes;
-}
-
-inline std::string ToHex(const Bytes& bytes) {
-  std::string text;
-  char part[4];
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    std::snprintf(part, sizeof part, i == 0 ? "%02X" : " %02X", bytes[i]);
-    text += part;
-  }
-  return text;
-}
+using snmp_wire::Hex;
+using snmp_wire::ToHex;
+using snmp_wire::Tlv;
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
-}
-
-// One BER item: tag, definite length, content.
-inline Bytes Tlv(std::uint8_t tag, const Bytes& content) {
-  Bytes item{tag};
-  const std::size_t n = content.size();
-  if (n < 0x80) {
-    item.push_back(static_cast<std::uint8_t>(n));
-  } else {
-    Bytes length;
-    for (std::size_t rest = n; rest != 0; rest >>= 8)
-      length.insert(length.begin(), static_cast<std::uint8_t>(rest));
-    item.push_back(static_cast<std::uint8_t>(0x80 + length.size()));
-    item.insert(item.end(), length.begin(), length.end());
-  }
-  item.insert(item.end(), content.begin(), content.end());
-  return item;
 }
 
 // A message: version, community, and a PDU of tag pduTag around body.

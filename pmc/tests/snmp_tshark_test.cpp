@@ -2,7 +2,7 @@
 // every value type, encoded by kestpmc, as tshark dissects them.
 #include <gtest/gtest.h>
 
-#include "snmp_tools.h"
+#include "snmp_fields.h"
 
 namespace {
 
