@@ -22,7 +22,7 @@ struct Injector {
   std::atomic<bool> armed{false};  // fast path: no plan at all
 };
 
-Injector& State() {
+Injector& TheInjector() {
   static Injector* injector = new Injector;
   return *injector;
 }
@@ -30,7 +30,7 @@ Injector& State() {
 }  // namespace
 
 bool ShouldFail(const char* function) {
-  Injector& s = State();
+  Injector& s = TheInjector();
   if (!s.armed.load(std::memory_order_acquire) || function == nullptr) return false;
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.plans.find(function);
@@ -50,7 +50,7 @@ bool ShouldFail(const char* function) {
 namespace testing {
 
 void FailNthCall(const char* function, unsigned n, bool andAfter) {
-  Injector& s = State();
+  Injector& s = TheInjector();
   std::lock_guard<std::mutex> guard(s.lock);
   if (n == 0) {
     s.plans.erase(function);
@@ -61,7 +61,7 @@ void FailNthCall(const char* function, unsigned n, bool andAfter) {
 }
 
 void ClearFailures() {
-  Injector& s = State();
+  Injector& s = TheInjector();
   std::lock_guard<std::mutex> guard(s.lock);
   s.plans.clear();
   s.armed.store(false, std::memory_order_release);

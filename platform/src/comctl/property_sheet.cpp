@@ -59,7 +59,7 @@ struct SheetState : user::WindowExtension {
   std::vector<HWND> changeNotices;
 };
 
-SheetState* StateOf(HWND sheet) {
+SheetState* SheetOf(HWND sheet) {
   return user::WindowExtensionAs<SheetState>(sheet);
 }
 
@@ -301,7 +301,7 @@ INT_PTR Answer(HWND sheet, LRESULT result) {
 }
 
 INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lParam) {
-  SheetState* s = StateOf(sheet);
+  SheetState* s = SheetOf(sheet);
   if (s == nullptr) return FALSE;
   switch (message) {
     case WM_COMMAND:
@@ -572,16 +572,16 @@ INT_PTR RunPropertySheet(const PROPSHEETHEADERW* h) {
     identity.title = s.caption;
     user::RunModalScript(
         sheet, identity,
-        [sheet] { return !IsWindow(sheet) || StateOf(sheet) == nullptr || StateOf(sheet)->ended; },
+        [sheet] { return !IsWindow(sheet) || SheetOf(sheet) == nullptr || SheetOf(sheet)->ended; },
         [sheet] {
           // A sheet nobody closes ends as Cancel does, whatever its pages say.
-          SheetState* st = StateOf(sheet);
+          SheetState* st = SheetOf(sheet);
           for (const PageSlot& p : st->pages) {
             if (p.window != nullptr) NotifyPage(sheet, p.window, PSN_RESET, FALSE);
           }
           End(*st, 0);
         });
-    if (SheetState* st = StateOf(sheet); st != nullptr) result = st->result;
+    if (SheetState* st = SheetOf(sheet); st != nullptr) result = st->result;
     if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   }
   std::vector<HPROPSHEETPAGE> handles;
@@ -601,10 +601,10 @@ extern "C" INT_PTR WINAPI PropertySheetW(LPCPROPSHEETHEADERW lppsph) {
 namespace platform::testing {
 
 using platform::comctl::SheetState;
-using platform::comctl::StateOf;
+using platform::comctl::SheetOf;
 
 bool ClickSheetTab(HWND sheet, int index) {
-  SheetState* s = StateOf(sheet);
+  SheetState* s = SheetOf(sheet);
   if (s == nullptr || s->ended || !IsWindowVisible(sheet) || !IsWindowEnabled(sheet)) return false;
   if (index < 0 || index >= static_cast<int>(s->pages.size())) return false;
   platform::comctl::ChangePage(sheet, *s, index);
@@ -614,12 +614,12 @@ bool ClickSheetTab(HWND sheet, int index) {
 
 bool ClickSheetButton(HWND sheet, SheetButton button) {
   const int id = button == SheetButton::kOk ? IDOK : button == SheetButton::kCancel ? IDCANCEL : IDC_APPLYNOW;
-  if (StateOf(sheet) == nullptr) return false;
+  if (SheetOf(sheet) == nullptr) return false;
   return ClickDlgItem(sheet, id);
 }
 
 std::optional<PropertySheetState> ReadPropertySheet(HWND sheet) {
-  SheetState* s = StateOf(sheet);
+  SheetState* s = SheetOf(sheet);
   if (s == nullptr) return std::nullopt;
   PropertySheetState out;
   out.caption = s->caption;

@@ -39,7 +39,7 @@ struct Tooltip : user::WindowExtension {
   int delays[4] = {500, 500, 5000, 500};  // automatic, reshow, autopop, initial
 };
 
-Tooltip* StateOf(HWND w) {
+Tooltip* TooltipOf(HWND w) {
   return user::WindowExtensionAs<Tooltip>(w);
 }
 
@@ -95,7 +95,7 @@ LRESULT CALLBACK TooltipProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     user::SetWindowExtension(w, std::make_unique<Tooltip>());
     return DefWindowProcW(w, message, wParam, lParam);
   }
-  Tooltip* t = StateOf(w);
+  Tooltip* t = TooltipOf(w);
   if (t == nullptr) return DefWindowProcW(w, message, wParam, lParam);
   auto* ti = reinterpret_cast<TTTOOLINFOW*>(lParam);
   switch (message) {
@@ -204,7 +204,7 @@ namespace platform::testing {
 
 std::vector<ToolRecord> ListTools(HWND tooltip) {
   std::vector<ToolRecord> out;
-  platform::comctl::Tooltip* t = platform::comctl::StateOf(tooltip);
+  platform::comctl::Tooltip* t = platform::comctl::TooltipOf(tooltip);
   if (t == nullptr) return out;
   for (const auto& tool : t->tools) {
     out.push_back(ToolRecord{tool.window, tool.id, tool.flags, tool.rect, tool.text, tool.textCallback});
@@ -213,7 +213,7 @@ std::vector<ToolRecord> ListTools(HWND tooltip) {
 }
 
 int TooltipMaxWidth(HWND tooltip) {
-  platform::comctl::Tooltip* t = platform::comctl::StateOf(tooltip);
+  platform::comctl::Tooltip* t = platform::comctl::TooltipOf(tooltip);
   return t == nullptr ? -1 : t->maxWidth;
 }
 

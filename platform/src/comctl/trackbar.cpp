@@ -30,7 +30,7 @@ struct Trackbar : user::WindowExtension {
   HWND buddies[2] = {nullptr, nullptr};  // left or above, right or below
 };
 
-Trackbar* StateOf(HWND w) {
+Trackbar* TrackbarOf(HWND w) {
   return user::WindowExtensionAs<Trackbar>(w);
 }
 
@@ -38,7 +38,7 @@ LONG Clamp(const Trackbar& t, LONG v) {
   return std::max(t.minimum, std::min(t.maximum, v));
 }
 
-void Tell(HWND w, int code, LONG position) {
+void TellParent(HWND w, int code, LONG position) {
   HWND parent = GetParent(w);
   if (parent == nullptr) return;
   const bool vertical = (GetWindowLongW(w, GWL_STYLE) & TBS_VERT) != 0;
@@ -83,11 +83,11 @@ void OnKey(HWND w, Trackbar& t, WPARAM key) {
   }
   t.position = Clamp(t, to);
   InvalidateRect(w, nullptr, TRUE);
-  Tell(w, code, t.position);
+  TellParent(w, code, t.position);
 }
 
 LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
-  Trackbar* t = StateOf(w);
+  Trackbar* t = TrackbarOf(w);
   if (message == WM_NCCREATE) {
     user::SetWindowExtension(w, std::make_unique<Trackbar>());
     return DefWindowProcW(w, message, wParam, lParam);
@@ -192,7 +192,7 @@ LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
         case VK_NEXT:
         case VK_HOME:
         case VK_END:
-          Tell(w, TB_ENDTRACK, 0);
+          TellParent(w, TB_ENDTRACK, 0);
       }
       return 0;
   }
@@ -210,16 +210,16 @@ namespace platform::testing {
 using platform::comctl::Trackbar;
 
 bool DragTrackbar(HWND trackbar, const std::vector<int>& positions) {
-  Trackbar* t = platform::comctl::StateOf(trackbar);
+  Trackbar* t = platform::comctl::TrackbarOf(trackbar);
   if (t == nullptr || !platform::comctl::Reachable(trackbar)) return false;
   for (int p : positions) {
     t->position = platform::comctl::Clamp(*t, p);
     InvalidateRect(trackbar, nullptr, TRUE);
-    platform::comctl::Tell(trackbar, TB_THUMBTRACK, t->position);
-    if (platform::comctl::StateOf(trackbar) != t) return true;  // destroyed by its parent meanwhile
+    platform::comctl::TellParent(trackbar, TB_THUMBTRACK, t->position);
+    if (platform::comctl::TrackbarOf(trackbar) != t) return true;  // destroyed by its parent meanwhile
   }
-  platform::comctl::Tell(trackbar, TB_THUMBPOSITION, t->position);
-  if (platform::comctl::StateOf(trackbar) == t) platform::comctl::Tell(trackbar, TB_ENDTRACK, 0);
+  platform::comctl::TellParent(trackbar, TB_THUMBPOSITION, t->position);
+  if (platform::comctl::TrackbarOf(trackbar) == t) platform::comctl::TellParent(trackbar, TB_ENDTRACK, 0);
   PumpMessages();
   return true;
 }
@@ -227,7 +227,7 @@ bool DragTrackbar(HWND trackbar, const std::vector<int>& positions) {
 bool StepTrackbar(HWND trackbar, int code) {
   static const WPARAM keys[] = {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, 0, 0, VK_HOME, VK_END};
   if (code < 0 || code > TB_BOTTOM || keys[code] == 0) return false;
-  if (platform::comctl::StateOf(trackbar) == nullptr || !platform::comctl::Reachable(trackbar)) return false;
+  if (platform::comctl::TrackbarOf(trackbar) == nullptr || !platform::comctl::Reachable(trackbar)) return false;
   SendMessageW(trackbar, WM_KEYDOWN, keys[code], 1);
   SendMessageW(trackbar, WM_KEYUP, keys[code], 0xC0000001);
   PumpMessages();
@@ -235,7 +235,7 @@ bool StepTrackbar(HWND trackbar, int code) {
 }
 
 std::optional<TrackbarState> ReadTrackbar(HWND trackbar) {
-  Trackbar* t = platform::comctl::StateOf(trackbar);
+  Trackbar* t = platform::comctl::TrackbarOf(trackbar);
   if (t == nullptr) return std::nullopt;
   return TrackbarState{t->minimum, t->maximum, t->position, t->pageSize, t->lineSize, t->ticFrequency};
 }

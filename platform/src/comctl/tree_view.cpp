@@ -51,7 +51,7 @@ struct TreeView : user::WindowExtension {
   int indent = kIndent;
 };
 
-TreeView* StateOf(HWND w) {
+TreeView* TreeViewOf(HWND w) {
   return user::WindowExtensionAs<TreeView>(w);
 }
 
@@ -172,7 +172,7 @@ bool Expand(HWND w, TreeView& t, Node* n, UINT code, bool byUser) {
   const bool tell = byUser || (n->state & TVIS_EXPANDEDONCE) == 0;
   const UINT notified = expand ? TVE_EXPAND : TVE_COLLAPSE;
   if (tell && Notify(w, TVN_ITEMEXPANDINGW, notified, nullptr, n) != 0) return false;
-  if (StateOf(w) != &t || NodeOf(t, n->handle) != n) return false;
+  if (TreeViewOf(w) != &t || NodeOf(t, n->handle) != n) return false;
   if (expand) {
     n->state |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
   } else {
@@ -213,7 +213,7 @@ void EnsureVisible(HWND w, TreeView& t, Node* n) {
 bool Select(HWND w, TreeView& t, Node* n, UINT action) {
   if (n == t.selected) return true;
   if (Notify(w, TVN_SELCHANGINGW, action, t.selected, n) != 0) return false;
-  if (StateOf(w) != &t) return false;
+  if (TreeViewOf(w) != &t) return false;
   Node* old = t.selected;
   if (old != nullptr) old->state &= ~static_cast<UINT>(TVIS_SELECTED);
   t.selected = n;
@@ -328,7 +328,7 @@ LRESULT CALLBACK TreeViewProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     user::SetWindowExtension(w, std::make_unique<TreeView>());
     return DefWindowProcW(w, message, wParam, lParam);
   }
-  TreeView* t = StateOf(w);
+  TreeView* t = TreeViewOf(w);
   if (t == nullptr) return DefWindowProcW(w, message, wParam, lParam);
   const auto item = reinterpret_cast<HTREEITEM>(lParam);
   switch (message) {
@@ -439,13 +439,13 @@ namespace platform::testing {
 
 std::vector<TreeItemRecord> ListTreeItems(HWND tree) {
   std::vector<TreeItemRecord> out;
-  platform::comctl::TreeView* t = platform::comctl::StateOf(tree);
+  platform::comctl::TreeView* t = platform::comctl::TreeViewOf(tree);
   if (t != nullptr) platform::comctl::List(*t, t->root, 0, out);
   return out;
 }
 
 bool ClickTreeItem(HWND tree, HTREEITEM item) {
-  platform::comctl::TreeView* t = platform::comctl::StateOf(tree);
+  platform::comctl::TreeView* t = platform::comctl::TreeViewOf(tree);
   if (t == nullptr || !platform::comctl::Reachable(tree)) return false;
   platform::comctl::Node* n = platform::comctl::NodeOf(*t, item);
   if (n == nullptr || !platform::comctl::IsShown(n)) return false;
@@ -456,7 +456,7 @@ bool ClickTreeItem(HWND tree, HTREEITEM item) {
 }
 
 bool ToggleTreeItem(HWND tree, HTREEITEM item) {
-  platform::comctl::TreeView* t = platform::comctl::StateOf(tree);
+  platform::comctl::TreeView* t = platform::comctl::TreeViewOf(tree);
   if (t == nullptr || !platform::comctl::Reachable(tree)) return false;
   platform::comctl::Node* n = platform::comctl::NodeOf(*t, item);
   if (n == nullptr || !platform::comctl::IsShown(n) || !platform::comctl::HasButton(n)) return false;

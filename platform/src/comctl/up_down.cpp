@@ -32,7 +32,7 @@ struct UpDown : user::WindowExtension {
   std::vector<UDACCEL> accel{UDACCEL{0, 1}};
 };
 
-UpDown* StateOf(HWND w) {
+UpDown* UpDownOf(HWND w) {
   return user::WindowExtensionAs<UpDown>(w);
 }
 
@@ -150,7 +150,7 @@ HWND SetBuddy(HWND w, UpDown& u, HWND buddy) {
   return old;
 }
 
-void Tell(HWND w, int code, int position) {
+void TellBuddyParent(HWND w, int code, int position) {
   HWND parent = GetParent(w);
   if (parent == nullptr) return;
   const bool horizontal = (GetWindowLongW(w, GWL_STYLE) & UDS_HORZ) != 0;
@@ -160,7 +160,7 @@ void Tell(HWND w, int code, int position) {
 
 // One press of an arrow, as described at the top.
 void Press(HWND w, bool up) {
-  UpDown* u = StateOf(w);
+  UpDown* u = UpDownOf(w);
   ReadBuddy(w, *u);
   int delta = static_cast<int>(u->accel.empty() ? 1 : std::max<UINT>(1, u->accel.front().nInc));
   if (!up) delta = -delta;
@@ -169,7 +169,7 @@ void Press(HWND w, bool up) {
   n.iPos = u->position;
   n.iDelta = delta;
   const bool refused = user::SendNotify(w, &n.hdr, UDN_DELTAPOS) != 0;
-  u = StateOf(w);
+  u = UpDownOf(w);
   if (u == nullptr) return;
   if (!refused) {
     int next = u->position + n.iDelta;
@@ -179,9 +179,9 @@ void Press(HWND w, bool up) {
     }
     u->position = next;
     ShowInBuddy(w, *u);
-    Tell(w, SB_THUMBPOSITION, u->position);
+    TellBuddyParent(w, SB_THUMBPOSITION, u->position);
   }
-  if ((u = StateOf(w)) != nullptr) Tell(w, SB_ENDSCROLL, u->position);
+  if ((u = UpDownOf(w)) != nullptr) TellBuddyParent(w, SB_ENDSCROLL, u->position);
 }
 
 LRESULT CALLBACK UpDownProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -189,7 +189,7 @@ LRESULT CALLBACK UpDownProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     user::SetWindowExtension(w, std::make_unique<UpDown>());
     return DefWindowProcW(w, message, wParam, lParam);
   }
-  UpDown* u = StateOf(w);
+  UpDown* u = UpDownOf(w);
   if (u == nullptr) return DefWindowProcW(w, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
@@ -270,14 +270,14 @@ const user::SystemClassRegistrar kUpDownClass{user::SystemClassInfo{UPDOWN_CLASS
 namespace platform::testing {
 
 bool PressUpDown(HWND upDown, bool up) {
-  if (platform::comctl::StateOf(upDown) == nullptr || !platform::comctl::Reachable(upDown)) return false;
+  if (platform::comctl::UpDownOf(upDown) == nullptr || !platform::comctl::Reachable(upDown)) return false;
   platform::comctl::Press(upDown, up);
   PumpMessages();
   return true;
 }
 
 std::optional<UpDownState> ReadUpDown(HWND upDown) {
-  platform::comctl::UpDown* u = platform::comctl::StateOf(upDown);
+  platform::comctl::UpDown* u = platform::comctl::UpDownOf(upDown);
   if (u == nullptr) return std::nullopt;
   return UpDownState{u->lower, u->upper, u->position, u->buddy};
 }

@@ -13,10 +13,6 @@
 
 namespace platform::gdi {
 
-WORD ReadLe16(const BYTE* p) {
-  return static_cast<WORD>(p[0] | (p[1] << 8));
-}
-
 namespace {
 
 HICON AddIcon(World& w, std::shared_ptr<Surface> mask, std::shared_ptr<Surface> color, BOOL isIcon,

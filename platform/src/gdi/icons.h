@@ -17,9 +17,6 @@ int PickIconFromGroup(const BYTE* group, std::size_t size, int cx, int cy, int d
 
 // An icon made from one RT_ICON image (a DIB of twice the icon's height:
 // colour rows then the AND mask) of `size` bytes; null for bad data.
-// A little-endian 16-bit value.
-WORD ReadLe16(const BYTE* p);
-
 HICON IconFromImage(const BYTE* image, std::size_t size, BOOL isIcon);
 
 }  // namespace platform::gdi

@@ -35,7 +35,7 @@ struct ClockState {
   std::int64_t biasMinutes = 0;  // UTC = local + bias
 };
 
-ClockState& State() {
+ClockState& TheClock() {
   static ClockState* s = [] {
     auto* state = new ClockState;
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -68,7 +68,7 @@ std::int64_t HostBiasMinutes(std::int64_t utc) {
 
 // Current UTC and local time as FILETIME values.
 void WallNow(std::int64_t& utc, std::int64_t& local) {
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   const std::int64_t now = NowLocked(s);
   if (s.localFixed) {
@@ -166,13 +166,13 @@ bool FromSystemTime(const SYSTEMTIME& st, std::int64_t& v) {
 }  // namespace
 
 std::int64_t ClockMicros() {
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   return NowLocked(s);
 }
 
 std::chrono::nanoseconds RealDurationFor(std::int64_t clockMicros) {
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   const double nanos = static_cast<double>(clockMicros) * 1000.0 / s.speed;
   // Never shorter than a microsecond, so that a waiter does not spin.
@@ -184,7 +184,7 @@ namespace testing {
 void SetClockSpeed(double speed) {
   if (!(speed > 0)) return;
   {
-    ClockState& s = State();
+    ClockState& s = TheClock();
     std::lock_guard<std::mutex> guard(s.lock);
     RebaseLocked(s);
     s.speed = speed;
@@ -194,7 +194,7 @@ void SetClockSpeed(double speed) {
 
 void AdvanceClock(std::uint64_t ms) {
   {
-    ClockState& s = State();
+    ClockState& s = TheClock();
     std::lock_guard<std::mutex> guard(s.lock);
     RebaseLocked(s);
     s.clockBase += static_cast<std::int64_t>(ms) * 1000;
@@ -203,7 +203,7 @@ void AdvanceClock(std::uint64_t ms) {
 }
 
 void SetTickCount(std::uint64_t ticks) {
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   s.tickOffsetMs = static_cast<std::int64_t>(ticks) - NowLocked(s) / 1000;
 }
@@ -211,7 +211,7 @@ void SetTickCount(std::uint64_t ticks) {
 void SetLocalTime(const SYSTEMTIME& local, bool running) {
   std::int64_t v = 0;
   if (!FromSystemTime(local, v)) return;
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   s.localFixed = true;
   s.localRunning = running;
@@ -220,7 +220,7 @@ void SetLocalTime(const SYSTEMTIME& local, bool running) {
 }
 
 void SetTimeZoneBias(LONG minutes) {
-  ClockState& s = State();
+  ClockState& s = TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   s.biasSet = true;
   s.biasMinutes = minutes;
@@ -228,7 +228,7 @@ void SetTimeZoneBias(LONG minutes) {
 
 void ResetClock() {
   {
-    ClockState& s = State();
+    ClockState& s = TheClock();
     std::lock_guard<std::mutex> guard(s.lock);
     RebaseLocked(s);
     s.speed = 1.0;
@@ -248,7 +248,7 @@ void ResetClock() {
 extern "C" {
 
 ULONGLONG WINAPI GetTickCount64(void) {
-  platform::ClockState& s = platform::State();
+  platform::ClockState& s = platform::TheClock();
   std::lock_guard<std::mutex> guard(s.lock);
   return static_cast<ULONGLONG>(platform::NowLocked(s) / 1000 + s.tickOffsetMs);
 }

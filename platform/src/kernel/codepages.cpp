@@ -142,7 +142,7 @@ struct CodePageState {
   std::atomic<UINT> oem{437};
 };
 
-CodePageState& State() {
+CodePageState& TheCodePages() {
   static CodePageState* s = new CodePageState;
   return *s;
 }
@@ -151,7 +151,7 @@ CodePageState& State() {
 const PageTable* Table(UINT id) {
   const PageInfo* info = FindPage(id);
   if (info == nullptr) return nullptr;
-  CodePageState& s = State();
+  CodePageState& s = TheCodePages();
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.tables.find(id);
   if (it == s.tables.end()) it = s.tables.emplace(id, BuildTable(*info)).first;
@@ -323,9 +323,9 @@ UINT ResolveCodePage(UINT codePage) {
   switch (codePage) {
     case CP_ACP:
     case CP_THREAD_ACP:
-      return State().acp.load();
+      return TheCodePages().acp.load();
     case CP_OEMCP:
-      return State().oem.load();
+      return TheCodePages().oem.load();
     default:
       return codePage;
   }
@@ -375,8 +375,8 @@ bool SetAnsiCodePage(UINT acp, UINT oem) {
     oem = FindPage(acp) != nullptr && !FindPage(acp)->leadRanges.empty() ? acp : 437;
   }
   if (oem != CP_UTF8 && Table(oem) == nullptr) return false;
-  State().acp = acp;
-  State().oem = oem;
+  TheCodePages().acp = acp;
+  TheCodePages().oem = oem;
   return true;
 }
 

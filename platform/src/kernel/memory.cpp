@@ -49,7 +49,7 @@ struct MemoryState {
   std::vector<std::string> misuse;
 };
 
-MemoryState& State() {
+MemoryState& TheMemory() {
   static MemoryState* state = [] {
     auto* s = new MemoryState;
     s->heaps.insert(&s->processHeap);
@@ -98,7 +98,7 @@ HGLOBAL MemAlloc(const char* function, UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock block;
   block.size = bytes;
@@ -124,7 +124,7 @@ MemBlock* FindMem(MemoryState& s, const void* h, void** address) {
 
 HGLOBAL MemFree(const char* function, HGLOBAL h) {
   if (h == nullptr) return nullptr;
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
   MemBlock* block = FindMem(s, h, &p);
@@ -140,7 +140,7 @@ HGLOBAL MemFree(const char* function, HGLOBAL h) {
 }
 
 HGLOBAL MemReAlloc(const char* function, HGLOBAL h, SIZE_T bytes, UINT flags) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
   MemBlock* block = FindMem(s, h, &p);
@@ -177,7 +177,7 @@ HGLOBAL MemReAlloc(const char* function, HGLOBAL h, SIZE_T bytes, UINT flags) {
 }
 
 SIZE_T MemSize(HGLOBAL h) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
   if (block == nullptr) {
@@ -188,7 +188,7 @@ SIZE_T MemSize(HGLOBAL h) {
 }
 
 LPVOID MemLock(HGLOBAL h) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
   MemBlock* block = FindMem(s, h, &p);
@@ -201,7 +201,7 @@ LPVOID MemLock(HGLOBAL h) {
 }
 
 BOOL MemUnlock(HGLOBAL h) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
   if (block == nullptr) {
@@ -219,7 +219,7 @@ BOOL MemUnlock(HGLOBAL h) {
 }
 
 HGLOBAL MemHandle(LPCVOID p) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.globalBlocks.find(const_cast<void*>(p));
   if (it == s.globalBlocks.end()) {
@@ -230,7 +230,7 @@ HGLOBAL MemHandle(LPCVOID p) {
 }
 
 UINT MemFlags(HGLOBAL h) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
   if (block == nullptr) {
@@ -295,7 +295,7 @@ UINT WINAPI LocalFlags(HLOCAL hMem) {
 }
 
 HANDLE WINAPI GetProcessHeap(void) {
-  return &State().processHeap;
+  return &TheMemory().processHeap;
 }
 
 HANDLE WINAPI HeapCreate(DWORD, SIZE_T dwInitialSize, SIZE_T dwMaximumSize) {
@@ -309,14 +309,14 @@ HANDLE WINAPI HeapCreate(DWORD, SIZE_T dwInitialSize, SIZE_T dwMaximumSize) {
   }
   auto* heap = new Heap;
   heap->maximum = dwMaximumSize;
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   s.heaps.insert(heap);
   return heap;
 }
 
 BOOL WINAPI HeapDestroy(HANDLE hHeap) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   Heap* heap = nullptr;
   {
     std::lock_guard<std::mutex> guard(s.lock);
@@ -334,7 +334,7 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
 }
 
 LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   if (heap == nullptr) {
@@ -358,7 +358,7 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
 }
 
 LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   auto it = heap != nullptr ? heap->blocks.find(lpMem) : decltype(heap->blocks.end()){};
@@ -392,7 +392,7 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
 
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
   if (lpMem == nullptr) return TRUE;
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   auto it = heap != nullptr ? heap->blocks.find(lpMem) : decltype(heap->blocks.end()){};
@@ -408,7 +408,7 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
 }
 
 SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD, LPCVOID lpMem) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   auto it = heap != nullptr ? heap->blocks.find(const_cast<void*>(lpMem)) : decltype(heap->blocks.end()){};
@@ -420,7 +420,7 @@ SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD, LPCVOID lpMem) {
 }
 
 BOOL WINAPI HeapValidate(HANDLE hHeap, DWORD, LPCVOID lpMem) {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   if (heap == nullptr) return FALSE;
@@ -432,7 +432,7 @@ BOOL WINAPI HeapValidate(HANDLE hHeap, DWORD, LPCVOID lpMem) {
 namespace platform::testing {
 
 std::size_t LiveHeapBlockCount() {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   std::size_t n = s.globalBlocks.size();
   for (Heap* heap : s.heaps) n += heap->blocks.size();
@@ -440,7 +440,7 @@ std::size_t LiveHeapBlockCount() {
 }
 
 std::vector<std::string> TakeHeapMisuse() {
-  MemoryState& s = State();
+  MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   std::vector<std::string> out;
   out.swap(s.misuse);

@@ -17,7 +17,7 @@ struct Probes {
   std::vector<std::pair<std::uintptr_t, std::size_t>> bad;
 };
 
-Probes& State() {
+Probes& TheProbes() {
   static auto* s = new Probes;
   return *s;
 }
@@ -27,7 +27,7 @@ BOOL IsBad(const void* p, UINT_PTR size) {
   if (p == nullptr) return TRUE;
   const auto start = reinterpret_cast<std::uintptr_t>(p);
   if (size > UINTPTR_MAX - start) return TRUE;  // wraps around the address space
-  Probes& s = State();
+  Probes& s = TheProbes();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.allBad) return TRUE;
   for (auto [b, n] : s.bad) {
@@ -40,17 +40,17 @@ BOOL IsBad(const void* p, UINT_PTR size) {
 
 namespace testing {
 void MarkBadPointer(const void* p, std::size_t size) {
-  Probes& s = State();
+  Probes& s = TheProbes();
   std::lock_guard<std::mutex> guard(s.lock);
   s.bad.emplace_back(reinterpret_cast<std::uintptr_t>(p), size);
 }
 void SetAllPointersBad(bool bad) {
-  Probes& s = State();
+  Probes& s = TheProbes();
   std::lock_guard<std::mutex> guard(s.lock);
   s.allBad = bad;
 }
 void ClearBadPointers() {
-  Probes& s = State();
+  Probes& s = TheProbes();
   std::lock_guard<std::mutex> guard(s.lock);
   s.bad.clear();
   s.allBad = false;

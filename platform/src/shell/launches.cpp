@@ -32,7 +32,7 @@ Launches& TheLaunches() {
   return *launches;
 }
 
-std::basic_string<WCHAR> TextOf(LPCWSTR s) {
+std::basic_string<WCHAR> LaunchText(LPCWSTR s) {
   return s == nullptr ? std::basic_string<WCHAR>() : s;
 }
 
@@ -49,7 +49,7 @@ class RecordedThread : public KernelObject {
 void RecordHelp(testing::HelpRequest::Kind kind, HWND owner, LPCWSTR file, UINT command, ULONG_PTR data) {
   Launches& l = TheLaunches();
   std::lock_guard<std::mutex> guard(l.lock);
-  l.help.push_back(testing::HelpRequest{kind, owner, TextOf(file), command, data});
+  l.help.push_back(testing::HelpRequest{kind, owner, LaunchText(file), command, data});
 }
 
 }  // namespace
@@ -95,8 +95,8 @@ BOOL WINAPI CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSE
   DWORD processId = 0;
   {
     std::lock_guard<std::mutex> guard(l.lock);
-    l.processes.push_back(platform::testing::ProcessLaunch{TextOf(lpApplicationName), TextOf(lpCommandLine),
-                                                           TextOf(lpCurrentDirectory), dwCreationFlags,
+    l.processes.push_back(platform::testing::ProcessLaunch{LaunchText(lpApplicationName), LaunchText(lpCommandLine),
+                                                           LaunchText(lpCurrentDirectory), dwCreationFlags,
                                                            bInheritHandles});
     if (!l.processOk) {
       SetLastError(l.processError);
@@ -117,7 +117,7 @@ HINSTANCE WINAPI ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, L
   Launches& l = TheLaunches();
   std::lock_guard<std::mutex> guard(l.lock);
   l.executions.push_back(platform::testing::ShellExecution{
-      hwnd, TextOf(lpOperation), TextOf(lpFile), TextOf(lpParameters), TextOf(lpDirectory), nShowCmd});
+      hwnd, LaunchText(lpOperation), LaunchText(lpFile), LaunchText(lpParameters), LaunchText(lpDirectory), nShowCmd});
   return reinterpret_cast<HINSTANCE>(l.shellResult);
 }
 

@@ -61,7 +61,7 @@ struct NetworkState {
   std::uint16_t nextDynamic = kFirstDynamicSocket;
 };
 
-NetworkState& State() {
+NetworkState& TheNetwork() {
   static NetworkState* state = new NetworkState;
   return *state;
 }
@@ -88,7 +88,7 @@ class IpxSocket final : public Socket {
  public:
   IpxSocket() : event_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
   ~IpxSocket() override {
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     {
       std::lock_guard<std::mutex> guard(n.lock);
       if (bound_) n.bound.erase(local_);
@@ -102,7 +102,7 @@ class IpxSocket final : public Socket {
 
   int Bind(const Endpoint& local) override {
     if (local.family != kAfIpx) return kWsaEAfNoSupport;
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     std::lock_guard<std::mutex> guard(n.lock);
     return BindLocked(n, local);
   }
@@ -118,7 +118,7 @@ class IpxSocket final : public Socket {
     if (size > kMaxDatagram) return kWsaEMsgSize;
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
     const std::vector<std::uint8_t> payload(bytes, bytes + size);
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     std::vector<std::pair<Key, IpxResponder>> asked;
     Key from;
     {
@@ -152,7 +152,7 @@ class IpxSocket final : public Socket {
   }
 
   int Receive(void* buffer, std::size_t size, bool peek, std::size_t* received, Endpoint* from) override {
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     for (;;) {
       {
         std::lock_guard<std::mutex> guard(n.lock);
@@ -181,7 +181,7 @@ class IpxSocket final : public Socket {
   }
 
   int LocalName(Endpoint* local) override {
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     std::lock_guard<std::mutex> guard(n.lock);
     if (!bound_) return kWsaEInval;
     *local = ToEndpoint(local_);
@@ -232,7 +232,7 @@ class IpxSocket final : public Socket {
   int GetLinger(bool*, int*) override { return kWsaENoProtoOpt; }
 
   int BytesReadable(std::uint32_t* count) override {
-    NetworkState& n = State();
+    NetworkState& n = TheNetwork();
     std::lock_guard<std::mutex> guard(n.lock);
     *count = queue_.empty() ? 0 : static_cast<std::uint32_t>(queue_.front().bytes.size());
     return 0;
@@ -306,7 +306,7 @@ class IpxSocket final : public Socket {
 }  // namespace
 
 bool SimulatedIpxEnabled() {
-  NetworkState& n = State();
+  NetworkState& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   return n.enabled;
 }
@@ -326,35 +326,35 @@ int CreateIpxSocket(int type, int protocol, std::shared_ptr<Socket>* out) {
 
 namespace platform::testing {
 
-using platform::sockets::State;
+using platform::sockets::TheNetwork;
 
 void UseSimulatedIpx(bool on) {
-  auto& n = State();
+  auto& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   n.enabled = on;
 }
 
 void SetIpxLocalNode(const std::array<std::uint8_t, 4>& network, const std::array<std::uint8_t, 6>& node) {
-  auto& n = State();
+  auto& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   n.network = network;
   n.node = node;
 }
 
 void AddIpxLocalNode(const std::array<std::uint8_t, 4>& network, const std::array<std::uint8_t, 6>& node) {
-  auto& n = State();
+  auto& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   n.extraNodes.insert({network, node});
 }
 
 void AddIpxResponder(const IpxAddress& at, IpxResponder responder) {
-  auto& n = State();
+  auto& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   n.responders[platform::sockets::Key{at.network, at.node, at.socket}] = std::move(responder);
 }
 
 void ResetIpxNetwork() {
-  auto& n = State();
+  auto& n = TheNetwork();
   std::lock_guard<std::mutex> guard(n.lock);
   n.enabled = false;
   n.network = platform::sockets::kDefaultNetwork;

@@ -37,7 +37,7 @@ struct Policy {
   std::size_t refused = 0;
 };
 
-Policy& State() {
+Policy& ThePolicy() {
   static Policy* policy = new Policy;
   return *policy;
 }
@@ -56,28 +56,28 @@ bool IsLimitedBroadcast(std::uint32_t ipv4) {
 std::optional<std::uint32_t> LoopbackDestination(std::uint32_t ipv4) {
   if (IsLimitedBroadcast(ipv4)) return kLoopbackBroadcast;
   if ((ipv4 & kLoopbackMask) == kLoopbackNet) return ipv4;
-  Policy& p = State();
+  Policy& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   ++p.refused;
   return std::nullopt;
 }
 
 std::uint16_t HostPort(std::uint16_t productPort) {
-  Policy& p = State();
+  Policy& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   const auto it = p.toHost.find(productPort);
   return it == p.toHost.end() ? productPort : it->second;
 }
 
 std::uint16_t ProductPort(std::uint16_t hostPort) {
-  Policy& p = State();
+  Policy& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   const auto it = p.toProduct.find(hostPort);
   return it == p.toProduct.end() ? hostPort : it->second;
 }
 
 std::string HostName() {
-  Policy& p = State();
+  Policy& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   return p.hostName;
 }
@@ -136,7 +136,7 @@ int ResolveHostName(const std::string& name, std::uint32_t* ipv4) {
     return 0;
   }
   const std::string key = Lower(name);
-  Policy& p = State();
+  Policy& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   if (const auto it = p.names.find(key); it != p.names.end()) {
     *ipv4 = it->second;
@@ -158,10 +158,10 @@ int ResolveHostName(const std::string& name, std::uint32_t* ipv4) {
 
 namespace platform::testing {
 
-using platform::sockets::State;
+using platform::sockets::ThePolicy;
 
 void RemapPort(std::uint16_t productPort, std::uint16_t hostPort) {
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   if (const auto old = p.toHost.find(productPort); old != p.toHost.end()) p.toProduct.erase(old->second);
   p.toHost[productPort] = hostPort;
@@ -169,14 +169,14 @@ void RemapPort(std::uint16_t productPort, std::uint16_t hostPort) {
 }
 
 void ClearPortRemaps() {
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   p.toHost.clear();
   p.toProduct.clear();
 }
 
 void SetHostName(const std::string& name) {
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   p.hostName = name;
 }
@@ -187,7 +187,7 @@ bool SetHostAddress(const std::string& dotted) {
     address = platform::sockets::ParseInetAddress(dotted.c_str());
     if (!address) return false;
   }
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   p.hostAddress = address;
   return true;
@@ -196,20 +196,20 @@ bool SetHostAddress(const std::string& dotted) {
 bool RegisterHostName(const std::string& name, const std::string& dotted) {
   const std::optional<std::uint32_t> address = platform::sockets::ParseInetAddress(dotted.c_str());
   if (!address || name.empty()) return false;
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   p.names[platform::sockets::Lower(name)] = *address;
   return true;
 }
 
 std::size_t RefusedDestinationCount() {
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   return p.refused;
 }
 
 void ResetSocketPolicy() {
-  auto& p = State();
+  auto& p = ThePolicy();
   std::lock_guard<std::mutex> guard(p.lock);
   p.toHost.clear();
   p.toProduct.clear();

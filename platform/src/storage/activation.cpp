@@ -19,7 +19,7 @@ struct ActivationState {
   platform::testing::ActivationContextCounts counts;
 };
 
-ActivationState& State() {
+ActivationState& TheActivation() {
   static ActivationState* state = new ActivationState;
   return *state;
 }
@@ -41,7 +41,7 @@ HANDLE WINAPI CreateActCtxW(PCACTCTXW pActCtx) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  ActivationState& s = State();
+  ActivationState& s = TheActivation();
   std::lock_guard<std::mutex> guard(s.lock);
   HANDLE h = reinterpret_cast<HANDLE>(s.next);
   s.next += 4;
@@ -55,7 +55,7 @@ BOOL WINAPI ActivateActCtx(HANDLE hActCtx, ULONG_PTR* lpCookie) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  ActivationState& s = State();
+  ActivationState& s = TheActivation();
   {
     std::lock_guard<std::mutex> guard(s.lock);
     if (hActCtx != nullptr && s.live.count(hActCtx) == 0) {
@@ -77,14 +77,14 @@ BOOL WINAPI DeactivateActCtx(DWORD /*dwFlags*/, ULONG_PTR ulCookie) {
     return FALSE;
   }
   t_stack.pop_back();
-  ActivationState& s = State();
+  ActivationState& s = TheActivation();
   std::lock_guard<std::mutex> guard(s.lock);
   ++s.counts.deactivations;
   return TRUE;
 }
 
 void WINAPI ReleaseActCtx(HANDLE hActCtx) {
-  ActivationState& s = State();
+  ActivationState& s = TheActivation();
   std::lock_guard<std::mutex> guard(s.lock);
   if (s.live.erase(hActCtx) != 0) ++s.counts.released;
 }
@@ -94,7 +94,7 @@ void WINAPI ReleaseActCtx(HANDLE hActCtx) {
 namespace platform::testing {
 
 ActivationContextCounts ActivationContextStats() {
-  auto& s = State();
+  auto& s = TheActivation();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.counts;
 }

@@ -17,7 +17,7 @@
 namespace platform::storage {
 namespace {
 
-class FindObject : public KernelObject {
+class FindSearchObject : public KernelObject {
  public:
   const char* Kind() const override { return "find"; }
   std::mutex lock;
@@ -121,7 +121,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     return CompareNoCase(FromUtf8(a), FromUtf8(b)) < 0;
   });
-  auto find = std::make_shared<FindObject>();
+  auto find = std::make_shared<FindSearchObject>();
   for (const std::string& name : names) {
     WIN32_FIND_DATAW entry;
     if (FillEntry(*dir, name, entry)) find->entries.push_back(entry);
@@ -137,7 +137,7 @@ HANDLE WINAPI FindFirstFileW(LPCWSTR lpFileName, LPWIN32_FIND_DATAW lpFindFileDa
 }
 
 BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
-  auto find = platform::LookupHandleAs<FindObject>(hFindFile);
+  auto find = platform::LookupHandleAs<FindSearchObject>(hFindFile);
   if (!find) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -156,7 +156,7 @@ BOOL WINAPI FindNextFileW(HANDLE hFindFile, LPWIN32_FIND_DATAW lpFindFileData) {
 }
 
 BOOL WINAPI FindClose(HANDLE hFindFile) {
-  if (!platform::LookupHandleAs<FindObject>(hFindFile) || !platform::RemoveHandle(hFindFile)) {
+  if (!platform::LookupHandleAs<FindSearchObject>(hFindFile) || !platform::RemoveHandle(hFindFile)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }

@@ -57,7 +57,7 @@ struct Loader {
   std::shared_ptr<Module> process;
 };
 
-Loader& State() {
+Loader& TheLoader() {
   static Loader* loader = new Loader;
   return *loader;
 }
@@ -354,7 +354,7 @@ void Unload(Loader& s, const std::shared_ptr<Module>& m) {
 }  // namespace
 
 std::shared_ptr<const ResourceSet> ResourcesOf(HMODULE module) {
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   std::shared_ptr<Module> m = ModuleOf(s, module);
   if (!m) {
@@ -383,7 +383,7 @@ HMODULE WINAPI LoadLibraryExW(LPCWSTR lpLibFileName, HANDLE /*hFile*/, DWORD dwF
   const bool asData = (dwFlags & (LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE |
                                   LOAD_LIBRARY_AS_DATAFILE_EXCLUSIVE)) != 0;
   const WString requested = WithDefaultExtension(WString(lpLibFileName));
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
 
   // A name without folder first matches a library already loaded by that name.
@@ -431,7 +431,7 @@ HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
 }
 
 HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (lpModuleName == nullptr) return ProcessModule(s)->handle();
   const WString requested = WithDefaultExtension(WString(lpModuleName));
@@ -464,7 +464,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
   WString path;
   {
-    Loader& s = State();
+    Loader& s = TheLoader();
     std::lock_guard<std::recursive_mutex> guard(s.lock);
     std::shared_ptr<Module> m = ModuleOf(s, hModule);
     if (!m) {
@@ -491,7 +491,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   std::shared_ptr<Module> m = ModuleOf(s, hModule);
   if (!m) {
@@ -529,7 +529,7 @@ FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
 }
 
 BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (hLibModule == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -546,7 +546,7 @@ BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 }
 
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
-  Loader& s = State();
+  Loader& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   if (!ModuleOf(s, hLibModule)) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -560,13 +560,13 @@ BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
 namespace platform::storage {
 
 void RegisterSystemModule(const WString& fileName, testing::FakeModule module) {
-  auto& s = State();
+  auto& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.systemModules[UpperKey(WithDefaultExtension(fileName))] = std::move(module);
 }
 
 void UnregisterSystemModule(const WString& fileName) {
-  auto& s = State();
+  auto& s = TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.systemModules.erase(UpperKey(WithDefaultExtension(fileName)));
 }
@@ -576,7 +576,7 @@ void UnregisterSystemModule(const WString& fileName) {
 namespace platform::testing {
 
 void RegisterFakeModule(const std::u16string& fileName, FakeModule module) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   WString name(fileName.begin(), fileName.end());
   if (HasFolder(name)) {
@@ -587,19 +587,19 @@ void RegisterFakeModule(const std::u16string& fileName, FakeModule module) {
 }
 
 void UnregisterFakeModule(const std::u16string& fileName) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.fakes.erase(UpperKey(WithDefaultExtension(WString(fileName.begin(), fileName.end()))));
 }
 
 void ClearFakeModules() {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   s.fakes.clear();
 }
 
 unsigned ModuleUseCount(const std::u16string& fileName) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::TheLoader();
   std::lock_guard<std::recursive_mutex> guard(s.lock);
   const WString key = UpperKey(BaseName(WithDefaultExtension(WString(fileName.begin(), fileName.end()))));
   unsigned uses = 0;

@@ -30,7 +30,7 @@ struct PathState {
   std::string libraryDir;
 };
 
-PathState& State() {
+PathState& ThePaths() {
   static PathState* state = new PathState;
   return *state;
 }
@@ -47,7 +47,7 @@ std::string DirectoryOfThisLibrary() {
 }
 
 void RemoveOwnedRoots() {
-  PathState& s = State();
+  PathState& s = ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   if (std::getenv("KEST_KEEP_ROOT") != nullptr) return;
   for (const std::string& root : s.ownedRoots) {
@@ -96,7 +96,7 @@ void MakeFreshRoot(PathState& s) {
 }
 
 PathState& Ready() {
-  PathState& s = State();
+  PathState& s = ThePaths();
   if (!s.ready) {
     s.ready = true;
     MakeFreshRoot(s);
@@ -243,7 +243,7 @@ std::optional<WindowsPath> ParseWindowsPath(WStringView input, DWORD* error) {
 std::optional<std::string> ToLinux(const WindowsPath& path, DWORD* error) {
   std::string folder;
   {
-    PathState& s = State();
+    PathState& s = ThePaths();
     std::lock_guard<std::mutex> guard(s.lock);
     Ready();
     for (const Mount& m : s.mounts) {
@@ -290,7 +290,7 @@ std::optional<std::string> MapPath(const WCHAR* path, DWORD* error) {
 }
 
 std::optional<WString> ToWindows(const std::string& linuxPath) {
-  PathState& s = State();
+  PathState& s = ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   Ready();
   const Mount* best = nullptr;
@@ -311,7 +311,7 @@ std::optional<WString> ToWindows(const std::string& linuxPath) {
 
 #define KEST_FOLDER_GETTER(Name, field)        \
   WString Name() {                             \
-    PathState& s = State();                    \
+    PathState& s = ThePaths();                    \
     std::lock_guard<std::mutex> guard(s.lock); \
     return Ready().field;                      \
   }
@@ -329,13 +329,13 @@ KEST_FOLDER_GETTER(ProgramFilesDirectory, programFiles)
 #undef KEST_FOLDER_GETTER
 
 void SetCurrentDirectoryPath(const WString& path) {
-  PathState& s = State();
+  PathState& s = ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   Ready().current = path;
 }
 
 std::string LibraryDirectory() {
-  PathState& s = State();
+  PathState& s = ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   return Ready().libraryDir;
 }
@@ -355,7 +355,7 @@ namespace platform::testing {
 using platform::storage::FromUtf8;
 
 std::string ResetFileSystem() {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready();
   platform::storage::MakeFreshRoot(s);
@@ -363,7 +363,7 @@ std::string ResetFileSystem() {
 }
 
 std::string FileSystemRoot() {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready();
   for (const auto& m : s.mounts) {
@@ -373,7 +373,7 @@ std::string FileSystemRoot() {
 }
 
 void MapDrive(char letter, const std::string& linuxFolder) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready();
   const platform::storage::WString root{platform::storage::FoldUpper(static_cast<WCHAR>(letter)), u':'};
@@ -387,7 +387,7 @@ void MapDrive(char letter, const std::string& linuxFolder) {
 }
 
 void MapUncShare(const std::string& server, const std::string& share, const std::string& linuxFolder) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready();
   const platform::storage::WString root = u"\\\\" + FromUtf8(server) + u"\\" + FromUtf8(share);
@@ -408,13 +408,13 @@ std::string LinuxPathOf(const WCHAR* windowsPath) {
 void SetDriverDirectory(const WCHAR* windowsPath) {
   std::optional<platform::storage::WindowsPath> p = platform::storage::ParseWindowsPath(windowsPath, nullptr);
   if (!p) return;
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready().driver = p->Full();
 }
 
 void SetLibraryDirectory(const std::string& linuxFolder) {
-  auto& s = platform::storage::State();
+  auto& s = platform::storage::ThePaths();
   std::lock_guard<std::mutex> guard(s.lock);
   platform::storage::Ready().libraryDir = linuxFolder;
 }
