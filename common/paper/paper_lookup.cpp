@@ -51,7 +51,7 @@ void WriteField(const PaperListEntry& entry, WORD field, LPVOID out) {
   }
 }
 
-bool Matches(const PaperListEntry& entry, WORD keyKind, LPCVOID key) {
+bool EntryMatchesKey(const PaperListEntry& entry, WORD keyKind, LPCVOID key) {
   switch (keyKind) {
     case PAPER_KEY_ID:
       return entry.wPaperId == *static_cast<const WORD*>(key);
@@ -137,7 +137,7 @@ INT PAPER_FindPaperEntry(const ModelContext* pContext, WORD wKeyKind, LPCVOID pK
     return PAPER_ERR_FAILED;
   const WORD count = EntryCount(list);
   for (WORD i = 0; i < count; ++i) {
-    if (Matches(list->pEntries[i], wKeyKind, pKey)) {
+    if (EntryMatchesKey(list->pEntries[i], wKeyKind, pKey)) {
       WriteField(list->pEntries[i], wField, pOut);
       return PAPER_OK;
     }

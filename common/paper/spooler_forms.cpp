@@ -1,6 +1,8 @@
 // The spooler's forms as the settings core reads them without a paper list:
 // the level-1 enumeration, the built-in flag and name of form n, whether a
 // code is a model paper, and the paper code a form stands for.
+#include <cstring>
+
 #include "paper_internal.h"
 #include "paper_list.h"
 

@@ -14,6 +14,7 @@
 #include "model_db.h"
 #include "module_paths.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 
 namespace {
 
