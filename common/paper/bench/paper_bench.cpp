@@ -15,6 +15,7 @@
 #include "paper/form_match.h"
 #include "paper/paper_list.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 
 namespace {
 
