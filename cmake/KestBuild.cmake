@@ -63,10 +63,12 @@ add_compile_definitions(UNICODE _UNICODE)
 
 # Test programs keep their line tables (sanitizer reports, stepping) but not
 # GCC's tracking of variable locations through optimised code: it was a third
-# of the compile time of a test source, and the code made is the same. (A
-# precompiled header of GoogleTest, GoogleMock and the layer's headers saved
-# no time: loading its 150 MB cost what parsing the headers did.)
-set(KEST_TEST_DEBUG_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking>)
+# of the compile time of a test source, and the code made is the same. In the
+# sanitizer build their own sources are not optimised at all (the code under
+# test is, in its libraries): a test source compiles in two thirds of the time
+# at -O0. (A precompiled header of GoogleTest, GoogleMock and the layer's
+# headers saved no time: loading its 150 MB cost what parsing the headers did.)
+set(KEST_TEST_DEBUG_OPTIONS $<$<CXX_COMPILER_ID:GNU>:-fno-var-tracking> $<$<CONFIG:Debug>:-O0>)
 
 if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
@@ -242,6 +244,10 @@ function(kest_add_gtest name)
   endif()
   kest_folder_label(label)
   add_executable(${name} ${ARG_SOURCES})
+  # Eight test sources compile as one: GoogleTest's and GoogleMock's headers
+  # were most of each source's compile time. File-local names of a program's
+  # test sources must therefore differ; helpers they share go in a header.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS} ${KEST_TEST_DEBUG_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   kest_program_includes(${name})

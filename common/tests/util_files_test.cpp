@@ -9,16 +9,14 @@
 
 #include "one_printer.h"
 #include "utilities.h"
+#include "wide_text.h"
 
 namespace pt = platform::testing;
 
 namespace {
 
-using WText = std::basic_string<WCHAR>;
-
-WText W(const char16_t* text) {
-  return WText(reinterpret_cast<const WCHAR*>(text));
-}
+using wide_text::W;
+using wide_text::WText;
 
 // The folder part of a path, up to its last backslash.
 WText FolderOf(const WCHAR* path) {

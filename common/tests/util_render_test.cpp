@@ -8,17 +8,15 @@
 #include <vector>
 
 #include "utilities.h"
+#include "wide_text.h"
 
 namespace pt = platform::testing;
 
 namespace {
 
-using WText = std::basic_string<WCHAR>;
+using wide_text::W;
+using wide_text::WText;
 using Bytes = std::vector<BYTE>;
-
-WText W(const char16_t* text) {
-  return WText(reinterpret_cast<const WCHAR*>(text));
-}
 
 TEST(UtilRender, CopyWideBoundedAlwaysTerminatesAndZeroFills) {
   const WText forty(40, TEXT('x'));

@@ -8,16 +8,14 @@
 
 #include "model_db/model_db.h"
 #include "utilities.h"
+#include "wide_text.h"
 
 namespace pt = platform::testing;
 
 namespace {
 
-using WText = std::basic_string<WCHAR>;
-
-WText W(const char16_t* text) {
-  return WText(reinterpret_cast<const WCHAR*>(text));
-}
+using wide_text::W;
+using wide_text::WText;
 
 class UtilSystem : public ::testing::Test {
  protected:

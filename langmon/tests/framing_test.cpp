@@ -9,7 +9,6 @@ namespace {
 
 namespace t = platform::testing;
 
-const std::string kUel = "\x1B%-12345X";
 const std::string kStatus =
     "@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL INFO STATUS\r\n";
 

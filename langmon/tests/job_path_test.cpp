@@ -8,8 +8,6 @@ namespace {
 
 namespace t = platform::testing;
 
-const std::string kUel = "\x1B%-12345X";
-
 std::vector<t::SetJobCall> EjectMarks() {
   std::vector<t::SetJobCall> marks;
   for (const t::SetJobCall& c : t::SetJobCalls()) {

@@ -17,6 +17,9 @@ namespace lmtest {
 
 using platform::testing::SpoolerText;
 
+// The universal exit that opens and closes every PJL job.
+inline const std::string kUel = "\x1B%-12345X";
+
 inline LONG WINAPI TestOpenKey(HANDLE key, LPCWSTR sub, REGSAM sam, PHANDLE result, HANDLE) {
   HKEY out = nullptr;
   const LONG rc = RegOpenKeyExW(static_cast<HKEY>(key), sub, 0, sam, &out);

@@ -21,8 +21,8 @@ struct ChoiceCase {
 };
 
 // A band of a job, its image and its block, as the image code hands them over.
-struct Band {
-  explicit Band(const ChoiceCase& c) {
+struct ChoiceBand {
+  explicit ChoiceBand(const ChoiceCase& c) {
     file.compressionMode = c.jobMode;
     image.kind = c.kind;
     image.format = c.format;
@@ -59,7 +59,7 @@ TEST(RasterCompressionChoice, JpegOnlyForLargeEnoughDirectOrGrayBandsOfJpegJobs)
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Band band(c);
+    ChoiceBand band(c);
     INT method = -7;
     EXPECT_EQ(RAS_ChooseCompression(&band.image, &band.block, &method), c.expected);
     EXPECT_EQ(method, c.expected);
@@ -67,7 +67,7 @@ TEST(RasterCompressionChoice, JpegOnlyForLargeEnoughDirectOrGrayBandsOfJpegJobs)
 }
 
 TEST(RasterCompressionChoice, MissingPartsMeanUncompressed) {
-  Band band(
+  ChoiceBand band(
       {"large RGB band", OUT_COMPRESS_JPEG, RAS_KIND_SOURCE_BITMAP, RAS_FORMAT_RGB, 4096, RAS_CHOOSE_JPEG});
   INT method = 0;
   EXPECT_EQ(RAS_ChooseCompression(nullptr, &band.block, &method), RAS_CHOOSE_UNCOMPRESSED);

@@ -5,17 +5,14 @@
 #include <vector>
 
 #include "color/icc_conversion.h"
+#include "icc_test_conversions.h"
 #include "color/icc_tables.h"
 
 namespace {
 
-struct Conversion : ColorConversion {
-  Conversion() { std::memset(static_cast<ColorConversion*>(this), 0, sizeof(ColorConversion)); }
-};
-
 // Identity curves and a matrix with the given 16.16 coefficients.
-Conversion MatrixConversion(std::initializer_list<std::int32_t> m) {
-  Conversion c;
+icc_test::ZeroedConversion MatrixConversion(std::initializer_list<std::int32_t> m) {
+  icc_test::ZeroedConversion c;
   for (int ch = 0; ch < 3; ++ch) {
     for (int i = 0; i < 256; ++i) {
       c.inputCurves[ch][i] = static_cast<WORD>(i * 257);
@@ -32,7 +29,7 @@ BYTE Encode(int component) {
 
 TEST(IccApply, RedIsByteTwoOnTheWayInAndOut) {
   // Output red = input red only; green and blue get nothing.
-  const Conversion c = MatrixConversion({65536, 0, 0, 0, 0, 0, 0, 0, 0});
+  const icc_test::ZeroedConversion c = MatrixConversion({65536, 0, 0, 0, 0, 0, 0, 0, 0});
   const BYTE in[] = {0, 0, 200, 200, 0, 0, 0, 200, 0};  // red, blue, green pixels
   BYTE out[9];
   ICC_ApplyConversion(&c, in, out, 3);
@@ -42,7 +39,7 @@ TEST(IccApply, RedIsByteTwoOnTheWayInAndOut) {
 
 TEST(IccApply, MatrixResultsAreHeldInsideTwelveBits) {
   // Twice red, minus red: the first overflows 4095, the second goes negative.
-  const Conversion c = MatrixConversion({131072, 0, 0, 0, 0, 0, -65536, 0, 0});
+  const icc_test::ZeroedConversion c = MatrixConversion({131072, 0, 0, 0, 0, 0, -65536, 0, 0});
   const BYTE in[] = {0, 0, 255};
   BYTE out[3];
   ICC_ApplyConversion(&c, in, out, 1);
@@ -52,7 +49,7 @@ TEST(IccApply, MatrixResultsAreHeldInsideTwelveBits) {
 
 TEST(IccApply, CopiesAndNoOps) {
   const BYTE in[] = {1, 2, 3, 4, 5, 6};
-  Conversion none;
+  icc_test::ZeroedConversion none;
   none.mode = ICC_MODE_NONE;
   for (const ColorConversion* c :
        {static_cast<const ColorConversion*>(nullptr), static_cast<const ColorConversion*>(&none)}) {
@@ -61,7 +58,7 @@ TEST(IccApply, CopiesAndNoOps) {
     EXPECT_EQ(0, std::memcmp(in, out, 6));
   }
 
-  const Conversion c = MatrixConversion({65536, 0, 0, 0, 65536, 0, 0, 0, 65536});
+  const icc_test::ZeroedConversion c = MatrixConversion({65536, 0, 0, 0, 65536, 0, 0, 0, 65536});
   BYTE out[6] = {9, 9, 9, 9, 9, 9};
   ICC_ApplyConversion(&c, in, out, 0);
   ICC_ApplyConversion(&c, nullptr, out, 2);
@@ -76,7 +73,7 @@ TEST(IccApply, GridInterpolatesEachChannelFromItsOwnAxis) {
   // A grid whose entry at (r, g, b) is (r, g, b) x 4096: linear in each axis,
   // so interpolation gives back the curve value and any mixed-up index or
   // channel shows.
-  Conversion c = MatrixConversion({});
+  icc_test::ZeroedConversion c = MatrixConversion({});
   std::vector<WORD> grid(ICC_GRID_ENTRIES * 3);
   for (int r = 0; r < 17; ++r) {
     for (int g = 0; g < 17; ++g) {

@@ -15,13 +15,9 @@
 #include <vector>
 
 #include "color/icc_conversion.h"
+#include "icc_test_conversions.h"
 
 namespace {
-
-struct Conversion : ColorConversion {
-  Conversion() { std::memset(static_cast<ColorConversion*>(this), 0, sizeof(ColorConversion)); }
-  ~Conversion() { ICC_ReleaseConversion(this); }
-};
 
 std::vector<BYTE> Save(cmsHPROFILE profile) {
   cmsSetProfileVersion(profile, 2.1);
@@ -97,7 +93,7 @@ struct Deviation {
 };
 
 Deviation Compare(const std::vector<BYTE>& bytes, const char* typeExpected, int modeExpected) {
-  Conversion ours;
+  icc_test::OwnedConversion ours;
   EXPECT_EQ(ICC_LoadProfileFromMemory(&ours, bytes.data(), static_cast<DWORD>(bytes.size())), ICC_OK);
   EXPECT_EQ(ours.mode, modeExpected);
   EXPECT_NE(std::search(bytes.begin(), bytes.end(), typeExpected, typeExpected + 4), bytes.end());

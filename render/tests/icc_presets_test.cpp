@@ -6,13 +6,10 @@
 #include <cstring>
 
 #include "color/icc_conversion.h"
+#include "icc_test_conversions.h"
 #include "color/icc_tables.h"
 
 namespace {
-
-struct Conversion : ColorConversion {
-  Conversion() { std::memset(static_cast<ColorConversion*>(this), 0, sizeof(ColorConversion)); }
-};
 
 void Convert(const ColorConversion& c, BYTE blue, BYTE green, BYTE red, BYTE out[3]) {
   const BYTE in[3] = {blue, green, red};
@@ -30,7 +27,7 @@ TEST(IccPreset, GraysOfThe6500KelvinPreset) {
   const Case cases[] = {{10, 51, 124},  {10, 128, 188}, {22, 51, 47},
                         {22, 128, 129}, {10, 0, 0},     {22, 255, 255}};
   for (const auto& c : cases) {
-    Conversion conv;
+    icc_test::ZeroedConversion conv;
     ASSERT_EQ(ICC_InitPresetConversion(&conv, 6500, c.gammaCode), 0);
     EXPECT_EQ(conv.mode, ICC_MODE_MATRIX);
     EXPECT_EQ(conv.whitePreserving, 0);
@@ -43,7 +40,7 @@ TEST(IccPreset, GraysOfThe6500KelvinPreset) {
 }
 
 TEST(IccPreset, Gamma22At6500KelvinKeepsEveryGrayWithinNineLevels) {
-  Conversion conv;
+  icc_test::ZeroedConversion conv;
   ASSERT_EQ(ICC_InitPresetConversion(&conv, 6500, 22), 0);
   BYTE in[256 * 3];
   BYTE out[256 * 3];
@@ -61,7 +58,7 @@ TEST(IccPreset, Gamma22At6500KelvinKeepsEveryGrayWithinNineLevels) {
 TEST(IccPreset, WarmAndColdPresetsKeepWhiteAndStayInsideTheEncodingTable) {
   for (int kelvin : {5000, 9300}) {
     for (int gamma : {10, 14, 18, 22, 26}) {
-      Conversion conv;
+      icc_test::ZeroedConversion conv;
       ASSERT_EQ(ICC_InitPresetConversion(&conv, kelvin, gamma), 0);
       EXPECT_EQ(conv.whitePreserving, 1);
       BYTE out[3];
@@ -73,7 +70,7 @@ TEST(IccPreset, WarmAndColdPresetsKeepWhiteAndStayInsideTheEncodingTable) {
   }
   // Near white at 5000 K the top-cell corners exceed the 12-bit range; the
   // result is held at the table's last entry instead of reading past it.
-  Conversion warm;
+  icc_test::ZeroedConversion warm;
   ASSERT_EQ(ICC_InitPresetConversion(&warm, 5000, 10), 0);
   EXPECT_GT(warm.topCellCorners[6][0], 0xFFFF);  // corner (F, F, E), red
   BYTE out[3];
@@ -88,7 +85,7 @@ TEST(IccPreset, UnknownValuesAreRefused) {
     int gamma;
   };
   for (const auto& c : {Case{6000, 22}, Case{6500, 12}, Case{0, 0}, Case{9300, 27}}) {
-    Conversion conv;
+    icc_test::ZeroedConversion conv;
     conv.mode = ICC_MODE_MATRIX;
     conv.whitePreserving = 1;
     EXPECT_EQ(ICC_InitPresetConversion(&conv, c.kelvin, c.gamma), -1) << c.kelvin << " " << c.gamma;

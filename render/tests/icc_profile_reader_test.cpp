@@ -13,16 +13,12 @@
 #include <string>
 
 #include "color/icc_conversion.h"
+#include "icc_test_conversions.h"
 #include "icc_fixture_builder.h"
 
 namespace {
 
 using namespace icc_fixture;
-
-struct Conversion : ColorConversion {
-  Conversion() { std::memset(static_cast<ColorConversion*>(this), 0, sizeof(ColorConversion)); }
-  ~Conversion() { ICC_ReleaseConversion(this); }
-};
 
 int Load(const Bytes& profile, ColorConversion* c) {
   return ICC_LoadProfileFromMemory(c, profile.data(), static_cast<DWORD>(profile.size()));
@@ -138,7 +134,7 @@ TEST_F(IccLoad, ResultCodesOverBuiltProfiles) {
       {"mft2 scanner", Lut16Profile(), ICC_OK, ICC_MODE_GRID},
   };
   for (const auto& c : cases) {
-    Conversion conv;
+    icc_test::OwnedConversion conv;
     conv.mode = 7;  // anything: loading decides
     EXPECT_EQ(Load(c.profile, &conv), c.result) << c.what;
     EXPECT_EQ(conv.mode, c.mode) << c.what;
@@ -222,7 +218,7 @@ TEST_F(IccLoad, AddedLengthAndContentChecks) {
       {"4-channel lut", ScannerProfile(Mft2(fourIn)).Build(), ICC_ERR_INCOMPLETE},
   };
   for (const auto& c : cases) {
-    Conversion conv;
+    icc_test::OwnedConversion conv;
     EXPECT_EQ(Load(c.profile, &conv), c.result) << c.what;
     EXPECT_EQ(conv.mode, ICC_MODE_NONE) << c.what;
     EXPECT_EQ(conv.grid, nullptr) << c.what;
@@ -235,7 +231,7 @@ TEST_F(IccLoad, AddedLengthAndContentChecks) {
   const auto at = std::search(scanner.begin(), scanner.end(), white.begin(), white.end());
   ASSERT_NE(at, scanner.end());
   std::fill(at + 8, at + 20, 0);
-  Conversion conv;
+  icc_test::OwnedConversion conv;
   EXPECT_EQ(Load(scanner, &conv), ICC_ERR_INCOMPLETE);
   EXPECT_EQ(LiveBlocksSinceStart(), 0u);
 }
@@ -269,7 +265,7 @@ TEST_F(IccLoad, ModeChoice) {
       {"scnr with an mAB lut", scannerOtherType.Build(), ICC_MODE_MATRIX},
   };
   for (const auto& c : cases) {
-    Conversion conv;
+    icc_test::OwnedConversion conv;
     ASSERT_EQ(Load(c.profile, &conv), ICC_OK) << c.what;
     EXPECT_EQ(conv.mode, c.mode) << c.what;
     EXPECT_LE(WorstDeviationFromIdentity(conv), 4) << c.what;
@@ -295,7 +291,7 @@ TEST_F(IccLoad, SrgbLikeLutsComeCloseToIdentityInBothConnectionSpaces) {
       {"mft1 Lab", ScannerProfile(Mft1(SrgbLikeLut(false, 17, 256, 256, "Lab ")), "Lab ").Build(), 20},
   };
   for (const auto& c : cases) {
-    Conversion conv;
+    icc_test::OwnedConversion conv;
     ASSERT_EQ(Load(c.profile, &conv), ICC_OK) << c.what;
     ASSERT_EQ(conv.mode, ICC_MODE_GRID) << c.what;
     const int worst = WorstDeviationFromIdentity(conv);
@@ -306,7 +302,7 @@ TEST_F(IccLoad, SrgbLikeLutsComeCloseToIdentityInBothConnectionSpaces) {
   Lut odd = SrgbLikeLut(true, 3, 37, 1001, "XYZ ");
   odd.inputs[1].front() = 1234;
   odd.inputs[1].back() = 60000;
-  Conversion conv;
+  icc_test::OwnedConversion conv;
   ASSERT_EQ(Load(ScannerProfile(Mft2(odd)).Build(), &conv), ICC_OK);
   EXPECT_EQ(conv.inputCurves[1][0], 1234);
   EXPECT_EQ(conv.inputCurves[1][255], 60000);
@@ -318,7 +314,7 @@ TEST_F(IccLoad, EveryAllocationFailureAnswersOutOfMemoryAndLeavesNothing) {
     unsigned n = 1;
     for (; result == ICC_ERR_NO_MEMORY && n < 64; ++n) {
       platform::testing::FailNthCall("GlobalAlloc", n);
-      Conversion conv;
+      icc_test::OwnedConversion conv;
       result = Load(profile, &conv);
       platform::testing::ClearFailures();
       if (result == ICC_ERR_NO_MEMORY) {
@@ -333,7 +329,7 @@ TEST_F(IccLoad, EveryAllocationFailureAnswersOutOfMemoryAndLeavesNothing) {
 }
 
 TEST_F(IccLoad, ReleaseFreesTheGridAndResetsTheRecord) {
-  Conversion conv;
+  icc_test::OwnedConversion conv;
   ASSERT_EQ(Load(Lut16Profile(), &conv), ICC_OK);
   EXPECT_EQ(LiveBlocksSinceStart(), 1u);  // only the grid stays
   conv.whitePreserving = 1;
@@ -360,27 +356,27 @@ TEST_F(IccLoad, ThroughTheFileLayer) {
   }
   const std::size_t handles = platform::testing::LiveHandleCount();
 
-  Conversion conv;
+  icc_test::OwnedConversion conv;
   EXPECT_EQ(ICC_LoadProfile(&conv, "C:\\profiles\\scanner.icc"), ICC_OK);
   EXPECT_EQ(conv.mode, ICC_MODE_GRID);
   BYTE fromFile[3];
   const BYTE pixel[3] = {30, 140, 220};
   ICC_ApplyConversion(&conv, pixel, fromFile, 1);
-  Conversion fromMemory;
+  icc_test::OwnedConversion fromMemory;
   ASSERT_EQ(Load(profile, &fromMemory), ICC_OK);
   BYTE expected[3];
   ICC_ApplyConversion(&fromMemory, pixel, expected, 1);
   EXPECT_EQ(0, std::memcmp(fromFile, expected, 3));
   EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
 
-  Conversion missing;
+  icc_test::OwnedConversion missing;
   EXPECT_EQ(ICC_LoadProfile(&missing, "C:\\profiles\\absent.icc"), ICC_ERR_OPEN);
   EXPECT_EQ(ICC_LoadProfile(&missing, nullptr), ICC_ERR_OPEN);
   EXPECT_EQ(missing.mode, ICC_MODE_NONE);
 
   const std::size_t blocks = platform::testing::LiveHeapBlockCount();
   platform::testing::FailNthCall("CloseHandle", 1);
-  Conversion unclosed;
+  icc_test::OwnedConversion unclosed;
   EXPECT_EQ(ICC_LoadProfile(&unclosed, "C:\\profiles\\scanner.icc"), ICC_ERR_CLOSE);
   platform::testing::ClearFailures();
   EXPECT_EQ(unclosed.mode, ICC_MODE_NONE);

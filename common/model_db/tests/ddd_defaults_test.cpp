@@ -15,9 +15,6 @@ using namespace ddd_test;
 
 namespace {
 
-constexpr const WCHAR* kCaps = TEXT("F:\\queries\\QCAPS.DDD");
-constexpr const WCHAR* kPlain = TEXT("F:\\queries\\QPLAIN.DDD");
-
 class DddDefaults : public DddTest {
  protected:
   void SetUp() override {

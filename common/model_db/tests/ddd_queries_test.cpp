@@ -14,8 +14,6 @@ using namespace ddd_test;
 
 namespace {
 
-constexpr const WCHAR* kCaps = TEXT("F:\\queries\\QCAPS.DDD");
-constexpr const WCHAR* kPlain = TEXT("F:\\queries\\QPLAIN.DDD");
 constexpr const WCHAR* kLow = TEXT("F:\\queries\\QLOW.DDD");
 
 // Four little-endian bytes of a probe value.

@@ -21,6 +21,10 @@ namespace pt = platform::testing;
 using Bytes = std::vector<BYTE>;
 using WText = std::basic_string<WCHAR>;
 
+// The query fixtures, as the tests' printers name their data files.
+constexpr const WCHAR* kCaps = TEXT("F:\\queries\\QCAPS.DDD");
+constexpr const WCHAR* kPlain = TEXT("F:\\queries\\QPLAIN.DDD");
+
 inline WText W(const char16_t* text) {
   return WText(reinterpret_cast<const WCHAR*>(text));
 }

@@ -35,7 +35,7 @@ void SetNonBlocking(SOCKET s, bool on) {
 
 // select on one socket in the sets named; answers which of them report it.
 unsigned SelectOne(SOCKET s, bool read, bool write, bool except, LONG seconds = 2) {
-  fd_set r, w, e;
+  fd_set r{}, w{}, e{};
   FD_ZERO(&r);
   FD_ZERO(&w);
   FD_ZERO(&e);

@@ -9,12 +9,12 @@ using user_test::Log;
 using user_test::Notifications;
 using user_test::Text;
 
-constexpr int kCopies = 103;
-constexpr int kColor = 104;
-constexpr int kMono = 105;
-constexpr int kList = 107;
-constexpr int kCombo = 108;
-constexpr int kScroll = 111;
+using user_test::kCopies;
+using user_test::kColor;
+using user_test::kMono;
+using user_test::kList;
+using user_test::kCombo;
+using user_test::kScroll;
 
 class Controls : public user_test::UserTest {
  protected:

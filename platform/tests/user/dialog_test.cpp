@@ -14,16 +14,16 @@ using user_test::Find;
 using user_test::Log;
 using user_test::Text;
 
-constexpr int kName = 101;
-constexpr int kCopies = 103;
-constexpr int kColor = 104;
-constexpr int kMono = 105;
-constexpr int kDuplex = 106;
-constexpr int kList = 107;
-constexpr int kCombo = 108;
-constexpr int kLabel = 109;
-constexpr int kGroup = 110;
-constexpr int kScroll = 111;
+using user_test::kName;
+using user_test::kCopies;
+using user_test::kColor;
+using user_test::kMono;
+using user_test::kDuplex;
+using user_test::kList;
+using user_test::kCombo;
+using user_test::kLabel;
+using user_test::kGroup;
+using user_test::kScroll;
 
 class Dialogs : public user_test::UserTest {
  protected:

@@ -15,6 +15,18 @@ namespace user_test {
 
 using Text = std::basic_string<WCHAR>;
 
+// Control identifiers of the fixture dialog (user_fixture.rc).
+constexpr int kName = 101;
+constexpr int kCopies = 103;
+constexpr int kColor = 104;
+constexpr int kMono = 105;
+constexpr int kDuplex = 106;
+constexpr int kList = 107;
+constexpr int kCombo = 108;
+constexpr int kLabel = 109;
+constexpr int kGroup = 110;
+constexpr int kScroll = 111;
+
 struct Logged {
   HWND window;
   UINT message;
