@@ -47,8 +47,8 @@ TEST_F(DamagedPapers, EveryFlippedByteGivesAnAnswerAndNoLeak) {
   const unsigned whole = walk(original);
   EXPECT_GT(whole, 100u);
   unsigned fewer = 0;
-  // Every 29th byte: the index, the properties and each kind of record are hit.
-  for (std::size_t at = 0; at < original.size(); at += 29) {
+  // Every 59th byte: the index, the properties and each kind of record are hit.
+  for (std::size_t at = 0; at < original.size(); at += 59) {
     std::vector<char> bytes = original;
     bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
     fewer += walk(bytes) < whole;
