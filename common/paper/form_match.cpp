@@ -12,40 +12,40 @@ namespace {
 
 // A working result that owns its name until it is handed out.
 struct SpecHolder {
-  PaperSpec spec{};
+  PaperSpec paper{};
   SpecHolder() = default;
   SpecHolder(const SpecHolder&) = delete;
   SpecHolder& operator=(const SpecHolder&) = delete;
-  ~SpecHolder() { PAPER_FreeSpecName(&spec); }
-  // Moves the spec to the caller's record (whatever it held is overwritten).
+  ~SpecHolder() { PAPER_FreeSpecName(&paper); }
+  // Moves the paper to the caller's record (whatever it held is overwritten).
   void HandTo(PaperSpec* out) {
-    *out = spec;
-    spec = PaperSpec{};
+    *out = paper;
+    paper = PaperSpec{};
   }
 };
 
-// Form n (1-based) as a spec with a new copy of its name (the spec's previous
+// Form n (1-based) as a paper with a new copy of its name (the record's previous
 // contents are overwritten); false when its size does not fit or the name
 // cannot be copied.
-bool SpecOfForm(const FORM_INFO_1W& form, DWORD number, PaperSpec* spec) {
+bool SpecOfForm(const FORM_INFO_1W& form, DWORD number, PaperSpec* paper) {
   PaperSpec made{static_cast<WORD>(number), 0, 0, nullptr};
   if (number > 0xFFFF || !PaperFormTenths(form.Size.cx, &made.wWidth) ||
       !PaperFormTenths(form.Size.cy, &made.wLength))
     return false;
   if (form.pName != nullptr && (made.pszName = PaperCopyName(form.pName)) == nullptr) return false;
-  *spec = made;
+  *paper = made;
   return true;
 }
 
 // A user-defined size: code 256 and no name, when the size lies in the
-// custom-size range of the paper (the spec is overwritten).
-bool UserSizeInRange(ModelContext* context, WORD width, WORD length, PaperSpec* spec) {
+// custom-size range of the paper (the record is overwritten).
+bool UserSizeInRange(ModelContext* context, WORD width, WORD length, PaperSpec* paper) {
   DWORD minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
   if (!PAPER_GetCustomSizeRange(context, PAPER_CUSTOM_RANGE_RECORD, &minWidth, &minLength, &maxWidth,
                                 &maxLength))
     return false;
   if (width < minWidth || width > maxWidth || length < minLength || length > maxLength) return false;
-  *spec = PaperSpec{PAPER_USER_DEFINED, width, length, nullptr};
+  *paper = PaperSpec{PAPER_USER_DEFINED, width, length, nullptr};
   return true;
 }
 
@@ -109,21 +109,21 @@ BOOL PAPER_MatchFormBySize(ModelContext* pContext, LPVOID pSettings, LPVOID pPri
   if (count > 0) {
     if (wKinds & PAPER_MATCH_INDEX)
       matched = PAPER_PickCandidateForm(pContext, pSettings, pPrinterSettings, forms.pForms, candidates, count,
-                                        PAPER_MATCH_INDEX, pKey, &found.spec) == 1;
+                                        PAPER_MATCH_INDEX, pKey, &found.paper) == 1;
     if (!matched && (wKinds & PAPER_MATCH_NAME) && pKey->pszName != nullptr)
       matched = PAPER_PickCandidateForm(pContext, pSettings, pPrinterSettings, forms.pForms, candidates, count,
-                                        PAPER_MATCH_NAME, pKey, &found.spec) == 1;
+                                        PAPER_MATCH_NAME, pKey, &found.paper) == 1;
     for (DWORD c = 0; !matched && c < count; ++c) {
       const FORM_INFO_1W& form = forms.pForms[candidates[c]];
       if (PaperModelKnowsName(pContext, form.pName)) {
         // A form the model knows but whose name cannot be copied fails.
-        if (!SpecOfForm(form, candidates[c] + 1, &found.spec)) break;
+        if (!SpecOfForm(form, candidates[c] + 1, &found.paper)) break;
         matched = true;
       }
     }
   }
   GlobalFree(candidates);
-  if (!matched && !UserSizeInRange(pContext, pKey->wWidth, pKey->wLength, &found.spec)) return FALSE;
+  if (!matched && !UserSizeInRange(pContext, pKey->wWidth, pKey->wLength, &found.paper)) return FALSE;
   found.HandTo(pResult);
   return TRUE;
 }
@@ -168,15 +168,15 @@ BOOL PAPER_MatchFormByNameOrIndex(ModelContext* pContext, LPVOID pSettings, LPVO
   if (position == forms.cForms) return FALSE;
   const FORM_INFO_1W& form = forms.pForms[position];
   SpecHolder found;
-  if (!SpecOfForm(form, position + 1, &found.spec)) return FALSE;
+  if (!SpecOfForm(form, position + 1, &found.paper)) return FALSE;
   if (PAPER_IsPaperListEnabled(pContext, pPrinterSettings) ||
-      PAPER_AcceptForm(pContext, pSettings, pPrinterSettings, hPrinter, &found.spec)) {
+      PAPER_AcceptForm(pContext, pSettings, pPrinterSettings, hPrinter, &found.paper)) {
     found.HandTo(pResult);
     return TRUE;
   }
-  const WORD width = found.spec.wWidth, length = found.spec.wLength;
-  PAPER_FreeSpecName(&found.spec);
-  if (!UserSizeInRange(pContext, width, length, &found.spec)) return FALSE;
+  const WORD width = found.paper.wWidth, length = found.paper.wLength;
+  PAPER_FreeSpecName(&found.paper);
+  if (!UserSizeInRange(pContext, width, length, &found.paper)) return FALSE;
   found.HandTo(pResult);
   return TRUE;
 }

@@ -22,7 +22,7 @@ struct PaperSpec {
   LPWSTR pszName;
 };
 
-// Frees the spec's name and clears the pointer.
+// Frees the record's name and clears the pointer.
 void PAPER_FreeSpecName(PaperSpec* pSpec);
 
 // Match kinds, a bit set for the size match.
@@ -65,6 +65,6 @@ INT PAPER_PickCandidateForm(ModelContext* pContext, LPVOID pSettings, LPVOID pPr
 // Non-zero when a form found by name or index may be used: a built-in form, a
 // form the model knows by name, or a form of a model paper's size, which is
 // then replaced by the spooler form carrying that paper's name (the old name is
-// freed, the new one owned by the spec).
+// freed, the new one owned by the record).
 BOOL PAPER_AcceptForm(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, HANDLE hPrinter,
                       PaperSpec* pSpec);

@@ -156,11 +156,11 @@ TEST_F(FormMatch, WithThePaperListTheFormIsTakenAsItIs) {
 }
 
 TEST_F(FormMatch, AcceptanceReplacesAFormOfAModelPapersSize) {
-  PaperSpec spec{kOfficeA4, 2100, 2970, NewName(TEXT("Office A4"))};
-  ASSERT_TRUE(PAPER_AcceptForm(context, settings.data(), printer.data(), hPrinter, &spec));
-  EXPECT_EQ(spec.wPaperCode, 9);
-  EXPECT_EQ(WText(spec.pszName), TEXT("A4"));
-  PAPER_FreeSpecName(&spec);
+  PaperSpec paper{kOfficeA4, 2100, 2970, NewName(TEXT("Office A4"))};
+  ASSERT_TRUE(PAPER_AcceptForm(context, settings.data(), printer.data(), hPrinter, &paper));
+  EXPECT_EQ(paper.wPaperCode, 9);
+  EXPECT_EQ(WText(paper.pszName), TEXT("A4"));
+  PAPER_FreeSpecName(&paper);
   PaperSpec odd{kOfficeA4 + 1, 1500, 2500, NewName(TEXT("Banner small"))};
   EXPECT_FALSE(PAPER_AcceptForm(context, settings.data(), printer.data(), hPrinter, &odd));
   EXPECT_EQ(WText(odd.pszName), TEXT("Banner small"));
