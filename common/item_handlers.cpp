@@ -8,6 +8,7 @@
 #include "dma_api.h"
 #include "item_values.h"
 #include "model_db/model_queries.h"
+#include "paper/paper_list.h"
 #include "setting_names.h"
 #include "settings_ids.h"
 #include "stamp_font.h"
@@ -163,11 +164,22 @@ INT ITEM_PaperSizeHandler(ModelContext* pContext, WORD wMode, WORD wId, LPVOID p
     if (!DDD_GetFeature(pContext, wId, &attribute, &count, &name, &record, &status)) return 0;
     request->wKind = attribute;
     request->wCount = count;
+    // With a paper list its papers are the choices.
+    if (PAPER_HasPaperList(pContext) && PAPER_GetPaperCount(pContext, &count, PAPER_COUNT_ALL) == PAPER_OK)
+      request->wCount = count;
     // The title outlives the record only as a copy.
     CTL_CopyChoiceLabel(name, nullptr, DMA_TYPE_NONE, request);
     request->pszTitle = request->pszLabel;
     DDD_FreeRecord(&record, -1);
     return 1;
+  }
+  if (PAPER_HasPaperList(pContext)) {
+    LPCWSTR name = nullptr;
+    WORD code = 0;
+    if (PAPER_GetPaperEntryAt(pContext, request->wIndex, PAPER_FIELD_NAME, &name) != PAPER_OK ||
+        PAPER_GetPaperEntryAt(pContext, request->wIndex, PAPER_FIELD_CODE, &code) != PAPER_OK)
+      return 0;
+    return CTL_CopyChoiceLabel(name, &code, DMA_TYPE_SHORT, request);
   }
   OptionInfo* info = nullptr;
   WORD status = 0;

@@ -86,6 +86,7 @@ enum : WORD {
   SETID_REGION_CLASS = 4356,
   SETID_REGION_FLAG = 4358,
   SETID_USER_SIZE_OPTION = 5200,
+  SETID_PAPER_LIST_SWITCH = 5201,  // with the form-database mode: the merged paper list
   SETID_SLOT_WIDTH_FIRST = 5889,   // 20 custom-paper slot widths
   SETID_SLOT_LENGTH_FIRST = 5909,  // 20 slot lengths
   SETID_SLOT_NAME_FIRST = 5929,    // 20 slot names

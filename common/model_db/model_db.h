@@ -111,6 +111,7 @@ struct ModelDatabase {
 
 struct CfgOverrideTable;
 struct DmePolicyTable;
+struct PaperList;
 
 // One open printer database with the tables built from its configuration file.
 struct ModelContext {
@@ -118,7 +119,7 @@ struct ModelContext {
   ModelDatabase* companion;     // present even when the header names no companion
   CfgOverrideTable* overrides;  // owned; null without a configuration file
   DmePolicyTable* policies;     // owned; null without a configuration file
-  LPVOID paperList;             // built and freed by the paper list
+  PaperList* paperList;         // built and freed by the paper list (paper/paper_list.h)
 };
 
 // ---- in-memory records ------------------------------------------------------

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Hex(const BYTE* digest) {
+std::string DigestHex(const BYTE* digest) {
   std::string text;
   char byte[3];
   for (DWORD i = 0; i < MD5_DIGEST_SIZE; ++i) {
@@ -27,7 +27,7 @@ std::string Digest(const std::string& message, size_t piece) {
   }
   BYTE digest[MD5_DIGEST_SIZE];
   MD5_Final(&state, digest);
-  return Hex(digest);
+  return DigestHex(digest);
 }
 
 TEST(Md5, Rfc1321TestSuite) {

@@ -6,11 +6,15 @@
 #include <platform/testing.h>
 #include <winspool.h>
 
+#include <vector>
+
 namespace kest_test {
 
-// Configures the world and answers an open handle of the printer (null when it
-// cannot be opened). The driver is called "<printer> Driver".
-inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile) {
+// Configures the world, with these user forms after the built-in ones, and
+// answers an open handle of the printer (null when it cannot be opened). The
+// driver is called "<printer> Driver".
+inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
+                             const std::vector<platform::testing::SpoolerForm>& forms = {}) {
   namespace pt = platform::testing;
   pt::SpoolerDescription world;
   pt::SpoolerDriver driver;
@@ -27,6 +31,7 @@ inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile) 
   printer.port = TEXT("LPT1:");
   printer.driver = driver.name;
   world.printers.push_back(printer);
+  world.forms = forms;
   pt::ConfigureSpooler(world);
   HANDLE handle = nullptr;
   EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(pszPrinter), &handle, nullptr));

@@ -41,7 +41,7 @@ class UserStore : public StoreEnv {
   }
 };
 
-std::string Hex(const BYTE* id) {
+std::string PrnIdHex(const BYTE* id) {
   std::string text;
   char two[3];
   for (DWORD i = 0; i < USTORE_PRNID_SIZE; ++i) {
@@ -55,17 +55,17 @@ TEST_F(UserStore, TheIdentifierIsTheDigestOfTimeAndNameAndIsStoredOnce) {
   SetClock(7);  // 2024-01-03 09:05:07 UTC, 1,704,272,707 s
   BYTE id[16];
   ASSERT_TRUE(USTORE_MakePrnId(printer, id));
-  EXPECT_EQ(Hex(id), "360D973D96AB382D5E5CBD2D0290CEAE");
+  EXPECT_EQ(PrnIdHex(id), "360D973D96AB382D5E5CBD2D0290CEAE");
   SetClock(8);
   BYTE later[16];
   ASSERT_TRUE(USTORE_MakePrnId(printer, later));
-  EXPECT_NE(Hex(later), Hex(id));
+  EXPECT_NE(PrnIdHex(later), PrnIdHex(id));
 
   ASSERT_TRUE(USTORE_StorePrnId(printer, id));
   EXPECT_TRUE(USTORE_StorePrnId(printer, later));  // present: kept
   BYTE read[16];
   ASSERT_TRUE(USTORE_ReadPrnId(printer, read));
-  EXPECT_EQ(Hex(read), Hex(id));
+  EXPECT_EQ(PrnIdHex(read), PrnIdHex(id));
   // A value of another size is not replaced either (its size probe answers ERROR_MORE_DATA).
   UsePrinter(u"STFONTS", u"Second printer");
   SetData(u"PRNID", REG_BINARY, Pattern(20));

@@ -154,6 +154,22 @@ TEST_F(SpoolerTest, EnumFormsAnswersTheSizeFirstAndKeepsTheStandardOrder) {
   ClosePrinter(h);
 }
 
+TEST_F(SpoolerTest, AnInjectedEnumFormsFailureFailsOneCallOnly) {
+  HANDLE h = Open(TEXT("Office Lumora"));
+  platform::testing::FailNthCall("EnumFormsW", 2);
+  DWORD needed = 0, count = 7;
+  ASSERT_FALSE(EnumFormsW(h, 1, nullptr, 0, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  SetLastError(0);
+  EXPECT_FALSE(EnumFormsW(h, 1, buffer.data(), needed, &needed, &count));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(count, 0u);
+  EXPECT_TRUE(EnumFormsW(h, 1, buffer.data(), needed, &needed, &count));
+  EXPECT_EQ(count, platform::testing::BuiltinFormCount() + 3);
+  ClosePrinter(h);
+}
+
 TEST_F(SpoolerTest, GetFormFindsFormsByNameWithoutRegardToCase) {
   HANDLE h = Open(TEXT("Office Lumora"));
   DWORD needed = 0;

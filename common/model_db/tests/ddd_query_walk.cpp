@@ -1,9 +1,11 @@
-// Every query over every feature of a database.
+// Every query over every feature of a database, and the paper list over it.
 #include "ddd_query_walk.h"
 
 #include <initializer_list>
 
 #include "model_queries.h"
+#include "paper/form_match.h"
+#include "paper/paper_list.h"
 #include "utilities.h"
 
 namespace {
@@ -104,5 +106,79 @@ unsigned DddQueryEverything(ModelContext* pContext) {
   DDD_FreeMemory(model);
   DWORD words[2] = {};
   answered += DDD_GetCapabilityWords(pContext->main, words);
+  return answered;
+}
+
+namespace {
+
+// Every lookup of a built list over at most this many entries.
+constexpr WORD kMostEntries = 64;
+
+unsigned QueryListEntries(ModelContext* context) {
+  unsigned answered = 0;
+  WORD all = 0;
+  for (WORD kind = PAPER_COUNT_MODEL; kind <= PAPER_COUNT_ALL_BUT_CUSTOM + 1; ++kind) {
+    WORD count = 0;
+    answered += PAPER_GetPaperCount(context, &count, kind) == PAPER_OK;
+    if (kind == PAPER_COUNT_ALL) all = count;
+  }
+  for (WORD position = 0; position <= all && position < kMostEntries; ++position) {
+    WORD id = 0, code = 0;
+    LPCWSTR name = nullptr;
+    ULONGLONG size = 0;
+    if (PAPER_GetPaperEntryAt(context, position, PAPER_FIELD_ID, &id) != PAPER_OK) continue;
+    answered += PAPER_GetPaperEntryAt(context, position, PAPER_FIELD_CODE, &code) == PAPER_OK;
+    answered += PAPER_GetPaperEntryAt(context, position, PAPER_FIELD_NAME, &name) == PAPER_OK;
+    answered += PAPER_FindPaperEntry(context, PAPER_KEY_ID, &id, PAPER_FIELD_SIZE, &size) == PAPER_OK;
+    answered += PAPER_FindPaperEntry(context, PAPER_KEY_CODE, &code, PAPER_FIELD_NAME, &name) == PAPER_OK;
+    answered += PAPER_FindPaperEntry(context, PAPER_KEY_NAME, name, PAPER_FIELD_ID, &id) == PAPER_OK;
+    SIZEL paper{}, printable{};
+    POINTL leftBottom{}, rightTop{};
+    answered += PAPER_GetPaperGeometry(context, id, &paper, &printable, &leftBottom, &rightTop) == PAPER_OK;
+  }
+  for (WORD field = PAPER_FIELD_ID; field <= PAPER_FIELD_SIZE; ++field) {
+    for (BOOL includeAll : {FALSE, TRUE}) {
+      LPVOID array = nullptr, marker = nullptr;
+      DWORD cb = 0;
+      answered += PAPER_GetPaperArray(context, field, &array, &cb, includeAll, &marker) == PAPER_OK;
+      if (array != nullptr) GlobalFree(array);
+    }
+  }
+  return answered;
+}
+
+unsigned Matched(BOOL found, PaperSpec* result) {
+  PAPER_FreeSpecName(result);
+  return found ? 1 : 0;
+}
+
+}  // namespace
+
+unsigned DddQueryPapers(ModelContext* pContext, HANDLE hPrinter, LPVOID pSettings, LPVOID pPrinterSettings) {
+  if (pContext == nullptr) return 0;
+  unsigned answered = 0;
+  if (PAPER_BuildPaperList(hPrinter, pContext, pPrinterSettings) == PAPER_OK && PAPER_HasPaperList(pContext)) {
+    answered += QueryListEntries(pContext);
+    PAPER_FreePaperList(pContext);
+  }
+  DWORD range[4] = {};
+  answered += PAPER_GetCustomSizeRange(pContext, 262, &range[0], &range[1], &range[2], &range[3]);
+  for (WORD kinds : {WORD{2}, WORD{4 | 2}, WORD{1 | 2}}) {
+    PaperSpec key{9, 2100, 2970, const_cast<LPWSTR>(TEXT("A4"))};
+    PaperSpec result{};
+    answered += Matched(PAPER_MatchFormBySize(pContext, pSettings, pPrinterSettings, hPrinter, kinds, &key, &result),
+                        &result);
+  }
+  for (WORD kind : {WORD{1}, WORD{4}}) {
+    for (WORD code : {WORD{9}, WORD{DMPAPER_LAST + 1}, WORD{DMPAPER_LAST + 2}}) {
+      PaperSpec key{code, 0, 0, const_cast<LPWSTR>(TEXT("Office A4"))};
+      PaperSpec result{};
+      answered += Matched(
+          PAPER_MatchFormByNameOrIndex(pContext, pSettings, pPrinterSettings, hPrinter, kind, &key, &result),
+          &result);
+    }
+  }
+  WORD code = 0;
+  answered += PAPER_MapFormToPaper(hPrinter, DMPAPER_LAST + 2, &code) == PAPER_FORMS_OK;
   return answered;
 }

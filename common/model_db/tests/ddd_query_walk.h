@@ -8,3 +8,8 @@
 
 // Answers the number of queries that succeeded.
 unsigned DddQueryEverything(ModelContext* pContext);
+
+// Builds the paper list of a context (whose policies the caller set) for a
+// printer and asks every lookup of it, then matches forms by size, name and
+// index. Answers the number of answers that succeeded.
+unsigned DddQueryPapers(ModelContext* pContext, HANDLE hPrinter, LPVOID pSettings, LPVOID pPrinterSettings);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "../failure_injection.h"
 #include "info_packer.h"
 #include "spooler_world.h"
 
@@ -93,6 +94,10 @@ BOOL WINAPI EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, 
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
   if (!EnumOutputsValid(pcbNeeded, pcReturned) || !LevelKnown(Level == 1)) return FALSE;
+  if (platform::ShouldFail("EnumFormsW")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   if (PrinterOf(w, *handle) == nullptr) return FALSE;
