@@ -4,6 +4,7 @@
 // counts the unchanged bytes since the end of the previous replacement.
 #include "raster/delta_row.h"
 
+#include <bit>
 #include <cstring>
 
 #include "raster/byte_words.h"
@@ -16,8 +17,12 @@ constexpr DWORD kOffsetInCommand = 31;  // low five bits all set: the offset con
 // The first index at or after `i` where row and seed differ, or `length`.
 // Text-like rows are mostly unchanged, so the equal stretch is skipped eight
 // bytes at a time.
-DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-  while (length - i >= 8 && raster_words::Load8(row + i) == raster_words::Load8(seed + i)) {
+inline DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
+  while (length - i >= 8) {
+    const std::uint64_t differ = raster_words::Load8(row + i) ^ raster_words::Load8(seed + i);
+    if (differ != 0) {
+      return i + raster_words::FirstFlaggedByte(differ);
+    }
     i += 8;
   }
   while (i < length && row[i] == seed[i]) {
@@ -26,9 +31,38 @@ DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
   return i;
 }
 
-// True when all 8 bytes at `row` differ from those at `seed`.
-bool EightChanged(const BYTE* row, const BYTE* seed) {
-  return !raster_words::HasZeroByte(raster_words::Load8(row) ^ raster_words::Load8(seed));
+// How many bytes from `i` on (1 to 8) one command replaces: they all differ
+// from the seed, and the first does.
+inline DWORD ChangedRun(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
+  if (length - i >= kMaxReplacement) {
+    // The first equal byte ends the command; none: all eight (64 bits / 8).
+    const std::uint64_t same =
+        raster_words::FirstZeroByteMask(raster_words::Load8(row + i) ^ raster_words::Load8(seed + i));
+    return static_cast<DWORD>(std::countr_zero(same)) >> 3;
+  }
+  DWORD n = 1;
+  while (i + n < length && row[i + n] != seed[i + n]) {
+    ++n;
+  }
+  return n;
+}
+
+// The command byte and the offset's continuation bytes at `p`; answers the
+// byte after them.
+inline BYTE* PutCommand(BYTE* p, DWORD offset, DWORD count) {
+  const BYTE countBits = static_cast<BYTE>((count - 1) << 5);
+  if (offset < kOffsetInCommand) {
+    *p++ = static_cast<BYTE>(countBits | offset);
+    return p;
+  }
+  *p++ = static_cast<BYTE>(countBits | kOffsetInCommand);
+  DWORD rest = offset - kOffsetInCommand;
+  while (rest >= 255) {
+    *p++ = 0xFF;
+    rest -= 255;
+  }
+  *p++ = static_cast<BYTE>(rest);
+  return p;
 }
 
 }  // namespace
@@ -37,19 +71,7 @@ DWORD RAS_WriteDeltaCommand(BYTE* destination, const BYTE* bytes, DWORD offset, 
   if (destination == nullptr || bytes == nullptr || count == 0 || count > kMaxReplacement) {
     return 0;
   }
-  BYTE* p = destination;
-  const BYTE countBits = static_cast<BYTE>((count - 1) << 5);
-  if (offset < kOffsetInCommand) {
-    *p++ = static_cast<BYTE>(countBits | offset);
-  } else {
-    *p++ = static_cast<BYTE>(countBits | kOffsetInCommand);
-    DWORD rest = offset - kOffsetInCommand;
-    while (rest >= 255) {
-      *p++ = 0xFF;
-      rest -= 255;
-    }
-    *p++ = static_cast<BYTE>(rest);
-  }
+  BYTE* p = PutCommand(destination, offset, count);
   std::memcpy(p, bytes, count);
   p += count;
   return static_cast<DWORD>(p - destination);
@@ -61,18 +83,22 @@ DWORD RAS_CompressDeltaRow(BYTE* destination, const BYTE* row, const BYTE* seed,
     return 0;
   }
   BYTE* p = destination + 2;
+  // A command's bytes go as one 8-byte store, even for fewer, while that store
+  // stays inside the room the caller gives (length + length / 8 + 3 bytes);
+  // the next command overwrites what lies past them.
+  const SIZE_T room = static_cast<SIZE_T>(length) + length / 8 + 3;
   DWORD previousEnd = 0;
   DWORD i = SkipEqual(row, seed, 0, length);
   while (i < length) {
-    const DWORD start = i;
-    if (length - i >= kMaxReplacement && EightChanged(row + i, seed + i)) {
-      i += kMaxReplacement;  // a photograph changes nearly every byte
+    const DWORD count = ChangedRun(row, seed, i, length);
+    p = PutCommand(p, i - previousEnd, count);
+    if (length - i >= kMaxReplacement && static_cast<SIZE_T>(p - destination) + 8 <= room) {
+      raster_words::Store8(p, raster_words::Load8(row + i));
     } else {
-      while (i < length && i - start < kMaxReplacement && row[i] != seed[i]) {
-        ++i;
-      }
+      std::memcpy(p, row + i, count);
     }
-    p += RAS_WriteDeltaCommand(p, row + start, start - previousEnd, i - start);
+    p += count;
+    i += count;
     previousEnd = i;
     i = SkipEqual(row, seed, i, length);
   }
