@@ -97,45 +97,54 @@ void BM_DeltaRow(benchmark::State& state) {
   Label(state);
 }
 
-// The whole band compressor: libjpeg, the temporary file and the read-back.
-void BM_Jpeg(benchmark::State& state) {
+// Both JPEG benchmarks start each round from a fresh copy of the band in the
+// same work buffer (not timed), since the band compressor replaces its rows;
+// the peer reads the same buffer, so the two see the same caches.
+template <class Compress>
+void RunJpeg(benchmark::State& state, Compress compress) {
   const BandData& band = Band(state);
-  TempPrintFile file{};
-  file.compressionMode = OUT_COMPRESS_JPEG;
   std::vector<BYTE> work(band.bytes.size());
   DWORD length = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(work.data(), band.bytes.data(), band.bytes.size());
-    BYTE format = state.range(1) == kRgb ? RAS_FORMAT_RGB : RAS_FORMAT_GRAY;
-    BYTE code = RAS_CODE_NONE;
-    length = static_cast<DWORD>(band.bytes.size());
     state.ResumeTiming();
-    if (RAS_CompressJpegBand(&file, &format, kWidth, kRows, &code, &length, work.data()) != RAS_JPEG_DONE) {
+    length = compress(work.data(), state.range(1) == kRgb);
+    if (length == 0) {
       state.SkipWithError("the band did not compress");
       break;
     }
   }
-  OUT_DeleteTempFile(&file);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * band.bytes.size()));
   state.counters["ratio"] = static_cast<double>(band.bytes.size()) / length;
   Label(state);
+}
+
+// The whole band compressor: libjpeg, the temporary file and the read-back.
+void BM_Jpeg(benchmark::State& state) {
+  TempPrintFile file{};
+  file.compressionMode = OUT_COMPRESS_JPEG;
+  RunJpeg(state, [&file](BYTE* pixels, bool rgb) -> DWORD {
+    BYTE format = rgb ? RAS_FORMAT_RGB : RAS_FORMAT_GRAY;
+    BYTE code = RAS_CODE_NONE;
+    DWORD length = kWidth * kRows * (rgb ? 3 : 1);
+    return RAS_CompressJpegBand(&file, &format, kWidth, kRows, &code, &length, pixels) == RAS_JPEG_DONE ? length
+                                                                                                       : 0;
+  });
+  OUT_DeleteTempFile(&file);
 }
 
 // The peer: libjpeg-turbo alone with the same settings (quality 83, baseline,
 // optimised Huffman tables, one row a call) into memory it grows itself, the
 // rows read as blue-green-red where they are.
 void BM_PlainLibjpeg(benchmark::State& state) {
-  const BandData& band = Band(state);
-  const bool rgb = state.range(1) == kRgb;
-  unsigned long length = 0;
-  for (auto _ : state) {
+  RunJpeg(state, [](BYTE* pixels, bool rgb) -> DWORD {
     jpeg_compress_struct compressor;
     jpeg_error_mgr errors;
     compressor.err = jpeg_std_error(&errors);
     jpeg_create_compress(&compressor);
     unsigned char* out = nullptr;
-    length = 0;
+    unsigned long length = 0;
     jpeg_mem_dest(&compressor, &out, &length);
     compressor.image_width = kWidth;
     compressor.image_height = kRows;
@@ -149,18 +158,17 @@ void BM_PlainLibjpeg(benchmark::State& state) {
     compressor.optimize_coding = TRUE;
     jpeg_set_quality(&compressor, 83, TRUE);
     jpeg_start_compress(&compressor, TRUE);
+    const DWORD rowBytes = kWidth * (rgb ? 3 : 1);
     for (DWORD y = 0; y < kRows; ++y) {
-      JSAMPROW row = const_cast<JSAMPROW>(band.Row(y));
+      JSAMPROW row = pixels + static_cast<std::size_t>(y) * rowBytes;
       jpeg_write_scanlines(&compressor, &row, 1);
     }
     jpeg_finish_compress(&compressor);
     jpeg_destroy_compress(&compressor);
     benchmark::DoNotOptimize(out);
     std::free(out);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * band.bytes.size()));
-  state.counters["ratio"] = static_cast<double>(band.bytes.size()) / static_cast<double>(length);
-  Label(state);
+    return static_cast<DWORD>(length);
+  });
 }
 
 void Bands(benchmark::internal::Benchmark* b) {
