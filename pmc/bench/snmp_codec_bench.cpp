@@ -11,6 +11,39 @@
 #include <cstring>
 #include <vector>
 
+// Every call into the C run time's heap in this process (the layer's heap
+// functions and kestpmc's strings end there, as do net-snmp's), counted while
+// g_countHeap is set: the figure "heap calls per binding" of both decoders.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+bool g_countHeap = false;
+std::size_t g_heapCalls = 0;
+inline void CountHeapCall() {
+  if (g_countHeap) ++g_heapCalls;
+}
+}  // namespace
+
+extern "C" void* malloc(std::size_t n) {
+  CountHeapCall();
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t count, std::size_t n) {
+  CountHeapCall();
+  return __libc_calloc(count, n);
+}
+extern "C" void* realloc(void* block, std::size_t n) {
+  CountHeapCall();
+  return __libc_realloc(block, n);
+}
+extern "C" void free(void* block) {
+  if (block != nullptr) CountHeapCall();
+  __libc_free(block);
+}
+
 #include "asn/pmc_asn_factories.h"
 #include "snmp/pmc_snmp.h"
 #include "snmp/pmc_snmp_codec.h"
@@ -35,6 +68,18 @@ const Column kColumns[] = {
     {"1.3.6.1.2.1.43.8.2.1.12.1.1", NPmcAsnValue::kOctetString, "stationery"},
     {"1.3.6.1.2.1.43.8.2.1.13.1.1", NPmcAsnValue::kOctetString, "Tray 1"},
 };
+
+constexpr double kBindings = sizeof kColumns / sizeof kColumns[0];
+
+// Heap calls of one run of `work`, per binding of the message.
+template <class Work>
+double HeapCallsPerBinding(Work work) {
+  g_heapCalls = 0;
+  g_countHeap = true;
+  work();
+  g_countHeap = false;
+  return static_cast<double>(g_heapCalls) / kBindings;
+}
 
 IPmcPdu* MakePdu() {
   IPmcPdu* pdu = pms_create_pdu(nullptr);
@@ -91,12 +136,17 @@ void BM_PmcDecode(benchmark::State& state) {
   IPmcRawPacket* raw = pms_create_raw_packet(nullptr);
   raw->attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), NPmcRawOwnership::kNotOwned);
   IPmcSnmpTranslator* translator = pms_get_snmp_translator();
-  for (auto _ : state) {
+  auto decode = [&] {
     IPmcSnmpPacket* packet = pms_create_snmp_packet(nullptr);
     if (translator->decode_packet(raw, packet, 0) != NPmcResult::kSuccess) state.SkipWithError("decode");
     packet->destroy();
+  };
+  for (auto _ : state) {
+    decode();
   }
   state.SetItemsProcessed(state.iterations());
+  // Into a fresh packet, its destruction included, as net-snmp's below.
+  state.counters["heap calls/binding"] = HeapCallsPerBinding(decode);
   raw->destroy();
 }
 BENCHMARK(BM_PmcDecode);
@@ -168,13 +218,17 @@ void BM_NetSnmpParse(benchmark::State& state) {
   netsnmp_session session;
   StartNetSnmp(&session);
   std::vector<std::uint8_t> bytes = PmcMessage();
-  for (auto _ : state) {
+  auto parse = [&] {
     netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(std::calloc(1, sizeof(netsnmp_pdu)));
     if (snmp_parse(nullptr, &session, pdu, bytes.data(), bytes.size()) != 0)
       state.SkipWithError("snmp_parse");
     snmp_free_pdu(pdu);
+  };
+  for (auto _ : state) {
+    parse();
   }
   state.SetItemsProcessed(state.iterations());
+  state.counters["heap calls/binding"] = HeapCallsPerBinding(parse);
 }
 BENCHMARK(BM_NetSnmpParse);
 
