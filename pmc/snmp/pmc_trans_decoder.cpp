@@ -2,6 +2,8 @@
 // every length is checked against the bytes that remain before it is used.
 #include "snmp/pmc_trans_decoder.h"
 
+#include <cstring>
+
 #include "asn/pmc_asn_factories.h"
 #include "asn/pmc_asn_object_id.h"
 #include "base/pmc_buffers.h"
@@ -54,6 +56,8 @@ bool IsValueTag(std::uint8_t tag) {
 // block; their text without one up to kSmallOidText bytes.
 constexpr std::size_t kSmallOidNumbers = 64;
 constexpr std::size_t kSmallOidText = 512;
+// Communities shorter than this are made text on the stack.
+constexpr std::size_t kSmallCommunity = 256;
 
 // The decimal digits of value at out (room for 10); answers their count.
 std::uint32_t PutDecimal(std::uint32_t value, char* out) {
@@ -408,11 +412,19 @@ ECode CPmcTransDecodeStream::visit_community_target(IPmcSnmpCTarget* target) {
   std::uint32_t length = 0;
   code = m_reader.read_item(NPmcBerTag::kOctetString, &length);
   if (code != NPmcResult::kSuccess) return code;
-  // The community is text: a terminating zero is added to its bytes.
+  // The community is text: a terminating zero is added to its bytes, on the
+  // stack for the usual short ones.
+  const char* bytes = reinterpret_cast<const char*>(m_reader.take(length));
+  char small[kSmallCommunity];
+  if (length < sizeof small) {
+    if (length > 0) std::memcpy(small, bytes, length);
+    small[length] = 0;
+    return target->set_community(small);
+  }
   IPmcTextBuffer* text = CPmcTextBuffer::create();
   if (text == nullptr) return NPmcResult::kOutOfMemory;
-  code = text->assign(reinterpret_cast<const char*>(m_reader.take(length)), length);
-  if (code == NPmcResult::kSuccess) code = target->set_community(length == 0 ? "" : text->get_data());
+  code = text->assign(bytes, length);
+  if (code == NPmcResult::kSuccess) code = target->set_community(text->get_data());
   text->destroy();
   return code;
 }
