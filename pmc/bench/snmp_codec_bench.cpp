@@ -7,13 +7,18 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <dlfcn.h>
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-// Every call into the C run time's heap in this process (the layer's heap
-// functions and kestpmc's strings end there, as do net-snmp's), counted while
-// g_countHeap is set: the figure "heap calls per binding" of both decoders.
+// Heap calls while g_countHeap is set: the layer's HeapAlloc, HeapReAlloc and
+// HeapFree (kestpmc's allocator) and the C run time's malloc family (kestpmc's
+// strings and byte buffers, net-snmp), the run time's calls made inside the
+// layer's heap functions not counted again. The figure "heap calls/binding"
+// of both decoders.
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
@@ -21,27 +26,54 @@ extern "C" void __libc_free(void*);
 
 namespace {
 bool g_countHeap = false;
+bool g_insideLayerHeap = false;
 std::size_t g_heapCalls = 0;
-inline void CountHeapCall() {
+inline void CountRuntimeCall() {
+  if (g_countHeap && !g_insideLayerHeap) ++g_heapCalls;
+}
+template <class Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+// Runs one of the layer's heap functions as a single counted call.
+template <class Call>
+auto LayerHeapCall(Call call) {
   if (g_countHeap) ++g_heapCalls;
+  const bool outer = g_insideLayerHeap;
+  g_insideLayerHeap = true;
+  auto result = call();
+  g_insideLayerHeap = outer;
+  return result;
 }
 }  // namespace
 
 extern "C" void* malloc(std::size_t n) {
-  CountHeapCall();
+  CountRuntimeCall();
   return __libc_malloc(n);
 }
 extern "C" void* calloc(std::size_t count, std::size_t n) {
-  CountHeapCall();
+  CountRuntimeCall();
   return __libc_calloc(count, n);
 }
 extern "C" void* realloc(void* block, std::size_t n) {
-  CountHeapCall();
+  CountRuntimeCall();
   return __libc_realloc(block, n);
 }
 extern "C" void free(void* block) {
-  if (block != nullptr) CountHeapCall();
+  if (block != nullptr) CountRuntimeCall();
   __libc_free(block);
+}
+extern "C" LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T n) {
+  static const auto next = Next<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>("HeapAlloc");
+  return LayerHeapCall([&] { return next(heap, flags, n); });
+}
+extern "C" LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T n) {
+  static const auto next = Next<LPVOID(WINAPI*)(HANDLE, DWORD, LPVOID, SIZE_T)>("HeapReAlloc");
+  return LayerHeapCall([&] { return next(heap, flags, block, n); });
+}
+extern "C" BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+  static const auto next = Next<BOOL(WINAPI*)(HANDLE, DWORD, LPVOID)>("HeapFree");
+  return LayerHeapCall([&] { return next(heap, flags, block); });
 }
 
 #include "asn/pmc_asn_factories.h"
@@ -136,17 +168,16 @@ void BM_PmcDecode(benchmark::State& state) {
   IPmcRawPacket* raw = pms_create_raw_packet(nullptr);
   raw->attach(bytes.data(), static_cast<std::uint32_t>(bytes.size()), NPmcRawOwnership::kNotOwned);
   IPmcSnmpTranslator* translator = pms_get_snmp_translator();
-  auto decode = [&] {
+  for (auto _ : state) {
     IPmcSnmpPacket* packet = pms_create_snmp_packet(nullptr);
     if (translator->decode_packet(raw, packet, 0) != NPmcResult::kSuccess) state.SkipWithError("decode");
     packet->destroy();
-  };
-  for (auto _ : state) {
-    decode();
   }
   state.SetItemsProcessed(state.iterations());
-  // Into a fresh packet, its destruction included, as net-snmp's below.
-  state.counters["heap calls/binding"] = HeapCallsPerBinding(decode);
+  // The decode alone into a fresh packet, as net-snmp's parse below.
+  IPmcSnmpPacket* packet = pms_create_snmp_packet(nullptr);
+  state.counters["heap calls/binding"] = HeapCallsPerBinding([&] { translator->decode_packet(raw, packet, 0); });
+  packet->destroy();
   raw->destroy();
 }
 BENCHMARK(BM_PmcDecode);
@@ -218,17 +249,17 @@ void BM_NetSnmpParse(benchmark::State& state) {
   netsnmp_session session;
   StartNetSnmp(&session);
   std::vector<std::uint8_t> bytes = PmcMessage();
-  auto parse = [&] {
+  for (auto _ : state) {
     netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(std::calloc(1, sizeof(netsnmp_pdu)));
     if (snmp_parse(nullptr, &session, pdu, bytes.data(), bytes.size()) != 0)
       state.SkipWithError("snmp_parse");
     snmp_free_pdu(pdu);
-  };
-  for (auto _ : state) {
-    parse();
   }
   state.SetItemsProcessed(state.iterations());
-  state.counters["heap calls/binding"] = HeapCallsPerBinding(parse);
+  netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(std::calloc(1, sizeof(netsnmp_pdu)));
+  state.counters["heap calls/binding"] =
+      HeapCallsPerBinding([&] { snmp_parse(nullptr, &session, pdu, bytes.data(), bytes.size()); });
+  snmp_free_pdu(pdu);
 }
 BENCHMARK(BM_NetSnmpParse);
 
