@@ -39,7 +39,8 @@ class CPmcOidNumbers {
   // Room for count numbers in m_values; false without memory.
   bool reserve(std::uint32_t count);
 
-  std::uint32_t m_inline[kInline] = {};
+  // Only the first m_count entries are ever read.
+  std::uint32_t m_inline[kInline];
   std::uint32_t* m_values = m_inline;
   std::uint32_t m_capacity = kInline;
   std::uint32_t m_count = 0;
