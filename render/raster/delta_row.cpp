@@ -14,39 +14,6 @@ namespace {
 constexpr DWORD kMaxReplacement = 8;
 constexpr DWORD kOffsetInCommand = 31;  // low five bits all set: the offset continues
 
-// The first index at or after `i` where row and seed differ, or `length`.
-// Text-like rows are mostly unchanged, so the equal stretch is skipped eight
-// bytes at a time.
-inline DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-  while (length - i >= 8) {
-    const std::uint64_t differ = raster_words::Load8(row + i) ^ raster_words::Load8(seed + i);
-    if (differ != 0) {
-      return i + raster_words::FirstFlaggedByte(differ);
-    }
-    i += 8;
-  }
-  while (i < length && row[i] == seed[i]) {
-    ++i;
-  }
-  return i;
-}
-
-// How many bytes from `i` on (1 to 8) one command replaces: they all differ
-// from the seed, and the first does.
-inline DWORD ChangedRun(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-  if (length - i >= kMaxReplacement) {
-    // The first equal byte ends the command; none: all eight (64 bits / 8).
-    const std::uint64_t same =
-        raster_words::FirstZeroByteMask(raster_words::Load8(row + i) ^ raster_words::Load8(seed + i));
-    return static_cast<DWORD>(std::countr_zero(same)) >> 3;
-  }
-  DWORD n = 1;
-  while (i + n < length && row[i + n] != seed[i + n]) {
-    ++n;
-  }
-  return n;
-}
-
 // The command byte and the offset's continuation bytes at `p`; answers the
 // byte after them.
 inline BYTE* PutCommand(BYTE* p, DWORD offset, DWORD count) {
@@ -88,11 +55,27 @@ DWORD RAS_CompressDeltaRow(BYTE* destination, const BYTE* row, const BYTE* seed,
   // the next command overwrites what lies past them.
   const SIZE_T room = static_cast<SIZE_T>(length) + length / 8 + 3;
   DWORD previousEnd = 0;
-  DWORD i = SkipEqual(row, seed, 0, length);
-  while (i < length) {
-    const DWORD count = ChangedRun(row, seed, i, length);
+  DWORD i = 0;
+  // Eight bytes of row and seed compared at once give both the unchanged
+  // stretch to skip and the length of the next command.
+  while (length - i >= kMaxReplacement) {
+    const std::uint64_t differ = raster_words::Load8(row + i) ^ raster_words::Load8(seed + i);
+    if ((differ & 0xFF) == 0) {
+      if (differ != 0) {
+        i += raster_words::FirstFlaggedByte(differ);
+        continue;
+      }
+      // Text-like rows are mostly unchanged: skip whole words.
+      i += kMaxReplacement;
+      while (length - i >= kMaxReplacement && raster_words::Load8(row + i) == raster_words::Load8(seed + i)) {
+        i += kMaxReplacement;
+      }
+      continue;
+    }
+    // Up to the first unchanged byte; none: all eight (64 bits / 8).
+    const DWORD count = static_cast<DWORD>(std::countr_zero(raster_words::FirstZeroByteMask(differ))) >> 3;
     p = PutCommand(p, i - previousEnd, count);
-    if (length - i >= kMaxReplacement && static_cast<SIZE_T>(p - destination) + 8 <= room) {
+    if (static_cast<SIZE_T>(p - destination) + 8 <= room) {
       raster_words::Store8(p, raster_words::Load8(row + i));
     } else {
       std::memcpy(p, row + i, count);
@@ -100,7 +83,24 @@ DWORD RAS_CompressDeltaRow(BYTE* destination, const BYTE* row, const BYTE* seed,
     p += count;
     i += count;
     previousEnd = i;
-    i = SkipEqual(row, seed, i, length);
+  }
+  // The last few bytes one at a time.
+  for (;;) {
+    while (i < length && row[i] == seed[i]) {
+      ++i;
+    }
+    if (i == length) {
+      break;
+    }
+    DWORD count = 1;
+    while (i + count < length && row[i + count] != seed[i + count]) {
+      ++count;
+    }
+    p = PutCommand(p, i - previousEnd, count);
+    std::memcpy(p, row + i, count);
+    p += count;
+    i += count;
+    previousEnd = i;
   }
   const DWORD commands = static_cast<DWORD>(p - destination - 2);
   destination[0] = static_cast<BYTE>(commands & 0xFF);
