@@ -3,6 +3,7 @@
 #include "asn/pmc_asn_object_id.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "asn/pmc_asn_factories.h"
@@ -83,6 +84,7 @@ ECode CPmcAsnObjectID::copy_data(IPmcAsnValue* source) {
 void CPmcAsnObjectID::clear_data() {
   m_text.assign("");
   m_count = 0;
+  m_numbers.forget();
 }
 
 bool CPmcAsnObjectID::equal_data(IPmcAsnValue* other) {
@@ -99,6 +101,10 @@ void CPmcAsnObjectID::get_interface(std::uint32_t id, void** out) {
   if (out == nullptr) return;
   if (id == NPmcAsnInterface::kObjectIdShort || id == NPmcAsnInterface::kObjectId) {
     *out = static_cast<IPmcAsnObjectID*>(this);
+    return;
+  }
+  if (id == NPmcAsnInterface::kObjectIdClass) {
+    *out = this;
     return;
   }
   CPmcAsnValue::get_interface(id, out);
@@ -370,6 +376,7 @@ ECode CPmcAsnObjectID::take_index_into(IPmcAsnValue* value, std::int32_t implied
 ECode CPmcAsnObjectID::erase_subids(std::uint32_t start, std::uint32_t count) {
   const std::uint32_t from = offset_of(start);
   if (from == CPmcString::npos) return NPmcResult::kInvalidArgument;
+  m_numbers.forget();
   const std::uint32_t total = get_length();
   // In 64 bits, so that a count near 0xFFFFFFFF reaches the end instead of wrapping.
   const std::uint64_t end = static_cast<std::uint64_t>(start) + count;
@@ -429,10 +436,17 @@ std::uint32_t CPmcAsnObjectID::prefix_length(std::uint32_t n) {
 }
 
 ECode CPmcAsnObjectID::replace_text(const char* text, std::uint32_t length) {
-  // A copy first: text may lie inside the stored text.
-  const CPmcString copy(text, length);
-  if (copy.length() != length) return NPmcResult::kOutOfMemory;
-  m_text.assign(copy);
+  m_numbers.forget();
+  // Text inside the stored text is copied first: the string lets go of its
+  // buffer when it has to grow.
+  const char* stored = m_text.c_str();
+  if (std::greater_equal<const char*>()(text, stored) && std::less_equal<const char*>()(text, stored + m_text.length())) {
+    const CPmcString copy(text, length);
+    if (copy.length() != length) return NPmcResult::kOutOfMemory;
+    m_text.assign(copy);
+  } else {
+    m_text.assign(text, length);
+  }
   m_count = -1;
   if (m_text.length() != length) {
     // The string drops its content when it cannot grow.
@@ -443,6 +457,7 @@ ECode CPmcAsnObjectID::replace_text(const char* text, std::uint32_t length) {
 }
 
 ECode CPmcAsnObjectID::add_text(const char* text, std::uint32_t length) {
+  m_numbers.forget();
   // Built apart first: text may lie inside the stored text (an identifier
   // appended to itself).
   const std::uint32_t dot = m_text.empty() ? 0 : 1;
@@ -458,5 +473,23 @@ ECode CPmcAsnObjectID::add_text(const char* text, std::uint32_t length) {
     m_count = 0;
     return NPmcResult::kOutOfMemory;
   }
+  return NPmcResult::kSuccess;
+}
+
+// ---- numbers for the codec ----
+
+const CPmcOidNumbers* CPmcAsnObjectID::numbers() {
+  if (!m_numbers.known() && !m_numbers.fill(m_text.c_str(), m_text.length())) return nullptr;
+  return &m_numbers;
+}
+
+ECode CPmcAsnObjectID::assign_numbers(const char* text, std::uint32_t length, const std::uint32_t* values,
+                                      std::uint32_t count) {
+  const ECode code = replace_text(text, length);
+  if (code != NPmcResult::kSuccess) return code;
+  m_count = static_cast<std::int32_t>(count);
+  // Without memory for the numbers the text alone serves; they are read
+  // from it when asked for.
+  m_numbers.assign(values, count);
   return NPmcResult::kSuccess;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "asn/pmc_asn_oid_numbers.h"
 #include "asn/pmc_asn_value_class.h"
 #include "base/pmc_string.h"
 
@@ -102,6 +103,15 @@ class CPmcAsnObjectID final
   NPmcResult::ECode get_index_into(IPmcAsnValue* value, std::int32_t implied) override;
   NPmcResult::ECode assign_index(IPmcAsnValue* value, std::int32_t implied) override;
 
+  // For the BER codec inside kestpmc (reached through get_interface with
+  // NPmcAsnInterface::kObjectIdClass). The sub-identifiers as numbers, read
+  // from the text on first use; null without memory for them.
+  const CPmcOidNumbers* numbers();
+  // Sets the text (length bytes, read) and the count numbers it was formatted
+  // from (read) at once.
+  NPmcResult::ECode assign_numbers(const char* text, std::uint32_t length, const std::uint32_t* values,
+                                   std::uint32_t count);
+
  protected:
   friend CPmcAsnValueClass;
   // The source's text (through its IPmcAsnObjectID); the count becomes unknown.
@@ -125,4 +135,6 @@ class CPmcAsnObjectID final
   CPmcString m_text;
   // Number of sub-identifiers, -1 while unknown.
   std::int32_t m_count = 0;
+  // The text's numbers for the codec; every change of the text forgets them.
+  CPmcOidNumbers m_numbers;
 };

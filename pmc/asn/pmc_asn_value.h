@@ -44,6 +44,8 @@ inline constexpr std::uint32_t kOctetString = 0xF0000004;    // CPmcAsnOctetStri
 inline constexpr std::uint32_t kNull = 0xF0000005;           // CPmcAsnNull
 inline constexpr std::uint32_t kObjectIdShort = 6;           // IPmcAsnObjectID
 inline constexpr std::uint32_t kObjectId = 0xF0000006;       // IPmcAsnObjectID
+// Inside kestpmc only: the identifier's class, for the codec's numbers.
+inline constexpr std::uint32_t kObjectIdClass = 0xF0010006;  // CPmcAsnObjectID
 inline constexpr std::uint32_t kIpAddress = 0xF0000040;      // CPmcAsnIpAddress
 inline constexpr std::uint32_t kCounter32 = 0xF0000041;      // CPmcAsnCounter32
 inline constexpr std::uint32_t kGauge32 = 0xF0000042;        // CPmcAsnGauge32

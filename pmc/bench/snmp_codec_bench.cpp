@@ -7,9 +7,74 @@
 #include <net-snmp/net-snmp-config.h>
 #include <net-snmp/net-snmp-includes.h>
 
+#include <dlfcn.h>
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// Heap calls while g_countHeap is set: the layer's HeapAlloc, HeapReAlloc and
+// HeapFree (kestpmc's allocator) and the C run time's malloc family (kestpmc's
+// strings and byte buffers, net-snmp), the run time's calls made inside the
+// layer's heap functions not counted again. The figure "heap calls/binding"
+// of both decoders.
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+bool g_countHeap = false;
+bool g_insideLayerHeap = false;
+std::size_t g_heapCalls = 0;
+inline void CountRuntimeCall() {
+  if (g_countHeap && !g_insideLayerHeap) ++g_heapCalls;
+}
+template <class Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+// Runs one of the layer's heap functions as a single counted call.
+template <class Call>
+auto LayerHeapCall(Call call) {
+  if (g_countHeap) ++g_heapCalls;
+  const bool outer = g_insideLayerHeap;
+  g_insideLayerHeap = true;
+  auto result = call();
+  g_insideLayerHeap = outer;
+  return result;
+}
+}  // namespace
+
+extern "C" void* malloc(std::size_t n) {
+  CountRuntimeCall();
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t count, std::size_t n) {
+  CountRuntimeCall();
+  return __libc_calloc(count, n);
+}
+extern "C" void* realloc(void* block, std::size_t n) {
+  CountRuntimeCall();
+  return __libc_realloc(block, n);
+}
+extern "C" void free(void* block) {
+  if (block != nullptr) CountRuntimeCall();
+  __libc_free(block);
+}
+extern "C" LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T n) {
+  static const auto next = Next<LPVOID(WINAPI*)(HANDLE, DWORD, SIZE_T)>("HeapAlloc");
+  return LayerHeapCall([&] { return next(heap, flags, n); });
+}
+extern "C" LPVOID WINAPI HeapReAlloc(HANDLE heap, DWORD flags, LPVOID block, SIZE_T n) {
+  static const auto next = Next<LPVOID(WINAPI*)(HANDLE, DWORD, LPVOID, SIZE_T)>("HeapReAlloc");
+  return LayerHeapCall([&] { return next(heap, flags, block, n); });
+}
+extern "C" BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID block) {
+  static const auto next = Next<BOOL(WINAPI*)(HANDLE, DWORD, LPVOID)>("HeapFree");
+  return LayerHeapCall([&] { return next(heap, flags, block); });
+}
 
 #include "asn/pmc_asn_factories.h"
 #include "snmp/pmc_snmp.h"
@@ -35,6 +100,18 @@ const Column kColumns[] = {
     {"1.3.6.1.2.1.43.8.2.1.12.1.1", NPmcAsnValue::kOctetString, "stationery"},
     {"1.3.6.1.2.1.43.8.2.1.13.1.1", NPmcAsnValue::kOctetString, "Tray 1"},
 };
+
+constexpr double kBindings = sizeof kColumns / sizeof kColumns[0];
+
+// Heap calls of one run of `work`, per binding of the message.
+template <class Work>
+double HeapCallsPerBinding(Work work) {
+  g_heapCalls = 0;
+  g_countHeap = true;
+  work();
+  g_countHeap = false;
+  return static_cast<double>(g_heapCalls) / kBindings;
+}
 
 IPmcPdu* MakePdu() {
   IPmcPdu* pdu = pms_create_pdu(nullptr);
@@ -97,6 +174,10 @@ void BM_PmcDecode(benchmark::State& state) {
     packet->destroy();
   }
   state.SetItemsProcessed(state.iterations());
+  // The decode alone into a fresh packet, as net-snmp's parse below.
+  IPmcSnmpPacket* packet = pms_create_snmp_packet(nullptr);
+  state.counters["heap calls/binding"] = HeapCallsPerBinding([&] { translator->decode_packet(raw, packet, 0); });
+  packet->destroy();
   raw->destroy();
 }
 BENCHMARK(BM_PmcDecode);
@@ -175,6 +256,10 @@ void BM_NetSnmpParse(benchmark::State& state) {
     snmp_free_pdu(pdu);
   }
   state.SetItemsProcessed(state.iterations());
+  netsnmp_pdu* pdu = static_cast<netsnmp_pdu*>(std::calloc(1, sizeof(netsnmp_pdu)));
+  state.counters["heap calls/binding"] =
+      HeapCallsPerBinding([&] { snmp_parse(nullptr, &session, pdu, bytes.data(), bytes.size()); });
+  snmp_free_pdu(pdu);
 }
 BENCHMARK(BM_NetSnmpParse);
 

@@ -90,20 +90,6 @@ ECode CPmcBerReader::read_unsigned64(std::uint32_t n, std::uint64_t* value) {
   return read_big_endian(n, 8, value) ? NPmcResult::kSuccess : NPmcResult::kDecodeError;
 }
 
-ECode CPmcBerReader::read_subid(std::uint32_t* value) {
-  std::uint32_t result = 0;
-  for (;;) {
-    if (m_position == m_end) return NPmcResult::kDecodeError;
-    const std::uint8_t byte = *m_position++;
-    // Seven more bits must fit.
-    if ((result >> 25) != 0) return NPmcResult::kDecodeError;
-    result = (result << 7) | (byte & 0x7Fu);
-    if ((byte & 0x80) == 0) break;
-  }
-  *value = result;
-  return NPmcResult::kSuccess;
-}
-
 const std::uint8_t* CPmcBerReader::take(std::uint32_t n) {
   const std::uint8_t* bytes = m_position;
   m_position += n;

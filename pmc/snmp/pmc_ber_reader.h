@@ -32,8 +32,20 @@ class CPmcBerReader {
   // A content of n bytes as a 64-bit number.
   NPmcResult::ECode read_unsigned64(std::uint32_t n, std::uint64_t* value);
   // One base-128 sub-identifier; -250 when the input runs out inside it or it
-  // does not fit in 32 bits.
-  NPmcResult::ECode read_subid(std::uint32_t* value);
+  // does not fit in 32 bits. Inline: identifiers are read a byte group at a time.
+  NPmcResult::ECode read_subid(std::uint32_t* value) {
+    std::uint32_t result = 0;
+    for (;;) {
+      if (m_position == m_end) return NPmcResult::kDecodeError;
+      const std::uint8_t byte = *m_position++;
+      // Seven more bits must fit.
+      if ((result >> 25) != 0) return NPmcResult::kDecodeError;
+      result = (result << 7) | (byte & 0x7Fu);
+      if ((byte & 0x80) == 0) break;
+    }
+    *value = result;
+    return NPmcResult::kSuccess;
+  }
   // Takes n bytes (n no more than left()).
   const std::uint8_t* take(std::uint32_t n);
 

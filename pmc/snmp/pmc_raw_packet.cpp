@@ -55,6 +55,12 @@ std::uint32_t CPmcRawPacket::get_length() const {
 }
 
 bool CPmcRawPacket::allocate(std::uint32_t n) {
+  // A block of our own allocator and of that very size serves again: an
+  // encoder fills the same packet message after message.
+  if (n > 0 && m_buffer != nullptr && m_ownership == NPmcRawOwnership::kLibraryHeap && m_length == n) {
+    m_cursor = m_buffer;
+    return true;
+  }
   std::uint8_t* block = nullptr;
   if (n > 0) {
     block = static_cast<std::uint8_t*>(pmc_memory::Allocate(n));

@@ -34,7 +34,9 @@ class IPmcRawPacket {
   virtual std::uint8_t* get_buffer() = 0;
   virtual const std::uint8_t* get_buffer() const = 0;
   virtual std::uint32_t get_length() const = 0;
-  // A new buffer of n bytes from kestpmc's allocator; false without memory.
+  // A buffer of n bytes from kestpmc's allocator, the cursor at its start (a
+  // held block of that allocator and size is used again); false without
+  // memory.
   virtual bool allocate(std::uint32_t n) = 0;
   virtual std::uint8_t* get_cursor() = 0;
   // cursor = buffer + offset, at most the buffer's end; answers the cursor.

@@ -2,8 +2,10 @@
 // every length is checked against the bytes that remain before it is used.
 #include "snmp/pmc_trans_decoder.h"
 
+#include <cstring>
+
 #include "asn/pmc_asn_factories.h"
-#include "asn/pmc_asn_number_text.h"
+#include "asn/pmc_asn_object_id.h"
 #include "base/pmc_buffers.h"
 #include "log/pmc_log.h"
 
@@ -50,6 +52,47 @@ bool IsValueTag(std::uint8_t tag) {
   }
 }
 
+// Identifiers of up to this many sub-identifiers are decoded without a heap
+// block; their text without one up to kSmallOidText bytes.
+constexpr std::size_t kSmallOidNumbers = 64;
+constexpr std::size_t kSmallOidText = 512;
+// Communities shorter than this are made text on the stack.
+constexpr std::size_t kSmallCommunity = 256;
+
+// The decimal digits of value at out (room for 10); answers their count.
+std::uint32_t PutDecimal(std::uint32_t value, char* out) {
+  std::uint32_t digits = 1;
+  for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
+  for (std::uint32_t i = digits; i > 0; --i) {
+    out[i - 1] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  return digits;
+}
+
+// Sets value to the dotted text of count sub-identifiers (read); our own
+// identifiers also keep the numbers, so that nothing reads the text back.
+ECode SetDecodedOid(IPmcAsnObjectID* value, const std::uint32_t* numbers, std::uint32_t count) {
+  // Each sub-identifier takes at most 10 digits and a dot.
+  const std::size_t room = static_cast<std::size_t>(count) * 11 + 1;
+  char small[kSmallOidText];
+  char* text = room <= sizeof small ? small : static_cast<char*>(pmc_memory::Allocate(room));
+  if (text == nullptr) return NPmcResult::kOutOfMemory;
+  std::size_t used = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i > 0) text[used++] = '.';
+    used += PutDecimal(numbers[i], text + used);
+  }
+  void* own = nullptr;
+  value->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
+  const ECode code =
+      own != nullptr
+          ? static_cast<CPmcAsnObjectID*>(own)->assign_numbers(text, static_cast<std::uint32_t>(used), numbers, count)
+          : value->set_bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(used));
+  if (text != small) pmc_memory::Free(text);
+  return code;
+}
+
 // A value's refusal of well-framed bytes (a 5-byte IpAddress) is bad input;
 // running out of memory stays what it is.
 ECode AsDecodeResult(ECode code) {
@@ -91,41 +134,35 @@ ECode CPmcTransDecodeStream::visit_object_id(IPmcAsnObjectID* value) {
     return NPmcResult::kDecodeError;
   }
   if (length == 0) return NPmcResult::kSuccess;
-  // The sub-identifiers are read within the item's own bytes.
+  // The sub-identifiers are read within the item's own bytes, each at least
+  // one byte, the first giving two numbers.
   const std::uint8_t* bytes = m_reader.take(length);
   CPmcBerReader content;
   content.start(bytes, bytes + length);
-  // Room for the dotted text: each sub-identifier takes at most 10 digits
-  // and a dot, and the first byte group gives two.
-  const std::size_t room = (static_cast<std::size_t>(length) + 1) * 11 + 1;
-  char small[512];
-  char* text = room <= sizeof small ? small : static_cast<char*>(pmc_memory::Allocate(room));
-  if (text == nullptr) return NPmcResult::kOutOfMemory;
-  std::size_t used = 0;
-  auto put = [&](std::uint32_t arc) {
-    char digits[NPmcNumberText::kMaxText];
-    if (used > 0) text[used++] = '.';
-    const std::uint32_t n = NPmcNumberText::format(arc, false, digits);
-    for (std::uint32_t i = 0; i < n; ++i) text[used++] = digits[i];
-  };
+  const std::size_t most = static_cast<std::size_t>(length) + 1;
+  std::uint32_t smallNumbers[kSmallOidNumbers];
+  auto* numbers = most <= kSmallOidNumbers ? smallNumbers
+                                           : static_cast<std::uint32_t*>(pmc_memory::Allocate(most * 4));
+  if (numbers == nullptr) return NPmcResult::kOutOfMemory;
+  std::uint32_t count = 0;
   for (bool first = true; content.left() > 0; first = false) {
     std::uint32_t arc = 0;
     code = content.read_subid(&arc);
     if (code != NPmcResult::kSuccess) break;
     if (first) {
       const std::uint32_t top = arc < 40 ? 0 : (arc < 80 ? 1 : 2);
-      put(top);
-      put(arc - top * 40);
+      numbers[count++] = top;
+      numbers[count++] = arc - top * 40;
     } else {
-      put(arc);
+      numbers[count++] = arc;
     }
   }
-  if (code == NPmcResult::kSuccess) {
-    code = value->set_bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(used));
-  } else {
+  if (code != NPmcResult::kSuccess) {
     LogError("decode error. oid format is wrong.");
+  } else {
+    code = SetDecodedOid(value, numbers, count);
   }
-  if (text != small) pmc_memory::Free(text);
+  if (numbers != smallNumbers) pmc_memory::Free(numbers);
   return code;
 }
 
@@ -375,11 +412,19 @@ ECode CPmcTransDecodeStream::visit_community_target(IPmcSnmpCTarget* target) {
   std::uint32_t length = 0;
   code = m_reader.read_item(NPmcBerTag::kOctetString, &length);
   if (code != NPmcResult::kSuccess) return code;
-  // The community is text: a terminating zero is added to its bytes.
+  // The community is text: a terminating zero is added to its bytes, on the
+  // stack for the usual short ones.
+  const char* bytes = reinterpret_cast<const char*>(m_reader.take(length));
+  char small[kSmallCommunity];
+  if (length < sizeof small) {
+    if (length > 0) std::memcpy(small, bytes, length);
+    small[length] = 0;
+    return target->set_community(small);
+  }
   IPmcTextBuffer* text = CPmcTextBuffer::create();
   if (text == nullptr) return NPmcResult::kOutOfMemory;
-  code = text->assign(reinterpret_cast<const char*>(m_reader.take(length)), length);
-  if (code == NPmcResult::kSuccess) code = target->set_community(length == 0 ? "" : text->get_data());
+  code = text->assign(bytes, length);
+  if (code == NPmcResult::kSuccess) code = target->set_community(text->get_data());
   text->destroy();
   return code;
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "asn/pmc_asn_object_id.h"
+#include "asn/pmc_asn_oid_numbers.h"
 #include "log/pmc_log.h"
 #include "snmp/pmc_oid_text.h"
 
@@ -32,21 +34,16 @@ const char* TextOf(IPmcAsnObjectID* oid, std::uint32_t* length) {
 // Every operation comes before the first one that calls it: a member of the
 // stream template is specialised here before its first use.
 
-ECode CPmcTransEncoding::put_oid_text(const char* text, std::uint32_t length, std::uint32_t count) {
+ECode CPmcTransEncoding::put_oid_numbers(const std::uint32_t* values, std::uint32_t count) {
   if (count == 1) {
     pmc_log_write("snmp", NPmcLogging::kLogError, "encode error:oid size is 1.");
     return NPmcResult::kInvalidArgument;
   }
-  const CPmcOidText arcs(text, length);
   const std::uint32_t mark = m_writer.written();
   if (count > 0) {
-    // The end of the count-th group.
-    std::uint32_t end = 0;
-    for (std::uint32_t i = 0; i < count; ++i) arcs.next(&end);
-    if (end < length) --end;
-    for (std::uint32_t i = count; i > 2; --i) m_writer.put_subid(arcs.previous(&end));
-    const std::uint64_t second = arcs.previous(&end);
-    const std::uint64_t first = arcs.previous(&end);
+    for (std::uint32_t i = count; i > 2; --i) m_writer.put_subid(values[i - 1]);
+    const std::uint64_t first = values[0];
+    const std::uint64_t second = values[1];
     // BER carries the first two arcs as one number: 0 and 1 take at most 39
     // below them, and the sum must fit a 32-bit sub-identifier.
     const std::uint64_t combined = first * 40 + second;
@@ -56,6 +53,13 @@ ECode CPmcTransEncoding::put_oid_text(const char* text, std::uint32_t length, st
   }
   close(NPmcBerTag::kObjectId, mark);
   return NPmcResult::kSuccess;
+}
+
+ECode CPmcTransEncoding::put_oid_text(const char* text, std::uint32_t length, std::uint32_t count) {
+  CPmcOidNumbers numbers;
+  if (!numbers.fill(text, length)) return NPmcResult::kOutOfMemory;
+  if (!numbers.valid() || numbers.count() < count) return NPmcResult::kInvalidArgument;
+  return put_oid_numbers(numbers.values(), count);
 }
 
 template <>
@@ -70,6 +74,15 @@ std::int32_t CPmcTransEncodeStream::get_written_count() {
 
 template <>
 ECode CPmcTransEncodeStream::visit_object_id(IPmcAsnObjectID* value) {
+  // Our own identifiers keep their numbers; any other is read from its text.
+  void* own = nullptr;
+  value->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
+  if (own != nullptr) {
+    const CPmcOidNumbers* numbers = static_cast<CPmcAsnObjectID*>(own)->numbers();
+    if (numbers == nullptr) return NPmcResult::kOutOfMemory;
+    if (!numbers->valid()) return NPmcResult::kInvalidArgument;
+    return put_oid_numbers(numbers->values(), numbers->count());
+  }
   std::uint32_t length = 0;
   const char* text = TextOf(value, &length);
   std::uint32_t count = 0;

@@ -10,8 +10,9 @@
 // What the encoder keeps besides the raw packet and the version.
 class CPmcTransEncoding {
  protected:
-  // The first count sub-identifiers of an identifier's dotted text as an
-  // OBJECT IDENTIFIER.
+  // The first count sub-identifiers of an identifier as an OBJECT IDENTIFIER.
+  NPmcResult::ECode put_oid_numbers(const std::uint32_t* values, std::uint32_t count);
+  // The same from the identifier's dotted text, already checked.
   NPmcResult::ECode put_oid_text(const char* text, std::uint32_t length, std::uint32_t count);
   // Content written since mark, then its length and tag.
   void close(std::uint8_t tag, std::uint32_t mark) { m_writer.put_header(tag, m_writer.written() - mark); }

@@ -3,6 +3,7 @@
 // limits and refusals, and v1 traps.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -564,6 +565,109 @@ TEST_F(SnmpLog, RawPacketsKeepTheirBytesByOwnership) {
   EXPECT_EQ(raw->get_length(), 0u);
   std::uint8_t stack[4] = {1, 2, 3, 4};
   raw->attach(stack, 4, NPmcRawOwnership::kNotOwned);
+}
+
+// An identifier's numbers are read from its text once and kept for the
+// encoder; after any change of the text the encoder must write the new text.
+// Each row encodes the identifier (so the numbers are known), changes it,
+// and expects the bytes of a fresh identifier with the resulting text.
+TEST_F(SnmpLog, IdentifiersEncodeTheirTextAfterEveryChange) {
+  struct Row {
+    const char* name;
+    const char* start;
+    std::function<void(IPmcAsnObjectID*)> change;
+    const char* text;  // the text after the change
+  };
+  const Row rows[] = {
+      {"new text", "1.3.6.1", [](IPmcAsnObjectID* o) { o->set_text("1.3.6.1.2.1.1.5.0"); }, "1.3.6.1.2.1.1.5.0"},
+      {"new bytes", "1.3.6.1",
+       [](IPmcAsnObjectID* o) { o->set_bytes(reinterpret_cast<const std::uint8_t*>("1.3.9.9"), 7); }, "1.3.9.9"},
+      {"one more sub-identifier", "1.3.6.1", [](IPmcAsnObjectID* o) { o->append_subid(300); }, "1.3.6.1.300"},
+      {"more text", "1.3.6.1", [](IPmcAsnObjectID* o) { o->append_text("2.1"); }, "1.3.6.1.2.1"},
+      {"another identifier appended", "1.3", [](IPmcAsnObjectID* o) { o->append(Oid("6.1.4").get()); },
+       "1.3.6.1.4"},
+      {"a prefix stripped", "1.3.6.1.2.1.1", [](IPmcAsnObjectID* o) { o->strip_prefix_text("1.3.6"); }, "1.2.1.1"},
+      {"the front erased", "1.3.6.1.2", [](IPmcAsnObjectID* o) { o->erase_subids(0, 2); }, "6.1.2"},
+      {"the middle erased", "1.3.6.1.2", [](IPmcAsnObjectID* o) { o->erase_subids(2, 2); }, "1.3.2"},
+      {"the tail erased", "1.3.6.1.2", [](IPmcAsnObjectID* o) { o->erase_subids(3, 0xFFFFFFFFu); }, "1.3.6"},
+      {"copied from another", "1.3.6.1", [](IPmcAsnObjectID* o) { o->copy_from(Oid("2.5.4.3").get()); },
+       "2.5.4.3"},
+      {"cleared and refilled", "1.3.6.1",
+       [](IPmcAsnObjectID* o) {
+         o->clear();
+         o->append_subid(1);
+         o->append_subid(2);
+       },
+       "1.2"},
+      {"an index appended", "1.3.6.1",
+       [](IPmcAsnObjectID* o) {
+         IPmcAsnValue* index = Value(NPmcAsnValue::kOctetString, "ab");
+         o->append_index(index, 0);
+         index->destroy();
+       },
+       "1.3.6.1.2.97.98"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Owned<IPmcAsnObjectID> oid = Oid(row.start);
+    EncodeValue(oid->clone(nullptr));  // a copy reads its own numbers
+    Owned<IPmcPdu> pdu(pms_create_pdu(nullptr));
+    pdu->set_type(NPmcPduType::kResponse);
+    pdu->add_var_bind(oid.release(), Value(NPmcAsnValue::kNull, nullptr));
+    auto target = Target(NPmcSnmp::kVersion2c, "harbor");
+    const Bytes before = Encode(pdu.get(), target.get());
+    ASSERT_FALSE(before.empty());
+    row.change(pdu->get_var_bind_list()->at(0)->get_oid());
+    EXPECT_EQ(Text(pdu->get_var_bind_list()->at(0)->get_oid()), row.text);
+    const Bytes after = Encode(pdu.get(), target.get());
+    const Owned<IPmcPdu> fresh = Pdu(NPmcPduType::kResponse, 0, {{row.text, NPmcAsnValue::kNull, nullptr}});
+    EXPECT_EQ(after, Encode(fresh.get(), target.get()));
+  }
+}
+
+// A decoded identifier carries the numbers it was read from: it encodes to
+// the same bytes, and again after a change.
+TEST_F(SnmpLog, DecodedIdentifiersEncodeAsTheyCameAndAsChanged) {
+  const Bytes message = Message(1, "harbor", 0xA2, Body(7, 0, 0, Binding(Hex("05 00"))));
+  Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(nullptr));
+  ASSERT_EQ(Decode(message, packet.get()), NPmcResult::kSuccess);
+  packet->get_target()->set_max_size(1400);  // a decoded target has no size of its own
+  Owned<IPmcRawPacket> raw(pms_create_raw_packet(nullptr));
+  ASSERT_EQ(Translator()->encode_packet(packet.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  EXPECT_EQ(Message(raw.get()), message);
+  IPmcAsnObjectID* oid = packet->get_pdu()->get_var_bind_list()->at(0)->get_oid();
+  ASSERT_EQ(oid->append_subid(4), NPmcResult::kSuccess);
+  ASSERT_EQ(Translator()->encode_packet(packet.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  const Bytes changed = Message(raw.get());
+  Owned<IPmcSnmpPacket> again(pms_create_snmp_packet(nullptr));
+  ASSERT_EQ(Decode(changed, again.get()), NPmcResult::kSuccess);
+  EXPECT_EQ(Text(again->get_pdu()->get_var_bind_list()->at(0)->get_oid()), "1.3.6.1.2.1.1.5.0.4");
+}
+
+// An encode fills a library block of the right size again, and never a
+// buffer the packet does not own.
+TEST_F(SnmpLog, EncodesReuseOnlyTheirOwnBlockOfTheSameSize) {
+  const Owned<IPmcPdu> pdu = Pdu(NPmcPduType::kGetRequest, 5, {{"1.3.6.1.2.1.1.5.0", NPmcAsnValue::kNull, nullptr}});
+  auto target = Target(NPmcSnmp::kVersion1, "harbor", 600);
+  Owned<IPmcRawPacket> raw(pms_create_raw_packet(nullptr));
+  ASSERT_EQ(Translator()->encode(pdu.get(), target.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  const std::uint8_t* first = raw->get_buffer();
+  const Bytes bytes = Message(raw.get());
+  ASSERT_EQ(Translator()->encode(pdu.get(), target.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  EXPECT_EQ(raw->get_buffer(), first);
+  EXPECT_EQ(Message(raw.get()), bytes);
+
+  target->set_max_size(700);
+  ASSERT_EQ(Translator()->encode(pdu.get(), target.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  EXPECT_EQ(raw->get_length(), 700u);
+  EXPECT_EQ(Message(raw.get()), bytes);
+
+  std::vector<std::uint8_t> mine(700, 0xEE);
+  raw->attach(mine.data(), 700, NPmcRawOwnership::kNotOwned);
+  ASSERT_EQ(Translator()->encode(pdu.get(), target.get(), raw.get(), nullptr), NPmcResult::kSuccess);
+  EXPECT_NE(raw->get_buffer(), mine.data());
+  EXPECT_EQ(mine, std::vector<std::uint8_t>(700, 0xEE));
+  EXPECT_EQ(Message(raw.get()), bytes);
 }
 
 }  // namespace

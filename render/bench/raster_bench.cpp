@@ -1,15 +1,26 @@
 // Throughput of the raster compression on one 600 dpi band of an A4 page
 // (4,960 pixels wide, 128 rows), photographic and text-like, 24-bit and gray,
-// each beside memcpy of the same bytes. The counter "ratio" is raw bytes per
-// compressed byte.
+// each beside a peer of the same bytes in the same run: memcpy for the row
+// methods, plain libjpeg-turbo with the band compressor's settings (one
+// in-memory destination, rows handed over as they are) for JPEG. The counter
+// "ratio" is raw bytes per compressed byte.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
-#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
+#define _BASETSD_H_
+#endif
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "../tests/page_bands.h"
 #include "output/temp_print_file.h"
 #include "raster/delta_row.h"
 #include "raster/image_description.h"
@@ -18,67 +29,19 @@
 
 namespace {
 
-constexpr DWORD kWidth = 4960;  // A4 at 600 dpi
+using page_bands::kGray;
+using page_bands::kPhoto;
+using page_bands::kRgb;
+using page_bands::kText;
+using BandData = page_bands::Band;
+
+constexpr DWORD kWidth = page_bands::kA4Width;
 constexpr DWORD kRows = 128;
 
-enum Content { kPhoto = 0, kText = 1 };
-enum Pixels { kRgb = 0, kGray = 1 };
-
-struct BandData {
-  DWORD rowBytes;
-  std::vector<BYTE> bytes;
-};
-
-std::uint32_t Next(std::uint32_t& state) {
-  state = state * 1664525u + 1013904223u;
-  return state >> 8;
-}
-
-// A photograph: smooth light and colour fields with fine detail and sensor
-// noise. Text: black strokes of 12-point glyphs on white paper.
-BandData MakeBand(Content content, Pixels pixels) {
-  const DWORD components = pixels == kRgb ? 3 : 1;
-  BandData band{kWidth * components,
-                std::vector<BYTE>(static_cast<std::size_t>(kWidth) * components * kRows)};
-  std::uint32_t state = 12345;
-  for (DWORD y = 0; y < kRows; ++y) {
-    for (DWORD x = 0; x < kWidth; ++x) {
-      BYTE bgr[3];
-      if (content == kPhoto) {
-        const double light =
-            128 + 60 * std::sin(x / 300.0) * std::cos(y / 90.0) + 20 * std::sin(x / 23.0 + y / 17.0);
-        for (int c = 0; c < 3; ++c) {
-          const double v = light + 30 * std::sin((x + 700 * c) / (500.0 + 80 * c)) +
-                           static_cast<int>(Next(state) % 25) - 12;
-          bgr[c] = static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v);
-        }
-      } else {
-        // Glyph cells of 50 x 100 pixels; each glyph a few 6-pixel strokes.
-        const DWORD cell = x / 50;
-        const DWORD cx = x % 50;
-        const DWORD cy = (y + 20) % 100;
-        const std::uint32_t glyph = cell * 2654435761u;
-        const bool inLine = cy >= 20 && cy < 90 && cell % 9 != 8;  // a space every ninth cell
-        const bool stem = (glyph & 1) != 0 && cx >= 8 && cx < 14;
-        const bool bar = (glyph & 2) != 0 && cy >= 50 && cy < 56 && cx >= 8 && cx < 40;
-        const bool bowl = (glyph & 4) != 0 && cx >= 34 && cx < 40 && cy >= 50;
-        const BYTE v = inLine && (stem || bar || bowl) ? 0 : 255;
-        bgr[0] = bgr[1] = bgr[2] = v;
-      }
-      BYTE* p = &band.bytes[static_cast<std::size_t>(y) * band.rowBytes + x * components];
-      if (pixels == kRgb) {
-        std::memcpy(p, bgr, 3);
-      } else {
-        *p = static_cast<BYTE>((bgr[0] * 29 + bgr[1] * 150 + bgr[2] * 77) >> 8);
-      }
-    }
-  }
-  return band;
-}
-
 const BandData& Band(benchmark::State& state) {
-  static const BandData bands[2][2] = {{MakeBand(kPhoto, kRgb), MakeBand(kPhoto, kGray)},
-                                       {MakeBand(kText, kRgb), MakeBand(kText, kGray)}};
+  static const BandData bands[2][2] = {
+      {page_bands::MakeBand(kPhoto, kRgb, kWidth, kRows), page_bands::MakeBand(kPhoto, kGray, kWidth, kRows)},
+      {page_bands::MakeBand(kText, kRgb, kWidth, kRows), page_bands::MakeBand(kText, kGray, kWidth, kRows)}};
   return bands[state.range(0)][state.range(1)];
 }
 
@@ -134,29 +97,78 @@ void BM_DeltaRow(benchmark::State& state) {
   Label(state);
 }
 
-// The whole band compressor: libjpeg, the temporary file and the read-back.
-void BM_Jpeg(benchmark::State& state) {
+// Both JPEG benchmarks start each round from a fresh copy of the band in the
+// same work buffer (not timed), since the band compressor replaces its rows;
+// the peer reads the same buffer, so the two see the same caches.
+template <class Compress>
+void RunJpeg(benchmark::State& state, Compress compress) {
   const BandData& band = Band(state);
-  TempPrintFile file{};
-  file.compressionMode = OUT_COMPRESS_JPEG;
   std::vector<BYTE> work(band.bytes.size());
   DWORD length = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::memcpy(work.data(), band.bytes.data(), band.bytes.size());
-    BYTE format = state.range(1) == kRgb ? RAS_FORMAT_RGB : RAS_FORMAT_GRAY;
-    BYTE code = RAS_CODE_NONE;
-    length = static_cast<DWORD>(band.bytes.size());
     state.ResumeTiming();
-    if (RAS_CompressJpegBand(&file, &format, kWidth, kRows, &code, &length, work.data()) != RAS_JPEG_DONE) {
+    length = compress(work.data(), state.range(1) == kRgb);
+    if (length == 0) {
       state.SkipWithError("the band did not compress");
       break;
     }
   }
-  OUT_DeleteTempFile(&file);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * band.bytes.size()));
   state.counters["ratio"] = static_cast<double>(band.bytes.size()) / length;
   Label(state);
+}
+
+// The whole band compressor: libjpeg, the temporary file and the read-back.
+void BM_Jpeg(benchmark::State& state) {
+  TempPrintFile file{};
+  file.compressionMode = OUT_COMPRESS_JPEG;
+  RunJpeg(state, [&file](BYTE* pixels, bool rgb) -> DWORD {
+    BYTE format = rgb ? RAS_FORMAT_RGB : RAS_FORMAT_GRAY;
+    BYTE code = RAS_CODE_NONE;
+    DWORD length = kWidth * kRows * (rgb ? 3 : 1);
+    return RAS_CompressJpegBand(&file, &format, kWidth, kRows, &code, &length, pixels) == RAS_JPEG_DONE ? length
+                                                                                                       : 0;
+  });
+  OUT_DeleteTempFile(&file);
+}
+
+// The peer: libjpeg-turbo alone with the same settings (quality 83, baseline,
+// optimised Huffman tables, one row a call) into memory it grows itself, the
+// rows read as blue-green-red where they are.
+void BM_PlainLibjpeg(benchmark::State& state) {
+  RunJpeg(state, [](BYTE* pixels, bool rgb) -> DWORD {
+    jpeg_compress_struct compressor;
+    jpeg_error_mgr errors;
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    unsigned char* out = nullptr;
+    unsigned long length = 0;
+    jpeg_mem_dest(&compressor, &out, &length);
+    compressor.image_width = kWidth;
+    compressor.image_height = kRows;
+    compressor.input_components = rgb ? 3 : 1;
+#ifdef JCS_EXTENSIONS
+    compressor.in_color_space = rgb ? JCS_EXT_BGR : JCS_GRAYSCALE;
+#else
+    compressor.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+#endif
+    jpeg_set_defaults(&compressor);
+    compressor.optimize_coding = TRUE;
+    jpeg_set_quality(&compressor, 83, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    const DWORD rowBytes = kWidth * (rgb ? 3 : 1);
+    for (DWORD y = 0; y < kRows; ++y) {
+      JSAMPROW row = pixels + static_cast<std::size_t>(y) * rowBytes;
+      jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    benchmark::DoNotOptimize(out);
+    std::free(out);
+    return static_cast<DWORD>(length);
+  });
 }
 
 void Bands(benchmark::internal::Benchmark* b) {
@@ -173,5 +185,6 @@ BENCHMARK(BM_Memcpy)->Apply(Bands);
 BENCHMARK(BM_Rle)->Apply(Bands);
 BENCHMARK(BM_DeltaRow)->Apply(Bands);
 BENCHMARK(BM_Jpeg)->Apply(Bands);
+BENCHMARK(BM_PlainLibjpeg)->Apply(Bands);
 
 }  // namespace

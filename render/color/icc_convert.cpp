@@ -33,20 +33,64 @@ inline void Tetrahedral(DWORD fr, DWORD fg, DWORD fb, const Corner& corner, std:
 // Grid offsets (in entries) of the eight corners of a cell.
 constexpr DWORD kCornerOffset[8] = {0, 1, 17, 18, 289, 290, 306, 307};
 
+// The two middle corners of the tetrahedron as offsets in grid words, by the
+// order of the fractions: index (fr >= fg) * 4 + (fg >= fb) * 2 + (fr >= fb).
+// The first adds the axis of the largest fraction to corner 0, the second
+// also that of the middle one (IccChooseTetrahedron's corners). Where
+// fractions tie, either tetrahedron gives the same sum, the corner told apart
+// weighing nothing; the two impossible orders (6 and 1) take any.
+struct GridMiddleCorners {
+  DWORD first;
+  DWORD second;
+};
+constexpr GridMiddleCorners kGridMiddleCorners[8] = {
+    {kCornerOffset[1] * 3, kCornerOffset[3] * 3},  // b > g > r
+    {kCornerOffset[1] * 3, kCornerOffset[3] * 3},  // impossible
+    {kCornerOffset[2] * 3, kCornerOffset[3] * 3},  // g >= b > r
+    {kCornerOffset[2] * 3, kCornerOffset[6] * 3},  // g > r >= b
+    {kCornerOffset[1] * 3, kCornerOffset[5] * 3},  // b > r >= g
+    {kCornerOffset[4] * 3, kCornerOffset[5] * 3},  // r >= b > g
+    {kCornerOffset[4] * 3, kCornerOffset[6] * 3},  // impossible
+    {kCornerOffset[4] * 3, kCornerOffset[6] * 3},  // r >= g >= b
+};
+
+// The grid mode, per pixel without a branch on the data: the tetrahedron's
+// corners come from a table indexed by the fractions' order and its weights
+// from their largest, middle and smallest values. The weights (12 bits,
+// summing to 4,096) times 16-bit corners fit 32 bits, and the sum shifted by
+// 16 is at most 4,095, so no limit is needed. The bytes are those of the
+// general tetrahedral interpolation above.
 void ApplyGrid(const ColorConversion* conversion, const BYTE* src, BYTE* dst, DWORD pixelCount) {
   const WORD* grid = conversion->grid;
+  const WORD* const curveR = conversion->inputCurves[0];
+  const WORD* const curveG = conversion->inputCurves[1];
+  const WORD* const curveB = conversion->inputCurves[2];
+  constexpr DWORD kTopCorner = kCornerOffset[7] * 3;
   for (DWORD i = 0; i < pixelCount; ++i, src += 3, dst += 3) {
-    const DWORD r = conversion->inputCurves[0][src[2]];
-    const DWORD g = conversion->inputCurves[1][src[1]];
-    const DWORD b = conversion->inputCurves[2][src[0]];
+    const DWORD r = curveR[src[2]];
+    const DWORD g = curveG[src[1]];
+    const DWORD b = curveB[src[0]];
     const WORD* base = grid + ((r >> 12) * 289 + (g >> 12) * 17 + (b >> 12)) * 3;
-    std::int64_t out[3];
-    Tetrahedral(
-        r & 0xFFF, g & 0xFFF, b & 0xFFF,
-        [base](int k, int c) -> std::int64_t { return base[kCornerOffset[k] * 3 + c]; }, out);
-    dst[0] = kIccOutputEncoding[Limit12(out[2] >> 16)];
-    dst[1] = kIccOutputEncoding[Limit12(out[1] >> 16)];
-    dst[2] = kIccOutputEncoding[Limit12(out[0] >> 16)];
+    const DWORD fr = r & 0xFFF;
+    const DWORD fg = g & 0xFFF;
+    const DWORD fb = b & 0xFFF;
+    const DWORD order = (static_cast<DWORD>(fr >= fg) << 2) | (static_cast<DWORD>(fg >= fb) << 1) |
+                        static_cast<DWORD>(fr >= fb);
+    const DWORD high = fr > fg ? (fr > fb ? fr : fb) : (fg > fb ? fg : fb);
+    const DWORD low = fr < fg ? (fr < fb ? fr : fb) : (fg < fb ? fg : fb);
+    const DWORD middle = fr + fg + fb - high - low;
+    const DWORD w0 = 4096 - high;
+    const DWORD w1 = high - middle;
+    const DWORD w2 = middle - low;
+    const WORD* const first = base + kGridMiddleCorners[order].first;
+    const WORD* const second = base + kGridMiddleCorners[order].second;
+    const WORD* const top = base + kTopCorner;
+    const DWORD outR = w0 * base[0] + w1 * first[0] + w2 * second[0] + low * top[0];
+    const DWORD outG = w0 * base[1] + w1 * first[1] + w2 * second[1] + low * top[1];
+    const DWORD outB = w0 * base[2] + w1 * first[2] + w2 * second[2] + low * top[2];
+    dst[0] = kIccOutputEncoding[outB >> 16];
+    dst[1] = kIccOutputEncoding[outG >> 16];
+    dst[2] = kIccOutputEncoding[outR >> 16];
   }
 }
 

@@ -4,6 +4,7 @@
 // counts the unchanged bytes since the end of the previous replacement.
 #include "raster/delta_row.h"
 
+#include <bit>
 #include <cstring>
 
 #include "raster/byte_words.h"
@@ -13,22 +14,22 @@ namespace {
 constexpr DWORD kMaxReplacement = 8;
 constexpr DWORD kOffsetInCommand = 31;  // low five bits all set: the offset continues
 
-// The first index at or after `i` where row and seed differ, or `length`.
-// Text-like rows are mostly unchanged, so the equal stretch is skipped eight
-// bytes at a time.
-DWORD SkipEqual(const BYTE* row, const BYTE* seed, DWORD i, DWORD length) {
-  while (length - i >= 8 && raster_words::Load8(row + i) == raster_words::Load8(seed + i)) {
-    i += 8;
+// The command byte and the offset's continuation bytes at `p`; answers the
+// byte after them.
+inline BYTE* PutCommand(BYTE* p, DWORD offset, DWORD count) {
+  const BYTE countBits = static_cast<BYTE>((count - 1) << 5);
+  if (offset < kOffsetInCommand) {
+    *p++ = static_cast<BYTE>(countBits | offset);
+    return p;
   }
-  while (i < length && row[i] == seed[i]) {
-    ++i;
+  *p++ = static_cast<BYTE>(countBits | kOffsetInCommand);
+  DWORD rest = offset - kOffsetInCommand;
+  while (rest >= 255) {
+    *p++ = 0xFF;
+    rest -= 255;
   }
-  return i;
-}
-
-// True when all 8 bytes at `row` differ from those at `seed`.
-bool EightChanged(const BYTE* row, const BYTE* seed) {
-  return !raster_words::HasZeroByte(raster_words::Load8(row) ^ raster_words::Load8(seed));
+  *p++ = static_cast<BYTE>(rest);
+  return p;
 }
 
 }  // namespace
@@ -37,19 +38,7 @@ DWORD RAS_WriteDeltaCommand(BYTE* destination, const BYTE* bytes, DWORD offset, 
   if (destination == nullptr || bytes == nullptr || count == 0 || count > kMaxReplacement) {
     return 0;
   }
-  BYTE* p = destination;
-  const BYTE countBits = static_cast<BYTE>((count - 1) << 5);
-  if (offset < kOffsetInCommand) {
-    *p++ = static_cast<BYTE>(countBits | offset);
-  } else {
-    *p++ = static_cast<BYTE>(countBits | kOffsetInCommand);
-    DWORD rest = offset - kOffsetInCommand;
-    while (rest >= 255) {
-      *p++ = 0xFF;
-      rest -= 255;
-    }
-    *p++ = static_cast<BYTE>(rest);
-  }
+  BYTE* p = PutCommand(destination, offset, count);
   std::memcpy(p, bytes, count);
   p += count;
   return static_cast<DWORD>(p - destination);
@@ -61,20 +50,57 @@ DWORD RAS_CompressDeltaRow(BYTE* destination, const BYTE* row, const BYTE* seed,
     return 0;
   }
   BYTE* p = destination + 2;
+  // A command's bytes go as one 8-byte store, even for fewer, while that store
+  // stays inside the room the caller gives (length + length / 8 + 3 bytes);
+  // the next command overwrites what lies past them.
+  const SIZE_T room = static_cast<SIZE_T>(length) + length / 8 + 3;
   DWORD previousEnd = 0;
-  DWORD i = SkipEqual(row, seed, 0, length);
-  while (i < length) {
-    const DWORD start = i;
-    if (length - i >= kMaxReplacement && EightChanged(row + i, seed + i)) {
-      i += kMaxReplacement;  // a photograph changes nearly every byte
-    } else {
-      while (i < length && i - start < kMaxReplacement && row[i] != seed[i]) {
-        ++i;
+  DWORD i = 0;
+  // Eight bytes of row and seed compared at once give both the unchanged
+  // stretch to skip and the length of the next command.
+  while (length - i >= kMaxReplacement) {
+    const std::uint64_t differ = raster_words::Load8(row + i) ^ raster_words::Load8(seed + i);
+    if ((differ & 0xFF) == 0) {
+      if (differ != 0) {
+        i += raster_words::FirstFlaggedByte(differ);
+        continue;
       }
+      // Text-like rows are mostly unchanged: skip whole words.
+      i += kMaxReplacement;
+      while (length - i >= kMaxReplacement && raster_words::Load8(row + i) == raster_words::Load8(seed + i)) {
+        i += kMaxReplacement;
+      }
+      continue;
     }
-    p += RAS_WriteDeltaCommand(p, row + start, start - previousEnd, i - start);
+    // Up to the first unchanged byte; none: all eight (64 bits / 8).
+    const DWORD count = static_cast<DWORD>(std::countr_zero(raster_words::FirstZeroByteMask(differ))) >> 3;
+    p = PutCommand(p, i - previousEnd, count);
+    if (static_cast<SIZE_T>(p - destination) + 8 <= room) {
+      raster_words::Store8(p, raster_words::Load8(row + i));
+    } else {
+      std::memcpy(p, row + i, count);
+    }
+    p += count;
+    i += count;
     previousEnd = i;
-    i = SkipEqual(row, seed, i, length);
+  }
+  // The last few bytes one at a time.
+  for (;;) {
+    while (i < length && row[i] == seed[i]) {
+      ++i;
+    }
+    if (i == length) {
+      break;
+    }
+    DWORD count = 1;
+    while (i + count < length && row[i + count] != seed[i + count]) {
+      ++count;
+    }
+    p = PutCommand(p, i - previousEnd, count);
+    std::memcpy(p, row + i, count);
+    p += count;
+    i += count;
+    previousEnd = i;
   }
   const DWORD commands = static_cast<DWORD>(p - destination - 2);
   destination[0] = static_cast<BYTE>(commands & 0xFF);

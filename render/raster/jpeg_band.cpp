@@ -35,6 +35,18 @@
 namespace {
 
 constexpr int kQuality = 83;
+
+// How 24-bit rows (blue, green, red) reach libjpeg. libjpeg-turbo reads that
+// order itself (JCS_EXT_BGR) and computes the same YCbCr as from the swapped
+// row in JCS_RGB, so the JPEG is the same byte for byte; a plain libjpeg gets
+// each row swapped into a scratch row.
+#ifdef JCS_EXTENSIONS
+constexpr J_COLOR_SPACE kRgbInput = JCS_EXT_BGR;
+constexpr bool kRgbRowsNeedSwap = false;
+#else
+constexpr J_COLOR_SPACE kRgbInput = JCS_RGB;
+constexpr bool kRgbRowsNeedSwap = true;
+#endif
 constexpr size_t kOutputBufferBytes = 4096;
 
 struct JpegErrorHandler {
@@ -136,23 +148,24 @@ INT CompressBand(JpegBand* band, TempPrintFile* file, BYTE* format, DWORD width,
   compressor->image_width = width;
   compressor->image_height = height;
   compressor->input_components = rgb ? 3 : 1;
-  compressor->in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+  compressor->in_color_space = rgb ? kRgbInput : JCS_GRAYSCALE;
   jpeg_set_defaults(compressor);
   compressor->optimize_coding = TRUE;
   jpeg_set_quality(compressor, kQuality, TRUE);
   jpeg_start_compress(compressor, TRUE);
 
-  // The caller's rows stay as they are until the JPEG is known to be used: an
-  // RGB row goes through a scratch row with red first.
+  // The caller's rows stay as they are until the JPEG is known to be used.
+  // Without libjpeg-turbo's blue-green-red input, an RGB row goes through a
+  // scratch row with red first.
   JSAMPROW scratch = nullptr;
-  if (rgb) {
+  if (rgb && kRgbRowsNeedSwap) {
     scratch = static_cast<JSAMPROW>(
         (*compressor->mem->alloc_small)(reinterpret_cast<j_common_ptr>(compressor), JPOOL_IMAGE, rowBytes));
   }
   for (DWORD y = 0; y < height; ++y) {
     BYTE* const source = pixels + static_cast<size_t>(y) * rowBytes;
     JSAMPROW row = source;
-    if (rgb) {
+    if (scratch != nullptr) {
       RAS_CopySwapRedBlue(scratch, source, width);
       row = scratch;
     }

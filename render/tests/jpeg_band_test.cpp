@@ -7,12 +7,14 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "output/temp_print_file.h"
 #include "raster/image_description.h"
 #include "raster/jpeg_band.h"
+#include "page_bands.h"
 #include "raster_codecs.h"
 
 #if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
@@ -113,6 +115,43 @@ Band Photo(DWORD width, DWORD height) {
   return band;
 }
 
+// The JPEG the compressor made before it read blue-green-red rows itself:
+// libjpeg in JCS_RGB (or gray) over rows with red first, quality 83 with
+// baseline tables, optimised Huffman coding, written to memory.
+Bytes ReferenceJpeg(const Band& band) {
+  const bool rgb = band.format == RAS_FORMAT_RGB;
+  const DWORD rowBytes = band.width * (rgb ? 3 : 1);
+  jpeg_compress_struct c;
+  jpeg_error_mgr errors;
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long length = 0;
+  jpeg_mem_dest(&c, &out, &length);
+  c.image_width = band.width;
+  c.image_height = band.height;
+  c.input_components = rgb ? 3 : 1;
+  c.in_color_space = rgb ? JCS_RGB : JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  c.optimize_coding = TRUE;
+  jpeg_set_quality(&c, 83, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  Bytes row(rowBytes);
+  for (DWORD y = 0; y < band.height; ++y) {
+    const BYTE* source = band.pixels.data() + static_cast<std::size_t>(y) * rowBytes;
+    for (DWORD i = 0; i < rowBytes; ++i) {
+      row[i] = rgb ? source[i - i % 3 + 2 - i % 3] : source[i];
+    }
+    JSAMPROW pointer = row.data();
+    jpeg_write_scanlines(&c, &pointer, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  Bytes jpeg(out, out + length);
+  std::free(out);
+  return jpeg;
+}
+
 class JpegBandTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,6 +195,22 @@ TEST_F(JpegBandTest, RgbBandDecodesInItsColours) {
     ASSERT_GE(pixels[i], 240) << "pixel " << i / 3;
     ASSERT_LE(pixels[i + 1], 15);
     ASSERT_LE(pixels[i + 2], 15);
+  }
+}
+
+// Compressed bytes are those of the red-first rows in JCS_RGB, whatever way
+// the compressor hands its rows to libjpeg: photographs (several output
+// pieces), odd sizes, noise and gray.
+TEST_F(JpegBandTest, TheJpegIsThatOfRedFirstRows) {
+  const page_bands::Band a4 = page_bands::MakeBand(page_bands::kPhoto, page_bands::kRgb, 4960, 16, 500);
+  Band page{RAS_FORMAT_RGB, 4960, 16, a4.bytes, static_cast<DWORD>(a4.bytes.size())};
+  Band noise{RAS_FORMAT_RGB, 97, 31, raster_test::NoiseBytes(97 * 31 * 3, 11), 97 * 31 * 3};
+  Band bands[] = {Photo(256, 128), page, noise, SolidRgb(33, 7, 0x10, 0x80, 0xF0), GrayRamp(61, 45)};
+  for (Band& band : bands) {
+    SCOPED_TRACE(testing::Message() << band.width << " x " << band.height);
+    const Bytes expected = ReferenceJpeg(band);
+    ASSERT_EQ(Compress(band), RAS_JPEG_DONE);
+    EXPECT_EQ(Bytes(band.pixels.begin(), band.pixels.begin() + band.byteLength), expected);
   }
 }
 
