@@ -46,7 +46,9 @@ class StatusTest : public MonitorTest {
       }
       record->queueTail = nullptr;
     }
+    for (HANDLE h : spoolers_) ClosePrinter(h);
     MonitorTest::TearDown();
+    platform::testing::SetAnsiCodePage(1252);
     EXPECT_EQ(platform::testing::ModuleUseCount(u"kestsm.dll"), 0u);
     EXPECT_EQ(FakeStatusMonitor::OpenManagers(), 0u);
     FakeStatusMonitor::Uninstall();
@@ -108,6 +110,17 @@ class StatusTest : public MonitorTest {
     return job;
   }
 
+  // A job of a printer kept open (spooling) until the test ends.
+  DWORD SpoolDocument(const SpoolerText& printer, const SpoolerText& document) {
+    SpoolerText name = printer, doc = document;
+    HANDLE h = nullptr;
+    EXPECT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+    const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+    spoolers_.push_back(h);
+    return id;
+  }
+
   static StatusVariable* Row(PortRecord* record, const char* name) {
     return LM_FindVariableNoAlloc(name, record->statusValues, record);
   }
@@ -146,6 +159,7 @@ class StatusTest : public MonitorTest {
 
  private:
   std::vector<PortRecord*> queued_;
+  std::vector<HANDLE> spoolers_;
 };
 
 }  // namespace lmtest
