@@ -39,6 +39,8 @@ INT LM_CompareBytes(const BYTE* a, const BYTE* b, DWORD n);
 void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high);
 BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
 BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
+BOOL LM_NodeSharesPortModel(const PrinterNode* node,
+                            const PortRecord* record);  // the printer is of the port's model
 BOOL LM_IsWindowsXpOrLater();
 BOOL LM_IsVistaOrLater();
 BOOL LM_WaitBusy(PortRecord* record);     // the port-busy mutex, 30,000 ms; TRUE when owned
@@ -131,7 +133,7 @@ void LM_MarkAllDirty(StatusVariable* table);
 // Pushes `size` bytes as the row's value to the printers its class names;
 // TRUE when every printer that should receive it did.
 BOOL LM_PushVariable(PortRecord* record, const StatusVariable* row, const BYTE* data, INT size);
-INT LM_PublishVariables(PortRecord* record);                      // variables pushed
+INT LM_PublishVariables(PortRecord* record);                        // variables pushed
 INT LM_PushAllToPrinter(PortRecord* record, PrinterNode* printer);  // -1 without table or printer
 
 // ---- lm_queue_view_status.cpp: the spooler's port status --------------------

@@ -183,6 +183,11 @@ BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
   return (aLow & bLow) != 0 || (aHigh & bHigh) != 0;
 }
 
+BOOL LM_NodeSharesPortModel(const PrinterNode* node, const PortRecord* record) {
+  return LM_ModelMaskIntersects(node->modelMaskLow, node->modelMaskHigh, record->modelMaskLow,
+                                record->modelMaskHigh);
+}
+
 BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
   return aLow != bLow || aHigh != bHigh;
 }

@@ -18,11 +18,6 @@ BOOL CanPush(const PrinterNode* node) {
   return node->manager != nullptr && node->entry.updatePrinterStatusA != nullptr;
 }
 
-BOOL SameModelAsPort(const PrinterNode* node, const PortRecord* record) {
-  return LM_ModelMaskIntersects(node->modelMaskLow, node->modelMaskHigh, record->modelMaskLow,
-                                record->modelMaskHigh);
-}
-
 BOOL Push(PrinterNode* node, const StatusVariable* row, const BYTE* data, INT size) {
   return node->entry.updatePrinterStatusA(node->manager, row->name, data, static_cast<DWORD>(size)) == 0;
 }
@@ -40,7 +35,7 @@ DWORD SecondWord(const BYTE* data, INT size) {
 // none of `realBits` in its second word.
 const BYTE* ClassEightData(const PortRecord* record, const PrinterNode* node, const BYTE* data, INT size,
                            DWORD realBits, BYTE* neutral) {
-  if (SameModelAsPort(node, record) || (SecondWord(data, size) & realBits) != 0) return data;
+  if (LM_NodeSharesPortModel(node, record) || (SecondWord(data, size) & realBits) != 0) return data;
   std::memset(neutral, 0, static_cast<SIZE_T>(size));
   std::memcpy(neutral, &kNeutralStatus, size < 12 ? static_cast<SIZE_T>(size) : sizeof(kNeutralStatus));
   return neutral;
@@ -57,7 +52,7 @@ BOOL PushToEveryPrinter(PortRecord* record, const StatusVariable* row, const BYT
   }
   BOOL ok = TRUE;
   for (PrinterNode* node = record->nodes; node != nullptr; node = node->next) {
-    if (row->pushClass == LM_PUSH_SAME_MODEL && !SameModelAsPort(node, record)) continue;
+    if (row->pushClass == LM_PUSH_SAME_MODEL && !LM_NodeSharesPortModel(node, record)) continue;
     if (node->flags & LM_NODE_NO_BIDI) continue;
     if (!CanPush(node)) {
       ok = FALSE;
@@ -160,7 +155,7 @@ INT LM_PushAllToPrinter(PortRecord* record, PrinterNode* printer) {
         data = ClassEightData(record, printer, data, size, kRealStateInitially, neutral);
         break;
       case LM_PUSH_SAME_MODEL:
-        if (!SameModelAsPort(printer, record)) continue;
+        if (!LM_NodeSharesPortModel(printer, record)) continue;
         break;
       default:
         continue;

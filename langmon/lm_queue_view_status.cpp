@@ -94,11 +94,6 @@ DWORD StatusBitsOf(const PrinterStatusValue& value) {
   return bits;
 }
 
-BOOL SameModelAsPort(const PrinterNode* node, const PortRecord* record) {
-  return LM_ModelMaskIntersects(node->modelMaskLow, node->modelMaskHigh, record->modelMaskLow,
-                                record->modelMaskHigh);
-}
-
 // SetPortW for the port, holding the shared mutex without waiting for it.
 // FALSE when the mutex belongs to someone else or the spooler refuses.
 BOOL SetPortUnderMutex(PortRecord* record, const PrinterStatusValue& value) {
@@ -110,7 +105,8 @@ BOOL SetPortUnderMutex(PortRecord* record, const PrinterStatusValue& value) {
     PORT_INFO_3W info{0, nullptr, 0};
     // The status names a condition only for a printer of the port's model.
     const PrinterNode* first = record->nodes;
-    const PortStatusRow* row = first != nullptr && SameModelAsPort(first, record) ? FirstMatch(value) : nullptr;
+    const PortStatusRow* row =
+        first != nullptr && LM_NodeSharesPortModel(first, record) ? FirstMatch(value) : nullptr;
     if (row != nullptr) {
       info.dwStatus = row->status;
       info.dwSeverity = row->severity;
@@ -129,7 +125,7 @@ BOOL LM_SetPortStatus(PortRecord* record, PrinterNode* printer, const PrinterSta
   if (printer->printer == nullptr || printer->manager == nullptr) return FALSE;
   const PrinterStatusValue words = value != nullptr ? *value : PrinterStatusValue{0, 0, 0};
   DWORD bits = StatusBitsOf(words);
-  if (value != nullptr && !(words.state & kRealStateBits) && !SameModelAsPort(printer, record)) {
+  if (value != nullptr && !(words.state & kRealStateBits) && !LM_NodeSharesPortModel(printer, record)) {
     bits = kOtherModelBits;
   }
   if (bits == printer->lastPortStatus) return TRUE;

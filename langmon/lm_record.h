@@ -58,32 +58,32 @@
 
 // ---- Status variables -----------------------------------------------------
 // Flags of a StatusVariable row.
-#define LM_VAR_INITIAL_PUSH 0x1u  // takes part in the push to a newly linked printer
-#define LM_VAR_KEEP 0x2u          // the value stays after it was pushed
-#define LM_VAR_ALWAYS_STORE 0x10u // every store writes, even an equal value
-#define LM_VAR_JOB_ENDED 0x200u   // job records: the job has ended
-#define LM_VAR_LIST (-1)          // size of a counted list: a 32-bit count, then the elements
+#define LM_VAR_INITIAL_PUSH 0x1u   // takes part in the push to a newly linked printer
+#define LM_VAR_KEEP 0x2u           // the value stays after it was pushed
+#define LM_VAR_ALWAYS_STORE 0x10u  // every store writes, even an equal value
+#define LM_VAR_JOB_ENDED 0x200u    // job records: the job has ended
+#define LM_VAR_LIST (-1)           // size of a counted list: a 32-bit count, then the elements
 
 // Push classes: who receives a published value.
 #define LM_PUSH_NOBODY 0u
-#define LM_PUSH_ALL 1u             // every printer of the port
-#define LM_PUSH_JOB_RECORD 2u      // the printer of the matching queued job
-#define LM_PUSH_QUEUED 5u          // each printer with a queued job, once
-#define LM_PUSH_CURRENT 6u         // the printer of the job under way
-#define LM_PUSH_ALL_NEUTRAL 8u     // every printer; printers of another model a neutral value
-#define LM_PUSH_SAME_MODEL 9u      // printers whose model matches the port's
+#define LM_PUSH_ALL 1u          // every printer of the port
+#define LM_PUSH_JOB_RECORD 2u   // the printer of the matching queued job
+#define LM_PUSH_QUEUED 5u       // each printer with a queued job, once
+#define LM_PUSH_CURRENT 6u      // the printer of the job under way
+#define LM_PUSH_ALL_NEUTRAL 8u  // every printer; printers of another model a neutral value
+#define LM_PUSH_SAME_MODEL 9u   // printers whose model matches the port's
 
 // One named status variable of a port's table. The program holds one
 // constant table; every port works on its own copy.
 struct StatusVariable {
-  LPCSTR name;       // null ends the table
-  DWORD maskLow;     // the models the row applies to; all ones: every model
+  LPCSTR name;    // null ends the table
+  DWORD maskLow;  // the models the row applies to; all ones: every model
   DWORD maskHigh;
-  LPBYTE data;       // the value on the private heap, or none
-  INT size;          // byte size, or LM_VAR_LIST
-  DWORD elementSize; // counted lists
+  LPBYTE data;        // the value on the private heap, or none
+  INT size;           // byte size, or LM_VAR_LIST
+  DWORD elementSize;  // counted lists
   DWORD pushClass;
-  DWORD dirty;       // 1 while the value waits to be published
+  DWORD dirty;  // 1 while the value waits to be published
   DWORD requestGroup;
   DWORD flags;
 };
@@ -140,24 +140,24 @@ struct StatusLibraryEntries {
 };
 
 // ---- Printers on a port and the port's job queue ---------------------------
-#define LM_NODE_NO_BIDI 0x2u  // the printer's bidirectional support is off
-#define LM_NODE_SEEN 0x10000u // seen by the last synchronisation
+#define LM_NODE_NO_BIDI 0x2u   // the printer's bidirectional support is off
+#define LM_NODE_SEEN 0x10000u  // seen by the last synchronisation
 
 // A spooler printer on a port, zero-filled from the private heap.
 struct PrinterNode {
   LPWSTR printerName;
-  HMODULE library;         // kestsm, when loaded for this node
-  HANDLE manager;          // 0 while the node is not linked
-  HANDLE printer;          // the node's spooler printer handle
+  HMODULE library;  // kestsm, when loaded for this node
+  HANDLE manager;   // 0 while the node is not linked
+  HANDLE printer;   // the node's spooler printer handle
   StatusLibraryEntries entry;
-  DWORD threadId;          // the notification thread
+  DWORD threadId;  // the notification thread
   HANDLE stopEvent;
-  HANDLE printerReady;     // set once the printer handle is open
-  DWORD flags;             // LM_NODE_*
-  DWORD lastPortStatus;    // the port-status bits last set for this printer
+  HANDLE printerReady;   // set once the printer handle is open
+  DWORD flags;           // LM_NODE_*
+  DWORD lastPortStatus;  // the port-status bits last set for this printer
   DWORD modelMaskLow;
   DWORD modelMaskHigh;
-  DWORD queuedPushDone;    // publishing a class-5 value reached this printer
+  DWORD queuedPushDone;  // publishing a class-5 value reached this printer
   PrinterNode* next;
 };
 

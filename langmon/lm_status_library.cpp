@@ -10,7 +10,7 @@ namespace {
 constexpr WCHAR kStatusLibrary[] = TEXT("kestsm.DLL");
 constexpr WCHAR kClientName[] = TEXT("\\\\.\\torvex");
 constexpr DWORD kOpenFlags = 1;
-constexpr DWORD kPortValueBytes = 516;     // a first word, then the port name
+constexpr DWORD kPortValueBytes = 516;  // a first word, then the port name
 constexpr DWORD kPortTextOffset = 4;
 constexpr DWORD kPortEndUnitOffset = 256;  // bytes into the text: this unit must be 0
 
@@ -41,7 +41,8 @@ BOOL LM_LoadStatusLibrary(PrinterNode* node) {
 BOOL LM_OpenStatusManager(PrinterNode* node) {
   if (node == nullptr || node->entry.openManagerExW == nullptr || node->printerName == nullptr) return FALSE;
   HANDLE manager = nullptr;
-  if (node->entry.openManagerExW(node->printerName, kClientName, kOpenFlags, &manager) != 0 || manager == nullptr)
+  if (node->entry.openManagerExW(node->printerName, kClientName, kOpenFlags, &manager) != 0 ||
+      manager == nullptr)
     return FALSE;
   node->manager = manager;
   return TRUE;
@@ -49,7 +50,8 @@ BOOL LM_OpenStatusManager(PrinterNode* node) {
 
 void LM_ReleaseStatusLibrary(PrinterNode* node) {
   if (node == nullptr) return;
-  if (node->manager != nullptr && node->entry.closeManager != nullptr) node->entry.closeManager(node->manager);
+  if (node->manager != nullptr && node->entry.closeManager != nullptr)
+    node->entry.closeManager(node->manager);
   node->manager = nullptr;
   if (node->library != nullptr) FreeLibrary(node->library);
   node->library = nullptr;
@@ -70,7 +72,8 @@ BOOL LM_PortValueNamesPort(const BYTE* value, DWORD size, LPCWSTR portName) {
   const DWORD copied = units < sizeof(text) / sizeof(WCHAR) ? units : sizeof(text) / sizeof(WCHAR);
   std::memcpy(text, value + kPortTextOffset, copied * sizeof(WCHAR));
   if (static_cast<DWORD>(nameLength) > copied ||
-      CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, nameLength, portName, nameLength) != CSTR_EQUAL)
+      CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, nameLength, portName, nameLength) !=
+          CSTR_EQUAL)
     return FALSE;
   WCHAR end = 0;
   std::memcpy(&end, value + kPortTextOffset + kPortEndUnitOffset, sizeof(end));
@@ -82,7 +85,8 @@ BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort) {
   if (node == nullptr || node->manager == nullptr || node->entry.getPrinterStatusW == nullptr) return FALSE;
   BYTE value[kPortValueBytes] = {};
   DWORD size = 0;
-  if (node->entry.getPrinterStatusW(node->manager, TEXT("Port"), value, sizeof(value), &size) != 0) return FALSE;
+  if (node->entry.getPrinterStatusW(node->manager, TEXT("Port"), value, sizeof(value), &size) != 0)
+    return FALSE;
   *samePort = LM_PortValueNamesPort(value, sizeof(value), portName);
   return TRUE;
 }

@@ -136,7 +136,8 @@ HANDLE CurrentPrinterHandle(PortRecord* record) {
 void FillSendingJobInfo(PortRecord* record, const JOB_INFO_1W* job, BYTE* block) {
   if (job == nullptr || job->JobId == 0) record->state |= LM_STATE_JOB_UNKNOWN;
   if (job != nullptr) {
-    LM_WideToAnsiBounded(job->pDocument, reinterpret_cast<char*>(block + kSendingDocument), kSendingDocumentBytes);
+    LM_WideToAnsiBounded(job->pDocument, reinterpret_cast<char*>(block + kSendingDocument),
+                         kSendingDocumentBytes);
     LM_WideToAnsiBounded(job->pUserName, reinterpret_cast<char*>(block + kSendingOwner), kSendingOwnerBytes);
   }
 }
@@ -185,9 +186,11 @@ void LM_ResetErrorValues(PortRecord* record, BOOL publish) {
     if (!coverOpen && !MasksMeet(error.mask, status) && size > 0) {
       BYTE reset[8];
       std::memset(reset, 0xFF, sizeof(reset));
-      if (size <= static_cast<INT>(sizeof(reset)) && LM_StoreValue(row, reset, FALSE) && publish) row->dirty = 1;
+      if (size <= static_cast<INT>(sizeof(reset)) && LM_StoreValue(row, reset, FALSE) && publish)
+        row->dirty = 1;
     }
-    if (!valid && (coverOpen || NameIs(error.name, "ErrSupplies")) && SetFirstWordUnknown(row)) publish = TRUE;
+    if (!valid && (coverOpen || NameIs(error.name, "ErrSupplies")) && SetFirstWordUnknown(row))
+      publish = TRUE;
   }
   if (publish) LM_PublishVariables(record);
   LM_LockLeave(record);
@@ -267,7 +270,8 @@ BOOL LM_UpdateJobStatusBits(PortRecord* record, DWORD bits, BOOL set) {
   BOOL changed = FALSE;
   PrinterNode* node = CurrentPrinter(record);
   StatusVariable* row = Find(record, "JobStatus", TRUE);
-  if (node != nullptr && node->manager != nullptr && node->entry.getPrinterStatusA != nullptr && row != nullptr) {
+  if (node != nullptr && node->manager != nullptr && node->entry.getPrinterStatusA != nullptr &&
+      row != nullptr) {
     // The application's value is the one to change: the monitor's own stays.
     DWORD current = 0, size = 0;
     if (node->entry.getPrinterStatusA(node->manager, "JobStatus", &current, sizeof(current), &size) == 0) {
@@ -330,8 +334,8 @@ void LM_MarkNotResponding(PortRecord* record, BOOL documentFailure) {
     LM_LockEnter(record);
     PrinterStatusValue value{};
     LM_ReadPrinterStatus(record, &value);
-    StorePrinterStatus(record, PrinterStatusValue{0, LM_PS_NOT_RESPONDING, value.conditions & LM_PS_JOB_ACTIVE},
-                       TRUE);
+    StorePrinterStatus(
+        record, PrinterStatusValue{0, LM_PS_NOT_RESPONDING, value.conditions & LM_PS_JOB_ACTIVE}, TRUE);
     LM_PublishVariables(record);
     LM_ResetErrorValues(record, TRUE);
     LM_ResetPanelValues(record, TRUE);

@@ -74,7 +74,8 @@ TEST_F(StatusTest, EachStatusSetsTheFirstMatchingRowsPortStatusAndTheBitsOfAllMa
       {Words(0, 0x800, 0x8), 0x400, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.value.bits << "/" << c.value.state << "/" << c.value.conditions);
+    SCOPED_TRACE(testing::Message() << std::hex << c.value.bits << "/" << c.value.state << "/"
+                                    << c.value.conditions);
     const std::size_t before = t::SetPortCalls().size();
     ASSERT_TRUE(LM_SetPortStatus(record, node, &c.value));
     const auto calls = t::SetPortCalls();

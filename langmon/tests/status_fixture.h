@@ -60,7 +60,8 @@ class StatusTest : public MonitorTest {
     platform::testing::SpoolerDriver driver;
     driver.name = u"ZQ Lumora M5530 PCL 6";
     d.drivers.push_back(driver);
-    d.ports.push_back({u"USB001", u"USB Monitor", u"Virtual printer port for USB", PORT_TYPE_WRITE | PORT_TYPE_READ});
+    d.ports.push_back(
+        {u"USB001", u"USB Monitor", u"Virtual printer port for USB", PORT_TYPE_WRITE | PORT_TYPE_READ});
     d.ports.push_back({u"LPT1:", u"Local Port", u"Local Port", PORT_TYPE_WRITE});
     for (const char16_t* name : {u"P1", u"P2", u"P3", u"P4", u"P5"}) {
       platform::testing::SpoolerPrinter printer;

@@ -130,7 +130,8 @@ TEST_F(StatusTest, ThePanelResetShowsNothingKnownOnlyWhenNoValidStatusIsAvailabl
   mark = Mark();
   LM_ResetPanelValues(record, TRUE);
   const auto updates = UpdatesSince(mark);
-  for (const char* name : {"IconState", "TonerRemain", "CRURemain"}) EXPECT_EQ(DataOf(updates, name), kUnknown) << name;
+  for (const char* name : {"IconState", "TonerRemain", "CRURemain"})
+    EXPECT_EQ(DataOf(updates, name), kUnknown) << name;
   EXPECT_EQ(DataOf(updates, "PrinterDisplay"), std::vector<BYTE>(132, 0));
   EXPECT_EQ(DataOf(updates, "PrinterDisplay2"), std::vector<BYTE>(260, 0));
   EXPECT_EQ(DataOf(updates, "PrinterBinConfig"), UnknownTrays());
@@ -196,7 +197,7 @@ TEST_F(SendingJobInfoTest, NamesAreCutToTheirFieldsAndTheJobIdFollows) {
 
 TEST_F(SendingJobInfoTest, UnderCodePage932NoDoubleByteCharacterIsSplit) {
   ASSERT_TRUE(t::SetAnsiCodePage(932));
-  OpenWith(SpoolerText(20, u'\u3042'));                               // 40 bytes
+  OpenWith(SpoolerText(20, u'\u3042'));                                       // 40 bytes
   record_->jobId = SpoolDocument(u"P1", u"x" + SpoolerText(150, u'\u3042'));  // 301 bytes
   LM_SetSendingJobInfo(record_, TRUE);
   const Sending s = Read();

@@ -21,7 +21,8 @@ TEST_F(StatusTest, RowsAreFoundForThePortsModelAndAllocatedOnlyWhenTheirSizeIsFi
   } masks[] = {{0, 0, false}, {0, 0x1, false}, {0, 0x10, true}, {0x4, 0, true}};
   for (const MaskCase& m : masks) {
     LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, m.low, m.high);
-    EXPECT_EQ(LM_FindVariableNoAlloc("OppPowerSaveTime2", table, record) != nullptr, m.found) << m.low << "/" << m.high;
+    EXPECT_EQ(LM_FindVariableNoAlloc("OppPowerSaveTime2", table, record) != nullptr, m.found)
+        << m.low << "/" << m.high;
     EXPECT_NE(LM_FindVariableNoAlloc("OppPowerSaveTime", table, record), nullptr);
   }
   PrinterNode* own = Attach(record, u"P1", kOwnModelHigh);
@@ -133,7 +134,8 @@ TEST_F(PushClassTest, EachClassReachesItsPrintersOnceAndTwoPublishesPushOnce) {
     EXPECT_EQ(Receivers(updates), c.receivers);
     for (const StatusUpdate& u : updates) {
       EXPECT_EQ(u.name, c.name);
-      EXPECT_EQ(u.data, u.printer == u"P2" ? c.otherModelGets : c.value) << std::string(u.printer.begin(), u.printer.end());
+      EXPECT_EQ(u.data, u.printer == u"P2" ? c.otherModelGets : c.value)
+          << std::string(u.printer.begin(), u.printer.end());
     }
     const StatusVariable* row = Row(record_, c.name);
     EXPECT_EQ(row->dirty, 0u);
@@ -204,21 +206,23 @@ TEST_F(StatusTest, APrinterWithoutManagerLeavesClassOneDirtyWhileTheOthersReceiv
 TEST_F(StatusTest, MarkingAllDirtyTakesTheValuesOfClassesOneFiveEightAndNine) {
   PortRecord* record = OpenIdentified(u"USB001");
   ASSERT_NE(record, nullptr);
-  for (const char* name : {"TonerRemain", "PrinterQueue", "PrinterStatus", "ServiceTag", "JobStatus", "SendingJobInfo"})
+  for (const char* name :
+       {"TonerRemain", "PrinterQueue", "PrinterStatus", "ServiceTag", "JobStatus", "SendingJobInfo"})
     LM_FindVariable(name, record->statusValues, record, TRUE);
   for (StatusVariable* row = record->statusValues; row->name != nullptr; ++row) row->dirty = 0;
   LM_MarkAllDirty(record->statusValues);
   for (const char* name : {"TonerRemain", "PrinterQueue", "PrinterStatus", "ServiceTag"})
     EXPECT_EQ(Row(record, name)->dirty, 1u) << name;
-  for (const char* name : {"JobStatus", "SendingJobInfo", "PrinterModel"}) EXPECT_EQ(Row(record, name)->dirty, 0u) << name;
+  for (const char* name : {"JobStatus", "SendingJobInfo", "PrinterModel"})
+    EXPECT_EQ(Row(record, name)->dirty, 0u) << name;
 }
 
 TEST_F(StatusTest, TheInitialPushSendsEveryKeptValueButTheSpooledFileWithoutTouchingDirtyFlags) {
   PortRecord* record = OpenIdentified(u"USB001");
   ASSERT_NE(record, nullptr);
-  Change(record, "PrinterMemory", Bytes({128}));       // class 9
-  Change(record, "JobStatus", Bytes({1}));             // class 6
-  Change(record, "PrinterQueue", Bytes({2}));          // not part of the initial push
+  Change(record, "PrinterMemory", Bytes({128}));  // class 9
+  Change(record, "JobStatus", Bytes({1}));        // class 6
+  Change(record, "PrinterQueue", Bytes({2}));     // not part of the initial push
   Change(record, "SpooledFileInfo", std::vector<BYTE>(300, 7));
   Change(record, "PrinterStatus", Bytes({0, 0x10000, 0}));
   Row(record, "PrinterMemory")->dirty = 0;
@@ -234,7 +238,8 @@ TEST_F(StatusTest, TheInitialPushSendsEveryKeptValueButTheSpooledFileWithoutTouc
   EXPECT_EQ(pushedOwn, static_cast<INT>(updates.size()));
   std::vector<std::string> names;
   for (const StatusUpdate& u : updates) names.push_back(u.name);
-  for (const char* expected : {"PrinterMemory", "JobStatus", "PrinterStatus", "PrinterExtStatus", "ErrCoverOpen", "IconState"})
+  for (const char* expected :
+       {"PrinterMemory", "JobStatus", "PrinterStatus", "PrinterExtStatus", "ErrCoverOpen", "IconState"})
     EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
   for (const char* absent : {"PrinterQueue", "SpooledFileInfo", "SendingJobInfo"})
     EXPECT_EQ(std::find(names.begin(), names.end(), absent), names.end()) << absent;

@@ -655,7 +655,8 @@ TEST_F(SpoolerTest, SetPortTakesLevelThreeOnKnownPortsAndKeepsEachCall) {
   };
   for (const Refused& r : refused) {
     SetLastError(0);
-    EXPECT_FALSE(SetPortW(r.server, W(r.port), r.level, r.withInfo ? reinterpret_cast<LPBYTE>(&info) : nullptr));
+    EXPECT_FALSE(
+        SetPortW(r.server, W(r.port), r.level, r.withInfo ? reinterpret_cast<LPBYTE>(&info) : nullptr));
     EXPECT_EQ(GetLastError(), r.error) << "row " << (&r - refused);
   }
   const auto calls = platform::testing::SetPortCalls();

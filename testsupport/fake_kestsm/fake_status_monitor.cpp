@@ -90,7 +90,8 @@ DWORD WINAPI OpenManagerExW(LPCWSTR printer, LPCWSTR client, DWORD flags, HANDLE
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
   if (printer == nullptr || manager == nullptr) return ERROR_INVALID_PARAMETER;
-  s.opens.push_back(ManagerOpen{printer, client != nullptr ? std::u16string(client) : std::u16string(), flags});
+  s.opens.push_back(
+      ManagerOpen{printer, client != nullptr ? std::u16string(client) : std::u16string(), flags});
   if (s.openAnswer != 0) return s.openAnswer;
   if (s.openNullHandle) {
     *manager = nullptr;
