@@ -27,12 +27,20 @@ BOOL LM_ConcatStringA(LPSTR* text, LPCSTR tail);
 BOOL LM_AppendPending(LPBYTE* data, DWORD* length, const BYTE* bytes, DWORD count);
 BOOL LM_DropPendingPrefix(LPBYTE* data, DWORD* length, DWORD n);
 LPSTR LM_WideToAnsi(LPCWSTR text);
+// Writes text in the system code page to `out`: at most capacity - 1 bytes
+// and a zero, never half of a double-byte character. Answers the bytes written.
+DWORD LM_WideToAnsiBounded(LPCWSTR text, char* out, DWORD capacity);
+// The spooler's level-1 record of a job (heap block, freed with LM_Free), or
+// null; a failed query is followed by a pause of failurePauseMs, never a retry.
+LPBYTE LM_QueryJob(HANDLE printer, DWORD jobId, DWORD failurePauseMs);
 LPWSTR LM_Utf8ToWide(LPCSTR text);
 LPCSTR LM_FindChar(LPCSTR text, char ch);
 INT LM_CompareBytes(const BYTE* a, const BYTE* b, DWORD n);
 void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high);
 BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
 BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
+BOOL LM_NodeSharesPortModel(const PrinterNode* node,
+                            const PortRecord* record);  // the printer is of the port's model
 BOOL LM_IsWindowsXpOrLater();
 BOOL LM_IsVistaOrLater();
 BOOL LM_WaitBusy(PortRecord* record);     // the port-busy mutex, 30,000 ms; TRUE when owned
@@ -106,3 +114,61 @@ BOOL LM_PortIoctl(PortRecord* record, DWORD code, LPBYTE in, DWORD inSize, LPBYT
 
 // ---- lm_replies.cpp: draining what the printer sent ------------------------
 INT LM_DrainReplies(BOOL wait, PortRecord* record);
+
+// ---- lm_status_table.cpp: the status variables of a port --------------------
+StatusVariable* LM_CopyStatusTable();  // a port's copy of the program's table, null on failure
+void LM_FreeStatusTable(StatusVariable* table);
+// The first row of that name for the port's model; with allocate a fixed-size
+// row without a value gets a zero-filled one (a list or size-0 row: none).
+StatusVariable* LM_FindVariable(LPCSTR name, StatusVariable* table, const PortRecord* record, BOOL allocate);
+StatusVariable* LM_FindVariableNoAlloc(LPCSTR name, StatusVariable* table, const PortRecord* record);
+StatusVariable* LM_FindVariableForPrinter(LPCSTR name, StatusVariable* table, const PrinterNode* printer,
+                                          const PortRecord* record);
+INT LM_VariableSize(const StatusVariable* row);  // -1 for a counted list without value
+// 1 when the value was written; the caller marks the row dirty then.
+INT LM_StoreValue(StatusVariable* row, const void* source, BOOL force);
+void LM_MarkAllDirty(StatusVariable* table);
+
+// ---- lm_publish.cpp: pushing values to the status-monitor application -------
+// Pushes `size` bytes as the row's value to the printers its class names;
+// TRUE when every printer that should receive it did.
+BOOL LM_PushVariable(PortRecord* record, const StatusVariable* row, const BYTE* data, INT size);
+INT LM_PublishVariables(PortRecord* record);                        // variables pushed
+INT LM_PushAllToPrinter(PortRecord* record, PrinterNode* printer);  // -1 without table or printer
+
+// ---- lm_queue_view_status.cpp: the spooler's port status --------------------
+BOOL LM_PublishPortStatus(PortRecord* record);
+BOOL LM_SetPortStatus(PortRecord* record, PrinterNode* printer, const PrinterStatusValue* value);
+
+// ---- lm_status_values.cpp: the spine's status values -------------------------
+BOOL LM_ReadPrinterStatus(PortRecord* record, PrinterStatusValue* value);  // FALSE (zeros) without value
+BOOL LM_HasValidStatus(PortRecord* record);
+void LM_SetPrinterStatusIdle(PortRecord* record, BOOL publish);
+void LM_ResetErrorValues(PortRecord* record, BOOL publish);
+void LM_ResetPanelValues(PortRecord* record, BOOL publish);
+void LM_ClearJobStatus(PortRecord* record);
+void LM_SetSendingJobInfo(PortRecord* record, BOOL fill);
+BOOL LM_SetJobActiveBit(PortRecord* record, BOOL set);
+BOOL LM_UpdateJobStatusBits(PortRecord* record, DWORD bits, BOOL set);
+void LM_SetPrinterExtStatus(PortRecord* record);
+BOOL LM_CheckJobPaused(PortRecord* record);
+BOOL LM_JobExists(PortRecord* record);
+void LM_MarkNotResponding(PortRecord* record, BOOL documentFailure);
+// Over the port's life: the table copy at creation, the first values once
+// the record is in the list, the closing values, and the queue's end.
+BOOL LM_CreateStatusValues(PortRecord* record);
+void LM_InitStatusValues(PortRecord* record);
+void LM_FreeStatusValues(PortRecord* record);
+void LM_PublishPortClosed(PortRecord* record);
+void LM_PublishQueueEmpty(PortRecord* record);  // PrinterQueue 0, published
+
+// ---- lm_status_library.cpp: the status-monitor library kestsm ---------------
+BOOL LM_LoadStatusLibrary(PrinterNode* node);  // loads kestsm.DLL and binds its entry points
+BOOL LM_OpenStatusManager(PrinterNode* node);  // TRUE when the node got a manager
+void LM_ReleaseStatusLibrary(PrinterNode* node);
+// Whether a "Port" value read from the application names this port.
+BOOL LM_PortValueNamesPort(const BYTE* value, DWORD size, LPCWSTR portName);
+BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort);  // FALSE: the read failed
+BOOL LM_ReadTerminateManager(PrinterNode* node, BOOL* terminating);
+void LM_FreePrinterNode(PrinterNode* node, PortRecord* record);
+void LM_FreePrinterNodes(PortRecord* record);

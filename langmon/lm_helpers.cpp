@@ -113,6 +113,40 @@ LPSTR LM_WideToAnsi(LPCWSTR text) {
   return out;
 }
 
+DWORD LM_WideToAnsiBounded(LPCWSTR text, char* out, DWORD capacity) {
+  if (out == nullptr || capacity == 0) return 0;
+  out[0] = 0;
+  LPSTR ansi = LM_WideToAnsi(text);
+  if (ansi == nullptr) return 0;
+  DWORD used = 0;
+  while (ansi[used] != 0) {
+    const DWORD step = IsDBCSLeadByte(static_cast<BYTE>(ansi[used])) && ansi[used + 1] != 0 ? 2 : 1;
+    if (used + step > capacity - 1) break;
+    used += step;
+  }
+  std::memcpy(out, ansi, used);
+  out[used] = 0;
+  LM_FreeA(ansi);
+  return used;
+}
+
+LPBYTE LM_QueryJob(HANDLE printer, DWORD jobId, DWORD failurePauseMs) {
+  if (printer == nullptr) return nullptr;
+  DWORD needed = 0;
+  if (GetJobW(printer, jobId, 1, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER ||
+      needed < sizeof(JOB_INFO_1W)) {
+    if (failurePauseMs != 0) Sleep(failurePauseMs);
+    return nullptr;
+  }
+  auto* block = static_cast<LPBYTE>(LM_Alloc(needed));
+  if (block == nullptr || !GetJobW(printer, jobId, 1, block, needed, &needed)) {
+    LM_Free(block);
+    if (failurePauseMs != 0) Sleep(failurePauseMs);
+    return nullptr;
+  }
+  return block;
+}
+
 LPWSTR LM_Utf8ToWide(LPCSTR text) {
   if (text == nullptr) return nullptr;
   const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
@@ -147,6 +181,11 @@ void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high) {
 
 BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
   return (aLow & bLow) != 0 || (aHigh & bHigh) != 0;
+}
+
+BOOL LM_NodeSharesPortModel(const PrinterNode* node, const PortRecord* record) {
+  return LM_ModelMaskIntersects(node->modelMaskLow, node->modelMaskHigh, record->modelMaskLow,
+                                record->modelMaskHigh);
 }
 
 BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {

@@ -235,17 +235,13 @@ DWORD LM_JobStatus(PortRecord* record, DWORD jobId, BOOL* known) {
   if (record->printerName == nullptr) return 0;
   HANDLE printer = nullptr;
   if (!OpenPrinterW(record->printerName, &printer, nullptr)) return 0;
-  DWORD status = 0, needed = 0;
-  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
-  if (needed >= sizeof(JOB_INFO_1W)) {
-    auto* buffer = static_cast<LPBYTE>(LM_Alloc(needed));
-    if (buffer != nullptr && GetJobW(printer, jobId, 1, buffer, needed, &needed)) {
-      JOB_INFO_1W info;
-      std::memcpy(&info, buffer, sizeof(info));
-      status = info.Status;
-      *known = TRUE;
-    }
-    LM_Free(buffer);
+  DWORD status = 0;
+  if (LPBYTE block = LM_QueryJob(printer, jobId, 0)) {
+    JOB_INFO_1W info;
+    std::memcpy(&info, block, sizeof(info));
+    status = info.Status;
+    *known = TRUE;
+    LM_Free(block);
   }
   ClosePrinter(printer);
   return status;
@@ -355,6 +351,7 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   LM_Free(record->docInfo);
   record->docInfo = CopyDocInfo(Level, pDocInfo);
   record->docLevel = Level;
+  if (LM_JobQueueEmpty(record) && (record->state & LM_STATE_HEADER_PENDING)) LM_SetJobActiveBit(record, TRUE);
   if (node != nullptr) LM_AppendJobEntry(record, JobId);
   if (IsTcpIp(record)) {
     char guid[33];
@@ -363,7 +360,8 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   } else {
     LM_MakeJobControlId(record->jobControlId);
   }
-  LM_PublishJobStarted(record);
+  if (node != nullptr) LM_SetSendingJobInfo(record, TRUE);
+  LM_UpdateJobStatusBits(record, LM_JS_SENT, TRUE);
   ApplyPrintingPriority();
   LM_LockLeave(record);
   if (owned) LM_ReleaseBusy(record);
@@ -479,7 +477,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
   BOOL known = FALSE;
   const DWORD status = LM_JobStatus(record, record->jobId, &known);
   if (status & JOB_STATUS_DELETING) {
-    LM_SetJobStatusBits(record, 0x4, 0);
+    LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, TRUE);
     BYTE reset = 1;
     DWORD returned = 0;
     BYTE answer[4] = {};
@@ -521,20 +519,21 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
   LM_Free(record->docInfo);
   record->docInfo = nullptr;
   record->docLevel = 0;
-  if (!(record->state & LM_STATE_QUEUE_PUBLISHED) && record->currentNode != nullptr) LM_ClearSendingJobInfo(record);
-  LM_SetJobStatusBits(record, 0, 0x107);
+  if (!(record->state & LM_STATE_QUEUE_PUBLISHED) && record->currentNode != nullptr)
+    LM_SetSendingJobInfo(record, FALSE);
+  LM_UpdateJobStatusBits(record, LM_JS_JOB_END_CLEAR, FALSE);
   const BOOL headerDone = (record->state & LM_STATE_HEADER_DONE) != 0;
   if (!(headerDone && record->dataWritten)) {
     LM_PublishQueueEmpty(record);
     if (!record->dataWritten) {
       LM_DropJobQueue(record, FALSE);
-      LM_ClearJobActive(record);
+      LM_SetJobActiveBit(record, FALSE);
     }
   }
   if ((record->state & LM_STATE_QUEUE_PUBLISHED) || !headerDone) {
     if (!IsTcpIp(record)) {
       if (!(record->state & LM_STATE_QUEUE_PUBLISHED)) LM_FinishJobQueue(record, FALSE);
-      LM_ClearJobActive(record);
+      LM_SetJobActiveBit(record, FALSE);
     }
     record->state &= ~LM_STATE_QUEUE_PUBLISHED;
     if (!headerDone && !IsTcpIp(record)) LM_DropJobQueue(record, FALSE);
@@ -574,7 +573,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
       }
     }
     if ((record->state & LM_STATE_DOC_OPEN) && LM_PortEndDoc(record)) record->state &= ~LM_STATE_DOC_OPEN;
-    LM_SetJobStatusBits(record, 0, 0x107);
+    LM_UpdateJobStatusBits(record, LM_JS_JOB_END_CLEAR, FALSE);
   }
   if (record->lastPageCount != 0) MarkLastPageEjected(record, record->lastPageCount > 2 ? 2 : record->lastPageCount);
   record->state &= ~(LM_STATE_DELETED_PRINTING | LM_STATE_CANCELLING);

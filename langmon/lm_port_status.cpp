@@ -1,6 +1,7 @@
-// The job path's view of the port's printers, queue, status values, device
-// information, reply parser and poller (see lm_port_status.h): a port without
-// printer nodes keeps no queue and no values, and replies are read and let go.
+// The job path's view of the port's printers, queue, device information,
+// reply parser and poller (see lm_port_status.h): the port's first printer
+// node is the current one, the queue stays empty, and replies are read and
+// let go.
 #include "lm_port_status.h"
 
 PrinterNode* LM_LinkPrinterNode(PortRecord* record, LPCWSTR) {
@@ -20,38 +21,11 @@ void LM_FinishJobQueue(PortRecord*, BOOL) {}
 
 void LM_DropJobQueue(PortRecord*, BOOL) {}
 
-void LM_FreePrinterNodes(PortRecord* record) {
-  record->nodes = nullptr;
-  record->currentNode = nullptr;
-}
-
-BOOL LM_NodeLinked(const PrinterNode*) {
-  return FALSE;
+BOOL LM_NodeLinked(const PrinterNode* node) {
+  return node != nullptr && node->manager != nullptr;
 }
 
 void LM_SyncPrinterNodes(PortRecord*) {}
-
-BOOL LM_CreateStatusValues(PortRecord*) {
-  return TRUE;
-}
-
-void LM_FreeStatusValues(PortRecord* record) {
-  record->statusValues = nullptr;
-}
-
-void LM_PublishPortOpened(PortRecord*) {}
-
-void LM_PublishPortClosed(PortRecord*) {}
-
-void LM_SetJobStatusBits(PortRecord*, DWORD, DWORD) {}
-
-void LM_PublishJobStarted(PortRecord*) {}
-
-void LM_ClearSendingJobInfo(PortRecord*) {}
-
-void LM_PublishQueueEmpty(PortRecord*) {}
-
-void LM_ClearJobActive(PortRecord*) {}
 
 void LM_RefreshDeviceInfo(PortRecord*) {}
 

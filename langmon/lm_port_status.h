@@ -1,8 +1,8 @@
 // What the job path and the port records ask of the port's printers, job
-// queue, status values, device information, reply parser and status poller.
-// Those keep their state in the PortRecord fields named for them; until they
-// are built a port has no printer nodes, an empty job queue and no status
-// values, the printer stays unidentified and no poller runs.
+// queue, device information, reply parser and status poller. Those keep
+// their state in the PortRecord fields named for them; until they are built
+// a port links no printer nodes itself, keeps an empty job queue, the printer
+// stays unidentified and no poller runs.
 #pragma once
 
 #include "lm_record.h"
@@ -14,20 +14,8 @@ void LM_AppendJobEntry(PortRecord* record, DWORD jobId);
 void LM_SetLastEntryText(PortRecord* record, int which, LPCSTR text);  // which: 1 or 2
 void LM_FinishJobQueue(PortRecord* record, BOOL cancel);
 void LM_DropJobQueue(PortRecord* record, BOOL keepFirst);
-void LM_FreePrinterNodes(PortRecord* record);
 BOOL LM_NodeLinked(const PrinterNode* node);
 void LM_SyncPrinterNodes(PortRecord* record);
-
-// Status values of the port and its jobs.
-BOOL LM_CreateStatusValues(PortRecord* record);
-void LM_FreeStatusValues(PortRecord* record);
-void LM_PublishPortOpened(PortRecord* record);
-void LM_PublishPortClosed(PortRecord* record);
-void LM_SetJobStatusBits(PortRecord* record, DWORD set, DWORD clear);
-void LM_PublishJobStarted(PortRecord* record);
-void LM_ClearSendingJobInfo(PortRecord* record);
-void LM_PublishQueueEmpty(PortRecord* record);  // PrinterQueue 0
-void LM_ClearJobActive(PortRecord* record);
 
 // Device information and the status poller.
 void LM_RefreshDeviceInfo(PortRecord* record);

@@ -143,7 +143,7 @@ PortRecord* LM_CreatePortRecord(LPCWSTR portName, LPCWSTR printerName) {
   PortRecord** tail = &g_lm.ports;
   while (*tail != nullptr) tail = &(*tail)->next;
   *tail = record;
-  LM_SetJobStatusBits(record, 0, 0xFFFFFFFFu);
+  LM_InitStatusValues(record);
   record->modelMaskLow = 0;
   record->modelMaskHigh = 0;
   record->jobLanguage = LM_LANG_UNKNOWN;
@@ -206,7 +206,8 @@ BOOL WINAPI LM_OpenPortEx(HANDLE, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR 
   // The table as far as this monitor knows it; newer members stay zero.
   std::memcpy(&record->below, pMonitor2, sizeof(MONITOR2) < 160 ? sizeof(MONITOR2) : 160);
   record->kind = LM_ClassifyPort(pPortName);
-  LM_PublishPortOpened(record);
+  LM_SetPrinterExtStatus(record);
+  LM_SetPrinterStatusIdle(record, TRUE);
   LM_LockLeave(nullptr);
   return TRUE;
 }
@@ -236,6 +237,7 @@ BOOL WINAPI LM_ClosePort(HANDLE hPort) {
   LM_SyncPrinterNodes(record);
   LM_PublishPortClosed(record);
   record->kind &= ~LM_KIND_OPEN;
+  LM_SetPrinterExtStatus(record);
   Sleep(300);
   LM_LockEnter(nullptr);
   LM_DestroyPortRecord(record);

@@ -26,7 +26,7 @@ void ResendLastBytes(PortRecord* record, BOOL* owned) {
   while (record->writeFailed && record->lastWriteError != ERROR_CANCELLED &&
          !(record->state & LM_STATE_NOT_RESPONDING)) {
     if (!cleared && GetTickCount() - start >= kResendAfterMs) {
-      LM_SetJobStatusBits(record, 0, 0x4);
+      LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, FALSE);
       cleared = TRUE;
     }
     if (*owned) LM_ReleaseBusy(record);
@@ -130,7 +130,7 @@ BOOL WINAPI LM_GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pVal
     BOOL known = FALSE;
     if ((record->state & LM_STATE_JOB_RUNNING)) {
       LM_JobStatus(record, record->jobId, &known);
-      if (known) LM_SetJobStatusBits(record, 0x4, 0);
+      if (known) LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, TRUE);
     }
     record->state |= LM_STATE_CANCELLING;
   }

@@ -56,8 +56,119 @@
 #define LM_IOCTL_DEVICE_ID 0x16000Cu
 #define LM_IOCTL_ZQUSB_DEVICE_ID 0x220414u
 
-struct PrinterNode;
-struct JobEntry;
+// ---- Status variables -----------------------------------------------------
+// Flags of a StatusVariable row.
+#define LM_VAR_INITIAL_PUSH 0x1u   // takes part in the push to a newly linked printer
+#define LM_VAR_KEEP 0x2u           // the value stays after it was pushed
+#define LM_VAR_ALWAYS_STORE 0x10u  // every store writes, even an equal value
+#define LM_VAR_JOB_ENDED 0x200u    // job records: the job has ended
+#define LM_VAR_LIST (-1)           // size of a counted list: a 32-bit count, then the elements
+
+// Push classes: who receives a published value.
+#define LM_PUSH_NOBODY 0u
+#define LM_PUSH_ALL 1u          // every printer of the port
+#define LM_PUSH_JOB_RECORD 2u   // the printer of the matching queued job
+#define LM_PUSH_QUEUED 5u       // each printer with a queued job, once
+#define LM_PUSH_CURRENT 6u      // the printer of the job under way
+#define LM_PUSH_ALL_NEUTRAL 8u  // every printer; printers of another model a neutral value
+#define LM_PUSH_SAME_MODEL 9u   // printers whose model matches the port's
+
+// One named status variable of a port's table. The program holds one
+// constant table; every port works on its own copy.
+struct StatusVariable {
+  LPCSTR name;    // null ends the table
+  DWORD maskLow;  // the models the row applies to; all ones: every model
+  DWORD maskHigh;
+  LPBYTE data;        // the value on the private heap, or none
+  INT size;           // byte size, or LM_VAR_LIST
+  DWORD elementSize;  // counted lists
+  DWORD pushClass;
+  DWORD dirty;  // 1 while the value waits to be published
+  DWORD requestGroup;
+  DWORD flags;
+};
+
+// The three words of "PrinterStatus".
+struct PrinterStatusValue {
+  DWORD bits;        // from the device-code table
+  DWORD state;       // LM_PS_* and device-code bits
+  DWORD conditions;  // LM_PS_JOB_ACTIVE and device-code bits
+};
+static_assert(sizeof(PrinterStatusValue) == 12);
+
+#define LM_PS_NOT_RESPONDING 0x100u
+#define LM_PS_OTHER_MODEL 0x200u
+#define LM_PS_PORT_OPEN 0x400u
+#define LM_PS_BIDI_IDLE 0x800u
+#define LM_PS_PORT_CLOSED 0x1000u
+#define LM_PS_NO_DEVICE_ID 0x10000u
+#define LM_PS_JOB_ACTIVE 0x8u  // third word
+
+// JobStatus bits.
+#define LM_JS_SENT 0x1u
+#define LM_JS_PAUSED 0x2u
+#define LM_JS_CANCELLING 0x4u
+#define LM_JS_JOB_END_CLEAR 0x107u
+
+// The model of this build: the status values count as valid only for a
+// printer whose model mask meets it.
+#define LM_THIS_MODEL_LOW 0x0u
+#define LM_THIS_MODEL_HIGH 0x10u
+
+// ---- The status-monitor library (kestsm) ------------------------------------
+typedef DWORD(WINAPI* LM_OpenManagerExW)(LPCWSTR printer, LPCWSTR client, DWORD flags, HANDLE* manager);
+typedef DWORD(WINAPI* LM_CloseManager)(HANDLE manager);
+typedef DWORD(WINAPI* LM_GetPrinterStatusA)(HANDLE manager, LPCSTR name, LPVOID buffer, DWORD size,
+                                            LPDWORD outSize);
+typedef DWORD(WINAPI* LM_GetPrinterStatusW)(HANDLE manager, LPCWSTR name, LPVOID buffer, DWORD size,
+                                            LPDWORD outSize);
+typedef DWORD(WINAPI* LM_UpdatePrinterStatusA)(HANDLE manager, LPCSTR name, LPCVOID data, DWORD size);
+typedef DWORD(WINAPI* LM_SetNotificationEventExA)(HANDLE manager, DWORD count, LPCSTR names, HANDLE* events,
+                                                  HANDLE* registration);
+typedef DWORD(WINAPI* LM_KillNotificationEvent)(HANDLE manager, HANDLE registration);
+
+// The library's entry points, bound by name; a missing one stays null and
+// its operation is left out.
+struct StatusLibraryEntries {
+  LM_OpenManagerExW openManagerExW;
+  LM_CloseManager closeManager;
+  LM_GetPrinterStatusA getPrinterStatusA;
+  LM_GetPrinterStatusW getPrinterStatusW;
+  LM_UpdatePrinterStatusA updatePrinterStatusA;
+  LM_SetNotificationEventExA setNotificationEventExA;
+  LM_KillNotificationEvent killNotificationEvent;
+};
+
+// ---- Printers on a port and the port's job queue ---------------------------
+#define LM_NODE_NO_BIDI 0x2u   // the printer's bidirectional support is off
+#define LM_NODE_SEEN 0x10000u  // seen by the last synchronisation
+
+// A spooler printer on a port, zero-filled from the private heap.
+struct PrinterNode {
+  LPWSTR printerName;
+  HMODULE library;  // kestsm, when loaded for this node
+  HANDLE manager;   // 0 while the node is not linked
+  HANDLE printer;   // the node's spooler printer handle
+  StatusLibraryEntries entry;
+  DWORD threadId;  // the notification thread
+  HANDLE stopEvent;
+  HANDLE printerReady;   // set once the printer handle is open
+  DWORD flags;           // LM_NODE_*
+  DWORD lastPortStatus;  // the port-status bits last set for this printer
+  DWORD modelMaskLow;
+  DWORD modelMaskHigh;
+  DWORD queuedPushDone;  // publishing a class-5 value reached this printer
+  PrinterNode* next;
+};
+
+// One job of the port's queue, zero-filled from the private heap.
+struct JobEntry {
+  DWORD jobId;
+  char firstId[LM_ID_CHARS + 1];   // the job's identifier as it starts
+  char secondId[LM_ID_CHARS + 1];  // set at the job's end
+  PrinterNode* node;               // the current printer when the job started
+  JobEntry* next;
+};
 
 // One open port. Allocated zero-filled from the private heap in one block
 // together with the port name, which follows the record.
@@ -77,7 +188,7 @@ struct PortRecord {
   PrinterNode* currentNode;
   JobEntry* queueHead;
   JobEntry* queueTail;
-  void* statusValues;
+  StatusVariable* statusValues;  // the port's copy of the table
   void* replyState;
   DWORD pendingLength;
   LPBYTE pendingData;

@@ -120,6 +120,23 @@ typedef PVOID PSECURITY_DESCRIPTOR;
 #define PORT_TYPE_REDIRECTED 0x0004
 #define PORT_TYPE_NET_ATTACHED 0x0008
 
+// Port status and severity of PORT_INFO_3W.
+#define PORT_STATUS_TYPE_ERROR 1
+#define PORT_STATUS_TYPE_WARNING 2
+#define PORT_STATUS_TYPE_INFO 3
+#define PORT_STATUS_OFFLINE 1
+#define PORT_STATUS_PAPER_JAM 2
+#define PORT_STATUS_PAPER_OUT 3
+#define PORT_STATUS_OUTPUT_BIN_FULL 4
+#define PORT_STATUS_PAPER_PROBLEM 5
+#define PORT_STATUS_NO_TONER 6
+#define PORT_STATUS_DOOR_OPEN 7
+#define PORT_STATUS_USER_INTERVENTION 8
+#define PORT_STATUS_OUT_OF_MEMORY 9
+#define PORT_STATUS_TONER_LOW 10
+#define PORT_STATUS_WARMING_UP 11
+#define PORT_STATUS_POWER_SAVE 12
+
 typedef struct _PRINTER_INFO_1W {
   DWORD Flags;
   LPWSTR pDescription;
@@ -281,6 +298,13 @@ typedef struct _PORT_INFO_2W {
   DWORD Reserved;
 } PORT_INFO_2W, *PPORT_INFO_2W, *LPPORT_INFO_2W;
 
+// The status a port monitor or language monitor reports with SetPortW level 3.
+typedef struct _PORT_INFO_3W {
+  DWORD dwStatus;
+  LPWSTR pszStatus;
+  DWORD dwSeverity;
+} PORT_INFO_3W, *PPORT_INFO_3W, *LPPORT_INFO_3W;
+
 #ifdef UNICODE
 typedef PRINTER_INFO_1W PRINTER_INFO_1;
 typedef PRINTER_INFO_2W PRINTER_INFO_2;
@@ -298,6 +322,7 @@ typedef JOB_INFO_1W JOB_INFO_1;
 typedef JOB_INFO_2W JOB_INFO_2;
 typedef PORT_INFO_1W PORT_INFO_1;
 typedef PORT_INFO_2W PORT_INFO_2;
+typedef PORT_INFO_3W PORT_INFO_3;
 #endif
 
 extern "C" {
@@ -314,6 +339,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
                                        LPBYTE pDriverDirectory, DWORD cbBuf, LPDWORD pcbNeeded);
 BOOL WINAPI EnumPortsW(LPWSTR pName, DWORD Level, LPBYTE pPorts, DWORD cbBuf, LPDWORD pcbNeeded,
                        LPDWORD pcReturned);
+BOOL WINAPI SetPortW(LPWSTR pName, LPWSTR pPortName, DWORD dwLevel, LPBYTE pPortInfo);
 
 DWORD WINAPI GetPrinterDataW(HANDLE hPrinter, LPWSTR pValueName, LPDWORD pType, LPBYTE pData, DWORD nSize,
                              LPDWORD pcbNeeded);

@@ -39,6 +39,9 @@ static_assert(sizeof(JOB_INFO_2W) == 160 && offsetof(JOB_INFO_2W, pDevMode) == 8
               offsetof(JOB_INFO_2W, Submitted) == 132 && offsetof(JOB_INFO_2W, PagesPrinted) == 152);
 static_assert(sizeof(PORT_INFO_1W) == 8);
 static_assert(sizeof(PORT_INFO_2W) == 32 && offsetof(PORT_INFO_2W, fPortType) == 24);
+static_assert(sizeof(PORT_INFO_3W) == 24 && offsetof(PORT_INFO_3W, pszStatus) == 8 &&
+              offsetof(PORT_INFO_3W, dwSeverity) == 16);
+static_assert(PORT_STATUS_WARMING_UP == 11 && PORT_STATUS_TYPE_INFO == 3);
 
 static_assert(sizeof(STARTUPINFOW) == 104 && offsetof(STARTUPINFOW, wShowWindow) == 64 &&
               offsetof(STARTUPINFOW, hStdInput) == 80);

@@ -677,6 +677,59 @@ TEST_F(SpoolerTest, JobsCanBePausedAndDeletedWhileTheyRun) {
   ClosePrinter(monitor);
 }
 
+TEST_F(SpoolerTest, SetPortTakesLevelThreeOnKnownPortsAndKeepsEachCall) {
+  WCHAR status[] = u"Toner low";
+  PORT_INFO_3W info{PORT_STATUS_PAPER_JAM, nullptr, PORT_STATUS_TYPE_ERROR};
+  ASSERT_TRUE(SetPortW(nullptr, W(TEXT("usb001")), 3, reinterpret_cast<LPBYTE>(&info)));
+  info = PORT_INFO_3W{PORT_STATUS_TONER_LOW, status, PORT_STATUS_TYPE_WARNING};
+  ASSERT_TRUE(SetPortW(W(TEXT("\\\\KESTHOST")), W(TEXT("LPT1:")), 3, reinterpret_cast<LPBYTE>(&info)));
+  struct Refused {
+    LPWSTR server;
+    const WCHAR* port;
+    DWORD level;
+    bool withInfo;
+    DWORD error;
+  } refused[] = {
+      {nullptr, TEXT("USB002"), 3, true, ERROR_UNKNOWN_PORT},
+      {nullptr, TEXT("USB001"), 1, true, ERROR_INVALID_LEVEL},
+      {nullptr, TEXT("USB001"), 2, true, ERROR_INVALID_LEVEL},
+      {nullptr, TEXT("USB001"), 3, false, ERROR_INVALID_PARAMETER},
+      {W(TEXT("\\\\OTHER")), TEXT("USB001"), 3, true, ERROR_INVALID_NAME},
+  };
+  for (const Refused& r : refused) {
+    SetLastError(0);
+    EXPECT_FALSE(
+        SetPortW(r.server, W(r.port), r.level, r.withInfo ? reinterpret_cast<LPBYTE>(&info) : nullptr));
+    EXPECT_EQ(GetLastError(), r.error) << "row " << (&r - refused);
+  }
+  const auto calls = platform::testing::SetPortCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].port, TEXT("USB001"));
+  EXPECT_EQ(calls[0].status, static_cast<DWORD>(PORT_STATUS_PAPER_JAM));
+  EXPECT_EQ(calls[0].severity, static_cast<DWORD>(PORT_STATUS_TYPE_ERROR));
+  EXPECT_FALSE(calls[0].text.has_value());
+  EXPECT_EQ(calls[1].port, TEXT("LPT1:"));
+  EXPECT_EQ(calls[1].text, SpoolerText(TEXT("Toner low")));
+  EXPECT_EQ(calls[1].severity, static_cast<DWORD>(PORT_STATUS_TYPE_WARNING));
+  platform::testing::ConfigureSpooler(platform::testing::DescribeSpooler());
+  EXPECT_TRUE(platform::testing::SetPortCalls().empty());
+}
+
+TEST_F(SpoolerTest, AnInjectedGetJobFailureIsReportedAsMemoryShortage) {
+  HANDLE writer = Open(TEXT("Office Lumora"));
+  const DWORD job = StartRawJob(writer, TEXT("doc"));
+  platform::testing::FailNthCall("GetJobW", 2);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(writer, job, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  EXPECT_FALSE(GetJobW(writer, job, 1, buffer.data(), needed, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_TRUE(GetJobW(writer, job, 1, buffer.data(), needed, &needed));
+  EndDocPrinter(writer);
+  ClosePrinter(writer);
+}
+
 TEST_F(SpoolerTest, DocumentsFollowTheSpoolerOrder) {
   HANDLE h = Open(TEXT("Office Lumora"));
   BYTE byte = 0;

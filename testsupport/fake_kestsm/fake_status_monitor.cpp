@@ -27,6 +27,10 @@ struct Store {
   std::condition_variable released;
   std::map<std::u16string, std::map<std::string, std::vector<BYTE>>> printers;
   std::vector<StatusUpdate> updates;
+  std::vector<ManagerOpen> opens;
+  DWORD openAnswer = 0;
+  bool openNullHandle = false;
+  std::map<std::u16string, DWORD> updateAnswers;
   std::vector<std::unique_ptr<Manager>> managers;
   std::vector<std::unique_ptr<Registration>> registrations;
   bool hold = false;
@@ -82,10 +86,17 @@ const std::vector<BYTE>* Find(Store& s, const Manager& m, const std::string& nam
   return value == printer->second.end() ? nullptr : &value->second;
 }
 
-DWORD WINAPI OpenManagerExW(LPCWSTR printer, LPCWSTR, DWORD, HANDLE* manager) {
+DWORD WINAPI OpenManagerExW(LPCWSTR printer, LPCWSTR client, DWORD flags, HANDLE* manager) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
   if (printer == nullptr || manager == nullptr) return ERROR_INVALID_PARAMETER;
+  s.opens.push_back(
+      ManagerOpen{printer, client != nullptr ? std::u16string(client) : std::u16string(), flags});
+  if (s.openAnswer != 0) return s.openAnswer;
+  if (s.openNullHandle) {
+    *manager = nullptr;
+    return 0;
+  }
   if (s.printers.find(Upper(printer)) == s.printers.end()) return ERROR_INVALID_PRINTER_NAME;
   s.managers.push_back(std::make_unique<Manager>(Manager{printer}));
   *manager = s.managers.back().get();
@@ -121,6 +132,8 @@ DWORD WINAPI UpdatePrinterStatusA(HANDLE manager, LPCSTR name, LPCVOID data, DWO
   s.released.wait(guard, [&] { return !s.hold; });
   Manager* m = ManagerOf(s, manager);
   if (m == nullptr || name == nullptr) return ERROR_INVALID_HANDLE;
+  const auto answer = s.updateAnswers.find(Upper(m->printer));
+  if (answer != s.updateAnswers.end() && answer->second != 0) return answer->second;
   const auto* bytes = static_cast<const BYTE*>(data);
   std::vector<BYTE> value(bytes, bytes + (bytes == nullptr ? 0 : size));
   s.updates.push_back(StatusUpdate{m->printer, name, value});
@@ -160,12 +173,16 @@ FARPROC Export(F* f) {
 
 }  // namespace
 
-void FakeStatusMonitor::Install() {
+void FakeStatusMonitor::Install(const std::set<std::string>& missing) {
   Store& s = TheStore();
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.printers.clear();
     s.updates.clear();
+    s.opens.clear();
+    s.openAnswer = 0;
+    s.openNullHandle = false;
+    s.updateAnswers.clear();
     s.managers.clear();
     s.registrations.clear();
     s.hold = false;
@@ -178,6 +195,7 @@ void FakeStatusMonitor::Install() {
   module.exports["UpdatePrinterStatusA"] = Export(UpdatePrinterStatusA);
   module.exports["SetNotificationEventExA"] = Export(SetNotificationEventExA);
   module.exports["KillNotificationEvent"] = Export(KillNotificationEvent);
+  for (const std::string& name : missing) module.exports.erase(name);
   platform::testing::RegisterFakeModule(u"kestsm.dll", std::move(module));
 }
 
@@ -224,6 +242,25 @@ std::vector<StatusUpdate> FakeStatusMonitor::Updates() {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.updates;
+}
+
+std::vector<ManagerOpen> FakeStatusMonitor::Opens() {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.opens;
+}
+
+void FakeStatusMonitor::ScriptOpen(DWORD answer, bool nullHandle) {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.openAnswer = answer;
+  s.openNullHandle = nullHandle;
+}
+
+void FakeStatusMonitor::ScriptUpdateAnswer(const std::u16string& printer, DWORD answer) {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.updateAnswers[Upper(printer)] = answer;
 }
 
 void FakeStatusMonitor::HoldUpdates(bool hold) {

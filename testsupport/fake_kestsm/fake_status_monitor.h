@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,18 @@ struct StatusUpdate {
   std::vector<BYTE> data;
 };
 
+// The arguments of one OpenManagerExW call.
+struct ManagerOpen {
+  std::u16string printer;
+  std::u16string client;
+  DWORD flags;
+};
+
 class FakeStatusMonitor {
  public:
-  // Registers the fake under "kestsm.dll" with an empty store.
-  static void Install();
+  // Registers the fake under "kestsm.dll" with an empty store; the entry
+  // points named in `missing` are left out of its exports.
+  static void Install(const std::set<std::string>& missing = {});
   static void Uninstall();
 
   // A printer the application knows: OpenManagerExW links only these.
@@ -39,6 +48,14 @@ class FakeStatusMonitor {
 
   // Every UpdatePrinterStatusA call, in order.
   static std::vector<StatusUpdate> Updates();
+  // Every OpenManagerExW call, in order.
+  static std::vector<ManagerOpen> Opens();
+  // From now on OpenManagerExW answers `answer`; with `nullHandle` a 0 answer
+  // hands back a null manager. Install restores 0 with a real handle.
+  static void ScriptOpen(DWORD answer, bool nullHandle = false);
+  // From now on UpdatePrinterStatusA of this printer answers `answer` (0
+  // again stores and records as usual); a refused update is not recorded.
+  static void ScriptUpdateAnswer(const std::u16string& printer, DWORD answer);
   // While held, UpdatePrinterStatusA blocks until the hold is lifted.
   static void HoldUpdates(bool hold);
 

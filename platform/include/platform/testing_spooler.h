@@ -151,6 +151,17 @@ struct SetJobCall {
 // Every SetJobW call since the world was last configured, in order.
 std::vector<SetJobCall> SetJobCalls();
 
+// A SetPortW call the spooler accepted: the port, the level-3 status and
+// severity, and the status text (none when the caller passed null).
+struct SetPortCall {
+  SpoolerText port;
+  DWORD status = 0;
+  DWORD severity = 0;
+  std::optional<SpoolerText> text;
+};
+// Every accepted SetPortW call since the world was last configured, in order.
+std::vector<SetPortCall> SetPortCalls();
+
 // The n-th WritePrinter call from now (1 = the next) accepts only `accepted`
 // bytes and reports that count; n = 0 removes the plan.
 void ShortenNthWrite(unsigned n, DWORD accepted);

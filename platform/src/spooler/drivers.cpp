@@ -64,10 +64,7 @@ BOOL WINAPI GetPrinterDriverDirectoryW(LPWSTR pName, LPWSTR pEnvironment, DWORD 
   }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
-  if (pName != nullptr && pName[0] != 0 && !SameName(pName, w.machineName)) {
-    SetLastError(ERROR_INVALID_NAME);
-    return FALSE;
-  }
+  if (!ServerIsThisMachine(w, pName)) return FALSE;
   if (pEnvironment != nullptr && !SameName(pEnvironment, w.environment)) {
     SetLastError(ERROR_INVALID_ENVIRONMENT);
     return FALSE;

@@ -279,6 +279,10 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter) {
 BOOL WINAPI GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded) {
   auto handle = QueryHandle(hPrinter, pcbNeeded, Level == 1 || Level == 2);
   if (!handle) return FALSE;
+  if (platform::ShouldFail("GetJobW")) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);

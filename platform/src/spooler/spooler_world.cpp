@@ -22,6 +22,7 @@ void LoadWorld(World& w, const testing::SpoolerDescription& d) {
   }
   w.jobs.clear();
   w.setJobCalls.clear();
+  w.setPortCalls.clear();
   w.monitors = d.monitors;
   w.driverDirectory = d.driverDirectory;
   w.environment = d.environment;
@@ -43,6 +44,12 @@ World& TheWorld() {
 Text DriverFilePath(const World& w, const Text& file) {
   if (file.empty() || file.find(TEXT('\\')) != Text::npos) return file;
   return w.driverDirectory + TEXT("\\") + file;
+}
+
+bool ServerIsThisMachine(const World& w, LPCWSTR server) {
+  if (server == nullptr || server[0] == 0 || SameName(server, w.machineName)) return true;
+  SetLastError(ERROR_INVALID_NAME);
+  return false;
 }
 
 Text TextOf(LPCWSTR s) {

@@ -68,6 +68,7 @@ struct World {
   DWORD nextJobId = 1;
   testing::PrinterDataFromPortHook hook;
   std::vector<testing::SetJobCall> setJobCalls;
+  std::vector<testing::SetPortCall> setPortCalls;
   std::vector<testing::SpoolerMonitor> monitors;
   unsigned shortWriteCountdown = 0;  // 0: no short write planned
   DWORD shortWriteBytes = 0;
@@ -107,6 +108,10 @@ SpoolerPrinter* PrinterOf(World& w, const PrinterHandle& handle);
 
 // A driver file named without a folder lives in the driver directory.
 Text DriverFilePath(const World& w, const Text& file);
+
+// True when a call's server name is none, empty or this machine's; false
+// with ERROR_INVALID_NAME set otherwise. The caller holds the world's lock.
+bool ServerIsThisMachine(const World& w, LPCWSTR server);
 
 // Text helpers.
 Text TextOf(LPCWSTR s);  // empty for null
