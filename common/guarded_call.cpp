@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <signal.h>
 
+#include <atomic>
 #include <mutex>
 
 #else
@@ -98,7 +99,11 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
 // Installed once: every settings read runs guarded, so a call must cost no
 // system call. SA_NODEFER leaves the signal mask alone, which lets the jump
 // back skip saving and restoring it.
+std::atomic<bool> g_handlersInstalled{false};
+
 void Install() {
+  // After the first call, one load: no call into the once machinery.
+  if (g_handlersInstalled.load(std::memory_order_acquire)) return;
   Handlers& h = State();
   std::call_once(h.installed, [&h] {
     struct sigaction action {};
@@ -107,6 +112,7 @@ void Install() {
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &h.previous[i]);
   });
+  g_handlersInstalled.store(true, std::memory_order_release);
 }
 
 #else  // _WIN32

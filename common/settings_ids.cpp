@@ -466,7 +466,60 @@ const DmaIdRange g_DmaIdRangesAnsi[DMA_ID_RANGE_COUNT + 1] = {
 
 #undef KEST_RANGE
 
-WORD SETID_FindSetting(const DmaIdRange* pTable, WORD wId, const DmaIdEntry** ppEntry, WORD* pwBlock) {
+namespace {
+
+// Every identifier's place in the two package tables, which share ranges and
+// row order: the enclosing range plus one (0: none) and the row within it
+// (kIdWithoutRow: the range has no such row). Settings are read thousands of times per
+// job, so a lookup is one load instead of a walk over the ranges and rows.
+constexpr WORD kIdWithoutRow = 0xFFFF;
+
+struct IdPlace {
+  BYTE range;
+  WORD row;
+};
+
+constexpr WORD LastTableId() {
+  WORD last = 0;
+  for (const RangeBounds& range : kRanges) last = range.last > last ? range.last : last;
+  return last;
+}
+constexpr WORD kLastTableId = LastTableId();
+
+constexpr std::array<IdPlace, kLastTableId + 1u> BuildIdPlaces() {
+  std::array<IdPlace, kLastTableId + 1u> places{};
+  for (std::size_t r = DMA_ID_RANGE_COUNT; r-- > 0;) {
+    // Walked backwards so that the first range enclosing an identifier wins.
+    for (unsigned id = kRanges[r].first; id <= kRanges[r].last; ++id) {
+      places[id] = IdPlace{static_cast<BYTE>(r + 1), kIdWithoutRow};
+    }
+  }
+  std::array<WORD, DMA_ID_RANGE_COUNT> rowsSoFar{};
+  for (const IdRun& run : kRuns) {
+    for (unsigned id = run.first; id <= run.last; ++id) {
+      IdPlace& place = places[id];
+      if (place.range != 0) place.row = rowsSoFar[place.range - 1u]++;
+    }
+  }
+  return places;
+}
+constexpr auto kIdPlaces = BuildIdPlaces();
+
+// The index agrees with the rows the tables were expanded into.
+constexpr bool IdPlacesMatchRows() {
+  std::size_t found = 0;
+  for (unsigned id = 0; id <= kLastTableId; ++id) {
+    const IdPlace& place = kIdPlaces[id];
+    if (place.range == 0 || place.row == kIdWithoutRow) continue;
+    if (place.row >= CountRows(place.range - 1u)) return false;
+    ++found;
+  }
+  return found == DMA_ID_SETTING_COUNT;
+}
+static_assert(IdPlacesMatchRows());
+
+// The walk any other table is looked up by.
+WORD FindByWalk(const DmaIdRange* pTable, WORD wId, const DmaIdEntry** ppEntry, WORD* pwBlock) {
   for (const DmaIdRange* range = pTable; range->pEntries != nullptr; ++range) {
     if (wId < range->wFirst || wId > range->wLast) continue;
     if (pwBlock != nullptr) *pwBlock = range->wBlock;
@@ -479,4 +532,17 @@ WORD SETID_FindSetting(const DmaIdRange* pTable, WORD wId, const DmaIdEntry** pp
     return 16;
   }
   return 1;
+}
+
+}  // namespace
+
+WORD SETID_FindSetting(const DmaIdRange* pTable, WORD wId, const DmaIdEntry** ppEntry, WORD* pwBlock) {
+  if (pTable != g_DmaIdRanges && pTable != g_DmaIdRangesAnsi) return FindByWalk(pTable, wId, ppEntry, pwBlock);
+  if (wId > kLastTableId || kIdPlaces[wId].range == 0) return 1;
+  const IdPlace place = kIdPlaces[wId];
+  const DmaIdRange& range = pTable[place.range - 1u];
+  if (pwBlock != nullptr) *pwBlock = range.wBlock;
+  if (place.row == kIdWithoutRow) return 16;
+  if (ppEntry != nullptr) *ppEntry = &range.pEntries[place.row];
+  return 0;
 }

@@ -261,12 +261,13 @@ EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinte
   const WORD result = GetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings),
                                  &type, &size, &value, pwBlock);
   if (result != DMA_OK) return result;
-  // Only the width of the delivered type is the caller's value; the rest of the
-  // word keeps what the caller put there.
-  BYTE bytes[sizeof(ULONG_PTR)];
-  std::memcpy(bytes, pValue, sizeof(bytes));
-  LE_WriteBytes(bytes, value, SETID_TypeWidth(type));
-  std::memcpy(pValue, bytes, sizeof(bytes));
+  // Only the width of the delivered type is the caller's value: its low bytes
+  // (the word is little-endian); the rest of the word keeps what the caller put
+  // there. Merged as a word: bytes written one by one and read back as a word
+  // stall the store buffer on every call.
+  const DWORD width = SETID_TypeWidth(type);
+  const ULONGLONG kept = width >= sizeof(ULONG_PTR) ? 0 : ~ULONGLONG{0} << (8 * width);
+  *pValue = static_cast<ULONG_PTR>((*pValue & kept) | (value & ~kept));
   *pwType = type;
   *pdwSize = size;
   return DMA_OK;

@@ -209,11 +209,15 @@ WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase*
   pDb->strings = cache;
   pDb->open = 1;
   pDb->loaded = 1;
+  pDb->recordIndex = nullptr;
+  // Without an index (no memory for it) lookups walk the sections instead.
+  if (wKind == DDD_KIND_MAIN) DddBuildRecordIndex(pDb);
   return DDD_OK;
 }
 
 WORD DDD_CloseDatabase(ModelDatabase* pDatabase) {
   if (pDatabase == nullptr || pDatabase->open == 0) return DDD_ERROR;
+  DddFreeRecordIndex(pDatabase);
   DddFree(pDatabase->data);
   if (pDatabase->kind == DDD_KIND_MAIN && pDatabase->strings != nullptr) {
     DddReleaseStringCache(pDatabase->strings);

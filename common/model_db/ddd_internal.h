@@ -68,6 +68,18 @@ WORD DddLocateSection(ModelDatabase* pMain, WORD wType);
 // positions the file that holds it at the record: *ppDb receives that file.
 WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelDatabase** ppDb,
                      BYTE* pbFile);
+// The section index of a main file (ddd_record_index.cpp): every section's
+// entries read once when the file is loaded, so that a lookup neither reads
+// the directory nor walks a section. Building it changes nothing a lookup
+// answers, damaged files included: a section that cannot be located or
+// counted keeps its status, and a section cut short keeps the entries before
+// the cut.
+WORD DddBuildRecordIndex(ModelDatabase* pMain);
+void DddFreeRecordIndex(ModelDatabase* pMain);
+// Finds an index entry as DddLocateRecord does, leaving the main file at the
+// position a walk of the section would. Answers FALSE when pMain has no index.
+BOOL DddLookupIndexedRecord(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
+                            BYTE* pbFile, DWORD* pdwOffset);
 // Reads the record at the current position of pDb.
 WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
                      ModelRecord** ppRecord);

@@ -545,35 +545,57 @@ WORD DddLocateSection(ModelDatabase* pMain, WORD wType) {
   return DddSeek(pMain, section + DDD_LENGTH_FIELD_SIZE);
 }
 
+namespace {
+WORD WalkSection(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, BYTE* pbFile, DWORD* pdwOffset);
+}  // namespace
+
 WORD DddLocateRecord(const DddFiles& files, WORD wType, BOOL fById, WORD wKey, ModelDatabase** ppDb,
                      BYTE* pbFile) {
   if (!IsOpen(files.main)) return DDD_ERROR;
   if (!fById && wKey == 0) return DDD_ERROR;
-  WORD s = DddLocateSection(files.main, wType);
+  WORD s = DDD_OK;
+  BYTE file = 0;
+  DWORD offset = 0;
+  if (!DddLookupIndexedRecord(files.main, wType, fById, wKey, &s, &file, &offset)) {
+    s = WalkSection(files.main, wType, fById, wKey, &file, &offset);
+  }
+  if (s != DDD_OK) return s;
+  ModelDatabase* db = file == DDD_KIND_MAIN ? files.main : files.companion;
+  if (!IsOpen(db)) return DDD_ERROR;
+  if ((s = DddSeek(db, offset))) return s;
+  *ppDb = db;
+  *pbFile = file;
+  return DDD_OK;
+}
+
+namespace {
+
+// A record's index entry found by walking its section in the file.
+WORD WalkSection(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, BYTE* pbFile, DWORD* pdwOffset) {
+  WORD s = DddLocateSection(pMain, wType);
   if (s != DDD_OK) return s;
   WORD count = 0;
-  if ((s = DddReadWord(files.main, &count))) return s;
+  if ((s = DddReadWord(pMain, &count))) return s;
   BYTE entry[DDD_INDEX_ENTRY_SIZE] = {};
   if (fById) {
     WORD i = 0;
     for (; i < count; ++i) {
-      if ((s = DddReadBytes(files.main, entry, DDD_INDEX_ENTRY_SIZE))) return s;
+      if ((s = DddReadBytes(pMain, entry, DDD_INDEX_ENTRY_SIZE))) return s;
       if (LE_ReadWord(entry + 1) == wKey) break;
     }
     if (i == count) return DDD_NOT_FOUND;
   } else {
     if (wKey > count) return DDD_NOT_FOUND;
-    if ((s = DddSkip(files.main, DDD_INDEX_ENTRY_SIZE * (wKey - 1u))) ||
-        (s = DddReadBytes(files.main, entry, DDD_INDEX_ENTRY_SIZE)))
+    if ((s = DddSkip(pMain, DDD_INDEX_ENTRY_SIZE * (wKey - 1u))) ||
+        (s = DddReadBytes(pMain, entry, DDD_INDEX_ENTRY_SIZE)))
       return s;
   }
-  ModelDatabase* db = entry[0] == DDD_KIND_MAIN ? files.main : files.companion;
-  if (!IsOpen(db)) return DDD_ERROR;
-  if ((s = DddSeek(db, LE_ReadDword(entry + 3)))) return s;
-  *ppDb = db;
   *pbFile = entry[0];
+  *pdwOffset = LE_ReadDword(entry + 3);
   return DDD_OK;
 }
+
+}  // namespace
 
 WORD DddReadPairsById(const DddFiles& files, WORD wId, DddPair* pFirst, DddPair* pSecond) {
   PositionGuard guard(files);

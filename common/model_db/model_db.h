@@ -107,6 +107,10 @@ struct ModelDatabase {
   DWORD level;                // format level from the header
   ModelDatabase* mainLink;    // the main file, for a companion
   ModelStringCache* strings;  // owned by the main file
+  // The main file's section index, built when the file is loaded and freed
+  // with it; null for a companion, or when it could not be built (lookups
+  // then walk the sections in the file).
+  struct DddRecordIndex* recordIndex;
 };
 
 struct CfgOverrideTable;

@@ -22,8 +22,9 @@ using kest::GuardedFault;
 
 // The fault is the point, so the sanitizer's null check must not stop it first.
 __attribute__((no_sanitize("null", "undefined"))) void WriteThroughNull() {
-  // A volatile pointer, so the optimiser cannot see the null and drop the write.
-  int* volatile p = nullptr;
+  // A volatile pointer to volatile memory: the optimiser can neither see the
+  // null nor drop the write as a store nobody reads.
+  volatile int* volatile p = nullptr;
   *p = 1;
 }
 

@@ -235,6 +235,25 @@ TEST(IdTable, LookupAnswersByRange) {
   }
 }
 
+// The package tables are looked up through an index; a copy of a table is
+// walked range by range. Both must answer alike for every 16-bit identifier.
+TEST(IdTable, IndexedLookupAgreesWithTheWalkForEveryIdentifier) {
+  for (const DmaIdRange* table : {g_DmaIdRanges, g_DmaIdRangesAnsi}) {
+    std::vector<DmaIdRange> copy(table, table + DMA_ID_RANGE_COUNT + 1);
+    for (DWORD id = 0; id <= 0xFFFF; ++id) {
+      const DmaIdEntry* indexedRow = nullptr;
+      const DmaIdEntry* walkedRow = nullptr;
+      WORD indexedBlock = 0xFFFF;
+      WORD walkedBlock = 0xFFFF;
+      const WORD indexed = SETID_FindSetting(table, static_cast<WORD>(id), &indexedRow, &indexedBlock);
+      const WORD walked = SETID_FindSetting(copy.data(), static_cast<WORD>(id), &walkedRow, &walkedBlock);
+      ASSERT_EQ(indexed, walked) << id;
+      ASSERT_EQ(indexedBlock, walkedBlock) << id;
+      ASSERT_EQ(indexedRow, walkedRow) << id;
+    }
+  }
+}
+
 TEST(IdTable, FlagBitsCountFromTheStartOfEachFlagRange) {
   EXPECT_EQ(SETID_FlagBit(1281), 0x1u);
   EXPECT_EQ(SETID_FlagBit(1312), 0x80000000u);

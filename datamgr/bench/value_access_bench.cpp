@@ -1,8 +1,11 @@
-// Reading and writing every setting of the table once per iteration.
+// Reading and writing every setting of the table once per iteration, beside
+// the peer: reading the same fields straight from precomputed addresses, the
+// least a lookup by identifier can cost.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "le_bytes.h"
 #include "settings_ids.h"
 #include "value_access.h"
 
@@ -47,6 +50,31 @@ void BM_GetAllSettings(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(all.size()));
 }
 BENCHMARK(BM_GetAllSettings);
+
+void BM_DirectFieldReads(benchmark::State& state) {
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
+  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
+  struct Field {
+    const BYTE* at;
+    DWORD width;
+  };
+  std::vector<Field> fields;
+  for (const DmaIdRange* range = g_DmaIdRanges; range->pEntries != nullptr; ++range) {
+    const BYTE* base = range->wBlock == DMA_BLOCK_DEVMODE    ? settings.data()
+                       : range->wBlock == DMA_BLOCK_EXTENSION ? settings.data() + DMA_DEVMODE_SIZE
+                                                             : printer.data();
+    for (const DmaIdEntry* row = range->pEntries; row->wId != 0; ++row)
+      fields.push_back({base + row->uOffset, SETID_TypeWidth(row->wType)});
+  }
+  for (auto _ : state) {
+    for (const Field& f : fields) {
+      ULONG_PTR value = static_cast<ULONG_PTR>(LE_ReadBytes(f.at, f.width));
+      benchmark::DoNotOptimize(value);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(fields.size()));
+}
+BENCHMARK(BM_DirectFieldReads);
 
 void BM_SetAllSettings(benchmark::State& state) {
   std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);

@@ -19,7 +19,6 @@ struct Plan {
 struct Injector {
   std::mutex lock;
   std::map<std::string, Plan> plans;
-  std::atomic<bool> armed{false};  // fast path: no plan at all
 };
 
 Injector& TheInjector() {
@@ -29,9 +28,13 @@ Injector& TheInjector() {
 
 }  // namespace
 
-bool ShouldFail(const char* function) {
+namespace failure_plans {
+
+std::atomic<bool> g_armed{false};
+
+bool ShouldFailPlanned(const char* function) {
   Injector& s = TheInjector();
-  if (!s.armed.load(std::memory_order_acquire) || function == nullptr) return false;
+  if (function == nullptr) return false;
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.plans.find(function);
   if (it == s.plans.end()) return false;
@@ -42,10 +45,12 @@ bool ShouldFail(const char* function) {
   }
   if (!p.every) {
     s.plans.erase(it);
-    s.armed.store(!s.plans.empty(), std::memory_order_release);
+    g_armed.store(!s.plans.empty(), std::memory_order_release);
   }
   return true;
 }
+
+}  // namespace failure_plans
 
 namespace testing {
 
@@ -57,14 +62,14 @@ void FailNthCall(const char* function, unsigned n, bool andAfter) {
   } else {
     s.plans[function] = Plan{n, andAfter};
   }
-  s.armed.store(!s.plans.empty(), std::memory_order_release);
+  failure_plans::g_armed.store(!s.plans.empty(), std::memory_order_release);
 }
 
 void ClearFailures() {
   Injector& s = TheInjector();
   std::lock_guard<std::mutex> guard(s.lock);
   s.plans.clear();
-  s.armed.store(false, std::memory_order_release);
+  failure_plans::g_armed.store(false, std::memory_order_release);
 }
 
 }  // namespace testing

@@ -1,7 +1,9 @@
-// Opening the package's default database pair and reading all its records.
+// Opening the package's default database pair and reading all its records;
+// the section index the open builds, alone, to set beside the whole open.
 #include <benchmark/benchmark.h>
 #include <platform/testing.h>
 
+#include "ddd_internal.h"
 #include "ddd_walk.h"
 #include "model_db.h"
 
@@ -24,6 +26,17 @@ void BM_OpenDefaultPair(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenDefaultPair);
+
+void BM_BuildSectionIndex(benchmark::State& state) {
+  ModelContext* context = OpenDefault(state);
+  if (context == nullptr) return;
+  for (auto _ : state) {
+    DddFreeRecordIndex(context->main);
+    benchmark::DoNotOptimize(DddBuildRecordIndex(context->main));
+  }
+  DDD_CloseModelContext(context);
+}
+BENCHMARK(BM_BuildSectionIndex);
 
 void BM_ReadAllRecords(benchmark::State& state) {
   ModelContext* context = OpenDefault(state);

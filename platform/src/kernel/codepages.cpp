@@ -147,14 +147,25 @@ CodePageState& TheCodePages() {
   return *s;
 }
 
+// Tables once built, by the page's place in KnownPages(): every conversion
+// asks, so a built table is found with one load instead of a lock.
+constexpr std::size_t kMaxKnownPages = 32;
+std::array<std::atomic<const PageTable*>, kMaxKnownPages> g_builtTables{};
+
 // The table of a page, built on first use; null for a page the layer lacks.
 const PageTable* Table(UINT id) {
   const PageInfo* info = FindPage(id);
   if (info == nullptr) return nullptr;
+  const std::size_t place = static_cast<std::size_t>(info - KnownPages().data());
+  if (place < kMaxKnownPages) {
+    if (const PageTable* built = g_builtTables[place].load(std::memory_order_acquire)) return built;
+  }
   CodePageState& s = TheCodePages();
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.tables.find(id);
   if (it == s.tables.end()) it = s.tables.emplace(id, BuildTable(*info)).first;
+  // Tables live as long as the process: the map never lets one go.
+  if (place < kMaxKnownPages) g_builtTables[place].store(it->second.get(), std::memory_order_release);
   return it->second.get();
 }
 
@@ -270,6 +281,7 @@ bool EncodeUtf8(const WCHAR* s, std::size_t n, bool strict, std::string& out) {
 // Page bytes -> UTF-16 through a table; false when strict and a sequence is
 // undefined.
 bool DecodeTable(const PageTable& t, const BYTE* s, std::size_t n, bool strict, WideString& out) {
+  out.reserve(out.size() + n);  // never more characters than bytes
   for (std::size_t i = 0; i < n; ++i) {
     const BYTE b = s[i];
     if (t.lead[b]) {

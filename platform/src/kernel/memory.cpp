@@ -1,7 +1,9 @@
 // Global, local and heap memory. Every block the layer hands out is recorded,
 // so a foreign or double free is caught and reported instead of corrupting
 // memory, HeapDestroy can free what its heap still holds, and tests can count
-// the blocks alive.
+// the blocks alive. Small blocks of the process heap and fixed global and
+// local blocks come from the lock-free small-block chunks; the rest (private
+// heaps, moveable blocks, larger blocks) are kept in maps under one lock.
 #include <platform/testing.h>
 #include <windows.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "../failure_injection.h"
+#include "small_blocks.h"
 
 namespace {
 
@@ -48,6 +51,18 @@ struct MemoryState {
   std::uintptr_t nextHandle = 0x20004;                 // never a malloc address: low and not 16-aligned
   std::vector<std::string> misuse;
 };
+
+namespace small = platform::small_blocks;
+
+// The owner small fixed global and local blocks carry (one kind, two names).
+constexpr char kMemOwnerTag = 0;
+const void* const kMemOwner = &kMemOwnerTag;
+
+// What p is to the small blocks of `owner`; kElsewhere in builds without them.
+small::Lookup FindSmall(const void* owner, const void* p, SIZE_T* size) {
+  if (!small::Enabled()) return small::Lookup::kElsewhere;
+  return small::Find(owner, p, size);
+}
 
 MemoryState& TheMemory() {
   static MemoryState* state = [] {
@@ -93,7 +108,12 @@ HGLOBAL MemAlloc(const char* function, UINT flags, SIZE_T bytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* p = RawAlloc(bytes, (flags & GMEM_ZEROINIT) != 0);
+  const bool zero = (flags & GMEM_ZEROINIT) != 0;
+  if (small::Enabled() && (flags & GMEM_MOVEABLE) == 0 && bytes <= small::kLargest) {
+    void* block = small::Allocate(kMemOwner, bytes, zero ? 0 : kFreshFill);
+    if (block != nullptr) return block;
+  }
+  void* p = RawAlloc(bytes, zero);
   if (p == nullptr) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
@@ -122,8 +142,22 @@ MemBlock* FindMem(MemoryState& s, const void* h, void** address) {
   return &it->second;
 }
 
+// Reports a misuse from outside the lock.
+void ReportMisuseUnlocked(const char* function, const void* p) {
+  MemoryState& s = TheMemory();
+  std::lock_guard<std::mutex> guard(s.lock);
+  ReportMisuse(s, function, p);
+}
+
 HGLOBAL MemFree(const char* function, HGLOBAL h) {
   if (h == nullptr) return nullptr;
+  const small::Lookup found = small::Enabled() ? small::Release(kMemOwner, h) : small::Lookup::kElsewhere;
+  if (found == small::Lookup::kLive) return nullptr;
+  if (found == small::Lookup::kNotLive) {
+    ReportMisuseUnlocked(function, h);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return h;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
@@ -139,7 +173,51 @@ HGLOBAL MemFree(const char* function, HGLOBAL h) {
   return nullptr;
 }
 
+// A fixed global or local block made anew: small when it can be, else recorded.
+void* NewFixedBlock(MemoryState& s, SIZE_T bytes, bool zero) {
+  if (small::Enabled() && bytes <= small::kLargest) {
+    void* block = small::Allocate(kMemOwner, bytes, zero ? 0 : kFreshFill);
+    if (block != nullptr) return block;
+  }
+  void* p = RawAlloc(bytes, zero);
+  if (p == nullptr) return nullptr;
+  std::lock_guard<std::mutex> guard(s.lock);
+  MemBlock block;
+  block.size = bytes;
+  s.globalBlocks.emplace(p, block);
+  return p;
+}
+
+// GlobalReAlloc of a small fixed block: in its slot when it fits, else moved
+// (which a growing fixed block may only do when the caller allows it).
+HGLOBAL SmallMemReAlloc(const char* function, HGLOBAL h, SIZE_T bytes, UINT flags, small::Lookup found,
+                        SIZE_T size) {
+  if (found != small::Lookup::kLive) {
+    ReportMisuseUnlocked(function, h);
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if ((flags & GMEM_MODIFY) != 0) return h;
+  if (platform::ShouldFail(function) || bytes > kMaxBlock || (bytes > size && (flags & GMEM_MOVEABLE) == 0)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const bool zero = (flags & GMEM_ZEROINIT) != 0;
+  if (small::ResizeInPlace(kMemOwner, h, bytes, zero ? 0 : kFreshFill)) return h;
+  void* q = NewFixedBlock(TheMemory(), bytes, zero);
+  if (q == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  std::memcpy(q, h, size < bytes ? size : bytes);
+  small::Release(kMemOwner, h);
+  return q;
+}
+
 HGLOBAL MemReAlloc(const char* function, HGLOBAL h, SIZE_T bytes, UINT flags) {
+  SIZE_T smallSize = 0;
+  const small::Lookup found = FindSmall(kMemOwner, h, &smallSize);
+  if (found != small::Lookup::kElsewhere) return SmallMemReAlloc(function, h, bytes, flags, found, smallSize);
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
@@ -177,6 +255,16 @@ HGLOBAL MemReAlloc(const char* function, HGLOBAL h, SIZE_T bytes, UINT flags) {
 }
 
 SIZE_T MemSize(HGLOBAL h) {
+  SIZE_T smallSize = 0;
+  switch (FindSmall(kMemOwner, h, &smallSize)) {
+    case small::Lookup::kLive:
+      return smallSize;
+    case small::Lookup::kNotLive:
+      SetLastError(ERROR_INVALID_HANDLE);
+      return 0;
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
@@ -187,7 +275,24 @@ SIZE_T MemSize(HGLOBAL h) {
   return block->size;
 }
 
+// What h is to the small fixed blocks; sets the handle error for a misuse.
+small::Lookup FindSmallMemBlock(const void* h) {
+  SIZE_T size = 0;
+  const small::Lookup found = FindSmall(kMemOwner, h, &size);
+  if (found == small::Lookup::kNotLive) SetLastError(ERROR_INVALID_HANDLE);
+  return found;
+}
+
 LPVOID MemLock(HGLOBAL h) {
+  // A fixed block is its own address and keeps no lock count.
+  switch (FindSmallMemBlock(h)) {
+    case small::Lookup::kLive:
+      return h;
+    case small::Lookup::kNotLive:
+      return nullptr;
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   void* p = nullptr;
@@ -201,6 +306,15 @@ LPVOID MemLock(HGLOBAL h) {
 }
 
 BOOL MemUnlock(HGLOBAL h) {
+  switch (FindSmallMemBlock(h)) {
+    case small::Lookup::kLive:
+      SetLastError(NO_ERROR);  // a fixed block is never locked
+      return FALSE;
+    case small::Lookup::kNotLive:
+      return FALSE;
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
@@ -219,6 +333,14 @@ BOOL MemUnlock(HGLOBAL h) {
 }
 
 HGLOBAL MemHandle(LPCVOID p) {
+  switch (FindSmallMemBlock(p)) {
+    case small::Lookup::kLive:
+      return const_cast<void*>(p);
+    case small::Lookup::kNotLive:
+      return nullptr;
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   auto it = s.globalBlocks.find(const_cast<void*>(p));
@@ -230,6 +352,14 @@ HGLOBAL MemHandle(LPCVOID p) {
 }
 
 UINT MemFlags(HGLOBAL h) {
+  switch (FindSmallMemBlock(h)) {
+    case small::Lookup::kLive:
+      return 0;
+    case small::Lookup::kNotLive:
+      return GMEM_INVALID_HANDLE;
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   MemBlock* block = FindMem(s, h, nullptr);
@@ -294,6 +424,56 @@ UINT WINAPI LocalFlags(HLOCAL hMem) {
   return MemFlags(hMem);
 }
 
+}  // extern "C"
+
+namespace {
+
+// A recorded block of a heap; the caller holds the lock and has checked the
+// heap's limits.
+void* NewHeapBlock(Heap* heap, SIZE_T bytes, bool zero) {
+  void* p = RawAlloc(bytes, zero);
+  if (p == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  heap->blocks.emplace(p, bytes);
+  heap->used += bytes;
+  return p;
+}
+
+// HeapReAlloc of a small process-heap block: in its slot when it fits, else
+// moved, unless the caller forbids moving.
+LPVOID SmallHeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes, small::Lookup found,
+                        SIZE_T oldSize) {
+  if (found != small::Lookup::kLive) {
+    ReportMisuseUnlocked("HeapReAlloc", lpMem);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const bool grows = dwBytes > oldSize;
+  if (platform::ShouldFail("HeapReAlloc") || dwBytes > kMaxBlock ||
+      (grows && (dwFlags & HEAP_REALLOC_IN_PLACE_ONLY) != 0)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  const bool zero = (dwFlags & HEAP_ZERO_MEMORY) != 0;
+  if (small::ResizeInPlace(hHeap, lpMem, dwBytes, zero ? 0 : kFreshFill)) return lpMem;
+  void* q = dwBytes <= small::kLargest ? small::Allocate(hHeap, dwBytes, zero ? 0 : kFreshFill) : nullptr;
+  if (q == nullptr) {
+    MemoryState& s = TheMemory();
+    std::lock_guard<std::mutex> guard(s.lock);
+    q = NewHeapBlock(&s.processHeap, dwBytes, zero);
+    if (q == nullptr) return nullptr;
+  }
+  std::memcpy(q, lpMem, oldSize < dwBytes ? oldSize : dwBytes);
+  small::Release(hHeap, lpMem);
+  return q;
+}
+
+}  // namespace
+
+extern "C" {
+
 HANDLE WINAPI GetProcessHeap(void) {
   return &TheMemory().processHeap;
 }
@@ -335,6 +515,17 @@ BOOL WINAPI HeapDestroy(HANDLE hHeap) {
 
 LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
   MemoryState& s = TheMemory();
+  if (hHeap == &s.processHeap && small::Enabled() && dwBytes <= small::kLargest) {
+    // The process heap is always valid and has no maximum.
+    if (platform::ShouldFail("HeapAlloc")) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return nullptr;
+    }
+    void* block = small::Allocate(hHeap, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0 ? 0 : kFreshFill);
+    if (block != nullptr) return block;
+    std::lock_guard<std::mutex> guard(s.lock);
+    return NewHeapBlock(&s.processHeap, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
+  }
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
   if (heap == nullptr) {
@@ -347,17 +538,13 @@ LPVOID WINAPI HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  void* p = RawAlloc(dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
-  if (p == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
-  }
-  heap->blocks.emplace(p, dwBytes);
-  heap->used += dwBytes;
-  return p;
+  return NewHeapBlock(heap, dwBytes, (dwFlags & HEAP_ZERO_MEMORY) != 0);
 }
 
 LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBytes) {
+  SIZE_T smallSize = 0;
+  const small::Lookup found = FindSmall(hHeap, lpMem, &smallSize);
+  if (found != small::Lookup::kElsewhere) return SmallHeapReAlloc(hHeap, dwFlags, lpMem, dwBytes, found, smallSize);
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
@@ -392,6 +579,13 @@ LPVOID WINAPI HeapReAlloc(HANDLE hHeap, DWORD dwFlags, LPVOID lpMem, SIZE_T dwBy
 
 BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
   if (lpMem == nullptr) return TRUE;
+  const small::Lookup found = small::Enabled() ? small::Release(hHeap, lpMem) : small::Lookup::kElsewhere;
+  if (found == small::Lookup::kLive) return TRUE;
+  if (found == small::Lookup::kNotLive) {
+    ReportMisuseUnlocked("HeapFree", lpMem);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
@@ -408,6 +602,16 @@ BOOL WINAPI HeapFree(HANDLE hHeap, DWORD, LPVOID lpMem) {
 }
 
 SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD, LPCVOID lpMem) {
+  SIZE_T smallSize = 0;
+  switch (FindSmall(hHeap, lpMem, &smallSize)) {
+    case small::Lookup::kLive:
+      return smallSize;
+    case small::Lookup::kNotLive:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return static_cast<SIZE_T>(-1);
+    case small::Lookup::kElsewhere:
+      break;
+  }
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
@@ -420,6 +624,9 @@ SIZE_T WINAPI HeapSize(HANDLE hHeap, DWORD, LPCVOID lpMem) {
 }
 
 BOOL WINAPI HeapValidate(HANDLE hHeap, DWORD, LPCVOID lpMem) {
+  SIZE_T smallSize = 0;
+  const small::Lookup found = lpMem != nullptr ? FindSmall(hHeap, lpMem, &smallSize) : small::Lookup::kElsewhere;
+  if (found != small::Lookup::kElsewhere) return found == small::Lookup::kLive;
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
   Heap* heap = FindHeap(s, hHeap);
@@ -434,7 +641,7 @@ namespace platform::testing {
 std::size_t LiveHeapBlockCount() {
   MemoryState& s = TheMemory();
   std::lock_guard<std::mutex> guard(s.lock);
-  std::size_t n = s.globalBlocks.size();
+  std::size_t n = s.globalBlocks.size() + small::LiveCount();
   for (Heap* heap : s.heaps) n += heap->blocks.size();
   return n;
 }

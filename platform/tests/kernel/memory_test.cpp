@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,145 @@ TEST_F(Memory, HeapResizeSizeAndLimits) {
   EXPECT_EQ(HeapAlloc(heap, 0, 1), nullptr);
   EXPECT_TRUE(HeapDestroy(heap));
   TakeHeapMisuse();
+}
+
+// Sizes on both sides of the block-size steps, up to past a page: each keeps
+// its requested size, its fill, and its contents across resizes that cross steps.
+TEST_F(Memory, EverySizeKeepsItsSizeFillAndContentsAcrossResizes) {
+  const SIZE_T sizes[] = {0, 1, 15, 16, 17, 48, 127, 128, 129, 500, 1024, 1025, 3000, 4095, 4096, 4097, 70000};
+  HANDLE heap = GetProcessHeap();
+  for (SIZE_T size : sizes) {
+    for (DWORD flags : {DWORD{0}, DWORD{HEAP_ZERO_MEMORY}}) {
+      const BYTE fill = flags != 0 ? 0 : 0xCD;
+      auto* p = static_cast<BYTE*>(HeapAlloc(heap, flags, size));
+      ASSERT_NE(p, nullptr) << size;
+      EXPECT_EQ(HeapSize(heap, 0, p), size);
+      EXPECT_TRUE(AllBytesAre(p, size, fill)) << size;
+      EXPECT_TRUE(HeapValidate(heap, 0, p));
+      for (SIZE_T i = 0; i < size; ++i) p[i] = static_cast<BYTE>(i * 7);
+      SIZE_T patterned = size;  // the leading bytes still holding the pattern; the rest is fill
+      for (SIZE_T next : {size + 1, size * 2 + 40, size / 2}) {
+        const SIZE_T kept = std::min(patterned, next);
+        auto* q = static_cast<BYTE*>(HeapReAlloc(heap, flags, p, next));
+        ASSERT_NE(q, nullptr) << size << " -> " << next;
+        EXPECT_EQ(HeapSize(heap, 0, q), next);
+        for (SIZE_T i = 0; i < kept; ++i) ASSERT_EQ(q[i], static_cast<BYTE>(i * 7)) << size << " -> " << next;
+        EXPECT_TRUE(AllBytesAre(q + kept, next - kept, fill)) << size << " -> " << next;
+        p = q;
+        patterned = kept;
+      }
+      EXPECT_TRUE(HeapFree(heap, 0, p));
+    }
+  }
+  for (SIZE_T size : sizes) {
+    auto* p = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, size));
+    ASSERT_NE(p, nullptr) << size;
+    EXPECT_EQ(GlobalSize(p), size);
+    EXPECT_TRUE(AllBytesAre(p, size, 0xCD)) << size;
+    EXPECT_EQ(GlobalHandle(p), static_cast<HGLOBAL>(p));
+    EXPECT_EQ(GlobalLock(p), static_cast<LPVOID>(p));
+    EXPECT_EQ(GlobalFlags(p), 0u) << "a fixed block keeps no lock count";
+    SetLastError(ERROR_BUSY);
+    EXPECT_FALSE(GlobalUnlock(p));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(NO_ERROR));
+    std::memset(p, 0x5A, size);
+    EXPECT_EQ(GlobalReAlloc(p, size + 100, 0), nullptr) << "a fixed block grows only when it may move";
+    auto* q = static_cast<BYTE*>(GlobalReAlloc(p, size + 100, GMEM_MOVEABLE | GMEM_ZEROINIT));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(GlobalSize(q), size + 100);
+    EXPECT_TRUE(AllBytesAre(q, size, 0x5A)) << size;
+    EXPECT_TRUE(AllBytesAre(q + size, 100, 0)) << size;
+    EXPECT_EQ(GlobalFree(q), nullptr);
+  }
+}
+
+// Addresses that are not blocks: inside one, one past a freed block, a block
+// of the other kind, a freed block reused by the cache. Each is refused and
+// reported, and no live block is harmed.
+TEST_F(Memory, AddressesThatAreNotLiveBlocksAreRefused) {
+  HANDLE heap = GetProcessHeap();
+  auto* a = static_cast<BYTE*>(HeapAlloc(heap, 0, 64));
+  auto* g = static_cast<BYTE*>(GlobalAlloc(GPTR, 64));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(g, nullptr);
+  EXPECT_FALSE(HeapFree(heap, 0, a + 16)) << "inside a block";
+  EXPECT_FALSE(HeapFree(heap, 0, a + 1));
+  EXPECT_EQ(HeapSize(heap, 0, a + 16), static_cast<SIZE_T>(-1));
+  EXPECT_FALSE(HeapFree(heap, 0, g)) << "a global block is not the heap's";
+  EXPECT_EQ(GlobalFree(a), static_cast<HGLOBAL>(a)) << "a heap block is not a global block";
+  EXPECT_EQ(GlobalSize(a), 0u);
+  EXPECT_EQ(GlobalFlags(a), static_cast<UINT>(GMEM_INVALID_HANDLE));
+  EXPECT_EQ(TakeHeapMisuse().size(), 4u);
+
+  EXPECT_TRUE(HeapFree(heap, 0, a));
+  EXPECT_FALSE(HeapFree(heap, 0, a)) << "freed";
+  EXPECT_FALSE(HeapValidate(heap, 0, a));
+  EXPECT_EQ(HeapReAlloc(heap, 0, a, 10), nullptr);
+  // The next block of that size may take the same place; it is live again
+  // and belongs to its new owner.
+  void* b = HeapAlloc(heap, 0, 64);
+  EXPECT_TRUE(HeapFree(heap, 0, b));
+  EXPECT_EQ(GlobalFree(g), nullptr);
+  EXPECT_EQ(GlobalFree(g), static_cast<HGLOBAL>(g));
+  EXPECT_EQ(TakeHeapMisuse().size(), 3u);
+}
+
+// Blocks made on one thread and freed on another, by threads that then end:
+// every free succeeds once, the second is refused, and the live count comes
+// back to where it was.
+TEST_F(Memory, BlocksCrossThreadsAndOutliveTheirThread) {
+  constexpr int kThreads = 8;
+  constexpr int kBlocks = 300;
+  std::vector<std::vector<void*>> made(kThreads);
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) {
+    makers.emplace_back([&made, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        const SIZE_T size = static_cast<SIZE_T>(16 + (i * 37 + t) % 4000);
+        made[t].push_back(i % 3 == 0 ? static_cast<void*>(GlobalAlloc(GPTR, size))
+                                     : HeapAlloc(GetProcessHeap(), 0, size));
+      }
+    });
+  }
+  for (auto& m : makers) m.join();
+  EXPECT_EQ(LiveHeapBlockCount(), blocksBefore_ + kThreads * kBlocks) << "blocks outlive the thread that made them";
+
+  // Each thread frees another thread's blocks.
+  std::vector<int> refused(kThreads, 0);
+  std::vector<std::thread> freers;
+  for (int t = 0; t < kThreads; ++t) {
+    freers.emplace_back([&made, &refused, t] {
+      const std::vector<void*>& blocks = made[(t + 1) % kThreads];
+      for (int i = 0; i < kBlocks; ++i) {
+        if (i % 3 == 0) {
+          if (GlobalFree(blocks[i]) != nullptr) ++refused[t];
+        } else if (!HeapFree(GetProcessHeap(), 0, blocks[i])) {
+          ++refused[t];
+        }
+      }
+    });
+  }
+  for (auto& f : freers) f.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(refused[t], 0) << t;
+  EXPECT_EQ(LiveHeapBlockCount(), blocksBefore_);
+  EXPECT_FALSE(HeapFree(GetProcessHeap(), 0, made[0][1])) << "freed on another thread";
+  EXPECT_EQ(TakeHeapMisuse().size(), 1u);
+}
+
+TEST_F(Memory, ProcessHeapFailsThePlannedCall) {
+  platform::testing::FailNthCall("HeapAlloc", 2);
+  void* first = HeapAlloc(GetProcessHeap(), 0, 32);
+  SetLastError(0);
+  EXPECT_EQ(HeapAlloc(GetProcessHeap(), 0, 32), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  void* third = HeapAlloc(GetProcessHeap(), 0, 32);
+  EXPECT_NE(first, nullptr);
+  EXPECT_NE(third, nullptr);
+  platform::testing::FailNthCall("HeapReAlloc", 1);
+  EXPECT_EQ(HeapReAlloc(GetProcessHeap(), 0, first, 3000), nullptr);
+  EXPECT_EQ(HeapSize(GetProcessHeap(), 0, first), 32u) << "a failed resize keeps the block";
+  HeapFree(GetProcessHeap(), 0, first);
+  HeapFree(GetProcessHeap(), 0, third);
 }
 
 }  // namespace
