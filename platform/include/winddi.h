@@ -934,6 +934,7 @@ typedef VOID(APIENTRY* PFN_DrvDisablePDEV)(DHPDEV dhpdev);
 typedef HSURF(APIENTRY* PFN_DrvEnableSurface)(DHPDEV dhpdev);
 typedef VOID(APIENTRY* PFN_DrvDisableSurface)(DHPDEV dhpdev);
 typedef VOID(APIENTRY* PFN_DrvDisableDriver)(VOID);
+typedef BOOL(APIENTRY* PFN_DrvResetPDEV)(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
 typedef BOOL(APIENTRY* PFN_DrvStartDoc)(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId);
 typedef BOOL(APIENTRY* PFN_DrvEndDoc)(SURFOBJ* pso, FLONG fl);
 typedef BOOL(APIENTRY* PFN_DrvStartPage)(SURFOBJ* pso);

@@ -463,6 +463,134 @@ TEST_F(PrinterDcTest, AJobOnAFilePortEndsInItsFile) {
   EXPECT_EQ(std::string(bytes, read), "page\n");
 }
 
+// Sets a printer-data value of the fixture printer while its DCs are open.
+void SetPrinterValue(const WCHAR* name, DWORD value) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &rights));
+  std::basic_string<WCHAR> copy(name);
+  EXPECT_EQ(SetPrinterDataW(printer, copy.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(printer);
+}
+
+TEST_F(PrinterDcTest, ResetDcBetweenPagesMovesTheJobToANewDevice) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  Log();
+  // The user-interface driver halves the caller's quality of 400.
+  const std::vector<BYTE> dm = DevMode(400);
+  ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(dm.data())), dc);
+  const std::vector<std::string> expected = {
+      "ui DrvDocumentEvent 3 hdc handed-out", "gr DrvEnablePDEV dpi=200", "gr DrvCompletePDEV",
+      "gr DrvEnableSurface",                  "gr DrvResetPDEV dpi=300->200", "gr DrvDisableSurface",
+      "gr DrvDisablePDEV",                    "ui DrvDocumentEvent 4 hdc freed",
+  };
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 200);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1600);
+  // The next page is drawn on the new device, with a fixed mapping mode at its resolution.
+  SetMapMode(dc, MM_LOENGLISH);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_TRUE(Rectangle(dc, 100, -100, 200, -150));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[1], "gr DrvStartPage");
+  EXPECT_EQ(log[2], "gr DrvFillPath (200,200) (400,200) (400,300) (200,300) close color=0xFFFFFF clip=trivial");
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].ended);
+  const std::vector<BYTE> bytes = jobs[0].Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page\npage\n");
+  ASSERT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrinterDcTest, AFailedResetKeepsTheOldDevice) {
+  struct Case {
+    const char* name;
+    const WCHAR* value;
+    DWORD number;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> enable = {"ui DrvDocumentEvent 3 hdc handed-out", "gr DrvEnablePDEV dpi=200"};
+  const Case cases[] = {
+      {"RESETDCPRE", TEXT("FailEvent"), DOCUMENTEVENT_RESETDCPRE, {"ui DrvDocumentEvent 3 hdc -> -1"}},
+      {"DrvEnablePDEV", TEXT("Fail"), INDEX_DrvEnablePDEV,
+       {enable[0], enable[1], "ui DrvDocumentEvent 4 hdc freed"}},
+      {"DrvEnableSurface", TEXT("Fail"), INDEX_DrvEnableSurface,
+       {enable[0], enable[1], "gr DrvCompletePDEV", "gr DrvEnableSurface", "gr DrvDisablePDEV",
+        "ui DrvDocumentEvent 4 hdc freed"}},
+      {"DrvResetPDEV", TEXT("Fail"), INDEX_DrvResetPDEV,
+       {enable[0], enable[1], "gr DrvCompletePDEV", "gr DrvEnableSurface", "gr DrvResetPDEV dpi=300->200 -> FALSE",
+        "gr DrvDisableSurface", "gr DrvDisablePDEV", "ui DrvDocumentEvent 4 hdc freed"}},
+  };
+  const std::vector<BYTE> dm = DevMode(400);
+  for (const Case& c : cases) {
+    Configure({});
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr) << c.name;
+    ASSERT_GT(Start(dc), 0) << c.name;
+    SetPrinterValue(c.value, c.number);
+    Log();
+    EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(dm.data())), nullptr) << c.name;
+    EXPECT_EQ(Log(), c.expected) << c.name;
+    // The document goes on on the old device.
+    SetPrinterValue(c.value, 0xFFFF);  // names no call and no event
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300) << c.name;
+    EXPECT_GT(StartPage(dc), 0) << c.name;
+    EXPECT_GT(EndPage(dc), 0) << c.name;
+    EXPECT_GT(EndDoc(dc), 0) << c.name;
+    EXPECT_TRUE(DeleteDC(dc)) << c.name;
+    EXPECT_EQ(pt::SpoolerJobs(kPrinter).at(0).Bytes().size(), 5u) << c.name;
+  }
+}
+
+TEST_F(PrinterDcTest, ResetDcRefusesBadCallsAndMakesAnInformationContextPrint) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Log();
+  // Inside a page, without a device mode, with a device mode of a wrong size: nothing reaches a driver.
+  const std::vector<BYTE> good = DevMode(400);
+  std::vector<BYTE> bad = DevMode(400);
+  reinterpret_cast<DEVMODEW*>(bad.data())->dmSize = 7;
+  SetLastError(0);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(good.data())), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ASSERT_GT(EndPage(dc), 0);
+  Log();
+  for (const DEVMODEW* mode : {static_cast<const DEVMODEW*>(nullptr), reinterpret_cast<const DEVMODEW*>(bad.data())}) {
+    SetLastError(0);
+    EXPECT_EQ(ResetDCW(dc, mode), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_TRUE(Log().empty());
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  // A display DC is no printer DC.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(ResetDCW(screen, reinterpret_cast<const DEVMODEW*>(good.data())), nullptr);
+  ReleaseDC(nullptr, screen);
+
+  HDC ic = CreateICW(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(ic, nullptr);
+  EXPECT_LE(Start(ic), 0);
+  ASSERT_EQ(ResetDCW(ic, reinterpret_cast<const DEVMODEW*>(good.data())), ic);
+  ASSERT_GT(Start(ic), 0);
+  ASSERT_GT(StartPage(ic), 0);
+  ASSERT_GT(EndPage(ic), 0);
+  ASSERT_GT(EndDoc(ic), 0);
+  EXPECT_TRUE(DeleteDC(ic));
+  EXPECT_EQ(pt::SpoolerJobs(kPrinter).size(), 2u);
+}
+
 BOOL CALLBACK StopPrinting(HDC, int) {
   return FALSE;
 }

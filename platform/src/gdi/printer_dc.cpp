@@ -496,6 +496,18 @@ HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, cons
   return CreatePrinterDc(pszDevice, pdm, true);
 }
 
+HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  auto device = DeviceOf(hdc);
+  if (!device || !device->Reset(lpdm)) return nullptr;
+  // The DC keeps its objects and modes; a fixed mapping mode follows the
+  // new resolution.
+  WithDc(hdc, 0, [](World&, Dc& dc) {
+    PrinterMapModeExtents(dc);
+    return 0;
+  });
+  return hdc;
+}
+
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   auto device = DeviceOf(hdc);
   if (!device) return SP_ERROR;

@@ -88,9 +88,15 @@ class PrinterDevice {
   // The application asked to stop: the abort procedure answered FALSE.
   bool AbortRequested();
 
+  // ResetDCW: RESETDCPRE (its device mode replaces the caller's), a new PDEV
+  // and surface, DrvResetPDEV from the old one, the old one disabled, then
+  // RESETDCPOST. The DC keeps its old device when a step fails. An
+  // information context becomes a printer DC.
+  bool Reset(const DEVMODEW* devmode);
+
   // The device's capabilities as the driver filled them.
-  const GDIINFO& Info() const { return gdiInfo_; }
-  const DEVINFO& DevInfo() const { return devInfo_; }
+  const GDIINFO& Info() const { return pdev_.gdiInfo; }
+  const DEVINFO& DevInfo() const { return pdev_.devInfo; }
   bool InformationOnly() const { return infoContext_; }
 
   // Drawing: a closed or open polyline (Béziers when `beziers`, 1 + 3n
@@ -103,15 +109,33 @@ class PrinterDevice {
 
  private:
   PrinterDevice() = default;
+  // One enabling of the driver for a device mode: the engine's device, the
+  // driver's PDEV and the surface it made, and what it reported.
+  struct EnabledPdev {
+    std::vector<BYTE> devmode;
+    HDEV hdev = nullptr;
+    DHPDEV dhpdev = nullptr;
+    HSURF hsurf = nullptr;
+    SURFOBJ* surface = nullptr;
+    FLONG hooks = 0;
+    GDIINFO gdiInfo{};
+    DEVINFO devInfo{};
+  };
+
   int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
-  bool Enable(const Text16& rendererFile, const std::vector<BYTE>& devmode);
+  // Loads the rendering driver and takes its function table.
+  bool LoadRenderer(const Text16& rendererFile);
+  // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface; on failure what was
+  // made is disabled again and the driver's last error kept.
+  bool EnablePdev(std::vector<BYTE> devmode, EnabledPdev* pdev);
+  void DisablePdev(EnabledPdev* pdev);
   void Disable();
   // The driver's function under an INDEX_Drv* number, or null.
   template <class F>
   F Fn(ULONG index) const {
     return index < functions_.size() ? FunctionAs<F>(functions_[index]) : nullptr;
   }
-  bool Hooked(FLONG hook) const { return (hooks_ & hook) != 0; }
+  bool Hooked(FLONG hook) const { return (pdev_.hooks & hook) != 0; }
   CLIPOBJ* MakeClip(const DrawStyle& style) const;
 
   std::recursive_mutex lock_;
@@ -122,18 +146,11 @@ class PrinterDevice {
   HMODULE ui_ = nullptr;
   using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
   DocumentEventFn documentEvent_ = nullptr;
-  std::vector<BYTE> devmode_;         // the one the driver was enabled with
   PDEVMODEW createdOut_ = nullptr;  // CREATEDCPRE's block, until CREATEDCPOST
   HMODULE renderer_ = nullptr;
   bool driverEnabled_ = false;
   std::vector<PFN> functions_;
-  HDEV hdev_ = nullptr;
-  DHPDEV dhpdev_ = nullptr;
-  HSURF hsurf_ = nullptr;
-  SURFOBJ* surface_ = nullptr;
-  FLONG hooks_ = 0;
-  GDIINFO gdiInfo_{};
-  DEVINFO devInfo_{};
+  EnabledPdev pdev_;  // the one the DC draws on
   DWORD jobId_ = 0;
   bool inDoc_ = false;
   bool inPage_ = false;

@@ -62,7 +62,7 @@ PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers
 }  // namespace
 
 CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
-  const RECTL whole{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  const RECTL whole{0, 0, pdev_.surface->sizlBitmap.cx, pdev_.surface->sizlBitmap.cy};
   if (!style.clipped) return testing::BuildTrivialClip(whole);
   std::vector<RECTL> rects;
   for (const RECTL& r : style.clip) {
@@ -77,7 +77,7 @@ CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
 BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed,
                                bool beziers, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -88,18 +88,18 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
   BOOL ok = TRUE;
   if (style.fill && closed && fill.size() >= 2) {
     PATHOBJ* path = FigurePath(fill, true, beziers);
-    BRUSHOBJ* brush = SolidBrush(surface_, style.fillColor);
+    BRUSHOBJ* brush = SolidBrush(pdev_.surface, style.fillColor);
     objects.paths.push_back(path);
     objects.brushes.push_back(brush);
     auto drvFill = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(INDEX_DrvFillPath) : nullptr;
-    BOOL done = drvFill != nullptr && drvFill(surface_, path, objects.clip, brush, &brushOrigin, style.mix,
+    BOOL done = drvFill != nullptr && drvFill(pdev_.surface, path, objects.clip, brush, &brushOrigin, style.mix,
                                               FP_ALTERNATEMODE);
-    if (!done) done = EngFillPath(surface_, path, objects.clip, brush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
+    if (!done) done = EngFillPath(pdev_.surface, path, objects.clip, brush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
     ok = ok && done;
   }
   if (style.pen && stroke.size() >= 2) {
     PATHOBJ* path = FigurePath(stroke, closed, beziers);
-    BRUSHOBJ* brush = SolidBrush(surface_, style.penColor);
+    BRUSHOBJ* brush = SolidBrush(pdev_.surface, style.penColor);
     objects.paths.push_back(path);
     objects.brushes.push_back(brush);
     LINEATTRS line{};
@@ -111,8 +111,8 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
     }
     auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
     BOOL done = drvStroke != nullptr &&
-                drvStroke(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
-    if (!done) done = EngStrokePath(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+                drvStroke(pdev_.surface, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+    if (!done) done = EngStrokePath(pdev_.surface, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
     ok = ok && done;
   }
   return ok;
@@ -120,14 +120,14 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
 
 BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   testing::FontSpec fontSpec;
   fontSpec.path = run.fontFile;
   fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
-  fontSpec.dpi = std::max<ULONG>(gdiInfo_.ulLogPixelsY, 1);
+  fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
   FONTOBJ* font = testing::BuildFont(fontSpec);
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -144,29 +144,29 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   objects.clip = MakeClip(style);
   BOOL ok = TRUE;
   if (objects.clip != nullptr) {
-    BRUSHOBJ* fore = SolidBrush(surface_, run.color);
+    BRUSHOBJ* fore = SolidBrush(pdev_.surface, run.color);
     objects.brushes.push_back(fore);
     BRUSHOBJ* opaque = nullptr;
     RECTL opaqueRect = run.bounds;
     if (run.opaque) {
-      opaque = SolidBrush(surface_, run.background);
+      opaque = SolidBrush(pdev_.surface, run.background);
       objects.brushes.push_back(opaque);
     }
     POINTL origin{0, 0};
     auto drvText = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(INDEX_DrvTextOut) : nullptr;
-    ok = drvText != nullptr && drvText(surface_, string, font, objects.clip, nullptr,
+    ok = drvText != nullptr && drvText(pdev_.surface, string, font, objects.clip, nullptr,
                                         run.opaque ? &opaqueRect : nullptr, fore, opaque, &origin, style.mix);
-    if (!ok && surface_->iType == STYPE_BITMAP && surface_->pvScan0 != nullptr) {
+    if (!ok && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
       // The engine draws the glyph bitmaps itself.
       RecordCall("EngTextOut glyphs=" + std::to_string(stringSpec.glyphs.size()));
-      const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, surface_->sizlBitmap.cx,
-                                                                       surface_->sizlBitmap.cy});
+      const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, pdev_.surface->sizlBitmap.cx,
+                                                                       pdev_.surface->sizlBitmap.cy});
       if (run.opaque) {
         for (const RECTL& piece : pieces) {
           const RECTL r{std::max(piece.left, opaqueRect.left), std::max(piece.top, opaqueRect.top),
                         std::min(piece.right, opaqueRect.right), std::min(piece.bottom, opaqueRect.bottom)};
           for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x) PutPixel(surface_, x, y, opaque->iSolidColor);
+            for (LONG x = r.left; x < r.right; ++x) PutPixel(pdev_.surface, x, y, opaque->iSolidColor);
         }
       }
       STROBJ_vEnumStart(string);
@@ -186,7 +186,7 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
               const LONG py = glyphs[g].ptl.y + bits->ptlOrigin.y + y;
               for (const RECTL& piece : pieces)
                 if (px >= piece.left && px < piece.right && py >= piece.top && py < piece.bottom)
-                  PutPixel(surface_, px, py, fore->iSolidColor);
+                  PutPixel(pdev_.surface, px, py, fore->iSolidColor);
             }
           }
         }
@@ -202,7 +202,7 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
 BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source,
                                 const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
@@ -229,11 +229,11 @@ BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const
   BOOL ok = FALSE;
   if (destWidth == srcWidth && destHeight == srcHeight) {
     auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-    ok = drvCopy != nullptr ? drvCopy(surface_, bits, objects.clip, xlate, &target, &sourcePoint)
-                            : EngCopyBits(surface_, bits, objects.clip, xlate, &target, &sourcePoint);
+    ok = drvCopy != nullptr ? drvCopy(pdev_.surface, bits, objects.clip, xlate, &target, &sourcePoint)
+                            : EngCopyBits(pdev_.surface, bits, objects.clip, xlate, &target, &sourcePoint);
   } else {
     auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
-    ok = drvStretch != nullptr && drvStretch(surface_, bits, nullptr, objects.clip, xlate, nullptr, nullptr,
+    ok = drvStretch != nullptr && drvStretch(pdev_.surface, bits, nullptr, objects.clip, xlate, nullptr, nullptr,
                                              &target, &from, nullptr, COLORONCOLOR);
     if (!ok) {
       // The engine stretches to the target size (nearest pixel) and copies that.
@@ -249,8 +249,8 @@ BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const
         }
         POINTL zero{0, 0};
         auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-        ok = drvCopy != nullptr ? drvCopy(surface_, out, objects.clip, xlate, &target, &zero)
-                                : EngCopyBits(surface_, out, objects.clip, xlate, &target, &zero);
+        ok = drvCopy != nullptr ? drvCopy(pdev_.surface, out, objects.clip, xlate, &target, &zero)
+                                : EngCopyBits(pdev_.surface, out, objects.clip, xlate, &target, &zero);
         EngUnlockSurface(out);
         EngDeleteSurface(reinterpret_cast<HSURF>(stretched));
       }

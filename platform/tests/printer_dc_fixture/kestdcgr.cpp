@@ -20,6 +20,7 @@ struct Pdev {
   HDEV hdev = nullptr;
   HSURF surface = nullptr;
   SIZEL size{0, 0};
+  LONG dpi = 0;
 };
 
 Pdev* PdevOf(SURFOBJ* pso) {
@@ -103,6 +104,7 @@ DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
   }
   auto* pdev = new Pdev;
   pdev->printer = hDriver;
+  pdev->dpi = dpi;
   // A Letter page with a quarter-inch unprintable margin, small enough for pixel checks at low resolutions.
   pdev->size = {dpi * 8, dpi * 21 / 2};
   GDIINFO gdi{};
@@ -128,6 +130,16 @@ DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
 VOID APIENTRY FixCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
   FixtureLog("gr DrvCompletePDEV");
   reinterpret_cast<Pdev*>(dhpdev)->hdev = hdev;
+}
+
+// The document carries over to the new device, as a driver moves its job state.
+BOOL APIENTRY FixResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  const auto* before = reinterpret_cast<Pdev*>(dhpdevOld);
+  const auto* after = reinterpret_cast<Pdev*>(dhpdevNew);
+  const bool fail = Fails(after->printer, INDEX_DrvResetPDEV);
+  FixtureLog("gr DrvResetPDEV dpi=" + std::to_string(before->dpi) + "->" + std::to_string(after->dpi) +
+             (fail ? " -> FALSE" : ""));
+  return fail ? FALSE : TRUE;
 }
 
 VOID APIENTRY FixDisablePDEV(DHPDEV dhpdev) {
@@ -290,7 +302,7 @@ DRVFN g_functions[] = {
     {INDEX_DrvEscape, Entry(FixEscape)},               {INDEX_DrvFillPath, Entry(FixFillPath)},
     {INDEX_DrvStrokePath, Entry(FixStrokePath)},       {INDEX_DrvTextOut, Entry(FixTextOut)},
     {INDEX_DrvCopyBits, Entry(FixCopyBits)},           {INDEX_DrvStretchBlt, Entry(FixStretchBlt)},
-    {INDEX_DrvBitBlt, Entry(FixBitBlt)},
+    {INDEX_DrvBitBlt, Entry(FixBitBlt)},               {INDEX_DrvResetPDEV, Entry(FixResetPDEV)},
 };
 
 }  // namespace
