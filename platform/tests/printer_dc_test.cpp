@@ -11,6 +11,8 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -589,6 +591,159 @@ TEST_F(PrinterDcTest, ResetDcRefusesBadCallsAndMakesAnInformationContextPrint) {
   ASSERT_GT(EndDoc(ic), 0);
   EXPECT_TRUE(DeleteDC(ic));
   EXPECT_EQ(pt::SpoolerJobs(kPrinter).size(), 2u);
+}
+
+// A memory DC holding a picture of one row: a 32-bit DIB section, or a
+// monochrome device bitmap when `mono` gives its bits.
+class MemoryPicture {
+ public:
+  explicit MemoryPicture(const std::vector<DWORD>& pixels) : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(pixels.size()), -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  MemoryPicture(int width, BYTE mono) : dc_(CreateCompatibleDC(nullptr)) {
+    const WORD row[1] = {mono};
+    bitmap_ = CreateBitmap(width, 1, 1, 1, row);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~MemoryPicture() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(PrinterDcTest, BlitsFromMemoryDcsReachTheDriverWithTheirOperation) {
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  MemoryPicture picture(std::vector<DWORD>{0x00FF0000, 0x0000FF00});
+  MemoryPicture mono(2, 0x40);  // a 0 bit, then a 1 bit
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  SetTextColor(dc, RGB(0, 0, 255));
+  SetBkColor(dc, RGB(0, 255, 0));
+  const HDC src = picture.dc();
+  struct Case {
+    const char* name;
+    std::function<BOOL()> call;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"BitBlt SRCCOPY", [&] { return BitBlt(dc, 5, 6, 2, 1, src, 0, 0, SRCCOPY); },
+       "gr DrvCopyBits (5,6)-(7,7) first=0xFF0000 clip=trivial"},
+      {"BitBlt SRCINVERT", [&] { return BitBlt(dc, 5, 6, 2, 1, src, 0, 0, SRCINVERT); },
+       "gr DrvBitBlt (5,6)-(7,7) rop4=0x6666 from (0,0) xlate clip=trivial"},
+      {"BitBlt MERGECOPY", [&] { return BitBlt(dc, 5, 6, 1, 1, src, 1, 0, MERGECOPY); },
+       "gr DrvBitBlt (5,6)-(6,7) rop4=0xC0C0 from (0,0) brush=0xFF0000 xlate clip=trivial"},
+      {"mirrored StretchBlt SRCCOPY", [&] { return StretchBlt(dc, 9, 6, -4, 2, src, 0, 0, 2, 1, SRCCOPY); },
+       "gr DrvStretchBlt (5,6)-(9,8) from (2,1) clip=trivial"},
+      {"StretchBlt SRCAND", [&] { return StretchBlt(dc, 5, 6, 4, 2, src, 0, 0, 2, 1, SRCAND); },
+       "gr DrvStretchBltROP (5,6)-(9,8) from (2,1) rop4=0x8888 clip=trivial"},
+      {"PatBlt PATCOPY", [&] { return PatBlt(dc, 1, 2, 3, 4, PATCOPY); },
+       "gr DrvBitBlt (1,2)-(4,6) rop4=0xF0F0 brush=0xFF0000 clip=trivial"},
+      {"PatBlt DSTINVERT", [&] { return PatBlt(dc, 1, 2, 3, 4, DSTINVERT); },
+       "gr DrvBitBlt (1,2)-(4,6) rop4=0x5555 clip=trivial"},
+      {"StretchDIBits SRCINVERT",
+       [&] {
+         BITMAPINFO bmi{};
+         bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+         const DWORD pixels[2] = {0x00112233, 0x00445566};
+         return StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, pixels, &bmi, DIB_RGB_COLORS, SRCINVERT) == 1;
+       },
+       "gr DrvBitBlt (5,6)-(7,7) rop4=0x6666 from (0,0) xlate clip=trivial"},
+      // A monochrome bitmap's 0 bits print in the DC's text colour.
+      {"monochrome BitBlt", [&] { return BitBlt(dc, 5, 6, 2, 1, mono.dc(), 0, 0, SRCCOPY); },
+       "gr DrvCopyBits (5,6)-(7,7) first=0x0000FF clip=trivial"},
+  };
+  for (const Case& c : cases) {
+    Log();
+    EXPECT_TRUE(c.call()) << c.name;
+    EXPECT_EQ(Log(), std::vector<std::string>{c.expected}) << c.name;
+  }
+  // A source that is no DC with pixels, one outside its bitmap, a PatBlt that reads a source.
+  struct Bad {
+    const char* name;
+    std::function<BOOL()> call;
+    DWORD error;
+  };
+  const Bad bad[] = {
+      {"no source", [&] { return BitBlt(dc, 0, 0, 2, 1, nullptr, 0, 0, SRCCOPY); }, ERROR_INVALID_HANDLE},
+      {"printer source", [&] { return BitBlt(dc, 0, 0, 2, 1, dc, 0, 0, SRCCOPY); }, ERROR_INVALID_HANDLE},
+      {"outside the bitmap", [&] { return BitBlt(dc, 0, 0, 3, 1, src, 0, 0, SRCCOPY); }, ERROR_INVALID_PARAMETER},
+      {"PatBlt SRCCOPY", [&] { return PatBlt(dc, 0, 0, 3, 1, SRCCOPY); }, ERROR_INVALID_PARAMETER},
+  };
+  Log();
+  for (const Bad& b : bad) {
+    SetLastError(0);
+    EXPECT_FALSE(b.call()) << b.name;
+    EXPECT_EQ(GetLastError(), b.error) << b.name;
+  }
+  EXPECT_TRUE(Log().empty());
+  SelectObject(dc, oldBrush);
+  DeleteObject(red);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, TheEngineBlitsWhatTheDriverDoesNotHookOrRefuses) {
+  struct Case {
+    const char* name;
+    DWORD hooks;
+    DWORD fail;
+    std::vector<std::string> driver;
+  };
+  const Case cases[] = {
+      {"not hooked", HOOK_COPYBITS, 0xFFFF, {}},
+      {"refused",
+       HOOK_COPYBITS | HOOK_BITBLT,
+       INDEX_DrvBitBlt,
+       {"gr DrvBitBlt (10,5)-(12,6) rop4=0x6666 from (0,0) xlate clip=trivial -> FALSE",
+        "gr DrvBitBlt (20,5)-(22,6) rop4=0xF0F0 brush=0xFF0000 clip=trivial -> FALSE",
+        "gr DrvBitBlt (30,5)-(34,6) rop4=0x8888 from (0,0) xlate clip=trivial -> FALSE"}},
+  };
+  for (const Case& c : cases) {
+    Configure({Dword(u"Hooks", c.hooks), Dword(u"Fail", c.fail), Dword(u"DumpInk", 1)});
+    HDC dc = Create(100);
+    ASSERT_NE(dc, nullptr) << c.name;
+    ASSERT_GT(Start(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    MemoryPicture picture(std::vector<DWORD>{0x00FF0000, 0x0000FF00});
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    Log();
+    pt::TakeEngineCalls();
+    // Over white paper: the inverse of each colour, the brush, and the picture stretched twice as wide.
+    EXPECT_TRUE(BitBlt(dc, 10, 5, 2, 1, picture.dc(), 0, 0, SRCINVERT)) << c.name;
+    EXPECT_TRUE(PatBlt(dc, 20, 5, 2, 1, PATCOPY)) << c.name;
+    EXPECT_TRUE(StretchBlt(dc, 30, 5, 4, 1, picture.dc(), 0, 0, 2, 1, SRCAND)) << c.name;
+    EXPECT_EQ(Log(), c.driver) << c.name;
+    std::size_t engineBlits = 0;
+    for (const std::string& call : pt::TakeEngineCalls()) engineBlits += call.rfind("EngBitBlt", 0) == 0;
+    EXPECT_EQ(engineBlits, 3u) << c.name;
+    SelectObject(dc, oldBrush);
+    DeleteObject(red);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_TRUE(DeleteDC(dc));
+    const std::vector<BYTE> bytes = pt::SpoolerJobs(kPrinter).at(0).Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "ink (10,5)=0x00FFFF\nink (11,5)=0xFF00FF\nink (20,5)=0xFF0000\nink (21,5)=0xFF0000\n"
+              "ink (30,5)=0xFF0000\nink (31,5)=0xFF0000\nink (32,5)=0x00FF00\nink (33,5)=0x00FF00\npage\n")
+        << c.name;
+  }
 }
 
 BOOL CALLBACK StopPrinting(HDC, int) {

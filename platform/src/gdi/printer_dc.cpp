@@ -17,6 +17,7 @@
 #include "../gdi_engine/printer_device.h"
 #include "dib_format.h"
 #include "font_catalogue.h"
+#include "raster_ops.h"
 
 namespace platform::gdi {
 namespace {
@@ -175,6 +176,26 @@ BOOL GetExtent(HDC hdc, SIZE DcState::*extent, LPSIZE out) {
     *out = dc.state.*extent;
     return TRUE;
   });
+}
+
+// The pixels of a rectangle of a surface as a picture, 0x00RRGGBB, mirrored
+// on request; `mono` gives the colours of 0 and 1 bits of a monochrome
+// device bitmap.
+engine::Picture PictureOf(const Surface& surface, const RECT& box, bool flipX, bool flipY, const COLORREF* mono) {
+  engine::Picture picture;
+  picture.width = box.right - box.left;
+  picture.height = box.bottom - box.top;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (LONG y = 0; y < picture.height; ++y) {
+    for (LONG x = 0; x < picture.width; ++x) {
+      const int px = box.left + (flipX ? picture.width - 1 - x : x);
+      const int py = box.top + (flipY ? picture.height - 1 - y : y);
+      const COLORREF c = mono != nullptr ? mono[surface.Raw(px, py) != 0 ? 1 : 0] : surface.Pixel(px, py);
+      picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
+          (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  return picture;
 }
 
 // A polygon (closed) or polyline of logical points.
@@ -365,10 +386,6 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
     return image != nullptr;
   });
   if (!read) return 0;
-  if (rop != SRCCOPY) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return 0;
-  }
   // The source rectangle in rows from the top, mirrored where a size is negative.
   const bool flipX = (srcWidth < 0) != (destWidth < 0), flipY = (srcHeight < 0) != (destHeight < 0);
   const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
@@ -379,19 +396,49 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  engine::Picture picture;
-  picture.width = sw;
-  picture.height = sh;
-  picture.pixels.resize(static_cast<std::size_t>(sw) * sh);
-  for (int y = 0; y < sh; ++y) {
-    for (int x = 0; x < sw; ++x) {
-      const COLORREF c = image->Pixel(sx + (flipX ? sw - 1 - x : x), top + (flipY ? sh - 1 - y : y));
-      picture.pixels[static_cast<std::size_t>(y) * sw + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-    }
-  }
+  const engine::Picture picture = PictureOf(*image, RECT{sx, top, sx + sw, top + sh}, flipX, flipY, nullptr);
   const RECTL dest = MapRect(call.state, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight});
-  if (!call.device->DrawPicture(picture, dest, RECTL{0, 0, sw, sh}, call.style)) return 0;
+  if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, sw, sh}, static_cast<BYTE>(rop >> 16), call.style))
+    return 0;
   return sh;
+}
+
+BOOL PrinterBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
+  const BYTE code = static_cast<BYTE>(rop >> 16);
+  Call call;
+  engine::Picture picture;
+  RECTL dest{};
+  const bool read = Take(hdcDest, &call, [&](World& w, Dc& dst) {
+    const POINTL a = Map(dst.state, xDest, yDest), b = Map(dst.state, xDest + wDest, yDest + hDest);
+    dest = RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (!RopUsesSource(code)) return true;
+    // The source is a DC with pixels: a memory DC's bitmap or a window.
+    Dc* src = FindDc(w, hdcSrc);
+    Surface* surface = src != nullptr ? TargetOf(w, *src) : nullptr;
+    if (surface == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    const POINT c = ToDevice(*src, xSrc, ySrc), d = ToDevice(*src, xSrc + wSrc, ySrc + hSrc);
+    const RECT box{std::min(c.x, d.x), std::min(c.y, d.y), std::max(c.x, d.x), std::max(c.y, d.y)};
+    // The source rectangle lies inside the bitmap.
+    if (box.left < 0 || box.top < 0 || box.right > surface->width() || box.bottom > surface->height()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    // A monochrome bitmap prints its 0 bits in the text colour and its 1
+    // bits in the background colour of the printer DC.
+    const COLORREF mono[2] = {ResolveColor(w, dst, dst.state.textColor), ResolveColor(w, dst, dst.state.bkColor)};
+    // The picture is mirrored when one side runs the other way.
+    picture = PictureOf(*surface, box, (b.x < a.x) != (d.x < c.x), (b.y < a.y) != (d.y < c.y),
+                        surface->monochrome() && !surface->dib ? mono : nullptr);
+    return true;
+  });
+  if (!read) return FALSE;
+  if (!RopUsesSource(code)) return call.device->DrawPicture(nullptr, dest, RECTL{}, code, call.style);
+  if (picture.width == 0 || picture.height == 0) return TRUE;
+  return call.device->DrawPicture(&picture, dest, RECTL{0, 0, picture.width, picture.height}, code, call.style);
 }
 
 int PrinterStartPage(HDC hdc) {

@@ -141,6 +141,11 @@ struct Blit {
   POINTL* brushOrigin;
   ROP4 rop4;
 };
+// Whether a three-operand raster operation reads the source, the pattern
+// or the destination.
+bool RopUsesSource(BYTE rop3);
+bool RopUsesPattern(BYTE rop3);
+bool RopUsesDestination(BYTE rop3);
 BOOL BlitToBitmap(SURFOBJ* target, const RECTL& rect, const Blit& blit);
 BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& blit);
 

@@ -105,7 +105,11 @@ class PrinterDevice {
   BOOL DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed, bool beziers,
                   const DrawStyle& style);
   BOOL DrawText(const TextRun& run, const DrawStyle& style);
-  BOOL DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source, const DrawStyle& style);
+  // A raster operation (the index byte of a ROP3 code) onto `dest` with the
+  // picture's `source` rectangle (stretched to fit) and the fill colour as
+  // its pattern; `picture` may be null when the operation reads no source.
+  BOOL DrawPicture(const Picture* picture, const RECTL& dest, const RECTL& source, BYTE rop3,
+                   const DrawStyle& style);
 
  private:
   PrinterDevice() = default;

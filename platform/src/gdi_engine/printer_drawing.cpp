@@ -199,66 +199,104 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   return ok;
 }
 
-BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source,
+BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const RECTL& source, BYTE rop3,
                                 const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
+  const bool usesSource = RopUsesSource(rop3), usesPattern = RopUsesPattern(rop3);
+  if (usesSource && picture == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   const LONG destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
   const LONG srcWidth = source.right - source.left, srcHeight = source.bottom - source.top;
-  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return TRUE;
+  if (destWidth <= 0 || destHeight <= 0 || (usesSource && (srcWidth <= 0 || srcHeight <= 0))) return TRUE;
+  // A hollow brush paints nothing where the pattern is needed.
+  if (usesPattern && !style.fill) return TRUE;
   CallObjects objects;
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;
-  // The picture as an engine bitmap, 32 bits per pixel, top row first.
-  const auto MakeBitmap = [](LONG width, LONG height) {
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
-    return bitmap;
+  BRUSHOBJ* brush = nullptr;
+  if (usesPattern) {
+    brush = SolidBrush(pdev_.surface, style.fillColor);
+    objects.brushes.push_back(brush);
+  }
+  // Pictures become engine bitmaps, 32 bits per pixel, top row first.
+  struct Bitmap {
+    HBITMAP handle = nullptr;
+    SURFOBJ* so = nullptr;
+    ~Bitmap() {
+      if (so != nullptr) EngUnlockSurface(so);
+      if (handle != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(handle));
+    }
+    bool Make(LONG width, LONG height) {
+      handle = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+      if (handle != nullptr) so = EngLockSurface(reinterpret_cast<HSURF>(handle));
+      return so != nullptr;
+    }
   };
-  HBITMAP bitmap = MakeBitmap(picture.width, picture.height);
-  if (bitmap == nullptr) return FALSE;
-  SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-  for (LONG y = 0; y < picture.height; ++y)
-    for (LONG x = 0; x < picture.width; ++x)
-      PutPixel(bits, x, y, picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+  Bitmap bits, stretched;
+  if (usesSource) {
+    if (!bits.Make(picture->width, picture->height)) return FALSE;
+    for (LONG y = 0; y < picture->height; ++y)
+      for (LONG x = 0; x < picture->width; ++x)
+        PutPixel(bits.so, x, y, picture->pixels[static_cast<std::size_t>(y) * picture->width + x]);
+  }
   XLATEOBJ* xlate = testing::BuildTrivialXlate();
-  RECTL target = dest, from = source;
-  POINTL sourcePoint{source.left, source.top};
+  const ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
+  POINTL brushOrigin{0, 0};
+  // One size: DrvCopyBits copies, DrvBitBlt does every other operation; the
+  // engine does what the driver does not hook or refuses.
+  const auto sameSize = [&](SURFOBJ* from, POINTL at) -> BOOL {
+    RECTL target = dest;
+    if (rop3 == 0xCC) {
+      auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
+      return drvCopy != nullptr ? drvCopy(pdev_.surface, from, objects.clip, xlate, &target, &at)
+                                : EngCopyBits(pdev_.surface, from, objects.clip, xlate, &target, &at);
+    }
+    POINTL* sourcePoint = from != nullptr ? &at : nullptr;
+    XLATEOBJ* translate = from != nullptr ? xlate : nullptr;
+    auto drvBlt = Hooked(HOOK_BITBLT) ? Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt) : nullptr;
+    if (drvBlt != nullptr && drvBlt(pdev_.surface, from, nullptr, objects.clip, translate, &target, sourcePoint,
+                                    nullptr, brush, &brushOrigin, rop4))
+      return TRUE;
+    return EngBitBlt(pdev_.surface, from, nullptr, objects.clip, translate, &target, sourcePoint, nullptr, brush,
+                     &brushOrigin, rop4);
+  };
   BOOL ok = FALSE;
-  if (destWidth == srcWidth && destHeight == srcHeight) {
-    auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-    ok = drvCopy != nullptr ? drvCopy(pdev_.surface, bits, objects.clip, xlate, &target, &sourcePoint)
-                            : EngCopyBits(pdev_.surface, bits, objects.clip, xlate, &target, &sourcePoint);
+  if (!usesSource) {
+    ok = sameSize(nullptr, POINTL{0, 0});
+  } else if (destWidth == srcWidth && destHeight == srcHeight) {
+    ok = sameSize(bits.so, POINTL{source.left, source.top});
   } else {
-    auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
-    ok = drvStretch != nullptr && drvStretch(pdev_.surface, bits, nullptr, objects.clip, xlate, nullptr, nullptr,
-                                             &target, &from, nullptr, COLORONCOLOR);
-    if (!ok) {
-      // The engine stretches to the target size (nearest pixel) and copies that.
-      HBITMAP stretched = MakeBitmap(destWidth, destHeight);
-      if (stretched != nullptr) {
-        SURFOBJ* out = EngLockSurface(reinterpret_cast<HSURF>(stretched));
-        for (LONG y = 0; y < destHeight; ++y) {
-          const LONG sy = source.top + y * srcHeight / destHeight;
-          for (LONG x = 0; x < destWidth; ++x) {
-            const LONG sx = source.left + x * srcWidth / destWidth;
-            PutPixel(out, x, y, picture.pixels[static_cast<std::size_t>(sy) * picture.width + sx]);
-          }
+    RECTL target = dest, from = source;
+    if (rop3 == 0xCC) {
+      auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
+      ok = drvStretch != nullptr && drvStretch(pdev_.surface, bits.so, nullptr, objects.clip, xlate, nullptr,
+                                               nullptr, &target, &from, nullptr, COLORONCOLOR);
+    } else {
+      auto drvStretchRop =
+          Hooked(HOOK_STRETCHBLTROP) ? Fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP) : nullptr;
+      ok = drvStretchRop != nullptr && drvStretchRop(pdev_.surface, bits.so, nullptr, objects.clip, xlate, nullptr,
+                                                     nullptr, &target, &from, nullptr, COLORONCOLOR, brush, rop4);
+    }
+    if (!ok && stretched.Make(destWidth, destHeight)) {
+      // The engine stretches to the target size (nearest pixel), then
+      // treats the result as a picture of that size.
+      for (LONG y = 0; y < destHeight; ++y) {
+        const LONG sy = source.top + y * srcHeight / destHeight;
+        for (LONG x = 0; x < destWidth; ++x) {
+          const LONG sx = source.left + x * srcWidth / destWidth;
+          PutPixel(stretched.so, x, y, picture->pixels[static_cast<std::size_t>(sy) * picture->width + sx]);
         }
-        POINTL zero{0, 0};
-        auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-        ok = drvCopy != nullptr ? drvCopy(pdev_.surface, out, objects.clip, xlate, &target, &zero)
-                                : EngCopyBits(pdev_.surface, out, objects.clip, xlate, &target, &zero);
-        EngUnlockSurface(out);
-        EngDeleteSurface(reinterpret_cast<HSURF>(stretched));
       }
+      ok = sameSize(stretched.so, POINTL{0, 0});
     }
   }
   testing::DeleteXlate(xlate);
-  EngUnlockSurface(bits);
-  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
   return ok;
 }
 

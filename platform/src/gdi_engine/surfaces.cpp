@@ -124,16 +124,6 @@ ULONG ApplyRop3(BYTE rop3, ULONG p, ULONG s, ULONG d) {
   return result;
 }
 
-bool RopUsesSource(BYTE rop3) {
-  return ((rop3 >> 2) ^ rop3) & 0x33;
-}
-bool RopUsesPattern(BYTE rop3) {
-  return ((rop3 >> 4) ^ rop3) & 0x0F;
-}
-bool RopUsesDestination(BYTE rop3) {
-  return ((rop3 >> 1) ^ rop3) & 0x55;
-}
-
 RECTL Intersect(const RECTL& a, const RECTL& b) {
   return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                std::min(a.bottom, b.bottom)};
@@ -171,6 +161,16 @@ ULONG FormatMask(ULONG format) {
 }
 
 }  // namespace
+
+bool RopUsesSource(BYTE rop3) {
+  return ((rop3 >> 2) ^ rop3) & 0x33;
+}
+bool RopUsesPattern(BYTE rop3) {
+  return ((rop3 >> 4) ^ rop3) & 0x0F;
+}
+bool RopUsesDestination(BYTE rop3) {
+  return ((rop3 >> 1) ^ rop3) & 0x55;
+}
 
 // Paints a rectangle of a bitmap with a four-operand raster operation: the
 // low byte of rop4 where the mask has a 1 (or everywhere without a mask), the

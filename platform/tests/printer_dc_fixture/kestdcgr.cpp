@@ -156,7 +156,7 @@ HSURF APIENTRY FixEnableSurface(DHPDEV dhpdev) {
   }
   const FLONG hooks = Setting(pdev->printer, TEXT("Hooks"),
                               HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                                  HOOK_COPYBITS);
+                                  HOOK_COPYBITS | HOOK_STRETCHBLTROP);
   HBITMAP bitmap = EngCreateBitmap(pdev->size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
   if (bitmap == nullptr) return nullptr;
   pdev->surface = reinterpret_cast<HSURF>(bitmap);
@@ -281,11 +281,33 @@ BOOL APIENTRY FixStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, 
                     Clip(pco));
 }
 
+std::string Rop4(ROP4 rop4) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", rop4 & 0xFFFF);
+  return text;
+}
+
+// Blits are drawn by the engine on the fixture's bitmap surface once logged,
+// so a page's pixels show what the driver was asked to do.
 BOOL APIENTRY FixBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                         ROP4 rop4) {
-  FixtureLog("gr DrvBitBlt rop4=" + std::to_string(rop4));
+  std::string line = "gr DrvBitBlt " + Point(prclTrg->left, prclTrg->top) + "-" +
+                     Point(prclTrg->right, prclTrg->bottom) + " rop4=" + Rop4(rop4);
+  if (psoSrc != nullptr) line += " from " + Point(pptlSrc->x, pptlSrc->y);
+  if (pbo != nullptr) line += " brush=" + Color(pbo);
+  if (!Answer(psoTrg, INDEX_DrvBitBlt, line + (pxlo != nullptr ? " xlate" : "") + Clip(pco))) return FALSE;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+}
+
+BOOL APIENTRY FixStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*,
+                               POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG, BRUSHOBJ* pbo,
+                               DWORD rop4) {
+  return Answer(psoDest, INDEX_DrvStretchBltROP,
+                "gr DrvStretchBltROP " + Point(prclDest->left, prclDest->top) + "-" +
+                    Point(prclDest->right, prclDest->bottom) + " from " +
+                    Point(prclSrc->right - prclSrc->left, prclSrc->bottom - prclSrc->top) + " rop4=" + Rop4(rop4) +
+                    (pbo != nullptr ? " brush=" + Color(pbo) : "") + Clip(pco));
 }
 
 template <class F>
@@ -303,6 +325,7 @@ DRVFN g_functions[] = {
     {INDEX_DrvStrokePath, Entry(FixStrokePath)},       {INDEX_DrvTextOut, Entry(FixTextOut)},
     {INDEX_DrvCopyBits, Entry(FixCopyBits)},           {INDEX_DrvStretchBlt, Entry(FixStretchBlt)},
     {INDEX_DrvBitBlt, Entry(FixBitBlt)},               {INDEX_DrvResetPDEV, Entry(FixResetPDEV)},
+    {INDEX_DrvStretchBltROP, Entry(FixStretchBltROP)},
 };
 
 }  // namespace
