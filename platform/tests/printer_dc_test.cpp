@@ -746,6 +746,108 @@ TEST_F(PrinterDcTest, TheEngineBlitsWhatTheDriverDoesNotHookOrRefuses) {
   }
 }
 
+TEST_F(PrinterDcTest, OutlinedShapesAndPatternBrushesReachTheDriverAsItHooksThem) {
+  // A driver that takes strokes and fills in one call gets both at once; one
+  // that refuses it gets the fill and the stroke apart.
+  const DWORD hooks = HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_COPYBITS |
+                      HOOK_STROKEANDFILLPATH;
+  const std::string outline = " (10,20) (109,20) (109,69) (10,69) close";
+  struct Case {
+    const char* name;
+    DWORD fail;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"hooked", 0xFFFF, {"gr DrvStrokeAndFillPath" + outline + " stroke=0x000000 fill=0xFFFFFF cosmetic clip=trivial"}},
+      {"refused",
+       INDEX_DrvStrokeAndFillPath,
+       {"gr DrvStrokeAndFillPath" + outline + " stroke=0x000000 fill=0xFFFFFF cosmetic clip=trivial -> FALSE",
+        "gr DrvFillPath (10,20) (110,20) (110,70) (10,70) close color=0xFFFFFF clip=trivial",
+        "gr DrvStrokePath" + outline + " color=0x000000 cosmetic clip=trivial"}},
+  };
+  for (const Case& c : cases) {
+    Configure({Dword(u"Hooks", hooks), Dword(u"Fail", c.fail)});
+    HDC dc = Create(300);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_GT(Start(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    Log();
+    ASSERT_TRUE(Rectangle(dc, 10, 20, 110, 70)) << c.name;
+    EXPECT_EQ(Log(), c.expected) << c.name;
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+  }
+
+  // Hatched and pattern brushes are realized by the driver when it asks for them.
+  Configure({});
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SetBkColor(dc, RGB(0, 0, 255));
+  const WORD rows[2] = {0x4000, 0x8000};  // 0 1 / 1 0: text colour, then background colour
+  HBITMAP pattern = CreateBitmap(2, 2, 1, 1, rows);
+  struct Brush {
+    const char* name;
+    HBRUSH brush;
+    std::vector<std::string> expected;
+  };
+  const Brush brushes[] = {
+      {"hatch", CreateHatchBrush(HS_CROSS, RGB(255, 0, 0)),
+       // The cross's corner pixel is the DC's background colour.
+       {"gr DrvRealizeBrush hatch=" + std::to_string(HS_CROSS) + " 8x8 first=0x0000FF",
+        "gr DrvFillPath (0,0) (4,0) (4,4) (0,4) close color=pattern(0x0000FF) clip=trivial"}},
+      {"pattern", CreatePatternBrush(pattern),
+       {"gr DrvRealizeBrush hatch=6 2x2 first=0x000000",
+        "gr DrvFillPath (0,0) (4,0) (4,4) (0,4) close color=pattern(0x000000) clip=trivial"}},
+  };
+  for (const Brush& b : brushes) {
+    HGDIOBJ old = SelectObject(dc, b.brush);
+    Log();
+    ASSERT_TRUE(Rectangle(dc, 0, 0, 4, 4)) << b.name;
+    EXPECT_EQ(Log(), b.expected) << b.name;
+    SelectObject(dc, old);
+    DeleteObject(b.brush);
+  }
+  DeleteObject(pattern);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, TheEnginePaintsPatternBrushesWhereTheDriverDoesNot) {
+  Configure({Dword(u"Hooks", HOOK_COPYBITS), Dword(u"DumpInk", 1)});
+  HDC dc = Create(100);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // A pattern of two pixels, red and green, tiled from the brush origin.
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP pattern = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  static_cast<DWORD*>(bits)[0] = 0x00FF0000;
+  static_cast<DWORD*>(bits)[1] = 0x0000FF00;
+  HBRUSH brush = CreatePatternBrush(pattern);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(PatBlt(dc, 10, 5, 3, 1, PATCOPY));
+  ASSERT_TRUE(Rectangle(dc, 20, 7, 23, 8));
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+  DeleteObject(pattern);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  const std::vector<BYTE> bytes = pt::SpoolerJobs(kPrinter).at(0).Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "ink (10,5)=0xFF0000\nink (11,5)=0x00FF00\nink (12,5)=0xFF0000\n"
+            "ink (20,7)=0xFF0000\nink (21,7)=0x00FF00\nink (22,7)=0xFF0000\npage\n");
+}
+
 BOOL CALLBACK StopPrinting(HDC, int) {
   return FALSE;
 }

@@ -69,6 +69,25 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
   if (const GdiObject* brush = FindObjectOf(w, s.brush, Kind::Brush); brush != nullptr) {
     style.fill = brush->brush.lbStyle != BS_NULL;
     style.fillColor = ResolveColor(w, *dc, brush->brush.lbColor);
+    if (style.fill && brush->brush.lbStyle != BS_SOLID) {
+      // Hatches and patterns as one tile in colours, as a 32-bit bitmap
+      // would show them (a monochrome pattern in the DC's text and
+      // background colours, a hatch over the background colour).
+      Surface probe(1, 1, 32, true);
+      const BrushPixels pixels(w, *dc, probe, s.brush);
+      auto tile = std::make_shared<engine::Picture>();
+      tile->width = pixels.width();
+      tile->height = pixels.height();
+      for (int y = 0; y < tile->height; ++y) {
+        for (int x = 0; x < tile->width; ++x) {
+          const COLORREF c = probe.ColorOf(pixels.TileAt(x, y));
+          tile->pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        }
+      }
+      if (tile->width > 0 && tile->height > 0) style.fillTile = tile;
+      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, 5));
+      style.brushOrigin = POINTL{s.brushOrigin.x, s.brushOrigin.y};
+    }
   }
   style.mix = static_cast<MIX>(s.rop2 | (s.rop2 << 8));
   style.clipped = s.clipped;

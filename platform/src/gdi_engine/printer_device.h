@@ -25,6 +25,13 @@ namespace platform::engine {
 
 using Text16 = std::basic_string<WCHAR>;
 
+// A picture in device terms: a DIB converted to 32-bit rows, top row first.
+struct Picture {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
+};
+
 // What a drawing call draws with, in device terms.
 struct DrawStyle {
   bool pen = true;  // false for PS_NULL
@@ -32,6 +39,12 @@ struct DrawStyle {
   LONG penWidth = 0;  // device pixels; 0 is a cosmetic one-pixel line
   bool fill = true;   // false for a hollow brush
   COLORREF fillColor = RGB(255, 255, 255);
+  // A hatched or pattern brush: one tile of it, its hatch style (6, the
+  // first number that is no hatch, for a pattern) and the brush origin in
+  // device pixels.
+  std::shared_ptr<const Picture> fillTile;
+  ULONG hatch = 6;
+  POINTL brushOrigin{0, 0};
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
   bool clipped = false;
   std::vector<RECTL> clip;  // device rectangles when clipped
@@ -50,17 +63,13 @@ struct TextRun {
   RECTL bounds{};
 };
 
-// A picture in device terms: a DIB converted to 32-bit rows, top row first.
-struct Picture {
-  LONG width = 0;
-  LONG height = 0;
-  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
-};
-
 // A copy of a device mode, public and private part, after checking that its
 // sizes are ones a device mode can have and that every byte they claim can be
 // read; empty with ERROR_INVALID_PARAMETER otherwise.
 std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode);
+
+// The engine objects one drawing call makes and frees.
+struct CallObjects;
 
 class PrinterDevice {
  public:
@@ -141,6 +150,9 @@ class PrinterDevice {
   }
   bool Hooked(FLONG hook) const { return (pdev_.hooks & hook) != 0; }
   CLIPOBJ* MakeClip(const DrawStyle& style) const;
+  // The BRUSHOBJ of the style's fill: a solid colour, or a pattern the
+  // driver realizes through DrvRealizeBrush when it asks for it.
+  BRUSHOBJ* FillBrush(const DrawStyle& style, CallObjects* objects) const;
 
   std::recursive_mutex lock_;
   Text16 printerName_;

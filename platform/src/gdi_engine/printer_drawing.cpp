@@ -40,17 +40,6 @@ BRUSHOBJ* SolidBrush(SURFOBJ* so, COLORREF color) {
   return testing::BuildBrush(spec);
 }
 
-// Owns the engine objects of one drawing call.
-struct CallObjects {
-  std::vector<PATHOBJ*> paths;
-  std::vector<BRUSHOBJ*> brushes;
-  CLIPOBJ* clip = nullptr;
-  ~CallObjects() {
-    for (PATHOBJ* p : paths) EngDeletePath(p);
-    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
-    if (clip != nullptr) EngDeleteClip(clip);
-  }
-};
 
 PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers) {
   Path::Batch batch;
@@ -60,6 +49,48 @@ PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers
 }
 
 }  // namespace
+
+// Owns the engine objects of one drawing call; brushes go before the
+// pattern bitmaps they lock.
+struct CallObjects {
+  std::vector<PATHOBJ*> paths;
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<HSURF> bitmaps;
+  CLIPOBJ* clip = nullptr;
+  ~CallObjects() {
+    for (PATHOBJ* p : paths) EngDeletePath(p);
+    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
+    for (HSURF h : bitmaps) EngDeleteSurface(h);
+    if (clip != nullptr) EngDeleteClip(clip);
+  }
+};
+
+BRUSHOBJ* PrinterDevice::FillBrush(const DrawStyle& style, CallObjects* objects) const {
+  BRUSHOBJ* brush = nullptr;
+  if (style.fillTile == nullptr) {
+    brush = SolidBrush(pdev_.surface, style.fillColor);
+  } else {
+    const Picture& tile = *style.fillTile;
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{tile.width, tile.height}, tile.width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+    if (bitmap == nullptr) return nullptr;
+    objects->bitmaps.push_back(reinterpret_cast<HSURF>(bitmap));
+    SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    for (LONG y = 0; y < tile.height; ++y)
+      for (LONG x = 0; x < tile.width; ++x)
+        PutPixel(bits, x, y, tile.pixels[static_cast<std::size_t>(y) * tile.width + x]);
+    EngUnlockSurface(bits);
+    BrushSpec spec;
+    spec.solidColor = 0xFFFFFFFF;
+    spec.rgb = 0xFFFFFFFF;
+    spec.hatch = style.hatch;
+    spec.pattern = bitmap;
+    spec.target = pdev_.surface;
+    spec.realize = Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush);
+    brush = testing::BuildBrush(spec);
+  }
+  if (brush != nullptr) objects->brushes.push_back(brush);
+  return brush;
+}
 
 CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
   const RECTL whole{0, 0, pdev_.surface->sizlBitmap.cx, pdev_.surface->sizlBitmap.cy};
@@ -84,35 +115,54 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
   CallObjects objects;
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;  // clipped away entirely
-  POINTL brushOrigin{0, 0};
+  POINTL brushOrigin = style.brushOrigin;
+  const bool filled = style.fill && closed && fill.size() >= 2;
+  const bool stroked = style.pen && stroke.size() >= 2;
+  BRUSHOBJ* fillBrush = filled ? FillBrush(style, &objects) : nullptr;
+  BRUSHOBJ* penBrush = stroked ? SolidBrush(pdev_.surface, style.penColor) : nullptr;
+  if ((filled && fillBrush == nullptr) || (stroked && penBrush == nullptr)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  if (penBrush != nullptr) objects.brushes.push_back(penBrush);
+  LINEATTRS line{};
+  if (style.penWidth > 1) {
+    line.fl = LA_GEOMETRIC;
+    line.elWidth.e = static_cast<FLOATL>(style.penWidth);
+  } else {
+    line.elWidth.l = 1;
+  }
+  if (filled && stroked) {
+    // One call fills the outline and strokes it where the driver takes both.
+    auto drvBoth =
+        Hooked(HOOK_STROKEANDFILLPATH) ? Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath) : nullptr;
+    if (drvBoth != nullptr) {
+      PATHOBJ* path = FigurePath(stroke, true, beziers);
+      objects.paths.push_back(path);
+      if (drvBoth(pdev_.surface, path, objects.clip, nullptr, penBrush, &line, fillBrush, &brushOrigin, style.mix,
+                  FP_ALTERNATEMODE))
+        return TRUE;
+    }
+  }
   BOOL ok = TRUE;
-  if (style.fill && closed && fill.size() >= 2) {
+  if (filled) {
     PATHOBJ* path = FigurePath(fill, true, beziers);
-    BRUSHOBJ* brush = SolidBrush(pdev_.surface, style.fillColor);
     objects.paths.push_back(path);
-    objects.brushes.push_back(brush);
     auto drvFill = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(INDEX_DrvFillPath) : nullptr;
-    BOOL done = drvFill != nullptr && drvFill(pdev_.surface, path, objects.clip, brush, &brushOrigin, style.mix,
+    BOOL done = drvFill != nullptr && drvFill(pdev_.surface, path, objects.clip, fillBrush, &brushOrigin, style.mix,
                                               FP_ALTERNATEMODE);
-    if (!done) done = EngFillPath(pdev_.surface, path, objects.clip, brush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
+    if (!done)
+      done = EngFillPath(pdev_.surface, path, objects.clip, fillBrush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
     ok = ok && done;
   }
-  if (style.pen && stroke.size() >= 2) {
+  if (stroked) {
     PATHOBJ* path = FigurePath(stroke, closed, beziers);
-    BRUSHOBJ* brush = SolidBrush(pdev_.surface, style.penColor);
     objects.paths.push_back(path);
-    objects.brushes.push_back(brush);
-    LINEATTRS line{};
-    if (style.penWidth > 1) {
-      line.fl = LA_GEOMETRIC;
-      line.elWidth.e = static_cast<FLOATL>(style.penWidth);
-    } else {
-      line.elWidth.l = 1;
-    }
     auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
     BOOL done = drvStroke != nullptr &&
-                drvStroke(pdev_.surface, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
-    if (!done) done = EngStrokePath(pdev_.surface, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+                drvStroke(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
+    if (!done)
+      done = EngStrokePath(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
     ok = ok && done;
   }
   return ok;
@@ -219,10 +269,10 @@ BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const
   CallObjects objects;
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;
-  BRUSHOBJ* brush = nullptr;
-  if (usesPattern) {
-    brush = SolidBrush(pdev_.surface, style.fillColor);
-    objects.brushes.push_back(brush);
+  BRUSHOBJ* brush = usesPattern ? FillBrush(style, &objects) : nullptr;
+  if (usesPattern && brush == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
   }
   // Pictures become engine bitmaps, 32 bits per pixel, top row first.
   struct Bitmap {
@@ -247,7 +297,7 @@ BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const
   }
   XLATEOBJ* xlate = testing::BuildTrivialXlate();
   const ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
-  POINTL brushOrigin{0, 0};
+  POINTL brushOrigin = style.brushOrigin;
   // One size: DrvCopyBits copies, DrvBitBlt does every other operation; the
   // engine does what the driver does not hook or refuses.
   const auto sameSize = [&](SURFOBJ* from, POINTL at) -> BOOL {

@@ -229,8 +229,44 @@ ULONG APIENTRY FixEscape(SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID, ULONG, PVOID) 
   return 1;
 }
 
+
+// A pattern brush is realized when a drawing call asks for it: the fixture
+// keeps the pattern's first pixel.
+BOOL APIENTRY FixRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ*,
+                              ULONG iHatch) {
+  const ULONG first = *static_cast<const ULONG*>(psoPattern->pvScan0) & 0xFFFFFF;
+  char color[16];
+  std::snprintf(color, sizeof color, "0x%06X", first);
+  if (!Answer(psoTarget, INDEX_DrvRealizeBrush,
+              "gr DrvRealizeBrush hatch=" + std::to_string(iHatch) + " " + std::to_string(psoPattern->sizlBitmap.cx) +
+                  "x" + std::to_string(psoPattern->sizlBitmap.cy) + " first=" + color))
+    return FALSE;
+  auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(ULONG)));
+  if (realized == nullptr) return FALSE;
+  *realized = first;
+  return TRUE;
+}
+
+// The fill's colour, or the realized pattern's first pixel after "pattern".
+std::string Fill(BRUSHOBJ* pbo) {
+  if (pbo == nullptr || pbo->iSolidColor != 0xFFFFFFFF) return Color(pbo);
+  const auto* realized = static_cast<const ULONG*>(BRUSHOBJ_pvGetRbrush(pbo));
+  char text[24];
+  std::snprintf(text, sizeof text, "pattern(0x%06X)", realized != nullptr ? *realized : 0xFFFFFFu);
+  return text;
+}
+
 BOOL APIENTRY FixFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
-  return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + Color(pbo) + Clip(pco));
+  const std::string fill = Fill(pbo);
+  return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + fill + Clip(pco));
+}
+
+BOOL APIENTRY FixStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL*, MIX, FLONG) {
+  const std::string fill = Fill(pboFill);
+  return Answer(pso, INDEX_DrvStrokeAndFillPath,
+                "gr DrvStrokeAndFillPath" + Path(ppo) + " stroke=" + Color(pboStroke) + " fill=" + fill +
+                    ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
 }
 
 BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*,
@@ -295,7 +331,7 @@ BOOL APIENTRY FixBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIP
   std::string line = "gr DrvBitBlt " + Point(prclTrg->left, prclTrg->top) + "-" +
                      Point(prclTrg->right, prclTrg->bottom) + " rop4=" + Rop4(rop4);
   if (psoSrc != nullptr) line += " from " + Point(pptlSrc->x, pptlSrc->y);
-  if (pbo != nullptr) line += " brush=" + Color(pbo);
+  if (pbo != nullptr) line += " brush=" + Fill(pbo);
   if (!Answer(psoTrg, INDEX_DrvBitBlt, line + (pxlo != nullptr ? " xlate" : "") + Clip(pco))) return FALSE;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
@@ -325,7 +361,8 @@ DRVFN g_functions[] = {
     {INDEX_DrvStrokePath, Entry(FixStrokePath)},       {INDEX_DrvTextOut, Entry(FixTextOut)},
     {INDEX_DrvCopyBits, Entry(FixCopyBits)},           {INDEX_DrvStretchBlt, Entry(FixStretchBlt)},
     {INDEX_DrvBitBlt, Entry(FixBitBlt)},               {INDEX_DrvResetPDEV, Entry(FixResetPDEV)},
-    {INDEX_DrvStretchBltROP, Entry(FixStretchBltROP)},
+    {INDEX_DrvStretchBltROP, Entry(FixStretchBltROP)}, {INDEX_DrvRealizeBrush, Entry(FixRealizeBrush)},
+    {INDEX_DrvStrokeAndFillPath, Entry(FixStrokeAndFillPath)},
 };
 
 }  // namespace
