@@ -663,6 +663,16 @@ TEST_F(PrinterDcTest, BlitsFromMemoryDcsReachTheDriverWithTheirOperation) {
          return StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, pixels, &bmi, DIB_RGB_COLORS, SRCINVERT) == 1;
        },
        "gr DrvBitBlt (5,6)-(7,7) rop4=0x6666 from (0,0) xlate clip=trivial"},
+      // A band of the lower row of a bottom-up DIB of two rows: the caller's
+      // bits hold scan line 0 only.
+      {"SetDIBitsToDevice band",
+       [&] {
+         BITMAPINFO bmi{};
+         bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+         const DWORD lower[2] = {0x00ABCDEF, 0x00445566};
+         return SetDIBitsToDevice(dc, 5, 6, 2, 2, 0, 0, 0, 1, lower, &bmi, DIB_RGB_COLORS) == 1;
+       },
+       "gr DrvCopyBits (5,7)-(7,8) first=0xABCDEF clip=trivial"},
       // A monochrome bitmap's 0 bits print in the DC's text colour.
       {"monochrome BitBlt", [&] { return BitBlt(dc, 5, 6, 2, 1, mono.dc(), 0, 0, SRCCOPY); },
        "gr DrvCopyBits (5,6)-(7,7) first=0x0000FF clip=trivial"},

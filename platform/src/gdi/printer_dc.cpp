@@ -217,6 +217,30 @@ engine::Picture PictureOf(const Surface& surface, const RECT& box, bool flipX, b
   return picture;
 }
 
+// The header of a caller's DIB; every byte it claims (header and colour
+// table) must be readable.
+bool ReadCallerDibHeader(World& w, const Dc& dc, const BITMAPINFO* info, UINT usage, DibFormat* format) {
+  const GdiObject* palette = FindObjectOf(w, dc.state.palette, Kind::Palette);
+  if (info == nullptr || IsBadReadPtr(info, sizeof(DWORD)) ||
+      !ReadDibHeader(reinterpret_cast<const BYTE*>(info),
+                     ReadableLength(info, std::size_t{info->bmiHeader.biSize} + 256 * sizeof(RGBQUAD) + 12), usage,
+                     palette != nullptr ? &palette->entries : nullptr, format, nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+// The pixels of a caller's DIB bits in `format`; null with
+// ERROR_INVALID_PARAMETER when the bits it claims cannot all be read.
+std::shared_ptr<Surface> ReadCallerBits(const DibFormat& format, const VOID* bits) {
+  std::shared_ptr<Surface> image;
+  if (bits != nullptr && !IsBadReadPtr(bits, format.imageSize))
+    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
+  if (!image) SetLastError(ERROR_INVALID_PARAMETER);
+  return image;
+}
+
 // A polygon (closed) or polyline of logical points.
 BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
   Call call;
@@ -390,18 +414,8 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
   DibFormat format;
   std::shared_ptr<Surface> image;
   const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
-    // Every byte the header and the picture claim must be readable.
-    const GdiObject* palette = FindObjectOf(w, dc.state.palette, Kind::Palette);
-    if (bits == nullptr || info == nullptr || IsBadReadPtr(info, sizeof(DWORD)) ||
-        !ReadDibHeader(reinterpret_cast<const BYTE*>(info),
-                       ReadableLength(info, std::size_t{info->bmiHeader.biSize} + 256 * sizeof(RGBQUAD) + 12),
-                       usage, palette != nullptr ? &palette->entries : nullptr, &format, nullptr) ||
-        IsBadReadPtr(bits, format.imageSize)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
-    if (!image) SetLastError(ERROR_INVALID_PARAMETER);
+    if (!ReadCallerDibHeader(w, dc, info, usage, &format)) return false;
+    image = ReadCallerBits(format, bits);
     return image != nullptr;
   });
   if (!read) return 0;
@@ -420,6 +434,46 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
   if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, sw, sh}, static_cast<BYTE>(rop >> 16), call.style))
     return 0;
   return sh;
+}
+
+int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                     UINT startScan, UINT lines, const VOID* bits, const BITMAPINFO* info, UINT usage) {
+  Call call;
+  DibFormat band;
+  std::shared_ptr<Surface> image;
+  UINT given = 0;
+  int bandTop = 0;
+  const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
+    DibFormat format;
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !ReadCallerDibHeader(w, dc, info, usage, &format) ||
+        startScan >= static_cast<UINT>(format.height)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    // The caller's bits hold scan lines [startScan, startScan + given) only.
+    given = std::min<UINT>(lines, static_cast<UINT>(format.height) - startScan);
+    band = format;
+    band.height = static_cast<int>(given);
+    band.imageSize = band.stride * given;
+    image = ReadCallerBits(band, bits);
+    // Source y counts scan lines from the bottom; the band's rows from its
+    // own top (bottom-up) or its first line (top-down).
+    bandTop = format.topDown ? ySrc - static_cast<int>(startScan)
+                             : static_cast<int>(startScan + given) - (ySrc + static_cast<int>(height));
+    return image != nullptr;
+  });
+  if (!read) return 0;
+  // Only the part of the rectangle inside the band is drawn, one device
+  // pixel per picture pixel.
+  const int left = std::max(xSrc, 0), right = std::min<int>(xSrc + static_cast<int>(width), band.width);
+  const int top = std::max(bandTop, 0), bottom = std::min<int>(bandTop + static_cast<int>(height), band.height);
+  if (left >= right || top >= bottom) return static_cast<int>(given);
+  const engine::Picture picture = PictureOf(*image, RECT{left, top, right, bottom}, false, false, nullptr);
+  const POINTL at = Map(call.state, xDest, yDest);
+  const RECTL dest{at.x + (left - xSrc), at.y + (top - bandTop), at.x + (right - xSrc), at.y + (bottom - bandTop)};
+  if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, picture.width, picture.height}, 0xCC, call.style))
+    return 0;
+  return static_cast<int>(given);
 }
 
 BOOL PrinterBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,

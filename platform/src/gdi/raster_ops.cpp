@@ -291,6 +291,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                              UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
                              UINT ColorUse) {
+  if (IsPrinterDc(hdc))
+    return PrinterSetDibits(hdc, xDest, yDest, w, h, xSrc, ySrc, StartScan, cLines, lpvBits, lpbmi, ColorUse);
   return WithDc(hdc, 0, [&](World& world, Dc& dc) {
     DibFormat format;
     const GdiObject* palette = FindObjectOf(world, dc.state.palette, Kind::Palette);
