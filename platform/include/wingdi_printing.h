@@ -68,6 +68,7 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR pDevice, LPCWSTR pPort, WORD fwCapability
                                const DEVMODEW* pDevMode);
 HDC WINAPI CreateDCW(LPCWSTR pwszDriver, LPCWSTR pwszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
 HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, const DEVMODEW* pdm);
+HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm);
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi);
 int WINAPI EndDoc(HDC hdc);
 int WINAPI AbortDoc(HDC hdc);

@@ -11,6 +11,8 @@
 #include <winddiui.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -461,6 +463,399 @@ TEST_F(PrinterDcTest, AJobOnAFilePortEndsInItsFile) {
   ReadFile(file, bytes, sizeof bytes, &read, nullptr);
   CloseHandle(file);
   EXPECT_EQ(std::string(bytes, read), "page\n");
+}
+
+// Sets a printer-data value of the fixture printer while its DCs are open.
+void SetPrinterValue(const WCHAR* name, DWORD value) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW rights{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer, &rights));
+  std::basic_string<WCHAR> copy(name);
+  EXPECT_EQ(SetPrinterDataW(printer, copy.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&value), sizeof value),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(printer);
+}
+
+TEST_F(PrinterDcTest, ResetDcBetweenPagesMovesTheJobToANewDevice) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_GT(EndPage(dc), 0);
+  Log();
+  // The user-interface driver halves the caller's quality of 400.
+  const std::vector<BYTE> dm = DevMode(400);
+  ASSERT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(dm.data())), dc);
+  const std::vector<std::string> expected = {
+      "ui DrvDocumentEvent 3 hdc handed-out", "gr DrvEnablePDEV dpi=200", "gr DrvCompletePDEV",
+      "gr DrvEnableSurface",                  "gr DrvResetPDEV dpi=300->200", "gr DrvDisableSurface",
+      "gr DrvDisablePDEV",                    "ui DrvDocumentEvent 4 hdc freed",
+  };
+  EXPECT_EQ(Log(), expected);
+  EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 200);
+  EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1600);
+  // The next page is drawn on the new device, with a fixed mapping mode at its resolution.
+  SetMapMode(dc, MM_LOENGLISH);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_GT(StartPage(dc), 0);
+  ASSERT_TRUE(Rectangle(dc, 100, -100, 200, -150));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  const std::vector<std::string> log = Log();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[1], "gr DrvStartPage");
+  EXPECT_EQ(log[2], "gr DrvFillPath (200,200) (400,200) (400,300) (200,300) close color=0xFFFFFF clip=trivial");
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(jobs[0].ended);
+  const std::vector<BYTE> bytes = jobs[0].Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page\npage\n");
+  ASSERT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrinterDcTest, AFailedResetKeepsTheOldDevice) {
+  struct Case {
+    const char* name;
+    const WCHAR* value;
+    DWORD number;
+    std::vector<std::string> expected;
+  };
+  const std::vector<std::string> enable = {"ui DrvDocumentEvent 3 hdc handed-out", "gr DrvEnablePDEV dpi=200"};
+  const Case cases[] = {
+      {"RESETDCPRE", TEXT("FailEvent"), DOCUMENTEVENT_RESETDCPRE, {"ui DrvDocumentEvent 3 hdc -> -1"}},
+      {"DrvEnablePDEV", TEXT("Fail"), INDEX_DrvEnablePDEV,
+       {enable[0], enable[1], "ui DrvDocumentEvent 4 hdc freed"}},
+      {"DrvEnableSurface", TEXT("Fail"), INDEX_DrvEnableSurface,
+       {enable[0], enable[1], "gr DrvCompletePDEV", "gr DrvEnableSurface", "gr DrvDisablePDEV",
+        "ui DrvDocumentEvent 4 hdc freed"}},
+      {"DrvResetPDEV", TEXT("Fail"), INDEX_DrvResetPDEV,
+       {enable[0], enable[1], "gr DrvCompletePDEV", "gr DrvEnableSurface", "gr DrvResetPDEV dpi=300->200 -> FALSE",
+        "gr DrvDisableSurface", "gr DrvDisablePDEV", "ui DrvDocumentEvent 4 hdc freed"}},
+  };
+  const std::vector<BYTE> dm = DevMode(400);
+  for (const Case& c : cases) {
+    Configure({});
+    HDC dc = Create();
+    ASSERT_NE(dc, nullptr) << c.name;
+    ASSERT_GT(Start(dc), 0) << c.name;
+    SetPrinterValue(c.value, c.number);
+    Log();
+    EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(dm.data())), nullptr) << c.name;
+    EXPECT_EQ(Log(), c.expected) << c.name;
+    // The document goes on on the old device.
+    SetPrinterValue(c.value, 0xFFFF);  // names no call and no event
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300) << c.name;
+    EXPECT_GT(StartPage(dc), 0) << c.name;
+    EXPECT_GT(EndPage(dc), 0) << c.name;
+    EXPECT_GT(EndDoc(dc), 0) << c.name;
+    EXPECT_TRUE(DeleteDC(dc)) << c.name;
+    EXPECT_EQ(pt::SpoolerJobs(kPrinter).at(0).Bytes().size(), 5u) << c.name;
+  }
+}
+
+TEST_F(PrinterDcTest, ResetDcRefusesBadCallsAndMakesAnInformationContextPrint) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Log();
+  // Inside a page, without a device mode, with a device mode of a wrong size: nothing reaches a driver.
+  const std::vector<BYTE> good = DevMode(400);
+  std::vector<BYTE> bad = DevMode(400);
+  reinterpret_cast<DEVMODEW*>(bad.data())->dmSize = 7;
+  SetLastError(0);
+  EXPECT_EQ(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(good.data())), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  ASSERT_GT(EndPage(dc), 0);
+  Log();
+  for (const DEVMODEW* mode : {static_cast<const DEVMODEW*>(nullptr), reinterpret_cast<const DEVMODEW*>(bad.data())}) {
+    SetLastError(0);
+    EXPECT_EQ(ResetDCW(dc, mode), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  EXPECT_TRUE(Log().empty());
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  // A display DC is no printer DC.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(ResetDCW(screen, reinterpret_cast<const DEVMODEW*>(good.data())), nullptr);
+  ReleaseDC(nullptr, screen);
+
+  HDC ic = CreateICW(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(ic, nullptr);
+  EXPECT_LE(Start(ic), 0);
+  ASSERT_EQ(ResetDCW(ic, reinterpret_cast<const DEVMODEW*>(good.data())), ic);
+  ASSERT_GT(Start(ic), 0);
+  ASSERT_GT(StartPage(ic), 0);
+  ASSERT_GT(EndPage(ic), 0);
+  ASSERT_GT(EndDoc(ic), 0);
+  EXPECT_TRUE(DeleteDC(ic));
+  EXPECT_EQ(pt::SpoolerJobs(kPrinter).size(), 2u);
+}
+
+// A memory DC holding a picture of one row: a 32-bit DIB section, or a
+// monochrome device bitmap when `mono` gives its bits.
+class MemoryPicture {
+ public:
+  explicit MemoryPicture(const std::vector<DWORD>& pixels) : dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(pixels.size()), -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::copy(pixels.begin(), pixels.end(), static_cast<DWORD*>(bits));
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  MemoryPicture(int width, BYTE mono) : dc_(CreateCompatibleDC(nullptr)) {
+    const WORD row[1] = {mono};
+    bitmap_ = CreateBitmap(width, 1, 1, 1, row);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  ~MemoryPicture() {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  HDC dc() const { return dc_; }
+
+ private:
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(PrinterDcTest, BlitsFromMemoryDcsReachTheDriverWithTheirOperation) {
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  MemoryPicture picture(std::vector<DWORD>{0x00FF0000, 0x0000FF00});
+  MemoryPicture mono(2, 0x40);  // a 0 bit, then a 1 bit
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, red);
+  SetTextColor(dc, RGB(0, 0, 255));
+  SetBkColor(dc, RGB(0, 255, 0));
+  const HDC src = picture.dc();
+  struct Case {
+    const char* name;
+    std::function<BOOL()> call;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"BitBlt SRCCOPY", [&] { return BitBlt(dc, 5, 6, 2, 1, src, 0, 0, SRCCOPY); },
+       "gr DrvCopyBits (5,6)-(7,7) first=0xFF0000 clip=trivial"},
+      {"BitBlt SRCINVERT", [&] { return BitBlt(dc, 5, 6, 2, 1, src, 0, 0, SRCINVERT); },
+       "gr DrvBitBlt (5,6)-(7,7) rop4=0x6666 from (0,0) xlate clip=trivial"},
+      {"BitBlt MERGECOPY", [&] { return BitBlt(dc, 5, 6, 1, 1, src, 1, 0, MERGECOPY); },
+       "gr DrvBitBlt (5,6)-(6,7) rop4=0xC0C0 from (0,0) brush=0xFF0000 xlate clip=trivial"},
+      {"mirrored StretchBlt SRCCOPY", [&] { return StretchBlt(dc, 9, 6, -4, 2, src, 0, 0, 2, 1, SRCCOPY); },
+       "gr DrvStretchBlt (5,6)-(9,8) from (2,1) clip=trivial"},
+      {"StretchBlt SRCAND", [&] { return StretchBlt(dc, 5, 6, 4, 2, src, 0, 0, 2, 1, SRCAND); },
+       "gr DrvStretchBltROP (5,6)-(9,8) from (2,1) rop4=0x8888 clip=trivial"},
+      {"PatBlt PATCOPY", [&] { return PatBlt(dc, 1, 2, 3, 4, PATCOPY); },
+       "gr DrvBitBlt (1,2)-(4,6) rop4=0xF0F0 brush=0xFF0000 clip=trivial"},
+      {"PatBlt DSTINVERT", [&] { return PatBlt(dc, 1, 2, 3, 4, DSTINVERT); },
+       "gr DrvBitBlt (1,2)-(4,6) rop4=0x5555 clip=trivial"},
+      {"StretchDIBits SRCINVERT",
+       [&] {
+         BITMAPINFO bmi{};
+         bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+         const DWORD pixels[2] = {0x00112233, 0x00445566};
+         return StretchDIBits(dc, 5, 6, 2, 1, 0, 0, 2, 1, pixels, &bmi, DIB_RGB_COLORS, SRCINVERT) == 1;
+       },
+       "gr DrvBitBlt (5,6)-(7,7) rop4=0x6666 from (0,0) xlate clip=trivial"},
+      // A band of the lower row of a bottom-up DIB of two rows: the caller's
+      // bits hold scan line 0 only.
+      {"SetDIBitsToDevice band",
+       [&] {
+         BITMAPINFO bmi{};
+         bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 2, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+         const DWORD lower[2] = {0x00ABCDEF, 0x00445566};
+         return SetDIBitsToDevice(dc, 5, 6, 2, 2, 0, 0, 0, 1, lower, &bmi, DIB_RGB_COLORS) == 1;
+       },
+       "gr DrvCopyBits (5,7)-(7,8) first=0xABCDEF clip=trivial"},
+      // A monochrome bitmap's 0 bits print in the DC's text colour.
+      {"monochrome BitBlt", [&] { return BitBlt(dc, 5, 6, 2, 1, mono.dc(), 0, 0, SRCCOPY); },
+       "gr DrvCopyBits (5,6)-(7,7) first=0x0000FF clip=trivial"},
+  };
+  for (const Case& c : cases) {
+    Log();
+    EXPECT_TRUE(c.call()) << c.name;
+    EXPECT_EQ(Log(), std::vector<std::string>{c.expected}) << c.name;
+  }
+  // A source that is no DC with pixels, one outside its bitmap, a PatBlt that reads a source.
+  struct Bad {
+    const char* name;
+    std::function<BOOL()> call;
+    DWORD error;
+  };
+  const Bad bad[] = {
+      {"no source", [&] { return BitBlt(dc, 0, 0, 2, 1, nullptr, 0, 0, SRCCOPY); }, ERROR_INVALID_HANDLE},
+      {"printer source", [&] { return BitBlt(dc, 0, 0, 2, 1, dc, 0, 0, SRCCOPY); }, ERROR_INVALID_HANDLE},
+      {"outside the bitmap", [&] { return BitBlt(dc, 0, 0, 3, 1, src, 0, 0, SRCCOPY); }, ERROR_INVALID_PARAMETER},
+      {"PatBlt SRCCOPY", [&] { return PatBlt(dc, 0, 0, 3, 1, SRCCOPY); }, ERROR_INVALID_PARAMETER},
+  };
+  Log();
+  for (const Bad& b : bad) {
+    SetLastError(0);
+    EXPECT_FALSE(b.call()) << b.name;
+    EXPECT_EQ(GetLastError(), b.error) << b.name;
+  }
+  EXPECT_TRUE(Log().empty());
+  SelectObject(dc, oldBrush);
+  DeleteObject(red);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, TheEngineBlitsWhatTheDriverDoesNotHookOrRefuses) {
+  struct Case {
+    const char* name;
+    DWORD hooks;
+    DWORD fail;
+    std::vector<std::string> driver;
+  };
+  const Case cases[] = {
+      {"not hooked", HOOK_COPYBITS, 0xFFFF, {}},
+      {"refused",
+       HOOK_COPYBITS | HOOK_BITBLT,
+       INDEX_DrvBitBlt,
+       {"gr DrvBitBlt (10,5)-(12,6) rop4=0x6666 from (0,0) xlate clip=trivial -> FALSE",
+        "gr DrvBitBlt (20,5)-(22,6) rop4=0xF0F0 brush=0xFF0000 clip=trivial -> FALSE",
+        "gr DrvBitBlt (30,5)-(34,6) rop4=0x8888 from (0,0) xlate clip=trivial -> FALSE"}},
+  };
+  for (const Case& c : cases) {
+    Configure({Dword(u"Hooks", c.hooks), Dword(u"Fail", c.fail), Dword(u"DumpInk", 1)});
+    HDC dc = Create(100);
+    ASSERT_NE(dc, nullptr) << c.name;
+    ASSERT_GT(Start(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    MemoryPicture picture(std::vector<DWORD>{0x00FF0000, 0x0000FF00});
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, red);
+    Log();
+    pt::TakeEngineCalls();
+    // Over white paper: the inverse of each colour, the brush, and the picture stretched twice as wide.
+    EXPECT_TRUE(BitBlt(dc, 10, 5, 2, 1, picture.dc(), 0, 0, SRCINVERT)) << c.name;
+    EXPECT_TRUE(PatBlt(dc, 20, 5, 2, 1, PATCOPY)) << c.name;
+    EXPECT_TRUE(StretchBlt(dc, 30, 5, 4, 1, picture.dc(), 0, 0, 2, 1, SRCAND)) << c.name;
+    EXPECT_EQ(Log(), c.driver) << c.name;
+    std::size_t engineBlits = 0;
+    for (const std::string& call : pt::TakeEngineCalls()) engineBlits += call.rfind("EngBitBlt", 0) == 0;
+    EXPECT_EQ(engineBlits, 3u) << c.name;
+    SelectObject(dc, oldBrush);
+    DeleteObject(red);
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    ASSERT_TRUE(DeleteDC(dc));
+    const std::vector<BYTE> bytes = pt::SpoolerJobs(kPrinter).at(0).Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+              "ink (10,5)=0x00FFFF\nink (11,5)=0xFF00FF\nink (20,5)=0xFF0000\nink (21,5)=0xFF0000\n"
+              "ink (30,5)=0xFF0000\nink (31,5)=0xFF0000\nink (32,5)=0x00FF00\nink (33,5)=0x00FF00\npage\n")
+        << c.name;
+  }
+}
+
+TEST_F(PrinterDcTest, OutlinedShapesAndPatternBrushesReachTheDriverAsItHooksThem) {
+  // A driver that takes strokes and fills in one call gets both at once; one
+  // that refuses it gets the fill and the stroke apart.
+  const DWORD hooks = HOOK_BITBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_COPYBITS |
+                      HOOK_STROKEANDFILLPATH;
+  const std::string outline = " (10,20) (109,20) (109,69) (10,69) close";
+  struct Case {
+    const char* name;
+    DWORD fail;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"hooked", 0xFFFF, {"gr DrvStrokeAndFillPath" + outline + " stroke=0x000000 fill=0xFFFFFF cosmetic clip=trivial"}},
+      {"refused",
+       INDEX_DrvStrokeAndFillPath,
+       {"gr DrvStrokeAndFillPath" + outline + " stroke=0x000000 fill=0xFFFFFF cosmetic clip=trivial -> FALSE",
+        "gr DrvFillPath (10,20) (110,20) (110,70) (10,70) close color=0xFFFFFF clip=trivial",
+        "gr DrvStrokePath" + outline + " color=0x000000 cosmetic clip=trivial"}},
+  };
+  for (const Case& c : cases) {
+    Configure({Dword(u"Hooks", hooks), Dword(u"Fail", c.fail)});
+    HDC dc = Create(300);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_GT(Start(dc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    Log();
+    ASSERT_TRUE(Rectangle(dc, 10, 20, 110, 70)) << c.name;
+    EXPECT_EQ(Log(), c.expected) << c.name;
+    EndPage(dc);
+    EndDoc(dc);
+    DeleteDC(dc);
+  }
+
+  // Hatched and pattern brushes are realized by the driver when it asks for them.
+  Configure({});
+  HDC dc = Create(300);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SetBkColor(dc, RGB(0, 0, 255));
+  const WORD rows[2] = {0x4000, 0x8000};  // 0 1 / 1 0: text colour, then background colour
+  HBITMAP pattern = CreateBitmap(2, 2, 1, 1, rows);
+  struct Brush {
+    const char* name;
+    HBRUSH brush;
+    std::vector<std::string> expected;
+  };
+  const Brush brushes[] = {
+      {"hatch", CreateHatchBrush(HS_CROSS, RGB(255, 0, 0)),
+       // The cross's corner pixel is the DC's background colour.
+       {"gr DrvRealizeBrush hatch=" + std::to_string(HS_CROSS) + " 8x8 first=0x0000FF",
+        "gr DrvFillPath (0,0) (4,0) (4,4) (0,4) close color=pattern(0x0000FF) clip=trivial"}},
+      {"pattern", CreatePatternBrush(pattern),
+       {"gr DrvRealizeBrush hatch=6 2x2 first=0x000000",
+        "gr DrvFillPath (0,0) (4,0) (4,4) (0,4) close color=pattern(0x000000) clip=trivial"}},
+  };
+  for (const Brush& b : brushes) {
+    HGDIOBJ old = SelectObject(dc, b.brush);
+    Log();
+    ASSERT_TRUE(Rectangle(dc, 0, 0, 4, 4)) << b.name;
+    EXPECT_EQ(Log(), b.expected) << b.name;
+    SelectObject(dc, old);
+    DeleteObject(b.brush);
+  }
+  DeleteObject(pattern);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}
+
+TEST_F(PrinterDcTest, TheEnginePaintsPatternBrushesWhereTheDriverDoesNot) {
+  Configure({Dword(u"Hooks", HOOK_COPYBITS), Dword(u"DumpInk", 1)});
+  HDC dc = Create(100);
+  ASSERT_NE(dc, nullptr);
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  // A pattern of two pixels, red and green, tiled from the brush origin.
+  BITMAPINFO bmi{};
+  bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 2, -1, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP pattern = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  static_cast<DWORD*>(bits)[0] = 0x00FF0000;
+  static_cast<DWORD*>(bits)[1] = 0x0000FF00;
+  HBRUSH brush = CreatePatternBrush(pattern);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  ASSERT_TRUE(PatBlt(dc, 10, 5, 3, 1, PATCOPY));
+  ASSERT_TRUE(Rectangle(dc, 20, 7, 23, 8));
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+  DeleteObject(pattern);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  ASSERT_TRUE(DeleteDC(dc));
+  const std::vector<BYTE> bytes = pt::SpoolerJobs(kPrinter).at(0).Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
+            "ink (10,5)=0xFF0000\nink (11,5)=0x00FF00\nink (12,5)=0xFF0000\n"
+            "ink (20,7)=0xFF0000\nink (21,7)=0x00FF00\nink (22,7)=0xFF0000\npage\n");
 }
 
 BOOL CALLBACK StopPrinting(HDC, int) {

@@ -17,6 +17,7 @@
 #include "../gdi_engine/printer_device.h"
 #include "dib_format.h"
 #include "font_catalogue.h"
+#include "raster_ops.h"
 
 namespace platform::gdi {
 namespace {
@@ -68,6 +69,25 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
   if (const GdiObject* brush = FindObjectOf(w, s.brush, Kind::Brush); brush != nullptr) {
     style.fill = brush->brush.lbStyle != BS_NULL;
     style.fillColor = ResolveColor(w, *dc, brush->brush.lbColor);
+    if (style.fill && brush->brush.lbStyle != BS_SOLID) {
+      // Hatches and patterns as one tile in colours, as a 32-bit bitmap
+      // would show them (a monochrome pattern in the DC's text and
+      // background colours, a hatch over the background colour).
+      Surface probe(1, 1, 32, true);
+      const BrushPixels pixels(w, *dc, probe, s.brush);
+      auto tile = std::make_shared<engine::Picture>();
+      tile->width = pixels.width();
+      tile->height = pixels.height();
+      for (int y = 0; y < tile->height; ++y) {
+        for (int x = 0; x < tile->width; ++x) {
+          const COLORREF c = probe.ColorOf(pixels.TileAt(x, y));
+          tile->pixels.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+        }
+      }
+      if (tile->width > 0 && tile->height > 0) style.fillTile = tile;
+      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, 5));
+      style.brushOrigin = POINTL{s.brushOrigin.x, s.brushOrigin.y};
+    }
   }
   style.mix = static_cast<MIX>(s.rop2 | (s.rop2 << 8));
   style.clipped = s.clipped;
@@ -175,6 +195,50 @@ BOOL GetExtent(HDC hdc, SIZE DcState::*extent, LPSIZE out) {
     *out = dc.state.*extent;
     return TRUE;
   });
+}
+
+// The pixels of a rectangle of a surface as a picture, 0x00RRGGBB, mirrored
+// on request; `mono` gives the colours of 0 and 1 bits of a monochrome
+// device bitmap.
+engine::Picture PictureOf(const Surface& surface, const RECT& box, bool flipX, bool flipY, const COLORREF* mono) {
+  engine::Picture picture;
+  picture.width = box.right - box.left;
+  picture.height = box.bottom - box.top;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (LONG y = 0; y < picture.height; ++y) {
+    for (LONG x = 0; x < picture.width; ++x) {
+      const int px = box.left + (flipX ? picture.width - 1 - x : x);
+      const int py = box.top + (flipY ? picture.height - 1 - y : y);
+      const COLORREF c = mono != nullptr ? mono[surface.Raw(px, py) != 0 ? 1 : 0] : surface.Pixel(px, py);
+      picture.pixels[static_cast<std::size_t>(y) * picture.width + x] =
+          (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  return picture;
+}
+
+// The header of a caller's DIB; every byte it claims (header and colour
+// table) must be readable.
+bool ReadCallerDibHeader(World& w, const Dc& dc, const BITMAPINFO* info, UINT usage, DibFormat* format) {
+  const GdiObject* palette = FindObjectOf(w, dc.state.palette, Kind::Palette);
+  if (info == nullptr || IsBadReadPtr(info, sizeof(DWORD)) ||
+      !ReadDibHeader(reinterpret_cast<const BYTE*>(info),
+                     ReadableLength(info, std::size_t{info->bmiHeader.biSize} + 256 * sizeof(RGBQUAD) + 12), usage,
+                     palette != nullptr ? &palette->entries : nullptr, format, nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return true;
+}
+
+// The pixels of a caller's DIB bits in `format`; null with
+// ERROR_INVALID_PARAMETER when the bits it claims cannot all be read.
+std::shared_ptr<Surface> ReadCallerBits(const DibFormat& format, const VOID* bits) {
+  std::shared_ptr<Surface> image;
+  if (bits != nullptr && !IsBadReadPtr(bits, format.imageSize))
+    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
+  if (!image) SetLastError(ERROR_INVALID_PARAMETER);
+  return image;
 }
 
 // A polygon (closed) or polyline of logical points.
@@ -350,25 +414,11 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
   DibFormat format;
   std::shared_ptr<Surface> image;
   const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
-    // Every byte the header and the picture claim must be readable.
-    const GdiObject* palette = FindObjectOf(w, dc.state.palette, Kind::Palette);
-    if (bits == nullptr || info == nullptr || IsBadReadPtr(info, sizeof(DWORD)) ||
-        !ReadDibHeader(reinterpret_cast<const BYTE*>(info),
-                       ReadableLength(info, std::size_t{info->bmiHeader.biSize} + 256 * sizeof(RGBQUAD) + 12),
-                       usage, palette != nullptr ? &palette->entries : nullptr, &format, nullptr) ||
-        IsBadReadPtr(bits, format.imageSize)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
-    if (!image) SetLastError(ERROR_INVALID_PARAMETER);
+    if (!ReadCallerDibHeader(w, dc, info, usage, &format)) return false;
+    image = ReadCallerBits(format, bits);
     return image != nullptr;
   });
   if (!read) return 0;
-  if (rop != SRCCOPY) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return 0;
-  }
   // The source rectangle in rows from the top, mirrored where a size is negative.
   const bool flipX = (srcWidth < 0) != (destWidth < 0), flipY = (srcHeight < 0) != (destHeight < 0);
   const int sw = std::abs(srcWidth), sh = std::abs(srcHeight);
@@ -379,19 +429,89 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  engine::Picture picture;
-  picture.width = sw;
-  picture.height = sh;
-  picture.pixels.resize(static_cast<std::size_t>(sw) * sh);
-  for (int y = 0; y < sh; ++y) {
-    for (int x = 0; x < sw; ++x) {
-      const COLORREF c = image->Pixel(sx + (flipX ? sw - 1 - x : x), top + (flipY ? sh - 1 - y : y));
-      picture.pixels[static_cast<std::size_t>(y) * sw + x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-    }
-  }
+  const engine::Picture picture = PictureOf(*image, RECT{sx, top, sx + sw, top + sh}, flipX, flipY, nullptr);
   const RECTL dest = MapRect(call.state, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight});
-  if (!call.device->DrawPicture(picture, dest, RECTL{0, 0, sw, sh}, call.style)) return 0;
+  if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, sw, sh}, static_cast<BYTE>(rop >> 16), call.style))
+    return 0;
   return sh;
+}
+
+int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                     UINT startScan, UINT lines, const VOID* bits, const BITMAPINFO* info, UINT usage) {
+  Call call;
+  DibFormat band;
+  std::shared_ptr<Surface> image;
+  UINT given = 0;
+  int bandTop = 0;
+  const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
+    DibFormat format;
+    if (width > 0x7FFFFFFF || height > 0x7FFFFFFF || !ReadCallerDibHeader(w, dc, info, usage, &format) ||
+        startScan >= static_cast<UINT>(format.height)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    // The caller's bits hold scan lines [startScan, startScan + given) only.
+    given = std::min<UINT>(lines, static_cast<UINT>(format.height) - startScan);
+    band = format;
+    band.height = static_cast<int>(given);
+    band.imageSize = band.stride * given;
+    image = ReadCallerBits(band, bits);
+    // Source y counts scan lines from the bottom; the band's rows from its
+    // own top (bottom-up) or its first line (top-down).
+    bandTop = format.topDown ? ySrc - static_cast<int>(startScan)
+                             : static_cast<int>(startScan + given) - (ySrc + static_cast<int>(height));
+    return image != nullptr;
+  });
+  if (!read) return 0;
+  // Only the part of the rectangle inside the band is drawn, one device
+  // pixel per picture pixel.
+  const int left = std::max(xSrc, 0), right = std::min<int>(xSrc + static_cast<int>(width), band.width);
+  const int top = std::max(bandTop, 0), bottom = std::min<int>(bandTop + static_cast<int>(height), band.height);
+  if (left >= right || top >= bottom) return static_cast<int>(given);
+  const engine::Picture picture = PictureOf(*image, RECT{left, top, right, bottom}, false, false, nullptr);
+  const POINTL at = Map(call.state, xDest, yDest);
+  const RECTL dest{at.x + (left - xSrc), at.y + (top - bandTop), at.x + (right - xSrc), at.y + (bottom - bandTop)};
+  if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, picture.width, picture.height}, 0xCC, call.style))
+    return 0;
+  return static_cast<int>(given);
+}
+
+BOOL PrinterBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop) {
+  const BYTE code = static_cast<BYTE>(rop >> 16);
+  Call call;
+  engine::Picture picture;
+  RECTL dest{};
+  const bool read = Take(hdcDest, &call, [&](World& w, Dc& dst) {
+    const POINTL a = Map(dst.state, xDest, yDest), b = Map(dst.state, xDest + wDest, yDest + hDest);
+    dest = RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    if (!RopUsesSource(code)) return true;
+    // The source is a DC with pixels: a memory DC's bitmap or a window.
+    Dc* src = FindDc(w, hdcSrc);
+    Surface* surface = src != nullptr ? TargetOf(w, *src) : nullptr;
+    if (surface == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return false;
+    }
+    const POINT c = ToDevice(*src, xSrc, ySrc), d = ToDevice(*src, xSrc + wSrc, ySrc + hSrc);
+    const RECT box{std::min(c.x, d.x), std::min(c.y, d.y), std::max(c.x, d.x), std::max(c.y, d.y)};
+    // The source rectangle lies inside the bitmap.
+    if (box.left < 0 || box.top < 0 || box.right > surface->width() || box.bottom > surface->height()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    // A monochrome bitmap prints its 0 bits in the text colour and its 1
+    // bits in the background colour of the printer DC.
+    const COLORREF mono[2] = {ResolveColor(w, dst, dst.state.textColor), ResolveColor(w, dst, dst.state.bkColor)};
+    // The picture is mirrored when one side runs the other way.
+    picture = PictureOf(*surface, box, (b.x < a.x) != (d.x < c.x), (b.y < a.y) != (d.y < c.y),
+                        surface->monochrome() && !surface->dib ? mono : nullptr);
+    return true;
+  });
+  if (!read) return FALSE;
+  if (!RopUsesSource(code)) return call.device->DrawPicture(nullptr, dest, RECTL{}, code, call.style);
+  if (picture.width == 0 || picture.height == 0) return TRUE;
+  return call.device->DrawPicture(&picture, dest, RECTL{0, 0, picture.width, picture.height}, code, call.style);
 }
 
 int PrinterStartPage(HDC hdc) {
@@ -494,6 +614,18 @@ HDC WINAPI CreateICW(LPCWSTR pszDriver, LPCWSTR pszDevice, LPCWSTR pszPort, cons
   (void)pszDriver;
   (void)pszPort;
   return CreatePrinterDc(pszDevice, pdm, true);
+}
+
+HDC WINAPI ResetDCW(HDC hdc, const DEVMODEW* lpdm) {
+  auto device = DeviceOf(hdc);
+  if (!device || !device->Reset(lpdm)) return nullptr;
+  // The DC keeps its objects and modes; a fixed mapping mode follows the
+  // new resolution.
+  WithDc(hdc, 0, [](World&, Dc& dc) {
+    PrinterMapModeExtents(dc);
+    return 0;
+  });
+  return hdc;
 }
 
 int WINAPI StartDocW(HDC hdc, const DOCINFOW* lpdi) {

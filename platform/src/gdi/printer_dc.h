@@ -27,6 +27,12 @@ BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWS
                     const INT* dx);
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                       int srcWidth, int srcHeight, const VOID* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                     UINT startScan, UINT lines, const VOID* bits, const BITMAPINFO* info, UINT usage);
+// BitBlt, StretchBlt and PatBlt onto a printer DC; the source (when the
+// operation reads one) is a DC with pixels.
+BOOL PrinterBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                int hSrc, DWORD rop);
 int PrinterStartPage(HDC hdc);
 int PrinterEndPage(HDC hdc);
 int PrinterEscape(HDC hdc, int code, int cbIn, LPCSTR in, int cbOut, LPSTR out);

@@ -10,6 +10,7 @@
 #include "../failure_injection.h"
 #include "dib_format.h"
 #include "pixel_drawing.h"
+#include "printer_dc.h"
 
 namespace platform::gdi {
 
@@ -225,6 +226,7 @@ bool SourceBox(World& w, Dc& src, int x, int y, int cx, int cy, Surface** surfac
 
 BOOL Blt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
          int hSrc, DWORD rop) {
+  if (IsPrinterDc(hdcDest)) return PrinterBlt(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop);
   return WithDc(hdcDest, FALSE, [&](World& w, Dc& dst) -> BOOL {
     if (dst.recording) {
       SetLastError(ERROR_INVALID_HANDLE);
@@ -266,6 +268,13 @@ BOOL WINAPI StretchBlt(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, 
 }
 
 BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
+  if (IsPrinterDc(hdc)) {
+    if (RopUsesSource(static_cast<BYTE>(rop >> 16))) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return PrinterBlt(hdc, x, y, w, h, nullptr, 0, 0, 0, 0, rop);
+  }
   return WithDc(hdc, FALSE, [&](World& world, Dc& dc) -> BOOL {
     const BYTE code = static_cast<BYTE>(rop >> 16);
     if (dc.recording || TargetOf(world, dc) == nullptr || RopUsesSource(code)) {
@@ -282,6 +291,8 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc,
                              UINT StartScan, UINT cLines, const VOID* lpvBits, const BITMAPINFO* lpbmi,
                              UINT ColorUse) {
+  if (IsPrinterDc(hdc))
+    return PrinterSetDibits(hdc, xDest, yDest, w, h, xSrc, ySrc, StartScan, cLines, lpvBits, lpbmi, ColorUse);
   return WithDc(hdc, 0, [&](World& world, Dc& dc) {
     DibFormat format;
     const GdiObject* palette = FindObjectOf(world, dc.state.palette, Kind::Palette);

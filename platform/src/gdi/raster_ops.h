@@ -37,6 +37,11 @@ class BrushPixels {
   bool empty() const { return empty_; }
   // The raw value at device pixel (x, y).
   DWORD At(int x, int y) const;
+  // A hatched or pattern brush's tile: its size (0 for a solid brush) and
+  // its raw values from the tile's own corner.
+  int width() const { return width_; }
+  int height() const { return height_; }
+  DWORD TileAt(int x, int y) const { return pattern_[static_cast<std::size_t>(y) * width_ + x]; }
 
  private:
   bool empty_ = false;

@@ -141,6 +141,14 @@ struct Blit {
   POINTL* brushOrigin;
   ROP4 rop4;
 };
+// Whether a three-operand raster operation reads the source, the pattern
+// or the destination.
+bool RopUsesSource(BYTE rop3);
+bool RopUsesPattern(BYTE rop3);
+bool RopUsesDestination(BYTE rop3);
+// The device colour a brush paints at (x, y): its solid colour, or its
+// pattern tiled from `origin` through the brush's translation.
+ULONG BrushPixel(BRUSHOBJ* pbo, const POINTL& origin, LONG x, LONG y);
 BOOL BlitToBitmap(SURFOBJ* target, const RECTL& rect, const Blit& blit);
 BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& blit);
 

@@ -72,11 +72,14 @@ ULONG ColorOf(BRUSHOBJ* pbo) {
   return pbo->iSolidColor != 0xFFFFFFFF ? pbo->iSolidColor : BRUSHOBJ_ulGetBrushColor(pbo);
 }
 
-// Sets the pixels of one row from left to right (exclusive) that the clip lets through.
-void Span(SURFOBJ* pso, const std::vector<RECTL>& pieces, LONG y, LONG left, LONG right, ULONG color) {
+// Sets the pixels of one row from left to right (exclusive) that the clip
+// lets through, in a colour or in a pattern brush's pixels.
+void Span(SURFOBJ* pso, const std::vector<RECTL>& pieces, LONG y, LONG left, LONG right, ULONG color,
+          BRUSHOBJ* pattern = nullptr, const POINTL& origin = POINTL{0, 0}) {
   for (const RECTL& r : pieces) {
     if (y < r.top || y >= r.bottom) continue;
-    for (LONG x = std::max(left, r.left); x < std::min(right, r.right); ++x) PutPixel(pso, x, y, color);
+    for (LONG x = std::max(left, r.left); x < std::min(right, r.right); ++x)
+      PutPixel(pso, x, y, pattern != nullptr ? BrushPixel(pattern, origin, x, y) : color);
   }
 }
 
@@ -97,13 +100,14 @@ extern "C" {
 
 BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg,
                           MIX mix, FLONG flOptions) {
-  (void)pptlBrushOrg;
   (void)mix;
   if (!Drawable(pso) || FindAs<Path>(ppo) == nullptr || pbo == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   RecordCall("EngFillPath mode=" + std::to_string(flOptions));
+  BRUSHOBJ* pattern = pbo->iSolidColor == 0xFFFFFFFF ? pbo : nullptr;
+  const POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
   const std::vector<Figure> figures = Flatten(ppo, true);
   const std::vector<RECTL> pieces = Pieces(pso, pco);
   const ULONG color = ColorOf(pbo);
@@ -132,7 +136,7 @@ BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
       // A pixel is inside when its centre is.
       const LONG left = static_cast<LONG>(std::ceil(crossings[i].first - 0.5));
       const LONG right = static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5));
-      Span(pso, pieces, y, left, right, color);
+      Span(pso, pieces, y, left, right, color, pattern, origin);
     }
   }
   return TRUE;

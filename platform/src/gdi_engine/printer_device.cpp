@@ -116,7 +116,7 @@ std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, cons
     chosen = CopyCheckedDevMode(handedOut);
     ok = !chosen.empty();
   }
-  ok = ok && d->Enable(rendererFile, chosen);
+  ok = ok && d->LoadRenderer(rendererFile) && d->EnablePdev(std::move(chosen), &d->pdev_);
   if (!ok) {
     // The renderer goes first; the user-interface driver still hears that
     // no DC came of it, so it can free its block.
@@ -128,8 +128,7 @@ std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, cons
   return d;
 }
 
-bool PrinterDevice::Enable(const Text16& rendererFile, const std::vector<BYTE>& devmode) {
-  devmode_ = devmode;
+bool PrinterDevice::LoadRenderer(const Text16& rendererFile) {
   renderer_ = LoadLibraryW(rendererFile.c_str());
   if (renderer_ == nullptr) return false;
   auto enable = FunctionAs<PFN_DrvEnableDriver>(GetProcAddress(renderer_, "DrvEnableDriver"));
@@ -150,59 +149,62 @@ bool PrinterDevice::Enable(const Text16& rendererFile, const std::vector<BYTE>& 
     if (functions_.size() <= index) functions_.resize(index + 1, nullptr);
     functions_[index] = ded.pdrvfn[i].pfn;
   }
-  auto enablePdev = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV);
-  auto complete = Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV);
-  auto enableSurface = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface);
-  if (enablePdev == nullptr || complete == nullptr || enableSurface == nullptr) {
+  if (Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV) == nullptr || Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV) == nullptr ||
+      Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface) == nullptr) {
     SetLastError(ERROR_BAD_DRIVER_LEVEL);
     return false;
   }
+  return true;
+}
+
+bool PrinterDevice::EnablePdev(std::vector<BYTE> devmode, EnabledPdev* pdev) {
+  pdev->devmode = std::move(devmode);
   auto device = std::make_unique<Device>();
   device->printer = printer_;
   device->functions = functions_;
   device->checkAbort = [this] { return AbortRequested(); };
-  hdev_ = reinterpret_cast<HDEV>(device.get());
-  Register(hdev_, std::move(device));
-  auto* dm = devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data());
-  dhpdev_ = enablePdev(dm, nullptr, 0, nullptr, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&gdiInfo_),
-                       sizeof(DEVINFO), &devInfo_, hdev_, printerName_.data(), printer_);
-  if (dhpdev_ == nullptr) {
+  pdev->hdev = reinterpret_cast<HDEV>(device.get());
+  Register(pdev->hdev, std::move(device));
+  auto* dm = pdev->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(pdev->devmode.data());
+  const auto fail = [&] {
     if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    DisablePdev(pdev);
     return false;
-  }
-  DeviceFromHandle(hdev_)->dhpdev = dhpdev_;
-  complete(dhpdev_, hdev_);
-  hsurf_ = enableSurface(dhpdev_);
-  if (hsurf_ == nullptr) {
-    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
-  Surface* surface = SurfaceFromHandle(hsurf_);
-  if (surface == nullptr || surface->so.hdev != hdev_) {
+  };
+  pdev->dhpdev = Fn<PFN_DrvEnablePDEV>(INDEX_DrvEnablePDEV)(
+      dm, nullptr, 0, nullptr, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&pdev->gdiInfo), sizeof(DEVINFO),
+      &pdev->devInfo, pdev->hdev, printerName_.data(), printer_);
+  if (pdev->dhpdev == nullptr) return fail();
+  DeviceFromHandle(pdev->hdev)->dhpdev = pdev->dhpdev;
+  Fn<PFN_DrvCompletePDEV>(INDEX_DrvCompletePDEV)(pdev->dhpdev, pdev->hdev);
+  pdev->hsurf = Fn<PFN_DrvEnableSurface>(INDEX_DrvEnableSurface)(pdev->dhpdev);
+  if (pdev->hsurf == nullptr) return fail();
+  Surface* surface = SurfaceFromHandle(pdev->hsurf);
+  if (surface == nullptr || surface->so.hdev != pdev->hdev) {
     // The driver must make its surface with the engine and associate it.
     SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
+    return fail();
   }
-  surface_ = &surface->so;
-  hooks_ = surface->hooks;
+  pdev->surface = &surface->so;
+  pdev->hooks = surface->hooks;
   return true;
+}
+
+void PrinterDevice::DisablePdev(EnabledPdev* pdev) {
+  KeepLastError keep;
+  if (pdev->hsurf != nullptr) {
+    if (auto disable = Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)) disable(pdev->dhpdev);
+  }
+  if (pdev->dhpdev != nullptr) {
+    if (auto disable = Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(pdev->dhpdev);
+  }
+  if (pdev->hdev != nullptr) Unregister(pdev->hdev);
+  *pdev = EnabledPdev{};
 }
 
 void PrinterDevice::Disable() {
   KeepLastError keep;
-  if (hsurf_ != nullptr) {
-    if (auto disable = Fn<PFN_DrvDisableSurface>(INDEX_DrvDisableSurface)) disable(dhpdev_);
-    hsurf_ = nullptr;
-    surface_ = nullptr;
-  }
-  if (dhpdev_ != nullptr) {
-    if (auto disable = Fn<PFN_DrvDisablePDEV>(INDEX_DrvDisablePDEV)) disable(dhpdev_);
-    dhpdev_ = nullptr;
-  }
-  if (hdev_ != nullptr) {
-    Unregister(hdev_);
-    hdev_ = nullptr;
-  }
+  DisablePdev(&pdev_);
   if (driverEnabled_) {
     if (auto disable = Fn<PFN_DrvDisableDriver>(INDEX_DrvDisableDriver)) disable();
     driverEnabled_ = false;
@@ -236,6 +238,49 @@ void PrinterDevice::Delete() {
   Disable();
 }
 
+bool PrinterDevice::Reset(const DEVMODEW* devmode) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  // A page is drawn on one device; the new one takes over between pages.
+  if (inPage_ || pdev_.surface == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  std::vector<BYTE> chosen = CopyCheckedDevMode(devmode);
+  if (chosen.empty()) return false;
+  PDEVMODEW callers = reinterpret_cast<PDEVMODEW>(chosen.data());
+  PDEVMODEW handedOut = nullptr;
+  if (Event(DOCUMENTEVENT_RESETDCPRE, sizeof callers, &callers, sizeof handedOut, &handedOut) ==
+      DOCUMENTEVENT_FAILURE) {
+    if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  bool ok = true;
+  if (handedOut != nullptr) {
+    chosen = CopyCheckedDevMode(handedOut);
+    ok = !chosen.empty();
+  }
+  EnabledPdev fresh;
+  ok = ok && EnablePdev(std::move(chosen), &fresh);
+  if (ok) {
+    // The driver carries its document state over to the new PDEV.
+    auto reset = Fn<PFN_DrvResetPDEV>(INDEX_DrvResetPDEV);
+    if (reset != nullptr && !reset(pdev_.dhpdev, fresh.dhpdev)) {
+      if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
+      DisablePdev(&fresh);
+      ok = false;
+    }
+  }
+  if (ok) {
+    DisablePdev(&pdev_);
+    pdev_ = std::move(fresh);
+    infoContext_ = false;
+  }
+  // The user-interface driver frees its block whatever came of it.
+  KeepLastError keep;
+  Event(DOCUMENTEVENT_RESETDCPOST, sizeof handedOut, &handedOut, 0, nullptr);
+  return ok;
+}
+
 void PrinterDevice::SetAbortProc(ABORTPROC proc) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   abortProc_ = proc;
@@ -251,7 +296,7 @@ bool PrinterDevice::AbortRequested() {
 int PrinterDevice::StartDoc(const Text16& document, const Text16& output, const Text16& datatype) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   auto start = Fn<PFN_DrvStartDoc>(INDEX_DrvStartDoc);
-  if (inDoc_ || infoContext_ || surface_ == nullptr || start == nullptr) {
+  if (inDoc_ || infoContext_ || pdev_.surface == nullptr || start == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -270,7 +315,7 @@ int PrinterDevice::StartDoc(const Text16& document, const Text16& output, const 
   jobId_ = jobId;
   inDoc_ = true;
   aborted_ = false;
-  if (!start(surface_, name.data(), jobId)) {
+  if (!start(pdev_.surface, name.data(), jobId)) {
     KeepLastError keep;
     AbortPrinter(printer_);
     inDoc_ = false;
@@ -295,7 +340,7 @@ int PrinterDevice::StartPage() {
   if (Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
   if (!StartPagePrinter(printer_)) return SP_ERROR;
   inPage_ = true;
-  if (!start(surface_)) {
+  if (!start(pdev_.surface)) {
     KeepLastError keep;
     AbortDoc();
     return SP_ERROR;
@@ -311,7 +356,7 @@ int PrinterDevice::EndPage() {
     return SP_ERROR;
   }
   if (Event(DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
-  const BOOL sent = send(surface_);
+  const BOOL sent = send(pdev_.surface);
   inPage_ = false;
   const BOOL ejected = EndPagePrinter(printer_);
   if (!sent || !ejected) {
@@ -341,7 +386,7 @@ int PrinterDevice::EndDoc() {
     AbortDoc();
     return SP_ERROR;
   }
-  const BOOL ended = end(surface_, 0);
+  const BOOL ended = end(pdev_.surface, 0);
   inDoc_ = false;
   const BOOL closed = ended ? EndDocPrinter(printer_) : AbortPrinter(printer_);
   Event(DOCUMENTEVENT_ENDDOCPOST, 0, nullptr, 0, nullptr);
@@ -356,7 +401,7 @@ int PrinterDevice::AbortDoc() {
     return SP_ERROR;
   }
   Event(DOCUMENTEVENT_ABORTDOC, 0, nullptr, 0, nullptr);
-  if (end != nullptr) end(surface_, ED_ABORTDOC);
+  if (end != nullptr) end(pdev_.surface, ED_ABORTDOC);
   inPage_ = false;
   inDoc_ = false;
   return AbortPrinter(printer_) ? 1 : SP_ERROR;
@@ -369,8 +414,8 @@ int PrinterDevice::Escape(int code, int cbIn, const void* in, int cbOut, void* o
       DOCUMENTEVENT_FAILURE)
     return -1;
   auto drvEscape = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
-  if (drvEscape == nullptr || surface_ == nullptr) return 0;
-  return static_cast<int>(drvEscape(surface_, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
+  if (drvEscape == nullptr || pdev_.surface == nullptr) return 0;
+  return static_cast<int>(drvEscape(pdev_.surface, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
                                     const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
 }
 

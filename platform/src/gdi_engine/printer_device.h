@@ -25,6 +25,13 @@ namespace platform::engine {
 
 using Text16 = std::basic_string<WCHAR>;
 
+// A picture in device terms: a DIB converted to 32-bit rows, top row first.
+struct Picture {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
+};
+
 // What a drawing call draws with, in device terms.
 struct DrawStyle {
   bool pen = true;  // false for PS_NULL
@@ -32,6 +39,12 @@ struct DrawStyle {
   LONG penWidth = 0;  // device pixels; 0 is a cosmetic one-pixel line
   bool fill = true;   // false for a hollow brush
   COLORREF fillColor = RGB(255, 255, 255);
+  // A hatched or pattern brush: one tile of it, its hatch style (6, the
+  // first number that is no hatch, for a pattern) and the brush origin in
+  // device pixels.
+  std::shared_ptr<const Picture> fillTile;
+  ULONG hatch = 6;
+  POINTL brushOrigin{0, 0};
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
   bool clipped = false;
   std::vector<RECTL> clip;  // device rectangles when clipped
@@ -50,17 +63,13 @@ struct TextRun {
   RECTL bounds{};
 };
 
-// A picture in device terms: a DIB converted to 32-bit rows, top row first.
-struct Picture {
-  LONG width = 0;
-  LONG height = 0;
-  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
-};
-
 // A copy of a device mode, public and private part, after checking that its
 // sizes are ones a device mode can have and that every byte they claim can be
 // read; empty with ERROR_INVALID_PARAMETER otherwise.
 std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode);
+
+// The engine objects one drawing call makes and frees.
+struct CallObjects;
 
 class PrinterDevice {
  public:
@@ -88,9 +97,15 @@ class PrinterDevice {
   // The application asked to stop: the abort procedure answered FALSE.
   bool AbortRequested();
 
+  // ResetDCW: RESETDCPRE (its device mode replaces the caller's), a new PDEV
+  // and surface, DrvResetPDEV from the old one, the old one disabled, then
+  // RESETDCPOST. The DC keeps its old device when a step fails. An
+  // information context becomes a printer DC.
+  bool Reset(const DEVMODEW* devmode);
+
   // The device's capabilities as the driver filled them.
-  const GDIINFO& Info() const { return gdiInfo_; }
-  const DEVINFO& DevInfo() const { return devInfo_; }
+  const GDIINFO& Info() const { return pdev_.gdiInfo; }
+  const DEVINFO& DevInfo() const { return pdev_.devInfo; }
   bool InformationOnly() const { return infoContext_; }
 
   // Drawing: a closed or open polyline (Béziers when `beziers`, 1 + 3n
@@ -99,20 +114,45 @@ class PrinterDevice {
   BOOL DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed, bool beziers,
                   const DrawStyle& style);
   BOOL DrawText(const TextRun& run, const DrawStyle& style);
-  BOOL DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source, const DrawStyle& style);
+  // A raster operation (the index byte of a ROP3 code) onto `dest` with the
+  // picture's `source` rectangle (stretched to fit) and the fill colour as
+  // its pattern; `picture` may be null when the operation reads no source.
+  BOOL DrawPicture(const Picture* picture, const RECTL& dest, const RECTL& source, BYTE rop3,
+                   const DrawStyle& style);
 
  private:
   PrinterDevice() = default;
+  // One enabling of the driver for a device mode: the engine's device, the
+  // driver's PDEV and the surface it made, and what it reported.
+  struct EnabledPdev {
+    std::vector<BYTE> devmode;
+    HDEV hdev = nullptr;
+    DHPDEV dhpdev = nullptr;
+    HSURF hsurf = nullptr;
+    SURFOBJ* surface = nullptr;
+    FLONG hooks = 0;
+    GDIINFO gdiInfo{};
+    DEVINFO devInfo{};
+  };
+
   int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
-  bool Enable(const Text16& rendererFile, const std::vector<BYTE>& devmode);
+  // Loads the rendering driver and takes its function table.
+  bool LoadRenderer(const Text16& rendererFile);
+  // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface; on failure what was
+  // made is disabled again and the driver's last error kept.
+  bool EnablePdev(std::vector<BYTE> devmode, EnabledPdev* pdev);
+  void DisablePdev(EnabledPdev* pdev);
   void Disable();
   // The driver's function under an INDEX_Drv* number, or null.
   template <class F>
   F Fn(ULONG index) const {
     return index < functions_.size() ? FunctionAs<F>(functions_[index]) : nullptr;
   }
-  bool Hooked(FLONG hook) const { return (hooks_ & hook) != 0; }
+  bool Hooked(FLONG hook) const { return (pdev_.hooks & hook) != 0; }
   CLIPOBJ* MakeClip(const DrawStyle& style) const;
+  // The BRUSHOBJ of the style's fill: a solid colour, or a pattern the
+  // driver realizes through DrvRealizeBrush when it asks for it.
+  BRUSHOBJ* FillBrush(const DrawStyle& style, CallObjects* objects) const;
 
   std::recursive_mutex lock_;
   Text16 printerName_;
@@ -122,18 +162,11 @@ class PrinterDevice {
   HMODULE ui_ = nullptr;
   using DocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
   DocumentEventFn documentEvent_ = nullptr;
-  std::vector<BYTE> devmode_;         // the one the driver was enabled with
   PDEVMODEW createdOut_ = nullptr;  // CREATEDCPRE's block, until CREATEDCPOST
   HMODULE renderer_ = nullptr;
   bool driverEnabled_ = false;
   std::vector<PFN> functions_;
-  HDEV hdev_ = nullptr;
-  DHPDEV dhpdev_ = nullptr;
-  HSURF hsurf_ = nullptr;
-  SURFOBJ* surface_ = nullptr;
-  FLONG hooks_ = 0;
-  GDIINFO gdiInfo_{};
-  DEVINFO devInfo_{};
+  EnabledPdev pdev_;  // the one the DC draws on
   DWORD jobId_ = 0;
   bool inDoc_ = false;
   bool inPage_ = false;

@@ -40,17 +40,6 @@ BRUSHOBJ* SolidBrush(SURFOBJ* so, COLORREF color) {
   return testing::BuildBrush(spec);
 }
 
-// Owns the engine objects of one drawing call.
-struct CallObjects {
-  std::vector<PATHOBJ*> paths;
-  std::vector<BRUSHOBJ*> brushes;
-  CLIPOBJ* clip = nullptr;
-  ~CallObjects() {
-    for (PATHOBJ* p : paths) EngDeletePath(p);
-    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
-    if (clip != nullptr) EngDeleteClip(clip);
-  }
-};
 
 PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers) {
   Path::Batch batch;
@@ -61,8 +50,50 @@ PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers
 
 }  // namespace
 
+// Owns the engine objects of one drawing call; brushes go before the
+// pattern bitmaps they lock.
+struct CallObjects {
+  std::vector<PATHOBJ*> paths;
+  std::vector<BRUSHOBJ*> brushes;
+  std::vector<HSURF> bitmaps;
+  CLIPOBJ* clip = nullptr;
+  ~CallObjects() {
+    for (PATHOBJ* p : paths) EngDeletePath(p);
+    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
+    for (HSURF h : bitmaps) EngDeleteSurface(h);
+    if (clip != nullptr) EngDeleteClip(clip);
+  }
+};
+
+BRUSHOBJ* PrinterDevice::FillBrush(const DrawStyle& style, CallObjects* objects) const {
+  BRUSHOBJ* brush = nullptr;
+  if (style.fillTile == nullptr) {
+    brush = SolidBrush(pdev_.surface, style.fillColor);
+  } else {
+    const Picture& tile = *style.fillTile;
+    HBITMAP bitmap = EngCreateBitmap(SIZEL{tile.width, tile.height}, tile.width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+    if (bitmap == nullptr) return nullptr;
+    objects->bitmaps.push_back(reinterpret_cast<HSURF>(bitmap));
+    SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
+    for (LONG y = 0; y < tile.height; ++y)
+      for (LONG x = 0; x < tile.width; ++x)
+        PutPixel(bits, x, y, tile.pixels[static_cast<std::size_t>(y) * tile.width + x]);
+    EngUnlockSurface(bits);
+    BrushSpec spec;
+    spec.solidColor = 0xFFFFFFFF;
+    spec.rgb = 0xFFFFFFFF;
+    spec.hatch = style.hatch;
+    spec.pattern = bitmap;
+    spec.target = pdev_.surface;
+    spec.realize = Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush);
+    brush = testing::BuildBrush(spec);
+  }
+  if (brush != nullptr) objects->brushes.push_back(brush);
+  return brush;
+}
+
 CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
-  const RECTL whole{0, 0, surface_->sizlBitmap.cx, surface_->sizlBitmap.cy};
+  const RECTL whole{0, 0, pdev_.surface->sizlBitmap.cx, pdev_.surface->sizlBitmap.cy};
   if (!style.clipped) return testing::BuildTrivialClip(whole);
   std::vector<RECTL> rects;
   for (const RECTL& r : style.clip) {
@@ -77,42 +108,61 @@ CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
 BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed,
                                bool beziers, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   CallObjects objects;
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;  // clipped away entirely
-  POINTL brushOrigin{0, 0};
+  POINTL brushOrigin = style.brushOrigin;
+  const bool filled = style.fill && closed && fill.size() >= 2;
+  const bool stroked = style.pen && stroke.size() >= 2;
+  BRUSHOBJ* fillBrush = filled ? FillBrush(style, &objects) : nullptr;
+  BRUSHOBJ* penBrush = stroked ? SolidBrush(pdev_.surface, style.penColor) : nullptr;
+  if ((filled && fillBrush == nullptr) || (stroked && penBrush == nullptr)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  if (penBrush != nullptr) objects.brushes.push_back(penBrush);
+  LINEATTRS line{};
+  if (style.penWidth > 1) {
+    line.fl = LA_GEOMETRIC;
+    line.elWidth.e = static_cast<FLOATL>(style.penWidth);
+  } else {
+    line.elWidth.l = 1;
+  }
+  if (filled && stroked) {
+    // One call fills the outline and strokes it where the driver takes both.
+    auto drvBoth =
+        Hooked(HOOK_STROKEANDFILLPATH) ? Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath) : nullptr;
+    if (drvBoth != nullptr) {
+      PATHOBJ* path = FigurePath(stroke, true, beziers);
+      objects.paths.push_back(path);
+      if (drvBoth(pdev_.surface, path, objects.clip, nullptr, penBrush, &line, fillBrush, &brushOrigin, style.mix,
+                  FP_ALTERNATEMODE))
+        return TRUE;
+    }
+  }
   BOOL ok = TRUE;
-  if (style.fill && closed && fill.size() >= 2) {
+  if (filled) {
     PATHOBJ* path = FigurePath(fill, true, beziers);
-    BRUSHOBJ* brush = SolidBrush(surface_, style.fillColor);
     objects.paths.push_back(path);
-    objects.brushes.push_back(brush);
     auto drvFill = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(INDEX_DrvFillPath) : nullptr;
-    BOOL done = drvFill != nullptr && drvFill(surface_, path, objects.clip, brush, &brushOrigin, style.mix,
+    BOOL done = drvFill != nullptr && drvFill(pdev_.surface, path, objects.clip, fillBrush, &brushOrigin, style.mix,
                                               FP_ALTERNATEMODE);
-    if (!done) done = EngFillPath(surface_, path, objects.clip, brush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
+    if (!done)
+      done = EngFillPath(pdev_.surface, path, objects.clip, fillBrush, &brushOrigin, style.mix, FP_ALTERNATEMODE);
     ok = ok && done;
   }
-  if (style.pen && stroke.size() >= 2) {
+  if (stroked) {
     PATHOBJ* path = FigurePath(stroke, closed, beziers);
-    BRUSHOBJ* brush = SolidBrush(surface_, style.penColor);
     objects.paths.push_back(path);
-    objects.brushes.push_back(brush);
-    LINEATTRS line{};
-    if (style.penWidth > 1) {
-      line.fl = LA_GEOMETRIC;
-      line.elWidth.e = static_cast<FLOATL>(style.penWidth);
-    } else {
-      line.elWidth.l = 1;
-    }
     auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
     BOOL done = drvStroke != nullptr &&
-                drvStroke(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
-    if (!done) done = EngStrokePath(surface_, path, objects.clip, nullptr, brush, &brushOrigin, &line, style.mix);
+                drvStroke(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
+    if (!done)
+      done = EngStrokePath(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
     ok = ok && done;
   }
   return ok;
@@ -120,14 +170,14 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
 
 BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
   testing::FontSpec fontSpec;
   fontSpec.path = run.fontFile;
   fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
-  fontSpec.dpi = std::max<ULONG>(gdiInfo_.ulLogPixelsY, 1);
+  fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
   FONTOBJ* font = testing::BuildFont(fontSpec);
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -144,29 +194,29 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   objects.clip = MakeClip(style);
   BOOL ok = TRUE;
   if (objects.clip != nullptr) {
-    BRUSHOBJ* fore = SolidBrush(surface_, run.color);
+    BRUSHOBJ* fore = SolidBrush(pdev_.surface, run.color);
     objects.brushes.push_back(fore);
     BRUSHOBJ* opaque = nullptr;
     RECTL opaqueRect = run.bounds;
     if (run.opaque) {
-      opaque = SolidBrush(surface_, run.background);
+      opaque = SolidBrush(pdev_.surface, run.background);
       objects.brushes.push_back(opaque);
     }
     POINTL origin{0, 0};
     auto drvText = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(INDEX_DrvTextOut) : nullptr;
-    ok = drvText != nullptr && drvText(surface_, string, font, objects.clip, nullptr,
+    ok = drvText != nullptr && drvText(pdev_.surface, string, font, objects.clip, nullptr,
                                         run.opaque ? &opaqueRect : nullptr, fore, opaque, &origin, style.mix);
-    if (!ok && surface_->iType == STYPE_BITMAP && surface_->pvScan0 != nullptr) {
+    if (!ok && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
       // The engine draws the glyph bitmaps itself.
       RecordCall("EngTextOut glyphs=" + std::to_string(stringSpec.glyphs.size()));
-      const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, surface_->sizlBitmap.cx,
-                                                                       surface_->sizlBitmap.cy});
+      const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, pdev_.surface->sizlBitmap.cx,
+                                                                       pdev_.surface->sizlBitmap.cy});
       if (run.opaque) {
         for (const RECTL& piece : pieces) {
           const RECTL r{std::max(piece.left, opaqueRect.left), std::max(piece.top, opaqueRect.top),
                         std::min(piece.right, opaqueRect.right), std::min(piece.bottom, opaqueRect.bottom)};
           for (LONG y = r.top; y < r.bottom; ++y)
-            for (LONG x = r.left; x < r.right; ++x) PutPixel(surface_, x, y, opaque->iSolidColor);
+            for (LONG x = r.left; x < r.right; ++x) PutPixel(pdev_.surface, x, y, opaque->iSolidColor);
         }
       }
       STROBJ_vEnumStart(string);
@@ -186,7 +236,7 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
               const LONG py = glyphs[g].ptl.y + bits->ptlOrigin.y + y;
               for (const RECTL& piece : pieces)
                 if (px >= piece.left && px < piece.right && py >= piece.top && py < piece.bottom)
-                  PutPixel(surface_, px, py, fore->iSolidColor);
+                  PutPixel(pdev_.surface, px, py, fore->iSolidColor);
             }
           }
         }
@@ -199,66 +249,104 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   return ok;
 }
 
-BOOL PrinterDevice::DrawPicture(const Picture& picture, const RECTL& dest, const RECTL& source,
+BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const RECTL& source, BYTE rop3,
                                 const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (surface_ == nullptr || infoContext_) {
+  if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const bool usesSource = RopUsesSource(rop3), usesPattern = RopUsesPattern(rop3);
+  if (usesSource && picture == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   const LONG destWidth = dest.right - dest.left, destHeight = dest.bottom - dest.top;
   const LONG srcWidth = source.right - source.left, srcHeight = source.bottom - source.top;
-  if (destWidth <= 0 || destHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return TRUE;
+  if (destWidth <= 0 || destHeight <= 0 || (usesSource && (srcWidth <= 0 || srcHeight <= 0))) return TRUE;
+  // A hollow brush paints nothing where the pattern is needed.
+  if (usesPattern && !style.fill) return TRUE;
   CallObjects objects;
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;
-  // The picture as an engine bitmap, 32 bits per pixel, top row first.
-  const auto MakeBitmap = [](LONG width, LONG height) {
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
-    return bitmap;
+  BRUSHOBJ* brush = usesPattern ? FillBrush(style, &objects) : nullptr;
+  if (usesPattern && brush == nullptr) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
+  // Pictures become engine bitmaps, 32 bits per pixel, top row first.
+  struct Bitmap {
+    HBITMAP handle = nullptr;
+    SURFOBJ* so = nullptr;
+    ~Bitmap() {
+      if (so != nullptr) EngUnlockSurface(so);
+      if (handle != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(handle));
+    }
+    bool Make(LONG width, LONG height) {
+      handle = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+      if (handle != nullptr) so = EngLockSurface(reinterpret_cast<HSURF>(handle));
+      return so != nullptr;
+    }
   };
-  HBITMAP bitmap = MakeBitmap(picture.width, picture.height);
-  if (bitmap == nullptr) return FALSE;
-  SURFOBJ* bits = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-  for (LONG y = 0; y < picture.height; ++y)
-    for (LONG x = 0; x < picture.width; ++x)
-      PutPixel(bits, x, y, picture.pixels[static_cast<std::size_t>(y) * picture.width + x]);
+  Bitmap bits, stretched;
+  if (usesSource) {
+    if (!bits.Make(picture->width, picture->height)) return FALSE;
+    for (LONG y = 0; y < picture->height; ++y)
+      for (LONG x = 0; x < picture->width; ++x)
+        PutPixel(bits.so, x, y, picture->pixels[static_cast<std::size_t>(y) * picture->width + x]);
+  }
   XLATEOBJ* xlate = testing::BuildTrivialXlate();
-  RECTL target = dest, from = source;
-  POINTL sourcePoint{source.left, source.top};
+  const ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
+  POINTL brushOrigin = style.brushOrigin;
+  // One size: DrvCopyBits copies, DrvBitBlt does every other operation; the
+  // engine does what the driver does not hook or refuses.
+  const auto sameSize = [&](SURFOBJ* from, POINTL at) -> BOOL {
+    RECTL target = dest;
+    if (rop3 == 0xCC) {
+      auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
+      return drvCopy != nullptr ? drvCopy(pdev_.surface, from, objects.clip, xlate, &target, &at)
+                                : EngCopyBits(pdev_.surface, from, objects.clip, xlate, &target, &at);
+    }
+    POINTL* sourcePoint = from != nullptr ? &at : nullptr;
+    XLATEOBJ* translate = from != nullptr ? xlate : nullptr;
+    auto drvBlt = Hooked(HOOK_BITBLT) ? Fn<PFN_DrvBitBlt>(INDEX_DrvBitBlt) : nullptr;
+    if (drvBlt != nullptr && drvBlt(pdev_.surface, from, nullptr, objects.clip, translate, &target, sourcePoint,
+                                    nullptr, brush, &brushOrigin, rop4))
+      return TRUE;
+    return EngBitBlt(pdev_.surface, from, nullptr, objects.clip, translate, &target, sourcePoint, nullptr, brush,
+                     &brushOrigin, rop4);
+  };
   BOOL ok = FALSE;
-  if (destWidth == srcWidth && destHeight == srcHeight) {
-    auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-    ok = drvCopy != nullptr ? drvCopy(surface_, bits, objects.clip, xlate, &target, &sourcePoint)
-                            : EngCopyBits(surface_, bits, objects.clip, xlate, &target, &sourcePoint);
+  if (!usesSource) {
+    ok = sameSize(nullptr, POINTL{0, 0});
+  } else if (destWidth == srcWidth && destHeight == srcHeight) {
+    ok = sameSize(bits.so, POINTL{source.left, source.top});
   } else {
-    auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
-    ok = drvStretch != nullptr && drvStretch(surface_, bits, nullptr, objects.clip, xlate, nullptr, nullptr,
-                                             &target, &from, nullptr, COLORONCOLOR);
-    if (!ok) {
-      // The engine stretches to the target size (nearest pixel) and copies that.
-      HBITMAP stretched = MakeBitmap(destWidth, destHeight);
-      if (stretched != nullptr) {
-        SURFOBJ* out = EngLockSurface(reinterpret_cast<HSURF>(stretched));
-        for (LONG y = 0; y < destHeight; ++y) {
-          const LONG sy = source.top + y * srcHeight / destHeight;
-          for (LONG x = 0; x < destWidth; ++x) {
-            const LONG sx = source.left + x * srcWidth / destWidth;
-            PutPixel(out, x, y, picture.pixels[static_cast<std::size_t>(sy) * picture.width + sx]);
-          }
+    RECTL target = dest, from = source;
+    if (rop3 == 0xCC) {
+      auto drvStretch = Hooked(HOOK_STRETCHBLT) ? Fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt) : nullptr;
+      ok = drvStretch != nullptr && drvStretch(pdev_.surface, bits.so, nullptr, objects.clip, xlate, nullptr,
+                                               nullptr, &target, &from, nullptr, COLORONCOLOR);
+    } else {
+      auto drvStretchRop =
+          Hooked(HOOK_STRETCHBLTROP) ? Fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP) : nullptr;
+      ok = drvStretchRop != nullptr && drvStretchRop(pdev_.surface, bits.so, nullptr, objects.clip, xlate, nullptr,
+                                                     nullptr, &target, &from, nullptr, COLORONCOLOR, brush, rop4);
+    }
+    if (!ok && stretched.Make(destWidth, destHeight)) {
+      // The engine stretches to the target size (nearest pixel), then
+      // treats the result as a picture of that size.
+      for (LONG y = 0; y < destHeight; ++y) {
+        const LONG sy = source.top + y * srcHeight / destHeight;
+        for (LONG x = 0; x < destWidth; ++x) {
+          const LONG sx = source.left + x * srcWidth / destWidth;
+          PutPixel(stretched.so, x, y, picture->pixels[static_cast<std::size_t>(sy) * picture->width + sx]);
         }
-        POINTL zero{0, 0};
-        auto drvCopy = Hooked(HOOK_COPYBITS) ? Fn<PFN_DrvCopyBits>(INDEX_DrvCopyBits) : nullptr;
-        ok = drvCopy != nullptr ? drvCopy(surface_, out, objects.clip, xlate, &target, &zero)
-                                : EngCopyBits(surface_, out, objects.clip, xlate, &target, &zero);
-        EngUnlockSurface(out);
-        EngDeleteSurface(reinterpret_cast<HSURF>(stretched));
       }
+      ok = sameSize(stretched.so, POINTL{0, 0});
     }
   }
   testing::DeleteXlate(xlate);
-  EngUnlockSurface(bits);
-  EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
   return ok;
 }
 

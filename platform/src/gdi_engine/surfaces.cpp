@@ -124,16 +124,6 @@ ULONG ApplyRop3(BYTE rop3, ULONG p, ULONG s, ULONG d) {
   return result;
 }
 
-bool RopUsesSource(BYTE rop3) {
-  return ((rop3 >> 2) ^ rop3) & 0x33;
-}
-bool RopUsesPattern(BYTE rop3) {
-  return ((rop3 >> 4) ^ rop3) & 0x0F;
-}
-bool RopUsesDestination(BYTE rop3) {
-  return ((rop3 >> 1) ^ rop3) & 0x55;
-}
-
 RECTL Intersect(const RECTL& a, const RECTL& b) {
   return RECTL{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                std::min(a.bottom, b.bottom)};
@@ -171,6 +161,29 @@ ULONG FormatMask(ULONG format) {
 }
 
 }  // namespace
+
+bool RopUsesSource(BYTE rop3) {
+  return ((rop3 >> 2) ^ rop3) & 0x33;
+}
+bool RopUsesPattern(BYTE rop3) {
+  return ((rop3 >> 4) ^ rop3) & 0x0F;
+}
+bool RopUsesDestination(BYTE rop3) {
+  return ((rop3 >> 1) ^ rop3) & 0x55;
+}
+
+ULONG BrushPixel(BRUSHOBJ* pbo, const POINTL& origin, LONG x, LONG y) {
+  if (pbo->iSolidColor != 0xFFFFFFFF) return pbo->iSolidColor;
+  const Brush* brush = FindAs<Brush>(pbo);
+  if (brush == nullptr || brush->pattern == nullptr || brush->pattern->pvScan0 == nullptr) return 0;
+  const SURFOBJ* pat = brush->pattern;
+  LONG px = (x - origin.x) % pat->sizlBitmap.cx;
+  LONG py = (y - origin.y) % pat->sizlBitmap.cy;
+  if (px < 0) px += pat->sizlBitmap.cx;
+  if (py < 0) py += pat->sizlBitmap.cy;
+  const ULONG p = GetPixel(pat, px, py);
+  return brush->xlate != nullptr ? XLATEOBJ_iXlate(brush->xlate, p) : p;
+}
 
 // Paints a rectangle of a bitmap with a four-operand raster operation: the
 // low byte of rop4 where the mask has a 1 (or everywhere without a mask), the
@@ -226,18 +239,7 @@ BOOL BlitToBitmap(SURFOBJ* psoTrg, const RECTL& rect, const Blit& b) {
           s = GetPixel(b.source, sx, sy);
           if (b.xlate != nullptr) s = XLATEOBJ_iXlate(b.xlate, s);
         }
-        ULONG p = 0;
-        if (needPattern && brush == nullptr) {
-          p = b.brush->iSolidColor;
-        } else if (needPattern) {
-          const SURFOBJ* pat = brush->pattern;
-          LONG px = (x - brushOrigin.x) % pat->sizlBitmap.cx;
-          LONG py = (y - brushOrigin.y) % pat->sizlBitmap.cy;
-          if (px < 0) px += pat->sizlBitmap.cx;
-          if (py < 0) py += pat->sizlBitmap.cy;
-          p = GetPixel(pat, px, py);
-          if (brush->xlate != nullptr) p = XLATEOBJ_iXlate(brush->xlate, p);
-        }
+        const ULONG p = needPattern ? BrushPixel(b.brush, brushOrigin, x, y) : 0;
         const ULONG d = GetPixel(psoTrg, x, y);
         PutPixel(psoTrg, x, y, ApplyRop3(rop3, p, s, d) & formatMask);
       }

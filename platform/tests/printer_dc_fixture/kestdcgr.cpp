@@ -20,6 +20,7 @@ struct Pdev {
   HDEV hdev = nullptr;
   HSURF surface = nullptr;
   SIZEL size{0, 0};
+  LONG dpi = 0;
 };
 
 Pdev* PdevOf(SURFOBJ* pso) {
@@ -103,6 +104,7 @@ DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
   }
   auto* pdev = new Pdev;
   pdev->printer = hDriver;
+  pdev->dpi = dpi;
   // A Letter page with a quarter-inch unprintable margin, small enough for pixel checks at low resolutions.
   pdev->size = {dpi * 8, dpi * 21 / 2};
   GDIINFO gdi{};
@@ -130,6 +132,16 @@ VOID APIENTRY FixCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
   reinterpret_cast<Pdev*>(dhpdev)->hdev = hdev;
 }
 
+// The document carries over to the new device, as a driver moves its job state.
+BOOL APIENTRY FixResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  const auto* before = reinterpret_cast<Pdev*>(dhpdevOld);
+  const auto* after = reinterpret_cast<Pdev*>(dhpdevNew);
+  const bool fail = Fails(after->printer, INDEX_DrvResetPDEV);
+  FixtureLog("gr DrvResetPDEV dpi=" + std::to_string(before->dpi) + "->" + std::to_string(after->dpi) +
+             (fail ? " -> FALSE" : ""));
+  return fail ? FALSE : TRUE;
+}
+
 VOID APIENTRY FixDisablePDEV(DHPDEV dhpdev) {
   FixtureLog("gr DrvDisablePDEV");
   delete reinterpret_cast<Pdev*>(dhpdev);
@@ -144,7 +156,7 @@ HSURF APIENTRY FixEnableSurface(DHPDEV dhpdev) {
   }
   const FLONG hooks = Setting(pdev->printer, TEXT("Hooks"),
                               HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_STROKEPATH | HOOK_FILLPATH |
-                                  HOOK_COPYBITS);
+                                  HOOK_COPYBITS | HOOK_STRETCHBLTROP);
   HBITMAP bitmap = EngCreateBitmap(pdev->size, 0, BMF_24BPP, BMF_TOPDOWN, nullptr);
   if (bitmap == nullptr) return nullptr;
   pdev->surface = reinterpret_cast<HSURF>(bitmap);
@@ -217,8 +229,44 @@ ULONG APIENTRY FixEscape(SURFOBJ*, ULONG iEsc, ULONG cjIn, PVOID, ULONG, PVOID) 
   return 1;
 }
 
+
+// A pattern brush is realized when a drawing call asks for it: the fixture
+// keeps the pattern's first pixel.
+BOOL APIENTRY FixRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ*, XLATEOBJ*,
+                              ULONG iHatch) {
+  const ULONG first = *static_cast<const ULONG*>(psoPattern->pvScan0) & 0xFFFFFF;
+  char color[16];
+  std::snprintf(color, sizeof color, "0x%06X", first);
+  if (!Answer(psoTarget, INDEX_DrvRealizeBrush,
+              "gr DrvRealizeBrush hatch=" + std::to_string(iHatch) + " " + std::to_string(psoPattern->sizlBitmap.cx) +
+                  "x" + std::to_string(psoPattern->sizlBitmap.cy) + " first=" + color))
+    return FALSE;
+  auto* realized = static_cast<ULONG*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(ULONG)));
+  if (realized == nullptr) return FALSE;
+  *realized = first;
+  return TRUE;
+}
+
+// The fill's colour, or the realized pattern's first pixel after "pattern".
+std::string Fill(BRUSHOBJ* pbo) {
+  if (pbo == nullptr || pbo->iSolidColor != 0xFFFFFFFF) return Color(pbo);
+  const auto* realized = static_cast<const ULONG*>(BRUSHOBJ_pvGetRbrush(pbo));
+  char text[24];
+  std::snprintf(text, sizeof text, "pattern(0x%06X)", realized != nullptr ? *realized : 0xFFFFFFu);
+  return text;
+}
+
 BOOL APIENTRY FixFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL*, MIX, FLONG) {
-  return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + Color(pbo) + Clip(pco));
+  const std::string fill = Fill(pbo);
+  return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + fill + Clip(pco));
+}
+
+BOOL APIENTRY FixStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL*, MIX, FLONG) {
+  const std::string fill = Fill(pboFill);
+  return Answer(pso, INDEX_DrvStrokeAndFillPath,
+                "gr DrvStrokeAndFillPath" + Path(ppo) + " stroke=" + Color(pboStroke) + " fill=" + fill +
+                    ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
 }
 
 BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*,
@@ -269,11 +317,33 @@ BOOL APIENTRY FixStretchBlt(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, 
                     Clip(pco));
 }
 
+std::string Rop4(ROP4 rop4) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", rop4 & 0xFFFF);
+  return text;
+}
+
+// Blits are drawn by the engine on the fixture's bitmap surface once logged,
+// so a page's pixels show what the driver was asked to do.
 BOOL APIENTRY FixBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                         RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                         ROP4 rop4) {
-  FixtureLog("gr DrvBitBlt rop4=" + std::to_string(rop4));
+  std::string line = "gr DrvBitBlt " + Point(prclTrg->left, prclTrg->top) + "-" +
+                     Point(prclTrg->right, prclTrg->bottom) + " rop4=" + Rop4(rop4);
+  if (psoSrc != nullptr) line += " from " + Point(pptlSrc->x, pptlSrc->y);
+  if (pbo != nullptr) line += " brush=" + Fill(pbo);
+  if (!Answer(psoTrg, INDEX_DrvBitBlt, line + (pxlo != nullptr ? " xlate" : "") + Clip(pco))) return FALSE;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+}
+
+BOOL APIENTRY FixStretchBltROP(SURFOBJ* psoDest, SURFOBJ*, SURFOBJ*, CLIPOBJ* pco, XLATEOBJ*, COLORADJUSTMENT*,
+                               POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL*, ULONG, BRUSHOBJ* pbo,
+                               DWORD rop4) {
+  return Answer(psoDest, INDEX_DrvStretchBltROP,
+                "gr DrvStretchBltROP " + Point(prclDest->left, prclDest->top) + "-" +
+                    Point(prclDest->right, prclDest->bottom) + " from " +
+                    Point(prclSrc->right - prclSrc->left, prclSrc->bottom - prclSrc->top) + " rop4=" + Rop4(rop4) +
+                    (pbo != nullptr ? " brush=" + Color(pbo) : "") + Clip(pco));
 }
 
 template <class F>
@@ -290,7 +360,9 @@ DRVFN g_functions[] = {
     {INDEX_DrvEscape, Entry(FixEscape)},               {INDEX_DrvFillPath, Entry(FixFillPath)},
     {INDEX_DrvStrokePath, Entry(FixStrokePath)},       {INDEX_DrvTextOut, Entry(FixTextOut)},
     {INDEX_DrvCopyBits, Entry(FixCopyBits)},           {INDEX_DrvStretchBlt, Entry(FixStretchBlt)},
-    {INDEX_DrvBitBlt, Entry(FixBitBlt)},
+    {INDEX_DrvBitBlt, Entry(FixBitBlt)},               {INDEX_DrvResetPDEV, Entry(FixResetPDEV)},
+    {INDEX_DrvStretchBltROP, Entry(FixStretchBltROP)}, {INDEX_DrvRealizeBrush, Entry(FixRealizeBrush)},
+    {INDEX_DrvStrokeAndFillPath, Entry(FixStrokeAndFillPath)},
 };
 
 }  // namespace

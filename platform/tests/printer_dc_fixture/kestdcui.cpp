@@ -1,6 +1,7 @@
 // A user-interface driver for the printer DC tests. It logs every document
 // event, hands back at CREATEDCPRE a device mode of its own (the caller's
-// with print quality 300), and fails the event named by the printer-data
+// with print quality 300) and at RESETDCPRE the caller's with half its
+// print quality, and fails the event named by the printer-data
 // value "FailEvent" (a DWORD event number).
 #include <windows.h>
 
@@ -22,6 +23,18 @@ DWORD FailingEvent(HANDLE printer) {
   return value;
 }
 
+// Hands back a copy of the caller's device mode with another print quality;
+// the POST event frees it.
+std::string HandOut(const DEVMODEW* callers, short quality, PVOID out) {
+  const std::size_t size = callers->dmSize + callers->dmDriverExtra;
+  auto* copy = static_cast<PDEVMODEW>(HeapAlloc(GetProcessHeap(), 0, size));
+  std::memcpy(copy, callers, size);
+  copy->dmFields |= DM_PRINTQUALITY;
+  copy->dmPrintQuality = quality;
+  *static_cast<PDEVMODEW*>(out) = copy;
+  return " handed-out";
+}
+
 }  // namespace
 
 extern "C" int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
@@ -29,18 +42,15 @@ extern "C" int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG
   const int event = DOCUMENTEVENT_EVENT(iEsc);
   std::string line = "ui DrvDocumentEvent " + std::to_string(event) + (hdc != nullptr ? " hdc" : " nohdc");
   if (event == DOCUMENTEVENT_CREATEDCPRE && cbIn >= sizeof(DOCEVENT_CREATEDCPRE) && cbOut >= sizeof(PDEVMODEW)) {
-    const auto* pre = static_cast<const DOCEVENT_CREATEDCPRE*>(pvIn);
-    if (pre->pdm != nullptr) {
-      const std::size_t size = pre->pdm->dmSize + pre->pdm->dmDriverExtra;
-      auto* copy = static_cast<PDEVMODEW>(HeapAlloc(GetProcessHeap(), 0, size));
-      std::memcpy(copy, pre->pdm, size);
-      copy->dmFields |= DM_PRINTQUALITY;
-      copy->dmPrintQuality = 300;
-      *static_cast<PDEVMODEW*>(pvOut) = copy;
-      line += " handed-out";
-    }
+    const DEVMODEW* callers = static_cast<const DOCEVENT_CREATEDCPRE*>(pvIn)->pdm;
+    if (callers != nullptr) line += HandOut(callers, 300, pvOut);
   }
-  if (event == DOCUMENTEVENT_CREATEDCPOST && cbIn >= sizeof(PDEVMODEW)) {
+  if (event == DOCUMENTEVENT_RESETDCPRE && cbIn >= sizeof(PDEVMODEW) && cbOut >= sizeof(PDEVMODEW) &&
+      FailingEvent(hPrinter) != static_cast<DWORD>(event)) {
+    const DEVMODEW* callers = *static_cast<PDEVMODEW*>(pvIn);
+    if (callers != nullptr) line += HandOut(callers, static_cast<short>(callers->dmPrintQuality / 2), pvOut);
+  }
+  if ((event == DOCUMENTEVENT_CREATEDCPOST || event == DOCUMENTEVENT_RESETDCPOST) && cbIn >= sizeof(PDEVMODEW)) {
     PDEVMODEW handed = *static_cast<PDEVMODEW*>(pvIn);
     if (handed != nullptr) {
       HeapFree(GetProcessHeap(), 0, handed);
