@@ -36,11 +36,11 @@ struct ComboState : ControlState {
 UINT KindOf(HWND window) {
   return StyleOf(window) & 3;
 }
-bool IsOwnerDraw(DWORD style) {
+bool ComboIsOwnerDraw(DWORD style) {
   return (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0;
 }
-bool HasStrings(DWORD style) {
-  return !IsOwnerDraw(style) || (style & CBS_HASSTRINGS) != 0;
+bool ComboHasStrings(DWORD style) {
+  return !ComboIsOwnerDraw(style) || (style & CBS_HASSTRINGS) != 0;
 }
 
 UINT Measure(HWND window, int index, ULONG_PTR data, UINT height) {
@@ -50,7 +50,7 @@ UINT Measure(HWND window, int index, ULONG_PTR data, UINT height) {
 // The selection field shows the chosen entry's text.
 void ShowSelection(HWND window, ComboState& s) {
   WString text;
-  if (s.list.Valid(s.list.current) && HasStrings(StyleOf(window))) {
+  if (s.list.Valid(s.list.current) && ComboHasStrings(StyleOf(window))) {
     text = s.list.entries[static_cast<std::size_t>(s.list.current)].text;
   }
   SetStoredWindowText(window, text);
@@ -65,7 +65,7 @@ void Select(HWND window, ComboState& s, int index) {
 }
 
 void DeleteNotice(HWND window, int index, const ListEntry& entry) {
-  NotifyEntryDeleted(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), index, entry);
+  NotifyEntryDeleted(window, ODT_COMBOBOX, ComboIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
 void Drop(HWND window, ComboState& s) {
@@ -107,12 +107,12 @@ void CloseUp(HWND window, ComboState& s, bool pick) {
 LRESULT AddEntry(HWND window, ComboState& s, int index, LPARAM lParam, bool sortIt) {
   const DWORD style = StyleOf(window);
   ListEntry entry;
-  if (HasStrings(style)) {
+  if (ComboHasStrings(style)) {
     if (lParam != 0) entry.text = reinterpret_cast<LPCWSTR>(lParam);
   } else {
     entry.data = static_cast<ULONG_PTR>(lParam);
   }
-  if (sortIt && (style & CBS_SORT) != 0 && HasStrings(style)) index = s.list.SortedPosition(entry.text);
+  if (sortIt && (style & CBS_SORT) != 0 && ComboHasStrings(style)) index = s.list.SortedPosition(entry.text);
   const int at = s.list.Insert(index, entry);
   if (at < 0) return CB_ERR;
   if ((style & CBS_OWNERDRAWVARIABLE) != 0) {
@@ -171,7 +171,7 @@ void Paint(HWND window, ComboState& s) {
     FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
   RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
-  if (IsOwnerDraw(style)) {
+  if (ComboIsOwnerDraw(style)) {
     const ULONG_PTR data =
         s.list.Valid(s.list.current) ? s.list.entries[static_cast<std::size_t>(s.list.current)].data : 0;
     SendDrawItem(window, dc, ODT_COMBOBOX, static_cast<UINT>(s.list.current), ODA_DRAWENTIRE,
@@ -194,7 +194,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
   ComboState& s = StateOf<ComboState>(window);
   LRESULT common = 0;
   if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
-    if (msg == WM_SETFONT && !IsOwnerDraw(StyleOf(window)))
+    if (msg == WM_SETFONT && !ComboIsOwnerDraw(StyleOf(window)))
       s.itemHeight = s.fieldHeight = ListItemHeight(s.font);
     return common;
   }
@@ -235,7 +235,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
     case CB_RESETCONTENT: {
       SetStoredWindowText(window, WString());
-      ClearEntries(window, ODT_COMBOBOX, IsOwnerDraw(StyleOf(window)), s.list);
+      ClearEntries(window, ODT_COMBOBOX, ComboIsOwnerDraw(StyleOf(window)), s.list);
       InvalidateRect(window, nullptr, TRUE);
       return CB_OKAY;
     }
@@ -245,7 +245,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
     case CB_GETLBTEXTLEN: {
       const int index = static_cast<int>(wParam);
       if (!s.list.Valid(index)) return CB_ERR;
-      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], HasStrings(style),
+      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], ComboHasStrings(style),
                            msg == CB_GETLBTEXT ? lParam : 0);
     }
     case CB_GETITEMDATA: {

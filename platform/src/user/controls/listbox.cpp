@@ -25,11 +25,11 @@ struct ListBoxState : ControlState {
   int horizontalExtent = 0;
 };
 
-bool IsOwnerDraw(DWORD style) {
+bool ListIsOwnerDraw(DWORD style) {
   return (style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
 }
-bool HasStrings(DWORD style) {
-  return !IsOwnerDraw(style) || (style & LBS_HASSTRINGS) != 0;
+bool ListHasStrings(DWORD style) {
+  return !ListIsOwnerDraw(style) || (style & LBS_HASSTRINGS) != 0;
 }
 bool IsMultiple(DWORD style) {
   return (style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
@@ -40,18 +40,18 @@ UINT MeasureEntry(HWND window, int index, ULONG_PTR data, UINT height) {
 }
 
 void DeleteEntryNotice(HWND window, int index, const ListEntry& entry) {
-  NotifyEntryDeleted(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), index, entry);
+  NotifyEntryDeleted(window, ODT_LISTBOX, ListIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
 LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool sortIt) {
   const DWORD style = StyleOf(window);
   ListEntry entry;
-  if (HasStrings(style)) {
+  if (ListHasStrings(style)) {
     if (lParam != 0) entry.text = reinterpret_cast<LPCWSTR>(lParam);
   } else {
     entry.data = static_cast<ULONG_PTR>(lParam);
   }
-  if (sortIt && (style & LBS_SORT) != 0 && HasStrings(style)) index = s.list.SortedPosition(entry.text);
+  if (sortIt && (style & LBS_SORT) != 0 && ListHasStrings(style)) index = s.list.SortedPosition(entry.text);
   const int at = s.list.Insert(index, entry);
   if (at < 0) return LB_ERR;
   if ((style & LBS_OWNERDRAWVARIABLE) != 0) {
@@ -115,7 +115,7 @@ void Paint(HWND window, ListBoxState& s) {
     const int h = static_cast<int>((style & LBS_OWNERDRAWVARIABLE) != 0 ? e.height : s.itemHeight);
     const RECT row{0, y, r.right, y + h};
     const UINT state = (e.selected ? ODS_SELECTED : 0) | (s.focused && i == s.list.current ? ODS_FOCUS : 0);
-    if (IsOwnerDraw(style)) {
+    if (ListIsOwnerDraw(style)) {
       SendDrawItem(window, dc, ODT_LISTBOX, static_cast<UINT>(i), ODA_DRAWENTIRE, state, row, e.data);
     } else {
       if (e.selected) FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
@@ -168,7 +168,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       return s.list.Count();
     }
     case LB_RESETCONTENT: {
-      ClearEntries(window, ODT_LISTBOX, IsOwnerDraw(StyleOf(window)), s.list);
+      ClearEntries(window, ODT_LISTBOX, ListIsOwnerDraw(StyleOf(window)), s.list);
       InvalidateRect(window, nullptr, TRUE);
       return 0;
     }
@@ -178,7 +178,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case LB_GETTEXTLEN: {
       const int index = static_cast<int>(wParam);
       if (!s.list.Valid(index)) return LB_ERR;
-      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], HasStrings(style),
+      return CopyEntryText(s.list.entries[static_cast<std::size_t>(index)], ListHasStrings(style),
                            msg == LB_GETTEXT ? lParam : 0);
     }
     case LB_GETITEMDATA: {
@@ -361,7 +361,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_CHAR: {
-      if (!HasStrings(style)) return 0;
+      if (!ListHasStrings(style)) return 0;
       const int found = s.list.Find(s.list.current, WString(1, static_cast<WCHAR>(wParam)), false);
       if (found >= 0) UserSelect(window, s, found);
       return 0;
