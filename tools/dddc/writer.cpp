@@ -356,6 +356,29 @@ struct HeaderTexts {
   Bytes companion;
 };
 
+// A version text as readers take it apart: "X:a.b.c", a and b at most 255,
+// c at most 65535.
+bool IsVersionText(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::size_t at = colon + 1;
+  for (int part = 0; part < 3; ++part) {
+    const std::uint32_t limit = part < 2 ? 255u : 65535u;
+    if (part > 0) {
+      if (at >= text.size() || text[at] != '.') return false;
+      ++at;
+    }
+    const std::size_t first = at;
+    std::uint32_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 6) {
+      value = value * 10 + static_cast<std::uint32_t>(text[at] - '0');
+      ++at;
+    }
+    if (at == first || value > limit) return false;
+  }
+  return at == text.size();
+}
+
 // The code page may be set after a text was read, so every text is checked
 // here, against the code page that writes it.
 bool EncodeHeaderTexts(const Source& s, HeaderTexts* texts, SourceError* error) {
@@ -372,11 +395,20 @@ bool EncodeHeaderTexts(const Source& s, HeaderTexts* texts, SourceError* error) 
       {"model", s.model, s.modelWhere, DDD_HEADER_MODEL_SIZE, &texts->model},
       {"companion", s.companion, s.companionWhere, DDD_HEADER_COMPANION_SIZE, &texts->companion},
   };
+  if (!s.keepInconsistent && !IsVersionText(s.version)) {
+    error->where = s.versionWhere;
+    error->message = "the version text \"" + s.version + "\" is not written X:a.b.c (a and b up to 255, c up to 65535)";
+    return false;
+  }
   for (const Text& t : all) {
     error->where = t.where;
     if (!EncodeAnsi(t.utf8, s.codePage, t.out)) {
       error->message = std::string("the ") + t.name + " text cannot be written in code page " +
                        std::to_string(s.codePage);
+      return false;
+    }
+    if (std::find(t.out->begin(), t.out->end(), 0) != t.out->end()) {
+      error->message = std::string("the ") + t.name + " text holds a zero byte, which would end it early";
       return false;
     }
     if (t.out->size() > t.fieldSize - 1) {

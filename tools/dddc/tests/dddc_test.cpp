@@ -86,7 +86,7 @@ TEST_F(Dddc, ErrorsNameFileAndLineAndLeaveNoOutput) {
 
 // A source whose header is complete; `body` follows it.
 std::string HeaderedSource(const std::string& header, const std::string& body) {
-  return "level 1280\nversion \"T:1\"\n" + header + body;
+  return "level 1280\nversion \"T:1.0.0\"\n" + header + body;
 }
 
 // A line of `count` numbers after `keyword`.
@@ -140,6 +140,10 @@ TEST_F(Dddc, BadInputsFailCleanlyAndLeaveOnlyWhatWasThere) {
       {"65,536 pairs records in one section", HeaderedSource("", manyPairs), "-o {out} {src}", 1,
        "SRC.ddds:65538: error: 65536 pairs records; a section's 16-bit count holds at most 65535", {"SRC.ddds"},
        nullptr},
+      {"a zero byte in a header text", HeaderedSource(std::string("model \"A\0B\"\n", 12), ""), "-o {out} {src}", 1,
+       "SRC.ddds:3: error: the model text holds a zero byte", {"SRC.ddds"}, nullptr},
+      {"a version text readers cannot take apart", "level 1280\nversion \"C*1.0.0\"\n", "-o {out} {src}", 1,
+       "SRC.ddds:2: error: the version text \"C*1.0.0\" is not written X:a.b.c", {"SRC.ddds"}, nullptr},
       {"-o naming the source", "", "-o {src} {src}", 1, "the output would overwrite the source", {"SRC.ddds"}, nullptr},
       {"an output that is a folder", "", "-o {dir}/OUT.DDD {src}", 1, "OUT.DDD: error: is a folder",
        {"SRC.ddds", "OUT.DDD"}, [](const fs::path& w) { fs::create_directory(w / "OUT.DDD"); }},
