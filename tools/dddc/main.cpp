@@ -2,34 +2,113 @@
 // the source names one, its companion beside it.
 //
 //   dddc [--level N] -o <output.DDD> <source>
+//
+// Exit status: 0 compiled, 1 the source or the output is in error, 2 usage.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
 #include "source.h"
 #include "writer.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
-int Usage() {
+int Usage(const char* problem) {
+  if (problem != nullptr) std::fprintf(stderr, "dddc: %s\n", problem);
   std::fprintf(stderr, "usage: dddc [--level N] -o <output.DDD> <source>\n");
   return 2;
 }
 
-bool WriteFile(const std::filesystem::path& path, const dddc::Bytes& bytes) {
-  // Written aside and renamed, so a reader never sees half a file.
-  const std::filesystem::path temporary = path.string() + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return false;
+int OutputError(const fs::path& path, const std::string& problem) {
+  std::fprintf(stderr, "%s: error: %s\n", path.string().c_str(), problem.c_str());
+  return 1;
+}
+
+// A format level: decimal digits only, 1 to 4294967295.
+bool ParseLevel(const char* text, std::uint32_t* level) {
+  if (*text == 0) return false;
+  std::uint64_t value = 0;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c < '0' || *c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(*c - '0');
+    if (value > 0xFFFFFFFFull) return false;
   }
+  if (value == 0) return false;
+  *level = static_cast<std::uint32_t>(value);
+  return true;
+}
+
+// True when both name one file that exists, or one path once resolved.
+bool SameFile(const fs::path& a, const fs::path& b) {
   std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  return !ec;
+  if (fs::equivalent(a, b, ec)) return true;
+  const fs::path ca = fs::weakly_canonical(a, ec);
+  if (ec) return false;
+  const fs::path cb = fs::weakly_canonical(b, ec);
+  return !ec && ca == cb;
+}
+
+// File names that one folder on Windows cannot tell apart.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// One file written under a temporary name beside its final one.
+struct Staged {
+  fs::path final;
+  fs::path temporary;
+};
+
+// Writes bytes to a new temporary file in the folder of `target` (read).
+// Fills `staged` (written) and answers an empty text, or the problem.
+std::string Stage(const fs::path& target, const dddc::Bytes& bytes, Staged* staged) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back(0);
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return std::string("cannot be created: ") + std::strerror(errno);
+  staged->final = target;
+  staged->temporary = name.data();
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string problem = std::string("cannot be written: ") + std::strerror(n < 0 ? errno : ENOSPC);
+      close(fd);
+      return problem;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fchmod(fd, 0644) != 0) {
+    const std::string problem = std::string("cannot be written: ") + std::strerror(errno);
+    close(fd);
+    return problem;
+  }
+  if (close(fd) != 0) return std::string("cannot be written: ") + std::strerror(errno);
+  return std::string();
+}
+
+void RemoveQuietly(const fs::path& path) {
+  std::error_code ignored;
+  if (!path.empty()) fs::remove(path, ignored);
 }
 
 }  // namespace
@@ -37,34 +116,41 @@ bool WriteFile(const std::filesystem::path& path, const dddc::Bytes& bytes) {
 int main(int argc, char** argv) {
   std::string output;
   std::string input;
-  std::int64_t levelOverride = -1;
+  bool levelGiven = false;
+  std::uint32_t levelOverride = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
+    if (arg == "-o") {
+      if (i + 1 >= argc || !output.empty()) return Usage("-o names one output");
       output = argv[++i];
-    } else if (arg == "--level" && i + 1 < argc) {
-      char* end = nullptr;
-      levelOverride = std::strtoll(argv[++i], &end, 0);
-      if (*end != 0 || levelOverride < 0) return Usage();
+      if (output.empty()) return Usage("-o names one output");
+    } else if (arg == "--level") {
+      if (i + 1 >= argc || !ParseLevel(argv[++i], &levelOverride))
+        return Usage("--level takes a decimal format level from 1 to 4294967295");
+      levelGiven = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      return Usage();
-    } else if (input.empty()) {
+      return Usage(("unknown option " + arg).c_str());
+    } else if (input.empty() && !arg.empty()) {
       input = arg;
     } else {
-      return Usage();
+      return Usage("one source file is compiled at a time");
     }
   }
-  if (input.empty() || output.empty()) return Usage();
+  if (input.empty() || output.empty()) return Usage(nullptr);
 
-  const std::filesystem::path out(output);
-  std::error_code ignored;
-  std::filesystem::remove(out, ignored);  // a failed compile leaves no stale output behind
+  // The output may never be the source, nor replace a folder.
+  const fs::path out(output);
+  std::error_code ec;
+  if (SameFile(out, input)) return OutputError(out, "the output would overwrite the source " + input);
+  if (fs::is_directory(out, ec)) return OutputError(out, "is a folder");
+  if (!out.has_filename()) return OutputError(out, "names no file");
+  RemoveQuietly(out);  // a failed compile leaves no stale output behind
 
   dddc::Source source;
   dddc::SourceError error;
   dddc::Output result;
   bool ok = dddc::ParseSource(input, &source, &error);
-  const std::uint32_t level = levelOverride >= 0 ? static_cast<std::uint32_t>(levelOverride) : source.level;
+  const std::uint32_t level = levelGiven ? levelOverride : source.level;
   if (ok) ok = dddc::Compile(source, level, &result, &error);
   if (!ok) {
     std::fprintf(stderr, "%s:%d: error: %s\n", error.where.file.c_str(), error.where.line,
@@ -73,13 +159,51 @@ int main(int argc, char** argv) {
   }
   // A companion name with folder parts stays in the header alone (only a
   // source that keeps inconsistencies gets this far with one).
-  const bool plain = dddc::IsPlainFileName(source.companion);
-  const bool writeCompanion = !source.companion.empty() && plain;
-  const std::filesystem::path companion = out.parent_path() / source.companion;
-  if (!WriteFile(out, result.main) || (writeCompanion && !WriteFile(companion, result.companion))) {
-    std::fprintf(stderr, "%s: error: the output cannot be written\n", output.c_str());
-    std::filesystem::remove(out, ignored);
-    return 1;
+  const bool writeCompanion = !source.companion.empty() && dddc::IsPlainFileName(source.companion);
+  const fs::path companion = out.parent_path() / source.companion;
+  if (writeCompanion) {
+    const std::string where = input + ":" + std::to_string(source.companionWhere.line) + ": error: ";
+    if (SameNameIgnoringCase(source.companion, out.filename().string())) {
+      std::fprintf(stderr, "%sthe companion \"%s\" has the output's own name\n", where.c_str(),
+                   source.companion.c_str());
+      return 1;
+    }
+    if (SameFile(companion, input)) {
+      std::fprintf(stderr, "%sthe companion %s would overwrite the source\n", where.c_str(),
+                   companion.string().c_str());
+      return 1;
+    }
+    if (fs::is_directory(companion, ec)) return OutputError(companion, "is a folder");
+  }
+
+  // Both files complete under temporary names before either takes its own.
+  Staged main;
+  Staged side;
+  std::string problem = Stage(out, result.main, &main);
+  fs::path failed = out;
+  if (problem.empty() && writeCompanion) {
+    problem = Stage(companion, result.companion, &side);
+    failed = companion;
+  }
+  if (problem.empty() && writeCompanion) {
+    fs::rename(side.temporary, side.final, ec);
+    if (ec) problem = "cannot be renamed from " + side.temporary.string() + ": " + ec.message();
+    else side.temporary.clear();
+  }
+  if (problem.empty()) {
+    failed = out;
+    fs::rename(main.temporary, main.final, ec);
+    if (ec) {
+      problem = "cannot be renamed from " + main.temporary.string() + ": " + ec.message();
+      if (writeCompanion) RemoveQuietly(companion);  // no companion without its main file
+    } else {
+      main.temporary.clear();
+    }
+  }
+  if (!problem.empty()) {
+    RemoveQuietly(main.temporary);
+    RemoveQuietly(side.temporary);
+    return OutputError(failed, problem);
   }
   return 0;
 }

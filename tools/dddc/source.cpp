@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -595,6 +596,13 @@ bool EncodeAnsi(const std::string& utf8, unsigned codePage, Bytes* out) {
 }
 
 bool ParseSource(const std::string& path, Source* source, SourceError* error) {
+  // A folder opens as a stream on Linux and then reads as nothing at all.
+  std::error_code kindError;
+  if (std::filesystem::is_directory(path, kindError)) {
+    error->where = Location{path, 0};
+    error->message = "cannot be read: it is a folder";
+    return false;
+  }
   std::ifstream in(path);
   if (!in) {
     error->where = Location{path, 0};
@@ -635,12 +643,15 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
       current = nullptr;
     } else if (k == "version") {
       if (!HeaderText(p, tokens, source->codePage, 23, &source->version, error)) return false;
+      source->versionWhere = where;
       current = nullptr;
     } else if (k == "identification") {
       if (!HeaderText(p, tokens, source->codePage, 63, &source->identification, error)) return false;
+      source->identificationWhere = where;
       current = nullptr;
     } else if (k == "model") {
       if (!HeaderText(p, tokens, source->codePage, 63, &source->model, error)) return false;
+      source->modelWhere = where;
       current = nullptr;
     } else if (k == "companion") {
       if (!HeaderText(p, tokens, source->codePage, 63, &source->companion, error)) return false;
@@ -695,6 +706,11 @@ bool ParseSource(const std::string& path, Source* source, SourceError* error) {
     } else {
       return p.Fail("unknown keyword '" + k + "'", error);
     }
+  }
+  if (in.bad()) {
+    error->where = Location{path, number};
+    error->message = "cannot be read past this line";
+    return false;
   }
   if (!source->levelGiven) return LineParser(*source, Location{path, number}).Fail("no 'level' line", error);
   if (source->version.empty())

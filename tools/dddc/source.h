@@ -63,6 +63,9 @@ struct Source {
   std::string identification;
   std::string model;
   std::string companion;
+  Location versionWhere;
+  Location identificationWhere;
+  Location modelWhere;
   Location companionWhere;
   unsigned codePage = 1252;
   bool keepInconsistent = false;

@@ -167,9 +167,37 @@ bool ComposeFontBlock(const Record& r, Bytes* out, SourceError* error) {
   return true;
 }
 
+// Field kinds stored behind a 16-bit count of their entries.
+bool HasWordCount(Kind kind) {
+  switch (kind) {
+    case Kind::kWordList:
+    case Kind::kElementList:
+    case Kind::kConditionList:
+    case Kind::kTripleList:
+    case Kind::kTextList:
+    case Kind::kValueList:
+    case Kind::kCountedStrings:
+    case Kind::kBareValues:
+    case Kind::kItems:
+    case Kind::kPresetEntries:
+      return true;
+    default:
+      return false;
+  }
+}
+
+constexpr std::size_t kMaxWordCount = 0xFFFF;
+
 // Encodes one field of a record.
 bool EncodeField(const Record& r, const FieldSchema& f, Bytes& b, SourceError* error) {
   const std::vector<Item>& items = Items(r, f.name);
+  if (HasWordCount(f.kind) && items.size() > kMaxWordCount) {
+    error->where = FieldWhere(r, f.name);
+    error->message = std::string(SchemaOfType(r.type)->keyword) + " " + std::to_string(r.id) + ": '" + f.name +
+                     "' holds " + std::to_string(items.size()) + " entries; its 16-bit count holds at most " +
+                     std::to_string(kMaxWordCount);
+    return false;
+  }
   const Item* first = items.empty() ? nullptr : &items[0];
   auto element = [&](Bytes& out, const Item& item, bool trail) {
     U16(out, item.numbers[0]);
@@ -319,30 +347,110 @@ bool EncodeRecord(const Record& r, std::uint32_t level, Bytes* out, SourceError*
   return true;
 }
 
-Bytes Header(const Source& s, std::uint32_t level, bool companion) {
-  Bytes h(DDD_HEADER_SIZE, 0);
-  auto put = [&](std::size_t at, const std::string& text) {
-    Bytes ansi;
-    EncodeAnsi(text, s.codePage, &ansi);  // checked when the source was read
-    std::copy(ansi.begin(), ansi.end(), h.begin() + static_cast<std::ptrdiff_t>(at));
+// The header's texts in the code page the file declares, each with room for
+// its terminating zero.
+struct HeaderTexts {
+  Bytes identification;
+  Bytes version;
+  Bytes model;
+  Bytes companion;
+};
+
+// A version text as readers take it apart: "X:a.b.c", a and b at most 255,
+// c at most 65535.
+bool IsVersionText(const std::string& text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  std::size_t at = colon + 1;
+  for (int part = 0; part < 3; ++part) {
+    const std::uint32_t limit = part < 2 ? 255u : 65535u;
+    if (part > 0) {
+      if (at >= text.size() || text[at] != '.') return false;
+      ++at;
+    }
+    const std::size_t first = at;
+    std::uint32_t value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - first < 6) {
+      value = value * 10 + static_cast<std::uint32_t>(text[at] - '0');
+      ++at;
+    }
+    if (at == first || value > limit) return false;
+  }
+  return at == text.size();
+}
+
+// The code page may be set after a text was read, so every text is checked
+// here, against the code page that writes it.
+bool EncodeHeaderTexts(const Source& s, HeaderTexts* texts, SourceError* error) {
+  struct Text {
+    const char* name;
+    const std::string& utf8;
+    const Location& where;
+    std::uint32_t fieldSize;
+    Bytes* out;
   };
-  put(DDD_HEADER_IDENT_OFFSET, s.identification);
-  put(DDD_HEADER_VERSION_OFFSET, s.version);
+  const Text all[] = {
+      {"identification", s.identification, s.identificationWhere, DDD_HEADER_IDENT_SIZE, &texts->identification},
+      {"version", s.version, s.versionWhere, DDD_HEADER_VERSION_SIZE, &texts->version},
+      {"model", s.model, s.modelWhere, DDD_HEADER_MODEL_SIZE, &texts->model},
+      {"companion", s.companion, s.companionWhere, DDD_HEADER_COMPANION_SIZE, &texts->companion},
+  };
+  if (!s.keepInconsistent && !IsVersionText(s.version)) {
+    error->where = s.versionWhere;
+    error->message = "the version text \"" + s.version + "\" is not written X:a.b.c (a and b up to 255, c up to 65535)";
+    return false;
+  }
+  for (const Text& t : all) {
+    error->where = t.where;
+    if (!EncodeAnsi(t.utf8, s.codePage, t.out)) {
+      error->message = std::string("the ") + t.name + " text cannot be written in code page " +
+                       std::to_string(s.codePage);
+      return false;
+    }
+    if (std::find(t.out->begin(), t.out->end(), 0) != t.out->end()) {
+      error->message = std::string("the ") + t.name + " text holds a zero byte, which would end it early";
+      return false;
+    }
+    if (t.out->size() > t.fieldSize - 1) {
+      error->message = std::string("the ") + t.name + " text is " + std::to_string(t.out->size()) +
+                       " bytes in code page " + std::to_string(s.codePage) + ", longer than " +
+                       std::to_string(t.fieldSize - 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+Bytes Header(const HeaderTexts& texts, std::uint32_t level, bool companion) {
+  Bytes h(DDD_HEADER_SIZE, 0);
+  auto put = [&](std::size_t at, std::size_t size, const Bytes& ansi) {
+    const std::size_t n = std::min(ansi.size(), size - 1);  // measured by EncodeHeaderTexts
+    std::copy_n(ansi.begin(), n, h.begin() + static_cast<std::ptrdiff_t>(at));
+  };
+  put(DDD_HEADER_IDENT_OFFSET, DDD_HEADER_IDENT_SIZE, texts.identification);
+  put(DDD_HEADER_VERSION_OFFSET, DDD_HEADER_VERSION_SIZE, texts.version);
   for (std::uint32_t k = 0; k < 4; ++k) {  // the one big-endian field
     h[DDD_HEADER_LEVEL_OFFSET + k] = static_cast<std::uint8_t>(level >> (24 - 8 * k));
   }
-  put(DDD_HEADER_MODEL_OFFSET, s.model);
-  if (!companion) put(DDD_HEADER_COMPANION_OFFSET, s.companion);
+  put(DDD_HEADER_MODEL_OFFSET, DDD_HEADER_MODEL_SIZE, texts.model);
+  if (!companion) put(DDD_HEADER_COMPANION_OFFSET, DDD_HEADER_COMPANION_SIZE, texts.companion);
   return h;
 }
 
-Bytes PropertyBlock(const std::map<int, Property>& properties, std::uint32_t level) {
+bool PropertyBlock(const std::map<int, Property>& properties, std::uint32_t level, Bytes* out,
+                   SourceError* error) {
   Bytes block;
   for (int id = 1; id <= 41; ++id) {
     const PropertyShape shape = PropertyShapeOf(id);
     auto it = properties.find(id);
     std::vector<Item> values = it == properties.end() ? std::vector<Item>{} : it->second.values;
     if (id == 39 && level < 5632) values.clear();  // the second capability word needs level 5632
+    if (shape.count == 0 && values.size() > kMaxWordCount) {
+      error->where = it->second.where;
+      error->message = "property " + std::to_string(id) + " holds " + std::to_string(values.size()) +
+                       " values; its 16-bit count holds at most " + std::to_string(kMaxWordCount);
+      return false;
+    }
     if (shape.count == 0) U16(block, values.size());
     if (shape.count == 1 && values.empty()) values.emplace_back();
     for (const Item& v : values) {
@@ -354,10 +462,10 @@ Bytes PropertyBlock(const std::map<int, Property>& properties, std::uint32_t lev
       }
     }
   }
-  Bytes out;
-  U32(out, block.size());
-  Append(out, block);
-  return out;
+  out->clear();
+  U32(*out, block.size());
+  Append(*out, block);
+  return true;
 }
 
 // ---- consistency --------------------------------------------------------------
@@ -526,17 +634,29 @@ bool Compile(const Source& source, std::uint32_t level, Output* output, SourceEr
     placed.push_back(std::move(p));
   }
 
-  const Bytes header = Header(source, level, false);
-  const Bytes properties = PropertyBlock(source.properties, level);
+  HeaderTexts texts;
+  if (!EncodeHeaderTexts(source, &texts, error)) return false;
+  const Bytes header = Header(texts, level, false);
+  Bytes properties;
+  if (!PropertyBlock(source.properties, level, &properties, error)) return false;
   const std::size_t directorySize = DDD_DIRECTORY_HEAD_SIZE + DDD_DIRECTORY_ENTRY_SIZE * DDD_SECTION_COUNT;
   std::size_t sectionsSize = 0;
   std::map<int, std::vector<Placed*>> byType;
   for (Placed& p : placed) byType[p.record->type].push_back(&p);
+  for (const auto& [type, records] : byType) {
+    if (records.size() > kMaxWordCount) {
+      error->where = records[kMaxWordCount]->record->where;
+      error->message = std::to_string(records.size()) + " " + SchemaOfType(type)->keyword +
+                       " records; a section's 16-bit count holds at most " + std::to_string(kMaxWordCount);
+      return false;
+    }
+  }
   auto sectionSize = [&](int type) { return DDD_SECTION_HEAD_SIZE + DDD_INDEX_ENTRY_SIZE * byType[type].size(); };
   for (int type : DDD_SECTION_ORDER) sectionsSize += sectionSize(type);
 
-  const Bytes companionHeader = Header(source, level, true);
-  const Bytes companionProperties = PropertyBlock(source.companionProperties, level);
+  const Bytes companionHeader = Header(texts, level, true);
+  Bytes companionProperties;
+  if (!PropertyBlock(source.companionProperties, level, &companionProperties, error)) return false;
   std::size_t mainOffset = header.size() + properties.size() + directorySize + sectionsSize;
   std::size_t companionOffset = companionHeader.size() + companionProperties.size();
   for (Placed& p : placed) {

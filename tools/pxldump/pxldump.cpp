@@ -5,14 +5,60 @@
 //   pxldump [--full] [--whitespace] file
 //     --full        print every array element and every embedded byte
 //     --whitespace  accept the format's white-space bytes between tokens
-// Exit status: 0 listed, 1 the job holds a malformed stream, 2 usage or read error.
+// Exit status: 0 listed, 1 the job holds a malformed stream (or is no job:
+// empty, text that is neither PJL nor a stream, a stream without EndSession),
+// 2 usage, read or write error.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
 #include "pclxl_decoder.h"
+
+namespace {
+
+constexpr std::string_view kUniversalExit = "\x1b%-12345X";
+
+// Reads the whole file at `path` into `bytes` (written); false with errno set.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return false;
+  std::uint8_t buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + n);
+  const bool failed = std::ferror(file) != 0;
+  const int readError = errno;
+  std::fclose(file);
+  errno = readError;
+  return !failed;
+}
+
+// A line outside the streams is PJL when, past any universal exits, it is
+// empty or starts with the PJL prefix.
+bool IsPjlLine(std::string_view text) {
+  while (text.substr(0, kUniversalExit.size()) == kUniversalExit) text.remove_prefix(kUniversalExit.size());
+  return text.empty() || text.substr(0, 4) == "@PJL";
+}
+
+// What makes a decodable file no whole job; empty when it is one.
+std::string NotAJob(const std::vector<std::uint8_t>& bytes, const pclxl::Job& job) {
+  if (bytes.empty()) return "the file is empty";
+  for (const pclxl::TextLine& line : job.pjl) {
+    if (!IsPjlLine(line.text))
+      return "offset " + std::to_string(line.offset) + ": neither a PJL line nor a stream header";
+  }
+  for (const pclxl::StreamPart& stream : job.streams) {
+    const std::vector<pclxl::Operator>& operators = stream.body.operators;
+    if (operators.empty() || pclxl::OperatorName(operators.back().tag) != "EndSession") {
+      return "the stream at offset " + std::to_string(stream.header.offset) + " ends unclosed at offset " +
+             std::to_string(stream.body.end) + ", without EndSession";
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   bool full = false;
@@ -23,7 +69,7 @@ int main(int argc, char** argv) {
       full = true;
     } else if (std::strcmp(argv[i], "--whitespace") == 0) {
       whitespace = true;
-    } else if (path == nullptr && argv[i][0] != '-') {
+    } else if (path == nullptr && argv[i][0] != '-' && argv[i][0] != 0) {
       path = argv[i];
     } else {
       path = nullptr;
@@ -34,19 +80,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pxldump [--full] [--whitespace] file\n");
     return 2;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "pxldump: cannot open %s\n", path);
-    return 2;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                        std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    std::fprintf(stderr, "pxldump: cannot read %s\n", path);
+  std::vector<std::uint8_t> bytes;
+  if (!ReadWholeFile(path, &bytes)) {
+    std::fprintf(stderr, "pxldump: cannot read %s: %s\n", path, std::strerror(errno));
     return 2;
   }
   const pclxl::Job job = pclxl::DecodeJob(bytes, whitespace);
   const std::string listing = pclxl::FormatJob(job, full);
   std::fwrite(listing.data(), 1, listing.size(), stdout);
-  return job.ok ? 0 : 1;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "pxldump: cannot write the listing of %s: %s\n", path, std::strerror(errno));
+    return 2;
+  }
+  if (!job.ok) return 1;
+  const std::string problem = NotAJob(bytes, job);
+  if (!problem.empty()) {
+    std::fprintf(stderr, "pxldump: %s: %s\n", path, problem.c_str());
+    return 1;
+  }
+  return 0;
 }

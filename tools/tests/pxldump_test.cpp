@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_run.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -116,6 +118,70 @@ TEST(Pxldump, ACutStreamEndsAtTheOffsetOfTheCut) {
   const RunResult r = RunPxldump(job, "cut.pxl");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, Golden("cut_stream.txt"));
+}
+
+// Bytes no job holds: a fixed pseudo-random run, the same on every run.
+Bytes NoiseBytes(std::size_t size) {
+  Bytes b;
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < size; ++i) {
+    state = state * 1103515245u + 12345u;
+    b.push_back(static_cast<std::uint8_t>(state >> 16));
+  }
+  return b;
+}
+
+// The sample job cut at an operator boundary: everything from its EndSession on
+// is missing.
+Bytes JobWithoutEndSession() {
+  Bytes job = EveryTypeJob();
+  const std::string_view trailer = "\x1b%-12345X@PJL EOJ";
+  const auto at = std::search(job.begin(), job.end(), trailer.begin(), trailer.end());
+  job.erase(at - 1, job.end());  // the byte before the trailer is EndSession
+  return job;
+}
+
+// Inputs a user may hand pxldump by mistake, and what it must answer: the exit
+// status its usage line gives and one line on stderr naming the file.
+TEST(Pxldump, BadInputsGiveTheirExitCodeAndOneLineNamingTheFile) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pxldump_bad_inputs";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "folder.pxl");
+  struct BadJob {
+    const char* what;
+    const char* file;  // created from `bytes` unless it is the folder or missing
+    Bytes bytes;
+    const char* redirect;  // of standard output
+    int exitCode;
+    std::string stderrWords;
+  };
+  const std::string cutOffset = std::to_string(JobWithoutEndSession().size());
+  const std::vector<BadJob> cases = {
+      {"a folder", "folder.pxl", {}, "", 2, "pxldump: cannot read " + (dir / "folder.pxl").string() + ": "},
+      {"a missing file", "missing.pxl", {}, "", 2, "pxldump: cannot read " + (dir / "missing.pxl").string() + ": "},
+      {"a full output device", "good.pxl", EveryTypeJob(), ">/dev/full", 2,
+       "pxldump: cannot write the listing of " + (dir / "good.pxl").string() + ": "},
+      {"an empty file", "empty.pxl", {}, "", 1, "pxldump: " + (dir / "empty.pxl").string() + ": the file is empty"},
+      {"4 KB of noise", "noise.pxl", NoiseBytes(4096), "", 1,
+       "pxldump: " + (dir / "noise.pxl").string() + ": offset 0: neither a PJL line nor a stream header"},
+      {"a job cut before EndSession", "cut.pxl", JobWithoutEndSession(), "", 1,
+       "pxldump: " + (dir / "cut.pxl").string() + ": the stream at offset 64 ends unclosed at offset " + cutOffset +
+           ", without EndSession"},
+  };
+  for (const BadJob& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path file = dir / c.file;
+    if (!c.bytes.empty() || std::string(c.file) == "empty.pxl") {
+      std::ofstream(file, std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    const tooltest::ToolRun run = tooltest::RunTool(
+        std::string(KEST_PXLDUMP) + " '" + file.string() + "' " + c.redirect, dir / "stderr.txt");
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.err.rfind(c.stderrWords, 0), 0u) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Pxldump, RefusesAMissingFile) {
