@@ -7,14 +7,8 @@
 
 namespace {
 
-class CPmcFindDeviceSnmp final : public IPmcFindDeviceSnmp, public CPmcSnmpReader {
+class CPmcFindDeviceSnmp final : public CPmcSnmpReaderObject<IPmcFindDeviceSnmp> {
  public:
-  void release() override { delete this; }
-  void set_community(const char* text) override { set_community_text(text); }
-  NPmcResult::ECode init(const char* address, IPmcNetworkAddress::EProtocol protocol, std::uint16_t port,
-                         std::uint32_t timeout_ms, std::uint32_t retries, std::uint32_t max_size) override {
-    return init_objects(address, protocol, port, timeout_ms, retries, max_size);
-  }
   NPmcResult::ECode add_oid_string(const char* oid) override { return add_oid(oid, true); }
   NPmcResult::ECode send_broad_cast(IPmcSnmpPacketList** out) override;
 };

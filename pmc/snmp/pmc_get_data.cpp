@@ -17,14 +17,8 @@ constexpr char kGetDataLog[] = "snmp";
 // The text get_string copies at most: callers pass 256 bytes.
 constexpr std::uint32_t kGetDataTextLimit = 255;
 
-class CPmcGetData final : public IPmcGetData, public CPmcSnmpReader {
+class CPmcGetData final : public CPmcSnmpReaderObject<IPmcGetData> {
  public:
-  void release() override { delete this; }
-  void set_community(const char* text) override { set_community_text(text); }
-  NPmcResult::ECode init(const char* address, IPmcNetworkAddress::EProtocol protocol, std::uint16_t port,
-                         std::uint32_t timeout_ms, std::uint32_t retries, std::uint32_t max_size) override {
-    return init_objects(address, protocol, port, timeout_ms, retries, max_size);
-  }
   NPmcResult::ECode add_oid_string(const char* oid, bool append_zero) override { return add_oid(oid, append_zero); }
   NPmcResult::ECode get_data(IPmcPduList* out, const char* root_oid) override;
   NPmcResult::ECode get_string(char* out) override;

@@ -35,6 +35,18 @@ class CPmcSnmpReader : public CPmcHeapObject {
   char m_community[kCommunitySize];
 };
 
+// The operations both exported interfaces share, over the reader's state.
+template <class Interface>
+class CPmcSnmpReaderObject : public Interface, public CPmcSnmpReader {
+ public:
+  void release() override { delete this; }
+  void set_community(const char* text) override { set_community_text(text); }
+  NPmcResult::ECode init(const char* address, IPmcNetworkAddress::EProtocol protocol, std::uint16_t port,
+                         std::uint32_t timeout_ms, std::uint32_t retries, std::uint32_t max_size) override {
+    return init_objects(address, protocol, port, timeout_ms, retries, max_size);
+  }
+};
+
 // A new reader object of class Made answered as Answer: null and -3 through
 // err (which may be null) without memory.
 template <class Made, class Answer>
