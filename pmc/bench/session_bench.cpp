@@ -16,6 +16,8 @@
 #include <fake_snmp_agent.h>
 #include <snmpd_process.h>
 
+#include "netsnmp_peer.h"
+
 #include "asn/pmc_asn_factories.h"
 #include "net/pmc_sockets.h"
 #include "snmp/pmc_snmp.h"
@@ -95,31 +97,8 @@ void PmcRoundTrips(benchmark::State& state, std::uint16_t port, int bindings) {
 }
 
 void NetSnmpRoundTrips(benchmark::State& state, std::uint16_t port) {
-  if (port == 0) {
-    state.SkipWithError("no peer");
-    return;
-  }
-  static bool started = [] {
-    setenv("MIBS", "", 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    init_snmp("kestbench");
-    return true;
-  }();
-  benchmark::DoNotOptimize(started);
-  netsnmp_session settings;
-  snmp_sess_init(&settings);
-  const std::string peer = "udp:127.0.0.1:" + std::to_string(port);
-  settings.peername = const_cast<char*>(peer.c_str());
-  settings.version = SNMP_VERSION_1;
-  settings.community = reinterpret_cast<u_char*>(const_cast<char*>(kCommunity));
-  settings.community_len = sizeof kCommunity - 1;
-  settings.timeout = 2000000;
-  settings.retries = 0;
-  void* session = snmp_sess_open(&settings);
-  if (session == nullptr) {
-    state.SkipWithError("snmp_sess_open failed");
-    return;
-  }
+  void* session = OpenNetSnmpPeer(state, port, kCommunity);
+  if (session == nullptr) return;
   std::vector<std::vector<oid>> names;
   for (const char* text : kNames) {
     oid parsed[MAX_OID_LEN];

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <sstream>
+#include <utility>
 
 namespace snmp_fake {
 
@@ -198,6 +199,11 @@ void FakeSnmpAgent::SetIdOffset(std::int64_t offset) {
   m_idOffset = offset;
 }
 
+void FakeSnmpAgent::SetRewrite(Rewrite rewrite) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_rewrite = std::move(rewrite);
+}
+
 std::size_t FakeSnmpAgent::DatagramCount() const {
   std::lock_guard<std::mutex> guard(m_mutex);
   return m_seen.size();
@@ -278,6 +284,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
   std::size_t tooBigBindings = 0, tooBigBytes = 0;
   std::int64_t idOffset = 0;
   std::vector<Extra> extras;
+  Rewrite rewrite;
   {
     std::lock_guard<std::mutex> guard(m_mutex);
     m_seen.push_back(datagram);
@@ -294,6 +301,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
     tooBigBytes = m_tooBigBytes;
     idOffset = m_idOffset;
     extras = m_extras;
+    rewrite = m_rewrite;
   }
   const auto request = snmp_wire::Decode(datagram);
   // Like a real agent: what does not parse or names another community goes
@@ -302,6 +310,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
   if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
   snmp_wire::Message reply = Answer(*request);
+  if (rewrite) rewrite(*request, reply);
   Bytes bytes = snmp_wire::Encode(reply);
   if ((tooBigBindings != 0 && request->bindings.size() > tooBigBindings) ||
       (tooBigBytes != 0 && bytes.size() > tooBigBytes)) {

@@ -92,6 +92,10 @@ class FakeSnmpAgent {
   void SetExtras(std::vector<Extra> extras);
   // Answers with the request id moved by offset (a foreign id).
   void SetIdOffset(std::int64_t offset);
+  // Changes each table answer before it is sent (an agent that repeats a
+  // name, goes back, never ends or drops the bindings); empty switches it off.
+  using Rewrite = std::function<void(const snmp_wire::Message& request, snmp_wire::Message& reply)>;
+  void SetRewrite(Rewrite rewrite);
 
   // ---- What it saw ----
   std::size_t DatagramCount() const;
@@ -126,6 +130,7 @@ class FakeSnmpAgent {
   int m_copies = 1;
   std::int64_t m_idOffset = 0;
   std::vector<Extra> m_extras;
+  Rewrite m_rewrite;
   std::vector<Bytes> m_seen;
   std::map<std::string, int> m_others;  // sockets of other senders
 };
