@@ -29,12 +29,20 @@ CPmcThread::CPmcThread()
       m_runnable(nullptr),
       m_status(kNotRunning),
       m_destroyType(kOwnerDestroys),
-      m_cancel(0) {}
+      m_cancel(0),
+      m_discard(0) {}
 
 CPmcThread::~CPmcThread() {
   // An owner may destroy the object as soon as it sees status 1, which the body
   // sets under the lock: wait until the body has left it.
   { CPmcLockGuard wait(m_lock); }
+  if (m_thread != nullptr && m_status == kReady) {
+    // A system thread that never started would stay suspended for the life of
+    // the process: let it run just far enough to return, past the body.
+    m_discard = 1;
+    ResumeThread(m_thread);
+    WaitForSingleObject(m_thread, INFINITE);
+  }
   if (m_thread != nullptr) CloseHandle(m_thread);
   if (m_runnable != nullptr) m_runnable->destroy();
 }
@@ -56,6 +64,7 @@ NPmcResult::ECode CPmcThread::_initialize(IPmcRunnable* runnable, IPmcThread::Ty
 
 unsigned __stdcall CPmcThread::thread_main(void* argument) {
   CPmcThread* self = static_cast<CPmcThread*>(argument);
+  if (self->m_discard != 0) return 0;
   // Through the interface, so that a subclass's run is the one that runs.
   IPmcThread* thread = self;
   IPmcRunnable* runnable = thread->get_runnable();

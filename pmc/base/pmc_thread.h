@@ -96,6 +96,8 @@ class CPmcThread : public virtual IPmcThread {
   std::atomic<std::int32_t> m_destroyType;
   CPmcCriticalSection m_lock;
   std::uint8_t m_cancel;
+  // Set before a never-started thread is let go, so that its body is skipped.
+  std::uint8_t m_discard;
 };
 
 NPmcResult::ECode pmc_create_thread(IPmcThread** out, IPmcThread::Type type);

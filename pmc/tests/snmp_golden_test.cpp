@@ -3,31 +3,14 @@
 // headed by the command that made them) decode as tshark dissects them.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "snmp_fields.h"
+#include "snmp_golden_files.h"
 
 namespace {
 
 using namespace pmc_snmp_test;
-
-// The messages of a golden file: section name ("request", "response",
-// "trap") to bytes.
-std::map<std::string, Bytes> ReadGolden(const std::string& name) {
-  std::map<std::string, Bytes> sections;
-  std::ifstream in(std::string(KEST_SNMP_GOLDENS) + "/" + name + ".hex");
-  EXPECT_TRUE(in.good()) << name;
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (line.rfind("# ", 0) == 0) {
-      section = line.substr(2);
-    } else if (!line.empty() && !section.empty()) {
-      sections[section] = Hex(line);
-    }
-  }
-  return sections;
-}
 
 // Replaces the first occurrence of from (which must be there) with to, of the
 // same length.

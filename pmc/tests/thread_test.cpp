@@ -2,6 +2,7 @@
 // self-destroying threads and creation failures.
 #include <gtest/gtest.h>
 #include <platform/testing.h>
+#include <platform/testing_kernel.h>
 
 #include <atomic>
 #include <chrono>
@@ -62,7 +63,10 @@ class PollingThread final : public CPmcThread {
   std::atomic<bool> finish{false};
 };
 
+// The suspended system thread goes with the object: nothing stays live.
 TEST(PmcThread, ADestroyedUnstartedThreadNeverRuns) {
+  const std::size_t threads = platform::testing::LiveThreadCount();
+  const std::size_t handles = platform::testing::LiveHandleCount();
   auto* runnable = new CountingRunnable();
   runnable->release = true;
   IPmcThread* thread = nullptr;
@@ -74,6 +78,8 @@ TEST(PmcThread, ADestroyedUnstartedThreadNeverRuns) {
   thread->destroy();
   EXPECT_EQ(runnable->destroys, 1);
   EXPECT_EQ(runnable->runs, 0);
+  EXPECT_EQ(platform::testing::LiveThreadCount(), threads);
+  EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
   delete runnable;
 }
 
