@@ -507,11 +507,15 @@ constexpr auto kIdPlaces = BuildIdPlaces();
 
 // The index agrees with the rows the tables were expanded into.
 constexpr bool IdPlacesMatchRows() {
+  // Each range's row count once: counting per identifier made the check
+  // quadratic, past clang's constant-evaluation step limit.
+  std::array<std::size_t, DMA_ID_RANGE_COUNT> rowCounts{};
+  for (std::size_t range = 0; range < DMA_ID_RANGE_COUNT; ++range) rowCounts[range] = CountRows(range);
   std::size_t found = 0;
   for (unsigned id = 0; id <= kLastTableId; ++id) {
     const IdPlace& place = kIdPlaces[id];
     if (place.range == 0 || place.row == kIdWithoutRow) continue;
-    if (place.row >= CountRows(place.range - 1u)) return false;
+    if (place.row >= rowCounts[place.range - 1u]) return false;
     ++found;
   }
   return found == DMA_ID_SETTING_COUNT;
