@@ -328,6 +328,9 @@ TEST_F(PaperLookups, ModelRecords) {
   EXPECT_FALSE(PAPER_IsSmallerThan(record, M(1000), M(1500)));
   DDD_ReleaseRecord(record);
   // Custom slots and the user size never match by size, even when exact.
+  EXPECT_EQ(PAPER_FindRecordBySize(main, companion, 1111, 2222, &record), DDD_NOT_FOUND);
+  ASSERT_EQ(PAPER_FindRecordByCode(main, companion, 287, &record), DDD_OK);
+  DDD_ReleaseRecord(record);
   EXPECT_EQ(PAPER_FindRecordBySize(main, companion, 2159, 2794, &record), DDD_OK);
   EXPECT_EQ(record->wId, 1);
   DDD_ReleaseRecord(record);
