@@ -1,6 +1,34 @@
 // Operations on the device record itself.
 #include "device_record.h"
 
+#include "dm_client.h"
+
 INT PDEV_IsValid(const DeviceRecord* pdev) {
   return pdev != nullptr && pdev->signature == PDEV_SIGNATURE && pdev->signatureTail == PDEV_SIGNATURE ? 1 : 0;
+}
+
+namespace {
+// The setting's value word; false when the client cannot read it.
+bool ReadSettingWord(DeviceRecord* pdev, WORD wSetting, ULONG_PTR* pValue) {
+  *pValue = 0;
+  if (pdev == nullptr) return false;
+  WORD type = 0;
+  INT size = 0;
+  return DMAC_GetValue(wSetting, pdev->settings, pdev->printerSettings, &type, &size, pValue) == DMA_OK;
+}
+}  // namespace
+
+SHORT PDEV_GetSettingShort(DeviceRecord* pdev, WORD wSetting) {
+  ULONG_PTR value = 0;
+  return ReadSettingWord(pdev, wSetting, &value) ? static_cast<SHORT>(value & 0xFFFF) : 0;
+}
+
+INT PDEV_GetSettingInt(DeviceRecord* pdev, WORD wSetting) {
+  ULONG_PTR value = 0;
+  return ReadSettingWord(pdev, wSetting, &value) ? static_cast<INT>(value & 0xFFFFFFFFu) : 0;
+}
+
+LPCWSTR PDEV_GetSettingString(DeviceRecord* pdev, WORD wSetting) {
+  ULONG_PTR value = 0;
+  return ReadSettingWord(pdev, wSetting, &value) ? reinterpret_cast<LPCWSTR>(value) : nullptr;
 }

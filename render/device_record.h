@@ -12,6 +12,7 @@
 #include "pclxl/xl_state_cache.h"
 
 struct OutputChannel;
+struct DddRecordHead;
 struct XlPageTransform;
 struct DownloadedFont;
 struct ModelContext;
@@ -27,6 +28,28 @@ constexpr DWORD PDEV_SIGNATURE = 0x52504C44;
 
 // Document flags.
 constexpr DWORD PDEV_DOC_STARTED = 0x4;
+
+// Characters of a paper record's name, terminator included.
+constexpr int PDEV_PAPER_NAME_CHARS = 32;
+
+// Paper kinds: matched to a paper of its own, or the model's default paper taken.
+constexpr DWORD PDEV_PAPER_MATCHED = 0;
+constexpr DWORD PDEV_PAPER_DEFAULT = 1;
+
+// A paper decided at enable time: sizes and the imageable area in master units
+// (1/18,432 inch), the area measured from the paper's top-left corner.
+struct PaperRecord {
+  WCHAR name[PDEV_PAPER_NAME_CHARS];  // cut to 31 characters, the rest zero-filled
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+  LONG width;
+  LONG length;
+  DWORD landscape;            // 1 once the document paper was turned for landscape
+  DWORD kind;                 // PDEV_PAPER_*
+  DddRecordHead* modelPaper;  // the model paper record matched (owned), or null
+};
 
 // Fonts sent to the printer on the current page, most recently used first.
 struct DownloadedFontList {
@@ -93,11 +116,15 @@ struct DeviceRecord {
   ModelContext* modelContext;                  // the printer's open model database
   ModelDatabase* mainDatabase;                 // taken from the context
   ModelDatabase* companionDatabase;
+  PaperRecord documentPaper;                   // the paper the application draws on
+  PaperRecord outputPaper;                     // the paper the output is printed on
   DWORD deviceFontCount;                       // iFace runs 1..count; 0 until the list is built
   DeviceFontEntry** deviceFonts;               // on the heap, one block per font
   FontRecordEntry* fontRecords;                // on the heap, one per device-font record
   DWORD fontRecordCount;
   DownloadedFontList downloadedFonts;
+  BYTE paperTrailer[12];                       // paper code, paper index, four margins, from the settings block
+  DWORD paperListMode;                         // non-zero: papers come from the spooler's form list
   JobSettings jobSettings;
   RenderJobState jobState;
   OutputChannel* outputChannel;    // every byte of the page description passes through it
@@ -113,3 +140,10 @@ static_assert(offsetof(DeviceRecord, signatureTail) + 2 * sizeof(DWORD) >= sizeo
 // 1 when the record is not null and carries its signature at its start and
 // its end, else 0; every drawing and font entry body refuses a record that is not.
 INT PDEV_IsValid(const DeviceRecord* pdev);
+
+// Settings of the job through the data-manager client, from the record's
+// settings buffer and printer settings. A value that cannot be read is 0.
+SHORT PDEV_GetSettingShort(DeviceRecord* pdev, WORD wSetting);
+INT PDEV_GetSettingInt(DeviceRecord* pdev, WORD wSetting);
+// The address of a text setting inside the record's blocks, or null.
+LPCWSTR PDEV_GetSettingString(DeviceRecord* pdev, WORD wSetting);
