@@ -161,6 +161,7 @@ void LM_InitStatusValues(PortRecord* record);
 void LM_FreeStatusValues(PortRecord* record);
 void LM_PublishPortClosed(PortRecord* record);
 void LM_PublishQueueEmpty(PortRecord* record);  // PrinterQueue 0, published
+void LM_PublishQueueEmptyAfter(PortRecord* record, DWORD pauseMs);  // stored, then published after the pause
 
 // ---- lm_status_library.cpp: the status-monitor library kestsm ---------------
 BOOL LM_LoadStatusLibrary(PrinterNode* node);  // loads kestsm.DLL and binds its entry points

@@ -225,7 +225,7 @@ void SendTrailer(PortRecord* record) {
   std::memcpy(bytes + at, trailer, length);
   DWORD sent = 0;
   LM_BidiWrite(record, bytes, total, &sent, TRUE, FALSE);
-  LM_SetLastEntryText(record, 2, record->jobName);
+  LM_SetJobEntryText(record->jobName, LM_ENTRY_SECOND_TEXT, record);
 }
 
 }  // namespace
@@ -412,7 +412,7 @@ BOOL WINAPI LM_WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
   }
   if (record->jobLanguage == LM_LANG_UNKNOWN) {
     LM_SniffJobStream(record, pBuffer, cbBuf);
-    LM_SetLastEntryText(record, 1, record->jobControlId);
+    LM_SetJobEntryText(record->jobControlId, LM_ENTRY_FIRST_TEXT, record);
   }
   if ((record->state & LM_STATE_HEADER_PENDING) && !WriteOwnHeader(record, pcbWritten, owned)) return TRUE;
   BOOL ok = TRUE;
@@ -508,7 +508,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
                                         record->jobLanguage != LM_LANG_UNKNOWN);
     if (trailer) {
       if (IsTcpIp(record)) {
-        LM_SetLastEntryText(record, 2, record->jobControlId);
+        LM_SetJobEntryText(record->jobControlId, LM_ENTRY_SECOND_TEXT, record);
       } else {
         SendTrailer(record);
       }
@@ -526,7 +526,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
   if (!(headerDone && record->dataWritten)) {
     LM_PublishQueueEmpty(record);
     if (!record->dataWritten) {
-      LM_DropJobQueue(record, FALSE);
+      LM_DropJobQueue(record, TRUE);
       LM_SetJobActiveBit(record, FALSE);
     }
   }

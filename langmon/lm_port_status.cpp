@@ -1,29 +1,7 @@
 // The job path's view of the port's printers, queue, device information,
-// reply parser and poller (see lm_port_status.h): the port's first printer
-// node is the current one, the queue stays empty, and replies are read and
-// let go.
+// reply parser and poller (see lm_port_status.h): replies are read and let
+// go.
 #include "lm_port_status.h"
-
-PrinterNode* LM_LinkPrinterNode(PortRecord* record, LPCWSTR) {
-  record->currentNode = record->nodes;
-  return record->currentNode;
-}
-
-BOOL LM_JobQueueEmpty(const PortRecord* record) {
-  return record->queueHead == nullptr;
-}
-
-void LM_AppendJobEntry(PortRecord*, DWORD) {}
-
-void LM_SetLastEntryText(PortRecord*, int, LPCSTR) {}
-
-void LM_FinishJobQueue(PortRecord*, BOOL) {}
-
-void LM_DropJobQueue(PortRecord*, BOOL) {}
-
-BOOL LM_NodeLinked(const PrinterNode* node) {
-  return node != nullptr && node->manager != nullptr;
-}
 
 void LM_SyncPrinterNodes(PortRecord*) {}
 

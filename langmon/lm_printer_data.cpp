@@ -67,7 +67,7 @@ BOOL LM_PortIoctl(PortRecord* record, DWORD code, LPBYTE in, DWORD inSize, LPBYT
       options.identifier[LM_ID_CHARS] = 0;
       char trailer[2 * LM_ID_CHARS + 64];
       const DWORD length = LM_BuildJobTrailer(trailer, sizeof(trailer), &options, record);
-      if (options.nameFlag) LM_SetLastEntryText(record, 2, record->jobControlId);
+      if (options.nameFlag) LM_SetJobEntryText(record->jobControlId, LM_ENTRY_SECOND_TEXT, record);
       DWORD sent = 0;
       LM_BidiWrite(record, reinterpret_cast<const BYTE*>(trailer), length, &sent, TRUE, FALSE);
       LM_FinishJobQueue(record, TRUE);

@@ -62,6 +62,8 @@ BOOL MasksMeet(const PrinterStatusValue& mask, const PrinterStatusValue& value) 
          (mask.conditions & value.conditions) != 0;
 }
 
+constexpr DWORD kZeroQueue = 0;
+
 // Stores a value of the row's size; TRUE when the row exists.
 BOOL StoreMarked(PortRecord* record, LPCSTR name, const void* value, BOOL mark) {
   StatusVariable* row = Find(record, name, TRUE);
@@ -393,5 +395,13 @@ void LM_PublishPortClosed(PortRecord* record) {
 }
 
 void LM_PublishQueueEmpty(PortRecord* record) {
-  SetDwordValue(record, "PrinterQueue", 0, TRUE);
+  LM_PublishQueueEmptyAfter(record, 0);
+}
+
+void LM_PublishQueueEmptyAfter(PortRecord* record, DWORD pauseMs) {
+  LM_LockEnter(record);
+  StoreMarked(record, "PrinterQueue", &kZeroQueue, TRUE);
+  if (pauseMs != 0) Sleep(pauseMs);
+  LM_PublishVariables(record);
+  LM_LockLeave(record);
 }

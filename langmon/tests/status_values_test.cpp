@@ -320,12 +320,14 @@ TEST_F(JobStatusTest, MarkingThePortNotRespondingDropsDataAndShowsTheSilentPrint
   std::size_t mark = Mark();
   LM_MarkNotResponding(record_, TRUE);
   EXPECT_EQ(record_->pendingLength, 0u);
-  EXPECT_EQ(Value(record_, "PrinterStatus"), Bytes({0, 256, 8}));
+  // The queue was ended: its job is marked ejected and the job-active bit goes.
+  EXPECT_EQ(Value(record_, "PrinterStatus"), Bytes({0, 256, 0}));
+  EXPECT_EQ(record_->queueHead, nullptr);
   EXPECT_NE(record_->state & LM_STATE_NOT_RESPONDING, 0u);
   EXPECT_EQ(record_->state & LM_STATE_IDENTIFIED, 0u);
   EXPECT_EQ(record_->portMode, 0u);
   auto updates = UpdatesSince(mark);
-  EXPECT_EQ(DataOf(updates, "PrinterStatus"), Bytes({0, 256, 8}));
+  EXPECT_EQ(DataOf(updates, "PrinterStatus"), Bytes({0, 256, 8}));  // first published with the job still active
   EXPECT_EQ(DataOf(updates, "ErrCoverOpen"), kUnknown);
   EXPECT_EQ(DataOf(updates, "IconState"), kUnknown);
   // The queued job is shown cancelled for a moment; no job runs, so it clears.
@@ -334,7 +336,7 @@ TEST_F(JobStatusTest, MarkingThePortNotRespondingDropsDataAndShowsTheSilentPrint
   EXPECT_EQ(jobStatus[0].data, Bytes({0x104}));
   EXPECT_EQ(jobStatus[1].data, Bytes({0x100}));
   EXPECT_EQ(t::SetPortCalls().back().status, 0u);
-  EXPECT_EQ(node_->lastPortStatus, 0x100400u);
+  EXPECT_EQ(node_->lastPortStatus, 0x100000u);
 
   // Marked already: nothing new is published.
   mark = Mark();
