@@ -55,5 +55,6 @@ IPmcFindDeviceSnmp* pmc_create_find_device_snmp(NPmcResult::ECode* err);
 
 // The table walk's limit: a walk ends with 0 after this many rows.
 inline constexpr std::uint32_t kPmcWalkRowLimit = 10000;
-// The community used when the caller sets none.
+// The community used when the caller sets none and the library's setting
+// (HKLM "SOFTWARE\Corvane\kestpmc", text value "DefaultCommunity") is absent.
 inline constexpr char kPmcDefaultCommunity[] = "harbor";

@@ -1,6 +1,8 @@
 // The shared state of the get-data reader and the discovery object.
 #include "snmp/pmc_snmp_reader.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 #include "asn/pmc_asn_factories.h"
@@ -10,6 +12,30 @@ namespace {
 constexpr std::uint32_t kReaderIpMaxSize = 1400;
 constexpr std::uint32_t kReaderOtherMaxSize = 546;
 
+// The community a reader starts with is a setting of the library, not a text
+// of the code: the printers' community is a shared secret a site may change.
+constexpr WCHAR kCommunitySettingKey[] = TEXT("SOFTWARE\\Corvane\\kestpmc");
+constexpr WCHAR kCommunitySettingValue[] = TEXT("DefaultCommunity");
+
+// The configured default community in the ANSI code page, or false when the
+// setting is absent, empty, not a text or does not convert.
+bool ReadCommunitySetting(char* out, std::uint32_t size) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kCommunitySettingKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return false;
+  WCHAR text[CPmcSnmpReader::kCommunitySize] = {};
+  DWORD type = 0;
+  DWORD bytes = sizeof text - sizeof(WCHAR);  // room for a terminator the value may lack
+  const LONG rc = RegQueryValueExW(key, kCommunitySettingValue, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes);
+  RegCloseKey(key);
+  if (rc != ERROR_SUCCESS || type != REG_SZ || bytes < sizeof(WCHAR) || text[0] == 0) return false;
+  const int written = WideCharToMultiByte(CP_ACP, 0, text, -1, out, static_cast<int>(size), nullptr, nullptr);
+  if (written <= 1) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::uint32_t pmc_clamp_max_size(IPmcNetworkAddress::EProtocol protocol, std::uint32_t max_size) {
@@ -17,7 +43,10 @@ std::uint32_t pmc_clamp_max_size(IPmcNetworkAddress::EProtocol protocol, std::ui
   return max_size == 0 || max_size > largest ? largest : max_size;
 }
 
-CPmcSnmpReader::CPmcSnmpReader() { set_community_text(kPmcDefaultCommunity); }
+CPmcSnmpReader::CPmcSnmpReader() {
+  char configured[kCommunitySize] = {};
+  set_community_text(ReadCommunitySetting(configured, kCommunitySize) ? configured : kPmcDefaultCommunity);
+}
 
 CPmcSnmpReader::~CPmcSnmpReader() { release_objects(); }
 

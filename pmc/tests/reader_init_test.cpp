@@ -3,7 +3,10 @@
 // the numeric order of identifier texts.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
+#include <string>
 
 #include "snmp/pmc_oid_order.h"
 #include "snmp/pmc_snmp_reader.h"
@@ -50,6 +53,39 @@ TEST(ReaderInit, ASecondInitUsesItsOwnAddressAndCommunity) {
   ASSERT_EQ(reader.init_objects("127.0.0.9", IPmcNetworkAddress::kIp, 162, 100, 0, 0), NPmcResult::kSuccess);
   EXPECT_STREQ(reader.target()->get_address()->get_address()->get_data(), "127.0.0.9");
   EXPECT_STREQ(reader.target()->get_community(), "other");
+}
+
+// The default community comes from the library's setting when one is there;
+// an empty or non-text value falls back to the built-in default.
+TEST(ReaderInit, TheDefaultCommunityIsTheLibrarysSetting) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, TEXT("SOFTWARE\\Corvane\\kestpmc"), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const struct {
+    DWORD type;
+    std::basic_string<WCHAR> text;
+    const char* community;
+  } rows[] = {
+      {REG_SZ, TEXT("site-secret"), "site-secret"},
+      {REG_SZ, TEXT(""), "harbor"},
+      {REG_DWORD, TEXT("ab"), "harbor"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.community);
+    const DWORD bytes = static_cast<DWORD>((row.text.size() + 1) * sizeof(WCHAR));
+    ASSERT_EQ(RegSetValueExW(key, TEXT("DefaultCommunity"), 0, row.type,
+                             reinterpret_cast<const BYTE*>(row.text.c_str()), row.type == REG_DWORD ? 4 : bytes),
+              ERROR_SUCCESS);
+    CPmcSnmpReader reader;
+    ASSERT_EQ(reader.init_objects("127.0.0.1", IPmcNetworkAddress::kIp, 161, 100, 0, 0), NPmcResult::kSuccess);
+    EXPECT_STREQ(reader.target()->get_community(), row.community);
+  }
+  RegDeleteValueW(key, TEXT("DefaultCommunity"));
+  RegCloseKey(key);
+  CPmcSnmpReader reader;
+  ASSERT_EQ(reader.init_objects("127.0.0.1", IPmcNetworkAddress::kIp, 161, 100, 0, 0), NPmcResult::kSuccess);
+  EXPECT_STREQ(reader.target()->get_community(), "harbor");
 }
 
 TEST(OidNumericOrder, ArcsCompareAsNumbers) {
