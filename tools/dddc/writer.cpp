@@ -590,7 +590,12 @@ class Checker {
 }  // namespace
 
 bool IsPlainFileName(const std::string& name) {
-  return name.find_first_of("\\/:") == std::string::npos && name.find("..") == std::string::npos;
+  // No folder part, and no character Windows refuses in a file name: the
+  // reader opens the companion by this name beside the main file.
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return name.find_first_of("\\/:<>\"|?*") == std::string::npos && name.find("..") == std::string::npos;
 }
 
 bool Compile(const Source& source, std::uint32_t level, Output* output, SourceError* error) {

@@ -119,6 +119,9 @@ TEST_F(Dddc, BadInputsFailCleanlyAndLeaveOnlyWhatWasThere) {
   std::string manyPairs;
   for (int id = 0; id < 65536; ++id) manyPairs += "record pairs " + std::to_string(id) + "\n";
   const std::vector<BadInput> cases = {
+      {"a companion name Windows cannot hold (a control character)",
+       HeaderedSource("companion \"C\x06GMODEL.DAT\"\n", ""), "-o {out} {src}", 1,
+       "SRC.ddds:3: error: the companion \"C\x06GMODEL.DAT\" must be a plain file name", {"SRC.ddds"}, nullptr},
       {"a code page set after the companion text doubles its bytes",
        HeaderedSource("companion \"" + Repeated("\xC3\x97", 63) + "\"\ncodepage 932\n", ""), "-o {out} {src}", 1,
        "SRC.ddds:3: error: the companion text is 126 bytes in code page 932, longer than 63", {"SRC.ddds"}, nullptr},
