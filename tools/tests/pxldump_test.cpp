@@ -82,17 +82,10 @@ RunResult RunPxldump(const Bytes& job, const char* name) {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
   }
-  RunResult r;
-  const std::string command = std::string(KEST_PXLDUMP) + " '" + file.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.output.append(buffer, n);
-  const int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const tooltest::ToolRun run = tooltest::RunTool(std::string(KEST_PXLDUMP) + " '" + file.string() + "'",
+                                                  file.string() + ".err");
   std::filesystem::remove(file);
-  return r;
+  return RunResult{run.exitCode, run.out};
 }
 
 std::string Golden(const char* name) {

@@ -38,10 +38,7 @@ CompileRun Compile(const std::string& source, const std::string& output, const s
   return CompileRun{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using tooltest::ReadWhole;
 
 class Dddc : public ::testing::Test {
  protected:
@@ -169,7 +166,7 @@ TEST_F(Dddc, BadInputsFailCleanlyAndLeaveOnlyWhatWasThere) {
       {"a folder as the source", "", "-o {out} {dir}/FOLDER", 1, "FOLDER:0: error: cannot be read: it is a folder",
        {"SRC.ddds", "FOLDER"}, [](const fs::path& w) { fs::create_directory(w / "FOLDER"); }},
   };
-  const std::string example = ReadFile(fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds");
+  const std::string example = ReadWhole(fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds");
   for (const BadInput& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path dir = work / "case";
@@ -192,7 +189,7 @@ TEST_F(Dddc, BadInputsFailCleanlyAndLeaveOnlyWhatWasThere) {
     // One line names the problem; a usage error adds the usage line.
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), c.exitCode == 2 ? 2 : 1) << run.err;
     EXPECT_EQ(tooltest::EntriesOf(dir), c.after);
-    EXPECT_EQ(ReadFile(src), text) << "the source is never touched";
+    EXPECT_EQ(ReadWhole(src), text) << "the source is never touched";
   }
 }
 
@@ -202,13 +199,13 @@ TEST_F(Dddc, TheCompanionAndTheMainFileReplaceTheirOldVersionsTogether) {
   std::ofstream(work / "EXAMPLE.DAT") << "old companion";
   ASSERT_EQ(Compile(src.string(), (work / "EXAMPLE.DDD").string()).exitCode, 0);
   EXPECT_EQ(tooltest::EntriesOf(work), (std::set<std::string>{"EXAMPLE.DAT", "EXAMPLE.DDD"}));
-  EXPECT_NE(ReadFile(work / "EXAMPLE.DAT"), "old companion");
+  EXPECT_NE(ReadWhole(work / "EXAMPLE.DAT"), "old companion");
   EXPECT_EQ(fs::status(work / "EXAMPLE.DDD").permissions() & fs::perms::owner_read, fs::perms::owner_read);
 }
 
 TEST_F(Dddc, TheReadmeExampleCompilesAndOpens) {
-  const std::string readme = ReadFile(fs::path(KEST_DDDC_SOURCE_DIR) / "README.md");
-  const std::string example = ReadFile(fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds");
+  const std::string readme = ReadWhole(fs::path(KEST_DDDC_SOURCE_DIR) / "README.md");
+  const std::string example = ReadWhole(fs::path(KEST_DDDC_SOURCE_DIR) / "example.ddds");
   ASSERT_FALSE(example.empty());
   EXPECT_NE(readme.find(example), std::string::npos) << "the README shows example.ddds as it is";
 
@@ -240,10 +237,10 @@ TEST_F(Dddc, CompilingTwiceGivesTheSameBytes) {
   ASSERT_EQ(Compile(source, (work / "a" / "ROUNDTRP.DDD").string(), "--level 1280").exitCode, 0);
   ASSERT_EQ(Compile(source, (work / "b" / "ROUNDTRP.DDD").string(), "--level 1280").exitCode, 0);
   for (const char* name : {"ROUNDTRP.DDD", "ROUNDTRP.DAT"}) {
-    const std::string a = ReadFile(work / "a" / name);
+    const std::string a = ReadWhole(work / "a" / name);
     EXPECT_FALSE(a.empty());
-    EXPECT_EQ(a, ReadFile(work / "b" / name)) << name;
-    EXPECT_EQ(a, ReadFile(fs::path(KEST_DDD_FIXTURES) / "L1280" / name)) << name;
+    EXPECT_EQ(a, ReadWhole(work / "b" / name)) << name;
+    EXPECT_EQ(a, ReadWhole(fs::path(KEST_DDD_FIXTURES) / "L1280" / name)) << name;
   }
 }
 
