@@ -257,6 +257,9 @@ TEST_F(ConstraintCheck, AConstraintRecordThatCannotBeReadEndsTheCheck) {
 TEST_F(ConstraintCheck, MemoryShortWhileCopyingTheResultAnswersTwo) {
   Set(380, 1);
   HeldResult result;
+  // A refresh list in a block of its own: keeping the previous result needs one.
+  for (WORD id = 1; id <= 22; ++id)
+    ASSERT_EQ(CNF_AppendUniqueId(id, CNF_REFRESH_INLINE, &result->pwRefresh, &result->wRefreshCount), 0);
   WORD* out = reinterpret_cast<WORD*>(1);
   platform::testing::FailNthCall("GlobalAlloc", 1);
   EXPECT_EQ(Check(CNF_MODE_PLAIN, 344, result.p, &out), 2);
