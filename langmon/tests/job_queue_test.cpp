@@ -107,7 +107,8 @@ TEST_F(MonitorTest, QueueTextsFindEntriesAndPoppingMarksTheHeadEjected) {
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
   LM_LockEnter(record);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   LM_LockLeave(record);
   LM_AppendJobEntry(record, 11);
   LM_SetJobEntryText("first-11", LM_ENTRY_FIRST_TEXT, record);
@@ -135,7 +136,8 @@ TEST_F(MonitorTest, EndingTheQueueWithoutAJobMarksEveryJobAndPublishesAfterAPaus
   SeedDriverOfP1("ZQ Lumora M5530 PS");
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   for (DWORD id : {21u, 22u, 23u}) LM_AppendJobEntry(record, id);
   LM_SetJobActiveBit(record, TRUE);
   const DWORD start = GetTickCount();
@@ -155,7 +157,8 @@ TEST_F(MonitorTest, CancellingTheQueueDuringAJobDeletesTheTailsJob) {
   SeedDriverOfP1("ZQ Lumora M5530 PS");
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   LM_AppendJobEntry(record, 31);
   LM_AppendJobEntry(record, 32);
   record->state |= LM_STATE_JOB_RUNNING | LM_STATE_HEADER_DONE;
