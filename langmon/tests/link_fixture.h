@@ -50,6 +50,9 @@ class LinkTest : public StatusTest {
  protected:
   void SetUp() override {
     StatusTest::SetUp();
+    // A closing port waits 30,000 ms for each notification thread: at this
+    // speed that stays well above what a busy machine takes to end one.
+    platform::testing::SetClockSpeed(20);
     MonitorModel("Lumora M5530 PCL 6");
   }
 

@@ -186,8 +186,8 @@ TEST_F(LinkTest, AClosePortRacingARenameLeavesNothingBehind) {
 }
 
 TEST_F(LinkTest, ClosingAPortWaitsForItsQueueAtMostTwoMinutes) {
-  Known(u"P1");
-  PortRecord* record = Open(u"USB001");
+  t::SetClockSpeed(2000);
+  PortRecord* record = Open(u"USB001");  // P1 unknown to the application: no thread to wait for
   ASSERT_NE(record, nullptr);
   record->currentNode = Link(record, u"P1");
   ASSERT_NE(record->currentNode, nullptr);
