@@ -97,6 +97,26 @@ class LinkTest : public StatusTest {
     return state;
   }
 
+  // USB001 with P1 linked and its notification thread watching; null (and a
+  // failure) when that does not come about.
+  PortRecord* WatchedPort() {
+    Known(u"P1");
+    PortRecord* record = Open(u"USB001");
+    if (record == nullptr || Link(record, u"P1") == nullptr || !Watching()) {
+      ADD_FAILURE() << "P1 not watched on USB001";
+      return nullptr;
+    }
+    return record;
+  }
+
+  // Sets P1's "Port" and keeps the notification thread inside the read of it
+  // until HoldWideReads(false).
+  static bool HoldThreadInPortRead(const std::u16string& port) {
+    FakeStatusMonitor::HoldWideReads(true);
+    FakeStatusMonitor::SetVariable(u"P1", "Port", PortValue(port));
+    return Eventually([] { return FakeStatusMonitor::WideReadsHeld() == 1; });
+  }
+
   // StartDocPort and EndDocPort of a spooled job of P1 with no bytes.
   void EmptyJob(PortRecord* record, const std::u16string& printer = u"P1") {
     const DWORD job = SpoolDocument(printer, u"Doc");

@@ -32,12 +32,9 @@ DWORD PollingRequested(PortRecord* record) {
 }
 
 TEST_F(LinkTest, RenamingThePrinterRenamesTheNodeAndItsDeleteEvent) {
-  Known(u"P1");
-  PortRecord* record = Open(u"USB001");
+  PortRecord* record = WatchedPort();
   ASSERT_NE(record, nullptr);
-  PrinterNode* node = Link(record, u"P1");
-  ASSERT_NE(node, nullptr);
-  ASSERT_TRUE(Watching());
+  PrinterNode* node = record->nodes;
   EXPECT_TRUE(NamedEventExists(u"ZQTVAPPWD:DEL_PRN:P1"));
   FakeStatusMonitor::SetVariable(u"P1", "PrinterName", NameValue(u"Front Desk"));
   ASSERT_TRUE(Eventually([&] { return NodeName(record, node) == u"Front Desk"; }));
@@ -69,11 +66,8 @@ TEST_F(LinkTest, TheApplicationTakingThePrinterAwayFreesTheNode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeStatusMonitor::Install();
-    Known(u"P1");
-    PortRecord* record = Open(u"USB001");
+    PortRecord* record = WatchedPort();
     ASSERT_NE(record, nullptr);
-    ASSERT_NE(Link(record, u"P1"), nullptr);
-    ASSERT_TRUE(Watching());
     const std::size_t portStatusCalls = t::SetPortCalls().size();
     c.act();
     if (c.freed) {
@@ -105,11 +99,8 @@ TEST_F(LinkTest, APortChangeFoundByTheFirstCheckFreesTheNodeAtOnce) {
 }
 
 TEST_F(LinkTest, AChangedExtendedStatusWakesThePortsPolling) {
-  Known(u"P1");
-  PortRecord* record = Open(u"USB001");
+  PortRecord* record = WatchedPort();
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(Link(record, u"P1"), nullptr);
-  ASSERT_TRUE(Watching());
   record->state |= LM_STATE_TERMINATE;
   FakeStatusMonitor::SetVariable(u"P1", "PrinterExtStatus", Bytes({7}));
   ASSERT_TRUE(Eventually([&] { return PollingRequested(record) == 1; }));
@@ -121,16 +112,11 @@ TEST_F(LinkTest, AChangedExtendedStatusWakesThePortsPolling) {
 }
 
 TEST_F(LinkTest, TheLowestSetEventOfTheWaitWins) {
-  Known(u"P1");
-  PortRecord* record = Open(u"USB001");
+  PortRecord* record = WatchedPort();
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(Link(record, u"P1"), nullptr);
-  ASSERT_TRUE(Watching());
   // Busy with a port change, the thread then finds the extended status and
   // the delete event both set: the delete event comes first in the wait.
-  FakeStatusMonitor::HoldWideReads(true);
-  FakeStatusMonitor::SetVariable(u"P1", "Port", PortValue(u"USB001"));
-  ASSERT_TRUE(Eventually([] { return FakeStatusMonitor::WideReadsHeld() == 1; }));
+  ASSERT_TRUE(HoldThreadInPortRead(u"USB001"));
   FakeStatusMonitor::SetVariable(u"P1", "PrinterExtStatus", Bytes({7}));
   SetNamedEvent(u"ZQTVAPPWD:DEL_PRN:P1");
   FakeStatusMonitor::HoldWideReads(false);
@@ -141,14 +127,9 @@ TEST_F(LinkTest, TheLowestSetEventOfTheWaitWins) {
 TEST_F(LinkTest, ClosingThePortWaitsForAThreadInsideTheApplication) {
   t::SetClockSpeed(1);
   const std::size_t heapBlocks = t::LiveHeapBlockCount();
-  Known(u"P1");
-  PortRecord* record = Open(u"USB001");
+  PortRecord* record = WatchedPort();
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(Link(record, u"P1"), nullptr);
-  ASSERT_TRUE(Watching());
-  FakeStatusMonitor::HoldWideReads(true);
-  FakeStatusMonitor::SetVariable(u"P1", "Port", PortValue(u"USB002"));
-  ASSERT_TRUE(Eventually([] { return FakeStatusMonitor::WideReadsHeld() == 1; }));
+  ASSERT_TRUE(HoldThreadInPortRead(u"USB002"));
   std::atomic<bool> closed{false};
   std::thread closer([&] {
     Close(record);
@@ -168,14 +149,12 @@ TEST_F(LinkTest, ClosingThePortWaitsForAThreadInsideTheApplication) {
 TEST_F(LinkTest, AClosePortRacingARenameLeavesNothingBehind) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
-    Known(u"P1");
-    PortRecord* record = Open(u"USB001");
+    PortRecord* record = WatchedPort();
     ASSERT_NE(record, nullptr);
-    ASSERT_NE(Link(record, u"P1"), nullptr);
-    ASSERT_TRUE(Watching());
     std::thread renamer([round] {
       for (int n = 0; n < 10; ++n)
-        FakeStatusMonitor::SetVariable(u"P1", "PrinterName", NameValue(n % 2 ? u"P1" : u"Renamed " + std::u16string(1, u'a' + round)));
+        FakeStatusMonitor::SetVariable(u"P1", "PrinterName",
+                                       NameValue(n % 2 ? u"P1" : u"Renamed " + std::u16string(1, u'a' + round)));
     });
     Close(record);
     renamer.join();
