@@ -44,6 +44,11 @@ BOOL LM_LockEnterUnless(PortRecord* record, HANDLE first, HANDLE second) {
   const DWORD count = second != nullptr ? 2 : 1;
   for (;;) {
     if (TryEnterCriticalSection(record->lock)) {
+      // An event set meanwhile still wins: the caller is to end, not go on.
+      if (WaitForMultipleObjects(count, events, FALSE, 0) != WAIT_TIMEOUT) {
+        LeaveCriticalSection(record->lock);
+        return FALSE;
+      }
       ++record->lockDepth;
       return TRUE;
     }

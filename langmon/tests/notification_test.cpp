@@ -76,7 +76,7 @@ TEST_F(LinkTest, TheApplicationTakingThePrinterAwayFreesTheNode) {
     } else {
       // A later rename shows the port change was handled before it.
       FakeStatusMonitor::SetVariable(u"P1", "PrinterName", NameValue(u"P1b"));
-      ASSERT_TRUE(Eventually([&] { return LM_FindPrinterNode(u"P1b", record) != nullptr; }));
+      ASSERT_TRUE(Eventually([&] { return NodeName(record, record->nodes) == u"P1b"; }));
       EXPECT_EQ(FakeStatusMonitor::Registrations(), 1u);
     }
     EXPECT_EQ((State(record) & LM_STATE_TERMINATE) != 0, c.terminateFlag);
