@@ -19,6 +19,10 @@ LPVOID LM_Alloc(SIZE_T bytes);  // zero-filled block of the private heap, null o
 void LM_Free(LPVOID block);     // null is allowed
 void LM_LockEnter(PortRecord* record);
 void LM_LockLeave(PortRecord* record);
+// The port lock, unless one of the events (manual-reset; `second` may be
+// null) is or becomes set first: FALSE then, without the lock. A thread that
+// others may wait for while they hold the lock takes it this way.
+BOOL LM_LockEnterUnless(PortRecord* record, HANDLE first, HANDLE second);
 LPSTR LM_DupStringA(LPCSTR text);
 LPWSTR LM_DupStringW(LPCWSTR text);
 void LM_FreeA(LPSTR text);
@@ -163,13 +167,22 @@ void LM_PublishPortClosed(PortRecord* record);
 void LM_PublishQueueEmpty(PortRecord* record);  // PrinterQueue 0, published
 void LM_PublishQueueEmptyAfter(PortRecord* record, DWORD pauseMs);  // stored, then published after the pause
 
+// ---- lm_monitored_models.cpp: the status-monitor application's printers ----
+BOOL LM_ReadMonitoredModels(MonitoredModel** list);  // FALSE when the models key does not open
+void LM_FreeMonitoredModels(MonitoredModel* list);
+BOOL LM_IsMonitoredPrinter(LPCWSTR printerName);
+
 // ---- lm_status_library.cpp: the status-monitor library kestsm ---------------
 BOOL LM_LoadStatusLibrary(PrinterNode* node);  // loads kestsm.DLL and binds its entry points
 BOOL LM_OpenStatusManager(PrinterNode* node);  // TRUE when the node got a manager
 void LM_ReleaseStatusLibrary(PrinterNode* node);
 // Whether a "Port" value read from the application names this port.
 BOOL LM_PortValueNamesPort(const BYTE* value, DWORD size, LPCWSTR portName);
-BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort);  // FALSE: the read failed
+// FALSE: the read failed. anyPort (may be null): the application has a port
+// for the printer at all (the value's first word is not 0).
+BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort, BOOL* anyPort = nullptr);
 BOOL LM_ReadTerminateManager(PrinterNode* node, BOOL* terminating);
+// Unlinks and frees a node; a node with a notification thread of its own is
+// freed once that thread has ended (at most 30,000 ms, else it is left).
 void LM_FreePrinterNode(PrinterNode* node, PortRecord* record);
 void LM_FreePrinterNodes(PortRecord* record);

@@ -4,6 +4,12 @@
 
 #include "langmon.h"
 
+namespace {
+
+constexpr DWORD kLockRetryMs = 20;  // between tries of a port lock that may be given up
+
+}  // namespace
+
 LPVOID LM_Alloc(SIZE_T bytes) {
   if (g_lm.heap == nullptr) return nullptr;
   return HeapAlloc(g_lm.heap, HEAP_ZERO_MEMORY, bytes);
@@ -31,6 +37,23 @@ void LM_LockLeave(PortRecord* record) {
   }
   --record->lockDepth;
   LeaveCriticalSection(record->lock);
+}
+
+BOOL LM_LockEnterUnless(PortRecord* record, HANDLE first, HANDLE second) {
+  const HANDLE events[2] = {first, second};
+  const DWORD count = second != nullptr ? 2 : 1;
+  for (;;) {
+    if (TryEnterCriticalSection(record->lock)) {
+      // An event set meanwhile still wins: the caller is to end, not go on.
+      if (WaitForMultipleObjects(count, events, FALSE, 0) != WAIT_TIMEOUT) {
+        LeaveCriticalSection(record->lock);
+        return FALSE;
+      }
+      ++record->lockDepth;
+      return TRUE;
+    }
+    if (WaitForMultipleObjects(count, events, FALSE, kLockRetryMs) != WAIT_TIMEOUT) return FALSE;
+  }
 }
 
 LPSTR LM_DupStringA(LPCSTR text) {

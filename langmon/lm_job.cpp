@@ -340,7 +340,9 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
     return TRUE;
   }
   LM_LockEnter(record);
-  PrinterNode* node = LM_LinkPrinterNode(record, pPrinterName);
+  PrinterNode* node = LM_FindPrinterNode(pPrinterName, record);
+  if (node == nullptr) node = LM_LinkPrinterNode(pPrinterName, record, TRUE);
+  record->currentNode = node;
   LM_RefreshDeviceInfo(record);
   if (node != nullptr) record->state |= LM_STATE_HEADER_PENDING;
   if (LM_JobQueueEmpty(record) && !IsTcpIp(record)) LM_DrainReplies(FALSE, record);

@@ -1,21 +1,34 @@
 // What the job path and the port records ask of the port's printers, job
 // queue, device information, reply parser and status poller. Those keep
-// their state in the PortRecord fields named for them. Until they are built
-// the printer stays unidentified, no poller runs, and no node is linked to
-// the status-monitor application.
+// their state in the PortRecord fields named for them. Until the later
+// stages are built the printer stays unidentified, the poller ends as soon
+// as it starts, and the printer-list synchronisation leaves the nodes alone.
 #pragma once
 
 #include "lm_record.h"
 
-// Printers on the port (lm_printer_nodes.cpp). Linking finds the printer's
-// node or creates one for a printer of a model in the table and makes it the
-// current node; null: the job runs without a node.
-PrinterNode* LM_LinkPrinterNode(PortRecord* record, LPCWSTR printerName);
+// Printers on the port (lm_printer_nodes.cpp).
 PrinterNode* LM_FindPrinterNode(LPCWSTR printerName, PortRecord* record);
-PrinterNode* LM_CreatePrinterNode(LPCWSTR printerName, PortRecord* record);
+// A new node for a printer of a model in the table, linked to the
+// status-monitor application when the printer is one of its monitored
+// printers and the application has it on this port; with pushAtLink a linked
+// node gets the initial push. Null: no node (another model, a share port,
+// the application terminating or naming another port).
+PrinterNode* LM_LinkPrinterNode(LPCWSTR printerName, PortRecord* record, BOOL pushAtLink);
+// Links the nodes that have no manager yet, until the terminate flag is set.
+void LM_RelinkPrinterNodes(PortRecord* record);
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node);  // TRUE: the driver is in the model table
 BOOL LM_NodeLinked(const PrinterNode* node);
 void LM_SyncPrinterNodes(PortRecord* record);
+
+// The notification thread of a linked node (lm_notification.cpp).
+BOOL LM_StartNotificationThread(PortRecord* record, PrinterNode* node);
+DWORD WINAPI LM_NotificationThread(LPVOID start);
+// Waits, holding no lock, for every notification thread of a closing port
+// (its close event set); FALSE when one is still running after 30,000 ms.
+BOOL LM_AwaitNotificationThreads(PortRecord* record);
+// Keeps the handle of a thread that freed its own node until it has ended.
+void LM_RetireThread(PortRecord* record, HANDLE thread);
 
 // The port's job queue (lm_job_queue.cpp).
 #define LM_ENTRY_FIRST_TEXT 1
@@ -30,10 +43,21 @@ BOOL LM_FinishJobQueue(PortRecord* record, BOOL cancel);  // TRUE when a running
 // ejected twice and the last adds 2 to the port's last-page-ejected count.
 void LM_DropJobQueue(PortRecord* record, BOOL markEjected);
 
-// Device information and the status poller.
-void LM_RefreshDeviceInfo(PortRecord* record);
+// Starting and ending the status poller, and the "Wake Up" request
+// (lm_poller_start.cpp).
 BOOL LM_PollerRuns(const PortRecord* record);
-void LM_StartPoller(PortRecord* record);
+BOOL LM_StartPoller(PortRecord* record);  // FALSE for port kinds without poller
+// The poller's last step on its own thread: the keep-running and started bits
+// cleared, the wake event closed and cleared, the poller-ended event set.
+void LM_EndPoller(PortRecord* record);
+// At close: the poller asked to end and waited for until its thread is gone.
+void LM_StopPoller(PortRecord* record);
+// "Wake Up": 0, or -19 when polling was already requested.
+INT LM_WakeUp(PortRecord* record);
+DWORD WINAPI LM_PollerThread(LPVOID param);  // the poller body (lm_port_status.cpp)
+
+// Device information.
+void LM_RefreshDeviceInfo(PortRecord* record);
 
 // The PJL reply parser: hands one block of reply text over. Answers 0 when
 // the block was taken, 1 when it is incomplete (*rest points at what must

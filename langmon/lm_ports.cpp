@@ -11,7 +11,6 @@ constexpr const WCHAR* kPortModeKey = TEXT("SOFTWARE\\Corvane\\Tallyview-AP\\Pri
 constexpr const char* kTcpIpPortsKey =
     "SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
 constexpr DWORD kCloseQueueWaitMs = 120000;
-constexpr DWORD kPollerEndStepMs = 500;
 constexpr DWORD kPollerEndWaitMs = 4010;
 
 BOOL IsComName(LPCWSTR name) {
@@ -161,10 +160,14 @@ void LM_DestroyPortRecord(PortRecord* record) {
   LM_FreeW(record->printerName);
   CloseHandle(record->busyMutex);
   CloseHandle(record->closeEvent);
-  if (record->state & LM_STATE_POLLER_STARTED) {
+  if (record->pollerThread != nullptr) {
     record->state &= ~LM_STATE_POLLER_KEEP;
-    WaitForSingleObject(record->pollerEnded, kPollerEndWaitMs);
+    WaitForSingleObject(record->pollerThread, kPollerEndWaitMs);
+    CloseHandle(record->pollerThread);
+    record->pollerThread = nullptr;
   }
+  for (DWORD i = 0; i < record->retiredCount; ++i) CloseHandle(record->retiredThreads[i]);
+  LM_Free(record->retiredThreads);
   LM_Free(record->docInfo);
   LM_Free(record->pendingData);
   LM_FreeA(record->replyCarry);
@@ -222,15 +225,16 @@ BOOL WINAPI LM_ClosePort(HANDLE hPort) {
   const BOOL known = LM_IsPortRecord(record);
   LM_LockLeave(nullptr);
   if (!known) return TRUE;
+  // Under the lock: a "Wake Up" arriving now starts no poller.
+  LM_LockEnter(record);
   record->state |= LM_STATE_CLOSING;
+  LM_LockLeave(record);
   const DWORD entry = GetTickCount();
   while (!LM_JobQueueEmpty(record) && GetTickCount() - entry < kCloseQueueWaitMs) Sleep(1000);
-  if (record->state & LM_STATE_POLLER_STARTED) {
-    record->state &= ~LM_STATE_POLLER_KEEP;
-    if (record->pollerWake != nullptr) SetEvent(record->pollerWake);
-    while (record->pollerWake != nullptr) Sleep(kPollerEndStepMs);
-  }
+  LM_StopPoller(record);
   SetEvent(record->closeEvent);
+  // Nodes and record are freed only once no notification thread can reach them.
+  const BOOL threadsEnded = LM_AwaitNotificationThreads(record);
   LM_LockEnter(record);
   if (record->below.pfnClosePort != nullptr) record->below.pfnClosePort(record->portHandle);
   LM_LockLeave(record);
@@ -240,7 +244,14 @@ BOOL WINAPI LM_ClosePort(HANDLE hPort) {
   LM_SetPrinterExtStatus(record);
   Sleep(300);
   LM_LockEnter(nullptr);
-  LM_DestroyPortRecord(record);
+  if (threadsEnded) {
+    LM_DestroyPortRecord(record);
+  } else {
+    // A thread still runs: the record leaves the list and is left to the heap's end.
+    PortRecord** link = &g_lm.ports;
+    while (*link != nullptr && *link != record) link = &(*link)->next;
+    if (*link != nullptr) *link = record->next;
+  }
   LM_LockLeave(nullptr);
   return TRUE;
 }

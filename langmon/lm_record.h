@@ -151,6 +151,7 @@ struct PrinterNode {
   HANDLE printer;   // the node's spooler printer handle
   StatusLibraryEntries entry;
   DWORD threadId;  // the notification thread
+  HANDLE thread;   // its handle, kept so the node is never freed under it
   HANDLE stopEvent;
   HANDLE printerReady;   // set once the printer handle is open
   DWORD flags;           // LM_NODE_*
@@ -159,6 +160,12 @@ struct PrinterNode {
   DWORD modelMaskHigh;
   DWORD queuedPushDone;  // publishing a class-5 value reached this printer
   PrinterNode* next;
+};
+
+// One name of the status-monitor application's list of monitored models.
+struct MonitoredModel {
+  LPWSTR name;
+  MonitoredModel* next;
 };
 
 // One job of the port's queue, zero-filled from the private heap.
@@ -238,6 +245,9 @@ struct PortRecord {
   INT jobEndPhase;
   DWORD driverIdPresent;
   void* rawTcpClient;
+  HANDLE pollerThread;      // kept until the poller has ended
+  HANDLE* retiredThreads;   // notification threads that freed their own node
+  DWORD retiredCount;
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

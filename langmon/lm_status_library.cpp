@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "langmon.h"
+#include "lm_port_status.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr DWORD kOpenFlags = 1;
 constexpr DWORD kPortValueBytes = 516;  // a first word, then the port name
 constexpr DWORD kPortTextOffset = 4;
 constexpr DWORD kPortEndUnitOffset = 256;  // bytes into the text: this unit must be 0
+constexpr DWORD kNodeThreadWaitMs = 30000;
 
 template <class F>
 void Bind(HMODULE library, const char* name, F* slot) {
@@ -80,14 +82,20 @@ BOOL LM_PortValueNamesPort(const BYTE* value, DWORD size, LPCWSTR portName) {
   return end == 0;
 }
 
-BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort) {
+BOOL LM_ReadManagerPort(PrinterNode* node, LPCWSTR portName, BOOL* samePort, BOOL* anyPort) {
   *samePort = FALSE;
+  if (anyPort != nullptr) *anyPort = FALSE;
   if (node == nullptr || node->manager == nullptr || node->entry.getPrinterStatusW == nullptr) return FALSE;
   BYTE value[kPortValueBytes] = {};
   DWORD size = 0;
   if (node->entry.getPrinterStatusW(node->manager, TEXT("Port"), value, sizeof(value), &size) != 0)
     return FALSE;
   *samePort = LM_PortValueNamesPort(value, sizeof(value), portName);
+  if (anyPort != nullptr) {
+    DWORD first = 0;
+    std::memcpy(&first, value, sizeof(first));
+    *anyPort = first != 0;
+  }
   return TRUE;
 }
 
@@ -103,23 +111,45 @@ BOOL LM_ReadTerminateManager(PrinterNode* node, BOOL* terminating) {
 
 void LM_FreePrinterNode(PrinterNode* node, PortRecord* record) {
   if (node == nullptr || record == nullptr) return;
+  LM_LockEnter(record);
   PrinterNode** link = &record->nodes;
   while (*link != nullptr && *link != node) link = &(*link)->next;
-  if (*link == nullptr) return;
+  if (*link == nullptr) {
+    LM_LockLeave(record);
+    return;
+  }
   *link = node->next;
   // Nothing of the port may point at the node once it is gone.
   if (record->currentNode == node) record->currentNode = nullptr;
   for (JobEntry* job = record->queueHead; job != nullptr; job = job->next) {
     if (job->node == node) job->node = nullptr;
   }
+  HANDLE thread = node->thread;
+  node->thread = nullptr;
+  const BOOL ownThread = node->threadId != 0 && node->threadId == GetCurrentThreadId();
   if (node->stopEvent != nullptr) SetEvent(node->stopEvent);
+  if (thread != nullptr && !ownThread) {
+    // The thread ends on its stop event without needing the port lock.
+    const BOOL ended = WaitForSingleObject(thread, kNodeThreadWaitMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    thread = nullptr;
+    if (!ended) {
+      // It may still read the node: the block is left to the heap's end.
+      LM_LockLeave(record);
+      return;
+    }
+  }
   LM_FreeW(node->printerName);
   node->printerName = nullptr;
   LM_SetPortStatus(record, node, nullptr);
   if (node->printerReady != nullptr) CloseHandle(node->printerReady);
+  if (node->stopEvent != nullptr) CloseHandle(node->stopEvent);
   if (node->printer != nullptr) ClosePrinter(node->printer);
   LM_ReleaseStatusLibrary(node);
+  // A thread freeing its own node is still running: the port keeps its handle.
+  if (thread != nullptr) LM_RetireThread(record, thread);
   LM_Free(node);
+  LM_LockLeave(record);
 }
 
 void LM_FreePrinterNodes(PortRecord* record) {

@@ -16,14 +16,6 @@ void SeedDriverOfP1(const std::string& driver) {
                               driver + "\n"));
 }
 
-std::vector<t::SetJobCall> QueueCommands(DWORD command) {
-  std::vector<t::SetJobCall> out;
-  for (const t::SetJobCall& c : t::SetJobCalls()) {
-    if (c.command == command) out.push_back(c);
-  }
-  return out;
-}
-
 TEST_F(MonitorTest, OnlyADriverOfTheModelTableGivesAMask) {
   struct Case {
     const char* driver;
@@ -107,7 +99,8 @@ TEST_F(MonitorTest, QueueTextsFindEntriesAndPoppingMarksTheHeadEjected) {
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
   LM_LockEnter(record);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   LM_LockLeave(record);
   LM_AppendJobEntry(record, 11);
   LM_SetJobEntryText("first-11", LM_ENTRY_FIRST_TEXT, record);
@@ -121,7 +114,7 @@ TEST_F(MonitorTest, QueueTextsFindEntriesAndPoppingMarksTheHeadEjected) {
   EXPECT_EQ(LM_FindJobEntryByText("none", LM_ENTRY_FIRST_TEXT | LM_ENTRY_SECOND_TEXT, record), nullptr);
 
   LM_PopJobEntry(record);
-  const auto marks = QueueCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
+  const auto marks = JobCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].jobId, 11u);
   EXPECT_EQ(marks[0].printer, u"P1");
@@ -135,13 +128,14 @@ TEST_F(MonitorTest, EndingTheQueueWithoutAJobMarksEveryJobAndPublishesAfterAPaus
   SeedDriverOfP1("ZQ Lumora M5530 PS");
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   for (DWORD id : {21u, 22u, 23u}) LM_AppendJobEntry(record, id);
   LM_SetJobActiveBit(record, TRUE);
   const DWORD start = GetTickCount();
   EXPECT_FALSE(LM_FinishJobQueue(record, FALSE));
   EXPECT_GE(GetTickCount() - start, 200u);
-  const auto marks = QueueCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
+  const auto marks = JobCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
   ASSERT_EQ(marks.size(), 3u);
   for (DWORD i = 0; i < 3; ++i) EXPECT_EQ(marks[i].jobId, 21u + i);
   EXPECT_EQ(record->queueHead, nullptr);
@@ -155,17 +149,18 @@ TEST_F(MonitorTest, CancellingTheQueueDuringAJobDeletesTheTailsJob) {
   SeedDriverOfP1("ZQ Lumora M5530 PS");
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
-  ASSERT_NE(LM_LinkPrinterNode(record, u"P1"), nullptr);
+  record->currentNode = LM_LinkPrinterNode(u"P1", record, FALSE);
+  ASSERT_NE(record->currentNode, nullptr);
   LM_AppendJobEntry(record, 31);
   LM_AppendJobEntry(record, 32);
   record->state |= LM_STATE_JOB_RUNNING | LM_STATE_HEADER_DONE;
   EXPECT_TRUE(LM_FinishJobQueue(record, TRUE));
-  const auto deletes = QueueCommands(JOB_CONTROL_DELETE);
+  const auto deletes = JobCommands(JOB_CONTROL_DELETE);
   ASSERT_EQ(deletes.size(), 1u);
   EXPECT_EQ(deletes[0].jobId, 32u);
   EXPECT_EQ(record->state & 0x140000u, 0x140000u);
   // The job before the tail was marked; the running one counts its mark.
-  const auto marks = QueueCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
+  const auto marks = JobCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].jobId, 31u);
   EXPECT_EQ(record->lastPageCount, 1u);
@@ -181,7 +176,7 @@ TEST_F(MonitorTest, AUsbJobOfNoBytesOnANodeIsMarkedEjectedTwice) {
   ASSERT_TRUE(StartDoc(record, job));
   ASSERT_NE(record->currentNode, nullptr);
   ASSERT_TRUE(LM_EndDocPort(record));
-  const auto marks = QueueCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
+  const auto marks = JobCommands(JOB_CONTROL_LAST_PAGE_EJECTED);
   ASSERT_EQ(marks.size(), 2u);
   for (const auto& m : marks) EXPECT_EQ(m.jobId, job);
   EXPECT_EQ(record->queueHead, nullptr);

@@ -33,6 +33,15 @@ inline LONG WINAPI TestQueryValue(HANDLE key, LPCWSTR name, PDWORD type, PBYTE d
   return RegQueryValueExW(static_cast<HKEY>(key), name, nullptr, type, data, size);
 }
 
+// The SetJobW calls of one command, in order.
+inline std::vector<platform::testing::SetJobCall> JobCommands(DWORD command) {
+  std::vector<platform::testing::SetJobCall> out;
+  for (const platform::testing::SetJobCall& c : platform::testing::SetJobCalls()) {
+    if (c.command == command) out.push_back(c);
+  }
+  return out;
+}
+
 class MonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {

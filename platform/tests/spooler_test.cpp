@@ -909,4 +909,54 @@ TEST_F(SpoolerTest, ADescribedWorldComesBackAsItWasLeft) {
   ClosePrinter(h);
 }
 
+// The driver name a printer's key holds under HKLM, or "-" when there is none.
+SpoolerText RegisteredDriver(const WCHAR* keyName) {
+  const SpoolerText path = SpoolerText(TEXT("System\\CurrentControlSet\\Control\\Print\\Printers\\")) + keyName;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return TEXT("-");
+  WCHAR value[256] = {};
+  DWORD type = 0, size = sizeof(value) - sizeof(WCHAR);
+  const LSTATUS read =
+      RegQueryValueExW(key, TEXT("Printer Driver"), nullptr, &type, reinterpret_cast<LPBYTE>(value), &size);
+  RegCloseKey(key);
+  if (read != ERROR_SUCCESS || type != REG_SZ) return TEXT("-");
+  return value;
+}
+
+bool PrinterKeyExists(const WCHAR* keyName) {
+  const SpoolerText path = SpoolerText(TEXT("System\\CurrentControlSet\\Control\\Print\\Printers\\")) + keyName;
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+TEST_F(SpoolerTest, EachPrinterKeepsItsDriverNameUnderTheRegistrysPrintersKey) {
+  EXPECT_EQ(RegisteredDriver(TEXT("Office Lumora")), TEXT("ZQ Lumora M5530 PCL 6"));
+  EXPECT_EQ(RegisteredDriver(TEXT(",,server,Remote Lumora")), TEXT("ZQ Lumora M5530 PCL 6"));
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = W(TEXT("Added Lumora"));
+  info.pPortName = W(TEXT("LPT1:"));
+  info.pDriverName = W(TEXT("ZQ Lumora M5530 PCL 6"));
+  HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(added, nullptr) << GetLastError();
+  ClosePrinter(added);
+  EXPECT_EQ(RegisteredDriver(TEXT("Added Lumora")), TEXT("ZQ Lumora M5530 PCL 6"));
+
+  // What others keep beside the spooler's values stays when the world goes.
+  ASSERT_TRUE(platform::testing::SeedRegistry(
+      "[HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers\\Office Lumora]\n\"Extra\"=dword:1\n"
+      "[HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers\\Seeded]\n\"Printer Driver\"=sz:Other\n"));
+  platform::testing::ResetSpooler();
+  EXPECT_EQ(RegisteredDriver(TEXT("Office Lumora")), TEXT("-"));
+  EXPECT_TRUE(PrinterKeyExists(TEXT("Office Lumora")));
+  EXPECT_FALSE(PrinterKeyExists(TEXT(",,server,Remote Lumora")));
+  EXPECT_FALSE(PrinterKeyExists(TEXT("Added Lumora")));
+  EXPECT_EQ(RegisteredDriver(TEXT("Seeded")), TEXT("Other"));
+  for (const WCHAR* key : {TEXT("Office Lumora"), TEXT("Seeded")}) {
+    const SpoolerText path = SpoolerText(TEXT("System\\CurrentControlSet\\Control\\Print\\Printers\\")) + key;
+    EXPECT_EQ(RegDeleteKeyW(HKEY_LOCAL_MACHINE, path.c_str()), ERROR_SUCCESS);
+  }
+}
+
 }  // namespace

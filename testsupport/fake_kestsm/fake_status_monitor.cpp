@@ -34,6 +34,8 @@ struct Store {
   std::vector<std::unique_ptr<Manager>> managers;
   std::vector<std::unique_ptr<Registration>> registrations;
   bool hold = false;
+  bool holdWideReads = false;
+  unsigned wideReadsHeld = 0;
 };
 
 Store& TheStore() {
@@ -121,6 +123,13 @@ DWORD WINAPI GetPrinterStatusA(HANDLE manager, LPCSTR name, LPVOID buffer, DWORD
 
 DWORD WINAPI GetPrinterStatusW(HANDLE manager, LPCWSTR name, LPVOID buffer, DWORD size, LPDWORD outSize) {
   if (name == nullptr) return ERROR_INVALID_PARAMETER;
+  {
+    Store& s = TheStore();
+    std::unique_lock<std::mutex> guard(s.lock);
+    ++s.wideReadsHeld;
+    s.released.wait(guard, [&] { return !s.holdWideReads; });
+    --s.wideReadsHeld;
+  }
   std::string narrow;
   for (LPCWSTR p = name; *p != 0; ++p) narrow.push_back(static_cast<char>(*p));
   return GetPrinterStatusA(manager, narrow.c_str(), buffer, size, outSize);
@@ -186,6 +195,7 @@ void FakeStatusMonitor::Install(const std::set<std::string>& missing) {
     s.managers.clear();
     s.registrations.clear();
     s.hold = false;
+    s.holdWideReads = false;
   }
   platform::testing::FakeModule module;
   module.exports["OpenManagerExW"] = Export(OpenManagerExW);
@@ -201,6 +211,7 @@ void FakeStatusMonitor::Install(const std::set<std::string>& missing) {
 
 void FakeStatusMonitor::Uninstall() {
   HoldUpdates(false);
+  HoldWideReads(false);
   platform::testing::UnregisterFakeModule(u"kestsm.dll");
 }
 
@@ -270,6 +281,21 @@ void FakeStatusMonitor::HoldUpdates(bool hold) {
     s.hold = hold;
   }
   s.released.notify_all();
+}
+
+void FakeStatusMonitor::HoldWideReads(bool hold) {
+  Store& s = TheStore();
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.holdWideReads = hold;
+  }
+  s.released.notify_all();
+}
+
+unsigned FakeStatusMonitor::WideReadsHeld() {
+  Store& s = TheStore();
+  std::lock_guard<std::mutex> guard(s.lock);
+  return s.holdWideReads ? s.wideReadsHeld : 0;
 }
 
 unsigned FakeStatusMonitor::OpenManagers() {

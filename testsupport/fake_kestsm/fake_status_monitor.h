@@ -59,6 +59,11 @@ class FakeStatusMonitor {
   // While held, UpdatePrinterStatusA blocks until the hold is lifted.
   static void HoldUpdates(bool hold);
 
+  // While held, GetPrinterStatusW blocks until the hold is lifted, as a slow
+  // application would; WideReadsHeld counts the calls blocked now.
+  static void HoldWideReads(bool hold);
+  static unsigned WideReadsHeld();
+
   // Managers open now and notification registrations not yet killed.
   static unsigned OpenManagers();
   static unsigned Registrations();

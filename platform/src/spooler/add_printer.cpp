@@ -16,6 +16,7 @@ namespace platform::spooler {
 namespace {
 
 void RemovePrinter(const Text& name) {
+  ForgetPrinterKey(name);
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   w.printers.erase(std::remove_if(w.printers.begin(), w.printers.end(),
@@ -74,6 +75,7 @@ extern "C" HANDLE WINAPI AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter)
     }
     w.printers.push_back(printer);
   }
+  RecordPrinterKey(printer.name, printer.driver);
   HANDLE handle = nullptr;
   if (!OpenPrinterW(printer.name.data(), &handle, nullptr)) {
     RemovePrinter(printer.name);

@@ -131,7 +131,9 @@ void ConfigureSpooler(const SpoolerDescription& world) {
   spooler::monitors::ShutDownAll();
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
+  spooler::ForgetPrinterKeys();
   spooler::LoadWorld(w, world);
+  for (const SpoolerPrinter& p : w.printers) spooler::RecordPrinterKey(p.name, p.driver);
 }
 
 void ResetSpooler() {

@@ -128,6 +128,13 @@ void SettleDeletedJob(Job& job);
 // spooler does; unlike EndDocPrinter it is no call a test can make fail.
 BOOL EndDocumentOnClose(HANDLE hPrinter);
 
+// A printer's key under HKLM "System\CurrentControlSet\Control\Print\Printers"
+// as Windows keeps it, with its "Printer Driver" value; forgetting takes out
+// what was recorded (for one printer, or for all when the world is replaced).
+void RecordPrinterKey(const Text& printer, const Text& driver);
+void ForgetPrinterKey(const Text& printer);
+void ForgetPrinterKeys();
+
 // The current time as the spooler stamps jobs (UTC).
 SYSTEMTIME SpoolerTimeNow();
 
