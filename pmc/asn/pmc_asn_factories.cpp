@@ -13,40 +13,74 @@ using NPmcResult::ECode;
 
 namespace {
 
-// The object of type's class, or null without memory or for a number that is
-// not a type.
-CPmcAsnValue* Allocate(NPmcAsnValue::EAsnType type) {
+// The object of type's class made through place (std::nothrow or a slot), or
+// null without memory or for a number that is not a type.
+template <class Place>
+CPmcAsnValue* Allocate(NPmcAsnValue::EAsnType type, const Place& place) {
   switch (type) {
     case NPmcAsnValue::kInteger:
-      return new (std::nothrow) CPmcAsnInteger();
+      return new (place) CPmcAsnInteger();
     case NPmcAsnValue::kOctetString:
-      return new (std::nothrow) CPmcAsnOctetString();
+      return new (place) CPmcAsnOctetString();
     case NPmcAsnValue::kNull:
-      return new (std::nothrow) CPmcAsnNull();
+      return new (place) CPmcAsnNull();
     case NPmcAsnValue::kObjectId:
-      return new (std::nothrow) CPmcAsnObjectID();
+      return new (place) CPmcAsnObjectID();
     case NPmcAsnValue::kIpAddress:
-      return new (std::nothrow) CPmcAsnIpAddress();
+      return new (place) CPmcAsnIpAddress();
     case NPmcAsnValue::kCounter32:
-      return new (std::nothrow) CPmcAsnCounter32();
+      return new (place) CPmcAsnCounter32();
     case NPmcAsnValue::kGauge32:
-      return new (std::nothrow) CPmcAsnGauge32();
+      return new (place) CPmcAsnGauge32();
     case NPmcAsnValue::kTimeTicks:
-      return new (std::nothrow) CPmcAsnTimeTicks();
+      return new (place) CPmcAsnTimeTicks();
     case NPmcAsnValue::kOpaque:
-      return new (std::nothrow) CPmcAsnOpaque();
+      return new (place) CPmcAsnOpaque();
     case NPmcAsnValue::kCounter64:
-      return new (std::nothrow) CPmcAsnCounter64();
+      return new (place) CPmcAsnCounter64();
     case NPmcAsnValue::kNoSuchObject:
     case NPmcAsnValue::kNoSuchInstance:
     case NPmcAsnValue::kEndOfMibView:
-      return new (std::nothrow) CPmcAsnException(type);
+      return new (place) CPmcAsnException(type);
     case NPmcAsnValue::kIpPortAddress:
-      return new (std::nothrow) CPmcAsnIpPortAddress();
+      return new (place) CPmcAsnIpPortAddress();
     case NPmcAsnValue::kIpxAddress:
-      return new (std::nothrow) CPmcAsnIpxAddress();
+      return new (place) CPmcAsnIpxAddress();
   }
   return nullptr;
+}
+
+template <class... Classes>
+constexpr std::size_t LargestValueClass() {
+  std::size_t largest = 0;
+  ((largest = sizeof(Classes) > largest ? sizeof(Classes) : largest), ...);
+  return largest;
+}
+
+constexpr std::size_t kAsnValueRoom =
+    LargestValueClass<CPmcAsnInteger, CPmcAsnOctetString, CPmcAsnNull, CPmcAsnObjectID, CPmcAsnIpAddress, CPmcAsnCounter32,
+              CPmcAsnGauge32, CPmcAsnTimeTicks, CPmcAsnOpaque, CPmcAsnCounter64, CPmcAsnException,
+              CPmcAsnIpPortAddress, CPmcAsnIpxAddress>();
+
+// The made object's initialize; on failure the object is destroyed.
+template <class Place>
+IPmcAsnValue* CreateValue(NPmcAsnValue::EAsnType type, const Place& place, ECode* result) {
+  if (!NPmcAsnValue::is_known_type(type)) {
+    pmc_report(result, NPmcResult::kInvalidArgument);
+    return nullptr;
+  }
+  CPmcAsnValue* value = Allocate(type, place);
+  if (value == nullptr) {
+    pmc_report(result, NPmcResult::kOutOfMemory);
+    return nullptr;
+  }
+  const ECode code = value->initialize();
+  pmc_report(result, code);
+  if (code != NPmcResult::kSuccess) {
+    value->destroy();
+    return nullptr;
+  }
+  return value;
 }
 
 // set_text, and then the value must be valid.
@@ -59,22 +93,21 @@ ECode SetValidText(IPmcAsnValue* value, const char* text) {
 }  // namespace
 
 IPmcAsnValue* pmc_create_asn_value(NPmcAsnValue::EAsnType type, ECode* result) {
-  if (!NPmcAsnValue::is_known_type(type)) {
-    pmc_report(result, NPmcResult::kInvalidArgument);
+  return CreateValue(type, std::nothrow, result);
+}
+
+IPmcAsnValue* pmc_create_asn_value_in(const CPmcObjectSlot& slot, NPmcAsnValue::EAsnType type, ECode* result) {
+  // A slot that cannot take the value goes back unused.
+  if (slot.size < kAsnValueRoom || !NPmcAsnValue::is_known_type(type)) {
+    pmc_memory::FreeObject(slot.address);
+    pmc_report(result, slot.size < kAsnValueRoom ? NPmcResult::kOutOfMemory : NPmcResult::kInvalidArgument);
     return nullptr;
   }
-  CPmcAsnValue* value = Allocate(type);
-  if (value == nullptr) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
-  }
-  const ECode code = value->initialize();
-  pmc_report(result, code);
-  if (code != NPmcResult::kSuccess) {
-    value->destroy();
-    return nullptr;
-  }
-  return value;
+  return CreateValue(type, slot, result);
+}
+
+std::size_t pmc_asn_value_room() {
+  return kAsnValueRoom;
 }
 
 IPmcAsnValue* pmc_create_asn_value(std::int32_t number, NPmcAsnValue::EAsnType type, ECode* result) {

@@ -10,6 +10,12 @@
 // A new value of type with its initial content (numbers 0, strings empty,
 // addresses all zero); null for a number that is not a type.
 IPmcAsnValue* pmc_create_asn_value(NPmcAsnValue::EAsnType type, NPmcResult::ECode* result);
+// The same made in slot (pmc_memory::AllocateObjects), which is used up
+// whatever the answer; the slot needs pmc_asn_value_room() bytes.
+IPmcAsnValue* pmc_create_asn_value_in(const CPmcObjectSlot& slot, NPmcAsnValue::EAsnType type,
+                                      NPmcResult::ECode* result);
+// The size of the largest value class: room for a value of any type.
+std::size_t pmc_asn_value_room();
 // A new value of type set with set_long: only an INTEGER takes it.
 IPmcAsnValue* pmc_create_asn_value(std::int32_t value, NPmcAsnValue::EAsnType type,
                                    NPmcResult::ECode* result);

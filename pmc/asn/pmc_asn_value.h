@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/pmc_buffers.h"
+#include "base/pmc_memory.h"
 #include "base/pmc_result.h"
 
 namespace NPmcAsnValue {
@@ -137,8 +138,9 @@ class IPmcAsnVisitor {
 // The base of every value class: the answers of a class that does not offer an
 // operation (kNotImplemented with -1, 0xFFFFFFFF, 0xFFFF or null), and the text
 // and byte-buffer operations built on write_text, get_bytes, set_text and
-// set_bytes.
-class CPmcAsnValue : public virtual IPmcAsnValue {
+// set_bytes. Values live on kestpmc's heap, alone or beside the other parts
+// of a variable binding.
+class CPmcAsnValue : public virtual IPmcAsnValue, public CPmcHeapObject {
  public:
   virtual ~CPmcAsnValue() = default;
   // Sets up the content of a new object; run by the factories and clone.

@@ -105,12 +105,19 @@ CPmcByteBuffer::~CPmcByteBuffer() {
 }
 
 bool CPmcByteBuffer::reserve(std::uint32_t size) {
-  if (m_capacity >= size) return true;
+  if (size == 0 || (m_data != nullptr && m_capacity >= size)) return true;
+  if (m_data == nullptr && size <= kInline) {
+    m_data = m_inline;
+    m_capacity = kInline;
+    return true;
+  }
   // The next multiple of 128 strictly above size.
   if (size >= 0xFFFFFF80u) return false;
   const std::uint32_t grown = (size / 128 + 1) * 128;
-  auto* block = static_cast<std::uint8_t*>(std::realloc(m_data, grown));
+  const bool onHeap = m_data != nullptr && m_data != m_inline;
+  auto* block = static_cast<std::uint8_t*>(onHeap ? std::realloc(m_data, grown) : std::malloc(grown));
   if (block == nullptr) return false;
+  if (!onHeap && m_length > 0) std::memcpy(block, m_data, m_length);
   m_data = block;
   m_capacity = grown;
   return true;
@@ -132,7 +139,7 @@ bool CPmcByteBuffer::set(const std::uint8_t* bytes, std::uint32_t n) {
 }
 
 void CPmcByteBuffer::release() {
-  std::free(m_data);
+  if (m_data != m_inline) std::free(m_data);
   m_data = nullptr;
   m_length = 0;
   m_capacity = 0;

@@ -59,7 +59,8 @@ class CPmcTextBuffer final : public IPmcTextBuffer {
 };
 
 // Growable bytes in steps of 128, so that appending one byte at a time rarely
-// reallocates. The block never shrinks while the buffer lives.
+// reallocates. The block never shrinks while the buffer lives. Up to kInline
+// bytes (most decoded strings and addresses) live in the buffer itself.
 class CPmcByteBuffer {
  public:
   CPmcByteBuffer() = default;
@@ -83,7 +84,11 @@ class CPmcByteBuffer {
   std::uint32_t capacity() const { return m_capacity; }
 
  private:
+  static constexpr std::uint32_t kInline = 48;
+
+  // Null until the buffer first holds storage: the inline bytes or a block.
   std::uint8_t* m_data = nullptr;
   std::uint32_t m_length = 0;
   std::uint32_t m_capacity = 0;
+  std::uint8_t m_inline[kInline];
 };

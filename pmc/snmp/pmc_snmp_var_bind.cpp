@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "asn/pmc_asn_factories.h"
+#include "asn/pmc_asn_object_id.h"
 #include "snmp/pmc_snmp_parts.h"
 
 using NPmcResult::ECode;
@@ -13,6 +14,20 @@ using NPmcResult::ECode;
 CPmcVarBind::~CPmcVarBind() {
   pmc_release(m_oid);
   pmc_release(m_value);
+}
+
+CPmcVarBind* CPmcVarBind::create_with_parts(CPmcObjectSlot* valueSlot, ECode* result) {
+  const std::size_t sizes[] = {sizeof(CPmcVarBind), sizeof(CPmcAsnObjectID), pmc_asn_value_room()};
+  CPmcObjectSlot slots[3];
+  if (valueSlot == nullptr || !pmc_memory::AllocateObjects(sizes, 3, slots)) {
+    pmc_report(result, NPmcResult::kOutOfMemory);
+    return nullptr;
+  }
+  auto* binding = new (slots[0]) CPmcVarBind();
+  binding->m_oid = new (slots[1]) CPmcAsnObjectID();
+  *valueSlot = slots[2];
+  pmc_report(result, NPmcResult::kSuccess);
+  return binding;
 }
 
 void CPmcVarBind::destroy() {

@@ -11,6 +11,13 @@ class CPmcVarBind final : public IPmcVarBind, public CPmcHeapObject {
  public:
   CPmcVarBind() = default;
 
+  // A new binding made in one block with an empty identifier and room for a
+  // value of any type (*valueSlot, written; for pmc_create_asn_value_in or
+  // pmc_memory::FreeObject): a decoded binding costs one heap block instead
+  // of three, and its parts still leave and die one by one. Null with
+  // kOutOfMemory.
+  static CPmcVarBind* create_with_parts(CPmcObjectSlot* valueSlot, NPmcResult::ECode* result);
+
   void destroy() override;
   IPmcVarBind* clone(NPmcResult::ECode* result) override;
   bool equals(IPmcVarBind* other) override;

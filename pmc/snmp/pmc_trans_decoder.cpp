@@ -8,6 +8,7 @@
 #include "asn/pmc_asn_object_id.h"
 #include "base/pmc_buffers.h"
 #include "log/pmc_log.h"
+#include "snmp/pmc_snmp_var_bind.h"
 
 using NPmcResult::ECode;
 
@@ -91,6 +92,12 @@ ECode SetDecodedOid(IPmcAsnObjectID* value, const std::uint32_t* numbers, std::u
           : value->set_bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(used));
   if (text != small) pmc_memory::Free(text);
   return code;
+}
+
+// Gives back a slot made for a value that was never made in it.
+void DecoderReleaseValueSlot(CPmcObjectSlot* slot) {
+  pmc_memory::FreeObject(slot->address);
+  *slot = CPmcObjectSlot{};
 }
 
 // A value's refusal of well-framed bytes (a 5-byte IpAddress) is bad input;
@@ -240,7 +247,13 @@ ECode CPmcTransDecodeStream::process_var_bind(IPmcVarBind* binding) {
   }
   IPmcAsnValue* value = binding->get_value();
   if (value == nullptr || value->get_type() != tag) {
-    value = pmc_create_asn_value(static_cast<NPmcAsnValue::EAsnType>(tag), &code);
+    const auto type = static_cast<NPmcAsnValue::EAsnType>(tag);
+    if (m_valueSlot.address != nullptr) {
+      value = pmc_create_asn_value_in(m_valueSlot, type, &code);
+      m_valueSlot = CPmcObjectSlot{};
+    } else {
+      value = pmc_create_asn_value(type, &code);
+    }
     if (value == nullptr) return code;
     binding->set_value(value);
   }
@@ -267,15 +280,18 @@ ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
   for (; m_reader.left() > 0; ++index) {
     IPmcVarBind* binding = list->at(index);
     if (binding == nullptr) {
-      binding = pms_create_var_bind(&code);
+      binding = CPmcVarBind::create_with_parts(&m_valueSlot, &code);
       if (binding == nullptr) return code;
       code = list->append(binding);
       if (code != NPmcResult::kSuccess) {
+        DecoderReleaseValueSlot(&m_valueSlot);
         binding->destroy();
         return code;
       }
     }
     code = process_var_bind(binding);
+    // A value slot the binding did not take goes back.
+    DecoderReleaseValueSlot(&m_valueSlot);
     if (code != NPmcResult::kSuccess) return code;
   }
   while (list->count() > index) list->remove(index, nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/pmc_memory.h"
 #include "snmp/pmc_ber_reader.h"
 #include "snmp/pmc_trans_stream.h"
 
@@ -15,6 +16,9 @@ class CPmcTransDecoding {
   std::int32_t m_kind = -1;
   bool m_headerOnly = false;
   CPmcBerReader m_reader;
+  // Room for the value of the binding being decoded, made in one block with
+  // it; empty once used or when the binding was already there.
+  CPmcObjectSlot m_valueSlot;
 };
 
 using CPmcTransDecodeStream = CPmcTransStream<CPmcTransDecoding>;

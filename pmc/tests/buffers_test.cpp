@@ -95,9 +95,13 @@ TEST(PmcByteBuffer, GrowsInStepsOf128) {
   CPmcByteBuffer b;
   EXPECT_EQ(b.capacity(), 0u);
   EXPECT_EQ(b.data(), nullptr);
+  // The first 48 bytes stay inside the buffer; then a block grows by 128, the
+  // inline bytes moved into it.
+  const auto* inside = reinterpret_cast<const std::uint8_t*>(&b);
   for (std::uint32_t i = 1; i <= 129; ++i) {
     ASSERT_EQ(b.push_back(static_cast<std::uint8_t>(i)), i);
-    EXPECT_EQ(b.capacity(), i <= 128 ? 128u : 256u) << i;
+    EXPECT_EQ(b.capacity(), i <= 48 ? 48u : (i <= 128 ? 128u : 256u)) << i;
+    EXPECT_EQ(b.data() >= inside && b.data() < inside + sizeof b, i <= 48) << i;
   }
   for (std::uint32_t i = 0; i < 129; ++i) ASSERT_EQ(b.data()[i], static_cast<std::uint8_t>(i + 1));
 
@@ -113,7 +117,7 @@ TEST(PmcByteBuffer, ReserveSetAndRelease) {
   EXPECT_TRUE(b.reserve(0));
   EXPECT_EQ(b.capacity(), 0u);
   EXPECT_TRUE(b.reserve(1));
-  EXPECT_EQ(b.capacity(), 128u);
+  EXPECT_EQ(b.capacity(), 48u);
   EXPECT_TRUE(b.reserve(100));
   EXPECT_EQ(b.capacity(), 128u);
   const std::uint8_t text[] = {1, 2, 3, 4, 5};

@@ -2,6 +2,7 @@
 // GetRequest, the decoder's refusals with their log lines, the encoder's
 // limits and refusals, and v1 traps.
 #include <gtest/gtest.h>
+#include <platform/testing.h>
 
 #include <functional>
 #include <string>
@@ -668,6 +669,62 @@ TEST_F(SnmpLog, EncodesReuseOnlyTheirOwnBlockOfTheSameSize) {
   EXPECT_NE(raw->get_buffer(), mine.data());
   EXPECT_EQ(mine, std::vector<std::uint8_t>(700, 0xEE));
   EXPECT_EQ(Message(raw.get()), bytes);
+}
+
+// A decoded binding, its identifier and its value share one heap block; each
+// part still leaves (take) and dies on its own, in any order, and the block
+// goes with the last of them. Bindings cut short by bad input leave nothing.
+TEST_F(SnmpLog, DecodedBindingPartsLiveAndDieOnTheirOwn) {
+  const std::string longText(60, 'L');  // past the strings' inline bytes
+  Bytes longItem = Hex("04 3C");
+  longItem.insert(longItem.end(), longText.begin(), longText.end());
+  const Bytes message = Message(
+      0, "harbor", 0xA2,
+      Body(5, 0, 0, Cat({Binding(Hex("02 01 05")), Binding(longItem), Binding(Hex("06 03 2B 06 01")),
+                         Binding(Hex("43 01 07"))})));
+  const std::size_t blocksBefore = platform::testing::LiveHeapBlockCount();
+  {
+    Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(nullptr));
+    ASSERT_EQ(Decode(message, packet.get()), NPmcResult::kSuccess);
+    IPmcVarBindList* list = packet->get_pdu()->get_var_bind_list();
+    ASSERT_EQ(list->count(), 4u);
+    // Both parts of the first binding, only the value of the second and only
+    // the identifier of the third leave before the packet goes.
+    IPmcAsnObjectID* firstOid = nullptr;
+    IPmcAsnValue* firstValue = nullptr;
+    list->at(0)->take(&firstOid, &firstValue);
+    IPmcAsnValue* secondValue = nullptr;
+    list->at(1)->take(nullptr, &secondValue);
+    IPmcAsnObjectID* thirdOid = nullptr;
+    list->at(2)->take(&thirdOid, nullptr);
+    // A value replaced by one of another type gives its share back at once.
+    list->at(3)->set_value(pmc_create_asn_value(NPmcAsnValue::kNull, nullptr));
+    packet.reset();
+    EXPECT_EQ(Text(firstOid), "1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(Text(firstValue), "5");
+    EXPECT_EQ(Text(secondValue), longText);
+    EXPECT_EQ(Text(thirdOid), "1.3.6.1.2.1.1.5.0");
+    firstValue->destroy();
+    firstOid->destroy();
+    thirdOid->destroy();
+    // The taken value keeps its block, and can be cloned and grown after its binding went.
+    ECode code = NPmcResult::kError;
+    Owned<IPmcAsnValue> copy(secondValue->clone(&code));
+    ASSERT_EQ(code, NPmcResult::kSuccess);
+    ASSERT_EQ(secondValue->set_text((longText + longText).c_str()), NPmcResult::kSuccess);
+    secondValue->destroy();
+    EXPECT_EQ(Text(copy.get()), longText);
+  }
+  EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocksBefore);
+  // A message that breaks off inside a binding's value, and one with a value
+  // of an unknown type: the half-made binding's block goes with the packet.
+  for (const Bytes& broken : {Message(0, "harbor", 0xA2, Body(5, 0, 0, Binding(Hex("04 05 68 69")))),
+                              Message(0, "harbor", 0xA2, Body(5, 0, 0, Binding(Hex("99 01 00"))))}) {
+    Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(nullptr));
+    EXPECT_NE(Decode(broken, packet.get()), NPmcResult::kSuccess);
+    packet.reset();
+    EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocksBefore);
+  }
 }
 
 }  // namespace

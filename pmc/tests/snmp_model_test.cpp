@@ -324,9 +324,10 @@ TEST(SnmpModel, FactoriesAnswerOutOfMemory) {
   }
   // Growing a list, cloning and encoding answer the same.
   auto list = ListOf(4);
+  auto fifth = Oid("1.3.6.1.5");
   platform::testing::FailNthCall("HeapAlloc", 1, true);
   ECode code = NPmcResult::kSuccess;
-  EXPECT_EQ(list->add(Oid("1.3.6.1.5").get(), nullptr), NPmcResult::kOutOfMemory);
+  EXPECT_EQ(list->add(fifth.get(), nullptr), NPmcResult::kOutOfMemory);
   EXPECT_EQ(list->clone(&code), nullptr);
   EXPECT_EQ(code, NPmcResult::kOutOfMemory);
   platform::testing::ClearFailures();

@@ -131,6 +131,18 @@ void PaperClearBoth(DeviceRecord* pdev) {
   pdev->outputPaper = PaperRecord{};
 }
 
+// A paper with a size and an imageable area inside out or of nothing: margins
+// larger than a small custom size or form would give the surface a negative
+// or empty extent.
+bool PaperLacksArea(const PaperRecord& paper) {
+  return paper.width <= 0 || paper.length <= 0 || paper.left >= paper.right || paper.top >= paper.bottom;
+}
+
+// An output paper left with the model default's record and no geometry of its own.
+bool PaperIsRecordOnly(const PaperRecord& paper) {
+  return paper.kind == PDEV_PAPER_DEFAULT && paper.width == 0 && paper.length == 0;
+}
+
 }  // namespace
 
 // ---- model paper records ----------------------------------------------------------------
@@ -613,7 +625,8 @@ INT PAPER_Setup(DeviceRecord* pdev) {
   if (pdev == nullptr) return 0;
   PaperClearBoth(pdev);
   PaperRecord& document = pdev->documentPaper;
-  if (!PAPER_SetupDocumentPaper(pdev, &document) || !PAPER_SetupOutputPaper(pdev, &document, &pdev->outputPaper)) {
+  if (!PAPER_SetupDocumentPaper(pdev, &document) || !PAPER_SetupOutputPaper(pdev, &document, &pdev->outputPaper) ||
+      PaperLacksArea(document) || (PaperLacksArea(pdev->outputPaper) && !PaperIsRecordOnly(pdev->outputPaper))) {
     PaperClearBoth(pdev);
     return 0;
   }

@@ -189,17 +189,40 @@ TEST_F(DocumentPaper, PaperCodesOutsideTheModel) {
   }
 }
 
-TEST_F(DocumentPaper, CustomSizeOfNothingFails) {
-  Fixture(1);
-  for (DWORD width : {0u, 0xFFFFu}) {
+TEST_F(DocumentPaper, PaperWithoutImageableAreaFails) {
+  // A form named like a model paper but smaller than that paper's margins.
+  Fixture(1, {paper_test::Form(TEXT("Near Paper"), 6000, 9000, RECTL{0, 0, 6000, 9000})});
+  struct Case {
+    LONG width, length;  // 0.1 mm; 0: the form above instead
+  };
+  // Nothing or less; narrower or shorter than the 4.2 mm margins on both
+  // sides; exactly the margins (an area of nothing).
+  const Case cases[] = {{0, 2000}, {-1, 2000}, {2000, 23}, {83, 2000}, {84, 2000}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.length);
     settings.assign(settings.size(), 0);
-    Set(SETID_FIELDS, PAPER_DM_PAPERLENGTH_WIDTH);
-    Set(SETID_PAPER_WIDTH, width);
-    Set(SETID_PAPER_LENGTH, 2000);
-    EXPECT_EQ(Setup(), 0) << width;
+    if (c.width == 0 && c.length == 0) {
+      Set(SETID_FIELDS, PAPER_DM_FORMNAME);
+      SetText(SETID_FORM_NAME, TEXT("Near Paper"));
+    } else {
+      Set(SETID_FIELDS, PAPER_DM_PAPERLENGTH_WIDTH);
+      Set(SETID_PAPER_WIDTH, static_cast<DWORD>(c.width) & 0xFFFF);
+      Set(SETID_PAPER_LENGTH, static_cast<DWORD>(c.length));
+    }
+    EXPECT_EQ(Setup(), 0);
     EXPECT_EQ(pdev->documentPaper.modelPaper, nullptr);
+    EXPECT_EQ(pdev->outputPaper.modelPaper, nullptr);
+    EXPECT_EQ(pdev->documentPaper.width, 0);
     ExpectNothingLeaked();
   }
+  // The smallest custom size that leaves an area: one unit more than the margins.
+  settings.assign(settings.size(), 0);
+  Set(SETID_FIELDS, PAPER_DM_PAPERLENGTH_WIDTH);
+  Set(SETID_PAPER_WIDTH, 85);
+  Set(SETID_PAPER_LENGTH, 85);
+  ASSERT_EQ(Setup(), 1);
+  ExpectArea(pdev->documentPaper, {42, 42, 43, 43});
+  ExpectNothingLeaked();
 }
 
 class OutputPaper : public PaperSetupWorld {};
