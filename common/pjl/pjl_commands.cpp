@@ -323,7 +323,10 @@ INT PJL_WriteCommandRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, cons
   }
   const INT written =
       PJL_FormatItemValue(pMain, pCompanion, prefix.c_str(), record->wValue, pJob, pBuild, pOut, cbRoom);
-  if (written <= 0) return 0;
+  if (written <= 0) {
+    if (cbRoom > 0) pOut[0] = 0;  // what the failed item left is not part of the text
+    return 0;
+  }
   if (!quoted) return written;
   const INT closing = PJL_AppendWide(kDoubleQuote, pOut + written, cbRoom - written);
   if (closing < 0) return closing;

@@ -118,6 +118,8 @@ struct PjlCursor {
     pOut += nResult;
     cbRoom -= nResult;
     cbWritten += nResult;
+    // A step that wrote nothing may have left bytes behind; the text ends here.
+    if (nResult == 0 && cbRoom > 0) pOut[0] = 0;
     return true;
   }
   bool Wide(LPCWSTR pszText) { return Take(PJL_AppendWide(pszText, pOut, cbRoom)); }
