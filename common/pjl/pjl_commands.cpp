@@ -14,15 +14,15 @@ namespace {
 constexpr WCHAR kJobAttrCommand[] = TEXT("@PJL SET JOBATTR=");
 constexpr WCHAR kDoubleQuote[] = TEXT("\"");
 
-bool SameText(LPCWSTR pszA, LPCWSTR pszB) {
+bool RecordSameText(LPCWSTR pszA, LPCWSTR pszB) {
   return lstrcmpW(pszA != nullptr ? pszA : TEXT(""), pszB != nullptr ? pszB : TEXT("")) == 0;
 }
 
-void Remember(LPWSTR pszSlot, LPCWSTR pszText) {
+void FilterRemember(LPWSTR pszSlot, LPCWSTR pszText) {
   lstrcpynW(pszSlot, pszText != nullptr ? pszText : TEXT(""), PJL_FILTER_TEXT);
 }
 
-const DddCommandRecord* AsCommand(const ModelRecord* pRecord) {
+const DddCommandRecord* AsCommandRecord(const ModelRecord* pRecord) {
   if (pRecord == nullptr || pRecord->wType != DDD_REC_COMMAND) return nullptr;
   return reinterpret_cast<const DddCommandRecord*>(pRecord);
 }
@@ -30,7 +30,7 @@ const DddCommandRecord* AsCommand(const ModelRecord* pRecord) {
 // ---- conditions ----------------------------------------------------------------
 
 // The width a setting of a number type occupies; 0 for the others.
-INT NumberWidth(WORD wType) {
+INT ConditionNumberWidth(WORD wType) {
   switch (wType) {
     case DMA_TYPE_FLAG:
     case DMA_TYPE_LONG:
@@ -48,7 +48,7 @@ INT NumberWidth(WORD wType) {
 }
 
 // A number of a type read from its little-endian bytes, widened with its sign.
-LONGLONG ReadTypedNumber(WORD wType, const BYTE* pBytes) {
+LONGLONG ConditionReadNumber(WORD wType, const BYTE* pBytes) {
   switch (wType) {
     case DMA_TYPE_SHORT:
       return static_cast<SHORT>(pBytes[0] | (pBytes[1] << 8));
@@ -66,7 +66,7 @@ LONGLONG ReadTypedNumber(WORD wType, const BYTE* pBytes) {
 }
 
 // The setting's number from the data manager's value word.
-LONGLONG SettingNumber(WORD wType, ULONG_PTR value) {
+LONGLONG ConditionSettingNumber(WORD wType, ULONG_PTR value) {
   switch (wType) {
     case DMA_TYPE_SHORT:
       return static_cast<SHORT>(value);
@@ -95,7 +95,7 @@ bool SameBoundedText(LPCWSTR pszSetting, const BYTE* pElement, WORD cbElement) {
 }
 
 // One comparison of the setting against one record value: 1, 0 or a code.
-INT CompareOne(BYTE bOperator, WORD wType, INT nSize, ULONG_PTR settingValue, const BYTE* pElement,
+INT ConditionCompareOne(BYTE bOperator, WORD wType, INT nSize, ULONG_PTR settingValue, const BYTE* pElement,
                WORD cbElement) {
   if (wType == DMA_TYPE_TEXT || wType == DMA_TYPE_FLAG) {
     bool equal = false;
@@ -104,17 +104,17 @@ INT CompareOne(BYTE bOperator, WORD wType, INT nSize, ULONG_PTR settingValue, co
     } else {
       if (nSize != 4) return PJL_ERR_VALUE_SIZE;
       if (cbElement < 4) return PJL_ERR_VALUE_SIZE;
-      equal = static_cast<DWORD>(settingValue) == static_cast<DWORD>(ReadTypedNumber(wType, pElement));
+      equal = static_cast<DWORD>(settingValue) == static_cast<DWORD>(ConditionReadNumber(wType, pElement));
     }
     if (bOperator == 1) return equal ? 1 : 0;
     if (bOperator == 2) return equal ? 0 : 1;
     return PJL_ERR_ORDERED_COMPARE;
   }
-  const INT width = NumberWidth(wType);
+  const INT width = ConditionNumberWidth(wType);
   if (width == 0) return PJL_ERR_VALUE_TYPE;
   if (nSize != width || cbElement < width) return PJL_ERR_VALUE_SIZE;
-  const LONGLONG s = SettingNumber(wType, settingValue);
-  const LONGLONG r = ReadTypedNumber(wType, pElement);
+  const LONGLONG s = ConditionSettingNumber(wType, settingValue);
+  const LONGLONG r = ConditionReadNumber(wType, pElement);
   switch (bOperator) {
     case 1: case 7: case 8: case 10: case 11: case 12:
       return s == r ? 1 : 0;
@@ -135,7 +135,7 @@ INT CompareOne(BYTE bOperator, WORD wType, INT nSize, ULONG_PTR settingValue, co
 
 // The result of one element (1, 0, or a code); *pfKeep when the element
 // leaves the previous result as it was.
-INT EvaluateElement(DddCell* pCell, const PjlHeaderContext* pJob, bool* pfKeep) {
+INT ConditionEvaluateElement(DddCell* pCell, const PjlHeaderContext* pJob, bool* pfKeep) {
   *pfKeep = false;
   if (!pCell->fHasValue) return 0;
   WORD type = 0;
@@ -161,7 +161,7 @@ INT EvaluateElement(DddCell* pCell, const PjlHeaderContext* pJob, bool* pfKeep) 
   if (data == nullptr || stride == 0) return PJL_ERR_VALUE_SIZE;
   INT answer = 0;
   for (INT i = 0; i < count; ++i) {
-    answer = CompareOne(bOperator, type, size, value, data + static_cast<SIZE_T>(i) * stride, stride);
+    answer = ConditionCompareOne(bOperator, type, size, value, data + static_cast<SIZE_T>(i) * stride, stride);
     if (answer < 0) return answer;
     // Operator 2 needs every value to differ; the others one value to match.
     if (bOperator == 2 ? answer == 0 : answer == 1) break;
@@ -171,7 +171,7 @@ INT EvaluateElement(DddCell* pCell, const PjlHeaderContext* pJob, bool* pfKeep) 
 
 // The next element from wFrom on whose connector ends a group (3, 4 or 6);
 // the count when there is none.
-WORD NextGroupEnd(const DddList& list, WORD wFrom) {
+WORD ConditionGroupEnd(const DddList& list, WORD wFrom) {
   for (WORD j = wFrom; j < list.wCount; ++j) {
     const BYTE c = list.pCells[j].bTrail;
     if (c == 3 || c == 4 || c == 6) return j;
@@ -181,13 +181,13 @@ WORD NextGroupEnd(const DddList& list, WORD wFrom) {
 
 // Skips forward from element *pwAt with status s until a connector decides;
 // *pwAt is left on the element where the skip stopped.
-INT SkipForward(const DddList& list, WORD* pwAt, bool s, BYTE bStop) {
+INT ConditionSkipForward(const DddList& list, WORD* pwAt, bool s, BYTE bStop) {
   for (WORD j = *pwAt; j < list.wCount; ++j) {
     *pwAt = j;
     const BYTE c = list.pCells[j].bTrail;
     if (c == 3 || c == 4) return s ? 1 : 0;
     if (c == 5) {
-      if (s) *pwAt = NextGroupEnd(list, static_cast<WORD>(j + 1));
+      if (s) *pwAt = ConditionGroupEnd(list, static_cast<WORD>(j + 1));
       return 0;
     }
     if (c == 6) return s ? 0 : 1;
@@ -202,7 +202,7 @@ INT SkipForward(const DddList& list, WORD* pwAt, bool s, BYTE bStop) {
 INT PJL_IsRecordFiltered(const ModelRecord* pRecord, const PjlHeaderContext* pJob, PjlRecordFilter* pFilter,
                          DWORD dwCapabilities) {
   (void)pJob;
-  const DddCommandRecord* record = AsCommand(pRecord);
+  const DddCommandRecord* record = AsCommandRecord(pRecord);
   if (record == nullptr || pFilter == nullptr) return 0;
   LPCWSTR command = record->pszCommand != nullptr ? record->pszCommand : TEXT("");
   LPCWSTR valueText = record->pszValueText;
@@ -226,14 +226,14 @@ INT PJL_IsRecordFiltered(const ModelRecord* pRecord, const PjlHeaderContext* pJo
 
   bool same = false;
   if (!attributeSyntax || valueText == nullptr) {
-    same = SameText(command, pFilter->szCommand);
+    same = RecordSameText(command, pFilter->szCommand);
   } else if (record->wValue != 0) {
-    same = SameText(valueText, pFilter->szAttribute);
+    same = RecordSameText(valueText, pFilter->szAttribute);
   } else if (jobAttr) {
     same = key[0] != 0 && std::char_traits<WCHAR>::length(pFilter->szAttribute) != 0 &&
            PjlWideText(pFilter->szAttribute).find(key) != PjlWideText::npos;
   } else {
-    same = SameText(command, pFilter->szCommand);
+    same = RecordSameText(command, pFilter->szCommand);
   }
   if (same && pFilter->fRemembered) return 1;
 
@@ -242,17 +242,17 @@ INT PJL_IsRecordFiltered(const ModelRecord* pRecord, const PjlHeaderContext* pJo
   if ((pFilter->dwMode & PJL_FILTER_SAVED_JOB) == 0 || wanted) return 0;
 
   if (valueText == nullptr)
-    Remember(pFilter->szCommand, command);
+    FilterRemember(pFilter->szCommand, command);
   else if (record->wValue != 0)
-    Remember(pFilter->szAttribute, valueText);
+    FilterRemember(pFilter->szAttribute, valueText);
   else
-    Remember(pFilter->szAttribute, jobAttr ? key : TEXT(""));
+    FilterRemember(pFilter->szAttribute, jobAttr ? key : TEXT(""));
   pFilter->fRemembered = 1;
   return 1;
 }
 
 INT PJL_EvaluateConditions(ModelRecord* pRecord, const PjlHeaderContext* pJob) {
-  if (AsCommand(pRecord) == nullptr) return 0;
+  if (AsCommandRecord(pRecord) == nullptr) return 0;
   const DddList& list = reinterpret_cast<DddCommandRecord*>(pRecord)->conditions;
   if (list.wCount == 0 || list.pCells == nullptr) return 1;
 
@@ -261,7 +261,7 @@ INT PJL_EvaluateConditions(ModelRecord* pRecord, const PjlHeaderContext* pJob) {
   while (i < list.wCount) {
     DddCell& cell = list.pCells[i];
     bool keep = false;
-    const INT result = EvaluateElement(&cell, pJob, &keep);
+    const INT result = ConditionEvaluateElement(&cell, pJob, &keep);
     if (result < 0) return result;
     if (!keep) r = result != 0;
     const BYTE connector = cell.bTrail;
@@ -273,7 +273,7 @@ INT PJL_EvaluateConditions(ModelRecord* pRecord, const PjlHeaderContext* pJob) {
       case 1:
       case 2: {
         if (r == (connector == 2)) {
-          const INT skipped = SkipForward(list, &i, r, static_cast<BYTE>(connector == 2 ? 1 : 0));
+          const INT skipped = ConditionSkipForward(list, &i, r, static_cast<BYTE>(connector == 2 ? 1 : 0));
           if (skipped != 0) return skipped;
         }
         ++i;
@@ -284,7 +284,7 @@ INT PJL_EvaluateConditions(ModelRecord* pRecord, const PjlHeaderContext* pJob) {
         ++i;
         break;
       case 5:
-        if (!r) i = NextGroupEnd(list, static_cast<WORD>(i + 1));
+        if (!r) i = ConditionGroupEnd(list, static_cast<WORD>(i + 1));
         ++i;
         break;
       default:
@@ -296,7 +296,7 @@ INT PJL_EvaluateConditions(ModelRecord* pRecord, const PjlHeaderContext* pJob) {
 
 INT PJL_WriteCommandRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, const ModelRecord* pRecord,
                            PjlHeaderContext* pJob, PjlBuildContext* pBuild, char* pOut, INT cbRoom) {
-  const DddCommandRecord* record = AsCommand(pRecord);
+  const DddCommandRecord* record = AsCommandRecord(pRecord);
   if (record == nullptr || record->pszCommand == nullptr) return PJL_ERR_NO_COMMAND;
   LPCWSTR command = record->pszCommand;
   LPCWSTR valueText = record->pszValueText;
@@ -342,7 +342,7 @@ INT PJL_FormatSettingValue(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderCont
   if (read < 0) return read;
   char number[24] = {};
   PjlWideText text;
-  const INT width = NumberWidth(type);
+  const INT width = ConditionNumberWidth(type);
   if (width != 0 && type != DMA_TYPE_FLAG && size != width) return PJL_ERR_VALUE_SIZE;
   switch (type) {
     case DMA_TYPE_FLAG:
@@ -352,12 +352,12 @@ INT PJL_FormatSettingValue(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderCont
     case DMA_TYPE_SHORT:
     case DMA_TYPE_LONG:
     case DMA_TYPE_INT:
-      wsprintfA(number, "%ld", static_cast<INT>(SettingNumber(type, value)));
+      wsprintfA(number, "%ld", static_cast<INT>(ConditionSettingNumber(type, value)));
       break;
     case DMA_TYPE_WORD:
     case DMA_TYPE_DWORD:
     case DMA_TYPE_BYTE:
-      wsprintfA(number, "%lu", static_cast<DWORD>(SettingNumber(type, value)));
+      wsprintfA(number, "%lu", static_cast<DWORD>(ConditionSettingNumber(type, value)));
       break;
     case DMA_TYPE_TEXT: {
       LPCWSTR setting = reinterpret_cast<LPCWSTR>(value);

@@ -8,26 +8,26 @@
 
 namespace {
 
-WCHAR UpperAscii(WCHAR c) {
+WCHAR FaxPathUpper(WCHAR c) {
   return c >= 'a' && c <= 'z' ? static_cast<WCHAR>(c - 'a' + 'A') : c;
 }
 
-bool SameFolder(PjlWideText a, PjlWideText b) {
+bool FaxPathSameFolder(PjlWideText a, PjlWideText b) {
   while (!a.empty() && a.back() == '\\') a.pop_back();
   while (!b.empty() && b.back() == '\\') b.pop_back();
   if (a.size() != b.size() || a.empty()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    if (FaxPathUpper(a[i]) != FaxPathUpper(b[i])) return false;
   return true;
 }
 
-bool IsHexDigit(WCHAR c) {
+bool FaxNameHexDigit(WCHAR c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 // A local drive path without parent parts or a second drive or stream colon;
 // its folder (without the last backslash) and file name.
-bool SplitLocalPath(LPCWSTR pszPath, PjlWideText* pFolder, PjlWideText* pName) {
+bool FaxPathSplit(LPCWSTR pszPath, PjlWideText* pFolder, PjlWideText* pName) {
   if (!PRND_IsLocalDrivePath(pszPath)) return false;
   const PjlWideText path(pszPath);
   if (path.size() >= MAX_PATH || path.find(TEXT("..")) != PjlWideText::npos ||
@@ -40,41 +40,41 @@ bool SplitLocalPath(LPCWSTR pszPath, PjlWideText* pFolder, PjlWideText* pName) {
   return !pName->empty();
 }
 
-using FolderQuery = PjlWideText (*)();
+using FaxFolderQuery = PjlWideText (*)();
 
-PjlWideText TempFolder() {
+PjlWideText FaxTempFolder() {
   WCHAR folder[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
   return length != 0 && length <= MAX_PATH ? PjlWideText(folder) : PjlWideText();
 }
-PjlWideText WindowsFolder() {
+PjlWideText FaxWindowsFolder() {
   WCHAR folder[MAX_PATH + 1] = {};
   const UINT length = GetWindowsDirectoryW(folder, MAX_PATH + 1);
   return length != 0 && length <= MAX_PATH ? PjlWideText(folder) : PjlWideText();
 }
-PjlWideText SystemFolder() {
+PjlWideText FaxSystemFolder() {
   WCHAR folder[MAX_PATH + 1] = {};
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH + 1);
   return length != 0 && length <= MAX_PATH ? PjlWideText(folder) : PjlWideText();
 }
-PjlWideText CurrentFolder() {
+PjlWideText FaxCurrentFolder() {
   WCHAR folder[MAX_PATH + 1] = {};
   const DWORD length = GetCurrentDirectoryW(MAX_PATH + 1, folder);
   return length != 0 && length <= MAX_PATH ? PjlWideText(folder) : PjlWideText();
 }
-PjlWideText SystemTempFolder() {
-  PjlWideText folder = WindowsFolder();
+PjlWideText FaxSystemTempFolder() {
+  PjlWideText folder = FaxWindowsFolder();
   return folder.empty() ? folder : folder + TEXT("\\Temp");
 }
 
-bool InFolders(const PjlWideText& folder, const FolderQuery* pQueries, size_t count) {
+bool FaxInFolders(const PjlWideText& folder, const FaxFolderQuery* pQueries, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    if (SameFolder(folder, pQueries[i]())) return true;
+    if (FaxPathSameFolder(folder, pQueries[i]())) return true;
   return false;
 }
 
 // Reads at most PJL_FAX_FILE_LIMIT bytes of the file, then closes and deletes it.
-bool ReadAndDelete(LPCWSTR pszPath, std::string* pText) {
+bool FaxReadAndDelete(LPCWSTR pszPath, std::string* pText) {
   HANDLE file = CreateFileW(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   pText->assign(PJL_FAX_FILE_LIMIT, '\0');
@@ -93,27 +93,27 @@ bool ReadAndDelete(LPCWSTR pszPath, std::string* pText) {
 BOOL PJL_IsDriverTempPath(LPCWSTR pszPath, LPCWSTR pszPrefix) {
   PjlWideText folder;
   PjlWideText name;
-  if (pszPrefix == nullptr || !SplitLocalPath(pszPath, &folder, &name)) return FALSE;
+  if (pszPrefix == nullptr || !FaxPathSplit(pszPath, &folder, &name)) return FALSE;
   const PjlWideText prefix(pszPrefix);
   if (name.size() < prefix.size() + 5) return FALSE;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (UpperAscii(name[i]) != UpperAscii(prefix[i])) return FALSE;
+    if (FaxPathUpper(name[i]) != FaxPathUpper(prefix[i])) return FALSE;
   const size_t digits = name.size() - prefix.size() - 4;
   if (digits < 1 || digits > 4) return FALSE;
   for (size_t i = 0; i < digits; ++i)
-    if (!IsHexDigit(name[prefix.size() + i])) return FALSE;
+    if (!FaxNameHexDigit(name[prefix.size() + i])) return FALSE;
   const PjlWideText extension = name.substr(name.size() - 4);
-  if (!SameFolder(extension, TEXT(".tmp"))) return FALSE;
-  static constexpr FolderQuery kTempNameFolders[] = {TempFolder, WindowsFolder, SystemFolder, CurrentFolder};
-  return InFolders(folder, kTempNameFolders, 4);
+  if (!FaxPathSameFolder(extension, TEXT(".tmp"))) return FALSE;
+  static constexpr FaxFolderQuery kTempNameFolders[] = {FaxTempFolder, FaxWindowsFolder, FaxSystemFolder, FaxCurrentFolder};
+  return FaxInFolders(folder, kTempNameFolders, 4);
 }
 
 BOOL PJL_IsTemporaryFolderPath(LPCWSTR pszPath) {
   PjlWideText folder;
   PjlWideText name;
-  if (!SplitLocalPath(pszPath, &folder, &name)) return FALSE;
-  static constexpr FolderQuery kTempFolders[] = {TempFolder, SystemTempFolder};
-  return InFolders(folder, kTempFolders, 2);
+  if (!FaxPathSplit(pszPath, &folder, &name)) return FALSE;
+  static constexpr FaxFolderQuery kTempFolders[] = {FaxTempFolder, FaxSystemTempFolder};
+  return FaxInFolders(folder, kTempFolders, 2);
 }
 
 BOOL PJL_IsRegularFile(LPCWSTR pszPath) {
@@ -136,6 +136,6 @@ INT PJL_AppendFaxInfoFile(const PjlHeaderContext* pJob, char* pOut, INT cbRoom) 
   // The path lives in the settings buffer: keep a copy, deleting comes last.
   const PjlWideText copy(path);
   std::string text;
-  if (!ReadAndDelete(copy.c_str(), &text) || text.empty()) return 0;
+  if (!FaxReadAndDelete(copy.c_str(), &text) || text.empty()) return 0;
   return PJL_AppendAnsi(text.c_str(), pOut, cbRoom);
 }

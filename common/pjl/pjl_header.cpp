@@ -25,7 +25,7 @@ constexpr INT kFaxLineBuffer = 512;
 
 // ---- size bound --------------------------------------------------------------------
 
-bool ReadPositive(ModelDatabase* pDatabase, WORD wProperty, WORD cbElement, DWORD* pdwValue) {
+bool HeaderReadPositive(ModelDatabase* pDatabase, WORD wProperty, WORD cbElement, DWORD* pdwValue) {
   DWORD value = 0;
   if (DDD_ReadProperty(pDatabase, wProperty, cbElement, 0, &value) != DDD_OK) return false;
   if (cbElement == 2) value &= 0xFFFF;
@@ -36,7 +36,7 @@ bool ReadPositive(ModelDatabase* pDatabase, WORD wProperty, WORD cbElement, DWOR
 
 // ---- text helpers --------------------------------------------------------------------
 
-INT ByteLength(const PjlWideText& text, UINT uCodePage) {
+INT HeaderByteLength(const PjlWideText& text, UINT uCodePage) {
   if (text.empty()) return 0;
   return WideCharToMultiByte(uCodePage, 0, text.data(), static_cast<INT>(text.size()), nullptr, 0, nullptr,
                              nullptr);
@@ -44,16 +44,16 @@ INT ByteLength(const PjlWideText& text, UINT uCodePage) {
 
 // Cuts a text after its last whole character that keeps it within cbLimit
 // bytes of the PJL text mode.
-void CutToBytes(PjlWideText& text, INT cbLimit) {
+void HeaderCutToBytes(PjlWideText& text, INT cbLimit) {
   const UINT codePage = PJL_IsUtf8Mode() ? CP_UTF8 : CP_ACP;
-  if (ByteLength(text, codePage) <= cbLimit) return;
+  if (HeaderByteLength(text, codePage) <= cbLimit) return;
   INT bytes = 0;
   size_t keep = 0;
   while (keep < text.size()) {
     const bool pair = text[keep] >= 0xD800 && text[keep] <= 0xDBFF && keep + 1 < text.size() &&
                       text[keep + 1] >= 0xDC00 && text[keep + 1] <= 0xDFFF;
     const size_t units = pair ? 2 : 1;
-    const INT length = ByteLength(text.substr(keep, units), codePage);
+    const INT length = HeaderByteLength(text.substr(keep, units), codePage);
     if (bytes + length > cbLimit) break;
     bytes += length;
     keep += units;
@@ -61,21 +61,21 @@ void CutToBytes(PjlWideText& text, INT cbLimit) {
   text.resize(keep);
 }
 
-bool Line(PjlCursor& cursor) {
+bool HeaderLineEnd(PjlCursor& cursor) {
   return cursor.Ansi(kLineEnd);
 }
 
 // The attribute in quoted form whatever the model's syntax.
-bool QuotedAttribute(PjlCursor& cursor, LPCWSTR pszAttribute, LPCWSTR pszValue) {
+bool HeaderQuotedAttribute(PjlCursor& cursor, LPCWSTR pszAttribute, LPCWSTR pszValue) {
   return cursor.Wide(TEXT("@PJL SET JOBATTR=\"")) && cursor.Wide(pszAttribute) && cursor.Wide(pszValue) &&
          cursor.Wide(TEXT("\""));
 }
 
 // Takes an optional line: the writer's count, and LF after it when it wrote
 // something (or always with fAlwaysEnd).
-bool OptionalLine(PjlCursor& cursor, INT nResult, bool fAlwaysEnd) {
+bool HeaderOptionalLine(PjlCursor& cursor, INT nResult, bool fAlwaysEnd) {
   if (!cursor.Take(nResult)) return false;
-  return (nResult > 0 || fAlwaysEnd) ? Line(cursor) : true;
+  return (nResult > 0 || fAlwaysEnd) ? HeaderLineEnd(cursor) : true;
 }
 
 // ---- generated lines ---------------------------------------------------------------------
@@ -105,22 +105,22 @@ bool WriteBooklet(PjlCursor& cursor, PjlBuildContext* pBuild) {
   const DWORD at = static_cast<DWORD>(cursor.cbWritten);
   if (job->wBookletValue != 0) {
     job->dwBookletOffset = 0;
-    return cursor.Wide(BookletText(PjlHasBit(pBuild, 18), job->wBookletValue).c_str()) && Line(cursor);
+    return cursor.Wide(BookletText(PjlHasBit(pBuild, 18), job->wBookletValue).c_str()) && HeaderLineEnd(cursor);
   }
   const PjlWideText placeholder(PjlHasBit(pBuild, 18) ? 38 : 20, ' ');
-  if (!cursor.Wide(placeholder.c_str()) || !Line(cursor)) return false;
+  if (!cursor.Wide(placeholder.c_str()) || !HeaderLineEnd(cursor)) return false;
   job->dwBookletOffset = at;
   return true;
 }
 
 bool WriteAttributeLines(PjlCursor& cursor, PjlBuildContext* pBuild) {
   const PjlHeaderContext* job = pBuild->pJob;
-  if (PjlHasBit(pBuild, 2) && !OptionalLine(cursor, PJL_WriteNupAttribute(pBuild, cursor.pOut, cursor.cbRoom), true))
+  if (PjlHasBit(pBuild, 2) && !HeaderOptionalLine(cursor, PJL_WriteNupAttribute(pBuild, cursor.pOut, cursor.cbRoom), true))
     return false;
   if (PjlHasBit(pBuild, 3)) {
     const INT written = PJL_WriteHostAddressAttribute(pBuild, cursor.pOut, cursor.cbRoom);
     // Only the library's own failure is ignored; a full buffer is not.
-    if (written != PJL_ERR_LIBRARY && !OptionalLine(cursor, written, false)) return false;
+    if (written != PJL_ERR_LIBRARY && !HeaderOptionalLine(cursor, written, false)) return false;
   }
   const bool fax = (PjlSettingNumber(job, PJLSET_JOB_TYPE) & 0xFFFF) == 5 && PjlSettingNumber(job, PJLSET_FAX_KIT) != 0;
   if (fax) {
@@ -129,20 +129,20 @@ bool WriteAttributeLines(PjlCursor& cursor, PjlBuildContext* pBuild) {
     static constexpr LPCWSTR kFine[] = {TEXT("NORMAL"), TEXT("FINE"), TEXT("SUPERFINE"), TEXT("ULTRAFINE")};
     static constexpr LPCWSTR kReport[] = {TEXT("OFF"), TEXT("ONERROR"), TEXT("ON")};
     const DWORD report = PjlSettingNumber(job, PJLSET_FAX_REPORT);
-    const bool ok = cursor.Wide(TEXT("@PJL SET RESOLUTION=")) && cursor.Wide(dpi) && Line(cursor) &&
-                    QuotedAttribute(cursor, TEXT("@FARE="), resolution < 4 ? kFine[resolution] : kFine[0]) &&
-                    Line(cursor) &&
-                    QuotedAttribute(cursor, TEXT("@TRRE="), report < 3 ? kReport[report] : kReport[0]) &&
-                    Line(cursor) &&
-                    QuotedAttribute(cursor, TEXT("@TXHE="),
+    const bool ok = cursor.Wide(TEXT("@PJL SET RESOLUTION=")) && cursor.Wide(dpi) && HeaderLineEnd(cursor) &&
+                    HeaderQuotedAttribute(cursor, TEXT("@FARE="), resolution < 4 ? kFine[resolution] : kFine[0]) &&
+                    HeaderLineEnd(cursor) &&
+                    HeaderQuotedAttribute(cursor, TEXT("@TRRE="), report < 3 ? kReport[report] : kReport[0]) &&
+                    HeaderLineEnd(cursor) &&
+                    HeaderQuotedAttribute(cursor, TEXT("@TXHE="),
                                     PjlSettingNumber(job, PJLSET_FAX_HEADER) == 1 ? TEXT("ON") : TEXT("OFF")) &&
-                    Line(cursor);
+                    HeaderLineEnd(cursor);
     if (!ok) return false;
   }
-  if (!OptionalLine(cursor, PJL_WriteJobOwnerAttribute(pBuild, cursor.pOut, cursor.cbRoom), false)) return false;
+  if (!HeaderOptionalLine(cursor, PJL_WriteJobOwnerAttribute(pBuild, cursor.pOut, cursor.cbRoom), false)) return false;
   if (fax && !cursor.Take(PJL_AppendFaxInfoFile(job, cursor.pOut, cursor.cbRoom))) return false;
   if (PjlHasBit(pBuild, 21) &&
-      !OptionalLine(cursor, PJL_WriteHostNameAttribute(pBuild, cursor.pOut, cursor.cbRoom), false))
+      !HeaderOptionalLine(cursor, PJL_WriteHostNameAttribute(pBuild, cursor.pOut, cursor.cbRoom), false))
     return false;
   return true;
 }
@@ -192,7 +192,7 @@ bool WriteRecipientLines(PjlCursor& cursor, PjlBuildContext* pBuild) {
 
 // Reads command record wPosition: 1 with a record, 0 past the last one, or
 // PJL_ERR_RECORD_READ.
-INT ReadCommand(PjlBuildContext* pBuild, WORD wPosition, ModelRecord** ppRecord) {
+INT HeaderReadCommand(PjlBuildContext* pBuild, WORD wPosition, ModelRecord** ppRecord) {
   const WORD status = DDD_ReadRecordByIndex(TRUE, pBuild->pMain, pBuild->pCompanion, DDD_REC_COMMAND, wPosition, ppRecord);
   if (status == DDD_OK && *ppRecord != nullptr) return 1;
   if (status == DDD_NOT_FOUND || wPosition > DDD_GetRecordCount(pBuild->pMain, DDD_REC_COMMAND)) return 0;
@@ -200,10 +200,10 @@ INT ReadCommand(PjlBuildContext* pBuild, WORD wPosition, ModelRecord** ppRecord)
 }
 
 // Writes the first applicable "@PJL JOB MODE=" record that UTF-8 mode needs.
-bool WriteJobMode(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* pFilter) {
+bool HeaderWriteJobMode(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* pFilter) {
   for (WORD position = 1; position != 0; ++position) {
     ModelRecord* record = nullptr;
-    const INT read = ReadCommand(pBuild, position, &record);
+    const INT read = HeaderReadCommand(pBuild, position, &record);
     if (read <= 0) return cursor.Take(read < 0 ? read : PJL_ERR_JOB);
     INT decided = PJL_IsRecordFiltered(record, pBuild->pJob, pFilter, pBuild->dwCapabilities) ? 0 : 1;
     if (decided == 1) decided = PJL_EvaluateConditions(record, pBuild->pJob);
@@ -215,7 +215,7 @@ bool WriteJobMode(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* p
                                                  cursor.pOut, cursor.cbRoom);
       lstrcpynW(pFilter->szCommand, command, PJL_FILTER_TEXT);
       pFilter->fRemembered = 1;
-      if (cursor.Take(written)) Line(cursor);
+      if (cursor.Take(written)) HeaderLineEnd(cursor);
     }
     if (!DDD_ReleaseRecord(record)) return cursor.Take(PJL_ERR_RECORD_READ);
     if (decided < 0) return cursor.Take(decided);
@@ -224,10 +224,10 @@ bool WriteJobMode(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* p
   return cursor.Take(PJL_ERR_JOB);
 }
 
-bool WriteRecords(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* pFilter) {
+bool HeaderWriteRecords(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* pFilter) {
   for (WORD position = 1; position != 0; ++position) {
     ModelRecord* record = nullptr;
-    const INT read = ReadCommand(pBuild, position, &record);
+    const INT read = HeaderReadCommand(pBuild, position, &record);
     if (read < 0) return cursor.Take(read);
     if (read == 0) return true;
     INT decided = PJL_IsRecordFiltered(record, pBuild->pJob, pFilter, pBuild->dwCapabilities) ? 0 : 1;
@@ -240,7 +240,7 @@ bool WriteRecords(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* p
       } else {
         const INT written = PJL_WriteCommandRecord(pBuild->pMain, pBuild->pCompanion, record, pBuild->pJob, pBuild,
                                                    cursor.pOut, cursor.cbRoom);
-        OptionalLine(cursor, written, false);
+        HeaderOptionalLine(cursor, written, false);
       }
     }
     if (!DDD_ReleaseRecord(record)) return cursor.Take(PJL_ERR_RECORD_READ);
@@ -250,13 +250,13 @@ bool WriteRecords(PjlCursor& cursor, PjlBuildContext* pBuild, PjlRecordFilter* p
   return true;
 }
 
-bool WriteComment(PjlCursor& cursor, LPCWSTR pszName, LPCWSTR pszValue) {
-  return cursor.Wide(TEXT("@PJL COMMENT ")) && cursor.Wide(pszName) && cursor.Wide(pszValue) && Line(cursor);
+bool HeaderWriteComment(PjlCursor& cursor, LPCWSTR pszName, LPCWSTR pszValue) {
+  return cursor.Wide(TEXT("@PJL COMMENT ")) && cursor.Wide(pszName) && cursor.Wide(pszValue) && HeaderLineEnd(cursor);
 }
 
 // ---- patches ------------------------------------------------------------------------------
 
-INT PatchAt(const PjlWideText& text, DWORD dwOffset, char* pHeader, DWORD cbHeader) {
+INT HeaderPatchAt(const PjlWideText& text, DWORD dwOffset, char* pHeader, DWORD cbHeader) {
   if (dwOffset == 0) return 1;
   if (pHeader == nullptr) return 0;
   std::string bytes;
@@ -271,7 +271,7 @@ INT PatchAt(const PjlWideText& text, DWORD dwOffset, char* pHeader, DWORD cbHead
 INT PJL_GetHeaderSize(ModelDatabase* pMain, ModelDatabase* pCompanion) {
   (void)pCompanion;
   DWORD p2 = 0;
-  if (pMain == nullptr || !ReadPositive(pMain, 2, 4, &p2)) return PJL_ERR_HEADER_BOUND;
+  if (pMain == nullptr || !HeaderReadPositive(pMain, 2, 4, &p2)) return PJL_ERR_HEADER_BOUND;
   DWORD words[2] = {};
   DDD_GetCapabilityWords(pMain, words);
   const auto bit = [&](DWORD n) { return UTIL_TestCapability(words, UTIL_CAPABILITY_BIT(n)) != FALSE; };
@@ -288,7 +288,7 @@ INT PJL_GetHeaderSize(ModelDatabase* pMain, ModelDatabase* pCompanion) {
   if (kind == 2 || kind == 4) {
     DWORD p24 = 0;
     DWORD p25 = 0;
-    if (!ReadPositive(pMain, 24, 2, &p24) || !ReadPositive(pMain, 25, 2, &p25)) return PJL_ERR_HEADER_BOUND;
+    if (!HeaderReadPositive(pMain, 24, 2, &p24) || !HeaderReadPositive(pMain, 25, 2, &p25)) return PJL_ERR_HEADER_BOUND;
     size += static_cast<LONGLONG>(p24) * p25 + (quoted ? 40 : 21);
   }
   size += 3 * 13 + 6 + 5 + 5 + 10263;
@@ -319,8 +319,8 @@ INT PJL_WriteJobHeader(ModelDatabase* pMain, ModelDatabase* pCompanion, PjlHeade
   pOut[0] = 0;
   bool ok = cursor.Take(PJL_WriteUel(cursor.pOut, cursor.cbRoom));
   if (ok && PJL_IsUtf8Mode()) {
-    ok = WriteJobMode(cursor, &build, &filter) && cursor.Wide(TEXT("@PJL SET STRINGCODESET=")) &&
-         cursor.Wide(TEXT("UTF8")) && Line(cursor);
+    ok = HeaderWriteJobMode(cursor, &build, &filter) && cursor.Wide(TEXT("@PJL SET STRINGCODESET=")) &&
+         cursor.Wide(TEXT("UTF8")) && HeaderLineEnd(cursor);
   }
   if (ok) {
     SYSTEMTIME now = {};
@@ -333,18 +333,18 @@ INT PJL_WriteJobHeader(ModelDatabase* pMain, ModelDatabase* pCompanion, PjlHeade
     // nor take more than its share of the bound.
     PjlWideText name(pJob->pszDocumentName != nullptr ? pJob->pszDocumentName : TEXT(""));
     PjlBlankControls(name, FALSE);
-    CutToBytes(name, kDocumentNameBytes);
-    ok = WriteComment(cursor, TEXT("DATE="), date) && WriteComment(cursor, TEXT("TIME="), time) &&
-         WriteComment(cursor, TEXT("DNAME="), name.c_str());
+    HeaderCutToBytes(name, kDocumentNameBytes);
+    ok = HeaderWriteComment(cursor, TEXT("DATE="), date) && HeaderWriteComment(cursor, TEXT("TIME="), time) &&
+         HeaderWriteComment(cursor, TEXT("DNAME="), name.c_str());
   }
   if (ok && PjlHasBit(&build, 55) && (PjlSettingNumber(pJob, PJLSET_DUPLEX) & 0xFFFF) != 1) {
     const DWORD at = static_cast<DWORD>(cursor.cbWritten);
     WCHAR value[8] = {};
     wsprintfW(value, TEXT("%5d"), static_cast<INT>(pJob->wSide2Start));
-    ok = cursor.Wide(kSide2Command) && cursor.Wide(value) && Line(cursor);
+    ok = cursor.Wide(kSide2Command) && cursor.Wide(value) && HeaderLineEnd(cursor);
     if (ok) pJob->dwSide2Offset = at;
   }
-  if (ok) WriteRecords(cursor, &build, &filter);
+  if (ok) HeaderWriteRecords(cursor, &build, &filter);
   PJL_ReleaseJobControl(&build);
   return cursor.Result();
 }
@@ -352,7 +352,7 @@ INT PJL_WriteJobHeader(ModelDatabase* pMain, ModelDatabase* pCompanion, PjlHeade
 INT PJL_PatchBookletCount(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wValue, DWORD dwOffset,
                           char* pHeader, DWORD cbHeader) {
   (void)pCompanion;
-  return PatchAt(BookletText(DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(18)), wValue), dwOffset, pHeader,
+  return HeaderPatchAt(BookletText(DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(18)), wValue), dwOffset, pHeader,
                  cbHeader);
 }
 
@@ -362,5 +362,5 @@ INT PJL_PatchSide2Start(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wV
   (void)pCompanion;
   WCHAR value[8] = {};
   wsprintfW(value, TEXT("%5d"), static_cast<INT>(wValue));
-  return PatchAt(PjlWideText(kSide2Command) + value, dwOffset, pHeader, cbHeader);
+  return HeaderPatchAt(PjlWideText(kSide2Command) + value, dwOffset, pHeader, cbHeader);
 }

@@ -25,11 +25,11 @@ constexpr INT kLongNameBytes = 24;      // with it
 constexpr INT kUserNameBytes = 255;
 constexpr char kUnknownUser[] = "UnknownUser";
 
-struct PaperNameRow {
+struct ItemPaperRow {
   WORD wCode;
   LPCWSTR pszName;
 };
-constexpr PaperNameRow kPaperNames[] = {
+constexpr ItemPaperRow kPaperNames[] = {
     {8, TEXT("A3")},         {9, TEXT("A4")},          {11, TEXT("A5")},         {70, TEXT("A6")},
     {12, TEXT("B4")},        {13, TEXT("B5")},         {1, TEXT("INCH85_11")},   {14, TEXT("INCH85_13")},
     {5, TEXT("INCH85_14")},  {3, TEXT("INCH11_17")},   {6, TEXT("INCH55_85")},   {259, TEXT("INCH8_10")},
@@ -37,34 +37,34 @@ constexpr PaperNameRow kPaperNames[] = {
     {43, TEXT("HAGAKI")},
 };
 
-PjlWideText Widen(const char* pszAscii) {
+PjlWideText ItemWiden(const char* pszAscii) {
   PjlWideText text;
   for (; *pszAscii != 0; ++pszAscii) text.push_back(static_cast<WCHAR>(static_cast<unsigned char>(*pszAscii)));
   return text;
 }
 
-INT WithPrefix(LPCWSTR pszPrefix, const PjlWideText& value, char* pOut, INT cbRoom) {
+INT ItemWithPrefix(LPCWSTR pszPrefix, const PjlWideText& value, char* pOut, INT cbRoom) {
   return PJL_AppendWidePair(pszPrefix, value.c_str(), pOut, cbRoom);
 }
 
-INT WithPrefixAnsi(LPCWSTR pszPrefix, const std::string& value, char* pOut, INT cbRoom) {
+INT ItemWithPrefixAnsi(LPCWSTR pszPrefix, const std::string& value, char* pOut, INT cbRoom) {
   PjlCursor cursor{pOut, cbRoom};
   cursor.Wide(pszPrefix) && cursor.Ansi(value.c_str());
   return cursor.Result();
 }
 
-bool IsQuotedPrefix(LPCWSTR pszPrefix) {
+bool ItemQuotedPrefix(LPCWSTR pszPrefix) {
   return pszPrefix != nullptr && PjlWideText(pszPrefix).find('"') != PjlWideText::npos;
 }
 
-bool IsFaxDevice(const PjlBuildContext* pBuild, const PjlHeaderContext* pJob) {
+bool ItemFaxDevice(const PjlBuildContext* pBuild, const PjlHeaderContext* pJob) {
   const WORD kind = DDD_GetDeviceKind(pBuild->pMain);
   return kind == 2 || (kind == 4 && PjlSettingNumber(pJob, PJLSET_JOB_TYPE) == 5);
 }
 
 // ---- paper ----------------------------------------------------------------------
 
-INT CustomPaperName(LPCWSTR pszPrefix, WORD wSlot, PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemCustomPaper(LPCWSTR pszPrefix, WORD wSlot, PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   WCHAR form[64] = {};
   if (!PAPER_GetCustomPaperName(wSlot, form)) return PJL_ERR_JOB;
   const DWORD feedCode = PjlSettingNumber(pJob, PJLSET_FEED_CODE_C) & 0xFFFF;
@@ -90,19 +90,19 @@ INT CustomPaperName(LPCWSTR pszPrefix, WORD wSlot, PjlHeaderContext* pJob, char*
   const WORD length = millimetres(info->Size.cy);
   char value[40] = {};
   wsprintfA(value, "UNFIXED:%hu:%hu", feed == 2 ? width : length, feed == 2 ? length : width);
-  return WithPrefix(pszPrefix, Widen(value), pOut, cbRoom);
+  return ItemWithPrefix(pszPrefix, ItemWiden(value), pOut, cbRoom);
 }
 
-INT PaperName(LPCWSTR pszPrefix, WORD wSetting, PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemPaperName(LPCWSTR pszPrefix, WORD wSetting, PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   const WORD code = static_cast<WORD>(PjlSettingNumber(pJob, wSetting));
   const WORD slot = PAPER_CustomSlotOfCode(code);
-  if (slot != PAPER_NO_SLOT) return CustomPaperName(pszPrefix, slot, pJob, pOut, cbRoom);
-  for (const PaperNameRow& row : kPaperNames)
-    if (row.wCode == code) return WithPrefix(pszPrefix, row.pszName, pOut, cbRoom);
+  if (slot != PAPER_NO_SLOT) return ItemCustomPaper(pszPrefix, slot, pJob, pOut, cbRoom);
+  for (const ItemPaperRow& row : kPaperNames)
+    if (row.wCode == code) return ItemWithPrefix(pszPrefix, row.pszName, pOut, cbRoom);
   return PJL_ERR_JOB;
 }
 
-INT FeedEdge(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemFeedEdge(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   bool slotFeed = false;
   if (wSetting == PJLSET_FEED_EDGE) {
     const WORD pairs[3][2] = {{PJLSET_FEED_SLOT_A, PJLSET_FEED_CODE_A},
@@ -116,13 +116,13 @@ INT FeedEdge(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, cha
   }
   const DWORD tested = slotFeed ? (PjlSettingNumber(pJob, PJLSET_FEED_EDGE) & 0xFFFF)
                                 : (PjlSettingNumber(pJob, PJLSET_FEED_EDGE_DOC) & 0xFF);
-  return WithPrefix(pszPrefix, tested == 2 ? TEXT("SEF") : TEXT("LEF"), pOut, cbRoom);
+  return ItemWithPrefix(pszPrefix, tested == 2 ? TEXT("SEF") : TEXT("LEF"), pOut, cbRoom);
 }
 
 // ---- names ----------------------------------------------------------------------
 
 // The ANSI form of a wide text in the system code page.
-std::string ToAnsi(LPCWSTR pszText) {
+std::string ItemToAnsi(LPCWSTR pszText) {
   if (pszText == nullptr || pszText[0] == 0) return std::string();
   const INT needed = WideCharToMultiByte(CP_ACP, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 1) return std::string();
@@ -135,7 +135,7 @@ std::string ToAnsi(LPCWSTR pszText) {
 
 // The byte length of each character of an ANSI text (1 or 2), empty when a
 // lead byte has no trail byte.
-std::vector<INT> CharacterLengths(const std::string& text) {
+std::vector<INT> ItemCharacterLengths(const std::string& text) {
   std::vector<INT> lengths;
   for (size_t i = 0; i < text.size();) {
     const INT length = IsDBCSLeadByte(static_cast<BYTE>(text[i])) ? 2 : 1;
@@ -147,7 +147,7 @@ std::vector<INT> CharacterLengths(const std::string& text) {
 }
 
 // The longest whole-character beginning of a text within cbLimit bytes.
-size_t CutOnCharacter(const std::vector<INT>& lengths, size_t cbLimit) {
+size_t ItemCutOnCharacter(const std::vector<INT>& lengths, size_t cbLimit) {
   size_t cut = 0;
   for (INT length : lengths) {
     if (cut + static_cast<size_t>(length) > cbLimit) break;
@@ -156,10 +156,10 @@ size_t CutOnCharacter(const std::vector<INT>& lengths, size_t cbLimit) {
   return cut;
 }
 
-INT DocumentName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlBuildContext* pBuild, char* pOut,
+INT ItemDocumentName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlBuildContext* pBuild, char* pOut,
                  INT cbRoom) {
-  const std::string name = ToAnsi(pJob->pszDocumentName);
-  const std::vector<INT> lengths = CharacterLengths(name);
+  const std::string name = ItemToAnsi(pJob->pszDocumentName);
+  const std::vector<INT> lengths = ItemCharacterLengths(name);
   if (name.empty() || lengths.empty()) return 0;
   const bool doubleByte = PjlHasBit(pBuild, 1);
   bool blank = true;
@@ -181,17 +181,17 @@ INT DocumentName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlBuild
   if (!doubleByte) {
     if (name.size() > static_cast<size_t>(kShortNameBytes)) return 0;
   } else if (name.size() > static_cast<size_t>(kLongNameBytes)) {
-    cut = CutOnCharacter(lengths, kLongNameBytes);
+    cut = ItemCutOnCharacter(lengths, kLongNameBytes);
   }
-  return WithPrefixAnsi(pszPrefix, name.substr(0, cut), pOut, cbRoom);
+  return ItemWithPrefixAnsi(pszPrefix, name.substr(0, cut), pOut, cbRoom);
 }
 
 // The user name as written: cut to 255 bytes on a character, "UnknownUser"
 // for an empty or refused name.
-std::string CheckedUserName(const std::string& name) {
-  const std::vector<INT> lengths = CharacterLengths(name);
+std::string ItemCheckedUserName(const std::string& name) {
+  const std::vector<INT> lengths = ItemCharacterLengths(name);
   if (name.empty() || lengths.empty()) return kUnknownUser;
-  const size_t cut = CutOnCharacter(lengths, kUserNameBytes);
+  const size_t cut = ItemCutOnCharacter(lengths, kUserNameBytes);
   bool blank = true;
   size_t at = 0;
   for (INT length : lengths) {
@@ -211,18 +211,18 @@ std::string CheckedUserName(const std::string& name) {
   return name.substr(0, cut);
 }
 
-INT UserName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemUserName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   if (PjlSettingNumber(pJob, PJLSET_USER_INFO) != 1 && PjlSettingNumber(pJob, PJLSET_PREBUILT_HEADERS) == 1)
     return 0;
   WCHAR name[1024] = {};
   DWORD cch = 1024;
   if (!UTIL_GetUserName(name, &cch)) name[0] = 0;
-  return WithPrefixAnsi(pszPrefix, CheckedUserName(ToAnsi(name)), pOut, cbRoom);
+  return ItemWithPrefixAnsi(pszPrefix, ItemCheckedUserName(ItemToAnsi(name)), pOut, cbRoom);
 }
 
 // ---- other forms ------------------------------------------------------------------
 
-INT StoredText(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemStoredText(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   if (PjlSettingNumber(pJob, PJLSET_STORED_TEXT_OFF) != 0) return 0;
   WORD type = 0;
   INT size = 0;
@@ -236,13 +236,13 @@ INT StoredText(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT 
   while (length < kStoredTextField && field[length] != 0) ++length;
   if (length == 0) return 0;
   std::string text(field, static_cast<size_t>(length));
-  PjlBlankControlsAnsi(text, IsQuotedPrefix(pszPrefix));
-  const INT written = WithPrefixAnsi(pszPrefix, text, pOut, cbRoom);
+  PjlBlankControlsAnsi(text, ItemQuotedPrefix(pszPrefix));
+  const INT written = ItemWithPrefixAnsi(pszPrefix, text, pOut, cbRoom);
   if (written > 0) field[0] = 0;  // only the first header of a settings buffer carries it
   return written;
 }
 
-INT ZeroStripped(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemZeroStripped(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
@@ -258,10 +258,10 @@ INT ZeroStripped(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, IN
     for (; i < units && text[i] != 0; ++i) stripped.push_back(text[i]);
   }
   PjlBlankControls(stripped, FALSE);
-  return WithPrefix(pszPrefix, stripped, pOut, cbRoom);
+  return ItemWithPrefix(pszPrefix, stripped, pOut, cbRoom);
 }
 
-INT PageList(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemPageList(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   std::vector<WORD> pages;
   for (WORD id = PJLSET_PAGE_LIST_FIRST; id <= PJLSET_PAGE_LIST_LAST; ++id) {
     const WORD page = static_cast<WORD>(PjlSettingNumber(pJob, id));
@@ -277,10 +277,10 @@ INT PageList(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cb
     if (!list.empty()) list += ':';
     list += number;
   }
-  return WithPrefix(pszPrefix, Widen(list.c_str()), pOut, cbRoom);
+  return ItemWithPrefix(pszPrefix, ItemWiden(list.c_str()), pOut, cbRoom);
 }
 
-INT ScheduledTime(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemScheduledTime(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   const INT hour = static_cast<BYTE>(PjlSettingNumber(pJob, PJLSET_SCHEDULE_HOUR));
   const INT minute = static_cast<BYTE>(PjlSettingNumber(pJob, PJLSET_SCHEDULE_MINUTE));
   SYSTEMTIME now = {};
@@ -300,10 +300,10 @@ INT ScheduledTime(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, I
   }
   char value[32] = {};
   wsprintfA(value, "%04d:%02d:%02d:%02d:%02d", day.wYear, day.wMonth, day.wDay, hour, minute);
-  return WithPrefix(pszPrefix, Widen(value), pOut, cbRoom);
+  return ItemWithPrefix(pszPrefix, ItemWiden(value), pOut, cbRoom);
 }
 
-bool CopiesByPrinter(const PjlHeaderContext* pJob, const PjlBuildContext* pBuild) {
+bool ItemCopiesByPrinter(const PjlHeaderContext* pJob, const PjlBuildContext* pBuild) {
   return PjlHasBit(pBuild, 16) && PjlHasBit(pBuild, 17) && PjlSettingNumber(pJob, PJLSET_HARD_DISK) == 0 &&
          PjlSettingNumber(pJob, PJLSET_DISK_OFF) == 0 &&
          static_cast<DWORD>(DMAC_GetEffectiveInt(pJob->pSettings, pJob->pPrinterSettings, PJLSET_FIRMWARE)) >=
@@ -313,7 +313,7 @@ bool CopiesByPrinter(const PjlHeaderContext* pJob, const PjlBuildContext* pBuild
 
 // The fax forms of 1800 and 1865: bytes, 0 for nothing, or -1 when the
 // generic form is to be written.
-INT FaxForm(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
+INT ItemFaxForm(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
   if (wSetting == PJLSET_FAX_DELAY && (PjlSettingNumber(pJob, PJLSET_FAX_DELAY) & 0xFFFF) == 1) {
     const DWORD hours = static_cast<DWORD>(
         DMAC_GetEffectiveInt(pJob->pSettings, pJob->pPrinterSettings, PJLSET_FAX_DELAY_HOUR));
@@ -321,13 +321,13 @@ INT FaxForm(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char
         DMAC_GetEffectiveInt(pJob->pSettings, pJob->pPrinterSettings, PJLSET_FAX_DELAY_MINUTE));
     char value[32] = {};
     wsprintfA(value, "%02d:%02d", static_cast<INT>(hours), static_cast<INT>(minutes));
-    return WithPrefix(pszPrefix, Widen(value), pOut, cbRoom);
+    return ItemWithPrefix(pszPrefix, ItemWiden(value), pOut, cbRoom);
   }
   if (wSetting == PJLSET_FAX_SECRET) {
     LPCWSTR text = PjlSettingText(pJob, PJLSET_FAX_SECRET);
     LPWSTR scrambled = nullptr;
     if (text == nullptr || !CODEC_TransformText(CODEC_TRANSFORM_ENCODE, text, &scrambled)) return 0;
-    const INT written = WithPrefix(pszPrefix, scrambled, pOut, cbRoom);
+    const INT written = ItemWithPrefix(pszPrefix, scrambled, pOut, cbRoom);
     UTIL_FreeIfSet(scrambled);
     return written;
   }
@@ -343,44 +343,44 @@ INT PJL_FormatItemValue(ModelDatabase* pMain, ModelDatabase* pCompanion, LPCWSTR
   if (pJob == nullptr || pBuild == nullptr) return PJL_ERR_DATA_MANAGER;
   switch (wSetting) {
     case PJLSET_COPIES:
-      if (CopiesByPrinter(pJob, pBuild)) return WithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
+      if (ItemCopiesByPrinter(pJob, pBuild)) return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
       break;
     case PJLSET_STORED_TEXT:
-      return StoredText(pszPrefix, pJob, pOut, cbRoom);
+      return ItemStoredText(pszPrefix, pJob, pOut, cbRoom);
     case PJLSET_PAPER_A:
     case PJLSET_PAPER_B:
-      return PaperName(pszPrefix, wSetting, pJob, pOut, cbRoom);
+      return ItemPaperName(pszPrefix, wSetting, pJob, pOut, cbRoom);
     case PJLSET_FEED_EDGE:
     case PJLSET_FEED_EDGE_DOC:
-      return FeedEdge(pszPrefix, wSetting, pJob, pOut, cbRoom);
+      return ItemFeedEdge(pszPrefix, wSetting, pJob, pOut, cbRoom);
     case PJLSET_ZERO_PADDED:
-      return ZeroStripped(pszPrefix, pJob, pOut, cbRoom);
+      return ItemZeroStripped(pszPrefix, pJob, pOut, cbRoom);
     case PJLSET_JOB_NAME: {
       const DWORD source = PjlSettingNumber(pJob, PJLSET_NAME_SOURCE);
-      if (source == 1) return DocumentName(pszPrefix, pJob, pBuild, pOut, cbRoom);
+      if (source == 1) return ItemDocumentName(pszPrefix, pJob, pBuild, pOut, cbRoom);
       if (source != 0) return PJL_ERR_NAME_SOURCE;
       const INT written = PJL_FormatSettingValue(pszPrefix, PJLSET_JOB_NAME, pJob, pOut, cbRoom);
       return written == PJL_ERR_UNKNOWN_SETTING || written == PJL_ERR_DATA_MANAGER ? PJL_ERR_JOB : written;
     }
     case PJLSET_DOCUMENT_NAME:
-      return DocumentName(pszPrefix, pJob, pBuild, pOut, cbRoom);
+      return ItemDocumentName(pszPrefix, pJob, pBuild, pOut, cbRoom);
     case PJLSET_PAGE_LIST_FIRST:
-      return PageList(pszPrefix, pJob, pOut, cbRoom);
+      return ItemPageList(pszPrefix, pJob, pOut, cbRoom);
     case PJLSET_USER_NAME:
-      return UserName(pszPrefix, pJob, pOut, cbRoom);
+      return ItemUserName(pszPrefix, pJob, pOut, cbRoom);
     case PJLSET_OWNER: {
       if (pJob->fOwnerText != 1) return 0;
       INT length = 0;
       while (length < static_cast<INT>(sizeof(pJob->szOwnerText)) && pJob->szOwnerText[length] != 0) ++length;
       std::string owner(pJob->szOwnerText, static_cast<size_t>(length));
-      PjlBlankControlsAnsi(owner, IsQuotedPrefix(pszPrefix));
-      return WithPrefixAnsi(pszPrefix, owner, pOut, cbRoom);
+      PjlBlankControlsAnsi(owner, ItemQuotedPrefix(pszPrefix));
+      return ItemWithPrefixAnsi(pszPrefix, owner, pOut, cbRoom);
     }
     case PJLSET_SCHEDULED_TIME:
-      return ScheduledTime(pszPrefix, pJob, pOut, cbRoom);
+      return ItemScheduledTime(pszPrefix, pJob, pOut, cbRoom);
     default:
-      if ((wSetting == PJLSET_FAX_DELAY || wSetting == PJLSET_FAX_SECRET) && IsFaxDevice(pBuild, pJob)) {
-        const INT written = FaxForm(pszPrefix, wSetting, pJob, pOut, cbRoom);
+      if ((wSetting == PJLSET_FAX_DELAY || wSetting == PJLSET_FAX_SECRET) && ItemFaxDevice(pBuild, pJob)) {
+        const INT written = ItemFaxForm(pszPrefix, wSetting, pJob, pOut, cbRoom);
         if (written != -1) return written;
       }
       break;

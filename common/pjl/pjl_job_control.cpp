@@ -10,23 +10,23 @@
 
 namespace {
 
-constexpr WORD kLibrarySelector = 3;  // model string: the library's file name
+constexpr WORD kJclLibrarySelector = 3;  // model string: the library's file name
 
 // A plain file name: no folder, drive or parent parts.
-bool IsPlainFileName(LPCWSTR pszName) {
+bool JclPlainFileName(LPCWSTR pszName) {
   if (pszName == nullptr || pszName[0] == 0) return false;
   const PjlWideText name(pszName);
   return name.find_first_of(TEXT("\\/:")) == PjlWideText::npos && name.find(TEXT("..")) == PjlWideText::npos;
 }
 
 template <typename F>
-F Bind(PjlBuildContext* pBuild, LPCSTR pszName) {
+F JclBind(PjlBuildContext* pBuild, LPCSTR pszName) {
   return reinterpret_cast<F>(reinterpret_cast<void (*)()>(PJL_BindJobControlFunction(pBuild, pszName)));
 }
 
 // Writes what a library function answered: the text within the size given,
 // from the system code page, cleaned and in the attribute form.
-INT WriteAnswer(const PjlBuildContext* pBuild, INT nAnswer, const char* pBuffer, WORD wSize, char* pOut,
+INT JclWriteAnswer(const PjlBuildContext* pBuild, INT nAnswer, const char* pBuffer, WORD wSize, char* pOut,
                 INT cbRoom) {
   if (nAnswer == 0) return PJL_ERR_LIBRARY;
   INT length = 0;
@@ -42,19 +42,19 @@ INT WriteAnswer(const PjlBuildContext* pBuild, INT nAnswer, const char* pBuffer,
   return PjlWriteAttribute(pBuild, text.c_str(), pOut, cbRoom);
 }
 
-bool SkipsUserInfo(const PjlHeaderContext* pJob) {
+bool JclSkipsUserInfo(const PjlHeaderContext* pJob) {
   return PjlSettingNumber(pJob, PJLSET_USER_INFO) != 1 && PjlSettingNumber(pJob, PJLSET_PREBUILT_HEADERS) == 1;
 }
 
-bool BookletSuppressed(const PjlBuildContext* pBuild) {
+bool JclBookletSuppressed(const PjlBuildContext* pBuild) {
   return PjlHasBit(pBuild, 42) && (PjlSettingNumber(pBuild->pJob, PJLSET_JOB_TYPE) & 0xFFFF) == 3;
 }
 
 // The N-up code of the job, -1 for none.
-INT NupCode(const PjlBuildContext* pBuild) {
+INT JclNupCode(const PjlBuildContext* pBuild) {
   const PjlHeaderContext* job = pBuild->pJob;
   const WORD booklet = static_cast<WORD>(PjlSettingNumber(job, PJLSET_BOOKLET_MODE));
-  if (booklet == 2 && !BookletSuppressed(pBuild)) return 1;
+  if (booklet == 2 && !JclBookletSuppressed(pBuild)) return 1;
   if (booklet == 1) {
     static constexpr WORD kForms[][2] = {{258, 7}, {259, 13}, {260, 8}, {514, 8}, {771, 10}, {1028, 11}};
     const WORD form = static_cast<WORD>(PjlSettingNumber(job, PJLSET_BOOKLET_FORM));
@@ -69,7 +69,7 @@ INT NupCode(const PjlBuildContext* pBuild) {
 }
 
 // A wide setting text in the system code page.
-std::string AnsiText(LPCWSTR pszText) {
+std::string JclAnsiText(LPCWSTR pszText) {
   if (pszText == nullptr || pszText[0] == 0) return std::string();
   const INT needed = WideCharToMultiByte(CP_ACP, 0, pszText, -1, nullptr, 0, nullptr, nullptr);
   if (needed <= 1) return std::string();
@@ -79,15 +79,15 @@ std::string AnsiText(LPCWSTR pszText) {
   return text;
 }
 
-INT OwnerFromInput(PjlBuildContext* pBuild, DWORD dwMode, const std::string& owner, DWORD dwLayout,
+INT JclOwnerFromInput(PjlBuildContext* pBuild, DWORD dwMode, const std::string& owner, DWORD dwLayout,
                    DWORD dwTray, char* pOut, INT cbRoom) {
-  const auto function = Bind<PFN_JCL_OWNER_FROM_INPUT>(pBuild, PJL_JCL_OWNER_FROM_INPUT);
+  const auto function = JclBind<PFN_JCL_OWNER_FROM_INPUT>(pBuild, PJL_JCL_OWNER_FROM_INPUT);
   if (function == nullptr) return PJL_ERR_LIBRARY;
   char buffer[PJL_JCL_OWNER_SIZE + 1] = {};
   WORD size = PJL_JCL_OWNER_SIZE;
   DWORD extra = 0;
   const INT answer = function(dwMode, owner.c_str(), dwLayout, dwTray, buffer, &size, &extra);
-  return WriteAnswer(pBuild, answer, buffer, PJL_JCL_OWNER_SIZE, pOut, cbRoom);
+  return JclWriteAnswer(pBuild, answer, buffer, PJL_JCL_OWNER_SIZE, pOut, cbRoom);
 }
 
 }  // namespace
@@ -96,12 +96,12 @@ FARPROC PJL_BindJobControlFunction(PjlBuildContext* pBuild, LPCSTR pszFunction) 
   if (pBuild == nullptr || pszFunction == nullptr) return nullptr;
   if (pBuild->hJobControl == nullptr) {
     LPWSTR name = nullptr;
-    if (DDD_GetModelString(pBuild->pMain, kLibrarySelector, &name) != 0 || name == nullptr) {
+    if (DDD_GetModelString(pBuild->pMain, kJclLibrarySelector, &name) != 0 || name == nullptr) {
       DDD_FreeMemory(name);
       return nullptr;
     }
     WCHAR path[MAX_PATH] = {};
-    bool ok = IsPlainFileName(name) && UTIL_GetDriverDirectory(path, sizeof(path));
+    bool ok = JclPlainFileName(name) && UTIL_GetDriverDirectory(path, sizeof(path));
     if (ok) {
       const INT folder = lstrlenW(path);
       const INT file = lstrlenW(name);
@@ -124,39 +124,39 @@ void PJL_ReleaseJobControl(PjlBuildContext* pBuild) {
 
 INT PJL_WriteNupAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) {
   if (pBuild == nullptr) return PJL_ERR_LIBRARY;
-  const INT code = NupCode(pBuild);
+  const INT code = JclNupCode(pBuild);
   if (code < 0) return 0;
-  const auto function = Bind<PFN_JCL_NUP>(pBuild, PJL_JCL_NUP);
+  const auto function = JclBind<PFN_JCL_NUP>(pBuild, PJL_JCL_NUP);
   if (function == nullptr) return PJL_ERR_LIBRARY;
   char buffer[PJL_JCL_NUP_SIZE + 1] = {};
   WORD size = PJL_JCL_NUP_SIZE;
   DWORD extra = 0;
   const INT answer = function(static_cast<DWORD>(code), buffer, &size, &extra);
-  return WriteAnswer(pBuild, answer, buffer, PJL_JCL_NUP_SIZE, pOut, cbRoom);
+  return JclWriteAnswer(pBuild, answer, buffer, PJL_JCL_NUP_SIZE, pOut, cbRoom);
 }
 
 INT PJL_WriteHostAddressAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) {
   if (pBuild == nullptr) return PJL_ERR_LIBRARY;
-  if (SkipsUserInfo(pBuild->pJob)) return 0;
-  const auto function = Bind<PFN_JCL_HOST_ADDRESS>(pBuild, PJL_JCL_HOST_ADDRESS);
+  if (JclSkipsUserInfo(pBuild->pJob)) return 0;
+  const auto function = JclBind<PFN_JCL_HOST_ADDRESS>(pBuild, PJL_JCL_HOST_ADDRESS);
   if (function == nullptr) return PJL_ERR_LIBRARY;
   char buffer[PJL_JCL_HOST_ADDRESS_SIZE + 1] = {};
   WORD size = PJL_JCL_HOST_ADDRESS_SIZE;
   DWORD extra = 0;
   const INT answer = function(buffer, &size, &extra);
-  return WriteAnswer(pBuild, answer, buffer, PJL_JCL_HOST_ADDRESS_SIZE, pOut, cbRoom);
+  return JclWriteAnswer(pBuild, answer, buffer, PJL_JCL_HOST_ADDRESS_SIZE, pOut, cbRoom);
 }
 
 INT PJL_WriteHostNameAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) {
   if (pBuild == nullptr) return PJL_ERR_LIBRARY;
-  if (SkipsUserInfo(pBuild->pJob)) return 0;
-  const auto function = Bind<PFN_JCL_HOST_NAME>(pBuild, PJL_JCL_HOST_NAME);
+  if (JclSkipsUserInfo(pBuild->pJob)) return 0;
+  const auto function = JclBind<PFN_JCL_HOST_NAME>(pBuild, PJL_JCL_HOST_NAME);
   if (function == nullptr) return PJL_ERR_LIBRARY;
   char buffer[PJL_JCL_HOST_NAME_SIZE + 1] = {};
   WORD size = PJL_JCL_HOST_NAME_SIZE;
   DWORD extra = 0;
   const INT answer = function(32, buffer, &size, nullptr, &extra);
-  return WriteAnswer(pBuild, answer, buffer, PJL_JCL_HOST_NAME_SIZE, pOut, cbRoom);
+  return JclWriteAnswer(pBuild, answer, buffer, PJL_JCL_HOST_NAME_SIZE, pOut, cbRoom);
 }
 
 INT PJL_GetOwnerTrayCode(PjlBuildContext* pBuild) {
@@ -204,7 +204,7 @@ INT PJL_WriteJobOwnerAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) 
       popupOwner = true;
       popupText = static_cast<BYTE>(PjlSettingNumber(job, PJLSET_POPUP_UNKNOWN)) == 1
                       ? std::string("UnknownUser")
-                      : AnsiText(PjlSettingText(job, PJLSET_POPUP_TEXT));
+                      : JclAnsiText(PjlSettingText(job, PJLSET_POPUP_TEXT));
     }
   }
   const WORD ownerSource =
@@ -221,7 +221,7 @@ INT PJL_WriteJobOwnerAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) 
       const WORD booklet = static_cast<WORD>(PjlSettingNumber(job, PJLSET_BOOKLET_MODE));
       if (booklet == 1)
         layout = 100;
-      else if (booklet == 2 && !BookletSuppressed(pBuild))
+      else if (booklet == 2 && !JclBookletSuppressed(pBuild))
         layout = 2;
     }
     const INT trayCode = PJL_GetOwnerTrayCode(pBuild);
@@ -239,21 +239,21 @@ INT PJL_WriteJobOwnerAttribute(PjlBuildContext* pBuild, char* pOut, INT cbRoom) 
     }
   }
 
-  if (popupOwner) return OwnerFromInput(pBuild, mode, popupText, layout, tray, pOut, cbRoom);
+  if (popupOwner) return JclOwnerFromInput(pBuild, mode, popupText, layout, tray, pOut, cbRoom);
   switch (ownerSource) {
     case 0:
     case 3: {
-      const auto function = Bind<PFN_JCL_OWNER_FROM_USER_HOST>(pBuild, PJL_JCL_OWNER_FROM_USER_HOST);
+      const auto function = JclBind<PFN_JCL_OWNER_FROM_USER_HOST>(pBuild, PJL_JCL_OWNER_FROM_USER_HOST);
       if (function == nullptr) return PJL_ERR_LIBRARY;
       char buffer[PJL_JCL_OWNER_SIZE + 1] = {};
       WORD size = PJL_JCL_OWNER_SIZE;
       DWORD extra = 0;
       const INT answer = function(mode, layout, tray, buffer, &size, &extra);
-      return WriteAnswer(pBuild, answer, buffer, PJL_JCL_OWNER_SIZE, pOut, cbRoom);
+      return JclWriteAnswer(pBuild, answer, buffer, PJL_JCL_OWNER_SIZE, pOut, cbRoom);
     }
     case 1: case 4: case 5: case 6: case 7: {
       const WORD textSetting = account != 0 ? PJLSET_OWNER_TEXT_ACCOUNT : PJLSET_OWNER_TEXT_USER;
-      return OwnerFromInput(pBuild, mode, AnsiText(PjlSettingText(job, textSetting)), layout, tray, pOut, cbRoom);
+      return JclOwnerFromInput(pBuild, mode, JclAnsiText(PjlSettingText(job, textSetting)), layout, tray, pOut, cbRoom);
     }
     default:
       return 0;

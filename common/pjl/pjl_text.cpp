@@ -11,7 +11,7 @@ enum : WORD { kModeUnset = 0, kModeAnsi = 1, kModeUtf8 = 2 };
 WORD g_wPjlTextMode = kModeUnset;
 
 // Copies a byte text with its terminator when both fit the room.
-INT CopyBytes(const char* pText, INT cbText, char* pOut, INT cbRoom) {
+INT TextCopyBytes(const char* pText, INT cbText, char* pOut, INT cbRoom) {
   if (cbText < 0) return PJL_ERR_LENGTH;
   if (cbRoom <= cbText) return PJL_ERR_CONVERT;
   std::memcpy(pOut, pText, static_cast<size_t>(cbText));
@@ -21,8 +21,8 @@ INT CopyBytes(const char* pText, INT cbText, char* pOut, INT cbRoom) {
 
 // Converts wide text with its terminator straight into the room; the room is
 // never passed, so a text that does not fit fails the conversion.
-INT ConvertWide(UINT uCodePage, LPCWSTR pszText, char* pOut, INT cbRoom) {
-  if (pszText[0] == 0) return CopyBytes("", 0, pOut, cbRoom);
+INT TextConvertWide(UINT uCodePage, LPCWSTR pszText, char* pOut, INT cbRoom) {
+  if (pszText[0] == 0) return TextCopyBytes("", 0, pOut, cbRoom);
   const INT written = WideCharToMultiByte(uCodePage, 0, pszText, -1, pOut, cbRoom, nullptr, nullptr);
   if (written <= 0) return PJL_ERR_CONVERT;
   return written - 1;
@@ -50,18 +50,18 @@ void PJL_ResetTextMode() {
 INT PJL_AppendWide(LPCWSTR pszText, char* pOut, INT cbRoom) {
   if (pOut == nullptr) return PJL_ERR_COPY;
   if (cbRoom <= 0) return PJL_ERR_CONVERT;
-  if (pszText == nullptr) return CopyBytes("", 0, pOut, cbRoom);
-  return ConvertWide(PJL_IsUtf8Mode() ? CP_UTF8 : CP_ACP, pszText, pOut, cbRoom);
+  if (pszText == nullptr) return TextCopyBytes("", 0, pOut, cbRoom);
+  return TextConvertWide(PJL_IsUtf8Mode() ? CP_UTF8 : CP_ACP, pszText, pOut, cbRoom);
 }
 
 INT PJL_AppendAnsi(LPCSTR pszText, char* pOut, INT cbRoom) {
   if (pOut == nullptr) return PJL_ERR_COPY;
   if (cbRoom <= 0) return PJL_ERR_CONVERT;
-  if (pszText == nullptr) return CopyBytes("", 0, pOut, cbRoom);
+  if (pszText == nullptr) return TextCopyBytes("", 0, pOut, cbRoom);
   const size_t length = std::strlen(pszText);
   if (length > 0x7FFFFFFE) return PJL_ERR_LENGTH;
-  if (!PJL_IsUtf8Mode()) return CopyBytes(pszText, static_cast<INT>(length), pOut, cbRoom);
-  if (length == 0) return CopyBytes("", 0, pOut, cbRoom);
+  if (!PJL_IsUtf8Mode()) return TextCopyBytes(pszText, static_cast<INT>(length), pOut, cbRoom);
+  if (length == 0) return TextCopyBytes("", 0, pOut, cbRoom);
 
   // ANSI to wide in the system code page, then the wide text to UTF-8.
   const INT cchWide = MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0);
@@ -71,7 +71,7 @@ INT PJL_AppendAnsi(LPCSTR pszText, char* pOut, INT cbRoom) {
   auto* wide = static_cast<LPWSTR>(static_cast<void*>(block));
   INT result = PJL_ERR_CONVERT;
   if (MultiByteToWideChar(CP_ACP, 0, pszText, -1, wide, cchWide) == cchWide)
-    result = ConvertWide(CP_UTF8, wide, pOut, cbRoom);
+    result = TextConvertWide(CP_UTF8, wide, pOut, cbRoom);
   GlobalFree(block);
   return result;
 }
