@@ -183,7 +183,9 @@ INT ItemDocumentName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlB
   } else if (name.size() > static_cast<size_t>(kLongNameBytes)) {
     cut = ItemCutOnCharacter(lengths, kLongNameBytes);
   }
-  return ItemWithPrefixAnsi(pszPrefix, name.substr(0, cut), pOut, cbRoom);
+  std::string written = name.substr(0, cut);
+  PjlBlankControlsAnsi(written, ItemQuotedPrefix(pszPrefix));
+  return ItemWithPrefixAnsi(pszPrefix, written, pOut, cbRoom);
 }
 
 // The user name as written: cut to 255 bytes on a character, "UnknownUser"
@@ -217,7 +219,9 @@ INT ItemUserName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, IN
   WCHAR name[1024] = {};
   DWORD cch = 1024;
   if (!UTIL_GetUserName(name, &cch)) name[0] = 0;
-  return ItemWithPrefixAnsi(pszPrefix, ItemCheckedUserName(ItemToAnsi(name)), pOut, cbRoom);
+  std::string checked = ItemCheckedUserName(ItemToAnsi(name));
+  PjlBlankControlsAnsi(checked, ItemQuotedPrefix(pszPrefix));
+  return ItemWithPrefixAnsi(pszPrefix, checked, pOut, cbRoom);
 }
 
 // ---- other forms ------------------------------------------------------------------

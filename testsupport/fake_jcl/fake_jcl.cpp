@@ -78,6 +78,10 @@ FakeJobControlLibrary::FakeJobControlLibrary(const std::u16string& fileName, std
   platform::testing::FakeModule module;
   for (const auto& [name, proc] : all)
     if (missing.count(name) == 0) module.exports[name] = proc;
+  module.entry = [this](HMODULE, DWORD reason) {
+    if (reason == DLL_PROCESS_ATTACH) ++loads_;
+    return TRUE;
+  };
   platform::testing::RegisterFakeModule(fileName_, std::move(module));
   g_liveJcl = this;
 }

@@ -47,6 +47,8 @@ class FakeJobControlLibrary {
   void SetText(const std::string& function, const std::string& bytes);
   std::vector<JclCall> TakeCalls();
   const std::u16string& FileName() const { return fileName_; }
+  // How often the library was loaded into the process (attached) so far.
+  unsigned Loads() const { return loads_; }
 
   // Used by the fake's functions.
   static INT Answer(JclCall call, LPSTR pszOut, WORD* pwSize, const std::string& defaultText);
@@ -56,6 +58,7 @@ class FakeJobControlLibrary {
   std::map<std::string, INT> answers_;
   std::map<std::string, std::string> texts_;
   std::vector<JclCall> calls_;
+  unsigned loads_ = 0;
 };
 
 }  // namespace testsupport

@@ -253,6 +253,19 @@ TEST_F(PjlHeader, OutsideTextsAddNoLines) {
   EXPECT_NE(quoted.text.find("\n@PJL SET MEMO=\"a  @PJL SET X= 1 \"\n"), std::string::npos) << quoted.text;
 }
 
+TEST_F(PjlHeader, QuotesCannotEndAQuotedAttribute) {
+  OpenModel();  // the document and user names go in quoted attributes
+  pt::SetUserName(u"a\"b");
+  PjlHeaderContext job = Job(W(u"Q\"x"));
+  const BuiltHeader header = Header(job);
+  pt::SetUserName(u"User");
+  ASSERT_GT(header.result, 0);
+  const std::vector<std::string> lines = HeaderLines(header.text);
+  EXPECT_EQ(lines[4], "@PJL COMMENT DNAME=Q\"x");
+  EXPECT_EQ(lines[5], "@PJL SET JOBATTR=\"@DOCN=Q x\"");
+  EXPECT_EQ(lines[6], "@PJL SET JOBATTR=\"@USER=a b\"");
+}
+
 TEST_F(PjlHeader, LongDocumentNameIsCutNotFailed) {
   OpenModel();
   const WText name(40000, 'x');

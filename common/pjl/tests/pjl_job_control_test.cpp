@@ -215,7 +215,10 @@ TEST_F(PjlJobControl, HeaderLoadsTheLibraryOnceAndFreesIt) {
             std::string::npos)
       << built.text;
   EXPECT_EQ(jcl->TakeCalls().size(), 2u);
+  EXPECT_EQ(jcl->Loads(), 1u);
   EXPECT_EQ(pt::ModuleUseCount(u"kestjcl.dll"), 0u);
+  Header(header);
+  EXPECT_EQ(jcl->Loads(), 2u);  // once per header
 
   // The host address may fail; the N-up attribute may not.
   jcl.emplace(u"kestjcl.dll", std::set<std::string>{FakeJobControlLibrary::kHostAddress});
