@@ -49,8 +49,10 @@ BOOL SameText(LPCWSTR pszStored, LPCWSTR pszProbe) {
 
 // Whether an option's value equals the probe, compared by the option's type.
 BOOL ValueMatches(const DddTypedValue& value, LPCVOID pProbe) {
-  const BYTE* stored = static_cast<const BYTE*>(DDD_TypedValueData(&value));
-  if (stored == nullptr || pProbe == nullptr) return FALSE;
+  // DDD_TypedValueData, inline: every option of a feature passes here.
+  if (value.wLength == 0 || pProbe == nullptr) return FALSE;
+  const BYTE* stored = value.fInline ? value.u.abInline : static_cast<const BYTE*>(value.u.pValue);
+  if (stored == nullptr) return FALSE;
   const BYTE* probe = static_cast<const BYTE*>(pProbe);
   switch (value.wType) {
     case 1:
@@ -147,8 +149,31 @@ WORD ReadAtHand(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD 
 WORD FindOptionByValue(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wFeatureType,
                        WORD wId, LPCVOID pValue, WORD* pwType, ModelRecord** ppRecord) {
   const DddFiles files{pMain, pCompanion};
+  WORD status = DDD_OK;
+  const DddKeptChoice* choices = nullptr;
+  WORD count = 0;
+  if (DddKeptChoices(fFull, files, wFeatureType, wId, &status, &choices, &count)) {
+    if (status != DDD_OK) return status;
+    // The files are left as reading the options up to the one that decides
+    // would leave them.
+    for (WORD n = 0; n < count; ++n) {
+      const DddKeptChoice& choice = choices[n];
+      if (choice.wStatus != DDD_OK) {
+        DddSettleKeptChoice(files, &choice);
+        return choice.wStatus;
+      }
+      if (!ValueMatches(reinterpret_cast<const DddOptionRecord*>(choice.pRecord)->value, pValue)) continue;
+      DddSettleKeptChoice(files, &choice);
+      status = CopyOptionRecord(choice.pRecord, ppRecord);
+      if (status == DDD_OK) *pwType = OptionTypeOf(wFeatureType);
+      return status;
+    }
+    if (count != 0) DddSettleKeptChoice(files, &choices[count - 1]);
+    return DDD_NOT_FOUND;
+  }
+  // Without kept choices, each option as the index keeps it or as read now.
   RecordAtHand feature;
-  WORD status = ReadAtHand(TRUE, files, wFeatureType, TRUE, wId, &feature);
+  status = ReadAtHand(TRUE, files, wFeatureType, TRUE, wId, &feature);
   if (status != DDD_OK) return status;
   const auto* f = reinterpret_cast<const DddFeatureRecord*>(feature.record);
   const WORD optionType = OptionTypeOf(wFeatureType);

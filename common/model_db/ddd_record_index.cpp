@@ -28,6 +28,10 @@ struct DddKeptRecord {
   ModelRecord* pRecord;   // the record read; null when the read failed
   DWORD dwEnd;            // the file's position after the read
   WORD wStatus;           // the read's status
+  // A feature's options, each as kept (read light and full), made on the
+  // first choice lookup of the feature.
+  DddKeptChoice* pChoices[2];
+  WORD wChoices;
 };
 
 struct DddIndexedSection {
@@ -66,6 +70,7 @@ void ForgetKept(DddRecordIndex* index) {
       if (kept == nullptr) continue;
       for (WORD i = 0; i < section.wReadable; ++i) {
         if (kept[i].pRecord != nullptr) DDD_ReleaseRecord(kept[i].pRecord);
+        for (DddKeptChoice* choices : kept[i].pChoices) DddFree(choices);
       }
       DddFree(kept);
       kept = nullptr;
@@ -138,6 +143,22 @@ void DddForgetKeptRecords(ModelDatabase* pMain) {
 
 namespace {
 
+// The first place in the identifier order whose entry's identifier is not
+// below wKey (the end when there is none). Without branches on the
+// comparisons: lookups of different identifiers follow different paths, which
+// a predictor cannot learn.
+const WORD* FirstWithId(const DddIndexedSection& section, WORD wKey) {
+  const WORD* base = section.pById;
+  DWORD length = section.wReadable;
+  if (length == 0) return base;
+  while (length > 1) {
+    const DWORD half = length / 2;
+    base = section.pEntries[base[half]].wId < wKey ? base + half : base;
+    length -= half;
+  }
+  return base + (section.pEntries[*base].wId < wKey ? 1 : 0);
+}
+
 // Finds an index entry as DddLookupIndexedRecord answers it, also naming the
 // section and the entry's place in it (when the status is DDD_OK).
 void LookupEntry(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
@@ -158,8 +179,7 @@ void LookupEntry(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, WORD* 
   DWORD found = 0;
   if (fById) {
     const WORD* byId = section.pById;
-    const WORD* first = std::lower_bound(byId, byId + section.wReadable, wKey,
-                                         [&](WORD at, WORD key) { return section.pEntries[at].wId < key; });
+    const WORD* first = FirstWithId(section, wKey);
     if (first == byId + section.wReadable || section.pEntries[*first].wId != wKey) {
       // A walk reads every entry; one cut short ends it with an error.
       *pwStatus = section.wReadable < section.wCount ? DDD_ERROR : DDD_NOT_FOUND;
@@ -209,9 +229,14 @@ BOOL DddLookupIndexedRecord(ModelDatabase* pMain, WORD wType, BOOL fById, WORD w
   return TRUE;
 }
 
-BOOL DddReadKeptRecord(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
-                       const ModelRecord** ppRecord) {
-  *ppRecord = nullptr;
+namespace {
+
+// Reads a record through the index and keeps it, as DddReadKeptRecord
+// describes; *ppSlot names where it is kept (null when the status came before
+// any read: a lookup failure, an unreadable file, a failed seek, no memory).
+BOOL ReadKept(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
+              DddKeptRecord** ppSlot) {
+  *ppSlot = nullptr;
   if (!IsKeptType(wType) || files.main == nullptr || files.companion == nullptr ||
       files.main->recordIndex == nullptr)
     return FALSE;
@@ -234,13 +259,16 @@ BOOL DddReadKeptRecord(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById
   if (kept == nullptr) kept = static_cast<DddKeptRecord*>(DddAlloc(sizeof(DddKeptRecord) * section->wReadable));
   if (kept == nullptr) return FALSE;  // the caller reads it as the index would, unkept
   DddKeptRecord* slot = &kept[entry];
-  if (slot->pDb == db && slot->pData == db->data) {
+  if (slot->pDb != nullptr) {
+    // Kept from another copy of the file: left alone (choices may point at it),
+    // and this read is made unkept.
+    if (slot->pDb != db || slot->pData != db->data) return FALSE;
     db->position = slot->dwEnd;
     *pwStatus = slot->wStatus;
-    *ppRecord = slot->pRecord;
+    *ppSlot = slot;
     return TRUE;
   }
-  // First read of the record (or its file was loaded again since).
+  // First read of the record.
   if (DddSeek(db, located.dwOffset) != DDD_OK) {
     *pwStatus = DDD_ERROR;
     return TRUE;
@@ -250,8 +278,66 @@ BOOL DddReadKeptRecord(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById
   if (record != nullptr) record->wSource = located.bFile;
   // Short of memory for the read, nothing is kept: the next read tries again.
   if (*pwStatus == DDD_NO_MEMORY) return TRUE;
-  if (slot->pRecord != nullptr) DDD_ReleaseRecord(slot->pRecord);
-  *slot = DddKeptRecord{db, db->data, record, db->position, *pwStatus};
-  *ppRecord = record;
+  *slot = DddKeptRecord{db, db->data, record, db->position, *pwStatus, {nullptr, nullptr}, 0};
+  *ppSlot = slot;
   return TRUE;
+}
+
+}  // namespace
+
+BOOL DddReadKeptRecord(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
+                       const ModelRecord** ppRecord) {
+  DddKeptRecord* slot = nullptr;
+  const BOOL handled = ReadKept(fFull, files, wType, fById, wKey, pwStatus, &slot);
+  *ppRecord = slot != nullptr ? slot->pRecord : nullptr;
+  return handled;
+}
+
+BOOL DddKeptChoices(BOOL fFull, const DddFiles& files, WORD wFeatureType, WORD wId, WORD* pwStatus,
+                    const DddKeptChoice** ppChoices, WORD* pwCount) {
+  *ppChoices = nullptr;
+  *pwCount = 0;
+  if (wFeatureType != DDD_REC_PRINTER_FEATURE && wFeatureType != DDD_REC_DOCUMENT_FEATURE) return FALSE;
+  DddKeptRecord* feature = nullptr;
+  if (!ReadKept(TRUE, files, wFeatureType, TRUE, wId, pwStatus, &feature)) return FALSE;
+  if (*pwStatus != DDD_OK) return TRUE;
+  DddKeptChoice*& choices = feature->pChoices[fFull ? 1 : 0];
+  const auto* f = reinterpret_cast<const DddFeatureRecord*>(feature->pRecord);
+  if (choices == nullptr && f->options.wCount != 0) {
+    // Read every option once; where the files stand after the feature's read
+    // is put back, as the lookup settles them itself.
+    const DWORD mainAt = files.main->position;
+    const DWORD companionAt = files.companion->position;
+    auto* made = static_cast<DddKeptChoice*>(DddAlloc(sizeof(DddKeptChoice) * f->options.wCount));
+    BOOL complete = made != nullptr;
+    const WORD optionType =
+        wFeatureType == DDD_REC_PRINTER_FEATURE ? DDD_REC_PRINTER_OPTION : DDD_REC_DOCUMENT_OPTION;
+    for (WORD n = 0; complete && n < f->options.wCount; ++n) {
+      DddKeptRecord* option = nullptr;
+      WORD status = DDD_OK;
+      // An option not found, unreadable or short of memory is left to the
+      // lookup's own reads, which answer it as before.
+      complete = ReadKept(fFull, files, optionType, FALSE, f->options.pCells[n].wFirst, &status, &option) &&
+                 option != nullptr;
+      if (complete) made[n] = DddKeptChoice{option->pRecord, option->wStatus, option->pDb, option->dwEnd,
+                                            files.main->recordIndex->sections[SectionSlot(optionType)].dwEntries +
+                                                (f->options.pCells[n].wFirst) * DDD_INDEX_ENTRY_SIZE};
+    }
+    files.main->position = mainAt;
+    files.companion->position = companionAt;
+    if (!complete) {
+      DddFree(made);
+      return FALSE;
+    }
+    choices = made;
+    feature->wChoices = f->options.wCount;
+  }
+  *ppChoices = choices;
+  *pwCount = feature->wChoices;
+  return TRUE;
+}
+
+void DddSettleKeptChoice(const DddFiles& files, const DddKeptChoice* pChoice) {
+  files.main->position = pChoice->dwMainAfter;
+  pChoice->pDb->position = pChoice->dwEnd;
 }
