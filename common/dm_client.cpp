@@ -74,6 +74,26 @@ WORD SetFromArguments(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, W
   return DMAC_SetValue(wFuncID, pSettings, pPrinterSettings, wType, nSize, &value);
 }
 
+// One read through the data manager as the guarded call runs it: the arguments
+// and what comes back, in one record so that the call costs a few stores.
+struct GuardedRead {
+  PFN_DMA_GETVALUE getValue;
+  LPVOID pSettings;
+  LPVOID pPrinterSettings;
+  ULONG_PTR* pValue;
+  DWORD size;
+  WORD wFuncID;
+  WORD type;
+  WORD block;
+  WORD result;
+};
+
+void RunGuardedRead(void* context) {
+  GuardedRead& read = *static_cast<GuardedRead*>(context);
+  read.result = read.getValue(read.wFuncID, read.pSettings, read.pPrinterSettings, &read.type, &read.size,
+                              read.pValue, &read.block);
+}
+
 }  // namespace
 
 BOOL DMAC_LoadDataManager(HINSTANCE hInstance) {
@@ -106,22 +126,17 @@ WORD DMAC_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD
   const PFN_DMA_GETVALUE getValue = BindGetValue();
   if (getValue == nullptr) return DMA_ERR_FAILED;
 
-  WORD type = 0;
-  DWORD size = 0;
-  WORD block = 0;
-  WORD result = DMA_ERR_FAILED;
-  const kest::GuardedFault fault = kest::Guarded(
-      [&] { result = getValue(wFuncID, pSettings, pPrinterSettings, &type, &size, pValue, &block); });
-  if (fault != kest::GuardedFault::None) {
+  GuardedRead read{getValue, pSettings, pPrinterSettings, pValue, 0, wFuncID, 0, 0, DMA_ERR_FAILED};
+  if (kest::GuardedCall(RunGuardedRead, &read) != kest::GuardedFault::None) {
     TRACE_Print(TEXT("An exception occurred in dma_GetValue. wFuncID[0x%04x]"), wFuncID);
     *pwType = DMA_TYPE_FLAG;
     return DMA_ERR_FAILED;
   }
-  if (result != DMA_OK) return result;
-  *pwType = type;
-  *pnSize = static_cast<INT>(size);
-  if (type == DMA_TYPE_TEXT || type == DMA_TYPE_FONT)
-    *pValue += BlockBase(block, pSettings, pPrinterSettings);
+  if (read.result != DMA_OK) return read.result;
+  *pwType = read.type;
+  *pnSize = static_cast<INT>(read.size);
+  if (read.type == DMA_TYPE_TEXT || read.type == DMA_TYPE_FONT)
+    *pValue += BlockBase(read.block, pSettings, pPrinterSettings);
   return DMA_OK;
 }
 

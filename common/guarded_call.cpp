@@ -4,6 +4,15 @@
 // other fault to the handler that was there before; on Windows a
 // vectored exception handler redirects the faulting thread to a landing
 // function that jumps back the same way.
+//
+// Every settings read of both drivers runs guarded, so the common path is the
+// price of the jump point. On x86-64 Linux it is the compiler's own jump
+// buffer (frame pointer, stack pointer, resume address: three stores; the
+// registers a caller keeps are saved by the prologue the compiler gives a
+// function with a jump point), not the C library's sigsetjmp, which saves
+// every register, mangles them and makes two more calls. The libc form stays
+// for ThreadSanitizer, which follows only the jumps it knows, and for other
+// targets.
 #include "guarded_call.h"
 
 #include <csetjmp>
@@ -18,12 +27,37 @@
 #include <windows.h>
 #endif
 
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KEST_GUARD_UNDER_TSAN 1
+#endif
+#if __has_feature(address_sanitizer)
+#define KEST_GUARD_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KEST_GUARD_UNDER_TSAN 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KEST_GUARD_UNDER_ASAN 1
+#endif
+
+#if !defined(_WIN32) && defined(__x86_64__) && !defined(KEST_GUARD_UNDER_TSAN)
+#define KEST_GUARD_BUILTIN_JUMP 1
+#endif
+
+#if defined(KEST_GUARD_BUILTIN_JUMP) && defined(KEST_GUARD_UNDER_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace kest {
 namespace {
 
 // One frame per active guarded call of a thread, innermost first.
 struct GuardFrame {
-#ifndef _WIN32
+#if defined(KEST_GUARD_BUILTIN_JUMP)
+  void* jump[5];  // the compiler's jump buffer
+#elif !defined(_WIN32)
   sigjmp_buf jump;
 #else
   jmp_buf jump;
@@ -75,7 +109,16 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
   GuardFrame* frame = t_innermost;
   if (frame != nullptr) {
     frame->fault = FaultOf(sig);
+#if defined(KEST_GUARD_BUILTIN_JUMP)
+#if defined(KEST_GUARD_UNDER_ASAN)
+    // The frames jumped over keep their poisoned red zones unless told; the
+    // C library's jump does this through its interceptor.
+    __asan_handle_no_return();
+#endif
+    __builtin_longjmp(frame->jump, 1);
+#else
     siglongjmp(frame->jump, 1);
+#endif
   }
   // Not inside a guarded call on this thread: hand over to whoever handled
   // the signal before us, or die of it as the process would have.
@@ -169,7 +212,9 @@ GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
   frame.outer = t_innermost;
   frame.fault = GuardedFault::None;
   GuardedFault result;
-#ifndef _WIN32
+#if defined(KEST_GUARD_BUILTIN_JUMP)
+  if (__builtin_setjmp(frame.jump) == 0) {
+#elif !defined(_WIN32)
   if (sigsetjmp(frame.jump, 0) == 0) {
 #else
   if (setjmp(frame.jump) == 0) {

@@ -218,6 +218,8 @@ WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase*
 WORD DDD_CloseDatabase(ModelDatabase* pDatabase) {
   if (pDatabase == nullptr || pDatabase->open == 0) return DDD_ERROR;
   DddFreeRecordIndex(pDatabase);
+  // Records kept by the main file's index may have been read from this file.
+  if (pDatabase->kind == DDD_KIND_COMPANION) DddForgetKeptRecords(pDatabase->mainLink);
   DddFree(pDatabase->data);
   if (pDatabase->kind == DDD_KIND_MAIN && pDatabase->strings != nullptr) {
     DddReleaseStringCache(pDatabase->strings);

@@ -80,6 +80,35 @@ void DddFreeRecordIndex(ModelDatabase* pMain);
 // position a walk of the section would. Answers FALSE when pMain has no index.
 BOOL DddLookupIndexedRecord(ModelDatabase* pMain, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
                             BYTE* pbFile, DWORD* pdwOffset);
+// Reads a feature or option record (types 3, 4, 13, 14) as DDD_ReadRecord by
+// identifier (fById) or DDD_ReadRecordByIndex by position does, and keeps it
+// in the main file's index: a later read of the same record answers the kept
+// record and its status, and leaves both files' positions as the read did.
+// The record stays the index's (null when the read failed): a caller copies
+// what it hands out and frees nothing. Answers FALSE, having read nothing,
+// when the main file has no index or none can be kept.
+BOOL DddReadKeptRecord(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, WORD* pwStatus,
+                       const ModelRecord** ppRecord);
+// One option of a feature as the index keeps it, with where reading it
+// leaves the files.
+struct DddKeptChoice {
+  const ModelRecord* pRecord;  // null when its read failed
+  WORD wStatus;                // of its read
+  ModelDatabase* pDb;          // the file that holds it
+  DWORD dwEnd;                 // that file's position after the read
+  DWORD dwMainAfter;           // the main file's position after finding it
+};
+// The options of a feature's list as the index keeps them (read light or in
+// full), for a lookup that looks at them in order: the feature is read by
+// identifier in full first, and *pwStatus is that read's status. Reading one
+// of them through DddReadKeptRecord and DddSettleKeptChoice leave the files
+// alike. FALSE when they must be read one by one (no index, an option the
+// index cannot find or keep).
+BOOL DddKeptChoices(BOOL fFull, const DddFiles& files, WORD wFeatureType, WORD wId, WORD* pwStatus,
+                    const DddKeptChoice** ppChoices, WORD* pwCount);
+void DddSettleKeptChoice(const DddFiles& files, const DddKeptChoice* pChoice);
+// Frees the records kept in a main file's index (its companion is closing).
+void DddForgetKeptRecords(ModelDatabase* pMain);
 // Reads the record at the current position of pDb.
 WORD DddReadRecordAt(BOOL fFull, const DddFiles& files, ModelDatabase* pDb, WORD wType,
                      ModelRecord** ppRecord);

@@ -49,8 +49,10 @@ BOOL SameText(LPCWSTR pszStored, LPCWSTR pszProbe) {
 
 // Whether an option's value equals the probe, compared by the option's type.
 BOOL ValueMatches(const DddTypedValue& value, LPCVOID pProbe) {
-  const BYTE* stored = static_cast<const BYTE*>(DDD_TypedValueData(&value));
-  if (stored == nullptr || pProbe == nullptr) return FALSE;
+  // DDD_TypedValueData, inline: every option of a feature passes here.
+  if (value.wLength == 0 || pProbe == nullptr) return FALSE;
+  const BYTE* stored = value.fInline ? value.u.abInline : static_cast<const BYTE*>(value.u.pValue);
+  if (stored == nullptr) return FALSE;
   const BYTE* probe = static_cast<const BYTE*>(pProbe);
   switch (value.wType) {
     case 1:
@@ -77,34 +79,119 @@ BOOL ValueMatches(const DddTypedValue& value, LPCVOID pProbe) {
   }
 }
 
+// A copy of a list of 16-bit numbers (its cells own nothing).
+WORD CopyWordList(const DddList& source, DddList* pCopy) {
+  *pCopy = DddList{source.wKind, 0, nullptr};
+  if (source.wCount == 0 || source.pCells == nullptr) return DDD_OK;
+  pCopy->pCells = static_cast<DddCell*>(DddAlloc(sizeof(DddCell) * source.wCount));
+  if (pCopy->pCells == nullptr) return DDD_NO_MEMORY;
+  memcpy(pCopy->pCells, source.pCells, sizeof(DddCell) * source.wCount);
+  pCopy->wCount = source.wCount;
+  return DDD_OK;
+}
+
+// A new option record equal to one kept by the index, freed by the caller as
+// any record read: its own name, lists and text value.
+WORD CopyOptionRecord(const ModelRecord* pKept, ModelRecord** ppCopy) {
+  const auto* source = reinterpret_cast<const DddOptionRecord*>(pKept);
+  ModelRecord* record = DDD_NewRecord(pKept->pDatabase, pKept->wType);
+  if (record == nullptr) return DDD_NO_MEMORY;
+  auto* copy = reinterpret_cast<DddOptionRecord*>(record);
+  *copy = *source;
+  copy->pszName = nullptr;
+  copy->forward = DddList{source->forward.wKind, 0, nullptr};
+  copy->reverse = DddList{source->reverse.wKind, 0, nullptr};
+  copy->value.fOwned = 0;
+  WORD status = DddCopyText(source->pszName, &copy->pszName);
+  if (status == DDD_OK) status = CopyWordList(source->forward, &copy->forward);
+  if (status == DDD_OK) status = CopyWordList(source->reverse, &copy->reverse);
+  if (status == DDD_OK && source->value.fOwned) {
+    void* text = DddAlloc(source->value.wLength);
+    if (text == nullptr) {
+      status = DDD_NO_MEMORY;
+    } else {
+      memcpy(text, source->value.u.pValue, source->value.wLength);
+      copy->value.u.pValue = text;
+      copy->value.fOwned = 1;
+    }
+  }
+  if (status != DDD_OK) {
+    DDD_ReleaseRecord(record);
+    return status;
+  }
+  *ppCopy = record;
+  return DDD_OK;
+}
+
+// A feature or option record to look at: the one the index keeps, or, when
+// it keeps none, one read for this lookup alone (owned, released by the caller).
+struct RecordAtHand {
+  const ModelRecord* record = nullptr;
+  ModelRecord* owned = nullptr;
+  ~RecordAtHand() {
+    if (owned != nullptr) DDD_ReleaseRecord(owned);
+  }
+};
+
+WORD ReadAtHand(BOOL fFull, const DddFiles& files, WORD wType, BOOL fById, WORD wKey, RecordAtHand* pAt) {
+  WORD status = DDD_OK;
+  if (DddReadKeptRecord(fFull, files, wType, fById, wKey, &status, &pAt->record)) return status;
+  status = fById ? DDD_ReadRecord(fFull, files.main, files.companion, wType, wKey, 0, &pAt->owned)
+                 : DDD_ReadRecordByIndex(fFull, files.main, files.companion, wType, wKey, &pAt->owned);
+  pAt->record = pAt->owned;
+  return status;
+}
+
 // The option of a feature holding a value: the feature's n-th option number
-// is the option's position in its section.
+// is the option's position in its section. The feature and its options are
+// those the index keeps after their first read; the option found is handed
+// out as a copy.
 WORD FindOptionByValue(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wFeatureType,
                        WORD wId, LPCVOID pValue, WORD* pwType, ModelRecord** ppRecord) {
-  ModelRecord* feature = nullptr;
-  WORD status = DDD_ReadRecord(TRUE, pMain, pCompanion, wFeatureType, wId, 0, &feature);
-  if (status != DDD_OK) return status;
-  const auto* f = reinterpret_cast<const DddFeatureRecord*>(feature);
-  const WORD optionType = OptionTypeOf(wFeatureType);
-  status = DDD_NOT_FOUND;
-  for (WORD n = 0; n < f->options.wCount; ++n) {
-    ModelRecord* option = nullptr;
-    const WORD read =
-        DDD_ReadRecordByIndex(fFull, pMain, pCompanion, optionType, f->options.pCells[n].wFirst, &option);
-    if (read != DDD_OK) {
-      status = read;
-      break;
+  const DddFiles files{pMain, pCompanion};
+  WORD status = DDD_OK;
+  const DddKeptChoice* choices = nullptr;
+  WORD count = 0;
+  if (DddKeptChoices(fFull, files, wFeatureType, wId, &status, &choices, &count)) {
+    if (status != DDD_OK) return status;
+    // The files are left as reading the options up to the one that decides
+    // would leave them.
+    for (WORD n = 0; n < count; ++n) {
+      const DddKeptChoice& choice = choices[n];
+      if (choice.wStatus != DDD_OK) {
+        DddSettleKeptChoice(files, &choice);
+        return choice.wStatus;
+      }
+      if (!ValueMatches(reinterpret_cast<const DddOptionRecord*>(choice.pRecord)->value, pValue)) continue;
+      DddSettleKeptChoice(files, &choice);
+      status = CopyOptionRecord(choice.pRecord, ppRecord);
+      if (status == DDD_OK) *pwType = OptionTypeOf(wFeatureType);
+      return status;
     }
-    if (ValueMatches(reinterpret_cast<const DddOptionRecord*>(option)->value, pValue)) {
-      *pwType = optionType;
-      *ppRecord = option;
-      status = DDD_OK;
-      break;
-    }
-    DDD_ReleaseRecord(option);
+    if (count != 0) DddSettleKeptChoice(files, &choices[count - 1]);
+    return DDD_NOT_FOUND;
   }
-  DDD_ReleaseRecord(feature);
-  return status;
+  // Without kept choices, each option as the index keeps it or as read now.
+  RecordAtHand feature;
+  status = ReadAtHand(TRUE, files, wFeatureType, TRUE, wId, &feature);
+  if (status != DDD_OK) return status;
+  const auto* f = reinterpret_cast<const DddFeatureRecord*>(feature.record);
+  const WORD optionType = OptionTypeOf(wFeatureType);
+  for (WORD n = 0; n < f->options.wCount; ++n) {
+    RecordAtHand option;
+    status = ReadAtHand(fFull, files, optionType, FALSE, f->options.pCells[n].wFirst, &option);
+    if (status != DDD_OK) return status;
+    if (!ValueMatches(reinterpret_cast<const DddOptionRecord*>(option.record)->value, pValue)) continue;
+    if (option.owned != nullptr) {
+      *ppRecord = option.owned;
+      option.owned = nullptr;
+    } else if ((status = CopyOptionRecord(option.record, ppRecord)) != DDD_OK) {
+      return status;
+    }
+    *pwType = optionType;
+    return DDD_OK;
+  }
+  return DDD_NOT_FOUND;
 }
 
 }  // namespace

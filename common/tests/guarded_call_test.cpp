@@ -2,6 +2,7 @@
 // on several threads at once, and leave the process running.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -87,6 +88,36 @@ TEST(GuardedCall, ThreadsFaultIndependently) {
   for (int i = 0; i < 8; ++i) {
     EXPECT_EQ(results[i], i % 2 == 0 ? GuardedFault::AccessViolation : GuardedFault::None) << i;
   }
+}
+
+// A fault many frames below the guarded call, each frame with its own array:
+// the jump back leaves them all at once.
+__attribute__((noinline)) int FaultDeepDown(int depth) {
+  volatile char buffer[256];
+  buffer[depth % 256] = static_cast<char>(depth);
+  if (depth == 0) WriteThroughNull();
+  return depth == 0 ? 0 : FaultDeepDown(depth - 1) + buffer[depth % 256];
+}
+
+TEST(GuardedCall, CallerStateSurvivesAFaultDeepDown) {
+  SKIP_UNDER_TSAN();
+  // Values the caller keeps in registers across the calls.
+  std::uint64_t a = 1, b = 2, c = 3, d = 5, e = 8, f = 13;
+  std::uint64_t ra = a, rb = b, rc = c, rd = d, re = e, rf = f;
+  for (int i = 0; i < 60; ++i) {
+    const GuardedFault fault = kest::Guarded([i] {
+      if (i % 3 != 0) (void)FaultDeepDown(i % 7 * 10);
+    });
+    ASSERT_EQ(fault, i % 3 != 0 ? GuardedFault::AccessViolation : GuardedFault::None) << i;
+    a += b, b += c, c += d, d += e, e += f, f += a;
+    ra += rb, rb += rc, rc += rd, rd += re, re += rf, rf += ra;
+  }
+  EXPECT_EQ(a, ra);
+  EXPECT_EQ(b, rb);
+  EXPECT_EQ(c, rc);
+  EXPECT_EQ(d, rd);
+  EXPECT_EQ(e, re);
+  EXPECT_EQ(f, rf);
 }
 
 TEST(GuardedCallDeath, FaultsOutsideAGuardStillEndTheProcess) {

@@ -64,27 +64,47 @@ void BM_ItemDefaultOfEveryFeature(benchmark::State& state) {
 }
 BENCHMARK(BM_ItemDefaultOfEveryFeature);
 
+// Looks every choice up by its value once; answers the number of lookups.
+std::size_t FindEveryChoice(ModelContext* context, const std::vector<Feature>& features) {
+  std::size_t lookups = 0;
+  for (const Feature& feature : features) {
+    for (const std::vector<BYTE>& probe : feature.probes) {
+      WORD type = 0;
+      ModelRecord* record = nullptr;
+      benchmark::DoNotOptimize(DDD_FindItemRecord(FALSE, context->main, context->companion, feature.setting,
+                                                  probe.data(), &type, &record));
+      DDD_ReleaseRecord(record);
+      ++lookups;
+    }
+  }
+  return lookups;
+}
+
 void BM_FindItemRecordByValue(benchmark::State& state) {
   std::vector<Feature> features;
   ModelContext* context = OpenDefault(state, &features);
   if (context == nullptr) return;
   std::size_t lookups = 0;
-  for (auto _ : state) {
-    lookups = 0;
-    for (const Feature& feature : features) {
-      for (const std::vector<BYTE>& probe : feature.probes) {
-        WORD type = 0;
-        ModelRecord* record = nullptr;
-        benchmark::DoNotOptimize(DDD_FindItemRecord(FALSE, context->main, context->companion, feature.setting,
-                                                    probe.data(), &type, &record));
-        DDD_ReleaseRecord(record);
-        ++lookups;
-      }
-    }
-  }
+  for (auto _ : state) lookups = FindEveryChoice(context, features);
   state.counters["lookups"] = static_cast<double>(lookups);
   DDD_CloseModelContext(context);
 }
 BENCHMARK(BM_FindItemRecordByValue);
+
+// The same lookups, each once, on a pair opened for them: the first lookup of
+// a feature reads and keeps its records, so this is the cold cost. Beside
+// BM_OpenDefaultPair (model_db_bench.cpp), the open alone.
+void BM_OpenAndFindEveryChoiceOnce(benchmark::State& state) {
+  std::vector<Feature> features;
+  ModelContext* probing = OpenDefault(state, &features);
+  if (probing == nullptr) return;
+  DDD_CloseModelContext(probing);
+  for (auto _ : state) {
+    ModelContext* context = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
+    benchmark::DoNotOptimize(FindEveryChoice(context, features));
+    DDD_CloseModelContext(context);
+  }
+}
+BENCHMARK(BM_OpenAndFindEveryChoiceOnce);
 
 }  // namespace

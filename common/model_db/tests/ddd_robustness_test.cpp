@@ -8,6 +8,7 @@
 #include "ddd_internal.h"
 #include "ddd_test_support.h"
 #include "ddd_walk.h"
+#include "model_queries.h"
 
 using namespace ddd_test;
 
@@ -34,6 +35,31 @@ class DddRobustness : public DddTest {
     companion = ReadLinuxFile(FixtureFile("L5632/ROUNDTRP.DAT"));
     ASSERT_GT(main.size(), 1000u);
     handles = pt::LiveHandleCount();
+  }
+
+  // Opens the pair with the main file intact, cut every 9 bytes and with 200
+  // seeded bit flips, and runs a check on each context that opens.
+  template <class Check>
+  void ForIntactCutAndFlipped(Check check) {
+    auto openAndCheck = [&](const Bytes& damagedMain, const std::string& what) {
+      WriteWindowsFile(TEXT("C:\\damaged\\ROUNDTRP.DDD"), damagedMain);
+      WriteWindowsFile(TEXT("C:\\damaged\\ROUNDTRP.DAT"), companion);
+      ModelContext* context = DDD_OpenModelContextFromPath(TEXT("C:\\damaged\\ROUNDTRP.DDD"));
+      if (context == nullptr) return;
+      check(context, what);
+      DDD_CloseModelContext(context);
+    };
+    openAndCheck(main, "intact");
+    for (std::size_t size = 0; size < main.size(); size += 9)
+      openAndCheck(Bytes(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(size)),
+                   "cut at " + std::to_string(size));
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 200; ++round) {
+      Bytes damaged = main;
+      const std::size_t at = random() % damaged.size();
+      damaged[at] = static_cast<BYTE>(damaged[at] ^ (1u << (random() % 8)));
+      openAndCheck(damaged, "flip at " + std::to_string(at));
+    }
   }
 
   Bytes main, companion;
@@ -76,28 +102,138 @@ void ExpectIndexAnswersAsTheWalk(ModelDatabase* pMain, ModelDatabase* pCompanion
 }
 
 TEST_F(DddRobustness, IndexedLookupsAnswerAsTheWalkIntactCutAndFlipped) {
-  auto check = [&](const Bytes& damagedMain, const std::string& what) {
-    WriteWindowsFile(TEXT("C:\\damaged\\ROUNDTRP.DDD"), damagedMain);
-    WriteWindowsFile(TEXT("C:\\damaged\\ROUNDTRP.DAT"), companion);
-    ModelContext* context = DDD_OpenModelContextFromPath(TEXT("C:\\damaged\\ROUNDTRP.DDD"));
-    if (context == nullptr) return;
+  ForIntactCutAndFlipped([](ModelContext* context, const std::string& what) {
     EXPECT_NE(context->main->recordIndex, nullptr) << what;
     ExpectIndexAnswersAsTheWalk(context->main, context->companion, what);
-    DDD_CloseModelContext(context);
-  };
-  check(main, "intact");
-  for (std::size_t size = 0; size < main.size(); size += 9)
-    check(Bytes(main.begin(), main.begin() + static_cast<std::ptrdiff_t>(size)), "cut at " + std::to_string(size));
-  std::mt19937 random(20261215);
-  for (int round = 0; round < 200; ++round) {
-    Bytes damaged = main;
-    const std::size_t at = random() % damaged.size();
-    damaged[at] = static_cast<BYTE>(damaged[at] ^ (1u << (random() % 8)));
-    check(damaged, "flip at " + std::to_string(at));
-  }
+  });
   OpenContext db(TEXT("L:\\ZQM5530P.DDD"));
   ASSERT_NE(db.context, nullptr);
   ExpectIndexAnswersAsTheWalk(db.main(), db.companion(), "default database");
+}
+
+// What a choice lookup answered, in terms that do not depend on which copy of
+// the files it ran on.
+struct ChoiceAnswer {
+  WORD status = 0;
+  WORD type = 0;
+  bool inCompanion = false;
+  DWORD mainPosition = 0;
+  DWORD companionPosition = 0;
+  std::vector<WORD> fields;  // identifiers, source, references, lists
+  WText name;
+  Bytes value;  // type, length, flags and bytes of the typed value
+
+  bool operator==(const ChoiceAnswer&) const = default;
+};
+
+ChoiceAnswer FindChoice(BOOL fFull, ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wSetting,
+                        const Bytes& probe) {
+  ChoiceAnswer answer;
+  ModelRecord* record = nullptr;
+  answer.status = DDD_FindItemRecord(fFull, pMain, pCompanion, wSetting, probe.data(), &answer.type, &record);
+  // Where a failed read stopped is no answer (as for the section walk).
+  if (answer.status != DDD_ERROR) {
+    answer.mainPosition = pMain->position;
+    answer.companionPosition = pCompanion->position;
+  }
+  if (record == nullptr) return answer;
+  if (answer.type == 0) {  // identifiers 1 and 259: the model name
+    answer.name = reinterpret_cast<LPCWSTR>(record);
+    DDD_FreeMemory(record);
+    return answer;
+  }
+  const auto* option = reinterpret_cast<const DddOptionRecord*>(record);
+  answer.inCompanion = record->pDatabase == pCompanion;
+  answer.fields = {record->wId,      record->wType,         record->wSource,     option->wValue,
+                   option->wRefType, option->wRefId,        option->wPicture,    option->forward.wKind,
+                   option->forward.wCount, option->reverse.wKind, option->reverse.wCount};
+  for (const DddList* list : {&option->forward, &option->reverse}) {
+    for (WORD i = 0; i < list->wCount; ++i) answer.fields.push_back(list->pCells[i].wFirst);
+  }
+  if (option->pszName != nullptr) answer.name = option->pszName;
+  const DddTypedValue& value = option->value;
+  answer.value = {static_cast<BYTE>(value.wType), static_cast<BYTE>(value.wLength), value.fInline,
+                  static_cast<BYTE>(value.fOwned)};
+  const BYTE* bytes = static_cast<const BYTE*>(DDD_TypedValueData(&value));
+  if (bytes != nullptr) answer.value.insert(answer.value.end(), bytes, bytes + value.wLength);
+  DDD_ReleaseRecord(record);
+  return answer;
+}
+
+// Every choice of every feature looked for by its value (and by values no
+// choice holds), light and full: through the records the index keeps, on
+// first use and again, against the same lookup on copies of the files without
+// an index.
+struct ChoiceProbe {
+  WORD setting;
+  Bytes bytes;
+};
+
+// Each feature's choices' values (read without the index), a value no choice
+// holds, and a feature that does not exist.
+std::vector<ChoiceProbe> ChoiceProbes(ModelDatabase* pMain, ModelDatabase* pCompanion) {
+  ModelDatabase plainMain = *pMain;
+  plainMain.recordIndex = nullptr;
+  std::vector<ChoiceProbe> probes;
+  for (WORD type : {WORD{DDD_REC_PRINTER_FEATURE}, WORD{DDD_REC_DOCUMENT_FEATURE}}) {
+    for (WORD position = 1; position <= 40; ++position) {
+      Record feature;
+      if (DDD_ReadRecordByIndex(TRUE, &plainMain, pCompanion, type, position, &feature.p) != DDD_OK) continue;
+      const WORD setting = feature.p->wId;
+      probes.push_back({setting, Bytes(8, 0xEE)});
+      for (WORD choice = 1; choice <= 12; ++choice) {
+        WORD optionType = 0;
+        Record option;
+        if (DDD_ReadItemRecordByIndex(FALSE, &plainMain, pCompanion, setting, choice, &optionType, &option.p) !=
+            DDD_OK)
+          continue;
+        const DddTypedValue& value = reinterpret_cast<const DddOptionRecord*>(option.p)->value;
+        const BYTE* bytes = static_cast<const BYTE*>(DDD_TypedValueData(&value));
+        Bytes probe(8, 0);  // numbers are read as up to four bytes whatever the option's length
+        if (bytes != nullptr) probe.assign(bytes, bytes + value.wLength);
+        probe.resize(probe.size() + 8, 0);
+        probes.push_back({setting, probe});
+      }
+    }
+  }
+  probes.push_back({4999, Bytes(8, 0)});
+  return probes;
+}
+
+void ExpectKeptChoicesAnswerAsReads(ModelDatabase* pMain, ModelDatabase* pCompanion,
+                                    const std::vector<ChoiceProbe>& probes, const std::string& what) {
+  if (pMain->recordIndex == nullptr) return;
+  for (const ChoiceProbe& probe : probes) {
+    for (BOOL full : {FALSE, TRUE}) {
+      for (int round = 0; round < 2; ++round) {
+        ModelDatabase readMain = *pMain;
+        readMain.recordIndex = nullptr;
+        ModelDatabase readCompanion = *pCompanion;
+        const ChoiceAnswer read = FindChoice(full, &readMain, &readCompanion, probe.setting, probe.bytes);
+        const ChoiceAnswer kept = FindChoice(full, pMain, pCompanion, probe.setting, probe.bytes);
+        ASSERT_EQ(kept, read) << what << " setting " << probe.setting << (full ? " full" : " light")
+                              << (round == 0 ? " first" : " again");
+      }
+    }
+  }
+}
+
+TEST_F(DddRobustness, KeptChoicesAnswerAsReadsIntactCutAndFlipped) {
+  auto check = [](ModelDatabase* pMain, ModelDatabase* pCompanion, const std::string& what) {
+    ExpectKeptChoicesAnswerAsReads(pMain, pCompanion, ChoiceProbes(pMain, pCompanion), what);
+  };
+  ForIntactCutAndFlipped(
+      [&](ModelContext* context, const std::string& what) { check(context->main, context->companion, what); });
+  OpenContext db(TEXT("L:\\ZQM5530P.DDD"));
+  ASSERT_NE(db.context, nullptr);
+  check(db.main(), db.companion(), "default database");
+  // With the companion closed, nothing kept from it answers any more.
+  OpenContext pair(TEXT("F:\\L5632\\ROUNDTRP.DDD"));
+  ASSERT_NE(pair.context, nullptr);
+  const std::vector<ChoiceProbe> probes = ChoiceProbes(pair.main(), pair.companion());
+  ExpectKeptChoicesAnswerAsReads(pair.main(), pair.companion(), probes, "fixture");
+  EXPECT_EQ(DDD_CloseDatabase(pair.companion()), DDD_OK);
+  ExpectKeptChoicesAnswerAsReads(pair.main(), pair.companion(), probes, "companion closed");
 }
 
 TEST_F(DddRobustness, TheIntactFixtureReadsEveryRecord) {
