@@ -30,6 +30,7 @@ constexpr DWORD kFieldFormName = 0x10000;
 constexpr DWORD kFieldMediaType = 0x2000000;
 constexpr DWORD kPaperFields = kFieldPaperSize | kFieldPaperLength | kFieldPaperWidth | kFieldFormName;
 
+constexpr WORD kSettingPaperSource = 265;  // the driver's paper source follows dmDefaultSource
 constexpr WORD kSettingScaleTaken = 1324;  // 0 in an own input: its dmScale is not taken
 constexpr WORD kSettingMediaFirst = 388;   // follow dmMediaType under the media policy
 constexpr WORD kSettingMediaSecond = 453;
@@ -134,8 +135,8 @@ INT DEVM_MergeFields(ModelContext* pContext, LPVOID pOutput, LPCVOID pInput, LPV
                      HANDLE hPrinter, WORD wCheckMode, BOOL fPolicies) {
   if (pOutput == nullptr || pPrinterSettings == nullptr) return 0;
   if (pInput == nullptr) return 1;
-  DWORD declared = 0;
-  LPVOID copy = DEVM_BoundedCopy(pInput, &declared);
+  if (fPolicies && (pContext == nullptr || pContext->policies == nullptr)) return 0;
+  LPVOID copy = DEVM_BoundedCopy(pInput, nullptr);
   if (copy == nullptr) return 0;
   const INT result =
       MergeCopy(pContext, pOutput, copy, DEVM_DeclaredSize(pInput), pPrinterSettings, hPrinter, wCheckMode, fPolicies);
@@ -166,7 +167,7 @@ INT DEVM_MergeDependentFields(ModelContext* pContext, LPVOID pOutput, LPVOID pIn
   if (fPolicies && !ApplyColorPolicy(policies, pOutput, pInput, pPrinterSettings)) return 0;
   if (!DEVM_SyncColor(pOutput, pPrinterSettings)) return 0;
   if (!CTL_SyncScaleFieldBit(pOutput)) return 0;
-  if (!DEVM_CopyItemUnless(pOutput, pPrinterSettings, DMBIN_FORMSOURCE, SETID_DEFAULT_SOURCE, 265)) return 0;
+  if (!DEVM_CopyItemUnless(pOutput, pPrinterSettings, DMBIN_FORMSOURCE, SETID_DEFAULT_SOURCE, kSettingPaperSource)) return 0;
   if (!DEVM_SyncIcmMethod(pOutput, pPrinterSettings)) return 0;
   if (fPolicies && (both & kFieldMediaType) != 0 && !ApplyMediaPolicy(policies, pOutput, pPrinterSettings))
     return 0;

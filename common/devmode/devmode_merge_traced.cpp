@@ -42,6 +42,9 @@ INT DEVM_MergeDevModeTraced(ModelContext* pContext, LPVOID pOutput, LPCVOID pInp
   INT result = 0;
   if (!policies || DME_TranslateInput(pContext->policies, input) == DME_OK)
     result = DEVM_MergeFields(pContext, pOutput, input, pPrinterSettings, hPrinter, wCheckMode, policies);
+  else
+    // Enforced values hold also when the input could not be translated.
+    CFG_ApplyOverrides(pContext->overrides, pOutput, pPrinterSettings, CFG_MODE_ENFORCED);
   GlobalFree(input);
   DumpSide(pOutput, TEXT("\nOutput DEVMODE(Public)"), TEXT("\nOutput DEVMODE(dmFields)"),
            TEXT("\nOutput DEVMODE(Private)"), TEXT("Output DEVMODE(Private)"));

@@ -28,7 +28,6 @@ constexpr INT kDmttBitmap = 1;                // DMTT_BITMAP
 constexpr INT kDmttSubdev = 3;                // DMTT_SUBDEV
 constexpr INT kIcmMethodNone = 1;             // DMICMMETHOD_NONE
 constexpr INT kIcmMethodSystem = 2;           // DMICMMETHOD_SYSTEM
-constexpr DWORD kFormSourceBin = 15;          // DMBIN_FORMSOURCE: never copied to the driver's source
 constexpr DWORD kUnlinkedSource = 258;        // the driver's source value without a bin
 
 // Settings 274-285 by finisher: three groups of four in the order the
