@@ -10,15 +10,15 @@
 
 namespace {
 
-constexpr DWORD kCoreHeaderBytes = 12;   // BITMAPCOREHEADER
-constexpr DWORD kInfoHeaderBytes = 40;   // BITMAPINFOHEADER
-constexpr DWORD kLargestHeaderBytes = 124;  // BITMAPV5HEADER
-constexpr LONG kLargestSide = 256;
-constexpr WORD kPaletteVersion = 0x300;
-constexpr DWORD kPaletteImageColors = 256;
+constexpr DWORD kIconCoreHeaderBytes = 12;   // BITMAPCOREHEADER
+constexpr DWORD kIconInfoHeaderBytes = 40;   // BITMAPINFOHEADER
+constexpr DWORD kIconLargestHeaderBytes = 124;  // BITMAPV5HEADER
+constexpr LONG kIconLargestSide = 256;
+constexpr WORD kIconPaletteVersion = 0x300;
+constexpr DWORD kIconPaletteImageColors = 256;
 
 // What the header of a packed DIB says, checked.
-struct DibLayout {
+struct IconDibLayout {
   LONG width = 0;
   LONG height = 0;  // of the colour part
   WORD bitCount = 0;
@@ -30,18 +30,18 @@ struct DibLayout {
   DWORD maskStride = 0;
 };
 
-WORD ReadU16(const BYTE* p) {
+WORD ReadIconU16(const BYTE* p) {
   WORD v = 0;
   std::memcpy(&v, p, sizeof(v));
   return v;
 }
-DWORD ReadU32(const BYTE* p) {
+DWORD ReadIconU32(const BYTE* p) {
   DWORD v = 0;
   std::memcpy(&v, p, sizeof(v));
   return v;
 }
 
-DWORD ColorsOfBitCount(WORD wBitCount) {
+DWORD IconColorsOfBitCount(WORD wBitCount) {
   switch (wBitCount) {
     case 1:
       return 2;
@@ -56,31 +56,31 @@ DWORD ColorsOfBitCount(WORD wBitCount) {
 
 // Reads and checks the header, and that the table, the colour rows and the
 // mask rows all lie inside the bytes given.
-bool ReadLayout(const BYTE* pDib, DWORD cbDib, DibLayout* pLayout) {
+bool ReadIconLayout(const BYTE* pDib, DWORD cbDib, IconDibLayout* pLayout) {
   if (pDib == nullptr || cbDib < sizeof(DWORD)) return false;
-  DibLayout layout;
-  layout.headerBytes = ReadU32(pDib);
+  IconDibLayout layout;
+  layout.headerBytes = ReadIconU32(pDib);
   LONG fullHeight = 0;
   WORD planes = 0;
-  if (layout.headerBytes == kCoreHeaderBytes) {
-    if (cbDib < kCoreHeaderBytes) return false;
+  if (layout.headerBytes == kIconCoreHeaderBytes) {
+    if (cbDib < kIconCoreHeaderBytes) return false;
     layout.core = true;
-    layout.width = ReadU16(pDib + 4);
-    fullHeight = ReadU16(pDib + 6);
-    planes = ReadU16(pDib + 8);
-    layout.bitCount = ReadU16(pDib + 10);
-    layout.colors = ColorsOfBitCount(layout.bitCount);
-  } else if (layout.headerBytes >= kInfoHeaderBytes && layout.headerBytes <= kLargestHeaderBytes) {
+    layout.width = ReadIconU16(pDib + 4);
+    fullHeight = ReadIconU16(pDib + 6);
+    planes = ReadIconU16(pDib + 8);
+    layout.bitCount = ReadIconU16(pDib + 10);
+    layout.colors = IconColorsOfBitCount(layout.bitCount);
+  } else if (layout.headerBytes >= kIconInfoHeaderBytes && layout.headerBytes <= kIconLargestHeaderBytes) {
     if (cbDib < layout.headerBytes) return false;
-    layout.width = static_cast<LONG>(ReadU32(pDib + 4));
-    fullHeight = static_cast<LONG>(ReadU32(pDib + 8));
-    planes = ReadU16(pDib + 12);
-    layout.bitCount = ReadU16(pDib + 14);
-    const DWORD compression = ReadU32(pDib + 16);
+    layout.width = static_cast<LONG>(ReadIconU32(pDib + 4));
+    fullHeight = static_cast<LONG>(ReadIconU32(pDib + 8));
+    planes = ReadIconU16(pDib + 12);
+    layout.bitCount = ReadIconU16(pDib + 14);
+    const DWORD compression = ReadIconU32(pDib + 16);
     if (compression != BI_RGB) return false;
-    const DWORD used = ReadU32(pDib + 32);
-    const DWORD most = ColorsOfBitCount(layout.bitCount);
-    if (used > most && !(most == 0 && used <= kPaletteImageColors)) return false;
+    const DWORD used = ReadIconU32(pDib + 32);
+    const DWORD most = IconColorsOfBitCount(layout.bitCount);
+    if (used > most && !(most == 0 && used <= kIconPaletteImageColors)) return false;
     layout.colors = used != 0 ? used : most;
   } else {
     return false;
@@ -88,7 +88,7 @@ bool ReadLayout(const BYTE* pDib, DWORD cbDib, DibLayout* pLayout) {
   const WORD bits = layout.bitCount;
   if (planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)) return false;
   // The colour and the mask part have the same height: the whole is even.
-  if (layout.width <= 0 || layout.width > kLargestSide || fullHeight <= 0 || fullHeight > 2 * kLargestSide ||
+  if (layout.width <= 0 || layout.width > kIconLargestSide || fullHeight <= 0 || fullHeight > 2 * kIconLargestSide ||
       fullHeight % 2 != 0)
     return false;
   layout.height = fullHeight / 2;
@@ -103,10 +103,10 @@ bool ReadLayout(const BYTE* pDib, DWORD cbDib, DibLayout* pLayout) {
 }
 
 // A BITMAPINFO of the colour part (halved height) with an RGBQUAD table.
-std::vector<BYTE> ColorInfo(const BYTE* pDib, const DibLayout& layout) {
-  std::vector<BYTE> info(kInfoHeaderBytes + layout.colors * sizeof(RGBQUAD), 0);
+std::vector<BYTE> IconColorInfo(const BYTE* pDib, const IconDibLayout& layout) {
+  std::vector<BYTE> info(kIconInfoHeaderBytes + layout.colors * sizeof(RGBQUAD), 0);
   BITMAPINFOHEADER header{};
-  header.biSize = kInfoHeaderBytes;
+  header.biSize = kIconInfoHeaderBytes;
   header.biWidth = layout.width;
   header.biHeight = layout.height;
   header.biPlanes = 1;
@@ -121,16 +121,16 @@ std::vector<BYTE> ColorInfo(const BYTE* pDib, const DibLayout& layout) {
     quad.rgbBlue = entry[0];
     quad.rgbGreen = entry[1];
     quad.rgbRed = entry[2];
-    std::memcpy(info.data() + kInfoHeaderBytes + i * sizeof(RGBQUAD), &quad, sizeof(quad));
+    std::memcpy(info.data() + kIconInfoHeaderBytes + i * sizeof(RGBQUAD), &quad, sizeof(quad));
   }
   return info;
 }
 
-HPALETTE PaletteOfLayout(const BYTE* pDib, const DibLayout& layout) {
+HPALETTE IconPaletteOfLayout(const BYTE* pDib, const IconDibLayout& layout) {
   if (layout.colors == 0) return nullptr;
   std::vector<BYTE> block(sizeof(LOGPALETTE) + layout.colors * sizeof(PALETTEENTRY), 0);
   auto* palette = reinterpret_cast<LOGPALETTE*>(block.data());
-  palette->palVersion = kPaletteVersion;
+  palette->palVersion = kIconPaletteVersion;
   palette->palNumEntries = static_cast<WORD>(layout.colors);
   const BYTE* table = pDib + layout.headerBytes;
   for (DWORD i = 0; i < layout.colors; ++i) {
@@ -147,9 +147,9 @@ HPALETTE PaletteOfLayout(const BYTE* pDib, const DibLayout& layout) {
 }  // namespace
 
 HPALETTE CTL_CreateDibPalette(LPCVOID pDib, DWORD cbDib) {
-  DibLayout layout;
-  if (!ReadLayout(static_cast<const BYTE*>(pDib), cbDib, &layout)) return nullptr;
-  return PaletteOfLayout(static_cast<const BYTE*>(pDib), layout);
+  IconDibLayout layout;
+  if (!ReadIconLayout(static_cast<const BYTE*>(pDib), cbDib, &layout)) return nullptr;
+  return IconPaletteOfLayout(static_cast<const BYTE*>(pDib), layout);
 }
 
 INT CTL_CreateIconFromDib(HINSTANCE hInstance, LPCVOID pDib, DWORD cbDib, HICON* phIcon, HPALETTE* phPalette) {
@@ -157,9 +157,9 @@ INT CTL_CreateIconFromDib(HINSTANCE hInstance, LPCVOID pDib, DWORD cbDib, HICON*
   *phIcon = nullptr;
   if (phPalette != nullptr) *phPalette = nullptr;
   const auto* dib = static_cast<const BYTE*>(pDib);
-  DibLayout layout;
-  if (!ReadLayout(dib, cbDib, &layout)) return 0;
-  const std::vector<BYTE> info = ColorInfo(dib, layout);
+  IconDibLayout layout;
+  if (!ReadIconLayout(dib, cbDib, &layout)) return 0;
+  const std::vector<BYTE> info = IconColorInfo(dib, layout);
   const BYTE* colorBits = dib + layout.headerBytes + layout.tableBytes;
   const BYTE* maskBits = colorBits + layout.colorStride * static_cast<DWORD>(layout.height);
 
@@ -167,8 +167,8 @@ INT CTL_CreateIconFromDib(HINSTANCE hInstance, LPCVOID pDib, DWORD cbDib, HICON*
   if (screen == nullptr) return 0;
   HPALETTE palette = nullptr;
   HPALETTE previous = nullptr;
-  if (layout.colors == kPaletteImageColors) {
-    palette = PaletteOfLayout(dib, layout);
+  if (layout.colors == kIconPaletteImageColors) {
+    palette = IconPaletteOfLayout(dib, layout);
     if (palette == nullptr) {
       ReleaseDC(nullptr, screen);
       return 0;

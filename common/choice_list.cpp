@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr INT kUserSizeValue = 256;    // DMPAPER_USER
-constexpr INT kStoredSizeValue = 275;  // the entry that shows a tray's stored size
+constexpr INT kCaptionUserSizeValue = 256;    // DMPAPER_USER
+constexpr INT kCaptionStoredSizeValue = 275;  // the entry that shows a tray's stored size
 // Characters of a format string or a size text.
-constexpr int kFormatChars = 64;
-constexpr int kNumberChars = 16;
+constexpr int kCaptionFormatChars = 64;
+constexpr int kCaptionNumberChars = 16;
 // wsprintfW writes at most 1,024 characters.
-constexpr int kPrintChars = 1025;
+constexpr int kCaptionPrintChars = 1025;
 
 // Entry counts of the built-in kinds.
-INT BuiltInCount(const ItemListDescriptor* pList) {
+INT BuiltInListCount(const ItemListDescriptor* pList) {
   switch (pList->wKind) {
     case CHOICE_KIND_ON_OFF:
       return 2;
@@ -40,7 +40,7 @@ INT BuiltInCount(const ItemListDescriptor* pList) {
   }
 }
 
-LPWSTR CopyText(LPCWSTR pszText) {
+LPWSTR CopyChoiceText(LPCWSTR pszText) {
   if (pszText == nullptr) return nullptr;
   const SIZE_T bytes = (lstrlenW(pszText) + 1) * sizeof(WCHAR);
   auto* copy = static_cast<LPWSTR>(GlobalAlloc(GPTR, bytes));
@@ -49,7 +49,7 @@ LPWSTR CopyText(LPCWSTR pszText) {
 }
 
 // Whole units or units and hundredths of a size in tenths of a millimetre.
-void FormatSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText) {
+void FormatCaptionSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText) {
   if (pUnits == nullptr || !pUnits->fInch) {
     wsprintfW(pszText, TEXT("%u"), static_cast<UINT>(wTenthsMm / 10));
     return;
@@ -62,7 +62,7 @@ void FormatSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText) {
 }
 
 // The first entry whose value word holds the number, or -1.
-INT FindEntry(const ChoiceList* pList, INT nValue) {
+INT FindChoiceEntryOfValue(const ChoiceList* pList, INT nValue) {
   for (INT i = 0; i < pList->cEntries; ++i) {
     const ULONG_PTR word = pList->pEntries[i].value;
     if (ITEM_ValueAsInt(&word, static_cast<WORD>(pList->nValueType)) == nValue) return i;
@@ -72,7 +72,7 @@ INT FindEntry(const ChoiceList* pList, INT nValue) {
 
 // Gives an entry the caption of the size in two settings; 1, 0 when a size
 // cannot be read or the caption cannot be made.
-INT CaptionFromSettings(HMODULE hResource, ChoiceList* pList, INT nEntry, LPVOID pSettings, LPVOID pPrinterSettings,
+INT CaptionFromSizeSettings(HMODULE hResource, ChoiceList* pList, INT nEntry, LPVOID pSettings, LPVOID pPrinterSettings,
                         WORD wWidthId, WORD wLengthId, LPCWSTR pszName, const ChoiceUnitMode* pUnits) {
   INT width = 0, length = 0;
   if (!DEVM_ReadNumber(wWidthId, pSettings, pPrinterSettings, &width) ||
@@ -96,7 +96,7 @@ INT CTL_InitChoiceList(ModelContext* pContext, WORD wId, HMODULE hResource, Choi
   if (spec != nullptr && (spec->wFlags & ITEM_SPEC_LIST_LAYOUT) != 0) {
     const ItemFixedDefault* fixed = spec->pFixed;
     if (fixed != nullptr && (fixed->wFlags & ITEM_FIXED_LIST_LAYOUT) != 0 && fixed->pList != nullptr) {
-      const INT count = BuiltInCount(fixed->pList);
+      const INT count = BuiltInListCount(fixed->pList);
       if (count < 0) return 0;
       pList->wKind = fixed->pList->wKind;
       pList->cEntries = count;
@@ -110,7 +110,7 @@ INT CTL_InitChoiceList(ModelContext* pContext, WORD wId, HMODULE hResource, Choi
       pList->wKind = request->wKind;
       pList->cEntries = request->wCount;
       if (request->pszTitle != nullptr) {
-        pList->pszTitle = CopyText(request->pszTitle);
+        pList->pszTitle = CopyChoiceText(request->pszTitle);
         if (pList->pszTitle == nullptr) return 0;
       }
     }
@@ -121,7 +121,7 @@ INT CTL_InitChoiceList(ModelContext* pContext, WORD wId, HMODULE hResource, Choi
     if (!DDD_GetFeature(pContext, wId, &attribute, &count, &name, &record, &status)) return 0;
     pList->wKind = attribute;
     pList->cEntries = count;
-    if (name != nullptr) pList->pszTitle = CopyText(name);
+    if (name != nullptr) pList->pszTitle = CopyChoiceText(name);
     const bool copied = name == nullptr || pList->pszTitle != nullptr;
     DDD_FreeRecord(&record, -1);
     if (!copied) return 0;
@@ -150,16 +150,16 @@ LPWSTR CTL_FormatPaperCaption(HMODULE hResource, LPVOID, LPVOID, const PaperSize
                               const ChoiceUnitMode* pUnits) {
   if (pPaper == nullptr) return nullptr;
   const bool inch = pUnits != nullptr && pUnits->fInch;
-  WCHAR separator[kFormatChars] = {};
-  WCHAR format[kFormatChars] = {};
-  if (LoadStringW(hResource, CTL_IDS_CAPTION_SEPARATOR, separator, kFormatChars) <= 0 ||
-      LoadStringW(hResource, inch ? CTL_IDS_SIZE_INCH : CTL_IDS_SIZE_MM, format, kFormatChars) <= 0)
+  WCHAR separator[kCaptionFormatChars] = {};
+  WCHAR format[kCaptionFormatChars] = {};
+  if (LoadStringW(hResource, CTL_IDS_CAPTION_SEPARATOR, separator, kCaptionFormatChars) <= 0 ||
+      LoadStringW(hResource, inch ? CTL_IDS_SIZE_INCH : CTL_IDS_SIZE_MM, format, kCaptionFormatChars) <= 0)
     return nullptr;
-  WCHAR width[kNumberChars] = {}, length[kNumberChars] = {};
-  FormatSide(pPaper->wWidth, pUnits, width);
-  FormatSide(pPaper->wLength, pUnits, length);
+  WCHAR width[kCaptionNumberChars] = {}, length[kCaptionNumberChars] = {};
+  FormatCaptionSide(pPaper->wWidth, pUnits, width);
+  FormatCaptionSide(pPaper->wLength, pUnits, length);
   // The format string comes from the resource file and names two texts.
-  WCHAR sizeText[kPrintChars] = {};
+  WCHAR sizeText[kCaptionPrintChars] = {};
   wsprintfW(sizeText, format, width, length);
 
   const int nameChars = pPaper->pszName != nullptr ? lstrlenW(pPaper->pszName) : 0;
@@ -176,20 +176,20 @@ LPWSTR CTL_FormatPaperCaption(HMODULE hResource, LPVOID, LPVOID, const PaperSize
 INT CTL_UpdateUserSizeCaption(HMODULE hResource, WORD, ChoiceList* pList, LPVOID pSettings,
                               LPVOID pPrinterSettings, const ChoiceUnitMode* pUnits) {
   if (pList == nullptr) return 0;
-  const INT entry = FindEntry(pList, kUserSizeValue);
+  const INT entry = FindChoiceEntryOfValue(pList, kCaptionUserSizeValue);
   if (entry < 0) return 1;
   // The user-defined paper keeps its own name before the size.
-  return CaptionFromSettings(hResource, pList, entry, pSettings, pPrinterSettings, SETID_CUSTOM_WIDTH,
+  return CaptionFromSizeSettings(hResource, pList, entry, pSettings, pPrinterSettings, SETID_CUSTOM_WIDTH,
                              SETID_CUSTOM_LENGTH, pList->pEntries[entry].pszText, pUnits);
 }
 
 INT CTL_UpdateStoredSizeCaption(HMODULE hResource, WORD, ChoiceList* pList, LPVOID pSettings,
                                 LPVOID pPrinterSettings, const ChoiceUnitMode* pUnits) {
   if (pList == nullptr) return 0;
-  const INT entry = FindEntry(pList, kStoredSizeValue);
+  const INT entry = FindChoiceEntryOfValue(pList, kCaptionStoredSizeValue);
   if (entry < 0) return 1;
   WORD widthId = 0, lengthId = 0;
   if (!ITEM_GetTrayItemIdsByFirst(pList->wId, &widthId, &lengthId)) return 1;
-  return CaptionFromSettings(hResource, pList, entry, pSettings, pPrinterSettings, widthId, lengthId, nullptr,
+  return CaptionFromSizeSettings(hResource, pList, entry, pSettings, pPrinterSettings, widthId, lengthId, nullptr,
                              pUnits);
 }

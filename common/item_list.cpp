@@ -16,14 +16,14 @@
 
 namespace {
 
-constexpr WORD kMostCustomCaptions = 20;
+constexpr WORD kItemListMostCustomCaptions = 20;
 
 // The settings whose lists carry paper captions.
-bool IsTrayPaperSetting(WORD wId) {
+bool IsTrayPaperListSetting(WORD wId) {
   return wId == PAPER_CUSTOM_RANGE_RECORD || (wId >= 6145 && wId <= 6159) || (wId >= 6220 && wId <= 6234);
 }
 
-LPWSTR CopyEntryText(LPCWSTR pszText) {
+LPWSTR CopyItemEntryText(LPCWSTR pszText) {
   if (pszText == nullptr) return nullptr;
   const SIZE_T bytes = (lstrlenW(pszText) + 1) * sizeof(WCHAR);
   auto* copy = static_cast<LPWSTR>(GlobalAlloc(GPTR, bytes));
@@ -33,15 +33,15 @@ LPWSTR CopyEntryText(LPCWSTR pszText) {
 
 // One entry as a source gives it: the text (copied), the value (a string
 // copied, a number loaded into the value word) and its type.
-bool StoreEntry(ChoiceList* pList, ChoiceEntry* pEntry, LPCWSTR pszText, LPCVOID pValue, WORD wType) {
+bool StoreItemEntry(ChoiceList* pList, ChoiceEntry* pEntry, LPCWSTR pszText, LPCVOID pValue, WORD wType) {
   if (pszText != nullptr) {
-    pEntry->pszText = CopyEntryText(pszText);
+    pEntry->pszText = CopyItemEntryText(pszText);
     if (pEntry->pszText == nullptr) return false;
   }
   pList->nValueType = static_cast<SHORT>(wType);
   if (pValue == nullptr) return true;
   if (wType == DMA_TYPE_TEXT) {
-    auto* copy = CopyEntryText(static_cast<LPCWSTR>(pValue));
+    auto* copy = CopyItemEntryText(static_cast<LPCWSTR>(pValue));
     if (copy == nullptr) return false;
     pEntry->value = reinterpret_cast<ULONG_PTR>(copy);
     return true;
@@ -50,7 +50,7 @@ bool StoreEntry(ChoiceList* pList, ChoiceEntry* pEntry, LPCWSTR pszText, LPCVOID
 }
 
 // An entry of a built-in list by the descriptor's kind.
-bool BuiltInEntry(const ItemFixedDefault* pFixed, INT nIndex, HMODULE hResource, ChoiceList* pList,
+bool BuiltInItemEntry(const ItemFixedDefault* pFixed, INT nIndex, HMODULE hResource, ChoiceList* pList,
                   ChoiceEntry* pEntry) {
   const ItemListDescriptor* list = pFixed->pList;
   const WORD type = pFixed->wType;
@@ -67,7 +67,7 @@ bool BuiltInEntry(const ItemFixedDefault* pFixed, INT nIndex, HMODULE hResource,
       request.hResource = hResource;
       request.uBaseStringId = list->uBaseStringId;
       if (CTL_LoadChoiceLabel(list->puTextOffsets[nIndex], nullptr, &value, type, &request) != 1) return false;
-      return StoreEntry(pList, pEntry, request.pszLabel, request.pValue, request.wValueType);
+      return StoreItemEntry(pList, pEntry, request.pszLabel, request.pValue, request.wValueType);
     }
     case CHOICE_KIND_RANGE: {
       const INT values[3] = {list->nSecond, list->nFirst, static_cast<INT>(pFixed->value)};
@@ -87,11 +87,11 @@ bool BuiltInEntry(const ItemFixedDefault* pFixed, INT nIndex, HMODULE hResource,
     default:
       return false;
   }
-  return StoreEntry(pList, pEntry, nullptr, &value, type);
+  return StoreItemEntry(pList, pEntry, nullptr, &value, type);
 }
 
 // An entry from the model database's option, with its picture as an icon.
-bool OptionEntry(ModelContext* pContext, WORD wId, INT nIndex, HMODULE hResource, ChoiceList* pList,
+bool OptionItemEntry(ModelContext* pContext, WORD wId, INT nIndex, HMODULE hResource, ChoiceList* pList,
                  ChoiceEntry* pEntry) {
   OptionInfo* info = nullptr;
   WORD status = 0;
@@ -101,7 +101,7 @@ bool OptionEntry(ModelContext* pContext, WORD wId, INT nIndex, HMODULE hResource
   SHORT type = 0;
   const DddPictureCell* picture = nullptr;
   bool made = DDD_GetOptionInfoFields(info, &value, &name, &type, &picture) &&
-              StoreEntry(pList, pEntry, name, value, static_cast<WORD>(type));
+              StoreItemEntry(pList, pEntry, name, value, static_cast<WORD>(type));
   if (made && picture != nullptr && picture->pBytes != nullptr && picture->cbSize != 0) {
     HPALETTE palette = nullptr;
     made = CTL_CreateIconFromDib(reinterpret_cast<HINSTANCE>(hResource), picture->pBytes, picture->cbSize,
@@ -177,7 +177,7 @@ INT DEVM_FillItemList(ModelContext* pContext, WORD wId, ChoiceList* pList, HMODU
     ChoiceEntry* entry = &pList->pEntries[i];
     bool made = false;
     if (builtIn) {
-      made = BuiltInEntry(fixed, i, hResource, pList, entry);
+      made = BuiltInItemEntry(fixed, i, hResource, pList, entry);
     } else if (ownEntries) {
       request.wIndex = static_cast<WORD>(i);
       made = spec->pfnHandler != nullptr && spec->pfnHandler(pContext, ITEM_MODE_LIST_ENTRY, wId, &request) == 1;
@@ -188,10 +188,10 @@ INT DEVM_FillItemList(ModelContext* pContext, WORD wId, ChoiceList* pList, HMODU
         if (value != nullptr && request.wValueType == DMA_TYPE_TEXT)
           value = *static_cast<const LPCWSTR*>(request.pValue);
         if (pList->wKind == CHOICE_KIND_RANGE_SHORT && i == 2) value = nullptr;
-        made = StoreEntry(pList, entry, request.pszLabel, value, request.wValueType);
+        made = StoreItemEntry(pList, entry, request.pszLabel, value, request.wValueType);
       }
     } else {
-      made = OptionEntry(pContext, wId, i, hResource, pList, entry);
+      made = OptionItemEntry(pContext, wId, i, hResource, pList, entry);
       if (made && pList->wKind == CHOICE_KIND_RANGE_SHORT && i == 2) entry->value = 0;
     }
     if (!made) return 0;
@@ -202,7 +202,7 @@ INT DEVM_FillItemList(ModelContext* pContext, WORD wId, ChoiceList* pList, HMODU
   if ((wId == SETID_PAPER_SIZE && !paperList) || wId == SETID_EXTENSION_PAPER_SIZE) {
     if (CTL_UpdateUserSizeCaption(hResource, type, pList, pSettings, pPrinterSettings, pUnits) != 1) return 0;
   }
-  if ((wId == SETID_PAPER_SIZE && !paperList) || wId == SETID_EXTENSION_PAPER_SIZE || IsTrayPaperSetting(wId)) {
+  if ((wId == SETID_PAPER_SIZE && !paperList) || wId == SETID_EXTENSION_PAPER_SIZE || IsTrayPaperListSetting(wId)) {
     if (DEVM_UpdateCustomCaptions(hResource, type, pList, pSettings, pPrinterSettings, pUnits) != 1 ||
         CTL_UpdateStoredSizeCaption(hResource, type, pList, pSettings, pPrinterSettings, pUnits) != 1)
       return 0;
@@ -232,7 +232,7 @@ INT DEVM_UpdateCustomCaptions(HMODULE hResource, WORD, ChoiceList* pList, LPVOID
                               LPVOID pPrinterSettings, const ChoiceUnitMode* pUnits) {
   if (pList == nullptr) return 0;
   WORD made = 0;
-  for (INT i = 0; i < pList->cEntries && made < kMostCustomCaptions; ++i) {
+  for (INT i = 0; i < pList->cEntries && made < kItemListMostCustomCaptions; ++i) {
     ChoiceEntry& entry = pList->pEntries[i];
     const WORD type = static_cast<WORD>(pList->nValueType);
     if (type == DMA_TYPE_TEXT || !PAPER_IsCustomPaperCode(static_cast<WORD>(ITEM_ValueAsShort(&entry.value, type))))

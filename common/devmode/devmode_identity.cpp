@@ -14,20 +14,20 @@
 namespace {
 
 // Offsets of dmSize and dmDriverExtra in the public part.
-constexpr DWORD kDmSizeOffset = 68;
-constexpr DWORD kDriverExtraOffset = 70;
-constexpr DWORD kHeaderBytes = 72;
+constexpr DWORD kIdentDmSizeOffset = 68;
+constexpr DWORD kIdentDriverExtraOffset = 70;
+constexpr DWORD kIdentHeaderBytes = 72;
 
-constexpr WORD kDriverChecks[] = {SETID_SPEC_VERSION, SETID_DM_SIZE, SETID_DRIVER_EXTRA,
+constexpr WORD kIdentDriverChecks[] = {SETID_SPEC_VERSION, SETID_DM_SIZE, SETID_DRIVER_EXTRA,
                                   SETID_PRIVATE_DRIVER_VERSION};
 
 // The installed-option settings of the two 32-bit option words.
-constexpr WORD kFirstOptionWord = 4097;
-constexpr WORD kSecondOptionWord = 4129;
-constexpr WORD kOptionWordBits = 32;
+constexpr WORD kIdentFirstOptionWord = 4097;
+constexpr WORD kIdentSecondOptionWord = 4129;
+constexpr WORD kIdentOptionWordBits = 32;
 
-BOOL PassesAll(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSettings) {
-  for (WORD id : kDriverChecks)
+BOOL PassesDriverChecks(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSettings) {
+  for (WORD id : kIdentDriverChecks)
     if (ITEM_CheckValue(pContext, id, pDevmode, pPrinterSettings, ITEM_MODE_CHECK) != 1) return FALSE;
   return TRUE;
 }
@@ -36,27 +36,27 @@ BOOL PassesAll(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSettings)
 
 INT DEVM_IsDriverDevmode(LPVOID pDevmode) {
   if (pDevmode == nullptr) return 0;
-  return PassesAll(nullptr, pDevmode, nullptr) ? 1 : 0;
+  return PassesDriverChecks(nullptr, pDevmode, nullptr) ? 1 : 0;
 }
 
 INT DEVM_IsOwnDevmode(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSettings) {
-  if (pDevmode == nullptr || !PassesAll(pContext, pDevmode, pPrinterSettings)) return 0;
+  if (pDevmode == nullptr || !PassesDriverChecks(pContext, pDevmode, pPrinterSettings)) return 0;
   return ITEM_CheckValue(pContext, SETID_MODEL_NAME, pDevmode, pPrinterSettings, ITEM_MODE_CHECK) == 1 ? 1 : 0;
 }
 
 WORD ITEM_GetOptionBit(WORD wId) {
-  if (wId >= kFirstOptionWord && wId < kFirstOptionWord + kOptionWordBits)
-    return static_cast<WORD>(wId - kFirstOptionWord);
-  if (wId >= kSecondOptionWord && wId < kSecondOptionWord + kOptionWordBits)
-    return static_cast<WORD>(wId - kSecondOptionWord);
+  if (wId >= kIdentFirstOptionWord && wId < kIdentFirstOptionWord + kIdentOptionWordBits)
+    return static_cast<WORD>(wId - kIdentFirstOptionWord);
+  if (wId >= kIdentSecondOptionWord && wId < kIdentSecondOptionWord + kIdentOptionWordBits)
+    return static_cast<WORD>(wId - kIdentSecondOptionWord);
   return 0;
 }
 
 DWORD DEVM_DeclaredSize(LPCVOID pDevmode) {
   const auto* bytes = static_cast<const BYTE*>(pDevmode);
   WORD size = 0, extra = 0;
-  std::memcpy(&size, bytes + kDmSizeOffset, sizeof(size));
-  std::memcpy(&extra, bytes + kDriverExtraOffset, sizeof(extra));
+  std::memcpy(&size, bytes + kIdentDmSizeOffset, sizeof(size));
+  std::memcpy(&extra, bytes + kIdentDriverExtraOffset, sizeof(extra));
   return static_cast<DWORD>(size) + extra;
 }
 
@@ -65,7 +65,7 @@ LPVOID DEVM_BoundedCopy(LPCVOID pDevmode, DWORD* pdwCopied) {
   if (copy == nullptr) return nullptr;
   DWORD bytes = DEVM_DeclaredSize(pDevmode);
   // The header was read to learn the size; a smaller claim still keeps it.
-  if (bytes < kHeaderBytes) bytes = kHeaderBytes;
+  if (bytes < kIdentHeaderBytes) bytes = kIdentHeaderBytes;
   if (bytes > DMA_SETTINGS_BUFFER_SIZE) bytes = DMA_SETTINGS_BUFFER_SIZE;
   std::memcpy(copy, pDevmode, bytes);
   if (pdwCopied != nullptr) *pdwCopied = bytes;

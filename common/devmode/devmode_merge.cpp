@@ -20,29 +20,20 @@
 
 namespace {
 
-constexpr DWORD kFieldPaperSize = 0x2;
-constexpr DWORD kFieldPaperLength = 0x4;
-constexpr DWORD kFieldPaperWidth = 0x8;
-constexpr DWORD kFieldScale = 0x10;
-constexpr DWORD kFieldPrintQuality = 0x400;
-constexpr DWORD kFieldYResolution = 0x2000;
-constexpr DWORD kFieldFormName = 0x10000;
-constexpr DWORD kFieldMediaType = 0x2000000;
-constexpr DWORD kPaperFields = kFieldPaperSize | kFieldPaperLength | kFieldPaperWidth | kFieldFormName;
+constexpr DWORD kMergePaperFields = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
 
-constexpr WORD kSettingPaperSource = 265;  // the driver's paper source follows dmDefaultSource
-constexpr WORD kSettingScaleTaken = 1324;  // 0 in an own input: its dmScale is not taken
-constexpr WORD kSettingMediaFirst = 388;   // follow dmMediaType under the media policy
-constexpr WORD kSettingMediaSecond = 453;
-constexpr INT kDmColorColor = 2;           // DMCOLOR_COLOR
+constexpr WORD kMergePaperSource = 265;  // the driver's paper source follows dmDefaultSource
+constexpr WORD kMergeScaleTaken = 1324;  // 0 in an own input: its dmScale is not taken
+constexpr WORD kMergeMediaFirst = 388;   // follow dmMediaType under the media policy
+constexpr WORD kMergeMediaSecond = 453;
 
 // The public field pairs in walking order, and whether the value is judged.
-struct FieldPair {
+struct MergeFieldPair {
   DWORD dwBit;
   WORD wId;
   bool fChecked;
 };
-constexpr FieldPair kFieldPairs[] = {
+constexpr MergeFieldPair kMergeFieldPairs[] = {
     {0x1, SETID_ORIENTATION, true},      {0x10, SETID_SCALE, true},        {0x100, SETID_COPIES, true},
     {0x200, SETID_DEFAULT_SOURCE, true}, {0x1000, SETID_DUPLEX, true},     {0x4000, SETID_TT_OPTION, true},
     {0x8000, SETID_COLLATE, true},       {0x1000000, SETID_ICM_INTENT, true},
@@ -56,7 +47,7 @@ BOOL ApplyColorPolicy(const DmePolicyTable* pTable, LPVOID pOutput, LPVOID pInpu
   if (mode == 0) return TRUE;
   INT color = 0;
   if (!DEVM_ReadNumber(SETID_COLOR, pInput, pPrinterSettings, &color)) return FALSE;
-  const WORD colorMode = color != kDmColorColor ? 1 : (mode == 2 ? 0 : 2);
+  const WORD colorMode = color != DMCOLOR_COLOR ? 1 : (mode == 2 ? 0 : 2);
   return DMAC_SetValue(SETID_COLOR_MODE, pOutput, pPrinterSettings, DMA_TYPE_WORD, sizeof(colorMode),
                        &colorMode) == DMA_OK;
 }
@@ -69,7 +60,7 @@ BOOL ApplyMediaPolicy(const DmePolicyTable* pTable, LPVOID pOutput, LPVOID pPrin
   INT media = 0;
   if (!DEVM_ReadNumber(SETID_MEDIA_TYPE, pOutput, pPrinterSettings, &media)) return FALSE;
   const WORD value = static_cast<WORD>(media);
-  for (WORD id : {kSettingMediaFirst, kSettingMediaSecond})
+  for (WORD id : {kMergeMediaFirst, kMergeMediaSecond})
     if (DMAC_SetValue(id, pOutput, pPrinterSettings, DMA_TYPE_WORD, sizeof(value), &value) != DMA_OK)
       return FALSE;
   return TRUE;
@@ -86,7 +77,7 @@ WORD ResolutionMode(const DmePolicyTable* pTable, WORD wCheckMode, BOOL fPolicie
   return wCheckMode;
 }
 
-INT MergeCopy(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, DWORD dwDeclared, LPVOID pPrinterSettings,
+INT MergeBoundedCopy(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, DWORD dwDeclared, LPVOID pPrinterSettings,
               HANDLE hPrinter, WORD wCheckMode, BOOL fPolicies) {
   const BOOL own = DEVM_IsCompleteOwnDevmode(pContext, pInput, dwDeclared, pPrinterSettings);
   if (own)
@@ -113,11 +104,11 @@ INT MergeCopy(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, DWORD dwDec
   if (!ITEM_BuildFieldsMask(pContext, &supported, ITEM_FIELDS_SUPPORTED)) return 0;
   if (own) {
     INT scaleTaken = 0;
-    if (!DEVM_ReadNumber(kSettingScaleTaken, pInput, pPrinterSettings, &scaleTaken)) return 0;
-    if (scaleTaken == 0) supported &= ~kFieldScale;
+    if (!DEVM_ReadNumber(kMergeScaleTaken, pInput, pPrinterSettings, &scaleTaken)) return 0;
+    if (scaleTaken == 0) supported &= ~DM_SCALE;
   }
 
-  for (const FieldPair& pair : kFieldPairs) {
+  for (const MergeFieldPair& pair : kMergeFieldPairs) {
     if ((supported & pair.dwBit) == 0 || (inputMask & pair.dwBit) == 0) continue;
     if (pair.fChecked && ITEM_CheckValue(pContext, pair.wId, pInput, pPrinterSettings, wCheckMode) != 1) continue;
     if (!DEVM_CopySetting(pair.wId, pInput, pOutput, pPrinterSettings)) return 0;
@@ -139,7 +130,7 @@ INT DEVM_MergeFields(ModelContext* pContext, LPVOID pOutput, LPCVOID pInput, LPV
   LPVOID copy = DEVM_BoundedCopy(pInput, nullptr);
   if (copy == nullptr) return 0;
   const INT result =
-      MergeCopy(pContext, pOutput, copy, DEVM_DeclaredSize(pInput), pPrinterSettings, hPrinter, wCheckMode, fPolicies);
+      MergeBoundedCopy(pContext, pOutput, copy, DEVM_DeclaredSize(pInput), pPrinterSettings, hPrinter, wCheckMode, fPolicies);
   GlobalFree(copy);
   // Enforced values hold whatever the merge did.
   if (pContext != nullptr) CFG_ApplyOverrides(pContext->overrides, pOutput, pPrinterSettings, CFG_MODE_ENFORCED);
@@ -156,10 +147,10 @@ INT DEVM_MergeDependentFields(ModelContext* pContext, LPVOID pOutput, LPVOID pIn
                               BOOL fPolicies) {
   const DWORD both = dwSupported & dwInputFields;
   const DmePolicyTable* policies = pContext != nullptr ? pContext->policies : nullptr;
-  if ((both & kPaperFields) != 0 &&
+  if ((both & kMergePaperFields) != 0 &&
       !DEVM_ResolvePaper(pContext, pOutput, pInput, pPrinterSettings, hPrinter, dwInputFields))
     return 0;
-  if ((both & (kFieldPrintQuality | kFieldYResolution)) != 0 &&
+  if ((both & (DM_PRINTQUALITY | DM_YRESOLUTION)) != 0 &&
       !DEVM_MergeResolution(pContext, pOutput, pInput, pPrinterSettings,
                             ResolutionMode(policies, wCheckMode, fPolicies)))
     return 0;
@@ -167,9 +158,9 @@ INT DEVM_MergeDependentFields(ModelContext* pContext, LPVOID pOutput, LPVOID pIn
   if (fPolicies && !ApplyColorPolicy(policies, pOutput, pInput, pPrinterSettings)) return 0;
   if (!DEVM_SyncColor(pOutput, pPrinterSettings)) return 0;
   if (!CTL_SyncScaleFieldBit(pOutput)) return 0;
-  if (!DEVM_CopyItemUnless(pOutput, pPrinterSettings, DMBIN_FORMSOURCE, SETID_DEFAULT_SOURCE, kSettingPaperSource)) return 0;
+  if (!DEVM_CopyItemUnless(pOutput, pPrinterSettings, DMBIN_FORMSOURCE, SETID_DEFAULT_SOURCE, kMergePaperSource)) return 0;
   if (!DEVM_SyncIcmMethod(pOutput, pPrinterSettings)) return 0;
-  if (fPolicies && (both & kFieldMediaType) != 0 && !ApplyMediaPolicy(policies, pOutput, pPrinterSettings))
+  if (fPolicies && (both & DM_MEDIATYPE) != 0 && !ApplyMediaPolicy(policies, pOutput, pPrinterSettings))
     return 0;
   return 1;
 }
@@ -193,5 +184,5 @@ INT DEVM_MergeResolution(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, 
   } else {
     return 0;
   }
-  return DEVM_ChangeFields(pOutput, kFieldPrintQuality | kFieldYResolution, TRUE) ? 1 : 0;
+  return DEVM_ChangeFields(pOutput, DM_PRINTQUALITY | DM_YRESOLUTION, TRUE) ? 1 : 0;
 }

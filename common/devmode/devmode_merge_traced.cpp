@@ -12,16 +12,16 @@
 
 namespace {
 
-constexpr WORD kTracedPrivate[] = {SETID_COLOR_MODE, 388, 453};
+constexpr WORD kTracedPrivateSettings[] = {SETID_COLOR_MODE, 388, 453};
 
 // The public part, the field mask and three private settings under the
 // titles of one side.
-void DumpSide(LPVOID pDevmode, LPCWSTR pszPublic, LPCWSTR pszFields, LPCWSTR pszFirstPrivate,
+void DumpTracedSide(LPVOID pDevmode, LPCWSTR pszPublic, LPCWSTR pszFields, LPCWSTR pszFirstPrivate,
               LPCWSTR pszPrivate) {
   TRACE_DumpDevmode(pszPublic, static_cast<const DEVMODEW*>(pDevmode));
   TRACE_DumpFields(pszFields, static_cast<const DEVMODEW*>(pDevmode));
-  for (WORD id : kTracedPrivate)
-    TRACE_DumpPrivateSetting(id == kTracedPrivate[0] ? pszFirstPrivate : pszPrivate, pDevmode, id);
+  for (WORD id : kTracedPrivateSettings)
+    TRACE_DumpPrivateSetting(id == kTracedPrivateSettings[0] ? pszFirstPrivate : pszPrivate, pDevmode, id);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ INT DEVM_MergeDevModeTraced(ModelContext* pContext, LPVOID pOutput, LPCVOID pInp
   // The application's block is never written: the policies translate a copy.
   LPVOID input = DEVM_BoundedCopy(pInput, nullptr);
   if (input == nullptr) return 0;
-  DumpSide(input, TEXT("\nInput DEVMODE(Public)"), TEXT("\nInput DEVMODE(dmFields)"),
+  DumpTracedSide(input, TEXT("\nInput DEVMODE(Public)"), TEXT("\nInput DEVMODE(dmFields)"),
            TEXT("\nInput DEVMODE(Private)"), TEXT("Input DEVMODE(Private)"));
   INT result = 0;
   if (!policies || DME_TranslateInput(pContext->policies, input) == DME_OK)
@@ -46,7 +46,7 @@ INT DEVM_MergeDevModeTraced(ModelContext* pContext, LPVOID pOutput, LPCVOID pInp
     // Enforced values hold also when the input could not be translated.
     CFG_ApplyOverrides(pContext->overrides, pOutput, pPrinterSettings, CFG_MODE_ENFORCED);
   GlobalFree(input);
-  DumpSide(pOutput, TEXT("\nOutput DEVMODE(Public)"), TEXT("\nOutput DEVMODE(dmFields)"),
+  DumpTracedSide(pOutput, TEXT("\nOutput DEVMODE(Public)"), TEXT("\nOutput DEVMODE(dmFields)"),
            TEXT("\nOutput DEVMODE(Private)"), TEXT("Output DEVMODE(Private)"));
   return result;
 }

@@ -13,32 +13,25 @@
 
 namespace {
 
-constexpr DWORD kFieldColor = 0x800;          // DM_COLOR
-constexpr DWORD kFieldIcmMethod = 0x800000;   // DM_ICMMETHOD
-constexpr DWORD kFieldScale = 0x10;           // DM_SCALE
-constexpr WORD kSettingPrinterColor = 5202;   // printer setting: the printer prints in colour only
-constexpr WORD kSettingSourceLink = 457;      // 0 or 2: the paper source is not linked both ways
-constexpr WORD kSettingPaperSource = 265;     // the driver's paper source
-constexpr WORD kSettingScaleLink = 1324;      // 1: dmScale counts
-constexpr WORD kSettingFinishGroups = 1314;   // 1: setting 273 by finisher kind
-constexpr WORD kSettingFinishSummary = 273;
-constexpr WORD kSettingIcm = 293;
-constexpr INT kIcmSystemChoice = 3;
-constexpr INT kDmttBitmap = 1;                // DMTT_BITMAP
-constexpr INT kDmttSubdev = 3;                // DMTT_SUBDEV
-constexpr INT kIcmMethodNone = 1;             // DMICMMETHOD_NONE
-constexpr INT kIcmMethodSystem = 2;           // DMICMMETHOD_SYSTEM
-constexpr DWORD kUnlinkedSource = 258;        // the driver's source value without a bin
+constexpr WORD kSyncPrinterColorOnly = 5202;   // printer setting: the printer prints in colour only
+constexpr WORD kSyncSourceLink = 457;      // 0 or 2: the paper source is not linked both ways
+constexpr WORD kSyncPaperSource = 265;     // the driver's paper source
+constexpr WORD kSyncScaleLink = 1324;      // 1: dmScale counts
+constexpr WORD kSyncFinishGroups = 1314;   // 1: setting 273 by finisher kind
+constexpr WORD kSyncFinishSummary = 273;
+constexpr WORD kSyncIcmChoice = 293;
+constexpr INT kSyncIcmSystemValue = 3;
+constexpr DWORD kSyncUnlinkedSource = 258;        // the driver's source value without a bin
 
 // Settings 274-285 by finisher: three groups of four in the order the
 // finishing summary reads them.
-constexpr WORD kAnyOfGroup1[] = {275, 279, 283};
-constexpr WORD kAnyOfGroup2[] = {276, 280, 284};
-constexpr WORD kAnyOfGroup4[] = {277, 281, 285};
-constexpr WORD kAnyOfFinisher[] = {274, 278, 282};
+constexpr WORD kSyncAnyOfGroup1[] = {275, 279, 283};
+constexpr WORD kSyncAnyOfGroup2[] = {276, 280, 284};
+constexpr WORD kSyncAnyOfGroup4[] = {277, 281, 285};
+constexpr WORD kSyncAnyOfFinisher[] = {274, 278, 282};
 
 // -1 read failure, 1 some setting is non-zero, 0 none.
-INT AnyNonZero(const WORD (&ids)[3], LPVOID pSettings, LPVOID pPrinterSettings) {
+INT AnyFinisherSettingSet(const WORD (&ids)[3], LPVOID pSettings, LPVOID pPrinterSettings) {
   INT any = 0;
   for (WORD id : ids) {
     INT value = 0;
@@ -89,7 +82,7 @@ BOOL DEVM_CopySetting(WORD wId, LPVOID pSource, LPVOID pTarget, LPVOID pPrinterS
 
 INT DEVM_SyncColor(LPVOID pSettings, LPVOID pPrinterSettings) {
   INT colorOnly = 0, colorMode = 0;
-  if (!DEVM_ReadNumber(kSettingPrinterColor, pSettings, pPrinterSettings, &colorOnly)) return 0;
+  if (!DEVM_ReadNumber(kSyncPrinterColorOnly, pSettings, pPrinterSettings, &colorOnly)) return 0;
   if (!DEVM_ReadNumber(SETID_COLOR_MODE, pSettings, pPrinterSettings, &colorMode)) return 0;
   if (colorOnly == 1 && colorMode != 1) {
     colorMode = 1;
@@ -104,7 +97,7 @@ INT DEVM_SyncColor(LPVOID pSettings, LPVOID pPrinterSettings) {
   SHORT color = 0;
   DEVM_ColorFromItems(type345, value345, type270, value270, &color);
   if (!DEVM_WriteNumber(SETID_COLOR, pSettings, pPrinterSettings, color)) return 0;
-  return DEVM_ChangeFields(pSettings, kFieldColor, TRUE) ? 1 : 0;
+  return DEVM_ChangeFields(pSettings, DM_COLOR, TRUE) ? 1 : 0;
 }
 
 INT DEVM_SyncTrueTypeOption(LPVOID pSettings, LPVOID pPrinterSettings, WORD wSource) {
@@ -113,12 +106,12 @@ INT DEVM_SyncTrueTypeOption(LPVOID pSettings, LPVOID pPrinterSettings, WORD wSou
     if (!DEVM_ReadNumber(SETID_TT_OPTION, pSettings, pPrinterSettings, &option) ||
         !DEVM_ReadNumber(SETID_FONT_SUBSTITUTION, pSettings, pPrinterSettings, &substitution))
       return 0;
-    const INT updated = option == kDmttBitmap ? 1 : (substitution != 0 ? 2 : 0);
+    const INT updated = option == DMTT_BITMAP ? 1 : (substitution != 0 ? 2 : 0);
     return DEVM_WriteNumber(SETID_FONT_SUBSTITUTION, pSettings, pPrinterSettings, updated) ? 1 : 0;
   }
   if (wSource == SETID_FONT_SUBSTITUTION) {
     if (!DEVM_ReadNumber(SETID_FONT_SUBSTITUTION, pSettings, pPrinterSettings, &substitution)) return 0;
-    const INT updated = substitution == 1 ? kDmttBitmap : kDmttSubdev;
+    const INT updated = substitution == 1 ? DMTT_BITMAP : DMTT_SUBDEV;
     return DEVM_WriteNumber(SETID_TT_OPTION, pSettings, pPrinterSettings, updated) ? 1 : 0;
   }
   return 0;
@@ -126,16 +119,16 @@ INT DEVM_SyncTrueTypeOption(LPVOID pSettings, LPVOID pPrinterSettings, WORD wSou
 
 INT DEVM_SyncIcmMethod(LPVOID pSettings, LPVOID pPrinterSettings) {
   INT icm = 0;
-  if (!DEVM_ReadNumber(kSettingIcm, pSettings, pPrinterSettings, &icm)) return 0;
-  const INT method = icm == kIcmSystemChoice ? kIcmMethodSystem : kIcmMethodNone;
+  if (!DEVM_ReadNumber(kSyncIcmChoice, pSettings, pPrinterSettings, &icm)) return 0;
+  const INT method = icm == kSyncIcmSystemValue ? DMICMMETHOD_SYSTEM : DMICMMETHOD_NONE;
   if (!DEVM_WriteNumber(SETID_ICM_METHOD, pSettings, pPrinterSettings, method)) return 0;
-  return DEVM_ChangeFields(pSettings, kFieldIcmMethod, TRUE) ? 1 : 0;
+  return DEVM_ChangeFields(pSettings, DM_ICMMETHOD, TRUE) ? 1 : 0;
 }
 
 INT DEVM_CopyItemUnless(LPVOID pSettings, LPVOID pPrinterSettings, DWORD dwExcluded, WORD wSource,
                         WORD wTarget) {
   INT link = 0, source = 0;
-  if (!DEVM_ReadNumber(kSettingSourceLink, pSettings, pPrinterSettings, &link)) return 0;
+  if (!DEVM_ReadNumber(kSyncSourceLink, pSettings, pPrinterSettings, &link)) return 0;
   if (link == 0 || link == 2) return 1;
   if (!DEVM_ReadNumber(wSource, pSettings, pPrinterSettings, &source)) return 0;
   if (static_cast<DWORD>(source) == dwExcluded) return 1;
@@ -143,27 +136,27 @@ INT DEVM_CopyItemUnless(LPVOID pSettings, LPVOID pPrinterSettings, DWORD dwExclu
 }
 
 INT DEVM_SyncDefaultSource(LPVOID pSettings, LPVOID pPrinterSettings) {
-  return DEVM_CopyItemUnless(pSettings, pPrinterSettings, kUnlinkedSource, kSettingPaperSource,
+  return DEVM_CopyItemUnless(pSettings, pPrinterSettings, kSyncUnlinkedSource, kSyncPaperSource,
                              SETID_DEFAULT_SOURCE);
 }
 
 INT DEVM_ComputeItem273(LPVOID pSettings, LPVOID pPrinterSettings) {
   INT byGroups = 0;
-  if (!DEVM_ReadNumber(kSettingFinishGroups, pSettings, pPrinterSettings, &byGroups)) return 0;
+  if (!DEVM_ReadNumber(kSyncFinishGroups, pSettings, pPrinterSettings, &byGroups)) return 0;
   INT summary = 0;
   if (byGroups == 1) {
-    const INT a = AnyNonZero(kAnyOfGroup1, pSettings, pPrinterSettings);
-    const INT b = AnyNonZero(kAnyOfGroup2, pSettings, pPrinterSettings);
-    const INT c = AnyNonZero(kAnyOfGroup4, pSettings, pPrinterSettings);
+    const INT a = AnyFinisherSettingSet(kSyncAnyOfGroup1, pSettings, pPrinterSettings);
+    const INT b = AnyFinisherSettingSet(kSyncAnyOfGroup2, pSettings, pPrinterSettings);
+    const INT c = AnyFinisherSettingSet(kSyncAnyOfGroup4, pSettings, pPrinterSettings);
     if (a < 0 || b < 0 || c < 0) return 0;
     summary = (a ? 1 : 0) | (b ? 2 : 0) | (c ? 4 : 0);
   } else {
-    const INT any = AnyNonZero(kAnyOfFinisher, pSettings, pPrinterSettings);
+    const INT any = AnyFinisherSettingSet(kSyncAnyOfFinisher, pSettings, pPrinterSettings);
     if (any < 0) return 0;
     summary = any ? 7 : 0;
   }
   const DWORD value = static_cast<DWORD>(summary);
-  return DMAC_SetValue(kSettingFinishSummary, pSettings, pPrinterSettings, DMA_TYPE_DWORD, sizeof(value),
+  return DMAC_SetValue(kSyncFinishSummary, pSettings, pPrinterSettings, DMA_TYPE_DWORD, sizeof(value),
                        &value) == DMA_OK
              ? 1
              : 0;
@@ -179,6 +172,6 @@ INT DEVM_ResetItem(ModelContext* pContext, LPVOID pSettings, WORD wId, LPVOID pP
 
 INT CTL_SyncScaleFieldBit(LPVOID pSettings) {
   INT scaleLink = 0;
-  if (!DEVM_ReadNumber(kSettingScaleLink, pSettings, nullptr, &scaleLink)) return 0;
-  return DEVM_ChangeFields(pSettings, kFieldScale, scaleLink == 1) ? 1 : 0;
+  if (!DEVM_ReadNumber(kSyncScaleLink, pSettings, nullptr, &scaleLink)) return 0;
+  return DEVM_ChangeFields(pSettings, DM_SCALE, scaleLink == 1) ? 1 : 0;
 }

@@ -17,21 +17,21 @@
 
 namespace {
 
-constexpr DWORD kAnyPaperField = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
-constexpr DWORD kSizeFields = DM_PAPERLENGTH | DM_PAPERWIDTH;
-constexpr WORD kSettingCodeFirst = 1353;  // non-zero: the paper code wins over the size
-constexpr WORD kSettingCodeOrder = 1331;  // otherwise this setting decides
+constexpr DWORD kResolveAnyPaperField = DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH | DM_FORMNAME;
+constexpr DWORD kResolveSizeFields = DM_PAPERLENGTH | DM_PAPERWIDTH;
+constexpr WORD kResolveCodeFirst = 1353;  // non-zero: the paper code wins over the size
+constexpr WORD kResolveCodeOrder = 1331;  // otherwise this setting decides
 // Characters dmFormName holds, the terminator included.
-constexpr int kFormNameChars = 32;
+constexpr int kResolveFormNameChars = 32;
 
 // The record's name, freed when the holder goes.
-struct OwnedSpec {
+struct ResolveOwnedSpec {
   PaperSpec spec{};
-  ~OwnedSpec() { PAPER_FreeSpecName(&spec); }
+  ~ResolveOwnedSpec() { PAPER_FreeSpecName(&spec); }
 };
 
 // A copy of the device mode's form name, terminated inside its field.
-BOOL ReadFormName(LPVOID pDevmode, LPVOID pPrinterSettings, WCHAR (&szName)[kFormNameChars + 1]) {
+BOOL ReadPaperFormName(LPVOID pDevmode, LPVOID pPrinterSettings, WCHAR (&szName)[kResolveFormNameChars + 1]) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
@@ -40,27 +40,27 @@ BOOL ReadFormName(LPVOID pDevmode, LPVOID pPrinterSettings, WCHAR (&szName)[kFor
   const auto* text = reinterpret_cast<const WCHAR*>(value);
   if (type != DMA_TYPE_TEXT || text == nullptr) return TRUE;
   int i = 0;
-  for (; i < kFormNameChars && text[i] != 0; ++i) szName[i] = text[i];
+  for (; i < kResolveFormNameChars && text[i] != 0; ++i) szName[i] = text[i];
   szName[i] = 0;
   return TRUE;
 }
 
 // Writes a name into dmFormName, cut to the field.
-BOOL WriteFormName(LPVOID pDevmode, LPVOID pPrinterSettings, LPCWSTR pszName) {
-  WCHAR name[kFormNameChars] = {};
-  lstrcpynW(name, pszName, kFormNameChars);
+BOOL WritePaperFormName(LPVOID pDevmode, LPVOID pPrinterSettings, LPCWSTR pszName) {
+  WCHAR name[kResolveFormNameChars] = {};
+  lstrcpynW(name, pszName, kResolveFormNameChars);
   LPCWSTR text = name;
   const INT bytes = (lstrlenW(name) + 1) * static_cast<INT>(sizeof(WCHAR));
   return DMAC_SetValue(SETID_FORM_NAME, pDevmode, pPrinterSettings, DMA_TYPE_TEXT, bytes, &text) == DMA_OK;
 }
 
 // A size field as a key dimension: a negative size is no size.
-WORD KeyDimension(INT nValue) {
+WORD PaperKeyDimension(INT nValue) {
   return nValue > 0 && nValue <= 0xFFFF ? static_cast<WORD>(nValue) : 0;
 }
 
 // The order flag from the first own device mode of the two.
-BOOL CodeFirstFlag(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, LPVOID pPrinterSettings) {
+BOOL PaperCodeFirstFlag(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, LPVOID pPrinterSettings) {
   LPVOID decider = nullptr;
   if (DEVM_IsCompleteOwnDevmode(pContext, pInput, DEVM_DeclaredSize(pInput), pPrinterSettings))
     decider = pInput;
@@ -68,12 +68,12 @@ BOOL CodeFirstFlag(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, LPVOID
     decider = pOutput;
   if (decider == nullptr) return FALSE;
   INT codeFirst = 0, order = 0;
-  if (DEVM_ReadNumber(kSettingCodeFirst, decider, pPrinterSettings, &codeFirst) && codeFirst != 0) return TRUE;
-  return DEVM_ReadNumber(kSettingCodeOrder, decider, pPrinterSettings, &order) && order != 0;
+  if (DEVM_ReadNumber(kResolveCodeFirst, decider, pPrinterSettings, &codeFirst) && codeFirst != 0) return TRUE;
+  return DEVM_ReadNumber(kResolveCodeOrder, decider, pPrinterSettings, &order) && order != 0;
 }
 
 // The key's own size as a user-defined paper: length and width above 0.
-BOOL TakeKeySize(const PaperSpec* pKey, PaperSpec* pFound) {
+BOOL TakePaperKeySize(const PaperSpec* pKey, PaperSpec* pFound) {
   if (pKey->wWidth == 0 || pKey->wLength == 0) return FALSE;
   pFound->wPaperCode = DMPAPER_USER;
   pFound->wWidth = pKey->wWidth;
@@ -92,21 +92,21 @@ BOOL TakeKeySize(const PaperSpec* pKey, PaperSpec* pFound) {
 
 INT DEVM_MatchPaper(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSettings, HANDLE hPrinter,
                     const PaperSpec* pKey, PaperSpec* pResult, DWORD dwFields, BOOL fCodeFirst) {
-  if (pKey == nullptr || pResult == nullptr || (dwFields & kAnyPaperField) == 0) return 0;
+  if (pKey == nullptr || pResult == nullptr || (dwFields & kResolveAnyPaperField) == 0) return 0;
   const bool userCode = pKey->wPaperCode == DMPAPER_USER;
   const DWORD userSizeOption = userCode ? DMAC_GetUserSizeOption(pDevmode, pPrinterSettings) : 0;
-  OwnedSpec found;
+  ResolveOwnedSpec found;
   bool matched = false;
   if (userCode) {
     if (userSizeOption != 0) {
-      if ((dwFields & kSizeFields) == kSizeFields) {
-        if (!TakeKeySize(pKey, &found.spec)) return 0;
+      if ((dwFields & kResolveSizeFields) == kResolveSizeFields) {
+        if (!TakePaperKeySize(pKey, &found.spec)) return 0;
         matched = true;
       } else {
         dwFields = DM_PAPERSIZE;
       }
     } else if (pKey->wWidth > 0 && pKey->wLength > 0) {
-      dwFields = kSizeFields;
+      dwFields = kResolveSizeFields;
     }
   }
 
@@ -114,7 +114,7 @@ INT DEVM_MatchPaper(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSett
     WORD kinds = 0;
     if ((dwFields & DM_PAPERSIZE) != 0) kinds |= PAPER_MATCH_INDEX;
     if ((dwFields & DM_FORMNAME) != 0) kinds |= PAPER_MATCH_NAME;
-    if ((dwFields & kSizeFields) != 0 && pKey->wWidth != 0 && pKey->wLength != 0) kinds |= PAPER_MATCH_SIZE;
+    if ((dwFields & kResolveSizeFields) != 0 && pKey->wWidth != 0 && pKey->wLength != 0) kinds |= PAPER_MATCH_SIZE;
     static constexpr WORD kCodeFirst[] = {PAPER_MATCH_INDEX, PAPER_MATCH_NAME, PAPER_MATCH_SIZE};
     static constexpr WORD kSizeFirst[] = {PAPER_MATCH_SIZE, PAPER_MATCH_INDEX, PAPER_MATCH_NAME};
     const WORD* order = fCodeFirst && !userCode ? kCodeFirst : kSizeFirst;
@@ -130,7 +130,7 @@ INT DEVM_MatchPaper(ModelContext* pContext, LPVOID pDevmode, LPVOID pPrinterSett
         matched = PAPER_MatchFormByNameOrIndex(pContext, pDevmode, pPrinterSettings, hPrinter, kind, pKey,
                                                &found.spec) != FALSE;
         if (!matched && kind == PAPER_MATCH_INDEX && userCode && userSizeOption != 0) {
-          if (!TakeKeySize(pKey, &found.spec)) return 0;
+          if (!TakePaperKeySize(pKey, &found.spec)) return 0;
           matched = true;
         }
       }
@@ -148,16 +148,16 @@ INT DEVM_ResolvePaper(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, LPV
   if (pInput == nullptr) return 0;
   LPVOID target = pOutput != nullptr ? pOutput : pInput;
   INT code = 0, width = 0, length = 0;
-  WCHAR name[kFormNameChars + 1] = {};
+  WCHAR name[kResolveFormNameChars + 1] = {};
   if (!DEVM_ReadNumber(SETID_PAPER_SIZE, pInput, pPrinterSettings, &code) ||
       !DEVM_ReadNumber(SETID_PAPER_WIDTH, pInput, pPrinterSettings, &width) ||
       !DEVM_ReadNumber(SETID_PAPER_LENGTH, pInput, pPrinterSettings, &length) ||
-      !ReadFormName(pInput, pPrinterSettings, name))
+      !ReadPaperFormName(pInput, pPrinterSettings, name))
     return 0;
-  PaperSpec key{static_cast<WORD>(code), KeyDimension(width), KeyDimension(length), name[0] != 0 ? name : nullptr};
-  const BOOL codeFirst = CodeFirstFlag(pContext, pOutput, pInput, pPrinterSettings);
+  PaperSpec key{static_cast<WORD>(code), PaperKeyDimension(width), PaperKeyDimension(length), name[0] != 0 ? name : nullptr};
+  const BOOL codeFirst = PaperCodeFirstFlag(pContext, pOutput, pInput, pPrinterSettings);
 
-  OwnedSpec found;
+  ResolveOwnedSpec found;
   if (!DEVM_MatchPaper(pContext, target, pPrinterSettings, hPrinter, &key, &found.spec, dwFields, codeFirst)) {
     if (pOutput != nullptr) return 1;
     return DEVM_CopyPaperFromPrinter(pContext, pInput, pPrinterSettings, hPrinter);
@@ -166,13 +166,13 @@ INT DEVM_ResolvePaper(ModelContext* pContext, LPVOID pOutput, LPVOID pInput, LPV
       !DEVM_WriteNumber(SETID_PAPER_WIDTH, target, pPrinterSettings, found.spec.wWidth) ||
       !DEVM_WriteNumber(SETID_PAPER_SIZE, target, pPrinterSettings, static_cast<SHORT>(found.spec.wPaperCode)))
     return 0;
-  if (found.spec.pszName != nullptr && !WriteFormName(target, pPrinterSettings, found.spec.pszName)) return 0;
+  if (found.spec.pszName != nullptr && !WritePaperFormName(target, pPrinterSettings, found.spec.pszName)) return 0;
 
   INT targetFields = 0;
   if (!DEVM_ReadNumber(SETID_FIELDS, target, pPrinterSettings, &targetFields)) return 0;
   DWORD fields = static_cast<DWORD>(targetFields) | (dwFields & (DM_FORMNAME | DM_PAPERSIZE));
-  if (codeFirst) fields |= kSizeFields;
-  if (found.spec.wPaperCode == DMPAPER_USER) fields = (fields & ~DM_FORMNAME) | kSizeFields;
+  if (codeFirst) fields |= kResolveSizeFields;
+  if (found.spec.wPaperCode == DMPAPER_USER) fields = (fields & ~DM_FORMNAME) | kResolveSizeFields;
   return DEVM_WriteNumber(SETID_FIELDS, target, pPrinterSettings, static_cast<INT>(fields)) ? 1 : 0;
 }
 
@@ -226,7 +226,7 @@ INT DEVM_SyncFormName(ModelContext* pContext, HANDLE hPrinter, LPVOID pSettings,
       return 0;
     name = optionName;
   }
-  const BOOL written = name == nullptr || WriteFormName(pSettings, pPrinterSettings, name);
+  const BOOL written = name == nullptr || WritePaperFormName(pSettings, pPrinterSettings, name);
   if (optionName != nullptr) DDD_FreeMemory(optionName);
   if (!written) return 0;
   return DEVM_ResolvePaper(pContext, nullptr, pSettings, pPrinterSettings, hPrinter, mask);
