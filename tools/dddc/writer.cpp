@@ -520,6 +520,13 @@ class Checker {
         return Fail(r.where, "option identifier " + std::to_string(r.id) + " stands at position " +
                                  std::to_string(at) + " of its section; option numbers are also positions");
       }
+      // Features name constraint records by position, fired records are
+      // applied by identifier: both must name one record.
+      if ((r.type == 7 || r.type == 8) && r.id != at) {
+        return Fail(r.where, std::string(SchemaOfType(r.type)->keyword) + " identifier " + std::to_string(r.id) +
+                                 " stands at position " + std::to_string(at) +
+                                 " of its section; constraint numbers are also positions");
+      }
       if (!CheckRecord(r)) return false;
     }
     for (int id : {1, 40}) {

@@ -59,6 +59,7 @@ TEST_F(Dddc, ErrorsNameFileAndLineAndLeaveNoOutput) {
   const Case cases[] = {
       {"unknown_keyword.ddds", 5, "unknown keyword 'colour'"},
       {"option_position.ddds", 5, "option identifier 3 stands at position 2"},
+      {"constraint_position.ddds", 7, "constraint2 identifier 4 stands at position 2"},
       {"missing_pairs.ddds", 9, "names pairs record 2, which does not exist"},
       {"long_string.ddds", 3, "longer than 63"},
       {"font_widths_count.ddds", 7, "'widths' holds 2 widths; 'codes' asks for one per code, 3"},
