@@ -63,6 +63,8 @@ DefaultSetStep CheckDefaultOfSetting(HMODULE hResource, HANDLE hPrinter, ModelCo
   if (kind == CHOICE_KIND_RANGE || kind == CHOICE_KIND_RANGE_SHORT) return DefaultSetStep::kNext;
 
   FreeChangedList(ppwChanged);
+  // Each setting is judged on its own: nothing of the previous check remains.
+  CNF_ResetConflictResult(pResult);
   if (CNF_CheckSetting(1, hPrinter, pContext, pSettings, pPrinterSettings, nullptr, wId, type, &value, pResult,
                        ppwChanged, 0) != 0)
     return DefaultSetStep::kError;

@@ -2,6 +2,8 @@
 // log off, beside the plain merge it wraps (the peer: what the wrapping costs
 // on top) and a copy of the settings buffer (the floor of any merge). The
 // application's device mode is foreign, flags every public pair and A4 by code.
+// The default set over the default database, beside the build of the defaults
+// it follows on a property sheet (the peer).
 #include <benchmark/benchmark.h>
 #include <platform/testing.h>
 #include <winspool.h>
@@ -137,5 +139,37 @@ void BM_MergeDevModeTracedTraceOff(benchmark::State& state) {
   MergeLoop<DEVM_MergeDevModeTraced>(state);
 }
 BENCHMARK(BM_MergeDevModeTracedTraceOff)->Unit(benchmark::kMicrosecond);
+
+// The peer: every default of the model into a settings buffer and printer
+// settings.
+void BM_BuildDefaults(benchmark::State& state) {
+  DevmodeBench bench;
+  if (!bench.Ready(state)) return;
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE), printer(DMA_PRINTER_SETTINGS_SIZE);
+  for (auto _ : state) {
+    if (ITEM_BuildDefaults(bench.context(), settings.data(), printer.data(), TEXT("Bench")) != 1) {
+      state.SkipWithError("the defaults were not built");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_BuildDefaults)->Unit(benchmark::kMicrosecond);
+
+// One pass of the default set over defaults that settle at once.
+void BM_DefaultSet(benchmark::State& state) {
+  DevmodeBench bench;
+  if (!bench.Ready(state)) return;
+  DefaultSetSlot slots[DEVM_DEFAULT_SET_SLOTS] = {};
+  for (auto _ : state) {
+    WORD lastId = 0;
+    WORD* changed = nullptr;
+    if (DEVM_ResolveAllItems(nullptr, bench.printer(), bench.context(), bench.defaults().data(),
+                             bench.printerSettings(), &changed, nullptr, slots, &lastId) != DEVM_DEFAULT_SET_DONE) {
+      state.SkipWithError("the default set did not settle");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_DefaultSet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
