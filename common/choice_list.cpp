@@ -18,7 +18,7 @@ namespace {
 constexpr INT kCaptionUserSizeValue = 256;    // DMPAPER_USER
 constexpr INT kCaptionStoredSizeValue = 275;  // the entry that shows a tray's stored size
 // Characters of a format string or a size text.
-constexpr int kCaptionFormatChars = 64;
+constexpr int kCaptionFormatChars = 256;
 constexpr int kCaptionNumberChars = 16;
 // wsprintfW writes at most 1,024 characters.
 constexpr int kCaptionPrintChars = 1025;

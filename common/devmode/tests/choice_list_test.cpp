@@ -203,6 +203,29 @@ TEST_F(ChoiceLists, PaperCaptions) {
   ExpectSame(before);
 }
 
+// Strings of another resource module: a separator too long for the caption,
+// or no size format at all.
+TEST_F(ChoiceLists, PaperCaptionIsCutAtItsBuffer) {
+  Defaults();
+  pt::FakeModule strings;
+  strings.strings[CTL_IDS_CAPTION_SEPARATOR] = std::u16string(100, u'-');
+  strings.strings[CTL_IDS_SIZE_MM] = u"%s x %s mm";
+  pt::RegisterFakeModule(u"kestcaptions.dll", strings);
+  HMODULE module = LoadLibraryW(TEXT("kestcaptions.dll"));
+  ASSERT_NE(module, nullptr);
+  const PaperSizeRecord a4{2100, 2970, TEXT("A4")};
+  LPWSTR caption = CTL_FormatPaperCaption(module, settings.data(), printer.data(), &a4, nullptr);
+  ASSERT_NE(caption, nullptr);
+  // The name and 64 characters more, then the terminator.
+  EXPECT_EQ(WText(caption), WText(TEXT("A4")) + WText(CTL_CAPTION_EXTRA_CHARS - 1, TEXT('-')));
+  GlobalFree(caption);
+  const ChoiceUnitMode inches{1, 0};
+  EXPECT_EQ(CTL_FormatPaperCaption(module, settings.data(), printer.data(), &a4, &inches), nullptr)
+      << "no inch format";
+  FreeLibrary(module);
+  pt::UnregisterFakeModule(u"kestcaptions.dll");
+}
+
 TEST_F(ChoiceLists, PaperSizeListCaptionsWithAndWithoutThePaperList) {
   Defaults();
   SetOf(settings, SETID_CUSTOM_WIDTH, 1500);
