@@ -48,13 +48,13 @@ class ChoiceLists : public DevmodeWorld {
 struct BuiltIn {
   ItemListDescriptor list;
   ItemFixedDefault fixed;
-  ItemSpec spec;
+  ItemSpec itemSpec;
   SettingItem item;
   explicit BuiltIn(ItemListDescriptor descriptor, ULONG_PTR fixedValue = 0)
       : list(descriptor),
         fixed{ITEM_FIXED_LIST_LAYOUT | ITEM_FIXED_LIST_ENTRIES, DMA_TYPE_SHORT, -1, fixedValue, &list},
-        spec{&fixed, nullptr, ITEM_SPEC_LIST_LAYOUT | ITEM_SPEC_LIST_ENTRIES},
-        item{SETID_ORIENTATION, &spec} {}
+        itemSpec{&fixed, nullptr, ITEM_SPEC_LIST_LAYOUT | ITEM_SPEC_LIST_ENTRIES},
+        item{SETID_ORIENTATION, &itemSpec} {}
 };
 
 TEST_F(ChoiceLists, BuiltInListsByKind) {

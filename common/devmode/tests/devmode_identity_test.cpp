@@ -28,7 +28,7 @@ TEST_F(DevmodeIdentity, DriverDevmodeChecksVersionsAndSizesOnly) {
     INT driver;  // DEVM_IsDriverDevmode
   };
   const Case cases[] = {
-      {"another spec version", SETID_SPEC_VERSION, 0x0400, 0},
+      {"another dmSpecVersion", SETID_SPEC_VERSION, 0x0400, 0},
       {"dmSize 1,568", SETID_DM_SIZE, 1568, 1},
       {"dmSize 212", SETID_DM_SIZE, 212, 1},
       {"dmSize 216", SETID_DM_SIZE, 216, 0},
