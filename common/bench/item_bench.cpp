@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour_adjust.h"
+#include "bench/bench_driver.h"
 #include "dm_client.h"
 #include "item_table.h"
 #include "model_db/model_db.h"
@@ -22,16 +23,7 @@ namespace pt = platform::testing;
 class DefaultModel {
  public:
   DefaultModel() {
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
-    pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-    pt::FakeModule driverModule;
-    driverModule.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
-    driverModule.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
-    pt::RegisterFakeModule(u"kestdrvbench.dll", driverModule);
-    driver_ = LoadLibraryW(TEXT("kestdrvbench.dll"));
-    UTIL_InitModulePaths(driver_, nullptr);
-    loaded_ = DMAC_LoadDataManager(driver_) != FALSE;
+    driver_ = BENCH_LoadDataManager(u"kestdrvbench.dll", &loaded_);
     context_ = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
   }
   ~DefaultModel() {

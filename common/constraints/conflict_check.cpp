@@ -9,6 +9,15 @@
 
 namespace {
 
+// A result on the caller's stack, empty, its lists at their inline stores:
+// a check makes no heap block for its scratch results. Emptied again with
+// CNF_ResetConflictResult, which frees the blocks its lists grew into.
+ConflictResult* NewLocalResult(ConflictResult* pStore) {
+  std::memset(pStore, 0, sizeof(*pStore));
+  CNF_ResetConflictResult(pStore);
+  return pStore;
+}
+
 // Frees a list that outgrew the inline store it started in.
 void FreeGrownList(WORD* pwList, const WORD* pwInline) {
   if (pwList != nullptr && pwList != pwInline) GlobalFree(pwList);
@@ -20,9 +29,10 @@ void FreeGrownList(WORD* pwList, const WORD* pwInline) {
 BOOL PrecheckStoredState(HANDLE hPrinter, ModelContext* pModelContext, LPVOID pSettings, LPVOID pPrinterSettings,
                          const WORD* pwFilterIds, WORD wSettingId, WORD wValueType, ConflictResult* pResult,
                          WORD** ppwConflictIds, WORD* pwAnswer) {
-  ConflictResult* scratch = CNF_CreateConflictResult();
-  if (scratch == nullptr || CNF_CopyConflictResult(scratch, pResult) != 0) {
-    CNF_FreeConflictResult(scratch);
+  ConflictResult scratchStore;
+  ConflictResult* scratch = NewLocalResult(&scratchStore);
+  if (CNF_CopyConflictResult(scratch, pResult) != 0) {
+    CNF_ResetConflictResult(scratch);
     if (ppwConflictIds != nullptr) *ppwConflictIds = nullptr;
     *pwAnswer = 2;
     return TRUE;
@@ -41,7 +51,7 @@ BOOL PrecheckStoredState(HANDLE hPrinter, ModelContext* pModelContext, LPVOID pS
     *pwAnswer = CNF_CopyConflictResult(pResult, scratch);
     ends = TRUE;
   }
-  CNF_FreeConflictResult(scratch);
+  CNF_ResetConflictResult(scratch);
   return ends;
 }
 
@@ -97,10 +107,10 @@ WORD CNF_CheckSetting(WORD wMode, HANDLE hPrinter, ModelContext* pModelContext, 
   WORD** ppwOut = ppwConflictIds != nullptr ? &pwList : nullptr;
   WORD* pwOutCount = ppwConflictIds != nullptr ? &wCount : nullptr;
 
-  ConflictResult* previous = CNF_CreateConflictResult();
-  if (previous == nullptr) return 2;
+  ConflictResult previousStore;
+  ConflictResult* previous = NewLocalResult(&previousStore);
   if (CNF_CopyConflictResult(previous, pResult) != 0) {
-    CNF_FreeConflictResult(previous);
+    CNF_ResetConflictResult(previous);
     return 2;
   }
   CNF_ResetConflictResult(pResult);
@@ -140,7 +150,7 @@ WORD CNF_CheckSetting(WORD wMode, HANDLE hPrinter, ModelContext* pModelContext, 
     }
   }
   FreeGrownList(pwList, awLocal);
-  CNF_FreeConflictResult(previous);
+  CNF_ResetConflictResult(previous);
   return answer;
 }
 
@@ -189,8 +199,8 @@ WORD CNF_CheckDatabaseRules(WORD wMode, HANDLE hPrinter, const ConflictContext* 
 WORD CNF_RecheckGroupItems(HANDLE hPrinter, const ConflictContext* pContext, const WORD* pwIds, WORD wCount) {
   if (wCount == 0) return 0;
   if (pContext == nullptr || pwIds == nullptr) return 2;
-  ConflictResult* result = CNF_CreateConflictResult();
-  if (result == nullptr) return 2;
+  ConflictResult resultStore;
+  ConflictResult* result = NewLocalResult(&resultStore);
   WORD answer = 0;
   for (WORD i = 0; i < wCount && answer == 0; ++i) {
     if (CNF_CheckSetting(CNF_MODE_PLAIN, hPrinter, pContext->pModelContext, pContext->pSettings,
@@ -202,6 +212,6 @@ WORD CNF_RecheckGroupItems(HANDLE hPrinter, const ConflictContext* pContext, con
       CNF_ResetConflictResult(result);
     }
   }
-  CNF_FreeConflictResult(result);
+  CNF_ResetConflictResult(result);
   return answer;
 }

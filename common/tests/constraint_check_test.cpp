@@ -246,4 +246,27 @@ TEST_F(ConstraintCheck, SeveralListedOwnValuesTryOnlyTheValueLookedFor) {
   }
 }
 
+TEST_F(ConstraintCheck, AConstraintRecordThatCannotBeReadEndsTheCheck) {
+  UseDatabase(u"F:\\CNFBAD.DDD");
+  HeldResult result;
+  WORD* out = reinterpret_cast<WORD*>(1);
+  EXPECT_EQ(Check(CNF_MODE_PLAIN, 303, result.p, &out), 1);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(ConstraintCheck, MemoryShortWhileCopyingTheResultAnswersTwo) {
+  Set(380, 1);
+  HeldResult result;
+  // A refresh list in a block of its own: keeping the previous result needs one.
+  for (WORD id = 1; id <= 22; ++id)
+    ASSERT_EQ(CNF_AppendUniqueId(id, CNF_REFRESH_INLINE, &result->pwRefresh, &result->wRefreshCount), 0);
+  WORD* out = reinterpret_cast<WORD*>(1);
+  platform::testing::FailNthCall("GlobalAlloc", 1);
+  EXPECT_EQ(Check(CNF_MODE_PLAIN, 344, result.p, &out), 2);
+  platform::testing::ClearFailures();
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(Check(CNF_MODE_PLAIN, 344, result.p, &out), 0);
+  EXPECT_EQ(TakeList(out), (V{380, 344, 0}));
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "driver_env.h"
+#include "one_printer.h"
 
 namespace constraint_env {
 
@@ -78,24 +79,8 @@ class ConstraintEnv : public driver_env::DriverEnv {
   // file when the driver folder holds one.
   void UseDatabase(const char16_t* path) {
     Close();
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = W(u"Constraint Driver");
-    driver.driverPath = W(u"kestgr.dll");
-    driver.configFile = W(u"kestui.dll");
-    driver.dataFile = W(path);
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = W(u"LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter p;
-    p.name = W(kPrinterName);
-    p.port = port.name;
-    p.driver = driver.name;
-    world.printers.push_back(p);
-    pt::ConfigureSpooler(world);
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(W(kPrinterName)), &hPrinter, &access));
+    hPrinter = kest_test::OpenOnePrinter(W(kPrinterName), W(path), {}, PRINTER_ALL_ACCESS);
+    ASSERT_NE(hPrinter, nullptr);
     model = DDD_OpenModelContext(hPrinter);
     ASSERT_NE(model, nullptr);
     context = ConflictContext{model, settings.data(), printer.data()};

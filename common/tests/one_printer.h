@@ -11,12 +11,13 @@
 namespace kest_test {
 
 // Configures the world, with these user forms after the built-in ones, and
-// answers an open handle of the printer (null when it cannot be opened). The
-// driver is called "<printer> Driver". A stored default device mode is
-// given whole (dmSize + dmDriverExtra bytes), or left out when empty.
+// answers an open handle of the printer (null when it cannot be opened),
+// opened with the access asked for (the spooler's default without). The
+// driver is called "<printer> Driver". A stored default device mode is given
+// whole (dmSize + dmDriverExtra bytes), or left out when empty.
 inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
                              const std::vector<platform::testing::SpoolerForm>& forms = {},
-                             const std::vector<BYTE>& storedDevMode = {}) {
+                             ACCESS_MASK access = 0, const std::vector<BYTE>& storedDevMode = {}) {
   namespace pt = platform::testing;
   pt::SpoolerDescription world;
   pt::SpoolerDriver driver;
@@ -37,7 +38,8 @@ inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
   world.forms = forms;
   pt::ConfigureSpooler(world);
   HANDLE handle = nullptr;
-  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(pszPrinter), &handle, nullptr));
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, access};
+  EXPECT_TRUE(OpenPrinterW(const_cast<LPWSTR>(pszPrinter), &handle, access != 0 ? &defaults : nullptr));
   return handle;
 }
 

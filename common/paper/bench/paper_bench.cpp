@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_driver.h"
 #include "dm_client.h"
 #include "dme_policies.h"
 #include "model_db/model_db.h"
@@ -29,16 +30,7 @@ constexpr int kUserForms = 300;
 class PaperBench {
  public:
   PaperBench() {
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
-    pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-    pt::FakeModule driverModule;
-    driverModule.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
-    driverModule.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
-    pt::RegisterFakeModule(u"kestdrvpaper.dll", driverModule);
-    driver_ = LoadLibraryW(TEXT("kestdrvpaper.dll"));
-    UTIL_InitModulePaths(driver_, nullptr);
-    loaded_ = DMAC_LoadDataManager(driver_) != FALSE;
+    driver_ = BENCH_LoadDataManager(u"kestdrvpaper.dll", &loaded_);
     context_ = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
     {
       std::ofstream config(pt::LinuxPathOf(TEXT("C:\\PAPER.cfg")), std::ios::binary | std::ios::trunc);

@@ -64,7 +64,7 @@ class PaperWorld : public driver_env::DefaultModel {
   void World(const std::vector<pt::SpoolerForm>& forms, const WCHAR* dataFile = TEXT("L:\\ZQM5530P.DDD"),
              const std::vector<BYTE>& storedDevMode = {}) {
     if (hPrinter != nullptr) ClosePrinter(hPrinter);
-    hPrinter = kest_test::OpenOnePrinter(TEXT("Paper Lumora"), dataFile, forms, storedDevMode);
+    hPrinter = kest_test::OpenOnePrinter(TEXT("Paper Lumora"), dataFile, forms, 0, storedDevMode);
     ASSERT_NE(hPrinter, nullptr);
   }
 

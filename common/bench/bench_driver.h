@@ -1,0 +1,28 @@
+// What the settings-core benchmarks share: the real data manager loaded
+// through a stand-in driver module, with drive L: on the build's library
+// folder (the default database is L:\ZQM5530P.DDD).
+#pragma once
+
+#include <platform/testing.h>
+
+#include "dm_client.h"
+#include "module_paths.h"
+
+// Registers a stand-in driver module of this name whose strings name kestdm
+// and kestres, loads it and, through it, the data manager. Answers the module
+// (the caller frees it after DMAC_UnloadDataManager); *pfLoaded (written)
+// says whether the data manager loaded.
+inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded) {
+  namespace pt = platform::testing;
+  pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
+  pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
+  pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+  pt::FakeModule driverModule;
+  driverModule.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
+  driverModule.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
+  pt::RegisterFakeModule(pszModule, driverModule);
+  HMODULE driver = LoadLibraryW(reinterpret_cast<LPCWSTR>(pszModule));
+  UTIL_InitModulePaths(driver, nullptr);
+  *pfLoaded = DMAC_LoadDataManager(driver) != FALSE;
+  return driver;
+}
