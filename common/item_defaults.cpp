@@ -133,6 +133,20 @@ INT ITEM_SetValue(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT nSize
   return DMAC_SetValue(wId, pSettings, pPrinterSettings, wType, nSize, pValue) == DMA_OK ? 1 : 0;
 }
 
+INT ITEM_WriteDefault(ModelContext* pContext, const SettingItem* pItem, LPVOID pSettings, LPVOID pPrinterSettings,
+                      LPCWSTR pszPrinterName, WORD* pwStatus) {
+  ULONG_PTR value = 0;
+  WORD type = 0;
+  INT size = 0;
+  if (!ITEM_ResolveDefault(pContext, pPrinterSettings, pszPrinterName, pItem, &value, &type, &size, pwStatus))
+    return 0;
+  FitTextToField(pItem->wId, value, type, &size);
+  const INT written = ITEM_SetValue(pItem->wId, pSettings, pPrinterSettings, size, type, &value);
+  const INT released = ITEM_ReleaseDefault(pItem, value, type);
+  if (!written || !released) *pwStatus = DDD_MAPPED_ERROR;
+  return written && released ? 1 : 0;
+}
+
 INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings,
                        LPCWSTR pszPrinterName) {
   if (pSettings != nullptr) ITEM_ClearSettingsBuffer(pSettings, ITEM_BUFFER_SETTINGS);
@@ -149,24 +163,12 @@ INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinter
 
     result = 1;
     for (WORD i = 0; i < count; ++i) {
-      const SettingItem* item = &items[i];
-      ULONG_PTR value = 0;
-      WORD type = 0;
-      INT size = 0;
       WORD status = 0;
-      if (!ITEM_ResolveDefault(pContext, pPrinterSettings, pszPrinterName, item, &value, &type, &size,
-                               &status)) {
-        if (status == DDD_MAPPED_NOT_FOUND) continue;  // no database default: the setting keeps 0
-        result = 0;
-        break;
-      }
-      FitTextToField(item->wId, value, type, &size);
-      const INT written = ITEM_SetValue(item->wId, pSettings, pPrinterSettings, size, type, &value);
-      const INT released = ITEM_ReleaseDefault(item, value, type);
-      if (!written || !released) {
-        result = 0;
-        break;
-      }
+      if (ITEM_WriteDefault(pContext, &items[i], pSettings, pPrinterSettings, pszPrinterName, &status) == 1)
+        continue;
+      if (status == DDD_MAPPED_NOT_FOUND) continue;  // no database default: the setting keeps 0
+      result = 0;
+      break;
     }
   }
   return result;

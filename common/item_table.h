@@ -127,6 +127,12 @@ INT ITEM_ReleaseDefault(const SettingItem* pItem, ULONG_PTR value, WORD wType);
 INT ITEM_GetDefault(ModelContext* pContext, WORD wId, WORD* pwType, INT* pnSize, ULONG_PTR* pValue);
 INT ITEM_FreeDefault(WORD wId, ULONG_PTR value, WORD wType);
 
+// Resolves one item's default, writes it (a text cut to its field) and
+// releases it. 1 written; 0 with *pwStatus 2 when the model database has no
+// default, another status for other failures.
+INT ITEM_WriteDefault(ModelContext* pContext, const SettingItem* pItem, LPVOID pSettings, LPVOID pPrinterSettings,
+                      LPCWSTR pszPrinterName, WORD* pwStatus);
+
 // Fills the given blocks (either may be null) with every item's default. 1, or
 // 0 when the last group processed ended on a failure.
 INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings,

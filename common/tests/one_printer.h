@@ -13,10 +13,11 @@ namespace kest_test {
 // Configures the world, with these user forms after the built-in ones, and
 // answers an open handle of the printer (null when it cannot be opened),
 // opened with the access asked for (the spooler's default without). The
-// driver is called "<printer> Driver".
+// driver is called "<printer> Driver". A stored default device mode is given
+// whole (dmSize + dmDriverExtra bytes), or left out when empty.
 inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
                              const std::vector<platform::testing::SpoolerForm>& forms = {},
-                             ACCESS_MASK access = 0) {
+                             ACCESS_MASK access = 0, const std::vector<BYTE>& storedDevMode = {}) {
   namespace pt = platform::testing;
   pt::SpoolerDescription world;
   pt::SpoolerDriver driver;
@@ -32,6 +33,7 @@ inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
   printer.name = pszPrinter;
   printer.port = TEXT("LPT1:");
   printer.driver = driver.name;
+  printer.defaultDevMode = storedDevMode;
   world.printers.push_back(printer);
   world.forms = forms;
   pt::ConfigureSpooler(world);

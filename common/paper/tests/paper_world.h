@@ -61,9 +61,10 @@ class PaperWorld : public driver_env::DefaultModel {
   }
 
   // One printer of the default model with these user forms, opened.
-  void World(const std::vector<pt::SpoolerForm>& forms, const WCHAR* dataFile = TEXT("L:\\ZQM5530P.DDD")) {
+  void World(const std::vector<pt::SpoolerForm>& forms, const WCHAR* dataFile = TEXT("L:\\ZQM5530P.DDD"),
+             const std::vector<BYTE>& storedDevMode = {}) {
     if (hPrinter != nullptr) ClosePrinter(hPrinter);
-    hPrinter = kest_test::OpenOnePrinter(TEXT("Paper Lumora"), dataFile, forms);
+    hPrinter = kest_test::OpenOnePrinter(TEXT("Paper Lumora"), dataFile, forms, 0, storedDevMode);
     ASSERT_NE(hPrinter, nullptr);
   }
 
