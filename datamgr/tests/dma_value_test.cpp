@@ -124,6 +124,53 @@ TEST_P(ValueAccessBuilds, AngleCheckAndMirrorsUseTheBuildsOffsets) {
   EXPECT_EQ(Get(14).value & 0xFFFFFFFFu, 0xFFFD0258u);
 }
 
+TEST_P(ValueAccessBuilds, SharedBytesFlagsAndDerivedWrites) {
+  // 393 names bits 8-15 of the word of 392-394, masked, not shifted.
+  BYTE* shared = Field(393);
+  shared[0] = 0x12;
+  shared[1] = 0x34;
+  shared[2] = 0x56;
+  ASSERT_EQ(Set(393, DMA_TYPE_DWORD, 4, 0x1200), DMA_OK);
+  EXPECT_EQ(shared[0], 0x12);
+  EXPECT_EQ(shared[1], 0x12);
+  EXPECT_EQ(shared[2], 0x56);
+  EXPECT_EQ(Get(393).value & 0xFFFFFFFF, 0x1200u);
+
+  // Flags: the first byte decides; 1284 is inverted and written by bit 0.
+  const DWORD flagWidth = B().ansi ? 2 : 4;
+  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 4, 2), DMA_OK);
+  EXPECT_EQ(LE_ReadDword(Field(1281)) & 1u, 1u);
+  ASSERT_EQ(Set(1281, DMA_TYPE_FLAG, 1, 0x100), DMA_OK);
+  EXPECT_EQ(LE_ReadDword(Field(1281)) & 1u, 0u);
+  ASSERT_EQ(Set(1284, DMA_TYPE_DWORD, 4, 2), DMA_OK);
+  EXPECT_EQ(LE_ReadDword(Field(1284)) & 8u, 8u);
+  EXPECT_EQ(Get(1284).value & 0xFFFFFFFF, 0u);
+  // 1296 is delivered as a byte: as type 8 it takes size 1, as type 1 the flag width.
+  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 1, 1), DMA_OK);
+  EXPECT_EQ(Set(1296, DMA_TYPE_BYTE, 2, 1), DMA_ERR_SIZE);
+  EXPECT_EQ(Set(1296, DMA_TYPE_FLAG, static_cast<INT>(flagWidth), 1), DMA_OK);
+  EXPECT_EQ(Set(1296, DMA_TYPE_WORD, 2, 1), DMA_ERR_TYPE);
+
+  // 267 derives 325; 320 and 341 derive their position codes.
+  EXPECT_EQ(Set(267, DMA_TYPE_WORD, 2, 9), DMA_ERR_FAILED);
+  ASSERT_EQ(Set(267, DMA_TYPE_BYTE, 1, 7), DMA_OK);
+  EXPECT_EQ(Field(325)[0], 4);
+  LE_WriteWord(Field(7), 1);  // portrait
+  Field(295)[0] = 1;          // edge value of class 1
+  ASSERT_EQ(Set(320, DMA_TYPE_WORD, 2, 3), DMA_OK);
+  EXPECT_EQ(LE_ReadWord(Field(326)), 0x0101);
+  LE_WriteWord(Field(7), 2);  // landscape
+  ASSERT_EQ(Set(320, DMA_TYPE_WORD, 2, 3), DMA_OK);
+  EXPECT_EQ(LE_ReadWord(Field(326)), 0x0303);
+  Field(295)[0] = 0;
+  EXPECT_EQ(Set(320, DMA_TYPE_WORD, 2, 4), DMA_ERR_FAILED);
+  EXPECT_EQ(Field(320)[0], 4);
+  EXPECT_EQ(LE_ReadWord(Field(326)), 0x0303);
+  LE_WriteWord(Field(344), 0x7777);
+  EXPECT_EQ(Set(341, DMA_TYPE_WORD, 2, 6), DMA_ERR_FAILED);
+  EXPECT_EQ(LE_ReadWord(Field(344)), 0x7777);
+}
+
 TEST_P(ValueAccessBuilds, RandomGetsAndSetsStayInsideExactBlocks) {
   // Exact-size heap blocks: any access outside them is caught by the sanitizer.
   std::vector<BYTE> exactSettings(B().settingsSize);
