@@ -85,3 +85,7 @@ constexpr DWORD DM_TypeWidth(WORD wType) {
       return SETID_TypeWidth(wType);
   }
 }
+
+#if defined(KEST_DM_ANSI) && (defined(UNICODE) || defined(_UNICODE))
+#error "the ANSI data manager is built without UNICODE"
+#endif
