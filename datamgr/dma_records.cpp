@@ -17,16 +17,6 @@ constexpr DWORD LayoutEnd(const DmaRecordField* fields, DWORD count) {
   return fields[count - 1].wOffset + fields[count - 1].cbSize;
 }
 
-// Fields follow one another without gaps (the ANSI layouts are packed).
-constexpr bool Packed(const DmaRecordField* fields, DWORD count, WORD start) {
-  WORD at = start;
-  for (DWORD i = 0; i < count; ++i) {
-    if (fields[i].wOffset != at) return false;
-    at = static_cast<WORD>(at + fields[i].cbSize);
-  }
-  return true;
-}
-
 #ifndef KEST_DM_ANSI
 
 constexpr DmaRecordField kWatermarkFields[] = {
@@ -71,6 +61,16 @@ constexpr DmaUserRecordLayout kUserRecord = {
     nullptr, 0};
 
 #else  // the ANSI build
+
+// Fields follow one another without gaps (the ANSI layouts are packed).
+constexpr bool Packed(const DmaRecordField* fields, DWORD count, WORD start) {
+  WORD at = start;
+  for (DWORD i = 0; i < count; ++i) {
+    if (fields[i].wOffset != at) return false;
+    at = static_cast<WORD>(at + fields[i].cbSize);
+  }
+  return true;
+}
 
 constexpr DmaRecordField kWatermarkFields[] = {
     {297, 0, 33},   {299, 33, 65},  {301, 98, 4},   {300, 102, 2}, {1287, 104, 2},
