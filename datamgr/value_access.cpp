@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dm_build.h"
 #include "finishing_codes.h"
 #include "le_bytes.h"
 #include "setting_names.h"
@@ -13,11 +14,13 @@
 namespace {
 
 // Offsets in block 0 that some settings share or mirror.
-constexpr DWORD kPrintQualityOffset = offsetof(DEVMODEW, dmPrintQuality);
-constexpr DWORD kYResolutionOffset = offsetof(DEVMODEW, dmYResolution);
-constexpr DWORD kWatermarkEscapement = DMA_WATERMARK_FONT_OFFSET + offsetof(LOGFONTW, lfEscapement);
-constexpr DWORD kWatermarkOrientation = DMA_WATERMARK_FONT_OFFSET + offsetof(LOGFONTW, lfOrientation);
-constexpr DWORD kSecondFontOrientation = DMA_SECOND_FONT_OFFSET + offsetof(LOGFONTW, lfOrientation);
+constexpr DWORD kPrintQualityOffset = DM_PRINT_QUALITY_OFFSET;
+constexpr DWORD kYResolutionOffset = DM_Y_RESOLUTION_OFFSET;
+constexpr DWORD kWatermarkEscapement = DM_WATERMARK_ESCAPEMENT_OFFSET;
+constexpr DWORD kWatermarkOrientation = DM_WATERMARK_ORIENTATION_OFFSET;
+constexpr DWORD kSecondFontOrientation = DM_SECOND_FONT_ORIENTATION_OFFSET;
+// The angles are written and compared in the width of type 10.
+constexpr DWORD kAngleWidth = DM_TypeWidth(DMA_TYPE_INT);
 
 // Where one setting lives for this call.
 struct Located {
@@ -30,7 +33,7 @@ struct Located {
 WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBlock, bool* pRangeFound) {
   const DmaIdEntry* row = nullptr;
   WORD block = 0;
-  const WORD found = SETID_FindSetting(g_DmaIdRanges, wId, &row, &block);
+  const WORD found = SETID_FindSetting(DM_IdTable(), wId, &row, &block);
   *pRangeFound = found != DMA_ERR_NO_RANGE;
   if (*pRangeFound) *pwBlock = block;
   if (found != DMA_OK) return found;
@@ -41,13 +44,13 @@ WORD Locate(WORD wId, BYTE* pSettings, BYTE* pPrinter, Located* pOut, WORD* pwBl
       base = pSettings;
       break;
     case DMA_BLOCK_EXTENSION:
-      base = pSettings != nullptr ? pSettings + DMA_DEVMODE_SIZE : nullptr;
+      base = pSettings != nullptr ? pSettings + DM_DEVMODE_SIZE : nullptr;
       break;
     default:
       base = pPrinter;
       break;
   }
-  if (base == nullptr || SETID_TypeWidth(row->wType) == 0) return DMA_ERR_FAILED;
+  if (base == nullptr || DM_TypeWidth(row->wType) == 0) return DMA_ERR_FAILED;
   pOut->row = row;
   pOut->field = base + row->uOffset;
   return DMA_OK;
@@ -66,24 +69,23 @@ bool IsRangeFlag(const DmaIdEntry* row) {
   return row->wType == DMA_TYPE_FLAG && SETID_IsFlagRangeId(row->wId);
 }
 
+// Byte length, with terminator, of a text of this build's characters when it
+// ends within `capacity` bytes; 0 when it does not. Reads no further than the
+// capacity allows.
+DWORD TerminatedTextBytes(const BYTE* text, DWORD capacity) {
+  constexpr DWORD kUnit = sizeof(DM_TCHAR);
+  const DWORD units = capacity / kUnit;
+  for (DWORD i = 0; i < units; ++i) {
+    if (LE_ReadBytes(text + kUnit * i, kUnit) == 0) return kUnit * (i + 1);
+  }
+  return 0;
+}
+
 // Byte length, with terminator, of the text at the start of a field, looking for
 // the terminator only inside the field: a field without one counts as full.
 DWORD FieldTextBytes(const BYTE* field, DWORD capacity) {
-  const DWORD units = capacity / 2;
-  for (DWORD i = 0; i < units; ++i) {
-    if (LE_ReadWord(field + 2 * i) == 0) return 2 * (i + 1);
-  }
-  return capacity;
-}
-
-// Byte length, with terminator, of a caller's text when it fits into `capacity`
-// bytes; 0 when it does not. Reads no further than the capacity allows.
-DWORD CallerTextBytes(const BYTE* text, DWORD capacity) {
-  const DWORD units = capacity / 2;
-  for (DWORD i = 0; i < units; ++i) {
-    if (LE_ReadWord(text + 2 * i) == 0) return 2 * (i + 1);
-  }
-  return 0;
+  const DWORD bytes = TerminatedTextBytes(field, capacity);
+  return bytes != 0 ? bytes : capacity;
 }
 
 // Reads a setting: type, size and value as delivered.
@@ -97,8 +99,8 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
 
   // The angle names escapement and orientation together; it has no single value
   // while they differ.
-  if (wId == SETID_WATERMARK_ANGLE &&
-      LE_ReadDword(pSettings + kWatermarkEscapement) != LE_ReadDword(pSettings + kWatermarkOrientation)) {
+  if (wId == SETID_WATERMARK_ANGLE && LE_ReadBytes(pSettings + kWatermarkEscapement, kAngleWidth) !=
+                                          LE_ReadBytes(pSettings + kWatermarkOrientation, kAngleWidth)) {
     return DMA_ERR_FAILED;
   }
 
@@ -116,7 +118,7 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
   } else if (row->wType == DMA_TYPE_TEXT || row->wType == DMA_TYPE_FONT) {
     value = row->uOffset;
   } else {
-    value = LE_ReadBytes(at.field, SETID_TypeWidth(row->wType));
+    value = LE_ReadBytes(at.field, DM_TypeWidth(row->wType));
   }
 
   const WORD delivered = row->wReportedType != DMA_TYPE_NONE ? row->wReportedType : row->wType;
@@ -125,9 +127,9 @@ WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, DWORD* 
   if (row->wType == DMA_TYPE_TEXT) {
     *pdwSize = FieldTextBytes(at.field, row->dwCapacity);
   } else if (row->wType == DMA_TYPE_FONT) {
-    *pdwSize = DMA_FONT_RECORD_SIZE;
+    *pdwSize = DM_FONT_SIZE;
   } else {
-    *pdwSize = SETID_TypeWidth(delivered);
+    *pdwSize = DM_TypeWidth(delivered);
   }
   return DMA_OK;
 }
@@ -194,16 +196,16 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     if (source == nullptr) return DMA_ERR_FAILED;
     if (wType == DMA_TYPE_TEXT) {
       if (nSize > static_cast<INT>(row->dwCapacity)) return DMA_ERR_TOO_LONG;
-      textBytes = CallerTextBytes(source, row->dwCapacity);
+      textBytes = TerminatedTextBytes(source, row->dwCapacity);
       if (textBytes == 0 || static_cast<INT>(textBytes) > nSize) return DMA_ERR_TOO_LONG;
-    } else if (nSize > static_cast<INT>(DMA_FONT_RECORD_SIZE)) {
+    } else if (nSize > static_cast<INT>(DM_FONT_SIZE)) {
       return DMA_ERR_TOO_LONG;
     }
   } else {
     // A flag of the flag ranges without a reported type takes any size: only its
     // first byte counts.
     const bool anySize = IsRangeFlag(row) && row->wReportedType == DMA_TYPE_NONE;
-    if (!anySize && nSize != static_cast<INT>(SETID_TypeWidth(wType))) return DMA_ERR_SIZE;
+    if (!anySize && nSize != static_cast<INT>(DM_TypeWidth(wType))) return DMA_ERR_SIZE;
   }
 
   BYTE* field = at.field;
@@ -223,9 +225,9 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   } else if (wType == DMA_TYPE_TEXT) {
     std::memcpy(field, source, textBytes);
   } else if (wType == DMA_TYPE_FONT) {
-    std::memcpy(field, source, DMA_FONT_RECORD_SIZE);
+    std::memcpy(field, source, DM_FONT_SIZE);
   } else {
-    const DWORD width = SETID_TypeWidth(row->wType);
+    const DWORD width = DM_TypeWidth(row->wType);
     LE_WriteBytes(field, LE_ReadBytes(pValue, width), width);
   }
 
@@ -234,10 +236,10 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
       LE_WriteWord(pSettings + kYResolutionOffset, static_cast<WORD>(LE_ReadDword(pValue)));
       return DMA_OK;
     case SETID_WATERMARK_ANGLE:
-      LE_WriteDword(pSettings + kWatermarkOrientation, LE_ReadDword(pValue));
+      LE_WriteBytes(pSettings + kWatermarkOrientation, LE_ReadBytes(pValue, kAngleWidth), kAngleWidth);
       return DMA_OK;
     case SETID_SECOND_FONT_ANGLE:
-      LE_WriteDword(pSettings + kSecondFontOrientation, LE_ReadDword(pValue));
+      LE_WriteBytes(pSettings + kSecondFontOrientation, LE_ReadBytes(pValue, kAngleWidth), kAngleWidth);
       return DMA_OK;
     case SETID_FINISH_CHOICE:
       return DeriveFrom267(pSettings, pPrinter, ChoiceValue(wType, pValue));
@@ -252,7 +254,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
 }  // namespace
 
 EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
-                                  DWORD* pdwSize, ULONG_PTR* pValue, WORD* pwBlock) {
+                                  DM_SIZE_WORD* pdwSize, DM_VALUE_WORD* pValue, WORD* pwBlock) {
   if (pwType == nullptr || pdwSize == nullptr || pValue == nullptr || pwBlock == nullptr)
     return DMA_ERR_FAILED;
   WORD type = 0;
@@ -265,11 +267,11 @@ EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinte
   // (the word is little-endian); the rest of the word keeps what the caller put
   // there. Merged as a word: bytes written one by one and read back as a word
   // stall the store buffer on every call.
-  const DWORD width = SETID_TypeWidth(type);
-  const ULONGLONG kept = width >= sizeof(ULONG_PTR) ? 0 : ~ULONGLONG{0} << (8 * width);
-  *pValue = static_cast<ULONG_PTR>((*pValue & kept) | (value & ~kept));
+  const DWORD width = DM_TypeWidth(type);
+  const ULONGLONG kept = width >= sizeof(DM_VALUE_WORD) ? 0 : ~ULONGLONG{0} << (8 * width);
+  *pValue = static_cast<DM_VALUE_WORD>((*pValue & kept) | (value & ~kept));
   *pwType = type;
-  *pdwSize = size;
+  *pdwSize = static_cast<DM_SIZE_WORD>(size);
   return DMA_OK;
 }
 

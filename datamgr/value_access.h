@@ -3,10 +3,11 @@
 
 #include <windows.h>
 
+#include "dm_build.h"
 #include "dma_api.h"
 
 EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
-                                  DWORD* pdwSize, ULONG_PTR* pValue, WORD* pwBlock);
+                                  DM_SIZE_WORD* pdwSize, DM_VALUE_WORD* pValue, WORD* pwBlock);
 
 EXTERN_C WORD WINAPI dma_SetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD wType,
                                   INT nSize, LPCVOID pValue);

@@ -461,6 +461,72 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
   return nullptr;
 }
 
+BOOL WINAPI GetModuleHandleExW(DWORD dwFlags, LPCWSTR lpModuleName, HMODULE* phModule) {
+  constexpr DWORD kKnownFlags = GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT |
+                                GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS;
+  if (phModule == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *phModule = nullptr;
+  if ((dwFlags & ~kKnownFlags) != 0 ||
+      ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) && (dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Loader& s = TheLoader();
+  std::lock_guard<std::recursive_mutex> guard(s.lock);
+  std::shared_ptr<Module> m;
+  if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS) == 0) {
+    HMODULE h = GetModuleHandleW(lpModuleName);
+    if (h == nullptr) return FALSE;
+    m = ModuleOf(s, h);
+  } else {
+    // The shared object that holds the address is the module: the loader hands
+    // out one handle per object, so its handle names the loaded module.
+    Dl_info info{};
+    if (lpModuleName == nullptr || dladdr(reinterpret_cast<const void*>(lpModuleName), &info) == 0 ||
+        info.dli_fname == nullptr) {
+      SetLastError(ERROR_MOD_NOT_FOUND);
+      return FALSE;
+    }
+    void* dl = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (dl != nullptr) {
+      dlclose(dl);
+      for (const auto& [key, loaded] : s.modules) {
+        if (loaded->dl == dl) {
+          m = loaded;
+          break;
+        }
+      }
+    }
+    if (!m) {
+      // Not loaded by name: a package library linked into the process, known
+      // by its Windows name ("libx.so" -> "x.dll"), or the process itself.
+      std::string file = info.dli_fname;
+      file = file.substr(file.rfind('/') + 1);
+      const bool library = file.size() > 6 && file.compare(0, 3, "lib") == 0 &&
+                           file.compare(file.size() - 3, 3, ".so") == 0;
+      if (library) {
+        const WString name = FromUtf8(file.substr(3, file.size() - 6)) + u".dll";
+        if (HMODULE h = GetModuleHandleW(name.c_str())) m = ModuleOf(s, h);
+      }
+      if (!m) m = ProcessModule(s);
+    }
+  }
+  if (!m) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  if (dwFlags & GET_MODULE_HANDLE_EX_FLAG_PIN) {
+    m->pinned = true;
+  } else if ((dwFlags & GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT) == 0 && !m->pinned) {
+    ++m->uses;
+  }
+  *phModule = m->handle();
+  return TRUE;
+}
+
 DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize) {
   WString path;
   {

@@ -55,6 +55,29 @@ TEST_F(Modules, PackageLibraryRunsItsEntryOnceAndDetachesAtTheLastFree) {
   EXPECT_EQ(GetModuleHandleW(TEXT("kestx.dll")), nullptr);
 }
 
+TEST_F(Modules, AnAddressInsideALibraryNamesItsModule) {
+  HMODULE h = LoadLibraryW(TEXT("kestx.dll"));
+  ASSERT_NE(h, nullptr);
+  FARPROC inside = GetProcAddress(h, "KestX_Twice");
+  ASSERT_NE(inside, nullptr);
+  HMODULE found = nullptr;
+  const DWORD unchanged = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  ASSERT_TRUE(GetModuleHandleExW(unchanged, reinterpret_cast<LPCWSTR>(inside), &found));
+  EXPECT_EQ(found, h);
+  EXPECT_EQ(platform::testing::ModuleUseCount(u"kestx.dll"), 1u);
+  // Without the flag the module gains a use, as LoadLibrary would give it.
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(inside), &found));
+  EXPECT_EQ(platform::testing::ModuleUseCount(u"kestx.dll"), 2u);
+  EXPECT_TRUE(FreeLibrary(found));
+  // By name, and refused arguments.
+  ASSERT_TRUE(GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, TEXT("kestx.dll"), &found));
+  EXPECT_EQ(found, h);
+  EXPECT_FALSE(GetModuleHandleExW(unchanged, reinterpret_cast<LPCWSTR>(inside), nullptr));
+  EXPECT_FALSE(GetModuleHandleExW(0x80, TEXT("kestx.dll"), &found));
+  EXPECT_EQ(found, nullptr);
+  EXPECT_TRUE(FreeLibrary(h));
+}
+
 TEST_F(Modules, FileNameIsAWindowsPathInTheDriverFolderAndStringsAreItsOwn) {
   HMODULE h = LoadLibraryW(TEXT("kestx.dll"));
   ASSERT_NE(h, nullptr);
