@@ -919,6 +919,9 @@ PVOID APIENTRY BRUSHOBJ_pvGetRbrush(BRUSHOBJ* pbo);
 ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo);
 }  // extern "C"
 
+// DrvRealizeBrush's iHatch: a hatch style below this number, a pattern at it.
+#define HS_DDI_MAX 6
+
 // Driver entry points the engine calls through the DRVFN table.
 typedef BOOL(APIENTRY* PFN_DrvRealizeBrush)(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern,
                                             SURFOBJ* psoMask, XLATEOBJ* pxlo, ULONG iHatch);

@@ -883,4 +883,161 @@ TEST_F(PrinterDcTest, AnAbortProcedureStopsItsOwnJobOnly) {
   EXPECT_TRUE(DeleteDC(other));
 }
 
+// A printer DC with a started document and page; the test draws, then ends it.
+class PrinterPageTest : public PrinterDcTest {
+ protected:
+  HDC Open(short quality = 300) {
+    dc_ = Create(quality);
+    if (dc_ != nullptr && Start(dc_) > 0) StartPage(dc_);
+    Log();
+    return dc_;
+  }
+  void TearDown() override {
+    if (dc_ != nullptr) {
+      EndPage(dc_);
+      EndDoc(dc_);
+      DeleteDC(dc_);
+    }
+    PrinterDcTest::TearDown();
+  }
+  HDC dc_ = nullptr;
+};
+
+TEST_F(PrinterPageTest, APathBracketCollectsFiguresThatOneCallDraws) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(BeginPath(dc));
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 50, 10);
+  LineTo(dc, 50, 40);
+  ASSERT_TRUE(CloseFigure(dc));
+  Rectangle(dc, 60, 60, 80, 70);
+  // An open figure from a new position, then Béziers that go on with it.
+  MoveToEx(dc, 100, 100, nullptr);
+  LineTo(dc, 120, 100);
+  const POINT curve[3] = {{130, 100}, {140, 110}, {140, 120}};
+  ASSERT_TRUE(PolyBezierTo(dc, curve, 3));
+  EXPECT_TRUE(Log().empty()) << "a shape in a path bracket reached the driver";
+  // The path cannot be used while its bracket is open.
+  SetLastError(0);
+  EXPECT_FALSE(StrokePath(dc));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  ASSERT_TRUE(EndPath(dc));
+  ASSERT_TRUE(StrokeAndFillPath(dc));
+  const std::string figures = " (10,10) (50,10) (50,40) close | (60,60) (79,60) (79,69) (60,69) close | (100,100) (120,100)"
+                              " beziers (130,100) (140,110) (140,120)";
+  // The fill closes the open figure; the stroke leaves it open.
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "gr DrvFillPath" + figures + " close color=0xFFFFFF clip=trivial",
+                       "gr DrvStrokePath" + figures + " color=0x000000 cosmetic clip=trivial"}));
+  // A used path is gone; CloseFigure and EndPath need an open bracket.
+  SetLastError(0);
+  EXPECT_FALSE(FillPath(dc));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  EXPECT_FALSE(CloseFigure(dc));
+  EXPECT_FALSE(EndPath(dc));
+  // AbortPath drops a path; a new bracket drops the old one.
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 5, 5);
+  EndPath(dc);
+  ASSERT_TRUE(AbortPath(dc));
+  EXPECT_FALSE(StrokePath(dc));
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 5, 5);
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 3, 3);
+  EndPath(dc);
+  ASSERT_TRUE(FillPath(dc));
+  EXPECT_EQ(Log(), std::vector<std::string>{"gr DrvFillPath (0,0) (2,0) (2,2) (0,2) close color=0xFFFFFF clip=trivial"});
+}
+
+TEST_F(PrinterPageTest, RoundRectanglesAndBeziersReachTheDriverAsCurves) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(RoundRect(dc, 0, 0, 100, 60, 20, 20));
+  // Edges and quarter arcs from the top edge's right end, counter-clockwise on the page.
+  const std::string outline = " (90,0) (10,0) beziers (4,0) (0,4) (0,10) (0,50) beziers (0,56) (4,60) (10,60)"
+                              " (90,60) beziers (96,60) (100,56) (100,50) (100,10) beziers (100,4) (96,0) (90,0) close";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"gr DrvFillPath" + outline + " color=0xFFFFFF clip=trivial",
+                                             "gr DrvStrokePath" + outline + " color=0x000000 cosmetic clip=trivial"}));
+  const POINT curve[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+  ASSERT_TRUE(PolyBezier(dc, curve, 4));
+  MoveToEx(dc, 5, 5, nullptr);
+  ASSERT_TRUE(PolyBezierTo(dc, curve + 1, 3));
+  // PolyBezierTo moves the current position to its last point.
+  POINT position{};
+  MoveToEx(dc, 0, 0, &position);
+  EXPECT_EQ(position.x, 40);
+  EXPECT_EQ(position.y, 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "gr DrvStrokePath beziers (0,0) (10,20) (30,20) (40,0) color=0x000000 cosmetic clip=trivial",
+                       "gr DrvStrokePath beziers (5,5) (10,20) (30,20) (40,0) color=0x000000 cosmetic clip=trivial"}));
+  // A point count that is no whole number of curves.
+  struct Bad {
+    const char* name;
+    BOOL (*call)(HDC, const POINT*, DWORD);
+    DWORD count;
+  };
+  const Bad bad[] = {{"PolyBezier 3", PolyBezier, 3}, {"PolyBezier 5", PolyBezier, 5}, {"PolyBezierTo 2", PolyBezierTo, 2},
+                     {"PolyBezierTo 4", PolyBezierTo, 4}};
+  for (const Bad& b : bad) {
+    SetLastError(0);
+    EXPECT_FALSE(b.call(dc, curve, b.count)) << b.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << b.name;
+  }
+  EXPECT_TRUE(Log().empty());
+  // Other DCs have no round rectangles or paths.
+  HDC memory = CreateCompatibleDC(nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(RoundRect(memory, 0, 0, 10, 10, 2, 2));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_FALSE(BeginPath(memory));
+  DeleteDC(memory);
+}
+
+TEST_F(PrinterPageTest, SelectClipPathClipsToTheFiguresInside) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  // An L of two rectangles (their outlines, as the pen would draw them).
+  const auto makeL = [dc] {
+    BeginPath(dc);
+    Rectangle(dc, 10, 10, 30, 20);
+    Rectangle(dc, 10, 20, 20, 40);
+    EndPath(dc);
+  };
+  struct Case {
+    const char* name;
+    RECT before;  // IntersectClipRect first; empty for none
+    int mode;
+    const char* clip;
+  };
+  const Case cases[] = {
+      {"copy", {0, 0, 0, 0}, RGN_COPY, " clip=complex(10,10)-(29,19)(10,20)-(19,39)"},
+      {"and", {0, 0, 15, 100}, RGN_AND, " clip=complex(10,10)-(15,19)(10,20)-(15,39)"},
+      {"diff", {0, 0, 30, 30}, RGN_DIFF, " clip=complex(0,0)-(30,10)(0,10)-(10,19)(29,10)-(30,19)(0,19)-(30,20)"
+                                          "(0,20)-(10,30)(19,20)-(30,30)"},
+  };
+  for (const Case& c : cases) {
+    SelectClipRgn(dc, nullptr);
+    if (c.before.right > 0) IntersectClipRect(dc, c.before.left, c.before.top, c.before.right, c.before.bottom);
+    makeL();
+    ASSERT_TRUE(SelectClipPath(dc, c.mode)) << c.name;
+    Log();
+    Rectangle(dc, 0, 0, 200, 200);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0], std::string("gr DrvFillPath (0,0) (200,0) (200,200) (0,200) close color=0xFFFFFF") + c.clip)
+        << c.name;
+  }
+  // The path is used up; a bad mode changes nothing.
+  SetLastError(0);
+  EXPECT_FALSE(SelectClipPath(dc, RGN_COPY));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  makeL();
+  EXPECT_FALSE(SelectClipPath(dc, 0));
+  EXPECT_TRUE(FillPath(dc)) << "a refused SelectClipPath kept the path";
+  SelectClipRgn(dc, nullptr);
+}
+
 }  // namespace

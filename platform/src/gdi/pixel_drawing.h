@@ -32,5 +32,8 @@ std::vector<std::u16string> SplitAtLineFeeds(const std::u16string& text);
 // Sets the clip of a pixel DC from a region (null removes it); answers the
 // region type.
 int SelectClipPixels(World& w, Dc& dc, HRGN region);
+// Combines the DC's clip with device rectangles (RGN_AND, RGN_OR, RGN_XOR,
+// RGN_DIFF, or RGN_COPY to take them); answers the region type.
+int CombineClip(World& w, Dc& dc, const std::vector<RECT>& rects, int mode);
 
 }  // namespace platform::gdi

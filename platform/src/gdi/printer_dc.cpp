@@ -32,6 +32,7 @@ struct Call {
   std::shared_ptr<PrinterDevice> device;
   DcState state;
   engine::DrawStyle style;
+  bool inPath = false;  // a path bracket is open: shapes go into the path
 };
 
 LONG Scale(LONG value, LONG numerator, LONG denominator) {
@@ -59,6 +60,7 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
   }
   call->device = dc->printer;
   call->state = dc->state;
+  call->inPath = dc->pathOpen;
   const DcState& s = dc->state;
   engine::DrawStyle& style = call->style;
   if (const GdiObject* pen = FindObjectOf(w, s.pen, Kind::Pen); pen != nullptr) {
@@ -85,7 +87,7 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
         }
       }
       if (tile->width > 0 && tile->height > 0) style.fillTile = tile;
-      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, 5));
+      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, HS_DIAGCROSS));
       style.brushOrigin = POINTL{s.brushOrigin.x, s.brushOrigin.y};
     }
   }
@@ -156,19 +158,106 @@ HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool infoContext) {
   return hdc;
 }
 
+// How far a quarter arc's Bézier control points lie along the tangents, in
+// radii, so that the curve keeps close to the circle.
+constexpr double kArcKappa = 0.5522847498;
+
+POINTL ArcPoint(double cx, double cy, double rx, double ry, double ux, double uy) {
+  return POINTL{static_cast<LONG>(std::lround(cx + ux * rx)), static_cast<LONG>(std::lround(cy + uy * ry))};
+}
+
+// The three points of one quarter arc around (cx, cy) from the unit
+// direction (ax, ay) to (bx, by).
+void AddQuarterArc(std::vector<POINTL>* out, double cx, double cy, double rx, double ry, double ax, double ay,
+                   double bx, double by) {
+  out->push_back(ArcPoint(cx, cy, rx, ry, ax + kArcKappa * bx, ay + kArcKappa * by));
+  out->push_back(ArcPoint(cx, cy, rx, ry, bx + kArcKappa * ax, by + kArcKappa * ay));
+  out->push_back(ArcPoint(cx, cy, rx, ry, bx, by));
+}
+
+// The unit directions of the four quarter turns, counter-clockwise on the
+// page from the right: right, up, left, down.
+constexpr double kArcTurns[5][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+
 // The device points of an ellipse's outline: four Béziers from the right
 // end, counter-clockwise on the page as GDI draws them.
 std::vector<POINTL> EllipseCurves(const RECTL& r) {
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
-  constexpr double k = 0.5522847498;
-  const double pts[13][2] = {{1, 0},  {1, -k}, {k, -1},  {0, -1}, {-k, -1}, {-1, -k}, {-1, 0},
-                             {-1, k}, {-k, 1}, {0, 1},   {k, 1},  {1, k},   {1, 0}};
-  std::vector<POINTL> out;
-  for (const auto& p : pts)
-    out.push_back(POINTL{static_cast<LONG>(std::lround(cx + p[0] * rx)),
-                         static_cast<LONG>(std::lround(cy + p[1] * ry))});
+  std::vector<POINTL> out{ArcPoint(cx, cy, rx, ry, 1, 0)};
+  for (int q = 0; q < 4; ++q)
+    AddQuarterArc(&out, cx, cy, rx, ry, kArcTurns[q][0], kArcTurns[q][1], kArcTurns[q + 1][0], kArcTurns[q + 1][1]);
   return out;
+}
+
+// A round rectangle's outline: from the right end of the top edge,
+// counter-clockwise on the page, a quarter arc of the corner ellipse
+// (`corner` wide and high) at each corner and straight edges between.
+engine::DevicePath RoundRectPath(const RECTL& r, SIZE corner) {
+  const double rx = std::min<double>(std::abs(corner.cx), r.right - r.left) / 2.0;
+  const double ry = std::min<double>(std::abs(corner.cy), r.bottom - r.top) / 2.0;
+  // The centres of the corner arcs: top right, top left, bottom left, bottom right.
+  const double centres[4][2] = {
+      {r.right - rx, r.top + ry}, {r.left + rx, r.top + ry}, {r.left + rx, r.bottom - ry}, {r.right - rx, r.bottom - ry}};
+  engine::DevicePath path;
+  engine::PathPiece first;
+  first.startsFigure = true;
+  first.points.push_back(ArcPoint(centres[0][0], centres[0][1], rx, ry, 0, -1));
+  for (int q = 0; q < 4; ++q) {
+    // The edge to the next corner's arc start, then the arc.
+    engine::PathPiece edge = q == 0 ? first : engine::PathPiece{};
+    const double* c = centres[(q + 1) % 4];
+    edge.points.push_back(ArcPoint(c[0], c[1], rx, ry, kArcTurns[q + 1][0], kArcTurns[q + 1][1]));
+    path.push_back(std::move(edge));
+    engine::PathPiece arc;
+    arc.beziers = true;
+    AddQuarterArc(&arc.points, c[0], c[1], rx, ry, kArcTurns[q + 1][0], kArcTurns[q + 1][1], kArcTurns[(q + 2) % 4][0],
+                  kArcTurns[(q + 2) % 4][1]);
+    path.push_back(std::move(arc));
+  }
+  path.back().closes = true;
+  return path;
+}
+
+// One figure of device points, lines or Béziers, open or closed.
+engine::DevicePath FigureOf(std::vector<POINTL> points, bool closed, bool beziers) {
+  engine::PathPiece piece;
+  piece.startsFigure = true;
+  piece.beziers = beziers;
+  piece.closes = closed;
+  piece.points = std::move(points);
+  return engine::DevicePath{std::move(piece)};
+}
+
+// Adds a whole figure to the DC's open path; the next LineTo starts another.
+BOOL AddFigure(HDC hdc, engine::DevicePath figure) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (dc.pathOpen) {
+      for (engine::PathPiece& piece : figure) dc.path.push_back(std::move(piece));
+      dc.figureOpen = false;
+    }
+    return TRUE;
+  });
+}
+
+// Adds lines or Béziers from the current position (`from`, in device
+// pixels) to the DC's open path: they go on with the last figure while it
+// is open, else begin one at `from`.
+BOOL ContinueFigure(HDC hdc, const POINTL& from, engine::PathPiece piece) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (!dc.pathOpen) return TRUE;
+    if (dc.figureOpen && !dc.path.empty() && !dc.path.back().beziers && !piece.beziers) {
+      dc.path.back().points.insert(dc.path.back().points.end(), piece.points.begin(), piece.points.end());
+      return TRUE;
+    }
+    if (!dc.figureOpen) {
+      piece.startsFigure = true;
+      piece.points.insert(piece.points.begin(), from);
+    }
+    dc.path.push_back(std::move(piece));
+    dc.figureOpen = true;
+    return TRUE;
+  });
 }
 
 // Sets a window or viewport extent; only the scaling modes take one, and a
@@ -247,6 +336,7 @@ BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
   if (!Take(hdc, &call)) return FALSE;
   std::vector<POINTL> mapped;
   for (int i = 0; i < count; ++i) mapped.push_back(Map(call.state, points[i].x, points[i].y));
+  if (call.inPath) return AddFigure(hdc, FigureOf(std::move(mapped), closed, false));
   return call.device->DrawFigure(mapped, mapped, closed, false, call.style);
 }
 
@@ -301,14 +391,75 @@ BOOL PrinterRectangle(HDC hdc, int left, int top, int right, int bottom) {
   const std::vector<POINTL> fill{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
   const std::vector<POINTL> stroke{
       {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+  // A path takes the outline the pen draws.
+  if (call.inPath) return AddFigure(hdc, FigureOf(stroke, true, false));
   return call.device->DrawFigure(fill, stroke, true, false, call.style);
 }
 
 BOOL PrinterEllipse(HDC hdc, int left, int top, int right, int bottom) {
   Call call;
   if (!Take(hdc, &call)) return FALSE;
-  const std::vector<POINTL> curves = EllipseCurves(MapRect(call.state, RECT{left, top, right, bottom}));
+  std::vector<POINTL> curves = EllipseCurves(MapRect(call.state, RECT{left, top, right, bottom}));
+  if (call.inPath) return AddFigure(hdc, FigureOf(std::move(curves), true, true));
   return call.device->DrawFigure(curves, curves, true, true, call.style);
+}
+
+BOOL PrinterRoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  const RECTL r = MapRect(call.state, RECT{left, top, right, bottom});
+  const SIZE corner{Scale(width, call.state.viewportExtent.cx, call.state.windowExtent.cx),
+                    Scale(height, call.state.viewportExtent.cy, call.state.windowExtent.cy)};
+  engine::DevicePath outline = RoundRectPath(r, corner);
+  if (call.inPath) return AddFigure(hdc, std::move(outline));
+  return call.device->DrawPath(&outline, &outline, call.style);
+}
+
+BOOL PrinterPolyBezier(HDC hdc, const POINT* points, int count, bool fromPosition) {
+  Call call;
+  POINT from{};
+  // PolyBezierTo starts at the current position and moves it to its last point.
+  if (!Take(hdc, &call, [&](World&, Dc& dc) {
+        from = dc.state.position;
+        if (fromPosition) dc.state.position = points[count - 1];
+        return true;
+      }))
+    return FALSE;
+  std::vector<POINTL> mapped;
+  if (fromPosition) mapped.push_back(Map(call.state, from.x, from.y));
+  for (int i = 0; i < count; ++i) mapped.push_back(Map(call.state, points[i].x, points[i].y));
+  if (call.inPath) {
+    if (!fromPosition) return AddFigure(hdc, FigureOf(std::move(mapped), false, true));
+    engine::PathPiece piece;
+    piece.beziers = true;
+    piece.points.assign(mapped.begin() + 1, mapped.end());
+    return ContinueFigure(hdc, mapped[0], std::move(piece));
+  }
+  return call.device->DrawFigure(mapped, mapped, false, true, call.style);
+}
+
+BOOL PrinterDrawPath(HDC hdc, const engine::DevicePath& path, bool fill, bool stroke) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  return call.device->DrawPath(fill ? &path : nullptr, stroke ? &path : nullptr, call.style);
+}
+
+std::vector<RECT> PrinterPathRegion(HDC hdc, const engine::DevicePath& path) {
+  std::vector<RECT> rects;
+  auto device = DeviceOf(hdc);
+  if (!device) return rects;
+  for (const RECTL& r : device->PathRegion(path)) rects.push_back(RECT{r.left, r.top, r.right, r.bottom});
+  return rects;
+}
+
+RECT PrinterMapRect(const Dc& dc, const RECT& rect) {
+  const RECTL r = MapRect(dc.state, rect);
+  return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+RECT PrinterPage(const Dc& dc) {
+  const GDIINFO& info = dc.printer->Info();
+  return RECT{0, 0, static_cast<LONG>(info.ulHorzRes), static_cast<LONG>(info.ulVertRes)};
 }
 
 BOOL PrinterPolygon(HDC hdc, const POINT* points, int count) {
@@ -330,6 +481,11 @@ BOOL PrinterLineTo(HDC hdc, int x, int y) {
       }))
     return FALSE;
   const std::vector<POINTL> line{Map(call.state, from.x, from.y), Map(call.state, x, y)};
+  if (call.inPath) {
+    engine::PathPiece piece;
+    piece.points.push_back(line[1]);
+    return ContinueFigure(hdc, line[0], std::move(piece));
+  }
   return call.device->DrawFigure(line, line, false, false, call.style);
 }
 

@@ -159,6 +159,9 @@ void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG value);
 std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect);
 
 PATHOBJ* NewPath(std::vector<Path::Batch> batches, FLONG fl);
+// The pixels inside a path (every figure closed) in rows [firstRow, lastRow)
+// as rectangles, top to bottom, rows with the same runs joined into bands.
+std::vector<RECTL> FilledRows(PATHOBJ* ppo, bool winding, LONG firstRow, LONG lastRow);
 
 // Serialises access to the registry and to objects that enumerate.
 std::recursive_mutex& EngineLock();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "device_path.h"
 #include "engine_objects.h"
 
 namespace platform::engine {
@@ -39,11 +40,10 @@ struct DrawStyle {
   LONG penWidth = 0;  // device pixels; 0 is a cosmetic one-pixel line
   bool fill = true;   // false for a hollow brush
   COLORREF fillColor = RGB(255, 255, 255);
-  // A hatched or pattern brush: one tile of it, its hatch style (6, the
-  // first number that is no hatch, for a pattern) and the brush origin in
-  // device pixels.
+  // A hatched or pattern brush: one tile of it, its hatch style
+  // (HS_DDI_MAX for a pattern) and the brush origin in device pixels.
   std::shared_ptr<const Picture> fillTile;
-  ULONG hatch = 6;
+  ULONG hatch = HS_DDI_MAX;
   POINTL brushOrigin{0, 0};
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
   bool clipped = false;
@@ -113,6 +113,12 @@ class PrinterDevice {
   // differ (a rectangle's outline stops one pixel short of its fill).
   BOOL DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed, bool beziers,
                   const DrawStyle& style);
+  // A path filled (its figures closed) and stroked (as its figures say);
+  // either may be null.
+  BOOL DrawPath(const DevicePath* fill, const DevicePath* stroke, const DrawStyle& style);
+  // The page's pixels inside a path's figures (each closed), by the
+  // alternate rule, as rectangles: rows with the same runs joined in bands.
+  std::vector<RECTL> PathRegion(const DevicePath& path);
   BOOL DrawText(const TextRun& run, const DrawStyle& style);
   // A raster operation (the index byte of a ROP3 code) onto `dest` with the
   // picture's `source` rectangle (stretched to fit) and the fill colour as

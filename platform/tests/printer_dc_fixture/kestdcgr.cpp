@@ -73,6 +73,8 @@ std::string Path(PATHOBJ* ppo) {
   BOOL more = TRUE;
   while (more) {
     more = PATHOBJ_bEnum(ppo, &pd);
+    // Figures after the first are set apart.
+    if ((pd.flags & PD_BEGINSUBPATH) && !text.empty()) text += " |";
     if (pd.flags & PD_BEZIERS) text += " beziers";
     for (ULONG i = 0; i < pd.count; ++i) {
       // Whole device units where the point is one, else 28.4 as is.
