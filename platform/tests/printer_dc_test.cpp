@@ -1040,4 +1040,105 @@ TEST_F(PrinterPageTest, SelectClipPathClipsToTheFiguresInside) {
   SelectClipRgn(dc, nullptr);
 }
 
+// The families EnumFontFamiliesExW gives a DC, with their font types.
+std::vector<std::pair<std::u16string, DWORD>> FamiliesOf(HDC dc, const WCHAR* name) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  for (std::size_t i = 0; name[i] != 0 && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = name[i];
+  std::vector<std::pair<std::u16string, DWORD>> out;
+  EnumFontFamiliesExW(
+      dc, &lf,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) -> int {
+        reinterpret_cast<std::vector<std::pair<std::u16string, DWORD>>*>(param)->push_back(
+            {std::u16string(reinterpret_cast<const char16_t*>(font->lfFaceName)), type});
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&out), 0);
+  return out;
+}
+
+TEST_F(PrinterPageTest, DeviceFontsAreEnumeratedAndSelectedByName) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  const auto all = FamiliesOf(dc, TEXT(""));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0], (std::pair<std::u16string, DWORD>{u"Kest Mono", DEVICE_FONTTYPE}));
+  EXPECT_GT(all.size(), 1u) << "the TrueType families are missing";
+  EXPECT_EQ(FamiliesOf(dc, TEXT("kest mono")),
+            (std::vector<std::pair<std::u16string, DWORD>>{{u"Kest Mono", DEVICE_FONTTYPE}}));
+  HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_TRUE(FamiliesOf(memory, TEXT("Kest Mono")).empty()) << "a screen DC lists the printer's face";
+  DeleteDC(memory);
+  // Widths come from the driver: "i" is half as wide as the others.
+  SetTextAlign(dc, TA_BASELINE);
+  struct Case {
+    const char* name;
+    int height;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"em 50", -50, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (130,200) (145,200) color=0x000000"},
+      {"cell 100", 100, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (160,200) (190,200) color=0x000000"},
+  };
+  for (const Case& c : cases) {
+    HFONT font = CreateFontW(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+    HGDIOBJ old = SelectObject(dc, font);
+    ASSERT_TRUE(TextOutW(dc, 100, 200, TEXT("hi!"), 3)) << c.name;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0].rfind(c.expected, 0), 0u) << log[0];
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+}
+
+TEST_F(PrinterPageTest, DrawTextLaysOutLinesInTheDcsFont) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+  HGDIOBJ old = SelectObject(dc, font);
+  // Characters are 30 pixels wide ("i" 15), lines 50 high with the baseline 40 below their top.
+  struct Case {
+    const char* name;
+    const WCHAR* text;
+    UINT format;
+    std::vector<std::string> runs;  // each run's text and positions
+  };
+  const Case cases[] = {
+      {"centred", TEXT("ii"), DT_CENTER | DT_SINGLELINE, {"\"ii\" (235,140) (250,140)"}},
+      {"bottom right", TEXT("ab"), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, {"\"ab\" (340,290) (370,290)"}},
+      {"two lines", TEXT("a\r\nbb"), 0, {"\"a\" (100,140)", "\"bb\" (100,190) (130,190)"}},
+      {"wrapped", TEXT("aaa bbbbbbbbbb"), DT_WORDBREAK, {"\"aaa\" (100,140) (130,140) (160,140)",
+                                                      "\"bbbbbbbbbb\" (100,190) (130,190) (160,190) (190,190) (220,190) "
+                                                      "(250,190) (280,190) (310,190) (340,190) (370,190)"}},
+      {"prefix", TEXT("&ab"), DT_SINGLELINE, {"\"ab\" (100,140) (130,140)"}},
+  };
+  for (const Case& c : cases) {
+    RECT box{100, 100, 400, 300};
+    EXPECT_GT(DrawTextW(dc, c.text, -1, &box, c.format), 0) << c.name;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), c.runs.size()) << c.name;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const std::string prefix = "gr DrvTextOut device face=1 ";
+      EXPECT_EQ(log[i].rfind(prefix, 0), 0u) << log[i];
+      EXPECT_EQ(log[i].substr(log[i].find('"'), c.runs[i].size()), c.runs[i]) << c.name;
+      EXPECT_NE(log[i].find("clip=rect(100,100)-(400,300)"), std::string::npos) << log[i];
+    }
+  }
+  // DT_CALCRECT measures without drawing.
+  RECT box{100, 100, 101, 101};
+  EXPECT_EQ(DrawTextW(dc, TEXT("a\nbbb"), -1, &box, DT_CALCRECT), 100);
+  EXPECT_EQ(box.right, 190);
+  EXPECT_EQ(box.bottom, 200);
+  EXPECT_TRUE(Log().empty());
+  SelectObject(dc, old);
+  DeleteObject(font);
+  // A TrueType face is laid out as well.
+  RECT wide{10, 10, 500, 500};
+  EXPECT_GT(DrawTextW(dc, TEXT("Hi"), 2, &wide, DT_SINGLELINE), 0);
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("gr DrvTextOut truetype \"Hi\" (10,", 0), 0u) << log[0];
+}
+
 }  // namespace

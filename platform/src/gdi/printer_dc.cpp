@@ -17,6 +17,7 @@
 #include "../gdi_engine/printer_device.h"
 #include "dib_format.h"
 #include "font_catalogue.h"
+#include "pixel_drawing.h"
 #include "raster_ops.h"
 
 namespace platform::gdi {
@@ -340,6 +341,148 @@ BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
   return call.device->DrawFigure(mapped, mapped, closed, false, call.style);
 }
 
+// The font of a text call in device terms: one of the printer's own faces,
+// or a face of the catalogue drawn from its TrueType file.
+struct RunFont {
+  LOGFONTW lf{};  // the selected font with its sizes in device pixels
+  ULONG deviceFace = 0;
+  ULONG emHeight = 0;
+  std::string file;
+  LONG ascent = 0;
+  LONG descent = 0;
+};
+
+// Picks the font of the DC a call took for text: a device face of that
+// family where the printer has one, else the catalogue's TrueType face.
+bool ResolveRunFont(HDC hdc, const Call& call, RunFont* font) {
+  const bool read = WithDc(hdc, false, [&](World& w, Dc& dc) {
+    const GdiObject* selected = FindObjectOf(w, dc.state.font, Kind::Font);
+    if (selected == nullptr) return false;
+    const DcState& s = dc.state;
+    font->lf = selected->font;
+    const LONG height = font->lf.lfHeight == 0 ? 12 : font->lf.lfHeight;
+    font->lf.lfHeight =
+        (height < 0 ? -1 : 1) * std::max<LONG>(1, Scale(height, s.viewportExtent.cy, s.windowExtent.cy));
+    font->lf.lfWidth = Scale(font->lf.lfWidth, s.viewportExtent.cx, s.windowExtent.cx);
+    return true;
+  });
+  if (!read) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  font->deviceFace = call.device->FindDeviceFace(font->lf.lfFaceName);
+  if (font->deviceFace != 0) {
+    engine::DeviceTextMetrics metrics;
+    call.device->MeasureDeviceText(font->deviceFace, font->lf.lfHeight, u"", &metrics);
+    font->emHeight = metrics.emHeight;
+    font->ascent = metrics.ascent;
+    font->descent = metrics.descent;
+    return true;
+  }
+  return WithDc(hdc, false, [&](World& w, Dc&) {
+    RealizedFont realized;
+    if (!RealizeFont(w, font->lf, &realized)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    font->file = FontFileOf(font->lf);
+    font->emHeight = static_cast<ULONG>(realized.emPixels);
+    font->ascent = realized.metrics.tmAscent;
+    font->descent = realized.metrics.tmDescent;
+    return true;
+  });
+}
+
+// The device advances of a text's characters in the run's font.
+std::vector<LONG> RunAdvances(HDC hdc, const RunFont& font, const std::u16string& text) {
+  std::vector<LONG> advances;
+  if (font.deviceFace != 0) {
+    engine::DeviceTextMetrics metrics;
+    if (auto device = DeviceOf(hdc); device && device->MeasureDeviceText(font.deviceFace, font.lf.lfHeight, text, &metrics))
+      advances = std::move(metrics.advances);
+    return advances;
+  }
+  WithDc(hdc, false, [&](World& w, Dc&) {
+    RealizedFont realized;
+    if (!RealizeFont(w, font.lf, &realized)) return false;
+    for (char16_t c : text) advances.push_back(AdvanceOf(realized, c));
+    return true;
+  });
+  return advances;
+}
+
+// One run of text at a logical point: laid out in device pixels and drawn
+// through the driver. DrawTextW places its lines by their top left corner
+// (`topLeft`); TextOutW and ExtTextOutW follow the DC's text alignment.
+BOOL TextRunAt(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::u16string& text, const INT* dx,
+               bool topLeft) {
+  Call call;
+  engine::TextRun run;
+  if (!Take(hdc, &call, [&](World& w, Dc& dc) {
+        run.color = ResolveColor(w, dc, dc.state.textColor);
+        run.background = ResolveColor(w, dc, dc.state.bkColor);
+        return true;
+      }))
+    return FALSE;
+  RunFont font;
+  if (!ResolveRunFont(hdc, call, &font)) return FALSE;
+  const DcState& s = call.state;
+  std::vector<LONG> advances;
+  if (dx != nullptr) {
+    for (std::size_t i = 0; i < text.size(); ++i) advances.push_back(Scale(dx[i], s.viewportExtent.cx, s.windowExtent.cx));
+  } else {
+    advances = RunAdvances(hdc, font, text);
+    if (advances.size() != text.size()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  LONG total = 0;
+  for (LONG advance : advances) total += advance;
+  const UINT align = topLeft ? (TA_LEFT | TA_TOP) : s.textAlign;
+  const POINTL at = Map(s, x, y);
+  LONG left = at.x;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left -= total / 2;
+  else if (align & TA_RIGHT)
+    left -= total;
+  LONG baseline = at.y + font.ascent;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    baseline = at.y;
+  else if (align & TA_BOTTOM)
+    baseline = at.y - font.descent;
+  LONG pen = left;
+  run.deviceFace = font.deviceFace;
+  run.fontFile = font.file;
+  run.emHeight = font.emHeight;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    run.text.push_back(text[i]);
+    run.positions.push_back(POINTL{pen, baseline});
+    pen += advances[i];
+  }
+  run.bounds = RECTL{left, baseline - font.ascent, left + total, baseline + font.descent};
+  run.opaque = s.bkMode == OPAQUE;
+  if (rect != nullptr && (options & ETO_OPAQUE)) {
+    run.bounds = MapRect(s, *rect);
+    run.opaque = true;
+  }
+  if (rect != nullptr && (options & ETO_CLIPPED)) {
+    // The text keeps inside the rectangle as well as the DC's clip.
+    const RECTL box = MapRect(s, *rect);
+    std::vector<RECTL> clip;
+    const std::vector<RECTL> base = call.style.clipped ? call.style.clip : std::vector<RECTL>{box};
+    for (const RECTL& r : base) {
+      const RECTL cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                      std::min(r.bottom, box.bottom)};
+      if (cut.left < cut.right && cut.top < cut.bottom) clip.push_back(cut);
+    }
+    call.style.clipped = true;
+    call.style.clip = clip;
+    if (clip.empty()) return TRUE;
+  }
+  return call.device->DrawText(run, call.style);
+}
+
 }  // namespace
 
 bool IsPrinterDc(HDC hdc) {
@@ -452,6 +595,11 @@ std::vector<RECT> PrinterPathRegion(HDC hdc, const engine::DevicePath& path) {
   return rects;
 }
 
+std::vector<engine::DeviceFace> PrinterDeviceFaces(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->DeviceFaces() : std::vector<engine::DeviceFace>{};
+}
+
 RECT PrinterMapRect(const Dc& dc, const RECT& rect) {
   const RECTL r = MapRect(dc.state, rect);
   return RECT{r.left, r.top, r.right, r.bottom};
@@ -491,76 +639,58 @@ BOOL PrinterLineTo(HDC hdc, int x, int y) {
 
 BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                     const INT* dx) {
-  Call call;
-  engine::TextRun run;
-  const bool laidOut = Take(hdc, &call, [&](World& w, Dc& dc) {
-    const DcState& s = dc.state;
-    const GdiObject* font = FindObjectOf(w, s.font, Kind::Font);
-    if (font == nullptr) return false;
-    // The font at its size in device pixels.
-    LOGFONTW lf = font->font;
-    const LONG height = lf.lfHeight == 0 ? 12 : lf.lfHeight;
-    lf.lfHeight = (height < 0 ? -1 : 1) * std::max<LONG>(1, Scale(height, s.viewportExtent.cy, s.windowExtent.cy));
-    lf.lfWidth = Scale(lf.lfWidth, s.viewportExtent.cx, s.windowExtent.cx);
-    RealizedFont realized;
-    if (!RealizeFont(w, lf, &realized)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    run.fontFile = FontFileOf(lf);
-    run.emHeight = static_cast<ULONG>(realized.emPixels);
-    std::vector<LONG> advances;
-    LONG total = 0;
-    for (int i = 0; i < count; ++i) {
-      const LONG advance = dx != nullptr ? Scale(dx[i], s.viewportExtent.cx, s.windowExtent.cx)
-                                         : AdvanceOf(realized, text[i]);
-      advances.push_back(advance);
-      total += advance;
-    }
-    const POINTL at = Map(s, x, y);
-    const TEXTMETRICW& tm = realized.metrics;
-    LONG left = at.x;
-    if ((s.textAlign & TA_CENTER) == TA_CENTER)
-      left -= total / 2;
-    else if (s.textAlign & TA_RIGHT)
-      left -= total;
-    LONG baseline = at.y + tm.tmAscent;
-    if ((s.textAlign & TA_BASELINE) == TA_BASELINE)
-      baseline = at.y;
-    else if (s.textAlign & TA_BOTTOM)
-      baseline = at.y - tm.tmDescent;
-    LONG pen = left;
-    for (int i = 0; i < count; ++i) {
-      run.text.push_back(text[i]);
-      run.positions.push_back(POINTL{pen, baseline});
-      pen += advances[static_cast<std::size_t>(i)];
-    }
-    run.color = ResolveColor(w, dc, s.textColor);
-    run.background = ResolveColor(w, dc, s.bkColor);
-    run.bounds = RECTL{left, baseline - tm.tmAscent, left + total, baseline + tm.tmDescent};
-    run.opaque = s.bkMode == OPAQUE;
-    if (rect != nullptr && (options & ETO_OPAQUE)) {
-      run.bounds = MapRect(s, *rect);
-      run.opaque = true;
-    }
-    return true;
-  });
-  if (!laidOut) return FALSE;
-  if (rect != nullptr && (options & ETO_CLIPPED)) {
-    // The text keeps inside the rectangle as well as the DC's clip.
-    const RECTL box = MapRect(call.state, *rect);
-    std::vector<RECTL> clip;
-    const std::vector<RECTL> base = call.style.clipped ? call.style.clip : std::vector<RECTL>{box};
-    for (const RECTL& r : base) {
-      const RECTL cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
-                      std::min(r.bottom, box.bottom)};
-      if (cut.left < cut.right && cut.top < cut.bottom) clip.push_back(cut);
-    }
-    call.style.clipped = true;
-    call.style.clip = clip;
-    if (clip.empty()) return TRUE;
+  return TextRunAt(hdc, x, y, options, rect, std::u16string(text, static_cast<std::size_t>(count)), dx, false);
+}
+
+int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  if (text == nullptr || rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
-  return call.device->DrawText(run, call.style);
+  Call call;
+  RunFont font;
+  if (!Take(hdc, &call) || !ResolveRunFont(hdc, call, &font)) return 0;
+  // The underlined character is not marked on a printer.
+  int underline = -1;
+  const std::u16string shown = ShownText(text, count, format, &underline);
+  // Text is measured in logical units: device widths scaled back.
+  const DcState& s = call.state;
+  const auto logicalWidth = [&](const std::u16string& line) {
+    LONG device = 0;
+    for (LONG advance : RunAdvances(hdc, font, line)) device += advance;
+    return static_cast<int>(Scale(device, s.windowExtent.cx, s.viewportExtent.cx));
+  };
+  const bool single = (format & DT_SINGLELINE) != 0;
+  const int wrap = (format & DT_WORDBREAK) && !single ? static_cast<int>(rect->right - rect->left) : 0;
+  const std::vector<std::u16string> lines = BreakLines(shown, single, wrap, logicalWidth);
+  const int lineHeight = static_cast<int>(Scale(font.ascent + font.descent, s.windowExtent.cy, s.viewportExtent.cy));
+  int widest = 0;
+  for (const std::u16string& line : lines) widest = std::max(widest, logicalWidth(line));
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  // Logical y may grow upwards (the metric and English modes).
+  const int down = (s.viewportExtent.cy < 0) != (s.windowExtent.cy < 0) ? -1 : 1;
+  int top = rect->top;
+  if (single && (format & DT_VCENTER))
+    top = rect->top + (rect->bottom - rect->top - down * lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    top = rect->bottom - down * lineHeight;
+  const UINT clip = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+  for (const std::u16string& line : lines) {
+    const int width = logicalWidth(line);
+    int left = rect->left;
+    if (format & DT_CENTER)
+      left = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+      left = rect->right - width;
+    if (!TextRunAt(hdc, left, top, clip, rect, line, nullptr, true)) return 0;
+    top += down * lineHeight;
+  }
+  return single && (format & (DT_VCENTER | DT_BOTTOM)) ? std::abs(top - rect->top) : height;
 }
 
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "../gdi_engine/printer_device.h"
 #include "gdi_world.h"
 
 namespace platform::gdi {
@@ -39,6 +40,9 @@ RECT PrinterMapRect(const Dc& dc, const RECT& rect);
 RECT PrinterPage(const Dc& dc);
 BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                     const INT* dx);
+int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
+// The printer's own faces, for font enumeration; none for other DCs.
+std::vector<engine::DeviceFace> PrinterDeviceFaces(HDC hdc);
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                       int srcWidth, int srcHeight, const VOID* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,

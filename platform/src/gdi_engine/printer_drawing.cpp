@@ -200,11 +200,16 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  testing::FontSpec fontSpec;
-  fontSpec.path = run.fontFile;
-  fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
-  fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
-  FONTOBJ* font = testing::BuildFont(fontSpec);
+  FONTOBJ* font = nullptr;
+  if (run.deviceFace != 0) {
+    font = DeviceFont(run.deviceFace, run.emHeight);
+  } else {
+    testing::FontSpec fontSpec;
+    fontSpec.path = run.fontFile;
+    fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
+    fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
+    font = testing::BuildFont(fontSpec);
+  }
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -232,7 +237,8 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
     auto drvText = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(INDEX_DrvTextOut) : nullptr;
     ok = drvText != nullptr && drvText(pdev_.surface, string, font, objects.clip, nullptr,
                                         run.opaque ? &opaqueRect : nullptr, fore, opaque, &origin, style.mix);
-    if (!ok && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
+    // Only the printer has a device font's glyphs: the engine cannot draw them.
+    if (!ok && run.deviceFace == 0 && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
       // The engine draws the glyph bitmaps itself.
       RecordCall("EngTextOut glyphs=" + std::to_string(stringSpec.glyphs.size()));
       const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, pdev_.surface->sizlBitmap.cx,
