@@ -118,6 +118,7 @@ TEST_F(PrinterDcTest, OneJobGivesTheInterleavedSequenceOfEventsAndDdiCalls) {
   const std::string id = std::to_string(job);
   const std::vector<std::string> expected = {
       "ui DrvDocumentEvent 1 nohdc handed-out",
+      "gr DrvQueryDriverInfo 1",
       "gr DrvEnableDriver",
       "gr DrvEnablePDEV dpi=300",
       "gr DrvCompletePDEV",
@@ -1139,6 +1140,105 @@ TEST_F(PrinterPageTest, DrawTextLaysOutLinesInTheDcsFont) {
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].rfind("gr DrvTextOut truetype \"Hi\" (10,", 0), 0u) << log[0];
+}
+
+TEST_F(PrinterDcTest, TheSpoolerTellsTheDriverOfConnectionsUpgradesDeviceModesAndDeletion) {
+  // Connections name the printer through this machine, by printer or share name.
+  WCHAR connection[] = TEXT("\\\\KESTHOST\\Kest DC Printer");
+  ASSERT_TRUE(AddPrinterConnectionW(connection));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 1 \\\\KESTHOST\\Kest DC Printer flags=0"});
+  WCHAR elsewhere[] = TEXT("\\\\OTHERHOST\\Kest DC Printer");
+  WCHAR unknown[] = TEXT("\\\\KESTHOST\\No Such Printer");
+  for (WCHAR* name : {elsewhere, unknown}) {
+    SetLastError(0);
+    EXPECT_FALSE(AddPrinterConnectionW(name));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  }
+  ASSERT_TRUE(DeletePrinterConnectionW(connection));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 2 \\\\KESTHOST\\Kest DC Printer flags=0"});
+  EXPECT_FALSE(DeletePrinterConnectionW(connection));
+
+  // A default device mode set on the printer is stored in the driver's own form.
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  WCHAR name[] = TEXT("Kest DC Printer");
+  ASSERT_TRUE(OpenPrinterW(name, &printer, &admin));
+  std::vector<BYTE> given = DevMode(600);
+  PRINTER_INFO_2W info{};
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(given.data());
+  ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ui DrvConvertDevMode Kest DC Printer mode=1 size=0",
+                                             "ui DrvConvertDevMode Kest DC Printer mode=1 size=" +
+                                                 std::to_string(sizeof(DEVMODEW) + 16)}));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> stored(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, stored.data(), needed, &needed));
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(stored.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->dmDriverExtra, 16);
+  EXPECT_EQ(dm->dmPrintQuality, 600);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(dm)[dm->dmSize + 15], 0x5A);
+  // A block that is no device mode is refused before the driver sees it.
+  reinterpret_cast<DEVMODEW*>(given.data())->dmSize = 7;
+  SetLastError(0);
+  EXPECT_FALSE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(Log().empty());
+
+  // Installing the driver again upgrades its printers; a new driver upgrades none.
+  WCHAR driverName[] = TEXT("Kest DC Driver"), otherName[] = TEXT("Kest Other Driver");
+  WCHAR renderer[] = TEXT("kestdcgr.dll"), data[] = TEXT("kestdc.xrs"), ui[] = TEXT("kestdcui.dll");
+  DRIVER_INFO_2W driver{3, driverName, nullptr, renderer, data, ui};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvUpgradePrinter 1 Kest DC Printer"});
+  driver.pName = otherName;
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 1, reinterpret_cast<LPBYTE>(&driver)));
+
+  // Deleting needs the right to administer; the driver hears of it first.
+  HANDLE user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &user, nullptr));
+  SetLastError(0);
+  EXPECT_FALSE(DeletePrinter(user));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  ASSERT_TRUE(DeletePrinter(printer));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 4 Kest DC Printer flags=0"});
+  ClosePrinter(printer);
+  HANDLE gone = nullptr;
+  EXPECT_FALSE(OpenPrinterW(name, &gone, nullptr));
+}
+
+// A renderer standing in for a kernel-mode driver: it says so when asked.
+BOOL APIENTRY KernelModeQuery(DWORD, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  *pcbNeeded = sizeof(DWORD);
+  if (pBuffer != nullptr && cbBuf >= sizeof(DWORD)) *static_cast<DWORD*>(pBuffer) = 0;
+  return TRUE;
+}
+
+bool g_kernelModeEnabled = false;
+BOOL APIENTRY KernelModeEnable(ULONG, ULONG, DRVENABLEDATA*) {
+  g_kernelModeEnabled = true;
+  return FALSE;
+}
+
+TEST_F(PrinterDcTest, AKernelModeRendererIsNeverEnabled) {
+  pt::FakeModule renderer;
+  renderer.exports["DrvQueryDriverInfo"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(KernelModeQuery));
+  renderer.exports["DrvEnableDriver"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(KernelModeEnable));
+  pt::RegisterFakeModule(u"kestdckm.dll", renderer);
+  pt::SpoolerDescription world = FixtureWorld(u"LPT1:");
+  world.drivers[0].driverPath = u"kestdckm.dll";
+  pt::ConfigureSpooler(world);
+  SetLastError(0);
+  EXPECT_EQ(CreateDCW(nullptr, kPrinter, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_KM_DRIVER_BLOCKED));
+  EXPECT_FALSE(g_kernelModeEnabled);
+  EXPECT_EQ(pt::ModuleUseCount(u"kestdckm.dll"), 0u);
+  pt::UnregisterFakeModule(u"kestdckm.dll");
+  Log();
 }
 
 }  // namespace

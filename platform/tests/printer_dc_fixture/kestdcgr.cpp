@@ -444,6 +444,18 @@ DRVFN g_functions[] = {
 
 }  // namespace
 
+// A user-mode driver, as the engine asks before enabling it.
+extern "C" BOOL APIENTRY DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  FixtureLog("gr DrvQueryDriverInfo " + std::to_string(dwMode));
+  if (pcbNeeded != nullptr) *pcbNeeded = sizeof(DWORD);
+  if (dwMode != DRVQUERY_USERMODE || pBuffer == nullptr || cbBuf < sizeof(DWORD)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *static_cast<DWORD*>(pBuffer) = 1;
+  return TRUE;
+}
+
 extern "C" BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   FixtureLog("gr DrvEnableDriver");
   if (iEngineVersion < DDI_DRIVER_VERSION_NT5 || pded == nullptr || cj < sizeof(DRVENABLEDATA)) return FALSE;
