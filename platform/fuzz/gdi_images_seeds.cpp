@@ -3,43 +3,13 @@
 // an icon group and a 32-bit icon image.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
+#include "dib_seed_writer.h"
 
-void Put32(std::vector<BYTE>& out, DWORD v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
-}
-void Put16(std::vector<BYTE>& out, WORD v) {
-  out.push_back(static_cast<BYTE>(v));
-  out.push_back(static_cast<BYTE>(v >> 8));
-}
-
-std::vector<BYTE> InfoHeader(BYTE mode, LONG w, LONG h, WORD bits, DWORD compression, DWORD colours) {
-  std::vector<BYTE> out{mode};
-  Put32(out, 40);
-  Put32(out, static_cast<DWORD>(w));
-  Put32(out, static_cast<DWORD>(h));
-  Put16(out, 1);
-  Put16(out, bits);
-  Put32(out, compression);
-  for (int i = 0; i < 3; ++i) Put32(out, 0);
-  Put32(out, colours);
-  Put32(out, 0);
-  return out;
-}
-
-bool Write(const std::string& folder, const char* name, const std::vector<BYTE>& bytes) {
-  FILE* f = std::fopen((folder + "/" + name).c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-}  // namespace
+using namespace dib_seeds;
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;

@@ -118,6 +118,7 @@ TEST_F(PrinterDcTest, OneJobGivesTheInterleavedSequenceOfEventsAndDdiCalls) {
   const std::string id = std::to_string(job);
   const std::vector<std::string> expected = {
       "ui DrvDocumentEvent 1 nohdc handed-out",
+      "gr DrvQueryDriverInfo 1",
       "gr DrvEnableDriver",
       "gr DrvEnablePDEV dpi=300",
       "gr DrvCompletePDEV",
@@ -881,6 +882,363 @@ TEST_F(PrinterDcTest, AnAbortProcedureStopsItsOwnJobOnly) {
   EXPECT_FALSE(jobs[1].aborted);
   EXPECT_TRUE(DeleteDC(stopped));
   EXPECT_TRUE(DeleteDC(other));
+}
+
+// A printer DC with a started document and page; the test draws, then ends it.
+class PrinterPageTest : public PrinterDcTest {
+ protected:
+  HDC Open(short quality = 300) {
+    dc_ = Create(quality);
+    if (dc_ != nullptr && Start(dc_) > 0) StartPage(dc_);
+    Log();
+    return dc_;
+  }
+  void TearDown() override {
+    if (dc_ != nullptr) {
+      EndPage(dc_);
+      EndDoc(dc_);
+      DeleteDC(dc_);
+    }
+    PrinterDcTest::TearDown();
+  }
+  HDC dc_ = nullptr;
+};
+
+TEST_F(PrinterPageTest, APathBracketCollectsFiguresThatOneCallDraws) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(BeginPath(dc));
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 50, 10);
+  LineTo(dc, 50, 40);
+  ASSERT_TRUE(CloseFigure(dc));
+  Rectangle(dc, 60, 60, 80, 70);
+  // An open figure from a new position, then Béziers that go on with it.
+  MoveToEx(dc, 100, 100, nullptr);
+  LineTo(dc, 120, 100);
+  const POINT curve[3] = {{130, 100}, {140, 110}, {140, 120}};
+  ASSERT_TRUE(PolyBezierTo(dc, curve, 3));
+  EXPECT_TRUE(Log().empty()) << "a shape in a path bracket reached the driver";
+  // The path cannot be used while its bracket is open.
+  SetLastError(0);
+  EXPECT_FALSE(StrokePath(dc));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  ASSERT_TRUE(EndPath(dc));
+  ASSERT_TRUE(StrokeAndFillPath(dc));
+  const std::string figures = " (10,10) (50,10) (50,40) close | (60,60) (79,60) (79,69) (60,69) close | (100,100) (120,100)"
+                              " beziers (130,100) (140,110) (140,120)";
+  // The fill closes the open figure; the stroke leaves it open.
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "gr DrvFillPath" + figures + " close color=0xFFFFFF clip=trivial",
+                       "gr DrvStrokePath" + figures + " color=0x000000 cosmetic clip=trivial"}));
+  // A used path is gone; CloseFigure and EndPath need an open bracket.
+  SetLastError(0);
+  EXPECT_FALSE(FillPath(dc));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  EXPECT_FALSE(CloseFigure(dc));
+  EXPECT_FALSE(EndPath(dc));
+  // AbortPath drops a path; a new bracket drops the old one.
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 5, 5);
+  EndPath(dc);
+  ASSERT_TRUE(AbortPath(dc));
+  EXPECT_FALSE(StrokePath(dc));
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 5, 5);
+  BeginPath(dc);
+  Rectangle(dc, 0, 0, 3, 3);
+  EndPath(dc);
+  ASSERT_TRUE(FillPath(dc));
+  EXPECT_EQ(Log(), std::vector<std::string>{"gr DrvFillPath (0,0) (2,0) (2,2) (0,2) close color=0xFFFFFF clip=trivial"});
+}
+
+TEST_F(PrinterPageTest, RoundRectanglesAndBeziersReachTheDriverAsCurves) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(RoundRect(dc, 0, 0, 100, 60, 20, 20));
+  // Edges and quarter arcs from the top edge's right end, counter-clockwise on the page.
+  const std::string outline = " (90,0) (10,0) beziers (4,0) (0,4) (0,10) (0,50) beziers (0,56) (4,60) (10,60)"
+                              " (90,60) beziers (96,60) (100,56) (100,50) (100,10) beziers (100,4) (96,0) (90,0) close";
+  EXPECT_EQ(Log(), (std::vector<std::string>{"gr DrvFillPath" + outline + " color=0xFFFFFF clip=trivial",
+                                             "gr DrvStrokePath" + outline + " color=0x000000 cosmetic clip=trivial"}));
+  const POINT curve[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+  ASSERT_TRUE(PolyBezier(dc, curve, 4));
+  MoveToEx(dc, 5, 5, nullptr);
+  ASSERT_TRUE(PolyBezierTo(dc, curve + 1, 3));
+  // PolyBezierTo moves the current position to its last point.
+  POINT position{};
+  MoveToEx(dc, 0, 0, &position);
+  EXPECT_EQ(position.x, 40);
+  EXPECT_EQ(position.y, 0);
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "gr DrvStrokePath beziers (0,0) (10,20) (30,20) (40,0) color=0x000000 cosmetic clip=trivial",
+                       "gr DrvStrokePath beziers (5,5) (10,20) (30,20) (40,0) color=0x000000 cosmetic clip=trivial"}));
+  // A point count that is no whole number of curves.
+  struct Bad {
+    const char* name;
+    BOOL (*call)(HDC, const POINT*, DWORD);
+    DWORD count;
+  };
+  const Bad bad[] = {{"PolyBezier 3", PolyBezier, 3}, {"PolyBezier 5", PolyBezier, 5}, {"PolyBezierTo 2", PolyBezierTo, 2},
+                     {"PolyBezierTo 4", PolyBezierTo, 4}};
+  for (const Bad& b : bad) {
+    SetLastError(0);
+    EXPECT_FALSE(b.call(dc, curve, b.count)) << b.name;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER)) << b.name;
+  }
+  EXPECT_TRUE(Log().empty());
+  // Other DCs have no round rectangles or paths.
+  HDC memory = CreateCompatibleDC(nullptr);
+  SetLastError(0);
+  EXPECT_FALSE(RoundRect(memory, 0, 0, 10, 10, 2, 2));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_SUPPORTED));
+  EXPECT_FALSE(BeginPath(memory));
+  DeleteDC(memory);
+}
+
+TEST_F(PrinterPageTest, SelectClipPathClipsToTheFiguresInside) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  // An L of two rectangles (their outlines, as the pen would draw them).
+  const auto makeL = [dc] {
+    BeginPath(dc);
+    Rectangle(dc, 10, 10, 30, 20);
+    Rectangle(dc, 10, 20, 20, 40);
+    EndPath(dc);
+  };
+  struct Case {
+    const char* name;
+    RECT before;  // IntersectClipRect first; empty for none
+    int mode;
+    const char* clip;
+  };
+  const Case cases[] = {
+      {"copy", {0, 0, 0, 0}, RGN_COPY, " clip=complex(10,10)-(29,19)(10,20)-(19,39)"},
+      {"and", {0, 0, 15, 100}, RGN_AND, " clip=complex(10,10)-(15,19)(10,20)-(15,39)"},
+      {"diff", {0, 0, 30, 30}, RGN_DIFF, " clip=complex(0,0)-(30,10)(0,10)-(10,19)(29,10)-(30,19)(0,19)-(30,20)"
+                                          "(0,20)-(10,30)(19,20)-(30,30)"},
+  };
+  for (const Case& c : cases) {
+    SelectClipRgn(dc, nullptr);
+    if (c.before.right > 0) IntersectClipRect(dc, c.before.left, c.before.top, c.before.right, c.before.bottom);
+    makeL();
+    ASSERT_TRUE(SelectClipPath(dc, c.mode)) << c.name;
+    Log();
+    Rectangle(dc, 0, 0, 200, 200);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0], std::string("gr DrvFillPath (0,0) (200,0) (200,200) (0,200) close color=0xFFFFFF") + c.clip)
+        << c.name;
+  }
+  // The path is used up; a bad mode changes nothing.
+  SetLastError(0);
+  EXPECT_FALSE(SelectClipPath(dc, RGN_COPY));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CAN_NOT_COMPLETE));
+  makeL();
+  EXPECT_FALSE(SelectClipPath(dc, 0));
+  EXPECT_TRUE(FillPath(dc)) << "a refused SelectClipPath kept the path";
+  SelectClipRgn(dc, nullptr);
+}
+
+// The families EnumFontFamiliesExW gives a DC, with their font types.
+std::vector<std::pair<std::u16string, DWORD>> FamiliesOf(HDC dc, const WCHAR* name) {
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  for (std::size_t i = 0; name[i] != 0 && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = name[i];
+  std::vector<std::pair<std::u16string, DWORD>> out;
+  EnumFontFamiliesExW(
+      dc, &lf,
+      [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM param) -> int {
+        reinterpret_cast<std::vector<std::pair<std::u16string, DWORD>>*>(param)->push_back(
+            {std::u16string(reinterpret_cast<const char16_t*>(font->lfFaceName)), type});
+        return 1;
+      },
+      reinterpret_cast<LPARAM>(&out), 0);
+  return out;
+}
+
+TEST_F(PrinterPageTest, DeviceFontsAreEnumeratedAndSelectedByName) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  const auto all = FamiliesOf(dc, TEXT(""));
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all[0], (std::pair<std::u16string, DWORD>{u"Kest Mono", DEVICE_FONTTYPE}));
+  EXPECT_GT(all.size(), 1u) << "the TrueType families are missing";
+  EXPECT_EQ(FamiliesOf(dc, TEXT("kest mono")),
+            (std::vector<std::pair<std::u16string, DWORD>>{{u"Kest Mono", DEVICE_FONTTYPE}}));
+  HDC memory = CreateCompatibleDC(nullptr);
+  EXPECT_TRUE(FamiliesOf(memory, TEXT("Kest Mono")).empty()) << "a screen DC lists the printer's face";
+  DeleteDC(memory);
+  // Widths come from the driver: "i" is half as wide as the others.
+  SetTextAlign(dc, TA_BASELINE);
+  struct Case {
+    const char* name;
+    int height;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"em 50", -50, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (130,200) (145,200) color=0x000000"},
+      {"cell 100", 100, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (160,200) (190,200) color=0x000000"},
+  };
+  for (const Case& c : cases) {
+    HFONT font = CreateFontW(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+    HGDIOBJ old = SelectObject(dc, font);
+    ASSERT_TRUE(TextOutW(dc, 100, 200, TEXT("hi!"), 3)) << c.name;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u) << c.name;
+    EXPECT_EQ(log[0].rfind(c.expected, 0), 0u) << log[0];
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+}
+
+TEST_F(PrinterPageTest, DrawTextLaysOutLinesInTheDcsFont) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+  HGDIOBJ old = SelectObject(dc, font);
+  // Characters are 30 pixels wide ("i" 15), lines 50 high with the baseline 40 below their top.
+  struct Case {
+    const char* name;
+    const WCHAR* text;
+    UINT format;
+    std::vector<std::string> runs;  // each run's text and positions
+  };
+  const Case cases[] = {
+      {"centred", TEXT("ii"), DT_CENTER | DT_SINGLELINE, {"\"ii\" (235,140) (250,140)"}},
+      {"bottom right", TEXT("ab"), DT_RIGHT | DT_BOTTOM | DT_SINGLELINE, {"\"ab\" (340,290) (370,290)"}},
+      {"two lines", TEXT("a\r\nbb"), 0, {"\"a\" (100,140)", "\"bb\" (100,190) (130,190)"}},
+      {"wrapped", TEXT("aaa bbbbbbbbbb"), DT_WORDBREAK, {"\"aaa\" (100,140) (130,140) (160,140)",
+                                                      "\"bbbbbbbbbb\" (100,190) (130,190) (160,190) (190,190) (220,190) "
+                                                      "(250,190) (280,190) (310,190) (340,190) (370,190)"}},
+      {"prefix", TEXT("&ab"), DT_SINGLELINE, {"\"ab\" (100,140) (130,140)"}},
+  };
+  for (const Case& c : cases) {
+    RECT box{100, 100, 400, 300};
+    EXPECT_GT(DrawTextW(dc, c.text, -1, &box, c.format), 0) << c.name;
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), c.runs.size()) << c.name;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+      const std::string prefix = "gr DrvTextOut device face=1 ";
+      EXPECT_EQ(log[i].rfind(prefix, 0), 0u) << log[i];
+      EXPECT_EQ(log[i].substr(log[i].find('"'), c.runs[i].size()), c.runs[i]) << c.name;
+      EXPECT_NE(log[i].find("clip=rect(100,100)-(400,300)"), std::string::npos) << log[i];
+    }
+  }
+  // DT_CALCRECT measures without drawing.
+  RECT box{100, 100, 101, 101};
+  EXPECT_EQ(DrawTextW(dc, TEXT("a\nbbb"), -1, &box, DT_CALCRECT), 100);
+  EXPECT_EQ(box.right, 190);
+  EXPECT_EQ(box.bottom, 200);
+  EXPECT_TRUE(Log().empty());
+  SelectObject(dc, old);
+  DeleteObject(font);
+  // A TrueType face is laid out as well.
+  RECT wide{10, 10, 500, 500};
+  EXPECT_GT(DrawTextW(dc, TEXT("Hi"), 2, &wide, DT_SINGLELINE), 0);
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("gr DrvTextOut truetype \"Hi\" (10,", 0), 0u) << log[0];
+}
+
+TEST_F(PrinterDcTest, TheSpoolerTellsTheDriverOfConnectionsUpgradesDeviceModesAndDeletion) {
+  // Connections name the printer through this machine, by printer or share name.
+  WCHAR connection[] = TEXT("\\\\KESTHOST\\Kest DC Printer");
+  ASSERT_TRUE(AddPrinterConnectionW(connection));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 1 \\\\KESTHOST\\Kest DC Printer flags=0"});
+  WCHAR elsewhere[] = TEXT("\\\\OTHERHOST\\Kest DC Printer");
+  WCHAR unknown[] = TEXT("\\\\KESTHOST\\No Such Printer");
+  for (WCHAR* name : {elsewhere, unknown}) {
+    SetLastError(0);
+    EXPECT_FALSE(AddPrinterConnectionW(name));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  }
+  ASSERT_TRUE(DeletePrinterConnectionW(connection));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 2 \\\\KESTHOST\\Kest DC Printer flags=0"});
+  EXPECT_FALSE(DeletePrinterConnectionW(connection));
+
+  // A default device mode set on the printer is stored in the driver's own form.
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  WCHAR name[] = TEXT("Kest DC Printer");
+  ASSERT_TRUE(OpenPrinterW(name, &printer, &admin));
+  std::vector<BYTE> given = DevMode(600);
+  PRINTER_INFO_2W info{};
+  info.pDevMode = reinterpret_cast<DEVMODEW*>(given.data());
+  ASSERT_TRUE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"ui DrvConvertDevMode Kest DC Printer mode=1 size=0",
+                                             "ui DrvConvertDevMode Kest DC Printer mode=1 size=" +
+                                                 std::to_string(sizeof(DEVMODEW) + 16)}));
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  std::vector<BYTE> stored(needed);
+  ASSERT_TRUE(GetPrinterW(printer, 2, stored.data(), needed, &needed));
+  const DEVMODEW* dm = reinterpret_cast<const PRINTER_INFO_2W*>(stored.data())->pDevMode;
+  ASSERT_NE(dm, nullptr);
+  EXPECT_EQ(dm->dmDriverExtra, 16);
+  EXPECT_EQ(dm->dmPrintQuality, 600);
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(dm)[dm->dmSize + 15], 0x5A);
+  // A block that is no device mode is refused before the driver sees it.
+  reinterpret_cast<DEVMODEW*>(given.data())->dmSize = 7;
+  SetLastError(0);
+  EXPECT_FALSE(SetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(Log().empty());
+
+  // Installing the driver again upgrades its printers; a new driver upgrades none.
+  WCHAR driverName[] = TEXT("Kest DC Driver"), otherName[] = TEXT("Kest Other Driver");
+  WCHAR renderer[] = TEXT("kestdcgr.dll"), data[] = TEXT("kestdc.xrs"), ui[] = TEXT("kestdcui.dll");
+  DRIVER_INFO_2W driver{3, driverName, nullptr, renderer, data, ui};
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvUpgradePrinter 1 Kest DC Printer"});
+  driver.pName = otherName;
+  ASSERT_TRUE(AddPrinterDriverW(nullptr, 2, reinterpret_cast<LPBYTE>(&driver)));
+  EXPECT_TRUE(Log().empty());
+  EXPECT_FALSE(AddPrinterDriverW(nullptr, 1, reinterpret_cast<LPBYTE>(&driver)));
+
+  // Deleting needs the right to administer; the driver hears of it first.
+  HANDLE user = nullptr;
+  ASSERT_TRUE(OpenPrinterW(name, &user, nullptr));
+  SetLastError(0);
+  EXPECT_FALSE(DeletePrinter(user));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ClosePrinter(user);
+  ASSERT_TRUE(DeletePrinter(printer));
+  EXPECT_EQ(Log(), std::vector<std::string>{"ui DrvPrinterEvent 4 Kest DC Printer flags=0"});
+  ClosePrinter(printer);
+  HANDLE gone = nullptr;
+  EXPECT_FALSE(OpenPrinterW(name, &gone, nullptr));
+}
+
+// A renderer standing in for a kernel-mode driver: it says so when asked.
+BOOL APIENTRY KernelModeQuery(DWORD, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  *pcbNeeded = sizeof(DWORD);
+  if (pBuffer != nullptr && cbBuf >= sizeof(DWORD)) *static_cast<DWORD*>(pBuffer) = 0;
+  return TRUE;
+}
+
+bool g_kernelModeEnabled = false;
+BOOL APIENTRY KernelModeEnable(ULONG, ULONG, DRVENABLEDATA*) {
+  g_kernelModeEnabled = true;
+  return FALSE;
+}
+
+TEST_F(PrinterDcTest, AKernelModeRendererIsNeverEnabled) {
+  pt::FakeModule renderer;
+  renderer.exports["DrvQueryDriverInfo"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(KernelModeQuery));
+  renderer.exports["DrvEnableDriver"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(KernelModeEnable));
+  pt::RegisterFakeModule(u"kestdckm.dll", renderer);
+  pt::SpoolerDescription world = FixtureWorld(u"LPT1:");
+  world.drivers[0].driverPath = u"kestdckm.dll";
+  pt::ConfigureSpooler(world);
+  SetLastError(0);
+  EXPECT_EQ(CreateDCW(nullptr, kPrinter, nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_KM_DRIVER_BLOCKED));
+  EXPECT_FALSE(g_kernelModeEnabled);
+  EXPECT_EQ(pt::ModuleUseCount(u"kestdckm.dll"), 0u);
+  pt::UnregisterFakeModule(u"kestdckm.dll");
+  Log();
 }
 
 }  // namespace

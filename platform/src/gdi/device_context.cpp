@@ -271,6 +271,7 @@ BOOL WINAPI TextOutW(HDC hdc, int x, int y, LPCWSTR lpString, int c) {
 }
 
 int WINAPI DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
+  if (IsPrinterDc(hdc)) return PrinterDrawText(hdc, lpchText, cchText, lprc, format);
   return WithDc(hdc, 0, [&](World& w, Dc& dc) {
     if (!dc.recording) return DrawTextPixels(w, dc, lpchText, cchText, lprc, format);
     // Word wrapping and tab expansion are not modelled; refuse rather than guess.

@@ -2,6 +2,7 @@
 // names mapped onto them, families added by tests; realizing logical fonts;
 // EnumFontFamiliesW/ExW and GetTextFaceW.
 #include "font_catalogue.h"
+#include "printer_dc.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -23,6 +24,7 @@ struct Family {
   Design design = Design::Sans;
   DWORD fontType = TRUETYPE_FONTTYPE;
   BYTE pitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+  BYTE charSet = ANSI_CHARSET;
 };
 
 struct Catalogue {
@@ -280,7 +282,7 @@ void Describe(const Family& family, bool bold, bool italic, ENUMLOGFONTEXW* elf,
   lf.lfHeight = 16;
   lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = italic ? 1 : 0;
-  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfCharSet = family.charSet;
   lf.lfOutPrecision = family.fontType == TRUETYPE_FONTTYPE ? OUT_TT_PRECIS : OUT_DEFAULT_PRECIS;
   lf.lfPitchAndFamily = family.pitchAndFamily;
   for (std::size_t i = 0; i < family.name.size() && i < LF_FACESIZE - 1; ++i) {
@@ -297,7 +299,7 @@ void Describe(const Family& family, bool bold, bool italic, ENUMLOGFONTEXW* elf,
   tm.tmDescent = 3;
   tm.tmWeight = lf.lfWeight;
   tm.tmItalic = italic ? 255 : 0;
-  tm.tmCharSet = ANSI_CHARSET;
+  tm.tmCharSet = family.charSet;
   tm.tmPitchAndFamily = family.pitchAndFamily & 0xF0;
   if ((family.pitchAndFamily & 3) != FIXED_PITCH) tm.tmPitchAndFamily |= TMPF_FIXED_PITCH;
   if (family.fontType == TRUETYPE_FONTTYPE) tm.tmPitchAndFamily |= TMPF_TRUETYPE | TMPF_VECTOR;
@@ -307,9 +309,18 @@ void Describe(const Family& family, bool bold, bool italic, ENUMLOGFONTEXW* elf,
   ntm->ntmFontSig.fsCsb[0] = 1;  // Latin 1
 }
 
-// Runs the callback over one family (each style when `styles`) or all.
-int Enumerate(const WCHAR* name, bool styles, FONTENUMPROCW proc, LPARAM lParam) {
+// Runs the callback over one family (each style when `styles`) or all: a
+// printer DC's own faces first, then the catalogue's.
+int Enumerate(HDC hdc, const WCHAR* name, bool styles, FONTENUMPROCW proc, LPARAM lParam) {
   std::vector<Family> families;
+  for (const platform::engine::DeviceFace& face : PrinterDeviceFaces(hdc)) {
+    Family family;
+    family.name = face.family.substr(0, LF_FACESIZE - 1);
+    family.fontType = DEVICE_FONTTYPE;
+    family.pitchAndFamily = face.Metrics().jWinPitchAndFamily;
+    family.charSet = face.Metrics().jWinCharSet;
+    if (name == nullptr || name[0] == 0 || SameName(family.name, name)) families.push_back(family);
+  }
   {
     World& w = TheWorld();
     WorldLock guard(w.mutex);
@@ -342,8 +353,7 @@ int WINAPI EnumFontFamiliesW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, L
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  (void)hdc;
-  return Enumerate(lpLogfont, lpLogfont != nullptr && lpLogfont[0] != 0, lpProc, lParam);
+  return Enumerate(hdc, lpLogfont, lpLogfont != nullptr && lpLogfont[0] != 0, lpProc, lParam);
 }
 
 int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam,
@@ -352,8 +362,7 @@ int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTENUMPROCW lpPr
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  (void)hdc;
-  return Enumerate(lpLogfont->lfFaceName, lpLogfont->lfFaceName[0] != 0, lpProc, lParam);
+  return Enumerate(hdc, lpLogfont->lfFaceName, lpLogfont->lfFaceName[0] != 0, lpProc, lParam);
 }
 
 }  // extern "C"

@@ -15,6 +15,8 @@
 
 #include <platform/testing_gdi.h>
 
+#include "../gdi_engine/device_path.h"
+
 namespace platform::engine {
 class PrinterDevice;
 }
@@ -154,6 +156,12 @@ struct Dc {
   bool memory = false;
   // A printer DC (or information context): the driver side that draws.
   std::shared_ptr<platform::engine::PrinterDevice> printer;
+  // Printer DCs: the path of a path bracket in device pixels, from BeginPath
+  // (open) through EndPath (closed) until a call uses or drops it.
+  bool pathOpen = false;
+  bool pathClosed = false;
+  bool figureOpen = false;  // the last figure goes on with LineTo's segment
+  platform::engine::DevicePath path;
 };
 
 struct World {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,21 @@ std::u16string StripPrefixes(const std::u16string& text, int* underline);
 // The lines of a text broken at line feeds, a carriage return before one
 // dropped; a text without line feeds is one line.
 std::vector<std::u16string> SplitAtLineFeeds(const std::u16string& text);
+// The text DrawTextW shows: `count` characters (up to the terminator when
+// negative), prefixes resolved unless DT_NOPREFIX; `underline` as
+// StripPrefixes gives it.
+std::u16string ShownText(LPCWSTR text, int count, UINT format, int* underline);
+// The lines DrawTextW shows: one (line breaks dropped) or one per line
+// feed, each broken between words where it grows wider than `wrapWidth`
+// (none when 0) by the measure `width`.
+std::vector<std::u16string> BreakLines(const std::u16string& text, bool single, int wrapWidth,
+                                       const std::function<int(const std::u16string&)>& width);
 
 // Sets the clip of a pixel DC from a region (null removes it); answers the
 // region type.
 int SelectClipPixels(World& w, Dc& dc, HRGN region);
+// Combines the DC's clip with device rectangles (RGN_AND, RGN_OR, RGN_XOR,
+// RGN_DIFF, or RGN_COPY to take them); answers the region type.
+int CombineClip(World& w, Dc& dc, const std::vector<RECT>& rects, int mode);
 
 }  // namespace platform::gdi

@@ -17,6 +17,7 @@
 #include "../gdi_engine/printer_device.h"
 #include "dib_format.h"
 #include "font_catalogue.h"
+#include "pixel_drawing.h"
 #include "raster_ops.h"
 
 namespace platform::gdi {
@@ -32,6 +33,7 @@ struct Call {
   std::shared_ptr<PrinterDevice> device;
   DcState state;
   engine::DrawStyle style;
+  bool inPath = false;  // a path bracket is open: shapes go into the path
 };
 
 LONG Scale(LONG value, LONG numerator, LONG denominator) {
@@ -59,6 +61,7 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
   }
   call->device = dc->printer;
   call->state = dc->state;
+  call->inPath = dc->pathOpen;
   const DcState& s = dc->state;
   engine::DrawStyle& style = call->style;
   if (const GdiObject* pen = FindObjectOf(w, s.pen, Kind::Pen); pen != nullptr) {
@@ -85,7 +88,7 @@ bool Take(HDC hdc, Call* call, const std::function<bool(World&, Dc&)>& more = nu
         }
       }
       if (tile->width > 0 && tile->height > 0) style.fillTile = tile;
-      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, 5));
+      if (brush->brush.lbStyle == BS_HATCHED) style.hatch = static_cast<ULONG>(std::min<ULONG_PTR>(brush->brush.lbHatch, HS_DIAGCROSS));
       style.brushOrigin = POINTL{s.brushOrigin.x, s.brushOrigin.y};
     }
   }
@@ -156,19 +159,106 @@ HDC CreatePrinterDc(LPCWSTR device, const DEVMODEW* devmode, bool infoContext) {
   return hdc;
 }
 
+// How far a quarter arc's Bézier control points lie along the tangents, in
+// radii, so that the curve keeps close to the circle.
+constexpr double kArcKappa = 0.5522847498;
+
+POINTL ArcPoint(double cx, double cy, double rx, double ry, double ux, double uy) {
+  return POINTL{static_cast<LONG>(std::lround(cx + ux * rx)), static_cast<LONG>(std::lround(cy + uy * ry))};
+}
+
+// The three points of one quarter arc around (cx, cy) from the unit
+// direction (ax, ay) to (bx, by).
+void AddQuarterArc(std::vector<POINTL>* out, double cx, double cy, double rx, double ry, double ax, double ay,
+                   double bx, double by) {
+  out->push_back(ArcPoint(cx, cy, rx, ry, ax + kArcKappa * bx, ay + kArcKappa * by));
+  out->push_back(ArcPoint(cx, cy, rx, ry, bx + kArcKappa * ax, by + kArcKappa * ay));
+  out->push_back(ArcPoint(cx, cy, rx, ry, bx, by));
+}
+
+// The unit directions of the four quarter turns, counter-clockwise on the
+// page from the right: right, up, left, down.
+constexpr double kArcTurns[5][2] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+
 // The device points of an ellipse's outline: four Béziers from the right
 // end, counter-clockwise on the page as GDI draws them.
 std::vector<POINTL> EllipseCurves(const RECTL& r) {
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   const double rx = (r.right - r.left) / 2.0, ry = (r.bottom - r.top) / 2.0;
-  constexpr double k = 0.5522847498;
-  const double pts[13][2] = {{1, 0},  {1, -k}, {k, -1},  {0, -1}, {-k, -1}, {-1, -k}, {-1, 0},
-                             {-1, k}, {-k, 1}, {0, 1},   {k, 1},  {1, k},   {1, 0}};
-  std::vector<POINTL> out;
-  for (const auto& p : pts)
-    out.push_back(POINTL{static_cast<LONG>(std::lround(cx + p[0] * rx)),
-                         static_cast<LONG>(std::lround(cy + p[1] * ry))});
+  std::vector<POINTL> out{ArcPoint(cx, cy, rx, ry, 1, 0)};
+  for (int q = 0; q < 4; ++q)
+    AddQuarterArc(&out, cx, cy, rx, ry, kArcTurns[q][0], kArcTurns[q][1], kArcTurns[q + 1][0], kArcTurns[q + 1][1]);
   return out;
+}
+
+// A round rectangle's outline: from the right end of the top edge,
+// counter-clockwise on the page, a quarter arc of the corner ellipse
+// (`corner` wide and high) at each corner and straight edges between.
+engine::DevicePath RoundRectPath(const RECTL& r, SIZE corner) {
+  const double rx = std::min<double>(std::abs(corner.cx), r.right - r.left) / 2.0;
+  const double ry = std::min<double>(std::abs(corner.cy), r.bottom - r.top) / 2.0;
+  // The centres of the corner arcs: top right, top left, bottom left, bottom right.
+  const double centres[4][2] = {
+      {r.right - rx, r.top + ry}, {r.left + rx, r.top + ry}, {r.left + rx, r.bottom - ry}, {r.right - rx, r.bottom - ry}};
+  engine::DevicePath path;
+  engine::PathPiece first;
+  first.startsFigure = true;
+  first.points.push_back(ArcPoint(centres[0][0], centres[0][1], rx, ry, 0, -1));
+  for (int q = 0; q < 4; ++q) {
+    // The edge to the next corner's arc start, then the arc.
+    engine::PathPiece edge = q == 0 ? first : engine::PathPiece{};
+    const double* c = centres[(q + 1) % 4];
+    edge.points.push_back(ArcPoint(c[0], c[1], rx, ry, kArcTurns[q + 1][0], kArcTurns[q + 1][1]));
+    path.push_back(std::move(edge));
+    engine::PathPiece arc;
+    arc.beziers = true;
+    AddQuarterArc(&arc.points, c[0], c[1], rx, ry, kArcTurns[q + 1][0], kArcTurns[q + 1][1], kArcTurns[(q + 2) % 4][0],
+                  kArcTurns[(q + 2) % 4][1]);
+    path.push_back(std::move(arc));
+  }
+  path.back().closes = true;
+  return path;
+}
+
+// One figure of device points, lines or Béziers, open or closed.
+engine::DevicePath FigureOf(std::vector<POINTL> points, bool closed, bool beziers) {
+  engine::PathPiece piece;
+  piece.startsFigure = true;
+  piece.beziers = beziers;
+  piece.closes = closed;
+  piece.points = std::move(points);
+  return engine::DevicePath{std::move(piece)};
+}
+
+// Adds a whole figure to the DC's open path; the next LineTo starts another.
+BOOL AddFigure(HDC hdc, engine::DevicePath figure) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (dc.pathOpen) {
+      for (engine::PathPiece& piece : figure) dc.path.push_back(std::move(piece));
+      dc.figureOpen = false;
+    }
+    return TRUE;
+  });
+}
+
+// Adds lines or Béziers from the current position (`from`, in device
+// pixels) to the DC's open path: they go on with the last figure while it
+// is open, else begin one at `from`.
+BOOL ContinueFigure(HDC hdc, const POINTL& from, engine::PathPiece piece) {
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
+    if (!dc.pathOpen) return TRUE;
+    if (dc.figureOpen && !dc.path.empty() && !dc.path.back().beziers && !piece.beziers) {
+      dc.path.back().points.insert(dc.path.back().points.end(), piece.points.begin(), piece.points.end());
+      return TRUE;
+    }
+    if (!dc.figureOpen) {
+      piece.startsFigure = true;
+      piece.points.insert(piece.points.begin(), from);
+    }
+    dc.path.push_back(std::move(piece));
+    dc.figureOpen = true;
+    return TRUE;
+  });
 }
 
 // Sets a window or viewport extent; only the scaling modes take one, and a
@@ -247,7 +337,150 @@ BOOL DrawPoints(HDC hdc, const POINT* points, int count, bool closed) {
   if (!Take(hdc, &call)) return FALSE;
   std::vector<POINTL> mapped;
   for (int i = 0; i < count; ++i) mapped.push_back(Map(call.state, points[i].x, points[i].y));
+  if (call.inPath) return AddFigure(hdc, FigureOf(std::move(mapped), closed, false));
   return call.device->DrawFigure(mapped, mapped, closed, false, call.style);
+}
+
+// The font of a text call in device terms: one of the printer's own faces,
+// or a face of the catalogue drawn from its TrueType file.
+struct RunFont {
+  LOGFONTW lf{};  // the selected font with its sizes in device pixels
+  ULONG deviceFace = 0;
+  ULONG emHeight = 0;
+  std::string file;
+  LONG ascent = 0;
+  LONG descent = 0;
+};
+
+// Picks the font of the DC a call took for text: a device face of that
+// family where the printer has one, else the catalogue's TrueType face.
+bool ResolveRunFont(HDC hdc, const Call& call, RunFont* font) {
+  const bool read = WithDc(hdc, false, [&](World& w, Dc& dc) {
+    const GdiObject* selected = FindObjectOf(w, dc.state.font, Kind::Font);
+    if (selected == nullptr) return false;
+    const DcState& s = dc.state;
+    font->lf = selected->font;
+    const LONG height = font->lf.lfHeight == 0 ? 12 : font->lf.lfHeight;
+    font->lf.lfHeight =
+        (height < 0 ? -1 : 1) * std::max<LONG>(1, Scale(height, s.viewportExtent.cy, s.windowExtent.cy));
+    font->lf.lfWidth = Scale(font->lf.lfWidth, s.viewportExtent.cx, s.windowExtent.cx);
+    return true;
+  });
+  if (!read) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  font->deviceFace = call.device->FindDeviceFace(font->lf.lfFaceName);
+  if (font->deviceFace != 0) {
+    engine::DeviceTextMetrics metrics;
+    call.device->MeasureDeviceText(font->deviceFace, font->lf.lfHeight, u"", &metrics);
+    font->emHeight = metrics.emHeight;
+    font->ascent = metrics.ascent;
+    font->descent = metrics.descent;
+    return true;
+  }
+  return WithDc(hdc, false, [&](World& w, Dc&) {
+    RealizedFont realized;
+    if (!RealizeFont(w, font->lf, &realized)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    font->file = FontFileOf(font->lf);
+    font->emHeight = static_cast<ULONG>(realized.emPixels);
+    font->ascent = realized.metrics.tmAscent;
+    font->descent = realized.metrics.tmDescent;
+    return true;
+  });
+}
+
+// The device advances of a text's characters in the run's font.
+std::vector<LONG> RunAdvances(HDC hdc, const RunFont& font, const std::u16string& text) {
+  std::vector<LONG> advances;
+  if (font.deviceFace != 0) {
+    engine::DeviceTextMetrics metrics;
+    if (auto device = DeviceOf(hdc); device && device->MeasureDeviceText(font.deviceFace, font.lf.lfHeight, text, &metrics))
+      advances = std::move(metrics.advances);
+    return advances;
+  }
+  WithDc(hdc, false, [&](World& w, Dc&) {
+    RealizedFont realized;
+    if (!RealizeFont(w, font.lf, &realized)) return false;
+    for (char16_t c : text) advances.push_back(AdvanceOf(realized, c));
+    return true;
+  });
+  return advances;
+}
+
+// One run of text at a logical point: laid out in device pixels and drawn
+// through the driver. DrawTextW places its lines by their top left corner
+// (`topLeft`); TextOutW and ExtTextOutW follow the DC's text alignment.
+BOOL TextRunAt(HDC hdc, int x, int y, UINT options, const RECT* rect, const std::u16string& text, const INT* dx,
+               bool topLeft) {
+  Call call;
+  engine::TextRun run;
+  if (!Take(hdc, &call, [&](World& w, Dc& dc) {
+        run.color = ResolveColor(w, dc, dc.state.textColor);
+        run.background = ResolveColor(w, dc, dc.state.bkColor);
+        return true;
+      }))
+    return FALSE;
+  RunFont font;
+  if (!ResolveRunFont(hdc, call, &font)) return FALSE;
+  const DcState& s = call.state;
+  std::vector<LONG> advances;
+  if (dx != nullptr) {
+    for (std::size_t i = 0; i < text.size(); ++i) advances.push_back(Scale(dx[i], s.viewportExtent.cx, s.windowExtent.cx));
+  } else {
+    advances = RunAdvances(hdc, font, text);
+    if (advances.size() != text.size()) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+  }
+  LONG total = 0;
+  for (LONG advance : advances) total += advance;
+  const UINT align = topLeft ? (TA_LEFT | TA_TOP) : s.textAlign;
+  const POINTL at = Map(s, x, y);
+  LONG left = at.x;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left -= total / 2;
+  else if (align & TA_RIGHT)
+    left -= total;
+  LONG baseline = at.y + font.ascent;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    baseline = at.y;
+  else if (align & TA_BOTTOM)
+    baseline = at.y - font.descent;
+  LONG pen = left;
+  run.deviceFace = font.deviceFace;
+  run.fontFile = font.file;
+  run.emHeight = font.emHeight;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    run.text.push_back(text[i]);
+    run.positions.push_back(POINTL{pen, baseline});
+    pen += advances[i];
+  }
+  run.bounds = RECTL{left, baseline - font.ascent, left + total, baseline + font.descent};
+  run.opaque = s.bkMode == OPAQUE;
+  if (rect != nullptr && (options & ETO_OPAQUE)) {
+    run.bounds = MapRect(s, *rect);
+    run.opaque = true;
+  }
+  if (rect != nullptr && (options & ETO_CLIPPED)) {
+    // The text keeps inside the rectangle as well as the DC's clip.
+    const RECTL box = MapRect(s, *rect);
+    std::vector<RECTL> clip;
+    const std::vector<RECTL> base = call.style.clipped ? call.style.clip : std::vector<RECTL>{box};
+    for (const RECTL& r : base) {
+      const RECTL cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
+                      std::min(r.bottom, box.bottom)};
+      if (cut.left < cut.right && cut.top < cut.bottom) clip.push_back(cut);
+    }
+    call.style.clipped = true;
+    call.style.clip = clip;
+    if (clip.empty()) return TRUE;
+  }
+  return call.device->DrawText(run, call.style);
 }
 
 }  // namespace
@@ -301,14 +534,80 @@ BOOL PrinterRectangle(HDC hdc, int left, int top, int right, int bottom) {
   const std::vector<POINTL> fill{{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
   const std::vector<POINTL> stroke{
       {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
+  // A path takes the outline the pen draws.
+  if (call.inPath) return AddFigure(hdc, FigureOf(stroke, true, false));
   return call.device->DrawFigure(fill, stroke, true, false, call.style);
 }
 
 BOOL PrinterEllipse(HDC hdc, int left, int top, int right, int bottom) {
   Call call;
   if (!Take(hdc, &call)) return FALSE;
-  const std::vector<POINTL> curves = EllipseCurves(MapRect(call.state, RECT{left, top, right, bottom}));
+  std::vector<POINTL> curves = EllipseCurves(MapRect(call.state, RECT{left, top, right, bottom}));
+  if (call.inPath) return AddFigure(hdc, FigureOf(std::move(curves), true, true));
   return call.device->DrawFigure(curves, curves, true, true, call.style);
+}
+
+BOOL PrinterRoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  const RECTL r = MapRect(call.state, RECT{left, top, right, bottom});
+  const SIZE corner{Scale(width, call.state.viewportExtent.cx, call.state.windowExtent.cx),
+                    Scale(height, call.state.viewportExtent.cy, call.state.windowExtent.cy)};
+  engine::DevicePath outline = RoundRectPath(r, corner);
+  if (call.inPath) return AddFigure(hdc, std::move(outline));
+  return call.device->DrawPath(&outline, &outline, call.style);
+}
+
+BOOL PrinterPolyBezier(HDC hdc, const POINT* points, int count, bool fromPosition) {
+  Call call;
+  POINT from{};
+  // PolyBezierTo starts at the current position and moves it to its last point.
+  if (!Take(hdc, &call, [&](World&, Dc& dc) {
+        from = dc.state.position;
+        if (fromPosition) dc.state.position = points[count - 1];
+        return true;
+      }))
+    return FALSE;
+  std::vector<POINTL> mapped;
+  if (fromPosition) mapped.push_back(Map(call.state, from.x, from.y));
+  for (int i = 0; i < count; ++i) mapped.push_back(Map(call.state, points[i].x, points[i].y));
+  if (call.inPath) {
+    if (!fromPosition) return AddFigure(hdc, FigureOf(std::move(mapped), false, true));
+    engine::PathPiece piece;
+    piece.beziers = true;
+    piece.points.assign(mapped.begin() + 1, mapped.end());
+    return ContinueFigure(hdc, mapped[0], std::move(piece));
+  }
+  return call.device->DrawFigure(mapped, mapped, false, true, call.style);
+}
+
+BOOL PrinterDrawPath(HDC hdc, const engine::DevicePath& path, bool fill, bool stroke) {
+  Call call;
+  if (!Take(hdc, &call)) return FALSE;
+  return call.device->DrawPath(fill ? &path : nullptr, stroke ? &path : nullptr, call.style);
+}
+
+std::vector<RECT> PrinterPathRegion(HDC hdc, const engine::DevicePath& path) {
+  std::vector<RECT> rects;
+  auto device = DeviceOf(hdc);
+  if (!device) return rects;
+  for (const RECTL& r : device->PathRegion(path)) rects.push_back(RECT{r.left, r.top, r.right, r.bottom});
+  return rects;
+}
+
+std::vector<engine::DeviceFace> PrinterDeviceFaces(HDC hdc) {
+  auto device = DeviceOf(hdc);
+  return device ? device->DeviceFaces() : std::vector<engine::DeviceFace>{};
+}
+
+RECT PrinterMapRect(const Dc& dc, const RECT& rect) {
+  const RECTL r = MapRect(dc.state, rect);
+  return RECT{r.left, r.top, r.right, r.bottom};
+}
+
+RECT PrinterPage(const Dc& dc) {
+  const GDIINFO& info = dc.printer->Info();
+  return RECT{0, 0, static_cast<LONG>(info.ulHorzRes), static_cast<LONG>(info.ulVertRes)};
 }
 
 BOOL PrinterPolygon(HDC hdc, const POINT* points, int count) {
@@ -330,81 +629,68 @@ BOOL PrinterLineTo(HDC hdc, int x, int y) {
       }))
     return FALSE;
   const std::vector<POINTL> line{Map(call.state, from.x, from.y), Map(call.state, x, y)};
+  if (call.inPath) {
+    engine::PathPiece piece;
+    piece.points.push_back(line[1]);
+    return ContinueFigure(hdc, line[0], std::move(piece));
+  }
   return call.device->DrawFigure(line, line, false, false, call.style);
 }
 
 BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                     const INT* dx) {
-  Call call;
-  engine::TextRun run;
-  const bool laidOut = Take(hdc, &call, [&](World& w, Dc& dc) {
-    const DcState& s = dc.state;
-    const GdiObject* font = FindObjectOf(w, s.font, Kind::Font);
-    if (font == nullptr) return false;
-    // The font at its size in device pixels.
-    LOGFONTW lf = font->font;
-    const LONG height = lf.lfHeight == 0 ? 12 : lf.lfHeight;
-    lf.lfHeight = (height < 0 ? -1 : 1) * std::max<LONG>(1, Scale(height, s.viewportExtent.cy, s.windowExtent.cy));
-    lf.lfWidth = Scale(lf.lfWidth, s.viewportExtent.cx, s.windowExtent.cx);
-    RealizedFont realized;
-    if (!RealizeFont(w, lf, &realized)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    run.fontFile = FontFileOf(lf);
-    run.emHeight = static_cast<ULONG>(realized.emPixels);
-    std::vector<LONG> advances;
-    LONG total = 0;
-    for (int i = 0; i < count; ++i) {
-      const LONG advance = dx != nullptr ? Scale(dx[i], s.viewportExtent.cx, s.windowExtent.cx)
-                                         : AdvanceOf(realized, text[i]);
-      advances.push_back(advance);
-      total += advance;
-    }
-    const POINTL at = Map(s, x, y);
-    const TEXTMETRICW& tm = realized.metrics;
-    LONG left = at.x;
-    if ((s.textAlign & TA_CENTER) == TA_CENTER)
-      left -= total / 2;
-    else if (s.textAlign & TA_RIGHT)
-      left -= total;
-    LONG baseline = at.y + tm.tmAscent;
-    if ((s.textAlign & TA_BASELINE) == TA_BASELINE)
-      baseline = at.y;
-    else if (s.textAlign & TA_BOTTOM)
-      baseline = at.y - tm.tmDescent;
-    LONG pen = left;
-    for (int i = 0; i < count; ++i) {
-      run.text.push_back(text[i]);
-      run.positions.push_back(POINTL{pen, baseline});
-      pen += advances[static_cast<std::size_t>(i)];
-    }
-    run.color = ResolveColor(w, dc, s.textColor);
-    run.background = ResolveColor(w, dc, s.bkColor);
-    run.bounds = RECTL{left, baseline - tm.tmAscent, left + total, baseline + tm.tmDescent};
-    run.opaque = s.bkMode == OPAQUE;
-    if (rect != nullptr && (options & ETO_OPAQUE)) {
-      run.bounds = MapRect(s, *rect);
-      run.opaque = true;
-    }
-    return true;
-  });
-  if (!laidOut) return FALSE;
-  if (rect != nullptr && (options & ETO_CLIPPED)) {
-    // The text keeps inside the rectangle as well as the DC's clip.
-    const RECTL box = MapRect(call.state, *rect);
-    std::vector<RECTL> clip;
-    const std::vector<RECTL> base = call.style.clipped ? call.style.clip : std::vector<RECTL>{box};
-    for (const RECTL& r : base) {
-      const RECTL cut{std::max(r.left, box.left), std::max(r.top, box.top), std::min(r.right, box.right),
-                      std::min(r.bottom, box.bottom)};
-      if (cut.left < cut.right && cut.top < cut.bottom) clip.push_back(cut);
-    }
-    call.style.clipped = true;
-    call.style.clip = clip;
-    if (clip.empty()) return TRUE;
+  return TextRunAt(hdc, x, y, options, rect, std::u16string(text, static_cast<std::size_t>(count)), dx, false);
+}
+
+int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
+  if (text == nullptr || rect == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
   }
-  return call.device->DrawText(run, call.style);
+  Call call;
+  RunFont font;
+  if (!Take(hdc, &call) || !ResolveRunFont(hdc, call, &font)) return 0;
+  // The underlined character is not marked on a printer.
+  int underline = -1;
+  const std::u16string shown = ShownText(text, count, format, &underline);
+  // Text is measured in logical units: device widths scaled back.
+  const DcState& s = call.state;
+  const auto logicalWidth = [&](const std::u16string& line) {
+    LONG device = 0;
+    for (LONG advance : RunAdvances(hdc, font, line)) device += advance;
+    return static_cast<int>(Scale(device, s.windowExtent.cx, s.viewportExtent.cx));
+  };
+  const bool single = (format & DT_SINGLELINE) != 0;
+  const int wrap = (format & DT_WORDBREAK) && !single ? static_cast<int>(rect->right - rect->left) : 0;
+  const std::vector<std::u16string> lines = BreakLines(shown, single, wrap, logicalWidth);
+  const int lineHeight = static_cast<int>(Scale(font.ascent + font.descent, s.windowExtent.cy, s.viewportExtent.cy));
+  int widest = 0;
+  for (const std::u16string& line : lines) widest = std::max(widest, logicalWidth(line));
+  const int height = lineHeight * static_cast<int>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  // Logical y may grow upwards (the metric and English modes).
+  const int down = (s.viewportExtent.cy < 0) != (s.windowExtent.cy < 0) ? -1 : 1;
+  int top = rect->top;
+  if (single && (format & DT_VCENTER))
+    top = rect->top + (rect->bottom - rect->top - down * lineHeight) / 2;
+  else if (single && (format & DT_BOTTOM))
+    top = rect->bottom - down * lineHeight;
+  const UINT clip = (format & DT_NOCLIP) ? 0 : ETO_CLIPPED;
+  for (const std::u16string& line : lines) {
+    const int width = logicalWidth(line);
+    int left = rect->left;
+    if (format & DT_CENTER)
+      left = rect->left + (rect->right - rect->left - width) / 2;
+    else if (format & DT_RIGHT)
+      left = rect->right - width;
+    if (!TextRunAt(hdc, left, top, clip, rect, line, nullptr, true)) return 0;
+    top += down * lineHeight;
+  }
+  return single && (format & (DT_VCENTER | DT_BOTTOM)) ? std::abs(top - rect->top) : height;
 }
 
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,

@@ -8,7 +8,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
+#include "../gdi_engine/printer_device.h"
 #include "gdi_world.h"
 
 namespace platform::gdi {
@@ -23,8 +25,24 @@ BOOL PrinterEllipse(HDC hdc, int left, int top, int right, int bottom);
 BOOL PrinterPolygon(HDC hdc, const POINT* points, int count);
 BOOL PrinterPolyline(HDC hdc, const POINT* points, int count);
 BOOL PrinterLineTo(HDC hdc, int x, int y);
+BOOL PrinterRoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height);
+// PolyBezier, or PolyBezierTo from the current position; the caller has
+// checked the point count.
+BOOL PrinterPolyBezier(HDC hdc, const POINT* points, int count, bool fromPosition);
+// A path of device pixels filled, stroked or both with the DC's objects.
+BOOL PrinterDrawPath(HDC hdc, const engine::DevicePath& path, bool fill, bool stroke);
+// The page's pixels inside a path, as device rectangles.
+std::vector<RECT> PrinterPathRegion(HDC hdc, const engine::DevicePath& path);
+// A logical rectangle of a printer DC in device pixels, after the mapping
+// mode, origins and extents; the world is locked.
+RECT PrinterMapRect(const Dc& dc, const RECT& rect);
+// The whole printable page of a printer DC in device pixels.
+RECT PrinterPage(const Dc& dc);
 BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                     const INT* dx);
+int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
+// The printer's own faces, for font enumeration; none for other DCs.
+std::vector<engine::DeviceFace> PrinterDeviceFaces(HDC hdc);
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                       int srcWidth, int srcHeight, const VOID* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,

@@ -5,6 +5,7 @@
 #include "../failure_injection.h"
 #include "gdi_world.h"
 #include "pixel_drawing.h"
+#include "printer_dc.h"
 
 namespace platform::gdi {
 
@@ -73,17 +74,24 @@ RECT Box(const std::vector<RECT>& rects) {
 // The DC's clip now: its own, or everything it may draw.
 std::vector<RECT> CurrentClip(World& w, Dc& dc) {
   if (dc.state.clipped) return dc.state.clip;
+  // A printer DC may draw on its whole page.
+  if (dc.printer) return {PrinterPage(dc)};
   return DrawableRects(w, dc);
 }
 
 int ClipWith(World& w, Dc& dc, int left, int top, int right, int bottom, int mode) {
-  const RECT r = ToDevice(dc, RECT{left, top, right, bottom});
-  dc.state.clip = Combine(CurrentClip(w, dc), {r}, mode);
-  dc.state.clipped = true;
-  return TypeOf(dc.state.clip);
+  const RECT logical{left, top, right, bottom};
+  const RECT r = dc.printer ? PrinterMapRect(dc, logical) : ToDevice(dc, logical);
+  return CombineClip(w, dc, {r}, mode);
 }
 
 }  // namespace
+
+int CombineClip(World& w, Dc& dc, const std::vector<RECT>& rects, int mode) {
+  dc.state.clip = mode == RGN_COPY ? Combine(rects, {}, RGN_OR) : Combine(CurrentClip(w, dc), rects, mode);
+  dc.state.clipped = true;
+  return TypeOf(dc.state.clip);
+}
 
 int SelectClipPixels(World& w, Dc& dc, HRGN region) {
   if (region == nullptr) {

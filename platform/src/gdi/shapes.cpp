@@ -196,10 +196,41 @@ BOOL WINAPI Rectangle(HDC hdc, int left, int top, int right, int bottom) {
   });
 }
 
+// Round rectangles and Béziers are drawn on printer DCs only.
+BOOL WINAPI RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  if (IsPrinterDc(hdc)) return PrinterRoundRect(hdc, left, top, right, bottom, width, height);
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+BOOL WINAPI PolyBezier(HDC hdc, const POINT* apt, DWORD cpt) {
+  // One start point and three points per curve.
+  if (apt == nullptr || cpt < 4 || (cpt - 1) % 3 != 0 || cpt > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (IsPrinterDc(hdc)) return PrinterPolyBezier(hdc, apt, static_cast<int>(cpt), false);
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+BOOL WINAPI PolyBezierTo(HDC hdc, const POINT* apt, DWORD cpt) {
+  // Three points per curve, from the current position.
+  if (apt == nullptr || cpt < 3 || cpt % 3 != 0 || cpt > 0x7FFFFFFF) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (IsPrinterDc(hdc)) return PrinterPolyBezier(hdc, apt, static_cast<int>(cpt), true);
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
 BOOL WINAPI MoveToEx(HDC hdc, int x, int y, LPPOINT lppt) {
   return WithDc(hdc, FALSE, [&](World&, Dc& dc) -> BOOL {
     if (lppt != nullptr) *lppt = dc.state.position;
     dc.state.position = POINT{x, y};
+    // In a path bracket the next line begins a new figure.
+    dc.figureOpen = false;
     if (dc.recording) dc.record.push_back("MoveToEx " + std::to_string(x) + "," + std::to_string(y));
     return TRUE;
   });

@@ -150,12 +150,20 @@ std::vector<std::u16string> SplitAtLineFeeds(const std::u16string& text) {
   return lines;
 }
 
-namespace {
+std::u16string ShownText(LPCWSTR text, int count, UINT format, int* underline) {
+  std::size_t n = 0;
+  if (count >= 0)
+    n = static_cast<std::size_t>(count);
+  else
+    while (text[n] != 0) ++n;
+  std::u16string shown(text, n);
+  *underline = -1;
+  if (!(format & DT_NOPREFIX)) shown = StripPrefixes(shown, underline);
+  return shown;
+}
 
-// Breaks text into lines: at line feeds, and with `wrapWidth` > 0 before
-// the word that would cross it.
-std::vector<std::u16string> Lines(RealizedFont& font, const std::u16string& text, bool single,
-                                  int wrapWidth) {
+std::vector<std::u16string> BreakLines(const std::u16string& text, bool single, int wrapWidth,
+                                       const std::function<int(const std::u16string&)>& width) {
   std::vector<std::u16string> paragraphs;
   if (single) {
     std::u16string line;
@@ -175,7 +183,7 @@ std::vector<std::u16string> Lines(RealizedFont& font, const std::u16string& text
       while (end < p.size() && p[end] != u' ') ++end;
       const std::u16string word = p.substr(i, end - i);
       const std::u16string candidate = line.empty() ? word : line + u' ' + word;
-      if (!line.empty() && Width(font, candidate.data(), candidate.size()) > wrapWidth) {
+      if (!line.empty() && width(candidate) > wrapWidth) {
         lines.push_back(line);
         line = word;
       } else {
@@ -187,8 +195,6 @@ std::vector<std::u16string> Lines(RealizedFont& font, const std::u16string& text
   }
   return lines;
 }
-
-}  // namespace
 
 BOOL TextOutPixels(World& w, Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                    const INT* dx) {
@@ -229,17 +235,12 @@ int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT 
   }
   // Text is laid out level whatever the font's escapement.
   font.angle = 0;
-  std::size_t n = 0;
-  if (count >= 0)
-    n = static_cast<std::size_t>(count);
-  else
-    while (text[n] != 0) ++n;
-  std::u16string shown(text, n);
   int underline = -1;
-  if (!(format & DT_NOPREFIX)) shown = StripPrefixes(shown, &underline);
+  const std::u16string shown = ShownText(text, count, format, &underline);
   const bool single = (format & DT_SINGLELINE) != 0;
   const int wrap = (format & DT_WORDBREAK) && !single ? static_cast<int>(rect->right - rect->left) : 0;
-  const std::vector<std::u16string> lines = Lines(font, shown, single, wrap);
+  const std::vector<std::u16string> lines =
+      BreakLines(shown, single, wrap, [&](const std::u16string& line) { return Width(font, line.data(), line.size()); });
   const int lineHeight =
       font.metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? font.metrics.tmExternalLeading : 0);
   int widest = 0;

@@ -159,6 +159,15 @@ void PutPixel(SURFOBJ* so, LONG x, LONG y, ULONG value);
 std::vector<RECTL> ClipPieces(CLIPOBJ* pco, const RECTL& rect);
 
 PATHOBJ* NewPath(std::vector<Path::Batch> batches, FLONG fl);
+// A device font's FONTOBJ: the driver's face `iFace` at an em height in
+// device pixels, with a copy of its IFIMETRICS (at least sizeof(IFIMETRICS)
+// bytes) and its characters' glyph handles in ascending order; the printer
+// draws the glyphs, so the engine has no bitmaps of them.
+FONTOBJ* NewDeviceFont(ULONG iFace, ULONG emHeight, ULONG dpi, const std::vector<BYTE>& ifi,
+                       const std::vector<std::pair<char16_t, HGLYPH>>& glyphs);
+// The pixels inside a path (every figure closed) in rows [firstRow, lastRow)
+// as rectangles, top to bottom, rows with the same runs joined into bands.
+std::vector<RECTL> FilledRows(PATHOBJ* ppo, bool winding, LONG firstRow, LONG lastRow);
 
 // Serialises access to the registry and to objects that enumerate.
 std::recursive_mutex& EngineLock();

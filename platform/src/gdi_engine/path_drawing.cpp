@@ -91,7 +91,84 @@ std::vector<RECTL> Pieces(SURFOBJ* pso, CLIPOBJ* pco) {
   return pieces;
 }
 
+// Calls `span(y, left, right)` for every run of pixels of each row whose
+// centres lie inside the figures (each closed), by the alternate or winding
+// rule; rows outside [firstRow, lastRow) are skipped.
+template <class SpanFn>
+void ScanFigures(const std::vector<Figure>& figures, bool winding, LONG firstRow, LONG lastRow, SpanFn span) {
+  double top = 1e18, bottom = -1e18;
+  for (const Figure& f : figures)
+    for (const PointD& p : f) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+  if (top > bottom) return;
+  const LONG first = std::max<LONG>(firstRow, static_cast<LONG>(std::floor(top)));
+  const LONG last = std::min<LONG>(lastRow, static_cast<LONG>(std::ceil(bottom)));
+  std::vector<std::pair<double, int>> crossings;
+  for (LONG y = first; y < last; ++y) {
+    // Crossings of the row's pixel centres with every edge, with the edge's direction.
+    const double cy = y + 0.5;
+    crossings.clear();
+    for (const Figure& f : figures) {
+      for (std::size_t i = 0; i + 1 < f.size(); ++i) {
+        const PointD a = f[i], b = f[i + 1];
+        if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
+          crossings.emplace_back(a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1);
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+    int turns = 0;
+    for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
+      turns += crossings[i].second;
+      const bool inside = winding ? turns != 0 : (i % 2) == 0;
+      if (!inside) continue;
+      // A pixel is inside when its centre is.
+      const LONG left = static_cast<LONG>(std::ceil(crossings[i].first - 0.5));
+      const LONG right = static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5));
+      if (left < right) span(y, left, right);
+    }
+  }
+}
+
 }  // namespace
+
+std::vector<RECTL> FilledRows(PATHOBJ* ppo, bool winding, LONG firstRow, LONG lastRow) {
+  // Each row's runs; a row with the same runs as the band above it grows
+  // that band downwards.
+  std::vector<RECTL> rects;
+  std::vector<RECTL> row;
+  std::size_t bandStart = 0;
+  LONG rowY = 0;
+  bool haveRow = false;
+  const auto flush = [&] {
+    if (!haveRow) return;
+    const std::size_t bandSize = rects.size() - bandStart;
+    bool same = bandSize == row.size() && bandSize > 0 && rects[bandStart].bottom == rowY;
+    for (std::size_t i = 0; same && i < row.size(); ++i)
+      same = rects[bandStart + i].left == row[i].left && rects[bandStart + i].right == row[i].right;
+    if (same) {
+      for (std::size_t i = 0; i < row.size(); ++i) rects[bandStart + i].bottom = rowY + 1;
+    } else {
+      bandStart = rects.size();
+      rects.insert(rects.end(), row.begin(), row.end());
+    }
+    row.clear();
+  };
+  ScanFigures(Flatten(ppo, true), winding, firstRow, lastRow, [&](LONG y, LONG left, LONG right) {
+    if (!haveRow || y != rowY) {
+      flush();
+      rowY = y;
+      haveRow = true;
+    }
+    // Runs of one row may touch; join them.
+    if (!row.empty() && row.back().right >= left) {
+      row.back().right = std::max(row.back().right, right);
+    } else {
+      row.push_back(RECTL{left, y, right, y + 1});
+    }
+  });
+  flush();
+  return rects;
+}
+
 }  // namespace platform::engine
 
 using namespace platform::engine;
@@ -108,37 +185,10 @@ BOOL APIENTRY EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   RecordCall("EngFillPath mode=" + std::to_string(flOptions));
   BRUSHOBJ* pattern = pbo->iSolidColor == 0xFFFFFFFF ? pbo : nullptr;
   const POINTL origin = pptlBrushOrg != nullptr ? *pptlBrushOrg : POINTL{0, 0};
-  const std::vector<Figure> figures = Flatten(ppo, true);
   const std::vector<RECTL> pieces = Pieces(pso, pco);
   const ULONG color = ColorOf(pbo);
-  double top = 1e18, bottom = -1e18;
-  for (const Figure& f : figures)
-    for (const PointD& p : f) top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-  const LONG first = std::max<LONG>(0, static_cast<LONG>(std::floor(top)));
-  const LONG last = std::min<LONG>(pso->sizlBitmap.cy, static_cast<LONG>(std::ceil(bottom)));
-  for (LONG y = first; y < last; ++y) {
-    // Crossings of the row's pixel centres with every edge, with the edge's direction.
-    const double cy = y + 0.5;
-    std::vector<std::pair<double, int>> crossings;
-    for (const Figure& f : figures) {
-      for (std::size_t i = 0; i + 1 < f.size(); ++i) {
-        const PointD a = f[i], b = f[i + 1];
-        if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy))
-          crossings.emplace_back(a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y), b.y > a.y ? 1 : -1);
-      }
-    }
-    std::sort(crossings.begin(), crossings.end());
-    int winding = 0;
-    for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
-      winding += crossings[i].second;
-      const bool inside = (flOptions & FP_WINDINGMODE) ? winding != 0 : (i % 2) == 0;
-      if (!inside) continue;
-      // A pixel is inside when its centre is.
-      const LONG left = static_cast<LONG>(std::ceil(crossings[i].first - 0.5));
-      const LONG right = static_cast<LONG>(std::ceil(crossings[i + 1].first - 0.5));
-      Span(pso, pieces, y, left, right, color, pattern, origin);
-    }
-  }
+  ScanFigures(Flatten(ppo, true), (flOptions & FP_WINDINGMODE) != 0, 0, pso->sizlBitmap.cy,
+              [&](LONG y, LONG left, LONG right) { Span(pso, pieces, y, left, right, color, pattern, origin); });
   return TRUE;
 }
 

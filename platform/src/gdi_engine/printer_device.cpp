@@ -131,6 +131,15 @@ std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, cons
 bool PrinterDevice::LoadRenderer(const Text16& rendererFile) {
   renderer_ = LoadLibraryW(rendererFile.c_str());
   if (renderer_ == nullptr) return false;
+  // Only a driver that declares itself a user-mode one runs in the process;
+  // one without the query is taken as such.
+  if (auto query = FunctionAs<PFN_DrvQueryDriverInfo>(GetProcAddress(renderer_, "DrvQueryDriverInfo"))) {
+    DWORD userMode = 0, needed = 0;
+    if (!query(DRVQUERY_USERMODE, &userMode, sizeof userMode, &needed) || userMode == 0) {
+      SetLastError(ERROR_KM_DRIVER_BLOCKED);
+      return false;
+    }
+  }
   auto enable = FunctionAs<PFN_DrvEnableDriver>(GetProcAddress(renderer_, "DrvEnableDriver"));
   if (enable == nullptr) return false;
   DRVENABLEDATA ded{};

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "device_path.h"
 #include "engine_objects.h"
 
 namespace platform::engine {
@@ -39,11 +40,10 @@ struct DrawStyle {
   LONG penWidth = 0;  // device pixels; 0 is a cosmetic one-pixel line
   bool fill = true;   // false for a hollow brush
   COLORREF fillColor = RGB(255, 255, 255);
-  // A hatched or pattern brush: one tile of it, its hatch style (6, the
-  // first number that is no hatch, for a pattern) and the brush origin in
-  // device pixels.
+  // A hatched or pattern brush: one tile of it, its hatch style
+  // (HS_DDI_MAX for a pattern) and the brush origin in device pixels.
   std::shared_ptr<const Picture> fillTile;
-  ULONG hatch = 6;
+  ULONG hatch = HS_DDI_MAX;
   POINTL brushOrigin{0, 0};
   MIX mix = R2_COPYPEN | (R2_COPYPEN << 8);
   bool clipped = false;
@@ -53,6 +53,7 @@ struct DrawStyle {
 // A run of glyphs laid out by the GDI side: character codes and their
 // device positions on the baseline.
 struct TextRun {
+  ULONG deviceFace = 0;  // a device face's index, or 0 for the TrueType file
   std::string fontFile;
   ULONG emHeight = 0;
   std::u16string text;
@@ -61,6 +62,22 @@ struct TextRun {
   bool opaque = false;
   COLORREF background = RGB(255, 255, 255);
   RECTL bounds{};
+};
+
+// A face of the printer's own, as the driver's DrvQueryFont reported it.
+struct DeviceFace {
+  ULONG index = 0;  // iFace, from 1
+  Text16 family;
+  std::vector<BYTE> ifi;  // its IFIMETRICS, names included
+  const IFIMETRICS& Metrics() const { return *reinterpret_cast<const IFIMETRICS*>(ifi.data()); }
+};
+
+// A run of text in a device face measured at an em height in device pixels.
+struct DeviceTextMetrics {
+  ULONG emHeight = 0;
+  LONG ascent = 0;
+  LONG descent = 0;
+  std::vector<LONG> advances;  // one per character
 };
 
 // A copy of a device mode, public and private part, after checking that its
@@ -113,7 +130,23 @@ class PrinterDevice {
   // differ (a rectangle's outline stops one pixel short of its fill).
   BOOL DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed, bool beziers,
                   const DrawStyle& style);
+  // A path filled (its figures closed) and stroked (as its figures say);
+  // either may be null.
+  BOOL DrawPath(const DevicePath* fill, const DevicePath* stroke, const DrawStyle& style);
+  // The page's pixels inside a path's figures (each closed), by the
+  // alternate rule, as rectangles: rows with the same runs joined in bands.
+  std::vector<RECTL> PathRegion(const DevicePath& path);
   BOOL DrawText(const TextRun& run, const DrawStyle& style);
+
+  // The printer's own faces (DrvQueryFont), asked once per enabled device.
+  std::vector<DeviceFace> DeviceFaces();
+  // The index of the device face whose family is `name` (ignoring case), or 0.
+  ULONG FindDeviceFace(const Text16& name);
+  // Measures text in a device face at a height in device pixels (negative:
+  // the em; positive: the cell, ascent and descent): advances from
+  // DrvQueryAdvanceWidths (the face's average width where the driver has
+  // none), ascent and descent from its metrics. False for an unknown face.
+  bool MeasureDeviceText(ULONG face, LONG height, const std::u16string& text, DeviceTextMetrics* out);
   // A raster operation (the index byte of a ROP3 code) onto `dest` with the
   // picture's `source` rectangle (stretched to fit) and the fill colour as
   // its pattern; `picture` may be null when the operation reads no source.
@@ -133,6 +166,10 @@ class PrinterDevice {
     FLONG hooks = 0;
     GDIINFO gdiInfo{};
     DEVINFO devInfo{};
+    bool facesLoaded = false;
+    std::vector<DeviceFace> faces;
+    std::vector<std::vector<std::pair<char16_t, HGLYPH>>> glyphs;  // per face, from index 1
+    std::vector<bool> glyphsLoaded;
   };
 
   int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
@@ -150,6 +187,12 @@ class PrinterDevice {
   }
   bool Hooked(FLONG hook) const { return (pdev_.hooks & hook) != 0; }
   CLIPOBJ* MakeClip(const DrawStyle& style) const;
+  // Asks the driver for its faces once; the lock is held.
+  void LoadDeviceFaces();
+  // The face's characters and glyph handles (DrvQueryFontTree), asked once.
+  const std::vector<std::pair<char16_t, HGLYPH>>& DeviceGlyphs(ULONG face);
+  // The FONTOBJ of a device face at an em height; null for an unknown face.
+  FONTOBJ* DeviceFont(ULONG face, ULONG emHeight);
   // The BRUSHOBJ of the style's fill: a solid colour, or a pattern the
   // driver realizes through DrvRealizeBrush when it asks for it.
   BRUSHOBJ* FillBrush(const DrawStyle& style, CallObjects* objects) const;

@@ -41,11 +41,20 @@ BRUSHOBJ* SolidBrush(SURFOBJ* so, COLORREF color) {
 }
 
 
-PATHOBJ* FigurePath(const std::vector<POINTL>& points, bool closed, bool beziers) {
-  Path::Batch batch;
-  batch.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | (closed ? PD_CLOSEFIGURE : 0) | (beziers ? PD_BEZIERS : 0);
-  for (const POINTL& p : points) batch.points.push_back(POINTFIX{testing::ToFix(p.x), testing::ToFix(p.y)});
-  return NewPath({batch}, 0);
+// The engine's PATHOBJ of a device path: one batch per piece, each figure's
+// last piece ending its subpath; `closeAll` closes every figure, as a fill does.
+PATHOBJ* PathObjectOf(const DevicePath& path, bool closeAll) {
+  std::vector<Path::Batch> batches;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const PathPiece& piece = path[i];
+    const bool ends = i + 1 == path.size() || path[i + 1].startsFigure;
+    Path::Batch batch;
+    batch.flags = (piece.startsFigure ? PD_BEGINSUBPATH : 0) | (ends ? PD_ENDSUBPATH : 0) |
+                  ((piece.closes || (closeAll && ends)) ? PD_CLOSEFIGURE : 0) | (piece.beziers ? PD_BEZIERS : 0);
+    for (const POINTL& p : piece.points) batch.points.push_back(POINTFIX{testing::ToFix(p.x), testing::ToFix(p.y)});
+    batches.push_back(std::move(batch));
+  }
+  return NewPath(std::move(batches), 0);
 }
 
 }  // namespace
@@ -107,6 +116,13 @@ CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
 
 BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed,
                                bool beziers, const DrawStyle& style) {
+  const DevicePath fillPath{PathPiece{true, beziers, true, fill}};
+  const DevicePath strokePath{PathPiece{true, beziers, closed, stroke}};
+  return DrawPath(closed && fill.size() >= 2 ? &fillPath : nullptr, stroke.size() >= 2 ? &strokePath : nullptr,
+                  style);
+}
+
+BOOL PrinterDevice::DrawPath(const DevicePath* fill, const DevicePath* stroke, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
@@ -116,8 +132,8 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
   objects.clip = MakeClip(style);
   if (objects.clip == nullptr) return TRUE;  // clipped away entirely
   POINTL brushOrigin = style.brushOrigin;
-  const bool filled = style.fill && closed && fill.size() >= 2;
-  const bool stroked = style.pen && stroke.size() >= 2;
+  const bool filled = style.fill && fill != nullptr && !fill->empty();
+  const bool stroked = style.pen && stroke != nullptr && !stroke->empty();
   BRUSHOBJ* fillBrush = filled ? FillBrush(style, &objects) : nullptr;
   BRUSHOBJ* penBrush = stroked ? SolidBrush(pdev_.surface, style.penColor) : nullptr;
   if ((filled && fillBrush == nullptr) || (stroked && penBrush == nullptr)) {
@@ -137,7 +153,7 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
     auto drvBoth =
         Hooked(HOOK_STROKEANDFILLPATH) ? Fn<PFN_DrvStrokeAndFillPath>(INDEX_DrvStrokeAndFillPath) : nullptr;
     if (drvBoth != nullptr) {
-      PATHOBJ* path = FigurePath(stroke, true, beziers);
+      PATHOBJ* path = PathObjectOf(*stroke, true);
       objects.paths.push_back(path);
       if (drvBoth(pdev_.surface, path, objects.clip, nullptr, penBrush, &line, fillBrush, &brushOrigin, style.mix,
                   FP_ALTERNATEMODE))
@@ -146,7 +162,7 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
   }
   BOOL ok = TRUE;
   if (filled) {
-    PATHOBJ* path = FigurePath(fill, true, beziers);
+    PATHOBJ* path = PathObjectOf(*fill, true);
     objects.paths.push_back(path);
     auto drvFill = Hooked(HOOK_FILLPATH) ? Fn<PFN_DrvFillPath>(INDEX_DrvFillPath) : nullptr;
     BOOL done = drvFill != nullptr && drvFill(pdev_.surface, path, objects.clip, fillBrush, &brushOrigin, style.mix,
@@ -156,7 +172,7 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
     ok = ok && done;
   }
   if (stroked) {
-    PATHOBJ* path = FigurePath(stroke, closed, beziers);
+    PATHOBJ* path = PathObjectOf(*stroke, false);
     objects.paths.push_back(path);
     auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
     BOOL done = drvStroke != nullptr &&
@@ -168,17 +184,32 @@ BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vecto
   return ok;
 }
 
+std::vector<RECTL> PrinterDevice::PathRegion(const DevicePath& path) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  PATHOBJ* ppo = PathObjectOf(path, true);
+  if (ppo == nullptr) return {};
+  const LONG rows = pdev_.surface != nullptr ? pdev_.surface->sizlBitmap.cy : static_cast<LONG>(pdev_.gdiInfo.ulVertRes);
+  std::vector<RECTL> rects = FilledRows(ppo, false, 0, rows);
+  EngDeletePath(ppo);
+  return rects;
+}
+
 BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   if (pdev_.surface == nullptr || infoContext_) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  testing::FontSpec fontSpec;
-  fontSpec.path = run.fontFile;
-  fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
-  fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
-  FONTOBJ* font = testing::BuildFont(fontSpec);
+  FONTOBJ* font = nullptr;
+  if (run.deviceFace != 0) {
+    font = DeviceFont(run.deviceFace, run.emHeight);
+  } else {
+    testing::FontSpec fontSpec;
+    fontSpec.path = run.fontFile;
+    fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
+    fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
+    font = testing::BuildFont(fontSpec);
+  }
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -206,7 +237,8 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
     auto drvText = Hooked(HOOK_TEXTOUT) ? Fn<PFN_DrvTextOut>(INDEX_DrvTextOut) : nullptr;
     ok = drvText != nullptr && drvText(pdev_.surface, string, font, objects.clip, nullptr,
                                         run.opaque ? &opaqueRect : nullptr, fore, opaque, &origin, style.mix);
-    if (!ok && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
+    // Only the printer has a device font's glyphs: the engine cannot draw them.
+    if (!ok && run.deviceFace == 0 && pdev_.surface->iType == STYPE_BITMAP && pdev_.surface->pvScan0 != nullptr) {
       // The engine draws the glyph bitmaps itself.
       RecordCall("EngTextOut glyphs=" + std::to_string(stringSpec.glyphs.size()));
       const std::vector<RECTL> pieces = ClipPieces(objects.clip, RECTL{0, 0, pdev_.surface->sizlBitmap.cx,

@@ -8,6 +8,7 @@
 
 #include <platform/testing_engine.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,8 @@ struct String : EngineObject {
 
 // Renders a glyph as a 1-bit GLYPHBITS block (rows padded to bytes) and keeps it.
 GLYPHDEF* GlyphBits(Font* font, HGLYPH hg) {
+  // A device font's glyphs live in the printer.
+  if (font->face == nullptr) return nullptr;
   auto found = font->defs.find(hg);
   if (found != font->defs.end()) return found->second.get();
   if (FT_Load_Glyph(font->face, hg, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return nullptr;
@@ -89,6 +92,38 @@ void FillGlyphData(Font* font, HGLYPH hg, GLYPHDEF* def) {
                slot->bitmap_left + static_cast<LONG>(slot->bitmap.width),
                -slot->bitmap_top + static_cast<LONG>(slot->bitmap.rows)};
   gd.ptqD.x.QuadPart = static_cast<LONGLONG>(slot->advance.x) << 26;
+}
+
+// A number no other realized font has had (FONTOBJ iUniq).
+ULONG NextFontUniq() {
+  static std::atomic<ULONG> next{1};
+  return next++;
+}
+
+// The font's FD_GLYPHSET from characters in ascending order and their
+// glyph handles: one run per stretch of consecutive characters.
+void SetGlyphSet(Font* font, const std::vector<std::pair<char16_t, HGLYPH>>& mapped) {
+  std::vector<WCRUN> runs;
+  font->glyphSetHandles.clear();
+  for (std::size_t i = 0; i < mapped.size(); ++i) {
+    if (runs.empty() || mapped[i].first != runs.back().wcLow + runs.back().cGlyphs || runs.back().cGlyphs == 0xFFFF) {
+      runs.push_back({mapped[i].first, 0, nullptr});
+    }
+    ++runs.back().cGlyphs;
+    font->glyphSetHandles.push_back(mapped[i].second);
+  }
+  const std::size_t size = offsetof(FD_GLYPHSET, awcrun) + std::max<std::size_t>(runs.size(), 1) * sizeof(WCRUN);
+  font->glyphSet.assign(size, 0);
+  auto* set = reinterpret_cast<FD_GLYPHSET*>(font->glyphSet.data());
+  set->cjThis = static_cast<ULONG>(size);
+  set->cGlyphsSupported = static_cast<ULONG>(mapped.size());
+  set->cRuns = static_cast<ULONG>(runs.size());
+  std::size_t at = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    set->awcrun[r] = runs[r];
+    set->awcrun[r].phg = font->glyphSetHandles.data() + at;
+    at += runs[r].cGlyphs;
+  }
 }
 
 void PutName(std::vector<BYTE>* block, PTRDIFF* offset, const std::u16string& name) {
@@ -246,6 +281,11 @@ PVOID APIENTRY FONTOBJ_pvTrueTypeFontFile(FONTOBJ* pfo, ULONG* pcjFile) {
 ULONG APIENTRY FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   Font* font = platform::engine::FindAs<Font>(pfo);
   if (font == nullptr) return 0;
+  if (font->face == nullptr) {
+    // A device font has the glyphs its driver listed.
+    if (phg != nullptr) std::copy(font->glyphSetHandles.begin(), font->glyphSetHandles.end(), phg);
+    return static_cast<ULONG>(font->glyphSetHandles.size());
+  }
   const ULONG count = static_cast<ULONG>(font->face->num_glyphs);
   if (phg != nullptr) {
     for (ULONG i = 0; i < count; ++i) phg[i] = i;
@@ -264,7 +304,7 @@ FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {
   Font* font = platform::engine::FindAs<Font>(pfo);
   if (font == nullptr) return nullptr;
   if (font->glyphSet.empty()) {
-    // One run per stretch of consecutive mapped characters of the face's Unicode map.
+    // The face's Unicode map, in character order.
     std::vector<std::pair<char16_t, HGLYPH>> mapped;
     FT_UInt index = 0;
     for (FT_ULong c = FT_Get_First_Char(font->face, &index); index != 0;
@@ -272,28 +312,7 @@ FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {
       if (c > 0xFFFF) break;
       mapped.push_back({static_cast<char16_t>(c), index});
     }
-    std::vector<WCRUN> runs;
-    for (std::size_t i = 0; i < mapped.size(); ++i) {
-      if (runs.empty() || mapped[i].first != runs.back().wcLow + runs.back().cGlyphs ||
-          runs.back().cGlyphs == 0xFFFF) {
-        runs.push_back({mapped[i].first, 0, nullptr});
-      }
-      ++runs.back().cGlyphs;
-      font->glyphSetHandles.push_back(mapped[i].second);
-    }
-    const std::size_t size =
-        offsetof(FD_GLYPHSET, awcrun) + std::max<std::size_t>(runs.size(), 1) * sizeof(WCRUN);
-    font->glyphSet.assign(size, 0);
-    auto* set = reinterpret_cast<FD_GLYPHSET*>(font->glyphSet.data());
-    set->cjThis = static_cast<ULONG>(size);
-    set->cGlyphsSupported = static_cast<ULONG>(mapped.size());
-    set->cRuns = static_cast<ULONG>(runs.size());
-    std::size_t at = 0;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-      set->awcrun[r] = runs[r];
-      set->awcrun[r].phg = font->glyphSetHandles.data() + at;
-      at += runs[r].cGlyphs;
-    }
+    platform::engine::SetGlyphSet(font, mapped);
   }
   return reinterpret_cast<FD_GLYPHSET*>(font->glyphSet.data());
 }
@@ -342,8 +361,7 @@ FONTOBJ* BuildFont(const FontSpec& spec) {
   font->fo.cxMax = static_cast<ULONG>(font->face->size->metrics.max_advance / 64);
   font->fo.sizLogResPpi = {static_cast<LONG>(spec.dpi), static_cast<LONG>(spec.dpi)};
   font->fo.ulStyleSize = spec.emHeight * 72 / spec.dpi;
-  static ULONG uniq = 1;
-  font->fo.iUniq = uniq++;
+  font->fo.iUniq = platform::engine::NextFontUniq();
   font->fo.iTTUniq = reinterpret_cast<ULONG_PTR>(font.get());
   font->fo.iFile = reinterpret_cast<ULONG_PTR>(font.get());
   FONTOBJ* fo = &font->fo;
@@ -357,7 +375,15 @@ void DeleteFont(FONTOBJ* font) {
 
 HGLYPH GlyphOf(FONTOBJ* fo, char32_t ch) {
   Font* font = platform::engine::FindAs<Font>(fo);
-  return font == nullptr ? 0 : FT_Get_Char_Index(font->face, ch);
+  if (font == nullptr) return 0;
+  if (font->face != nullptr) return FT_Get_Char_Index(font->face, ch);
+  // A device font: its glyph set's run holding the character.
+  const auto* set = reinterpret_cast<const FD_GLYPHSET*>(font->glyphSet.data());
+  for (ULONG r = 0; set != nullptr && r < set->cRuns; ++r) {
+    const WCRUN& run = set->awcrun[r];
+    if (ch >= run.wcLow && ch < static_cast<char32_t>(run.wcLow) + run.cGlyphs) return run.phg[ch - run.wcLow];
+  }
+  return 0;
 }
 
 std::string DejaVuSansPath() {
@@ -365,3 +391,26 @@ std::string DejaVuSansPath() {
 }
 
 }  // namespace platform::testing
+
+namespace platform::engine {
+
+FONTOBJ* NewDeviceFont(ULONG iFace, ULONG emHeight, ULONG dpi, const std::vector<BYTE>& ifi,
+                       const std::vector<std::pair<char16_t, HGLYPH>>& glyphs) {
+  auto font = std::make_unique<Font>();
+  font->ifi = ifi;
+  SetGlyphSet(font.get(), glyphs);
+  const auto* metrics = reinterpret_cast<const IFIMETRICS*>(font->ifi.data());
+  const float scale = metrics->fwdUnitsPerEm > 0 ? static_cast<float>(emHeight) / metrics->fwdUnitsPerEm : 1.0f;
+  font->xformObject = testing::BuildXform(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
+  font->fo.iFace = iFace;
+  font->fo.flFontType = FO_TYPE_DEVICE;
+  font->fo.cxMax = static_cast<ULONG>(metrics->fwdMaxCharInc * scale);
+  font->fo.sizLogResPpi = {static_cast<LONG>(dpi), static_cast<LONG>(dpi)};
+  font->fo.ulStyleSize = emHeight * 72 / std::max<ULONG>(dpi, 1);
+  font->fo.iUniq = NextFontUniq();
+  FONTOBJ* fo = &font->fo;
+  Register(fo, std::move(font));
+  return fo;
+}
+
+}  // namespace platform::engine

@@ -7,6 +7,7 @@
 #include "../kernel/text.h"
 #include "info_packer.h"
 #include "spooler_world.h"
+#include "ui_driver.h"
 
 namespace platform::spooler {
 namespace {
@@ -86,13 +87,6 @@ bool DescribePrinter(const World& w, const SpoolerPrinter& p, DWORD level, InfoP
     default:
       return false;
   }
-}
-
-std::vector<BYTE> CopyDevMode(const DEVMODEW* dm) {
-  if (dm == nullptr) return {};
-  const std::size_t whole = static_cast<std::size_t>(dm->dmSize) + dm->dmDriverExtra;
-  const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-  return std::vector<BYTE>(bytes, bytes + whole);
 }
 
 }  // namespace
@@ -184,6 +178,16 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  // A new default device mode is made the driver's own before it is stored.
+  std::vector<BYTE> devmode;
+  if (Level == 2 && pPrinter != nullptr && Command == 0) {
+    PRINTER_INFO_2W info;
+    std::memcpy(&info, pPrinter, sizeof(info));
+    if (info.pDevMode != nullptr) {
+      devmode = DevModeForDriver(hPrinter, info.pDevMode);
+      if (devmode.empty()) return FALSE;
+    }
+  }
   World& w = TheWorld();
   std::lock_guard<std::mutex> guard(w.lock);
   SpoolerPrinter* p = PrinterOf(w, *handle);
@@ -223,7 +227,7 @@ BOOL WINAPI SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Com
       if (info.pShareName != nullptr) p->shareName = info.pShareName;
       if (info.pComment != nullptr) p->comment = info.pComment;
       if (info.pLocation != nullptr) p->location = info.pLocation;
-      if (info.pDevMode != nullptr) p->defaultDevMode = CopyDevMode(info.pDevMode);
+      if (info.pDevMode != nullptr) p->defaultDevMode = std::move(devmode);
       p->attributes = info.Attributes;
       return TRUE;
     }

@@ -27,6 +27,7 @@ void LoadWorld(World& w, const testing::SpoolerDescription& d) {
   w.driverDirectory = d.driverDirectory;
   w.environment = d.environment;
   w.machineName = d.machineName;
+  w.connections.clear();
   w.userName = d.userName;
 }
 
@@ -68,6 +69,16 @@ bool SameName(const Text& a, const Text& b) {
 SpoolerPrinter* FindPrinter(World& w, const Text& name) {
   for (SpoolerPrinter& p : w.printers) {
     if (SameName(p.name, name)) return &p;
+  }
+  // A connection's name, "\\server\printer", names a printer of this
+  // machine by its name or share name.
+  const std::size_t slash = name.size() > 2 && name[0] == TEXT('\\') && name[1] == TEXT('\\')
+                                ? name.find(TEXT('\\'), 2)
+                                : Text::npos;
+  if (slash == Text::npos || !SameName(name.substr(0, slash), w.machineName)) return nullptr;
+  const Text local = name.substr(slash + 1);
+  for (SpoolerPrinter& p : w.printers) {
+    if (SameName(p.name, local) || (!p.shareName.empty() && SameName(p.shareName, local))) return &p;
   }
   return nullptr;
 }

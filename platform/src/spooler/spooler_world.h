@@ -61,6 +61,7 @@ struct World {
   std::vector<SpoolerPort> ports;
   std::vector<Form> forms;  // built-in forms first
   std::vector<std::shared_ptr<Job>> jobs;
+  std::vector<Text> connections;  // AddPrinterConnectionW's names
   Text driverDirectory;
   Text environment;
   Text machineName;

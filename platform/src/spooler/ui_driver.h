@@ -8,6 +8,7 @@
 #include <winspool.h>
 
 #include <string>
+#include <vector>
 
 namespace platform::spooler {
 
@@ -36,5 +37,11 @@ class UiDriver {
   HMODULE module_ = nullptr;
   std::basic_string<WCHAR> name_;
 };
+
+// A device mode the spooler stores for a printer, in its driver's own form:
+// converted by the user-interface driver's DrvConvertDevMode where its size
+// differs, as given where the driver has no conversion. Empty with the last
+// error set when it is no device mode or the driver refuses it.
+std::vector<BYTE> DevModeForDriver(HANDLE printer, const DEVMODEW* devmode);
 
 }  // namespace platform::spooler

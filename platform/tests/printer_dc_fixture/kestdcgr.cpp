@@ -1,6 +1,7 @@
 // A rendering driver for the printer DC tests. It logs every DDI call with
 // what it was given (device mode, paths, clips, glyph positions, pictures),
-// draws nothing itself, and reads two printer-data values: "Hooks" (the
+// draws nothing itself, reports one device face ("Kest Mono") through the
+// font queries, and reads two printer-data values: "Hooks" (the
 // HOOK_* flags its 24-bit bitmap surface hooks; all drawing by default) and
 // "Fail" (a DWORD naming the INDEX_Drv* function that answers failure).
 #include <windows.h>
@@ -73,6 +74,8 @@ std::string Path(PATHOBJ* ppo) {
   BOOL more = TRUE;
   while (more) {
     more = PATHOBJ_bEnum(ppo, &pd);
+    // Figures after the first are set apart.
+    if ((pd.flags & PD_BEGINSUBPATH) && !text.empty()) text += " |";
     if (pd.flags & PD_BEZIERS) text += " beziers";
     for (ULONG i = 0; i < pd.count; ++i) {
       // Whole device units where the point is one, else 28.4 as is.
@@ -123,6 +126,8 @@ DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
   std::memcpy(pdevcaps, &gdi, sizeof gdi);
   DEVINFO info{};
   info.iDitherFormat = BMF_24BPP;
+  // The printer's own faces: the engine asks for their number.
+  info.cFonts = static_cast<ULONG>(-1);
   *pdi = info;
   return reinterpret_cast<DHPDEV>(pdev);
 }
@@ -276,10 +281,80 @@ BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*,
                     ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
 }
 
+// One device face, "Kest Mono": 1000 units per em, ascender 800, descender
+// 200, characters 0x20-0x7E with glyph handles 0x1000 above their codes,
+// each 600 units wide but "i" (300).
+struct DeviceFaceBlock {
+  IFIMETRICS ifi;
+  WCHAR family[10];
+};
+
+const DeviceFaceBlock& MonoFace() {
+  static const DeviceFaceBlock block = [] {
+    DeviceFaceBlock b{};
+    b.ifi.cjThis = sizeof b;
+    b.ifi.dpwszFamilyName = offsetof(DeviceFaceBlock, family);
+    b.ifi.dpwszFaceName = offsetof(DeviceFaceBlock, family);
+    b.ifi.jWinCharSet = ANSI_CHARSET;
+    b.ifi.jWinPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    b.ifi.usWinWeight = FW_NORMAL;
+    b.ifi.fwdUnitsPerEm = 1000;
+    b.ifi.fwdWinAscender = 800;
+    b.ifi.fwdWinDescender = 200;
+    b.ifi.fwdAveCharWidth = 600;
+    b.ifi.fwdMaxCharInc = 600;
+    const char name[] = "Kest Mono";
+    for (std::size_t i = 0; i < sizeof name; ++i) b.family[i] = static_cast<WCHAR>(name[i]);
+    return b;
+  }();
+  return block;
+}
+
+PIFIMETRICS APIENTRY FixQueryFont(DHPDEV, ULONG_PTR, ULONG iFace, ULONG_PTR* pid) {
+  if (pid != nullptr) *pid = 0;
+  if (iFace == 0) return reinterpret_cast<PIFIMETRICS>(static_cast<ULONG_PTR>(1));
+  return iFace == 1 ? const_cast<PIFIMETRICS>(&MonoFace().ifi) : nullptr;
+}
+
+PVOID APIENTRY FixQueryFontTree(DHPDEV, ULONG_PTR, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  if (pid != nullptr) *pid = 0;
+  if (iFace != 1 || iMode != QFT_GLYPHSET) return nullptr;
+  static HGLYPH handles[0x5F];
+  static FD_GLYPHSET set = [] {
+    FD_GLYPHSET s{};
+    s.cjThis = sizeof s;
+    s.cGlyphsSupported = 0x5F;
+    s.cRuns = 1;
+    s.awcrun[0].wcLow = 0x20;
+    s.awcrun[0].cGlyphs = 0x5F;
+    s.awcrun[0].phg = handles;
+    for (HGLYPH c = 0; c < 0x5F; ++c) handles[c] = 0x1020 + c;
+    return s;
+  }();
+  return &set;
+}
+
+// Widths in device pixels with four fraction bits, at the font's em scale.
+BOOL APIENTRY FixQueryAdvanceWidths(DHPDEV, FONTOBJ* pfo, ULONG, HGLYPH* phg, PVOID pvWidths, ULONG cGlyphs) {
+  XFORML scale{};
+  XFORMOBJ_iGetXform(FONTOBJ_pxoGetXform(pfo), &scale);
+  auto* widths = static_cast<USHORT*>(pvWidths);
+  for (ULONG i = 0; i < cGlyphs; ++i)
+    widths[i] = static_cast<USHORT>((phg[i] == 0x1000 + 'i' ? 300 : 600) * scale.eM11 * 16 + 0.5f);
+  return TRUE;
+}
+
 BOOL APIENTRY FixTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque,
                          BRUSHOBJ* pboFore, BRUSHOBJ*, POINTL*, MIX) {
   std::string line = "gr DrvTextOut";
-  line += (pfo != nullptr && (pfo->flFontType & DEVICE_FONTTYPE)) ? " device" : " truetype";
+  const bool device = pfo != nullptr && (pfo->flFontType & DEVICE_FONTTYPE);
+  line += device ? " device" : " truetype";
+  if (device) {
+    // The face, and its first glyph's handle.
+    char first[16];
+    std::snprintf(first, sizeof first, "0x%X", pstro->pgp != nullptr ? static_cast<unsigned>(pstro->pgp[0].hg) : 0u);
+    line += " face=" + std::to_string(pfo->iFace) + " first=" + first;
+  }
   line += " \"";
   for (ULONG i = 0; pstro->pwszOrg != nullptr && i < pstro->cGlyphs; ++i)
     line.push_back(static_cast<char>(pstro->pwszOrg[i] & 0x7F));
@@ -363,9 +438,23 @@ DRVFN g_functions[] = {
     {INDEX_DrvBitBlt, Entry(FixBitBlt)},               {INDEX_DrvResetPDEV, Entry(FixResetPDEV)},
     {INDEX_DrvStretchBltROP, Entry(FixStretchBltROP)}, {INDEX_DrvRealizeBrush, Entry(FixRealizeBrush)},
     {INDEX_DrvStrokeAndFillPath, Entry(FixStrokeAndFillPath)},
+    {INDEX_DrvQueryFont, Entry(FixQueryFont)},         {INDEX_DrvQueryFontTree, Entry(FixQueryFontTree)},
+    {INDEX_DrvQueryAdvanceWidths, Entry(FixQueryAdvanceWidths)},
 };
 
 }  // namespace
+
+// A user-mode driver, as the engine asks before enabling it.
+extern "C" BOOL APIENTRY DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  FixtureLog("gr DrvQueryDriverInfo " + std::to_string(dwMode));
+  if (pcbNeeded != nullptr) *pcbNeeded = sizeof(DWORD);
+  if (dwMode != DRVQUERY_USERMODE || pBuffer == nullptr || cbBuf < sizeof(DWORD)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *static_cast<DWORD*>(pBuffer) = 1;
+  return TRUE;
+}
 
 extern "C" BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
   FixtureLog("gr DrvEnableDriver");

@@ -2,11 +2,13 @@
 // event, hands back at CREATEDCPRE a device mode of its own (the caller's
 // with print quality 300) and at RESETDCPRE the caller's with half its
 // print quality, and fails the event named by the printer-data
-// value "FailEvent" (a DWORD event number).
+// value "FailEvent" (a DWORD event number). Its own device mode is a
+// DEVMODEW with 16 private bytes, to which DrvConvertDevMode converts.
 #include <windows.h>
 
 #include <winddiui.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -112,4 +114,43 @@ extern "C" BOOL WINAPI DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWO
   for (LPCWSTR c = pPrinterName; c != nullptr && *c != 0; ++c) name.push_back(static_cast<char>(*c & 0x7F));
   FixtureLog("ui DrvPrinterEvent " + std::to_string(DriverEvent) + " " + name + " flags=" + std::to_string(Flags));
   return TRUE;
+}
+
+namespace {
+
+std::string Narrow(LPCWSTR text) {
+  std::string out;
+  for (LPCWSTR c = text; c != nullptr && *c != 0; ++c) out.push_back(static_cast<char>(*c & 0x7F));
+  return out;
+}
+
+}  // namespace
+
+// Any device mode becomes the driver's own: the public part kept, 16 private bytes of 0x5A.
+extern "C" BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded,
+                                         DWORD fMode) {
+  FixtureLog("ui DrvConvertDevMode " + Narrow(pPrinterName) + " mode=" + std::to_string(fMode) +
+             " size=" + std::to_string(pcbNeeded != nullptr ? *pcbNeeded : -1));
+  const LONG whole = static_cast<LONG>(sizeof(DEVMODEW) + 16);
+  if (pcbNeeded == nullptr || pdmIn == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (*pcbNeeded < whole || pdmOut == nullptr) {
+    *pcbNeeded = whole;
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  std::memset(pdmOut, 0x5A, static_cast<std::size_t>(whole));
+  std::memcpy(pdmOut, pdmIn, std::min<std::size_t>(pdmIn->dmSize, sizeof(DEVMODEW)));
+  pdmOut->dmSize = sizeof(DEVMODEW);
+  pdmOut->dmDriverExtra = 16;
+  *pcbNeeded = whole;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo) {
+  const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(pDriverUpgradeInfo);
+  FixtureLog("ui DrvUpgradePrinter " + std::to_string(Level) + " " + Narrow(info != nullptr ? info->pPrinterName : nullptr));
+  return Level == 1 && info != nullptr;
 }
