@@ -940,8 +940,15 @@ TEST_F(SpoolerTest, EachPrinterKeepsItsDriverNameUnderTheRegistrysPrintersKey) {
   info.pDriverName = W(TEXT("ZQ Lumora M5530 PCL 6"));
   HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
   ASSERT_NE(added, nullptr) << GetLastError();
-  ClosePrinter(added);
   EXPECT_EQ(RegisteredDriver(TEXT("Added Lumora")), TEXT("ZQ Lumora M5530 PCL 6"));
+  ClosePrinter(added);
+  // A deleted printer takes its key with it.
+  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE deleting = nullptr;
+  ASSERT_TRUE(OpenPrinterW(W(TEXT("Added Lumora")), &deleting, &admin)) << GetLastError();
+  ASSERT_TRUE(DeletePrinter(deleting)) << GetLastError();
+  ClosePrinter(deleting);
+  EXPECT_FALSE(PrinterKeyExists(TEXT("Added Lumora")));
 
   // What others keep beside the spooler's values stays when the world goes.
   ASSERT_TRUE(platform::testing::SeedRegistry(

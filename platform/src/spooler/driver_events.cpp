@@ -97,15 +97,20 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
   // The driver hears of it while the printer still exists; its answer does
   // not keep the printer.
   PrinterEvent(hPrinter, handle->printer, PRINTER_EVENT_DELETE);
-  World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.lock);
-  const auto gone = std::remove_if(w.printers.begin(), w.printers.end(),
-                                   [&](const SpoolerPrinter& p) { return SameName(p.name, handle->printer); });
-  if (gone == w.printers.end()) {
-    SetLastError(ERROR_INVALID_PRINTER_NAME);
-    return FALSE;
+  {
+    World& w = TheWorld();
+    std::lock_guard<std::mutex> guard(w.lock);
+    const auto gone = std::remove_if(w.printers.begin(), w.printers.end(),
+                                     [&](const SpoolerPrinter& p) { return SameName(p.name, handle->printer); });
+    if (gone == w.printers.end()) {
+      SetLastError(ERROR_INVALID_PRINTER_NAME);
+      return FALSE;
+    }
+    w.printers.erase(gone, w.printers.end());
   }
-  w.printers.erase(gone, w.printers.end());
+  // The registry's Printers key goes with it; the key is written outside the
+  // world's lock, so it is removed outside it too.
+  ForgetPrinterKey(handle->printer);
   return TRUE;
 }
 
