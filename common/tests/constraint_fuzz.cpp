@@ -88,20 +88,8 @@ WORD WINAPI FuzzSetStored(WORD, LPVOID, LPVOID, WORD, INT, LPCVOID) {
 
 // A printer whose driver's data file is the input, and the fake data manager.
 HANDLE FuzzWorld() {
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = TEXT("Constraint Fuzz Driver");
-  driver.dataFile = TEXT("C:\\CNFFUZZ.DDD");
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = TEXT("Constraint Fuzz");
-  printer.port = port.name;
-  printer.driver = driver.name;
-  world.printers.push_back(printer);
-  pt::ConfigureSpooler(world);
+  pt::ConfigureSpooler(
+      pt::OnePrinterWorld(TEXT("Constraint Fuzz"), TEXT("Constraint Fuzz Driver"), TEXT("C:\\CNFFUZZ.DDD")));
   pt::FakeModule dataManager;
   dataManager.exports["dma_GetValue"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FuzzGetStored));
   dataManager.exports["dma_SetValue"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&FuzzSetStored));

@@ -19,22 +19,11 @@ inline HANDLE OpenOnePrinter(const WCHAR* pszPrinter, const WCHAR* pszDataFile,
                              const std::vector<platform::testing::SpoolerForm>& forms = {},
                              ACCESS_MASK access = 0, const std::vector<BYTE>& storedDevMode = {}) {
   namespace pt = platform::testing;
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = pt::SpoolerText(pszPrinter) + TEXT(" Driver");
-  driver.driverPath = TEXT("kestgr.dll");
-  driver.configFile = TEXT("kestui.dll");
-  driver.dataFile = pszDataFile;
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = pszPrinter;
-  printer.port = TEXT("LPT1:");
-  printer.driver = driver.name;
-  printer.defaultDevMode = storedDevMode;
-  world.printers.push_back(printer);
+  pt::SpoolerDescription world =
+      pt::OnePrinterWorld(pszPrinter, pt::SpoolerText(pszPrinter) + TEXT(" Driver"), pszDataFile);
+  world.drivers[0].driverPath = TEXT("kestgr.dll");
+  world.drivers[0].configFile = TEXT("kestui.dll");
+  world.printers[0].defaultDevMode = storedDevMode;
   world.forms = forms;
   pt::ConfigureSpooler(world);
   HANDLE handle = nullptr;

@@ -54,20 +54,8 @@ ModelContext* SbfContext() {
 
 HANDLE SbfFreshPrinter() {
   pt::ResetRegistry();
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = TEXT("Fuzz Driver");
-  driver.dataFile = TEXT("F:\\STFONTS.DDD");
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = kSbfPrinter;
-  printer.port = port.name;
-  printer.driver = driver.name;
-  printer.data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x22)});
-  world.printers.push_back(printer);
+  pt::SpoolerDescription world = pt::OnePrinterWorld(kSbfPrinter, TEXT("Fuzz Driver"), TEXT("F:\\STFONTS.DDD"));
+  world.printers[0].data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x22)});
   pt::ConfigureSpooler(world);
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;

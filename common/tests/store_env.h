@@ -53,21 +53,9 @@ class StoreEnv : public driver_env::DriverEnv {
   void UsePrinter(const char16_t* fixture, const char16_t* name = kPrinterName) {
     Close();
     const WText path = WText(W(u"F:\\")) + W(fixture) + W(u".DDD");
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = W(u"Store Driver");
-    driver.driverPath = W(u"kestgr.dll");
-    driver.configFile = W(u"kestui.dll");
-    driver.dataFile = path;
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = W(u"LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter p;
-    p.name = W(name);
-    p.port = port.name;
-    p.driver = driver.name;
-    world.printers.push_back(p);
+    pt::SpoolerDescription world = pt::OnePrinterWorld(W(name), W(u"Store Driver"), path);
+    world.drivers[0].driverPath = W(u"kestgr.dll");
+    world.drivers[0].configFile = W(u"kestui.dll");
     pt::ConfigureSpooler(world);
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(W(name)), &printer, &access));

@@ -57,21 +57,9 @@ ModelContext* Context() {
 
 HANDLE FreshPrinter() {
   pt::ResetRegistry();
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = TEXT("Fuzz Driver");
-  driver.dataFile = TEXT("F:\\STFONTS.DDD");
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = kPrinter;
-  printer.port = port.name;
-  printer.driver = driver.name;
+  pt::SpoolerDescription world = pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("F:\\STFONTS.DDD"));
   // A fixed identifier, so that the per-user key exists at a known path.
-  printer.data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x11)});
-  world.printers.push_back(printer);
+  world.printers[0].data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x11)});
   pt::ConfigureSpooler(world);
   PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
   HANDLE handle = nullptr;

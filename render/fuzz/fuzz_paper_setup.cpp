@@ -61,19 +61,8 @@ PaperFuzzWorld& PaperFuzzFixture() {
   static PaperFuzzWorld world = [] {
     PaperFuzzWorld made;
     pt::MapDrive('F', KEST_PAPER_FUZZ_FIXTURE);
-    pt::SpoolerDescription spooler;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Paper Fuzz Driver");
-    driver.dataFile = TEXT("F:\\ZQM5530P.DDD");
-    spooler.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    spooler.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = kPaperFuzzPrinter;
-    printer.port = port.name;
-    printer.driver = driver.name;
-    spooler.printers.push_back(printer);
+    pt::SpoolerDescription spooler =
+        pt::OnePrinterWorld(kPaperFuzzPrinter, TEXT("Paper Fuzz Driver"), TEXT("F:\\ZQM5530P.DDD"));
     const pt::SpoolerText longName(40, TEXT('L'));
     spooler.forms = {
         PaperFuzzForm(TEXT("Custom Paper1"), 100000, 150000, RECTL{0, 0, 100000, 150000}),

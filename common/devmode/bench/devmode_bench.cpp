@@ -74,20 +74,7 @@ class DevmodeBench {
 
  private:
   static HANDLE OpenPrinter() {
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Bench Driver");
-    driver.dataFile = TEXT("L:\\ZQM5530P.DDD");
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = TEXT("Bench");
-    printer.port = port.name;
-    printer.driver = driver.name;
-    world.printers.push_back(printer);
-    pt::ConfigureSpooler(world);
+    pt::ConfigureSpooler(pt::OnePrinterWorld(TEXT("Bench"), TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD")));
     HANDLE handle = nullptr;
     return OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench")), &handle, nullptr) ? handle : nullptr;
   }

@@ -47,19 +47,7 @@ pt::SpoolerForm FuzzForm(const WCHAR* name, LONG width, LONG length) {
 // like paper record 262, a form of A4's size under another name, a form named
 // longer than a list entry holds and an empty one.
 HANDLE FixedWorld() {
-  pt::SpoolerDescription world;
-  pt::SpoolerDriver driver;
-  driver.name = TEXT("Fuzz Driver");
-  driver.dataFile = TEXT("C:\\FUZZ.DDD");
-  world.drivers.push_back(driver);
-  pt::SpoolerPort port;
-  port.name = TEXT("LPT1:");
-  world.ports.push_back(port);
-  pt::SpoolerPrinter printer;
-  printer.name = TEXT("Fuzz");
-  printer.port = port.name;
-  printer.driver = driver.name;
-  world.printers.push_back(printer);
+  pt::SpoolerDescription world = pt::OnePrinterWorld(TEXT("Fuzz"), TEXT("Fuzz Driver"), TEXT("C:\\FUZZ.DDD"));
   const pt::SpoolerText longName(70, TEXT('N'));
   world.forms = {FuzzForm(TEXT("Custom Paper1"), 100000, 150000), FuzzForm(TEXT("Office A4"), 210000, 297000),
                  FuzzForm(longName.c_str(), 150000, 200000), FuzzForm(TEXT("Empty"), 0, 0)};

@@ -92,6 +92,12 @@ struct SpoolerDescription {
   SpoolerText userName = TEXT("kestuser");
 };
 
+// A world of one printer on LPT1: whose driver, named `driver`, has this data
+// file: what most tests of the settings core start from. Callers add forms,
+// printer data, a stored device mode or driver files before configuring it.
+SpoolerDescription OnePrinterWorld(const SpoolerText& printer, const SpoolerText& driver,
+                                   const SpoolerText& dataFile);
+
 // Replaces the whole world (printers, drivers, ports, user forms, printer data,
 // jobs). Handles opened before keep failing with ERROR_INVALID_HANDLE once their
 // printer is gone.

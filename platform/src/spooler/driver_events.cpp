@@ -108,8 +108,7 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
     }
     w.printers.erase(gone, w.printers.end());
   }
-  // The registry's Printers key goes with it; the key is written outside the
-  // world's lock, so it is removed outside it too.
+  // The registry's Printers key goes with it.
   ForgetPrinterKey(handle->printer);
   return TRUE;
 }

@@ -147,6 +147,24 @@ void ConfigureSpooler(const SpoolerDescription& world) {
   for (const SpoolerPrinter& p : w.printers) spooler::RecordPrinterKey(p.name, p.driver);
 }
 
+SpoolerDescription OnePrinterWorld(const SpoolerText& printer, const SpoolerText& driver,
+                                   const SpoolerText& dataFile) {
+  SpoolerDescription world;
+  SpoolerDriver d;
+  d.name = driver;
+  d.dataFile = dataFile;
+  world.drivers.push_back(d);
+  SpoolerPort port;
+  port.name = TEXT("LPT1:");
+  world.ports.push_back(port);
+  SpoolerPrinter p;
+  p.name = printer;
+  p.port = port.name;
+  p.driver = driver;
+  world.printers.push_back(p);
+  return world;
+}
+
 void ResetSpooler() {
   ConfigureSpooler(SpoolerDescription{});
 }
