@@ -241,6 +241,23 @@ TEST(JobInfoBlock, ValueTablesAndOnePastTheirEnds) {
        },
        {"PAGEINFO=SIZE[A4]:MODE[UNKNOWN]", "PAGEINFO=SIZE[A4]:MODE[COLOR]", "PAGEINFO=SIZE[A4]:MODE[MONOCHROME]",
         "PAGEINFO=SIZE[A4]:MODE[EMPTY]"}},
+      {JOBINFO_LINE_PAGEINFO,
+       [](JobInfoRecord* r, INT v) {
+         ASSERT_EQ(JOBINFO_AddPage(r), 1);
+         JOBINFO_SetPageSize(r, "A4");
+         JOBINFO_SetPageDuplex(r, v);
+       },
+       {"PAGEINFO=SIZE[A4]:DUPLEX[SIMPLEX]", "PAGEINFO=SIZE[A4]:DUPLEX[DUPLEX]", "PAGEINFO=SIZE[A4]:DUPLEX[TUMBLE]"}},
+      {JOBINFO_LINE_PAGEINFO,
+       [](JobInfoRecord* r, INT v) {
+         ASSERT_EQ(JOBINFO_AddPage(r), 1);
+         JOBINFO_SetPageSize(r, "A4");
+         r->aiPresent[JOBINFO_FIELD_ORIENTATION] = 1;
+         r->pPages->pChunks[0].pEntries[0].iOrientation = v;
+       },
+       {"PAGEINFO=SIZE[A4]:ORIENTATION[UNKNOWN]", "PAGEINFO=SIZE[A4]:ORIENTATION[PORTRAIT]",
+        "PAGEINFO=SIZE[A4]:ORIENTATION[LANDSCAPE]", "PAGEINFO=SIZE[A4]:ORIENTATION[REVPORTRAIT]",
+        "PAGEINFO=SIZE[A4]:ORIENTATION[REVLANDSCAPE]"}},
   };
   for (const auto& table : tables) {
     std::vector<std::string> expected = table.texts;
