@@ -174,8 +174,9 @@ INT JOWN_LoadCoverTexts(LPCWSTR pszPath, LPSTR pszText1, LPSTR pszText2) {
   pszText1[0] = '\0';
   pszText2[0] = '\0';
   if (pszPath == nullptr || !PJL_IsRegularFile(pszPath)) return 0;
-  HANDLE file = CreateFileW(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM, nullptr);
+  HANDLE file =
+      CreateFileW(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                  FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   char bytes[JOWN_COVER_READ + 1] = {};
   DWORD read = 0;
@@ -191,7 +192,8 @@ INT JOWN_BuildStoredJobText(const JobOwnerContext* pContext, LPSTR pszOut) {
   if (pContext == nullptr || pszOut == nullptr) return 0;
   pszOut[0] = '\0';
   WCHAR joiner[kJownTemplateChars] = {};
-  if (LoadStringW(pContext->hResources, JownFormTemplateId(), joiner, static_cast<int>(kJownTemplateChars)) <= 0) {
+  if (LoadStringW(pContext->hResources, JownFormTemplateId(), joiner, static_cast<int>(kJownTemplateChars)) <=
+      0) {
     return 0;
   }
   LPWSTR name = JownItemName(pContext, JOWNSET_FORM_TEXT, nullptr);
@@ -225,7 +227,8 @@ LPVOID JOWN_BuildJobOwnerInfo(const JobOwnerContext* pContext, LPVOID pHookData)
   if (record == nullptr) return nullptr;
   JobOwnerInfo info = {};
   JOWN_GetPrinterAndPort(pContext, record->szPrinterName, record->szPortName);
-  if (!JOWN_GetUserName(pContext, record->szUserName)) JownCopyAnsi(kJownUnknownUser, record->szUserName, sizeof(record->szUserName));
+  if (!JOWN_GetUserName(pContext, record->szUserName))
+    JownCopyAnsi(kJownUnknownUser, record->szUserName, sizeof(record->szUserName));
   JownToAnsi(pContext->pszDocumentName, record->szDocumentName, sizeof(record->szDocumentName));
 
   const DWORD jobType = JownNumber(pContext, JOWNSET_JOB_TYPE);
@@ -257,7 +260,8 @@ LPVOID JOWN_BuildJobOwnerInfo(const JobOwnerContext* pContext, LPVOID pHookData)
     GlobalFree(record);
     return nullptr;
   }
-  if (info.fFax == 0 && info.wKind != JOWN_KIND_SAVED) info.fStaple = JownNumber(pContext, JOWNSET_STAPLE) != 0 ? 1 : 0;
+  if (info.fFax == 0 && info.wKind != JOWN_KIND_SAVED)
+    info.fStaple = JownNumber(pContext, JOWNSET_STAPLE) != 0 ? 1 : 0;
   info.pszPortName = record->szPortName;
   info.pszDocumentName = record->szDocumentName;
   info.pszKindText = withText ? record->szKindText : nullptr;

@@ -21,7 +21,8 @@ struct JobInfoTable {
 
 constexpr const char* kPdlTexts[] = {"UNKNOWN", "MORAV", "POSTSCRIPT", "PCLXL"};
 constexpr const char* kJobTypeTexts[] = {"PRINT", "QUORLIN", "INTERNETFAX", "FORMREGISTRATION"};
-constexpr const char* kStoredJobTexts[] = {"IMMEDIATE", "SECURITY", "PROOF", "DELAY", "QUICKCOPY", "PERSONALBOX"};
+constexpr const char* kStoredJobTexts[] = {"IMMEDIATE", "SECURITY",  "PROOF",
+                                           "DELAY",     "QUICKCOPY", "PERSONALBOX"};
 constexpr const char* kDuplexTexts[] = {"SIMPLEX", "DUPLEX", "TUMBLE"};
 constexpr const char* kBookletTexts[] = {"NOBOOKLET", "NONEDIVIDE", "AUTODIVIDE", "MANUALDIVIDE"};
 constexpr const char* kOutTrayTexts[] = {"MAINTRAY", "SIDETRAY", "OUTBIN", "BOOKLETTRAY", "FOLDERTRAY"};
@@ -36,7 +37,8 @@ constexpr const char* kFoldTexts[] = {"NOFOLD",          "BIFOLDINSIDE",   "BIFO
 constexpr const char* kSlipSheetTexts[] = {"NOSLIPSHEET", "EMPTY", "COPY"};
 constexpr const char* kTonerSaveTexts[] = {"OFF", "ON"};
 constexpr const char* kPageModeTexts[] = {"UNKNOWN", "COLOR", "MONOCHROME", "EMPTY"};
-constexpr const char* kOrientationTexts[] = {"UNKNOWN", "PORTRAIT", "LANDSCAPE", "REVPORTRAIT", "REVLANDSCAPE"};
+constexpr const char* kOrientationTexts[] = {"UNKNOWN", "PORTRAIT", "LANDSCAPE", "REVPORTRAIT",
+                                             "REVLANDSCAPE"};
 
 template <size_t N>
 constexpr JobInfoTable JobInfoTableOf(const char* const (&texts)[N]) {
@@ -405,8 +407,9 @@ void JobInfoLineText(JobInfoLine& line, const JobInfoRecord& r, INT iLine) {
 // The first write's step: required lines by job type, the page counts and
 // the lines that frame the pages.
 void PrepareJobInfoWrite(JobInfoRecord* r) {
-  static constexpr INT kRequiredPrint[] = {JOBINFO_LINE_PDLTYPE,    JOBINFO_LINE_JOBTYPE,  JOBINFO_LINE_JOBCOPIES,
-                                           JOBINFO_LINE_PAGECOPIES, JOBINFO_LINE_PAGEINFO, JOBINFO_FIELD_SIZE};
+  static constexpr INT kRequiredPrint[] = {JOBINFO_LINE_PDLTYPE,   JOBINFO_LINE_JOBTYPE,
+                                           JOBINFO_LINE_JOBCOPIES, JOBINFO_LINE_PAGECOPIES,
+                                           JOBINFO_LINE_PAGEINFO,  JOBINFO_FIELD_SIZE};
   static constexpr INT kRequiredOther[] = {JOBINFO_LINE_PDLTYPE, JOBINFO_LINE_JOBTYPE, JOBINFO_LINE_PAGEINFO,
                                            JOBINFO_FIELD_SIZE};
   if (InJobInfoTable(JobInfoTableOf(kJobTypeTexts), r->iJobType)) {
@@ -598,7 +601,8 @@ INT JOBINFO_WriteBlock(JobInfoRecord* pRecord, char* pOut, INT cbCapacity, DWORD
       } else {
         JobInfoLineText(line, *pRecord, iLine);
       }
-      const INT cbLine = JOBINFO_PREFIX_LENGTH + static_cast<INT>(line.Size()) + static_cast<INT>(pRecord->cbLineEnd);
+      const INT cbLine =
+          JOBINFO_PREFIX_LENGTH + static_cast<INT>(line.Size()) + static_cast<INT>(pRecord->cbLineEnd);
       if (cbCapacity - cbWritten < cbLine) {
         pRecord->iNextLine = iLine;
         HandOutJobInfoState(pRecord, 1, pMore, pIncomplete);

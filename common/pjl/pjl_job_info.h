@@ -60,13 +60,13 @@ constexpr DWORD JOBINFO_CHUNK_ENTRIES = 1600;
 
 // One page of the job.
 struct JobInfoPage {
-  INT iMode;          // 0 unknown, 1 colour, 2 monochrome, 3 empty
+  INT iMode;  // 0 unknown, 1 colour, 2 monochrome, 3 empty
   INT iColors;
   DWORD dwInTray;
-  INT iDuplex;        // 0 simplex, 1 duplex, 2 tumble
-  INT iOrientation;   // 0 unknown, 1-4 portrait, landscape and their reverses
+  INT iDuplex;       // 0 simplex, 1 duplex, 2 tumble
+  INT iOrientation;  // 0 unknown, 1-4 portrait, landscape and their reverses
   DWORD dwPos;
-  char szSize[16];    // at most 15 characters
+  char szSize[16];  // at most 15 characters
 };
 static_assert(sizeof(JobInfoPage) == 40);
 static_assert(offsetof(JobInfoPage, dwPos) == 20);

@@ -64,8 +64,12 @@ TEST_F(JobOwner, UserNameRules) {
     const char16_t* contextName;
     std::string expected;
   } cases[] = {
-      {4, u"Context", "Owner Text"},  {1, nullptr, "Owner Text"},   {5, u"Context", "Account Text"},
-      {6, nullptr, "Account Text"},   {0, u"Context", "Context"},   {2, nullptr, "alice"},
+      {4, u"Context", "Owner Text"},
+      {1, nullptr, "Owner Text"},
+      {5, u"Context", "Account Text"},
+      {6, nullptr, "Account Text"},
+      {0, u"Context", "Context"},
+      {2, nullptr, "alice"},
       {7, u"", ""},
   };
   for (const auto& c : cases) {
@@ -169,7 +173,8 @@ TEST_F(JobOwner, KindsAndTheirTexts) {
       {4, 0, 2, 5, "Face up", 1, 7, 45},
       {2, 1, 1, 8, "Saved", 0, 0, 0},
       {3, 0, 1, 9, "Form: 0042", 1, 0, 0},
-      {6, 0, 3, 0, "Sorter bin with a name long enough to be cut at the eightieth byte of its text a", 1, 0, 0},
+      {6, 0, 3, 0, "Sorter bin with a name long enough to be cut at the eightieth byte of its text a", 1, 0,
+       0},
       {7, 0, 9, 0, "", 1, 0, 0},  // a value without an option: no text
   };
   for (const auto& c : cases) {
@@ -255,8 +260,8 @@ TEST_F(JobOwner, CoverFileOutsideTheTemporaryNameRuleIsLeftAlone) {
   std::filesystem::create_directories(Linux(WText(W(u"C:\\Docs\\"))));
   WCHAR temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
-  for (const WText& fax : {WText(W(u"C:\\Docs\\ZQF1A.tmp")), WText(temp) + W(u"notes.tmp"),
-                           WText(temp) + W(u"..\\ZQF1.tmp")}) {
+  for (const WText& fax :
+       {WText(W(u"C:\\Docs\\ZQF1A.tmp")), WText(temp) + W(u"notes.tmp"), WText(temp) + W(u"..\\ZQF1.tmp")}) {
     WriteText(fax + W(u".cw"), "keep me");
     SetText(1799, fax);
     EXPECT_EQ(Build(Context()), std::nullopt);

@@ -109,24 +109,25 @@ TEST(JobInfoBlock, CompleteJobWithPagesAndEmptyPagesNotCounted) {
   EXPECT_EQ(JOBINFO_GetSelectedPage(record.get()), 3u);
   const JobInfoWrite block = WriteJobInfo(record.get());
   EXPECT_EQ(block.incomplete, 0);
-  EXPECT_EQ(JobInfoTexts(block.text), (std::vector<std::string>{
-                                          "VERSION=1.1.0",
-                                          "BEGIN",
-                                          "PDLTYPE=PDL[PCLXL]:VERSION[3.0]",
-                                          "JOBTYPE=PRINT",
-                                          "JOBCOPIES=2",
-                                          "PAGECOPIES=1",
-                                          "DUPLEXTYPE=DUPLEX",
-                                          "PHYSICALPAGES=2",
-                                          "LOGICALPAGES=4",
-                                          "ESTIMATEDSHEETS=1",
-                                          "PAGEINFOBEGIN",
-                                          "PAGEINFO=SIZE[210.0X297.0]:MODE[COLOR]:COLORS[5]:INTRAY[2]:DUPLEX[DUPLEX]",
-                                          "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[2]:DUPLEX[DUPLEX]",
-                                          "PAGEINFO=SIZE[210.0X297.0]:MODE[EMPTY]:INTRAY[0]:DUPLEX[SIMPLEX]",
-                                          "PAGEINFOEND",
-                                          "END",
-                                      }));
+  EXPECT_EQ(JobInfoTexts(block.text),
+            (std::vector<std::string>{
+                "VERSION=1.1.0",
+                "BEGIN",
+                "PDLTYPE=PDL[PCLXL]:VERSION[3.0]",
+                "JOBTYPE=PRINT",
+                "JOBCOPIES=2",
+                "PAGECOPIES=1",
+                "DUPLEXTYPE=DUPLEX",
+                "PHYSICALPAGES=2",
+                "LOGICALPAGES=4",
+                "ESTIMATEDSHEETS=1",
+                "PAGEINFOBEGIN",
+                "PAGEINFO=SIZE[210.0X297.0]:MODE[COLOR]:COLORS[5]:INTRAY[2]:DUPLEX[DUPLEX]",
+                "PAGEINFO=SIZE[210.0X297.0]:MODE[MONOCHROME]:INTRAY[2]:DUPLEX[DUPLEX]",
+                "PAGEINFO=SIZE[210.0X297.0]:MODE[EMPTY]:INTRAY[0]:DUPLEX[SIMPLEX]",
+                "PAGEINFOEND",
+                "END",
+            }));
 }
 
 TEST(JobInfoBlock, PageLineOfEverySubField) {
@@ -142,8 +143,10 @@ TEST(JobInfoBlock, PageLineOfEverySubField) {
     const char* size;
     std::string expected;
   } cases[] = {
-      {1, -1, 2, 4, "A4", "PAGEINFO=SIZE[A4]:MODE[COLOR]::INTRAY[7]:DUPLEX[TUMBLE]:ORIENTATION[REVLANDSCAPE]:POS[9]"},
-      {2, 5, 0, 1, "A4", "PAGEINFO=SIZE[A4]:MODE[MONOCHROME]:INTRAY[7]:DUPLEX[SIMPLEX]:ORIENTATION[PORTRAIT]:POS[9]"},
+      {1, -1, 2, 4, "A4",
+       "PAGEINFO=SIZE[A4]:MODE[COLOR]::INTRAY[7]:DUPLEX[TUMBLE]:ORIENTATION[REVLANDSCAPE]:POS[9]"},
+      {2, 5, 0, 1, "A4",
+       "PAGEINFO=SIZE[A4]:MODE[MONOCHROME]:INTRAY[7]:DUPLEX[SIMPLEX]:ORIENTATION[PORTRAIT]:POS[9]"},
       {4, 5, 3, 5, "A4", "PAGEINFO=SIZE[A4]::INTRAY[7]:::POS[9]"},
       {1, 0, 1, 0, "", "PAGEINFO=MODE[COLOR]:COLORS[0]:INTRAY[7]:DUPLEX[DUPLEX]:ORIENTATION[UNKNOWN]:POS[9]"},
   };
@@ -178,26 +181,32 @@ TEST(JobInfoBlock, ValueTablesAndOnePastTheirEnds) {
     JobInfoSetter set;
     std::vector<std::string> texts;  // by index; the one past the end writes an empty value
   } tables[] = {
-      {JOBINFO_LINE_PDLTYPE, [](JobInfoRecord* r, INT v) { JOBINFO_SetPdl(r, v, "1.0"); },
+      {JOBINFO_LINE_PDLTYPE,
+       [](JobInfoRecord* r, INT v) { JOBINFO_SetPdl(r, v, "1.0"); },
        {"PDLTYPE=PDL[UNKNOWN]:VERSION[1.0]", "PDLTYPE=PDL[MORAV]:VERSION[1.0]",
         "PDLTYPE=PDL[POSTSCRIPT]:VERSION[1.0]", "PDLTYPE=PDL[PCLXL]:VERSION[1.0]"}},
-      {JOBINFO_LINE_JOBTYPE, JOBINFO_SetJobType,
+      {JOBINFO_LINE_JOBTYPE,
+       JOBINFO_SetJobType,
        {"JOBTYPE=PRINT", "JOBTYPE=QUORLIN", "JOBTYPE=INTERNETFAX", "JOBTYPE=FORMREGISTRATION"}},
-      {JOBINFO_LINE_STOREDJOBTYPE, JOBINFO_SetStoredJobType,
+      {JOBINFO_LINE_STOREDJOBTYPE,
+       JOBINFO_SetStoredJobType,
        {"STOREDJOBTYPE=IMMEDIATE", "STOREDJOBTYPE=SECURITY", "STOREDJOBTYPE=PROOF", "STOREDJOBTYPE=DELAY",
         "STOREDJOBTYPE=QUICKCOPY", "STOREDJOBTYPE=PERSONALBOX"}},
-      {JOBINFO_LINE_DUPLEXTYPE, JOBINFO_SetDuplexType,
+      {JOBINFO_LINE_DUPLEXTYPE,
+       JOBINFO_SetDuplexType,
        {"DUPLEXTYPE=SIMPLEX", "DUPLEXTYPE=DUPLEX", "DUPLEXTYPE=TUMBLE"}},
-      {JOBINFO_LINE_BOOKLETTYPE, [](JobInfoRecord* r, INT v) { JOBINFO_SetBooklet(r, v, 8); },
-       {"BOOKLETTYPE=TYPE[NOBOOKLET]", "BOOKLETTYPE=TYPE[NONEDIVIDE]", "BOOKLETTYPE=TYPE[AUTODIVIDE]:THRESHOLD[8]",
-        "BOOKLETTYPE=TYPE[MANUALDIVIDE]:THRESHOLD[8]"}},
+      {JOBINFO_LINE_BOOKLETTYPE,
+       [](JobInfoRecord* r, INT v) { JOBINFO_SetBooklet(r, v, 8); },
+       {"BOOKLETTYPE=TYPE[NOBOOKLET]", "BOOKLETTYPE=TYPE[NONEDIVIDE]",
+        "BOOKLETTYPE=TYPE[AUTODIVIDE]:THRESHOLD[8]", "BOOKLETTYPE=TYPE[MANUALDIVIDE]:THRESHOLD[8]"}},
       {JOBINFO_LINE_OUTTRAY,
        [](JobInfoRecord* r, INT v) {
          r->iOutTray = v;
          r->iOutBin = 3;
          r->aiPresent[JOBINFO_LINE_OUTTRAY] = 1;
        },
-       {"OUTTRAY=MAINTRAY", "OUTTRAY=SIDETRAY", "OUTTRAY=OUTBIN3", "OUTTRAY=BOOKLETTRAY", "OUTTRAY=FOLDERTRAY"}},
+       {"OUTTRAY=MAINTRAY", "OUTTRAY=SIDETRAY", "OUTTRAY=OUTBIN3", "OUTTRAY=BOOKLETTRAY",
+        "OUTTRAY=FOLDERTRAY"}},
       {JOBINFO_LINE_PAGEORDER, JOBINFO_SetPageOrder, {"PAGEORDER=1TON", "PAGEORDER=NTO1"}},
       {JOBINFO_LINE_STAPLE,
        [](JobInfoRecord* r, INT v) {
@@ -220,8 +229,8 @@ TEST(JobInfoBlock, ValueTablesAndOnePastTheirEnds) {
          r->iPunchPosition = v;
          r->aiPresent[JOBINFO_LINE_PUNCH] = 1;
        },
-       {"PUNCH=HOLES[TWO]:POSITION[TOP]", "PUNCH=HOLES[TWO]:POSITION[LEFT]", "PUNCH=HOLES[TWO]:POSITION[RIGHT]",
-        "PUNCH=HOLES[TWO]:POSITION[BOTTOM]"}},
+       {"PUNCH=HOLES[TWO]:POSITION[TOP]", "PUNCH=HOLES[TWO]:POSITION[LEFT]",
+        "PUNCH=HOLES[TWO]:POSITION[RIGHT]", "PUNCH=HOLES[TWO]:POSITION[BOTTOM]"}},
       {JOBINFO_LINE_FOLD,
        [](JobInfoRecord* r, INT v) {
          r->iFold = v;
@@ -229,7 +238,8 @@ TEST(JobInfoBlock, ValueTablesAndOnePastTheirEnds) {
        },
        {"FOLD=NOFOLD", "FOLD=BIFOLDINSIDE", "FOLD=BIFOLDOUTSIDE", "FOLD=ZFOLDLEFT", "FOLD=ZFOLDRIGHT",
         "FOLD=TRIZFOLDINSIDE", "FOLD=TRIZFOLDOUTSIDE", "FOLD=TRICFOLDINSIDE", "FOLD=TRICFOLDOUTSIDE"}},
-      {JOBINFO_LINE_SLIPSHEET, JOBINFO_SetSlipSheet,
+      {JOBINFO_LINE_SLIPSHEET,
+       JOBINFO_SetSlipSheet,
        {"SLIPSHEET=NOSLIPSHEET", "SLIPSHEET=EMPTY", "SLIPSHEET=COPY"}},
       {JOBINFO_LINE_TONERSAVE, JOBINFO_SetTonerSave, {"TONERSAVE=OFF", "TONERSAVE=ON"}},
       {JOBINFO_LINE_PAGEINFO,
@@ -239,15 +249,16 @@ TEST(JobInfoBlock, ValueTablesAndOnePastTheirEnds) {
          r->aiPresent[JOBINFO_FIELD_INTRAY] = 0;
          r->aiPresent[JOBINFO_FIELD_DUPLEX] = 0;
        },
-       {"PAGEINFO=SIZE[A4]:MODE[UNKNOWN]", "PAGEINFO=SIZE[A4]:MODE[COLOR]", "PAGEINFO=SIZE[A4]:MODE[MONOCHROME]",
-        "PAGEINFO=SIZE[A4]:MODE[EMPTY]"}},
+       {"PAGEINFO=SIZE[A4]:MODE[UNKNOWN]", "PAGEINFO=SIZE[A4]:MODE[COLOR]",
+        "PAGEINFO=SIZE[A4]:MODE[MONOCHROME]", "PAGEINFO=SIZE[A4]:MODE[EMPTY]"}},
       {JOBINFO_LINE_PAGEINFO,
        [](JobInfoRecord* r, INT v) {
          ASSERT_EQ(JOBINFO_AddPage(r), 1);
          JOBINFO_SetPageSize(r, "A4");
          JOBINFO_SetPageDuplex(r, v);
        },
-       {"PAGEINFO=SIZE[A4]:DUPLEX[SIMPLEX]", "PAGEINFO=SIZE[A4]:DUPLEX[DUPLEX]", "PAGEINFO=SIZE[A4]:DUPLEX[TUMBLE]"}},
+       {"PAGEINFO=SIZE[A4]:DUPLEX[SIMPLEX]", "PAGEINFO=SIZE[A4]:DUPLEX[DUPLEX]",
+        "PAGEINFO=SIZE[A4]:DUPLEX[TUMBLE]"}},
       {JOBINFO_LINE_PAGEINFO,
        [](JobInfoRecord* r, INT v) {
          ASSERT_EQ(JOBINFO_AddPage(r), 1);
@@ -445,8 +456,9 @@ TEST(JobInfoPages, GrowsAcrossChunksKeepingEveryEntry) {
   for (DWORD i = 1; i <= kPages; ++i) {
     ASSERT_EQ(JOBINFO_SelectPage(record->pPages, i), i);
     JOBINFO_SetPageMode(record.get(), 2);
-    EXPECT_EQ(table->pChunks[(i - 1) / JOBINFO_CHUNK_ENTRIES].pEntries[(i - 1) % JOBINFO_CHUNK_ENTRIES].dwInTray,
-              (i - 1) * 7);
+    EXPECT_EQ(
+        table->pChunks[(i - 1) / JOBINFO_CHUNK_ENTRIES].pEntries[(i - 1) % JOBINFO_CHUNK_ENTRIES].dwInTray,
+        (i - 1) * 7);
   }
   EXPECT_EQ(JOBINFO_SelectPage(record->pPages, kPages + 1), 0u);
   EXPECT_EQ(JOBINFO_SelectPage(record->pPages, 0), 0u);
