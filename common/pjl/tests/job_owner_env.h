@@ -22,19 +22,7 @@ class JobOwnerEnv : public PjlEnv {
 
   void SetUp() override {
     PjlEnv::SetUp();
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driverEntry;
-    driverEntry.name = W(u"Kest Driver");
-    world.drivers.push_back(driverEntry);
-    pt::SpoolerPort port;
-    port.name = W(u"LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter entry;
-    entry.name = W(u"Kest Office");
-    entry.port = W(u"LPT1:");
-    entry.driver = W(u"Kest Driver");
-    world.printers.push_back(entry);
-    pt::ConfigureSpooler(world);
+    pt::ConfigureSpooler(pt::OnePrinterWorld(W(u"Kest Office"), W(u"Kest Driver"), pt::SpoolerText()));
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(W(u"Kest Office")), &hPrinter, nullptr));
     resources = RegisterResources(u"kestjownres.dll", true);
     OpenModel();
