@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/testing.h>
+#include <winspool.h>
 
 #include "dm_client.h"
 #include "module_paths.h"
@@ -25,4 +26,24 @@ inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded) 
   UTIL_InitModulePaths(driver, nullptr);
   *pfLoaded = DMAC_LoadDataManager(driver) != FALSE;
   return driver;
+}
+
+// A spooler world of one printer on LPT1: whose driver's data file is the
+// default database. Callers add what they need and configure it.
+inline platform::testing::SpoolerDescription BENCH_DefaultWorld(LPCWSTR pszPrinter) {
+  namespace pt = platform::testing;
+  pt::SpoolerDescription world;
+  pt::SpoolerDriver driver;
+  driver.name = TEXT("Bench Driver");
+  driver.dataFile = TEXT("L:\\ZQM5530P.DDD");
+  world.drivers.push_back(driver);
+  pt::SpoolerPort port;
+  port.name = TEXT("LPT1:");
+  world.ports.push_back(port);
+  pt::SpoolerPrinter printer;
+  printer.name = pszPrinter;
+  printer.port = port.name;
+  printer.driver = driver.name;
+  world.printers.push_back(printer);
+  return world;
 }

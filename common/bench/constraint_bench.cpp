@@ -37,19 +37,7 @@ class ConstraintBenchWorld {
   ConstraintBenchWorld() {
     driver_ = BENCH_LoadDataManager(u"kestcnfbench.dll", &loaded_);
 
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Bench Driver");
-    driver.dataFile = TEXT("L:\\ZQM5530P.DDD");
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = TEXT("Bench Printer");
-    printer.port = port.name;
-    printer.driver = driver.name;
-    world.printers.push_back(printer);
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench Printer"));
     pt::ConfigureSpooler(world);
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench Printer")), &printer_, &access);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_driver.h"
 #include "config_file.h"
 #include "devmode/devmode.h"
 #include "dm_client.h"
@@ -74,19 +75,7 @@ class DevmodeBench {
 
  private:
   static HANDLE OpenPrinter() {
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Bench Driver");
-    driver.dataFile = TEXT("L:\\ZQM5530P.DDD");
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = TEXT("Bench");
-    printer.port = port.name;
-    printer.driver = driver.name;
-    world.printers.push_back(printer);
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench"));
     pt::ConfigureSpooler(world);
     HANDLE handle = nullptr;
     return OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench")), &handle, nullptr) ? handle : nullptr;

@@ -71,19 +71,7 @@ class PaperBench {
 
  private:
   static HANDLE OpenPrinterWithForms() {
-    pt::SpoolerDescription world;
-    pt::SpoolerDriver driver;
-    driver.name = TEXT("Bench Driver");
-    driver.dataFile = TEXT("L:\\ZQM5530P.DDD");
-    world.drivers.push_back(driver);
-    pt::SpoolerPort port;
-    port.name = TEXT("LPT1:");
-    world.ports.push_back(port);
-    pt::SpoolerPrinter printer;
-    printer.name = TEXT("Bench");
-    printer.port = port.name;
-    printer.driver = driver.name;
-    world.printers.push_back(printer);
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench"));
     for (int i = 0; i < kUserForms; ++i) {
       pt::SpoolerForm form;
       const std::string name = i == 0 ? std::string("Custom Paper1") : "Bench form " + std::to_string(i);
