@@ -60,16 +60,6 @@ static_assert(kUpgOlderNameBase + kUpgPaperNameBytes * kUpgOlderPaperCount <= DM
 
 constexpr WORD kUpgFirstStepVersion = 0x5000;
 
-// Resets a printer setting of the target to its default; without a database
-// default that is 0, as in a record the defaults were built into.
-BOOL UpgResetItem(ModelContext* pContext, LPVOID pTarget, WORD wId) {
-  const SettingItem* item = ITEM_FindItem(wId);
-  if (item == nullptr) return FALSE;
-  WORD status = 0;
-  if (ITEM_WriteDefault(pContext, item, nullptr, pTarget, UPG_DEFAULTS_PRINTER_NAME, &status) == 1) return TRUE;
-  return status == DDD_MAPPED_NOT_FOUND && UPG_SetNumber(pTarget, wId, 0);
-}
-
 // Writes one custom paper slot from raw old bytes.
 BOOL UpgPutOldPaper(LPVOID pTarget, DWORD dwSlot, const BYTE* pWidth, const BYTE* pLength, const BYTE* pName) {
   WCHAR name[kUpgPaperNameBytes / sizeof(WCHAR) + 1] = {};
@@ -125,7 +115,7 @@ BOOL UpgFixUpMigrated(ModelContext* pContext, LPVOID pStored, WORD v, const Sett
   DWORD value = 0;
   if (v == 0x5002) {
     if (!UPG_GetNumber(pStored, kUpgZeroReset, &value)) return FALSE;
-    if (value == 0 && !UpgResetItem(pContext, pTarget, kUpgZeroReset)) return FALSE;
+    if (value == 0 && !UPG_ResetItem(pContext, nullptr, pTarget, kUpgZeroReset)) return FALSE;
   }
   if (v < 0x5011) {
     if (!UPG_GetNumber(pStored, kUpgOptionB, &value)) return FALSE;
@@ -154,12 +144,12 @@ BOOL UpgFixUpMigrated(ModelContext* pContext, LPVOID pStored, WORD v, const Sett
     if (!UPG_GetNumber(pStored, kUpgAccountKind, &kind)) return FALSE;
     if (!UPG_SetNumber(pTarget, kUpgAccountMode, kind == 5 || kind == 6 ? 1 : 0)) return FALSE;
     if (kind == 1 && !UPG_SetNumber(pTarget, kUpgAccountKind, 7)) return FALSE;
-    if (kind == 5 && (!UpgResetItem(pContext, pTarget, kUpgAccountKind) ||
+    if (kind == 5 && (!UPG_ResetItem(pContext, nullptr, pTarget, kUpgAccountKind) ||
                       !UPG_SetNumber(pTarget, kUpgAccountFollower, 7)))
       return FALSE;
   }
-  if (!UpgResetItem(pContext, pTarget, kUpgResetOption) ||
-      !UpgResetItem(pContext, pTarget, kUpgResetChoice))
+  if (!UPG_ResetItem(pContext, nullptr, pTarget, kUpgResetOption) ||
+      !UPG_ResetItem(pContext, nullptr, pTarget, kUpgResetChoice))
     return FALSE;
   if (v < 0x5040) {
     if (!UPG_GetNumber(pStored, kUpgOptionA, &value)) return FALSE;
@@ -174,6 +164,15 @@ INT UpgDefaultsAnswer(ModelContext* pContext, LPVOID pTarget) {
 }
 
 }  // namespace
+
+BOOL UPG_ResetItem(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, WORD wId) {
+  const SettingItem* item = ITEM_FindItem(wId);
+  if (item == nullptr) return FALSE;
+  WORD status = 0;
+  if (ITEM_WriteDefault(pContext, item, pSettings, pPrinterSettings, UPG_DEFAULTS_PRINTER_NAME, &status) == 1)
+    return TRUE;
+  return status == DDD_MAPPED_NOT_FOUND && DEVM_WriteNumber(wId, pSettings, pPrinterSettings, 0);
+}
 
 BOOL UPG_SetText(LPVOID pPrinterSettings, WORD wId, LPCWSTR pszText) {
   LPCWSTR pointer = pszText;
@@ -302,7 +301,7 @@ BOOL UPG_StepPrinterSettings(ModelContext* pContext, LPVOID pStored, WORD wVersi
     if (switchValue == 0 && !UPG_SetNumber(pTarget, SETID_FORM_JOB_FINISHING, 0x01010501)) return FALSE;
     if (switchValue == 1 && !UPG_SetNumber(pTarget, SETID_FORM_JOB_FINISHING, 0x01010702)) return FALSE;
   }
-  if (wVersion <= 0x4004 && !UpgResetItem(pContext, pTarget, kUpgFormDefaults)) return FALSE;
+  if (wVersion <= 0x4004 && !UPG_ResetItem(pContext, nullptr, pTarget, kUpgFormDefaults)) return FALSE;
   if (wVersion < 0x4006) {
     for (DWORD i = 0; i < kUpgOlderPaperCount; ++i)
       if (!UpgPutOldPaper(pTarget, i, old + kUpgOlderWidthBase + 2 * i, old + kUpgOlderLengthBase + 2 * i,

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "devmode/devmode.h"
 #include "devmode/devmode_internal.h"
 
 struct ModelContext;
@@ -31,3 +32,11 @@ BOOL UPG_BuildPrinterDefaults(ModelContext* pContext, LPVOID pPrinterSettings);
 // PRINTER_ALL_ACCESS. Null when it cannot, with *pfDenied (when given) TRUE
 // for ERROR_ACCESS_DENIED.
 HANDLE UPG_OpenPrinterForAdmin(HANDLE hPrinter, BOOL* pfDenied);
+
+// Builds every default for the device name into a settings buffer (5,456
+// bytes) and the printer settings, or a scratch record when none is given.
+BOOL UPG_BuildAllDefaults(ModelContext* pContext, LPCWSTR pszDevice, LPVOID pSettings, LPVOID pPrinterSettings);
+
+// Resets a number setting to its default; without a database default that is
+// 0, as in a buffer the defaults were built into.
+BOOL UPG_ResetItem(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, WORD wId);

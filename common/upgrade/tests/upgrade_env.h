@@ -43,6 +43,7 @@ class UpgradeEnv : public driver_env::DriverEnv {
   void SetUp() override {
     DriverEnv::SetUp();
     pt::MapDrive('F', KEST_UPGRADE_FIXTURES);
+    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
     pt::ResetRegistry();
     LoadDataManager();
   }
@@ -74,7 +75,9 @@ class UpgradeEnv : public driver_env::DriverEnv {
     driver.name = W(u"Upgrade Driver");
     driver.driverPath = W(driverPath);
     driver.configFile = W(u"kestui.dll");
-    driver.dataFile = WText(W(u"F:\\")) + W(fixture) + W(u".DDD");
+    // A fixture's name, or the path of another database.
+    const WText name(W(fixture));
+    driver.dataFile = name.find(u':') != WText::npos ? name : WText(W(u"F:\\")) + name + W(u".DDD");
     world.drivers.push_back(driver);
     pt::SpoolerPort port;
     port.name = W(u"LPT1:");
