@@ -29,7 +29,8 @@ inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded) 
 }
 
 // A spooler world of one printer on LPT1: whose driver's data file is the
-// default database. Callers add what they need and configure it.
+// default database (benchmarks and fuzz targets). Callers add what they need
+// and configure it.
 inline platform::testing::SpoolerDescription BENCH_DefaultWorld(LPCWSTR pszPrinter) {
   namespace pt = platform::testing;
   pt::SpoolerDescription world;

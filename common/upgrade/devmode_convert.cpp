@@ -406,3 +406,34 @@ INT UPG_ConvertDevmode(LPCVOID pInput, LPVOID pOutput, LPCWSTR pszDevice, ModelC
   GlobalFree(intermediate);
   return result;
 }
+
+INT UPG_ConvertSettingsBuffer(HANDLE hPrinter, LPCVOID pStored, DWORD cbStored, LPVOID pOutput) {
+  if (pStored == nullptr || pOutput == nullptr) return UPG_FAILED;
+  auto* info = reinterpret_cast<PRINTER_INFO_1W*>(UTIL_GetPrinterInfo(hPrinter, 1));
+  if (info == nullptr) return UPG_FAILED;
+  ModelContext* context = DDD_OpenModelContext(hPrinter);
+  if (context == nullptr) {
+    GlobalFree(info);
+    return UPG_FAILED;
+  }
+  const BYTE* stored = static_cast<const BYTE*>(pStored);
+  BYTE* out = static_cast<BYTE*>(pOutput);
+  BYTE* block = out + DMA_DEVMODE_SIZE;
+  // A buffer shorter than the device mode it holds is not read as one.
+  const BOOL whole = cbStored >= kDcvHeaderBytes && DcvDeclared(stored) <= cbStored;
+  INT result = whole ? UPG_ConvertDevmode(stored, out, info->pName, context)
+                     : DcvDefaults(context, info->pName, out);
+  if (result != UPG_FAILED && !PRND_GetDefaultExtensionBlock(hPrinter, block)) result = UPG_FAILED;
+  if (result == UPG_COPIED || result == UPG_MIGRATED) {
+    // The bytes stored after the device mode, never more than were stored.
+    const DWORD declared = DcvDeclared(stored);
+    DWORD after = cbStored - declared;
+    if (after > DMA_EXTENSION_SIZE) after = DMA_EXTENSION_SIZE;
+    std::memcpy(block, stored + declared, after);
+    if (result == UPG_MIGRATED && !UPG_ResetItem(context, out, nullptr, SETID_EXTENSION_VERSION))
+      result = UPG_FAILED;
+  }
+  DDD_CloseModelContext(context);
+  GlobalFree(info);
+  return result;
+}

@@ -48,6 +48,14 @@ BOOL UPG_StepDevmode(const DevModeVersionInfo* pStored, LPCVOID pOld, const DevM
 // UPG_FAILED when not even the defaults can be built.
 INT UPG_ConvertDevmode(LPCVOID pInput, LPVOID pOutput, LPCWSTR pszDevice, ModelContext* pContext);
 
+// A stored settings buffer (a device mode and the bytes after it, cbStored in
+// all) converted for the printer into pOutput (5,456 bytes): the device-mode
+// part as UPG_ConvertDevmode answers, the extension block the stored one when
+// copied, the defaults with the stored bytes over them after a migration
+// (never more than were stored), else the defaults. UPG_FAILED when the
+// printer's information or model context cannot be had.
+INT UPG_ConvertSettingsBuffer(HANDLE hPrinter, LPCVOID pStored, DWORD cbStored, LPVOID pOutput);
+
 // Modes of UIDRV_ConvertDevMode.
 enum : DWORD { UIDRV_CDM_CONVERT = 1, UIDRV_CDM_DRIVER_DEFAULT = 4 };
 

@@ -247,3 +247,45 @@ TEST_F(DevmodeConvert, ThePrintersDefaultDevmode) {
 }
 
 }  // namespace
+
+namespace {
+
+class SettingsBufferConvert : public DevmodeConvert {};
+
+TEST_F(SettingsBufferConvert, CopiedMigratedShortAndForeign) {
+  UsePrinter(u"UPG31");
+  Record stored = Buffer();
+  LPCWSTR share = W(u"Share");
+  ASSERT_EQ(DMAC_SetValue(1831, stored.data(), printer.data(), DMA_TYPE_TEXT, 12, &share), DMA_OK);
+  Record output(DMA_SETTINGS_BUFFER_SIZE, 0xEE);
+  // Current: the stored block as it is.
+  EXPECT_EQ(UPG_ConvertSettingsBuffer(hPrinter, stored.data(), static_cast<DWORD>(stored.size()), output.data()),
+            UPG_COPIED);
+  EXPECT_EQ(output, stored);
+  // Older driver: the stored bytes over the defaults, the block's version reset.
+  Record older = stored;
+  LE_WriteWord(older.data() + 222, kDcOlderDriver);
+  SetDm(older, 1793, 0x5000);
+  EXPECT_EQ(UPG_ConvertSettingsBuffer(hPrinter, older.data(), static_cast<DWORD>(older.size()), output.data()),
+            UPG_MIGRATED);
+  EXPECT_EQ(Dm(output, 1793), 0x5135u);
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  ASSERT_EQ(DMAC_GetValue(1831, output.data(), printer.data(), &type, &size, &value), DMA_OK);
+  EXPECT_EQ(WText(reinterpret_cast<LPCWSTR>(value)), WText(W(u"Share")));
+  // Only what was stored after the device mode is taken; the rest are defaults.
+  Record defaults = Buffer();
+  Record brief(older.begin(), older.begin() + DMA_DEVMODE_SIZE + 10);
+  EXPECT_EQ(UPG_ConvertSettingsBuffer(hPrinter, brief.data(), static_cast<DWORD>(brief.size()), output.data()),
+            UPG_MIGRATED);
+  EXPECT_EQ(0, std::memcmp(output.data() + DMA_DEVMODE_SIZE + 10, defaults.data() + DMA_DEVMODE_SIZE + 10,
+                           DMA_EXTENSION_SIZE - 10));
+  // A favourite shorter than its device mode: the defaults, no underflow.
+  Record shortOne(stored.begin(), stored.begin() + 1000);
+  EXPECT_EQ(UPG_ConvertSettingsBuffer(hPrinter, shortOne.data(), 1000, output.data()), UPG_DEFAULTS);
+  EXPECT_EQ(output, defaults);
+  EXPECT_EQ(UPG_ConvertSettingsBuffer(nullptr, stored.data(), 5456, output.data()), UPG_FAILED);
+}
+
+}  // namespace
