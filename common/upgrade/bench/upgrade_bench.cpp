@@ -1,8 +1,10 @@
 // Loading a printer's settings over the default database (every capability
 // query and enable start with it): a current record, one of an older driver
-// that is migrated, and one of the 0x4004 layout that takes two steps, beside
-// building the model's defaults (the peer: what a printer without stored
-// settings costs) and a copy of the record (the floor).
+// that is migrated, and one of the 0x4004 layout that takes two steps; the
+// printer's default device mode with them; and converting a hand-built
+// 0x4004 device mode. Beside them: building the model's defaults (the peer:
+// what a printer without stored settings costs) and a copy of the record
+// (the floor).
 #include <benchmark/benchmark.h>
 #include <platform/testing.h>
 #include <winspool.h>
@@ -16,6 +18,7 @@
 #include "model_db/model_db.h"
 #include "settings_ids.h"
 #include "stores/chunked_data.h"
+#include "upgrade/devmode_convert.h"
 #include "upgrade/settings_upgrade.h"
 
 namespace {
@@ -117,5 +120,50 @@ BENCHMARK(BM_LoadPrinterSettings)
     ->Args({0x2186, 0x5135, 5312})   // current: copied
     ->Args({0x2100, 0x5003, 5312})   // older driver: migrated
     ->Args({0x1800, 0x4004, 5312});  // oldest layouts: two steps
+
+// What every enable starts with: the printer's default device mode, then its
+// printer settings (a current record).
+void BM_LoadPrinterDevmodeAndSettings(benchmark::State& state) {
+  UpgradeBench bench;
+  if (!bench.Ready(state)) return;
+  if (!bench.Store(0x2186, 0x5135, 5312)) {
+    state.SkipWithError("the record could not be stored");
+    return;
+  }
+  std::vector<BYTE> devmode(DMA_DEVMODE_SIZE);
+  std::vector<BYTE> output(DMA_PRINTER_SETTINGS_SIZE);
+  for (auto _ : state) {
+    DWORD size = DMA_DEVMODE_SIZE;
+    BOOL ok = FALSE;
+    PRINTER_INFO_2W* info = DEVM_LoadPrinterDevmode(bench.printer(), bench.context(), devmode.data(), &size, &ok);
+    if (info != nullptr) GlobalFree(info);
+    benchmark::DoNotOptimize(UPG_LoadPrinterSettings(bench.printer(), output.data(), bench.context()));
+  }
+}
+BENCHMARK(BM_LoadPrinterDevmodeAndSettings);
+
+// A device mode of the 0x4004 layout (4,920 bytes: dmSize 220, the private
+// part up to its last block) rebuilt, migrated and its settings moved.
+void BM_Convert4004Devmode(benchmark::State& state) {
+  UpgradeBench bench;
+  if (!bench.Ready(state) || !bench.Store(0x2186, 0x5135, 5312)) return;
+  std::vector<BYTE> image(4920, 0);
+  LE_WriteWord(image.data() + 64, 0x0401);
+  LE_WriteWord(image.data() + 68, 220);
+  LE_WriteWord(image.data() + 70, 4700);
+  LE_WriteWord(image.data() + 220, 0x4004);
+  LE_WriteWord(image.data() + 222, 0x1900);
+  const char16_t name[] = u"ZQ Lumora M5530 PCL 6";
+  for (DWORD i = 0; name[i] != 0; ++i) LE_WriteWord(image.data() + 224 + 2 * i, name[i]);
+  std::vector<BYTE> output(DMA_DEVMODE_SIZE);
+  if (UPG_ConvertDevmode(image.data(), output.data(), TEXT("Bench"), bench.context()) != UPG_MIGRATED) {
+    state.SkipWithError("the image was not converted");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(UPG_ConvertDevmode(image.data(), output.data(), TEXT("Bench"), bench.context()));
+  }
+}
+BENCHMARK(BM_Convert4004Devmode);
 
 }  // namespace
