@@ -289,3 +289,49 @@ TEST_F(SettingsBufferConvert, CopiedMigratedShortAndForeign) {
 }
 
 }  // namespace
+
+namespace {
+
+class StapleFixUp : public DevmodeConvert {};
+
+// Below 0x5040, with capability 45, the staple settings follow 321 and 1328.
+TEST_F(StapleFixUp, Table) {
+  const struct {
+    const char* what;
+    const char16_t* fixture;
+    WORD dataVersion;
+    DWORD mode;    // 321
+    DWORD staple;  // 1328
+    DWORD expected1328, expected320, expected448, expected465;
+    bool changed;  // 320, 448 and 465 set
+  } cases[] = {
+      {"mode not 2: 1328 cleared", u"UPG45", 0x5010, 1, 1, 0, 0, 0, 0, false},
+      {"mode 2 with 1328: staple settings", u"UPG45", 0x5010, 2, 1, 0, 11, 5, 2, true},
+      {"mode 2 without 1328: untouched", u"UPG45", 0x5010, 2, 0, 0, 0, 0, 0, false},
+      {"from 0x5040 on: untouched", u"UPG45", 0x5040, 1, 1, 1, 0, 0, 0, false},
+      {"without the capability: untouched", u"UPG31", 0x5010, 1, 1, 1, 0, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UsePrinter(c.fixture);
+    Record defaults = DefaultDevmode();
+    Record input = defaults;
+    SetDm(input, 321, c.mode);
+    SetDm(input, 1328, c.staple);
+    LE_WriteWord(input.data() + 220, c.dataVersion);
+    LE_WriteWord(input.data() + 222, kDcOlderDriver);
+    Record output;
+    ASSERT_EQ(Convert(input, output), UPG_MIGRATED);
+    EXPECT_EQ(Dm(output, 1328), c.expected1328);
+    if (c.changed) {
+      EXPECT_EQ(Dm(output, SETID_STAPLE), c.expected320);
+      EXPECT_EQ(Dm(output, 448), c.expected448);
+      EXPECT_EQ(Dm(output, 465), c.expected465);
+    } else {
+      EXPECT_EQ(Dm(output, SETID_STAPLE), Dm(input, SETID_STAPLE));
+      EXPECT_EQ(Dm(output, 448), Dm(input, 448));
+    }
+  }
+}
+
+}  // namespace
