@@ -335,3 +335,57 @@ TEST_F(StapleFixUp, Table) {
 }
 
 }  // namespace
+
+namespace {
+
+class OldLayoutSteps : public DevmodeConvert {};
+
+struct RawWrite {
+  DWORD offset;
+  DWORD width;  // 1, 2 or 4 bytes
+  DWORD value;
+};
+
+struct StepCase {
+  const char* what;
+  WORD dataVersion;
+  std::vector<RawWrite> old;
+  std::vector<std::pair<WORD, DWORD>> expected;
+};
+
+// Kind-1 value conversions and the finishing steps of both kinds, each on an
+// old image (offsets as documented) that the whole walk fits in.
+TEST_F(OldLayoutSteps, ConversionsAndFinishing) {
+  const StepCase cases[] = {
+      {"0x0100: edge 0 gives 1", 0x0100, {{344, 2, 8}, {308, 2, 0}}, {{295, 1}, {348, 200}}},
+      {"0x0100: edge 2 gives 2", 0x0100, {{344, 2, 8}, {308, 2, 2}}, {{295, 2}}},
+      {"0x0100: edge 5 gives 4", 0x0100, {{344, 2, 8}, {308, 2, 5}}, {{295, 4}}},
+      {"0x0100: edge 9 gives 1", 0x0100, {{344, 2, 8}, {308, 2, 9}}, {{295, 1}}},
+      {"0x0100: colour 2 gives 270 = 0", 0x0100, {{344, 2, 1}, {342, 2, 2}}, {{270, 0}}},
+      {"0x2000: 1014 zero", 0x2000, {{344, 2, 1}, {1014, 2, 0}}, {{296, 514}, {321, 0}}},
+      {"0x2000: 1014 set", 0x2000, {{344, 2, 1}, {1014, 2, 7}}, {{296, 7}, {321, 1}}},
+      {"0x3000: gloss 5 gives 0, word 316 gives 331", 0x3000, {{344, 2, 1}, {346, 2, 5}, {316, 4, 9}},
+       {{390, 0}, {331, 1}, {291, 0}}},
+      {"0x3000: gloss 4 kept", 0x3000, {{344, 2, 1}, {346, 2, 4}}, {{390, 4}, {331, 0}}},
+      {"0x4001: source 263 becomes 15", 0x4001, {{88, 2, 263}}, {{SETID_DEFAULT_SOURCE, 15}}},
+      {"0x4002: colour 3 gives 0", 0x4002, {{342, 2, 3}, {1332, 4, 1}}, {{270, 0}, {1289, 0}}},
+      {"collate from its old word", 0x4004, {{304, 4, 0}}, {{SETID_COLLATE, 0}}},
+      {"copies up to 20 kept", 0x4004, {{1352, 2, 20}, {1348, 4, 0}}, {{446, 0}}},
+      {"444: 19 gives 1", 0x4004, {{312, 2, 19}}, {{444, 1}}},
+      {"444: 15 gives 2", 0x4004, {{312, 2, 15}}, {{444, 2}}},
+      {"kind 2: bit 9 of 288, copies at 1203, 444 at 304", 0x5001,
+       {{288, 4, 0x200}, {1203, 1, 30}, {304, 2, 18}}, {{446, 2}, {323, 20}, {444, 17}}},
+      {"kind 2 from 0x5002: no finishing", 0x5002, {{288, 4, 0x200}, {2622, 1, 0}}, {{446, 0}}},
+  };
+  UsePrinter(u"UPG31");
+  for (const StepCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Record image = OldImage(4700, c.dataVersion, 0x1000);
+    for (const RawWrite& w : c.old) LE_WriteBytes(image.data() + w.offset, w.value, w.width);
+    Record output;
+    ASSERT_EQ(Convert(image, output), UPG_MIGRATED);
+    for (const auto& [id, value] : c.expected) EXPECT_EQ(Dm(output, id), value) << id;
+  }
+}
+
+}  // namespace
