@@ -11,6 +11,7 @@
 #include "config_file.h"
 #include "stores/settings_blocks.h"
 #include "upgrade/devmode_convert.h"
+#include "fax_list_fixture.h"
 #include "upgrade_env.h"
 
 namespace {
@@ -128,6 +129,11 @@ TEST_F(DevmodeConvert, AnOld4004ImageIsRebuiltAndMovesSettingsIntoNDev) {
   Set(stored, 5651, 3);   // moves to 456
   Set(stored, 5653, 1);   // moves to 1859
   StoreRecord(stored);
+  // The printer's block as stored before, with a fax list of two entries.
+  const std::vector<BYTE> fax = MakeFaxList(2);
+  Record before = Buffer();
+  ASSERT_TRUE(PRND_SaveSettingsBlocks(hPrinter, context, nullptr, PRND_STORE_PRINTER_DATA, fax.data(),
+                                      static_cast<WORD>(fax.size()), before.data() + DMA_DEVMODE_SIZE, nullptr, 0));
   Record image = OldImage(4700, 0x4004, 0x1900);
   LE_WriteWord(image.data() + 86, 4);             // dmCopies
   LE_WriteDword(image.data() + 304, 1);           // collate
@@ -146,8 +152,12 @@ TEST_F(DevmodeConvert, AnOld4004ImageIsRebuiltAndMovesSettingsIntoNDev) {
   EXPECT_EQ(Dm(output, 456), 3u);
   EXPECT_EQ(Dm(output, 257), 0x5135u);
   Record block(PRND_EXTENSION_BLOCK_SIZE, 0);
-  ASSERT_TRUE(PRND_LoadSettingsBlocks(hPrinter, context, nullptr, PRND_STORE_PRINTER_DATA, nullptr, block.data(),
+  BYTE* faxList = nullptr;
+  ASSERT_TRUE(PRND_LoadSettingsBlocks(hPrinter, context, nullptr, PRND_STORE_PRINTER_DATA, &faxList, block.data(),
                                       nullptr, nullptr));
+  ASSERT_NE(faxList, nullptr) << "the fax list stored with the block stays with it";
+  EXPECT_EQ(0, std::memcmp(faxList, fax.data(), fax.size()));
+  GlobalFree(faxList);
   Record buffer(DMA_SETTINGS_BUFFER_SIZE, 0);
   std::memcpy(buffer.data() + DMA_DEVMODE_SIZE, block.data(), block.size());
   EXPECT_EQ(Dm(buffer, 1859), 1u);
