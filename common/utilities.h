@@ -223,6 +223,15 @@ DWORD UTIL_SeekFileEnd(HANDLE hFile, LONG lDistance);
 LPBYTE UTIL_GetPrinterInfo(HANDLE hPrinter, DWORD dwLevel);
 LPBYTE UTIL_GetPrinterDriverInfo(HANDLE hPrinter, DWORD dwLevel);
 
+// The driver file's folder from the printer's level-2 driver information: its
+// path up to and with the last backslash before ".DLL" (any case), in new
+// global memory; null when there is none.
+LPWSTR UTIL_GetDriverDllFolder(HANDLE hPrinter);
+
+// That folder followed by the model database's string of a selector (23 names
+// the job-owner tool), in new global memory; null on failure.
+LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector);
+
 // ---- helpers only the rendering driver calls -----------------------------------------------
 
 // Copies at most cchCount - 1 characters of pszSource, stops after its

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <platform/testing.h>
+#include <winspool.h>
 
 #include "dm_client.h"
 #include "module_paths.h"
@@ -25,4 +26,11 @@ inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded) 
   UTIL_InitModulePaths(driver, nullptr);
   *pfLoaded = DMAC_LoadDataManager(driver) != FALSE;
   return driver;
+}
+
+// A spooler world of one printer on LPT1: whose driver's data file is the
+// default database (benchmarks and fuzz targets). Callers add what they need
+// and configure it.
+inline platform::testing::SpoolerDescription BENCH_DefaultWorld(LPCWSTR pszPrinter) {
+  return platform::testing::OnePrinterWorld(pszPrinter, TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD"));
 }

@@ -37,7 +37,8 @@ class ConstraintBenchWorld {
   ConstraintBenchWorld() {
     driver_ = BENCH_LoadDataManager(u"kestcnfbench.dll", &loaded_);
 
-    pt::ConfigureSpooler(pt::OnePrinterWorld(TEXT("Bench Printer"), TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD")));
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench Printer"));
+    pt::ConfigureSpooler(world);
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench Printer")), &printer_, &access);
     context_ = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));

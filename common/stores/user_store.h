@@ -127,6 +127,26 @@ constexpr DWORD USTORE_FAVORITE_DEVMODE_SIZE = 5456;
 BOOL USTORE_WriteFavorite(HANDLE hPrinter, ModelContext* pContext, WORD wNumber, LPCVOID pSettings,
                           LPCWSTR pszName, LPCWSTR pszComment, const DWORD* pdwFlag);
 
+// What USTORE_ReadFavorite is asked for: each destination may be null.
+struct FavoriteReadRequest {
+  WORD wNumber;
+  LPVOID pSettings;  // 5,456 bytes: the stored "DEVMODE" converted
+  LPWSTR pszName;
+  DWORD cchName;
+  LPWSTR pszComment;
+  DWORD cchComment;
+  DWORD* pdwFlag;
+  WORD wIndexCapacity;  // numbers "UserIndex" holds
+};
+
+// Reads favourite wNumber. The stored "DEVMODE" is converted for the current
+// driver; one of another model (its setting 259 before conversion against the
+// current buffer's, 32 characters, case ignored) answers FALSE unless its
+// "Flag" is 0, in which case the model's presets are stored again for the
+// current model and "UserIndex" lists only them. Then name, comment and flag.
+BOOL USTORE_ReadFavorite(HANDLE hPrinter, ModelContext* pContext, LPVOID pCurrentSettings, LPVOID pPrinterSettings,
+                         const FavoriteReadRequest* pRequest);
+
 // "Favorite" value "UserIndex": wCount u16 favourite numbers.
 BOOL USTORE_WriteFavoriteIndex(HANDLE hPrinter, ModelContext* pContext, const WORD* pList, WORD wCount);
 BOOL USTORE_ReadFavoriteIndex(HANDLE hPrinter, ModelContext* pContext, WORD* pList, WORD wCount);

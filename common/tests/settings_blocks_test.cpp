@@ -2,6 +2,7 @@
 // and the per-user store.
 #include <cstring>
 
+#include "fax_list_fixture.h"
 #include "item_table.h"
 #include "store_env.h"
 #include "stores/chunked_data.h"
@@ -13,19 +14,6 @@ namespace {
 using namespace store_env;
 
 constexpr DWORD kBlock = PRND_EXTENSION_BLOCK_SIZE;
-
-// A fax list of n entries with its signature and count.
-std::vector<BYTE> MakeFaxList(WORD count) {
-  std::vector<BYTE> list = Pattern(FAXR_ListSize(count), 3);
-  const char* sig = "QRLN001";
-  for (int i = 0; i < 8; ++i) {
-    list[2 * i] = static_cast<BYTE>(sig[i]);
-    list[2 * i + 1] = 0;
-  }
-  list[16] = static_cast<BYTE>(count);
-  list[17] = static_cast<BYTE>(count >> 8);
-  return list;
-}
 
 // Stored bytes of a device record: header with a version and length, then
 // the block's first `length` bytes (or `body` bytes when given).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_driver.h"
 #include "config_file.h"
 #include "devmode/devmode.h"
 #include "dm_client.h"
@@ -74,7 +75,8 @@ class DevmodeBench {
 
  private:
   static HANDLE OpenPrinter() {
-    pt::ConfigureSpooler(pt::OnePrinterWorld(TEXT("Bench"), TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD")));
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench"));
+    pt::ConfigureSpooler(world);
     HANDLE handle = nullptr;
     return OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench")), &handle, nullptr) ? handle : nullptr;
   }

@@ -27,7 +27,7 @@
 #include "module_paths.h"
 #include "setting_names.h"
 #include "settings_ids.h"
-#include "value_access.h"
+#include "fuzz_linked_dm.h"
 
 namespace {
 
@@ -58,19 +58,7 @@ World& TheWorld() {
     pt::ResetFileSystem();
     pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
     pt::MapDrive('L', KEST_MODEL_DIR);
-    // The data manager is linked in: its entries stand behind "kestdm.dll".
-    pt::FakeModule dataManager;
-    dataManager.exports["dma_GetValue"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&dma_GetValue));
-    dataManager.exports["dma_SetValue"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&dma_SetValue));
-    pt::RegisterFakeModule(u"kestdm.dll", dataManager);
-    pt::FakeModule module;
-    module.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
-    module.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
-    pt::RegisterFakeModule(u"kestfuzzdrv.dll", module);
-    HMODULE driver = LoadLibraryW(TEXT("kestfuzzdrv.dll"));
-    if (driver == nullptr) std::abort();
-    UTIL_InitModulePaths(driver, nullptr);
-    if (!DMAC_LoadDataManager(driver)) std::abort();
+    FUZZ_LoadLinkedDataManager(u"kestfuzzdrv.dll");
     w->plain = OpenModel();
     // The policies' model reads its configuration file when it opens.
     const std::string config = pt::LinuxPathOf(TEXT("C:\\Drivers\\ZQM5530P.cfg"));

@@ -71,7 +71,7 @@ class PaperBench {
 
  private:
   static HANDLE OpenPrinterWithForms() {
-    pt::SpoolerDescription world = pt::OnePrinterWorld(TEXT("Bench"), TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD"));
+    pt::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench"));
     for (int i = 0; i < kUserForms; ++i) {
       pt::SpoolerForm form;
       const std::string name = i == 0 ? std::string("Custom Paper1") : "Bench form " + std::to_string(i);
