@@ -49,7 +49,7 @@ BOOL LM_ReadMonitoredModels(MonitoredModel** list) {
   for (DWORD index = 0;; ++index) {
     DWORD chars = kModelNameChars + 1;
     const LONG rc = RegEnumKeyExW(models, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
-    if (rc == ERROR_MORE_DATA) continue;  // a name too long to be a model's
+    if (rc == ERROR_MORE_DATA) continue;  // a name past the longest a model may have
     if (rc != ERROR_SUCCESS) break;
     if (!HasStatusVariables(models, name)) continue;
     auto* model = static_cast<MonitoredModel*>(LM_Alloc(sizeof(MonitoredModel)));
@@ -85,7 +85,8 @@ BOOL LM_IsMonitoredPrinter(LPCWSTR printerName) {
     BOOL prefixed = TRUE;
     for (int i = 0; i < kDriverPrefixChars && prefixed; ++i) prefixed = driver[i] == kDriverPrefix[i];
     for (const MonitoredModel* m = models; m != nullptr && !monitored; m = m->next) {
-      monitored = lstrcmpW(m->name, driver) == 0 || (prefixed && lstrcmpW(m->name, driver + kDriverPrefixChars) == 0);
+      monitored =
+          lstrcmpW(m->name, driver) == 0 || (prefixed && lstrcmpW(m->name, driver + kDriverPrefixChars) == 0);
     }
   }
   LM_FreeW(driver);

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "model_db/model_db.h"
+#include "store_fuzz_world.h"
 #include "stores/chunked_data.h"
 #include "stores/settings_blocks.h"
 #include "stores/user_store.h"
@@ -25,43 +25,9 @@
 namespace {
 
 namespace pt = platform::testing;
-using SbfRecord = std::vector<BYTE>;
-
-constexpr const WCHAR* kSbfPrinter = TEXT("Fuzz Printer");
-
-std::vector<SbfRecord> SbfRecords(const uint8_t* data, size_t size) {
-  std::vector<SbfRecord> records;
-  size_t at = 0;
-  while (at + 2 <= size && records.size() < 2) {
-    const size_t length = data[at] | (data[at + 1] << 8);
-    at += 2;
-    const size_t take = length < size - at ? length : size - at;
-    records.emplace_back(data + at, data + at + take);
-    at += take;
-  }
-  return records;
-}
-
-ModelContext* SbfContext() {
-  static ModelContext* context = [] {
-    pt::MapDrive('F', KEST_STORE_FIXTURES);
-    ModelContext* c = DDD_OpenModelContextFromPath(TEXT("F:\\STFONTS.DDD"));
-    if (c == nullptr) std::abort();
-    return c;
-  }();
-  return context;
-}
-
-HANDLE SbfFreshPrinter() {
-  pt::ResetRegistry();
-  pt::SpoolerDescription world = pt::OnePrinterWorld(kSbfPrinter, TEXT("Fuzz Driver"), TEXT("F:\\STFONTS.DDD"));
-  world.printers[0].data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x22)});
-  pt::ConfigureSpooler(world);
-  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kSbfPrinter), &handle, &access)) std::abort();
-  return handle;
-}
+using store_fuzz::FixtureContext;
+using store_fuzz::FreshPrinter;
+using store_fuzz::SplitRecords;
 
 // Loads everything the reader can hand out and frees it.
 void SbfLoad(HANDLE printer, LPCWSTR path, INT store) {
@@ -69,11 +35,13 @@ void SbfLoad(HANDLE printer, LPCWSTR path, INT store) {
   BYTE* list = nullptr;
   BYTE* tmb = nullptr;
   DWORD tmbLength = 0;
-  if (PRND_LoadSettingsBlocks(printer, SbfContext(), path, store, &list, block.data(), &tmb, &tmbLength)) {
+  if (PRND_LoadSettingsBlocks(printer, FixtureContext(), path, store, &list, block.data(), &tmb,
+                              &tmbLength)) {
     if (list != nullptr) GlobalFree(list);
     if (tmb != nullptr) GlobalFree(tmb);
   }
-  if (PRND_LoadSettingsBlocks(printer, SbfContext(), path, store, nullptr, block.data(), nullptr, nullptr) &&
+  if (PRND_LoadSettingsBlocks(printer, FixtureContext(), path, store, nullptr, block.data(), nullptr,
+                              nullptr) &&
       (block[0] | (block[1] << 8)) != PRND_BLOCK_VERSION)
     std::abort();
 }
@@ -113,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (choice == 1) {
     pt::ResetFileSystem();
-    SbfContext();
-    HANDLE file = CreateFileW(TEXT("C:\\fuzz.tmp"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    FixtureContext();
+    HANDLE file = CreateFileW(TEXT("C:\\fuzz.tmp"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) std::abort();
     DWORD written = 0;
     if (bodySize > 0) WriteFile(file, body, bodySize, &written, nullptr);
@@ -123,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SbfLoad(nullptr, TEXT("C:\\fuzz.tmp"), 0);
     return 0;
   }
-  SbfContext();
-  HANDLE printer = SbfFreshPrinter();
-  const auto records = SbfRecords(body, bodySize);
+  FixtureContext();
+  HANDLE printer = FreshPrinter(0x22);
+  const auto records = SplitRecords(body, bodySize, 2);
   const LPCWSTR names[2] = {TEXT("N_Dev"), TEXT("TMBInfo")};
   const LPCWSTR sizes[2] = {TEXT("N_DevSize"), TEXT("TMBInfoSize")};
   for (size_t i = 0; i < records.size(); ++i) {
@@ -133,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (choice == PRND_STORE_PRINTER_DATA)
       PRND_WriteChunkedData(printer, records[i].data(), length, names[i], sizes[i]);
     else
-      USTORE_WriteSizedValue(printer, SbfContext(), names[i], records[i].data(), length);
+      USTORE_WriteSizedValue(printer, FixtureContext(), names[i], records[i].data(), length);
   }
   SbfLoad(printer, nullptr, choice);
   ClosePrinter(printer);

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "model_db/model_db.h"
+#include "store_fuzz_world.h"
 #include "stores/chunked_data.h"
 #include "stores/font_substitution.h"
 #include "stores/margin_store.h"
@@ -27,65 +27,32 @@
 namespace {
 
 namespace pt = platform::testing;
-using Record = std::vector<BYTE>;
+using Record = store_fuzz::FuzzRecord;
+using store_fuzz::FixtureContext;
+using store_fuzz::FreshPrinter;
+using store_fuzz::SplitRecords;
 using WText = std::basic_string<WCHAR>;
-
-constexpr const WCHAR* kPrinter = TEXT("Fuzz Printer");
-
-std::vector<Record> Records(const uint8_t* data, size_t size) {
-  std::vector<Record> records;
-  size_t at = 0;
-  while (at + 2 <= size && records.size() < 120) {
-    const size_t length = data[at] | (data[at + 1] << 8);
-    at += 2;
-    const size_t take = length < size - at ? length : size - at;
-    records.emplace_back(data + at, data + at + take);
-    at += take;
-  }
-  return records;
-}
-
-ModelContext* Context() {
-  static ModelContext* context = [] {
-    pt::MapDrive('F', KEST_STORE_FIXTURES);
-    ModelContext* c = DDD_OpenModelContextFromPath(TEXT("F:\\STFONTS.DDD"));
-    if (c == nullptr) std::abort();
-    return c;
-  }();
-  return context;
-}
-
-HANDLE FreshPrinter() {
-  pt::ResetRegistry();
-  pt::SpoolerDescription world = pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("F:\\STFONTS.DDD"));
-  // A fixed identifier, so that the per-user key exists at a known path.
-  world.printers[0].data.push_back({TEXT(""), TEXT("PRNID"), REG_BINARY, std::vector<BYTE>(16, 0x11)});
-  pt::ConfigureSpooler(world);
-  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE handle = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &handle, &access)) std::abort();
-  return handle;
-}
 
 // Stores records as a chunked set: the first is the size value.
 void StoreSet(HANDLE printer, const std::vector<Record>& records, size_t first, const WCHAR* base) {
   if (records.size() <= first) return;
   const WText sizeName = WText(base) + TEXT("Size");
-  SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD, const_cast<BYTE*>(records[first].data()),
-                  static_cast<DWORD>(records[first].size()));
+  SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD,
+                  const_cast<BYTE*>(records[first].data()), static_cast<DWORD>(records[first].size()));
   for (size_t i = first + 1; i < records.size(); ++i) {
     WText name = WText(base);
     const size_t n = i - first;
     if (n >= 100) name += static_cast<WCHAR>(TEXT('0') + n / 100);
     if (n >= 10) name += static_cast<WCHAR>(TEXT('0') + n / 10 % 10);
     name += static_cast<WCHAR>(TEXT('0') + n % 10);
-    SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY, const_cast<BYTE*>(records[i].data()),
-                    static_cast<DWORD>(records[i].size()));
+    SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
+                    const_cast<BYTE*>(records[i].data()), static_cast<DWORD>(records[i].size()));
   }
 }
 
 void PutUserValue(HANDLE printer, const WCHAR* subkey, const WCHAR* name, const Record& value) {
-  USTORE_WriteUserValue(printer, Context(), value.data(), static_cast<DWORD>(value.size()), REG_BINARY, subkey, name);
+  USTORE_WriteUserValue(printer, FixtureContext(), value.data(), static_cast<DWORD>(value.size()), REG_BINARY,
+                        subkey, name);
 }
 
 void Chunks(HANDLE printer, const std::vector<Record>& records) {
@@ -123,7 +90,7 @@ void UserRecord(HANDLE printer, const std::vector<Record>& records) {
   StoreSet(printer, records, 1, TEXT("UserSettingInfo"));
   UserSettingRecord record;
   for (INT mode : {USTORE_SAVE_USER, USTORE_SAVE_ALL_USERS})
-    USTORE_LoadUserSettingInfo(printer, Context(), &record, mode, TRUE);
+    USTORE_LoadUserSettingInfo(printer, FixtureContext(), &record, mode, TRUE);
   if (!records.empty())
     USTORE_ConvertUserRecord(records[0].data(), static_cast<DWORD>(records[0].size()), &record, TRUE);
 }
@@ -132,37 +99,38 @@ void FavoriteIndex(HANDLE printer, const std::vector<Record>& records) {
   if (records.empty()) return;
   PutUserValue(printer, TEXT("Favorite"), TEXT("UserIndex"), records[0]);
   WORD list[25] = {};
-  if (USTORE_ReadFavoriteIndex(printer, Context(), list, 24)) USTORE_FindFreeFavoriteIndex(list, 24);
+  if (USTORE_ReadFavoriteIndex(printer, FixtureContext(), list, 24)) USTORE_FindFreeFavoriteIndex(list, 24);
 }
 
 void Stamp(HANDLE printer, const std::vector<Record>& records) {
   if (records.empty()) return;
   HKEY key = nullptr;
-  if (USTORE_OpenStampStore(&key, printer, Context()) != USTORE_STAMP_OK) return;
-  RegSetValueExW(key, TEXT("Fuzzed"), 0, REG_BINARY, records[0].data(), static_cast<DWORD>(records[0].size()));
+  if (USTORE_OpenStampStore(&key, printer, FixtureContext()) != USTORE_STAMP_OK) return;
+  RegSetValueExW(key, TEXT("Fuzzed"), 0, REG_BINARY, records[0].data(),
+                 static_cast<DWORD>(records[0].size()));
   RegCloseKey(key);
   DWORD count = 0;
-  USTORE_CountStamps(printer, &count, Context());
+  USTORE_CountStamps(printer, &count, FixtureContext());
   StampRecord stamp;
-  USTORE_ReadStamp(printer, TEXT("Fuzzed"), &stamp, FALSE, Context());
+  USTORE_ReadStamp(printer, TEXT("Fuzzed"), &stamp, FALSE, FixtureContext());
   WCHAR names[40 * 34];
   DWORD size = sizeof names, listed = 0;
-  USTORE_ListStampNames(printer, names, &listed, &size, Context());
-  USTORE_CheckStampName(printer, TEXT("fuzzed"), Context(), 1);
+  USTORE_ListStampNames(printer, names, &listed, &size, FixtureContext());
+  USTORE_CheckStampName(printer, TEXT("fuzzed"), FixtureContext(), 1);
   StampRecord probe{};
   lstrcpyW(probe.szName, TEXT("Fuzzed"));
-  USTORE_CompareStamp(printer, &probe, Context());
-  USTORE_DeleteStamp(printer, TEXT("Fuzzed"), Context());
+  USTORE_CompareStamp(printer, &probe, FixtureContext());
+  USTORE_DeleteStamp(printer, TEXT("Fuzzed"), FixtureContext());
 }
 
 void Margins(HANDLE printer, const std::vector<Record>& records) {
   if (records.empty()) return;
   PutUserValue(printer, TEXT("Paper Margin"), TEXT("9"), records[0]);
   LONG margins[4];
-  USTORE_ReadUserMargins(printer, Context(), nullptr, 9, margins);
+  USTORE_ReadUserMargins(printer, FixtureContext(), nullptr, 9, margins);
   PutUserValue(printer, TEXT("Favorite\\UserSel01\\PaperMargin"), TEXT("9"), records[0]);
   HKEY key = nullptr;
-  if (USTORE_OpenFavoriteMarginKey(printer, Context(), 1, &key)) {
+  if (USTORE_OpenFavoriteMarginKey(printer, FixtureContext(), 1, &key)) {
     USTORE_QueryMarginValue(key, TEXT("9"), margins, 1);
     WCHAR name[8];
     USTORE_EnumMarginValue(key, 0, name, 8, margins, 2);
@@ -172,7 +140,7 @@ void Margins(HANDLE printer, const std::vector<Record>& records) {
   StoreSet(printer, records, 1, TEXT("PaperMarginArray"));
   MarginSet* set = USTORE_LoadMarginSet(printer);
   if (set == nullptr) return;
-  USTORE_GetMarginsForPaper(printer, Context(), 9, margins, nullptr, set, TRUE, 1);
+  USTORE_GetMarginsForPaper(printer, FixtureContext(), 9, margins, nullptr, set, TRUE, 1);
   USTORE_FreeMarginSet(set);
 }
 
@@ -180,9 +148,9 @@ void Margins(HANDLE printer, const std::vector<Record>& records) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  Context();
-  HANDLE printer = FreshPrinter();
-  const std::vector<Record> records = Records(data + 1, size - 1);
+  FixtureContext();
+  HANDLE printer = FreshPrinter(0x11);
+  const std::vector<Record> records = SplitRecords(data + 1, size - 1, 120);
   switch (data[0] % 6) {
     case 0:
       Chunks(printer, records);
