@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -219,6 +220,44 @@ TEST(PswDiscoveryLog, AFailedFactoryIsLoggedByNameAndLeavesTheCountAlone) {
     EXPECT_EQ(PSWFindDeviceSNMP(session.get(), "127.0.0.2", 1, 50, 0, &count), -3);
     platform::testing::ClearFailures();
     EXPECT_TRUE(log.Texts().empty());
+  }
+}
+
+TEST(PswDiscoveryLog, EveryAllocationFailureAnswersCleanlyWithAtMostOneNamedLine) {
+  const std::vector<std::string> names = {"pmc_create_find_device_snmp()", "m_pFindDeviceSnmp->init()",
+                                          "m_pFindDeviceSnmp->add_oid_string()",
+                                          "m_pFindDeviceSnmp->send_broad_cast()"};
+  // Nobody answers 127.0.0.9: a whole search answers 0 with count 0.
+  auto search = [](PSWHANDLE handle, bool failing) {
+    std::int32_t count = 77;
+    const std::int32_t answer = PSWFindDeviceSNMP(handle, "127.0.0.9", 1, 20, 0, &count);
+    if (failing) platform::testing::ClearFailures();
+    return std::make_pair(answer, count);
+  };
+  {
+    auto warm = NewSession();
+    ASSERT_EQ(search(warm.get(), false), std::make_pair(0, 0));
+  }
+  const std::size_t blocks = platform::testing::LiveHeapBlockCount();
+  // Past the search's last allocation (about 20) every search succeeds.
+  constexpr unsigned kLastFailing = 60;
+  for (unsigned failing = 1; failing <= kLastFailing; ++failing) {
+    PswFileLog log(1);
+    auto session = NewSession();
+    platform::testing::FailNthCall("HeapAlloc", failing);
+    const auto [answer, count] = search(session.get(), true);
+    session.reset();
+    const std::vector<std::string> texts = log.Texts();
+    EXPECT_LE(texts.size(), 1u) << failing;
+    for (const std::string& text : texts)
+      EXPECT_NE(std::find(names.begin(), names.end(), text), names.end()) << failing << ": " << text;
+    if (answer != 0) {
+      EXPECT_TRUE(count == 77 || count == 0) << failing;
+    }
+    EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocks) << failing;
+    if (failing == kLastFailing) {
+      EXPECT_EQ(std::make_pair(answer, count), std::make_pair(0, 0));
+    }
   }
 }
 

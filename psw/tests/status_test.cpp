@@ -265,4 +265,30 @@ TEST_F(PswStatusTest, AJobTextThatCannotBeReadEndsTheWalkWithTheRowsBefore) {
   EXPECT_EQ(PSWGetJobInfo(h(), 1, &job), -11);
 }
 
+TEST_F(PswStatusTest, EveryAllocationFailureOfAWalkAnswersWithoutLeaking) {
+  std::int32_t count = -1;
+  ASSERT_EQ(PSWGetNumberOfStorageInfo(h(), &count), 0);
+  const std::size_t blocks = platform::testing::LiveHeapBlockCount();
+  // Past the walk's last allocation (about 130) every walk succeeds.
+  constexpr unsigned kLastFailing = 200;
+  for (unsigned failing = 1; failing <= kLastFailing; ++failing) {
+    auto fresh = NewSession();
+    auto* status = new (std::nothrow) CPSWStatusInfo();
+    ASSERT_NE(status, nullptr);
+    ASSERT_EQ(status->Init(1, "127.0.0.2", 50, 0, 0), NPmcResult::kSuccess);
+    PSW_SessionOf(fresh.get())->attach_status_info(status);
+    platform::testing::FailNthCall("HeapAlloc", failing);
+    const std::int32_t answer = PSWGetNumberOfStorageInfo(fresh.get(), &count);
+    platform::testing::ClearFailures();
+    fresh.reset();
+    EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocks) << failing;
+    if (failing == kLastFailing) {
+      EXPECT_EQ(std::make_pair(answer, count), std::make_pair(0, 3));
+    }
+    if (answer != 0) {
+      EXPECT_TRUE(answer == -3 || answer < -200) << failing << ": " << answer;
+    }
+  }
+}
+
 }  // namespace
