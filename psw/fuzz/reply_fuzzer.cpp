@@ -51,10 +51,10 @@ std::string HexBytes(const std::string& hex) {
 }
 
 // One binding's value from "T:VALUE", or null (a NULL value then).
-IPmcAsnValue* ValueFrom(const std::string& spec) {
-  if (spec.size() < 2 || spec[1] != ':') return nullptr;
-  const std::string text = spec.substr(2);
-  switch (spec[0]) {
+IPmcAsnValue* ValueFrom(const std::string& item) {
+  if (item.size() < 2 || item[1] != ':') return nullptr;
+  const std::string text = item.substr(2);
+  switch (item[0]) {
     case 'i': return psw_replies::ValueOf(NPmcAsnValue::kInteger, text);
     case 's': return psw_replies::ValueOf(NPmcAsnValue::kOctetString, text);
     case 'x': return psw_replies::ValueOf(NPmcAsnValue::kOctetString, HexBytes(text));
