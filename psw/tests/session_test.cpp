@@ -13,6 +13,7 @@
 #include "psw_exports.h"
 #include "psw_session.h"
 #include "psw_test_support.h"
+#include "psw_text.h"
 #include "reply_builder.h"
 
 namespace {
@@ -179,6 +180,22 @@ TEST(PswAddress, FormsAndTheirProtocols) {
   EXPECT_EQ(PSW_AddressForm("127.0.0.256"), EPswAddressForm::kOutOfRange);
   EXPECT_EQ(PSW_AddressForm("1.2.3.4"), EPswAddressForm::kIp);
   EXPECT_EQ(PSW_AddressForm("00000001:0000c0ffee01"), EPswAddressForm::kIpx);
+}
+
+TEST(PswText, ACutTextNeverEndsInHalfADoubleByteCharacter) {
+  ASSERT_TRUE(platform::testing::SetAnsiCodePage(932));
+  // "a" then three double-byte characters: cut to 4 bytes the third one does
+  // not fit, and its lead byte is left out with it.
+  const char text[] = "a\x82\xa0\x82\xa2\x82\xa4";
+  char field[5];
+  psw_text::CopyCut(field, sizeof field, text);
+  EXPECT_STREQ(field, "a\x82\xa0");
+  char wider[6];
+  psw_text::CopyCut(wider, sizeof wider, text);
+  EXPECT_STREQ(wider, "a\x82\xa0\x82\xa2");
+  ASSERT_TRUE(platform::testing::SetAnsiCodePage(1252));
+  psw_text::CopyCut(field, sizeof field, text);
+  EXPECT_EQ(std::string(field), std::string(text, 4)) << "single-byte text is cut at the field";
 }
 
 TEST(PswFinder, ModelRowsNeedADotBoundaryAndFiltersDoNot) {
