@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Exactly the palette's entries, then exactly the rows of pixels.
   std::unique_ptr<BYTE[]> palette(new BYTE[static_cast<std::size_t>(entries) * 3 + 1]);
   const std::vector<BYTE> paletteBytes = in.Take(static_cast<std::size_t>(entries) * 3);
-  std::memcpy(palette.get(), paletteBytes.data(), paletteBytes.size());
+  if (!paletteBytes.empty()) std::memcpy(palette.get(), paletteBytes.data(), paletteBytes.size());
   const std::size_t rowBytes = bits == 24 ? static_cast<std::size_t>(width) * 3
                                           : (static_cast<std::size_t>(width) * bits + 7) / 8;
   const std::vector<BYTE> pixels = in.Take(rowBytes * rows + (rows == 0 ? 1 : 0));
