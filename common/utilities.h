@@ -231,6 +231,9 @@ LPWSTR UTIL_GetDriverDllFolder(HANDLE hPrinter);
 // That folder followed by the model database's string of a selector (23 names
 // the job-owner tool), in new global memory; null on failure.
 LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector);
+// The same, null unless the string is a plain file name (no folder, drive or
+// parent parts), for names of libraries the driver loads.
+LPWSTR UTIL_BuildDriverPlainFilePath(HANDLE hPrinter, WORD wSelector);
 
 // ---- helpers only the rendering driver calls -----------------------------------------------
 

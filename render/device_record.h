@@ -19,6 +19,7 @@ struct ModelContext;
 struct ModelDatabase;
 struct DeviceFontEntry;
 struct FontRecordEntry;
+struct ColorObject;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -88,6 +89,8 @@ enum : LONG {
 // begin. This build holds the fields the output and the page store read.
 struct JobSettings {
   DWORD nearGray;          // setting 1289: gray within a tolerance counts as gray
+  LONG watermarkUnclipped;  // a watermark drawn over the application's clip (setting 1288 on)
+  LONG watermarkClipped;    // a watermark drawn inside the clip
   DWORD pageStoreNeeded;   // collate by the driver, reverse order or manual duplex
   WCHAR documentName[MAX_PATH];
   WCHAR outputFileName[MAX_PATH];  // empty unless given
@@ -103,6 +106,8 @@ struct RenderJobState {
   ColorCollector colorCollector; // the page's distinct colours
   WORD groupFirstPage;           // page number at which the open recording group began
   WORD groupPageCount;           // pages recorded in the open group
+  LONG watermarkMode;            // 1 while the user-interface driver draws the watermark
+  LONG annotationMode;           // 1 while it draws the annotation
   LONG pageRotationCode;  // 2 = 180, 3 = 90, 4 = 270 degrees; anything else none
 };
 
@@ -130,6 +135,8 @@ struct DeviceRecord {
   OutputChannel* outputChannel;    // every byte of the page description passes through it
   WCHAR outputTempName[MAX_PATH];  // the temporary file the output was last sent into, for the document code
   XlPageTransform* pageTransform;  // made at document start, moved on a device reset
+  ColorObject* colorObject;        // the document's colour corrections, made at document start
+  INT* detectCell;                 // the last colour detection of a drawn object
   XlGraphicsStateCache xlState;
   DWORD signatureTail;  // PDEV_SIGNATURE again, in the last dword pair
 };

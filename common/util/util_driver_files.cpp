@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "../model_db/ddd_internal.h"
 #include "../model_db/model_db.h"
 #include "../model_db/model_queries.h"
 #include "../utilities.h"
@@ -44,7 +45,11 @@ LPWSTR UTIL_GetDriverDllFolder(HANDLE hPrinter) {
   return folder;
 }
 
-LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector) {
+namespace {
+
+// The driver folder followed by the model string of a selector; with
+// bPlainOnly a string naming a folder, drive or parent gives no path.
+LPWSTR BuildDriverFilePathOf(HANDLE hPrinter, WORD wSelector, bool bPlainOnly) {
   LPWSTR folder = UTIL_GetDriverDllFolder(hPrinter);
   if (folder == nullptr) return nullptr;
   ModelContext* context = DDD_OpenModelContext(hPrinter);
@@ -53,7 +58,7 @@ LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector) {
                                          : static_cast<WORD>(DDD_ERROR);
   if (context != nullptr) DDD_CloseModelContext(context);
   LPWSTR path = nullptr;
-  if (status == DDD_OK && name != nullptr) {
+  if (status == DDD_OK && name != nullptr && (!bPlainOnly || DddIsPlainFileName(name))) {
     const INT cchFolder = lstrlenW(folder);
     const INT cchName = lstrlenW(name);
     path = static_cast<LPWSTR>(GlobalAlloc(GPTR, (cchFolder + cchName + 1) * sizeof(WCHAR)));
@@ -65,4 +70,14 @@ LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector) {
   DDD_FreeMemory(name);
   GlobalFree(folder);
   return path;
+}
+
+}  // namespace
+
+LPWSTR UTIL_BuildDriverFilePath(HANDLE hPrinter, WORD wSelector) {
+  return BuildDriverFilePathOf(hPrinter, wSelector, false);
+}
+
+LPWSTR UTIL_BuildDriverPlainFilePath(HANDLE hPrinter, WORD wSelector) {
+  return BuildDriverFilePathOf(hPrinter, wSelector, true);
 }

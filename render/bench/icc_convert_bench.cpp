@@ -11,6 +11,7 @@
 
 #include "../tests/icc_fixture_builder.h"
 #include "../tests/page_bands.h"
+#include "photo_rows.h"
 #include "color/icc_conversion.h"
 
 namespace {
@@ -27,16 +28,7 @@ const page_bands::Band& Photo() {
 
 template <class Convert>
 void RunRows(benchmark::State& state, Convert convert) {
-  const page_bands::Band& photo = Photo();
-  std::vector<BYTE> dst(photo.rowBytes);
-  DWORD y = 0;
-  for (auto _ : state) {
-    convert(photo.Row(y), dst.data());
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-    y = y + 1 == kPhotoRows ? 0 : y + 1;
-  }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRowPixels);
+  photo_rows::Run(state, Photo(), kPhotoRows, kRowPixels, convert);
 }
 
 void Run(benchmark::State& state, const ColorConversion* conversion) {
