@@ -242,4 +242,28 @@ TEST_F(RawTcpTest, ALinkWithoutAddressConnectsNowhereAndLeavesNothingBehind) {
   EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
 }
 
+TEST_F(RawTcpTest, AJobOnANetworkPortCrossesLoopbackTcp) {
+  // The fake port monitor's TCPMON.DLL face: the document's bytes go over one
+  // connection of the layer's sockets to the printer listening as port 9100.
+  const std::u16string port = u"IP_10.1.2.3";
+  testsupport::FakePortMonitor::ReachOverTcp(port, "127.0.0.1");
+  printer_ = testsupport::FakePortMonitor::Printer(port);
+  Listen(RawPortListener::Mode::kAnswerAndStayOpen);
+  PortRecord* record = Open(port);
+  ASSERT_NE(record, nullptr);
+  ASSERT_TRUE(StartDoc(record, SpoolJob()));
+  const std::string job = "\x1B%-12345X@PJL ENTER LANGUAGE=PCLXL\r\n) HP-PCL XL;3;0\r\nbody\x1B%-12345X";
+  DWORD written = 0;
+  ASSERT_TRUE(Write(record, job, &written));
+  EXPECT_EQ(written, job.size());
+  ASSERT_TRUE(LM_EndDocPort(record));
+  const auto documents = printer_->Documents();
+  ASSERT_FALSE(documents.empty());
+  EXPECT_TRUE(documents.back().ended);
+  EXPECT_NE(Text(documents.back().bytes).find(job), std::string::npos);
+  EXPECT_EQ(listener_->Received(), Text(documents.back().bytes)) << "every byte came over the connection";
+  EXPECT_EQ(listener_->Connections(), 1u);
+  EXPECT_EQ(listener_->ClientCloses(), 1u);
+}
+
 }  // namespace
