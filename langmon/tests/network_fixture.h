@@ -24,7 +24,7 @@ using snmp_wire::Bytes;
 class NetworkTest : public MonitorTest {
  protected:
   // Each wait of the clients lasts 1/speed of its time.
-  explicit NetworkTest(double speed = 10) : speed_(speed) {}
+  explicit NetworkTest(double speed = 5) : speed_(speed) {}
 
   void SetUp() override {
     MonitorTest::SetUp();

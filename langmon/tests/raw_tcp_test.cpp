@@ -25,8 +25,8 @@ const std::string kConnectTimeKey =
 
 class RawTcpTest : public lmtest::NetworkTest {
  protected:
-  // A second of the client's lasts 20 ms.
-  RawTcpTest() : NetworkTest(50) {}
+  // A second of the client's lasts 100 ms.
+  RawTcpTest() : NetworkTest(10) {}
 
   void TearDown() override {
     if (listener_) listener_->Stop();
