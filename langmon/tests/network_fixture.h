@@ -98,43 +98,41 @@ class NetworkTest : public MonitorTest {
 
 // ---- Reply fixtures: "harbor", GetResponse, the id as a 4-byte INTEGER ----
 // Each carries INTEGER 99 where a client that took it would read a value.
+// Items are written as hex with their lengths counted here, so that a fixture
+// shows only its own fault.
 namespace replies {
 
-inline const std::string kConsoleOid = "1.3.6.1.2.1.43.5.1.1.10";
-// The binding name 1.3.6.1.2.1.43.5.1.1.10 as an item.
-inline const std::string kNameHex = "06 0A 2B 06 01 02 01 2B 05 01 01 0A";
+// Bytes of a hex text ("ID" counts as one).
+inline std::size_t HexBytes(const std::string& hex) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < hex.size(); ++i) {
+    if (hex[i] != ' ' && (i == 0 || hex[i - 1] == ' ')) ++n;
+  }
+  return n;
+}
 
-inline const std::string kGood99 =
-    "30 2C 02 01 00 04 06 68 61 72 62 6F 72 A2 1F 02 04 ID ID ID ID 02 01 00 02 01 00 30 11 30 0F " + kNameHex +
-    " 02 01 63";
-inline const std::string kCounter32FiveBytes =
-    "30 30 02 01 00 04 06 68 61 72 62 6F 72 A2 23 02 04 ID ID ID ID 02 01 00 02 01 00 30 15 30 13 " + kNameHex +
-    " 41 05 00 80 00 00 00";
-inline const std::string kCounter32FourBytes =
-    "30 2F 02 01 00 04 06 68 61 72 62 6F 72 A2 22 02 04 ID ID ID ID 02 01 00 02 01 00 30 14 30 12 " + kNameHex +
-    " 41 04 80 00 00 00";
-inline const std::string kHighNumberTag =
-    "30 2D 02 01 00 04 06 68 61 72 62 6F 72 A2 20 02 04 ID ID ID ID 02 01 00 02 01 00 30 12 30 10 " + kNameHex +
-    " 5F 20 01 63";
-inline const std::string kTrailingByte = kGood99 + " 00";
-inline const std::string kOctets =
-    "30 37 02 01 00 04 06 68 61 72 62 6F 72 A2 2A 02 04 ID ID ID ID 02 01 00 02 01 00 30 1C 30 1A " + kNameHex +
-    " 04 0C 4D 46 47 3A 48 61 72 77 69 63 6B 3B";
-inline const std::string kNullValue =
-    "30 2B 02 01 00 04 06 68 61 72 62 6F 72 A2 1E 02 04 ID ID ID ID 02 01 00 02 01 00 30 10 30 0E " + kNameHex +
-    " 05 00";
-inline const std::string kOidValue =
-    "30 35 02 01 00 04 06 68 61 72 62 6F 72 A2 28 02 04 ID ID ID ID 02 01 00 02 01 00 30 1A 30 18 " + kNameHex +
-    " 06 0A 2B 06 01 04 01 83 F4 01 00 07";
-inline const std::string kComponent32Bits =
-    "30 31 02 01 00 04 06 68 61 72 62 6F 72 A2 24 02 04 ID ID ID ID 02 01 00 02 01 00 30 16 30 14 "
-    "06 0F 2B 06 01 02 01 2B 05 01 01 0A 8F FF FF FF 7F 02 01 63";
-inline const std::string kComponent33Bits =
-    "30 31 02 01 00 04 06 68 61 72 62 6F 72 A2 24 02 04 ID ID ID ID 02 01 00 02 01 00 30 16 30 14 "
-    "06 0F 2B 06 01 02 01 2B 05 01 01 0A 90 80 80 80 00 02 01 63";
-inline const std::string kTrap =
-    "30 3A 02 01 00 04 06 68 61 72 62 6F 72 A4 2D 06 08 2B 06 01 04 01 83 F4 01 40 04 7F 00 00 01 02 01 06 "
-    "02 01 11 43 02 01 02 30 11 30 0F " + kNameHex + " 02 01 63";
+// An item: its tag, the definite length of its content, the content.
+inline std::string Item(const std::string& tag, const std::string& content) {
+  const std::size_t n = HexBytes(content);
+  char length[48];
+  if (n < 0x80) {
+    std::snprintf(length, sizeof length, "%02zX", n);
+  } else if (n < 0x100) {
+    std::snprintf(length, sizeof length, "81 %02zX", n);
+  } else {
+    std::snprintf(length, sizeof length, "82 %02zX %02zX", n >> 8, n & 0xFF);
+  }
+  return tag + " " + length + (content.empty() ? "" : " " + content);
+}
+
+inline std::string Binding(const std::string& name, const std::string& value) {
+  return Item("30", name + " " + value);
+}
+
+inline std::string Response(const std::string& bindings) {
+  return Item("30", "02 01 00 04 06 68 61 72 62 6F 72 " +
+                        Item("A2", "02 04 ID ID ID ID 02 01 00 02 01 00 " + Item("30", bindings)));
+}
 
 inline std::string Repeat(const std::string& piece, int times) {
   std::string out;
@@ -142,29 +140,42 @@ inline std::string Repeat(const std::string& piece, int times) {
   return out;
 }
 
-// A binding list of 30 (or 31) bindings: the console value 99, then rows .0 to .28 (.29) of INTEGER 1.
+inline const std::string kConsoleOid = "1.3.6.1.2.1.43.5.1.1.10";
+// The binding name 1.3.6.1.2.1.43.5.1.1.10 as an item.
+inline const std::string kNameHex = "06 0A 2B 06 01 02 01 2B 05 01 01 0A";
+
+inline const std::string kGood99 = Response(Binding(kNameHex, "02 01 63"));
+inline const std::string kCounter32FiveBytes = Response(Binding(kNameHex, "41 05 00 80 00 00 00"));
+inline const std::string kCounter32FourBytes = Response(Binding(kNameHex, "41 04 80 00 00 00"));
+inline const std::string kHighNumberTag = Response(Binding(kNameHex, "5F 20 01 63"));
+inline const std::string kTrailingByte = kGood99 + " 00";
+inline const std::string kOctets = Response(Binding(kNameHex, "04 0C 4D 46 47 3A 48 61 72 77 69 63 6B 3B"));
+inline const std::string kNullValue = Response(Binding(kNameHex, "05 00"));
+inline const std::string kOidValue = Response(Binding(kNameHex, "06 0A 2B 06 01 04 01 83 F4 01 00 07"));
+inline const std::string kComponent32Bits =
+    Response(Binding("06 0F 2B 06 01 02 01 2B 05 01 01 0A 8F FF FF FF 7F", "02 01 63"));
+inline const std::string kComponent33Bits =
+    Response(Binding("06 0F 2B 06 01 02 01 2B 05 01 01 0A 90 80 80 80 00", "02 01 63"));
+inline const std::string kTrap =
+    Item("30", "02 01 00 04 06 68 61 72 62 6F 72 " +
+                   Item("A4", "06 08 2B 06 01 04 01 83 F4 01 40 04 7F 00 00 01 02 01 06 02 01 11 43 02 01 02 " +
+                                  Item("30", Binding(kNameHex, "02 01 63"))));
+
+// The console value 99, then rows .0, .1, ... of INTEGER 1: `count` bindings.
 inline std::string Bindings(int count) {
-  std::string list = "30 0F " + kNameHex + " 02 01 63";
-  char row[80];
+  std::string list = Binding(kNameHex, "02 01 63");
+  char row[48];
   for (int i = 0; i + 1 < count; ++i) {
-    std::snprintf(row, sizeof row, " 30 10 06 0B 2B 06 01 02 01 2B 05 01 01 0A %02X 02 01 01", i);
-    list += row;
+    std::snprintf(row, sizeof row, "06 0B 2B 06 01 02 01 2B 05 01 01 0A %02X", i);
+    list += " " + Binding(row, "02 01 01");
   }
   return list;
 }
-inline const std::string kBindings30 =
-    "30 82 02 3A 02 01 00 04 06 68 61 72 62 6F 72 A2 82 02 2B 02 04 ID ID ID ID 02 01 00 02 01 00 30 82 02 1B " +
-    Bindings(30);
-inline const std::string kBindings31 =
-    "30 82 02 4C 02 01 00 04 06 68 61 72 62 6F 72 A2 82 02 3D 02 04 ID ID ID ID 02 01 00 02 01 00 30 82 02 2D " +
-    Bindings(31);
+inline const std::string kBindings30 = Response(Bindings(30));
+inline const std::string kBindings31 = Response(Bindings(31));
 // A binding name of 60 (or 61) components: 1.3 and then 6s.
-inline const std::string kOid60 = "30 5D 02 01 00 04 06 68 61 72 62 6F 72 A2 50 02 04 ID ID ID ID 02 01 00 "
-                                  "02 01 00 30 42 30 40 06 3B 2B" +
-                                  Repeat(" 06", 58) + " 02 01 63";
-inline const std::string kOid61 = "30 5E 02 01 00 04 06 68 61 72 62 6F 72 A2 51 02 04 ID ID ID ID 02 01 00 "
-                                  "02 01 00 30 43 30 41 06 3C 2B" +
-                                  Repeat(" 06", 59) + " 02 01 63";
+inline const std::string kOid60 = Response(Binding("06 3B 2B" + Repeat(" 06", 58), "02 01 63"));
+inline const std::string kOid61 = Response(Binding("06 3C 2B" + Repeat(" 06", 59), "02 01 63"));
 
 }  // namespace replies
 
