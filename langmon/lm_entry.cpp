@@ -1,6 +1,6 @@
 // Library start-up and shut-down, and the MONITOR2 table the spooler gets
 // from InitializePrintMonitor2.
-#include <winsock.h>
+#include <winsock2.h>
 
 #include "langmon.h"
 

@@ -259,3 +259,18 @@ BOOL LM_IsUsbName(LPCWSTR portName) {
   }
   return i > 3 && number >= 1 && number <= 128;
 }
+
+LONG LM_QueryMonitorValue(LPCWSTR name, DWORD* type, BYTE* data, DWORD* size) {
+  const MonitorHandle* monitor = g_lm.monitor;
+  if (monitor == nullptr || monitor->init == nullptr) return ERROR_FILE_NOT_FOUND;
+  const MONITORINIT* init = monitor->init;
+  const MONITORREG* reg = init->pMonitorReg;
+  if (reg == nullptr || reg->fpOpenKey == nullptr || reg->fpQueryValue == nullptr || reg->fpCloseKey == nullptr)
+    return ERROR_FILE_NOT_FOUND;
+  HANDLE key = nullptr;
+  LONG rc = reg->fpOpenKey(init->hckRegistryRoot, nullptr, KEY_READ, &key, init->hSpooler);
+  if (rc != ERROR_SUCCESS) return rc;
+  rc = reg->fpQueryValue(key, name, type, data, size, init->hSpooler);
+  reg->fpCloseKey(key, init->hSpooler);
+  return rc;
+}

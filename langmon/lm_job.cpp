@@ -75,21 +75,12 @@ LPBYTE CopyDocInfo(DWORD level, LPBYTE docInfo) {
 // Reads "PrintingPriority" from the monitor's registry root through the
 // spooler's callbacks and gives the calling thread that priority.
 void ApplyPrintingPriority() {
-  MonitorHandle* monitor = g_lm.monitor;
-  if (monitor == nullptr || monitor->init == nullptr) return;
-  const MONITORINIT* init = monitor->init;
-  const MONITORREG* reg = init->pMonitorReg;
-  if (reg == nullptr || reg->fpOpenKey == nullptr || reg->fpQueryValue == nullptr || reg->fpCloseKey == nullptr)
-    return;
-  HANDLE key = nullptr;
-  if (reg->fpOpenKey(init->hckRegistryRoot, nullptr, KEY_READ, &key, init->hSpooler) != ERROR_SUCCESS) return;
   DWORD type = 0, value = 0, size = sizeof(value);
-  if (reg->fpQueryValue(key, TEXT("PrintingPriority"), &type, reinterpret_cast<PBYTE>(&value), &size,
-                        init->hSpooler) == ERROR_SUCCESS &&
+  if (LM_QueryMonitorValue(TEXT("PrintingPriority"), &type, reinterpret_cast<BYTE*>(&value), &size) ==
+          ERROR_SUCCESS &&
       type == REG_DWORD && size == sizeof(DWORD)) {
     SetThreadPriority(GetCurrentThread(), static_cast<int>(value));
   }
-  reg->fpCloseKey(key, init->hSpooler);
 }
 
 // Marks the job JOB_CONTROL_LAST_PAGE_EJECTED `times` times.

@@ -1,5 +1,7 @@
 // Job-control identifiers: the computer-name form with its checksum, and the
 // GUID form of Standard TCP/IP ports.
+// Windows Sockets 2 first, as the monitor's headers bring it.
+#include <winsock2.h>
 #include <objbase.h>
 
 #include <cstdio>

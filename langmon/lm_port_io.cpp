@@ -2,7 +2,7 @@
 // below with the serial pauses, USB time-outs and the USB read rule; the
 // monitor's status-only document; the pending buffer and the writes that
 // flush it; the two job writers; and reading the printer's replies.
-#include <winsock.h>
+#include <winsock2.h>
 
 #include <cstring>
 

@@ -2,6 +2,8 @@
 // part of the monitor shares.
 #pragma once
 
+// Windows Sockets 2 before windows.h, which would bring the older header.
+#include <winsock2.h>
 #include <windows.h>
 #include <winspool.h>
 #include <winsplp.h>

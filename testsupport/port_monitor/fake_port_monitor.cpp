@@ -1,4 +1,6 @@
 // The fake port monitor: open ports are small records naming their printer.
+#include <winsock2.h>
+
 #include "fake_port_monitor.h"
 
 #include <platform/testing.h>
@@ -16,14 +18,20 @@ std::u16string Upper(std::u16string s) {
   return s;
 }
 
+constexpr u_short kRawPrintPort = 9100;
+constexpr DWORD kTcpEndWaitMs = 10000;
+
 struct OpenPort {
   std::shared_ptr<ScriptedPrinter> printer;
+  std::string tcpAddress;  // empty: the printer is reached directly
+  SOCKET link = INVALID_SOCKET;
 };
 
 struct State {
   std::mutex lock;
   std::map<std::u16string, std::shared_ptr<ScriptedPrinter>> printers;
   std::map<std::u16string, DWORD> refusals;
+  std::map<std::u16string, std::string> tcpPorts;
   unsigned openPorts = 0;
   unsigned shutdowns = 0;
 };
@@ -54,27 +62,101 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
     }
     ++s.openPorts;
   }
-  *pHandle = new OpenPort{FakePortMonitor::Printer(pName)};
+  std::string tcpAddress;
+  {
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto tcp = s.tcpPorts.find(Upper(pName));
+    if (tcp != s.tcpPorts.end()) tcpAddress = tcp->second;
+  }
+  *pHandle = new OpenPort{FakePortMonitor::Printer(pName), tcpAddress};
+  return TRUE;
+}
+
+// ---- The TCPMON.DLL face: one loopback connection per document ----
+
+// Ends a document's connection: no more bytes from us, then the printer's
+// side is read until it closes, so that every byte sent has reached the
+// printer before its document ends. Late replies go back to its queue.
+void CloseTcpLink(OpenPort* port) {
+  if (port->link == INVALID_SOCKET) return;
+  shutdown(port->link, SD_SEND);
+  u_long blocking = 0;
+  ioctlsocket(port->link, FIONBIO, &blocking);
+  const DWORD timeout = kTcpEndWaitMs;
+  setsockopt(port->link, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+  char late[4096];
+  for (int n; (n = recv(port->link, late, sizeof late, 0)) > 0;) port->printer->QueueReply(std::string(late, n));
+  closesocket(port->link);
+  port->link = INVALID_SOCKET;
+  WSACleanup();
+}
+
+BOOL OpenTcpLink(OpenPort* port) {
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return FALSE;
+  port->link = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(kRawPrintPort);
+  peer.sin_addr.s_addr = inet_addr(port->tcpAddress.c_str());
+  if (port->link == INVALID_SOCKET ||
+      connect(port->link, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
+    const DWORD error = static_cast<DWORD>(WSAGetLastError());
+    if (port->link != INVALID_SOCKET) closesocket(port->link);
+    port->link = INVALID_SOCKET;
+    WSACleanup();
+    SetLastError(error);
+    return FALSE;
+  }
   return TRUE;
 }
 
 BOOL WINAPI StartDocBelow(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
-  return PrinterOf(hPort)->StartDoc(pPrinterName, JobId, Level, pDocInfo);
+  auto* port = static_cast<OpenPort*>(hPort);
+  if (!port->tcpAddress.empty()) {
+    CloseTcpLink(port);
+    if (!OpenTcpLink(port)) return FALSE;
+  }
+  return port->printer->StartDoc(pPrinterName, JobId, Level, pDocInfo);
 }
 
 BOOL WINAPI WriteBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
-  return PrinterOf(hPort)->Write(pBuffer, cbBuf, pcbWritten);
+  auto* port = static_cast<OpenPort*>(hPort);
+  if (port->link == INVALID_SOCKET) return port->printer->Write(pBuffer, cbBuf, pcbWritten);
+  *pcbWritten = 0;
+  const int sent = send(port->link, reinterpret_cast<const char*>(pBuffer), static_cast<int>(cbBuf), 0);
+  if (sent == SOCKET_ERROR) {
+    SetLastError(static_cast<DWORD>(WSAGetLastError()));
+    return FALSE;
+  }
+  *pcbWritten = static_cast<DWORD>(sent);
+  return TRUE;
 }
 
+// On a connection: what the printer has sent so far, without waiting.
 BOOL WINAPI ReadBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
-  return PrinterOf(hPort)->Read(pBuffer, cbBuffer, pcbRead);
+  auto* port = static_cast<OpenPort*>(hPort);
+  if (port->link == INVALID_SOCKET) return port->printer->Read(pBuffer, cbBuffer, pcbRead);
+  *pcbRead = 0;
+  u_long nonBlocking = 1;
+  ioctlsocket(port->link, FIONBIO, &nonBlocking);
+  const int n = recv(port->link, reinterpret_cast<char*>(pBuffer), static_cast<int>(cbBuffer), 0);
+  if (n > 0) *pcbRead = static_cast<DWORD>(n);
+  if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
+    SetLastError(static_cast<DWORD>(WSAGetLastError()));
+    return FALSE;
+  }
+  return TRUE;
 }
 
 BOOL WINAPI EndDocBelow(HANDLE hPort) {
-  return PrinterOf(hPort)->EndDoc();
+  auto* port = static_cast<OpenPort*>(hPort);
+  CloseTcpLink(port);
+  return port->printer->EndDoc();
 }
 
 BOOL WINAPI ClosePortBelow(HANDLE hPort) {
+  CloseTcpLink(static_cast<OpenPort*>(hPort));
   delete static_cast<OpenPort*>(hPort);
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -144,6 +226,12 @@ std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& 
   return printer;
 }
 
+void FakePortMonitor::ReachOverTcp(const std::u16string& port, const std::string& address) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.tcpPorts[Upper(port)] = address;
+}
+
 void FakePortMonitor::RefuseOpen(const std::u16string& port, DWORD error) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -167,6 +255,7 @@ void FakePortMonitor::Reset() {
   std::lock_guard<std::mutex> guard(s.lock);
   s.printers.clear();
   s.refusals.clear();
+  s.tcpPorts.clear();
   s.shutdowns = 0;
 }
 

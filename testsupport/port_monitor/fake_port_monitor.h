@@ -1,5 +1,6 @@
 // A port monitor for the language monitor's tests: a MONITOR2 table whose
-// ports each lead to a ScriptedPrinter. Unit tests hand Table() and Handle()
+// ports each lead to a ScriptedPrinter, directly or (its "TCPMON.DLL" face)
+// over loopback TCP. Unit tests hand Table() and Handle()
 // to the monitor themselves; end-to-end tests register it as a fake module
 // that the layer's spooler loads like any port monitor.
 #pragma once
@@ -21,6 +22,12 @@ class FakePortMonitor {
   static HANDLE Handle();
   // The printer behind a port (made on first use; names compare without case).
   static std::shared_ptr<ScriptedPrinter> Printer(const std::u16string& port);
+  // The port's documents cross a TCP connection of the layer's Windows
+  // Sockets to `address` port 9100 (which the test remaps to a
+  // RawPortListener of the same printer), as the Standard TCP/IP port
+  // monitor sends them: one connection per document, job bytes written on it
+  // and replies read from it. Device-control codes still reach the printer.
+  static void ReachOverTcp(const std::u16string& port, const std::string& address);
   // Opening this port fails with `error` (0 lets it open again).
   static void RefuseOpen(const std::u16string& port, DWORD error);
   // Ports open now, and pfnShutdown calls so far.

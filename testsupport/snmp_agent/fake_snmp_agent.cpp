@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <sstream>
 #include <utility>
 
@@ -73,6 +74,25 @@ Extra ZeroLength(const std::string& from) {
 
 Extra RawBytes(const Bytes& bytes, const std::string& from) {
   return Extra{[bytes](const snmp_wire::Message&) { return bytes; }, from};
+}
+
+Bytes WithRequestId(const std::string& hexTemplate, std::uint32_t id) {
+  std::string hex = hexTemplate;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    const std::size_t at = hex.find("ID");
+    if (at == std::string::npos) break;
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned>((id >> shift) & 0xFF));
+    hex.replace(at, 2, pair);
+  }
+  return snmp_wire::Hex(hex);
+}
+
+Extra HexReply(const std::string& hexTemplate, const std::string& from) {
+  return Extra{[hexTemplate](const snmp_wire::Message& request) {
+                 return WithRequestId(hexTemplate, static_cast<std::uint32_t>(request.requestId));
+               },
+               from};
 }
 
 Extra ReplyWithValue(const Bytes& value, const std::string& from) {

@@ -40,6 +40,12 @@ Extra ReplyFrom(const std::string& from);
 Extra Garbage(const std::string& from = "");
 Extra ZeroLength(const std::string& from = "");
 Extra RawBytes(const Bytes& bytes, const std::string& from = "");
+// Raw reply bytes from a hex fixture sent as they are, except that the four
+// "ID" tokens become the request's id (big-endian), so that a fixture written
+// with "02 04 ID ID ID ID" matches any request and only its own fault can make
+// a client drop it.
+Bytes WithRequestId(const std::string& hexTemplate, std::uint32_t id);
+Extra HexReply(const std::string& hexTemplate, const std::string& from = "");
 // A Response with the right id in which every binding carries value (a whole
 // item, e.g. a 5-byte IpAddress).
 Extra ReplyWithValue(const Bytes& value, const std::string& from = "");

@@ -1,0 +1,120 @@
+// The monitor's SNMP client against net-snmp's snmpd on loopback: snmpd runs
+// once for the suite as the test's child, serving the maker's objects and
+// prtConsoleLocalization through "pass" to a shell script beside the tests,
+// and knowing a stored community as a second read-only community.
+#include <gtest/gtest.h>
+#include <snmpd_process.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "network_fixture.h"
+
+#ifndef LM_TEST_SOURCE_DIR
+#error "LM_TEST_SOURCE_DIR names the folder of the pass script"
+#endif
+
+namespace {
+
+constexpr char kServedDeviceId[] = "MFG:Harwick;CMD:PJL,PCLXL;MDL:Color Laser 4860c;CLS:PRINTER;";
+constexpr char kJobColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1.3";
+constexpr char kStoredCommunity[] = "back-office";
+
+const char kServedTable[] =
+    ".1.3.6.1.2.1.43.5.1.1.10 integer 31\n"
+    ".1.3.6.1.4.1.64001.8.59.6.1.1.3.0 string spool-0\n"
+    ".1.3.6.1.4.1.64001.8.59.6.1.1.3.1 string spool-1\n"
+    ".1.3.6.1.4.1.64001.8.59.6.1.1.3.2 string spool-2\n"
+    ".1.3.6.1.4.1.64001.8.59.6.1.1.4.0 integer 5\n"
+    ".1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202 string MFG:Harwick;CMD:PJL,PCLXL;MDL:Color Laser 4860c;CLS:PRINTER;\n";
+
+class SnmpAgainstSnmpd : public lmtest::NetworkTest {
+ protected:
+  // The agent answers in its own time: the clock runs at its real speed.
+  SnmpAgainstSnmpd() : NetworkTest(1) {}
+
+  static void SetUpTestSuite() {
+    s_snmpd = new snmp_fake::SnmpdProcess();
+    // The table lives in the agent's folder, which exists once it starts; the
+    // script reads it at each request.
+    const std::string script = std::string("/bin/sh ") + LM_TEST_SOURCE_DIR + "/snmp_pass_table.sh ";
+    s_table = new snmp_fake::TempFolder();
+    const std::string table = s_table->file("served.txt");
+    std::ofstream(table) << kServedTable;
+    s_snmpd->Start({"rocommunity harbor 127.0.0.1", std::string("rocommunity ") + kStoredCommunity + " 127.0.0.1",
+                    "sysName harbor-printer", "pass .1.3.6.1.4.1.64001 " + script + table,
+                    "pass .1.3.6.1.2.1.43.5.1.1.10 " + script + table},
+                   "harbor");
+  }
+
+  static void TearDownTestSuite() {
+    delete s_snmpd;
+    delete s_table;
+    s_snmpd = nullptr;
+    s_table = nullptr;
+  }
+
+  void SetUp() override {
+    NetworkTest::SetUp();
+    ASSERT_TRUE(s_snmpd->Running()) << "snmpd did not start";
+    platform::testing::RemapPort(LM_SNMP_PORT, s_snmpd->Port());
+  }
+
+  static snmp_fake::SnmpdProcess* s_snmpd;
+  static snmp_fake::TempFolder* s_table;
+};
+
+snmp_fake::SnmpdProcess* SnmpAgainstSnmpd::s_snmpd = nullptr;
+snmp_fake::TempFolder* SnmpAgainstSnmpd::s_table = nullptr;
+
+TEST_F(SnmpAgainstSnmpd, DeviceIdentifierAndConsoleLocalization) {
+  char text[256] = {};
+  ASSERT_TRUE(LM_SnmpGetDeviceId("127.0.0.1", text));
+  EXPECT_STREQ(text, kServedDeviceId);
+  INT localization = 0;
+  ASSERT_TRUE(LM_SnmpGetConsoleLocalization("127.0.0.1", &localization));
+  EXPECT_EQ(localization, 31);
+  INT next = 0;
+  ASSERT_TRUE(LM_SnmpGetInteger("127.0.0.1", &next, "1.3.6.1.4.1.64001.8.59.6.1.1.4.0"));
+  EXPECT_EQ(next, 5);
+}
+
+TEST_F(SnmpAgainstSnmpd, GetNextWalksTheJobColumnFromRowZero) {
+  char oid[256];
+  std::strcpy(oid, kJobColumn);
+  std::vector<std::string> names, values;
+  char value[256];
+  // The walk a tool request makes: until the name leaves the column.
+  while (names.size() < 10 && LM_SnmpGetNext("127.0.0.1", value, oid) &&
+         std::string(oid).rfind(std::string(kJobColumn) + ".", 0) == 0) {
+    names.push_back(oid);
+    values.push_back(value);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{std::string(kJobColumn) + ".0", std::string(kJobColumn) + ".1",
+                                             std::string(kJobColumn) + ".2"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"spool-0", "spool-1", "spool-2"}));
+  EXPECT_STREQ(oid, "1.3.6.1.4.1.64001.8.59.6.1.1.4.0") << "the walk's last step leaves the column";
+}
+
+TEST_F(SnmpAgainstSnmpd, AMissingObjectAnswersWithTheRequestsOwnBinding) {
+  // snmpd answers a version 1 Get of a missing object with noSuchName and the
+  // request's binding, which the client reads as it is.
+  INT value = -1;
+  EXPECT_TRUE(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.8.59.6.1.1.9.0"));
+  EXPECT_EQ(value, 0);
+}
+
+TEST_F(SnmpAgainstSnmpd, AStoredCommunityThatSnmpdKnows) {
+  StoreCommunities(true, kStoredCommunity, "", BuiltinKey());
+  INT value = 0;
+  EXPECT_TRUE(LM_SnmpGetConsoleLocalization("127.0.0.1", &value));
+  EXPECT_EQ(value, 31);
+  // One it does not know goes unanswered, so the request fails.
+  ClearNetworkSettings();
+  StoreCommunities(true, "no-such-community", "", BuiltinKey());
+  EXPECT_FALSE(LM_SnmpGetConsoleLocalization("127.0.0.1", &value));
+}
+
+}  // namespace
