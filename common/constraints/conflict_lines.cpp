@@ -30,49 +30,49 @@ constexpr BYTE kLinesNoticeCode = 9;
 constexpr BYTE kLinesBoundsOperator = 9;
 
 // The detail bits and the settings they name, in the order of their lines.
-struct DetailBitSetting {
+struct LinesDetailBit {
   WORD wBit;
   WORD wSettingId;
 };
-constexpr DetailBitSetting kLinesDetailOrder[] = {
+constexpr LinesDetailBit kLinesDetailOrder[] = {
     {CNF_DETAIL_8, 8},     {CNF_DETAIL_262, 262}, {CNF_DETAIL_13, 13},   {CNF_DETAIL_265, 265},
     {CNF_DETAIL_389, 389}, {CNF_DETAIL_266, 266}, {CNF_DETAIL_410, 410}, {CNF_DETAIL_411, 411},
     {CNF_DETAIL_407, 407}, {CNF_DETAIL_408, 408}, {CNF_DETAIL_409, 409}, {CNF_DETAIL_333, 333},
 };
 
 template <size_t N>
-BOOL IsIn(const WORD (&list)[N], WORD wId) {
+BOOL LinesListHas(const WORD (&list)[N], WORD wId) {
   for (WORD id : list)
     if (id == wId) return TRUE;
   return FALSE;
 }
 
-BOOL IsSeparation(WORD wId) {
+BOOL LinesIsSeparation(WORD wId) {
   return wId >= kLinesSeparationFirst && wId <= kLinesSeparationLast;
 }
 
-BOOL IsListed(const ConflictLines* pLines, WORD wId) {
+BOOL LinesHasListed(const ConflictLines* pLines, WORD wId) {
   for (WORD i = 0; i < pLines->wListedCount; ++i)
     if (pLines->awListed[i] == wId) return TRUE;
   return FALSE;
 }
 
 // A colour-separation setting after another one was listed.
-BOOL IsLaterSeparation(const ConflictLines* pLines, WORD wId) {
-  if (!IsSeparation(wId)) return FALSE;
+BOOL LinesIsLaterSeparation(const ConflictLines* pLines, WORD wId) {
+  if (!LinesIsSeparation(wId)) return FALSE;
   for (WORD i = 0; i < pLines->wListedCount; ++i)
-    if (IsSeparation(pLines->awListed[i])) return TRUE;
+    if (LinesIsSeparation(pLines->awListed[i])) return TRUE;
   return FALSE;
 }
 
-void Remember(ConflictLines* pLines, WORD wId) {
-  if (pLines->wListedCount < CNF_LISTED_MAX && !IsListed(pLines, wId))
+void LinesRemember(ConflictLines* pLines, WORD wId) {
+  if (pLines->wListedCount < CNF_LISTED_MAX && !LinesHasListed(pLines, wId))
     pLines->awListed[pLines->wListedCount++] = wId;
 }
 
 // One line of a setting and a value (its width by type; a text by pointer),
 // appended unless the setting is never shown. FALSE on failure.
-BOOL AddValueLine(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
+BOOL LinesAddValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
                   const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   auto* line = static_cast<LPWSTR>(GlobalAlloc(GPTR, CNF_LINE_CHARS * sizeof(WCHAR)));
   if (line == nullptr) return FALSE;
@@ -83,17 +83,17 @@ BOOL AddValueLine(BOOL fRange, HMODULE hResource, const ConflictContext* pContex
 }
 
 // One line of a setting with its stored value.
-BOOL AddStoredLine(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId,
+BOOL LinesAddStored(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId,
                    const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   WORD type = 0;
   ULONG_PTR value = 0;
   if (CnfReadStored(pContext, wId, &type, &value) != DMA_OK) return FALSE;
   // The value word holds a number in its low bytes, or a text's address.
-  return AddValueLine(fRange, hResource, pContext, wId, &value, pUnits, pLines);
+  return LinesAddValue(fRange, hResource, pContext, wId, &value, pUnits, pLines);
 }
 
 // Reads forward record n (its position) with its engine view.
-ModelRecord* ReadForwardRecord(const ConflictContext* pContext, WORD wNumber, ConstraintRecord* pRecord) {
+ModelRecord* LinesReadForward(const ConflictContext* pContext, WORD wNumber, ConstraintRecord* pRecord) {
   ModelContext* model = pContext->pModelContext;
   ModelRecord* read = nullptr;
   if (DDD_ReadRecordByIndex(TRUE, model->main, model->companion, DDD_REC_CONSTRAINT, wNumber, &read) != DDD_OK ||
@@ -103,29 +103,29 @@ ModelRecord* ReadForwardRecord(const ConflictContext* pContext, WORD wNumber, Co
   return read;
 }
 
-BYTE ConnectorOf(const DddCell& cell) {
+BYTE LinesConnectorOf(const DddCell& cell) {
   return static_cast<BYTE>(cell.wFirst & 0xFF);
 }
 
 // The lines of conditions [wFrom, wTo] of a record.
-BOOL AddConditionLines(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
+BOOL LinesAddConditions(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
                        const ChangedSetting* pChanged, const ConstraintRecord& record, WORD wFrom, WORD wTo,
                        const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   for (WORD i = wFrom; i <= wTo && i < record.wConditionCount; ++i) {
     const DddCell& cell = record.pConditions[i];
     const WORD id = cell.wSecond;
-    if (cell.bByte == kLinesBoundsOperator || id == pChanged->wSettingId || IsListed(pLines, id) ||
-        IsIn(kLinesNeverConflicting, id) || IsLaterSeparation(pLines, id))
+    if (cell.bByte == kLinesBoundsOperator || id == pChanged->wSettingId || LinesHasListed(pLines, id) ||
+        LinesListHas(kLinesNeverConflicting, id) || LinesIsLaterSeparation(pLines, id))
       continue;
-    if (!AddStoredLine(fRange, hResource, pContext, id, pUnits, pLines)) return FALSE;
-    Remember(pLines, id);
+    if (!LinesAddStored(fRange, hResource, pContext, id, pUnits, pLines)) return FALSE;
+    LinesRemember(pLines, id);
   }
   return TRUE;
 }
 
 // Walks a record's condition list in its groups, as the check does, and
 // lists the conditions of each group that holds.
-BOOL AddRecordConflictLines(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
+BOOL LinesAddRecordConflicts(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
                             const ChangedSetting* pChanged, const ConstraintRecord& record,
                             const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   const WORD count = record.wConditionCount;
@@ -135,17 +135,17 @@ BOOL AddRecordConflictLines(BOOL fRange, HMODULE hResource, const ConflictContex
     WORD bits = 0;
     const WORD matched = CNF_EvaluateCondition(pContext, pChanged, &record.pConditions[i], nullptr, &bits);
     if (matched == 2) return FALSE;
-    const BYTE connector = ConnectorOf(record.pConditions[i]);
+    const BYTE connector = LinesConnectorOf(record.pConditions[i]);
     if (matched == 1) {
       // An alternative that holds passes over the rest of its or-chain.
       WORD reached = i;
       if (connector == CNF_CONNECT_OR) {
-        while (reached + 1 < count && ConnectorOf(record.pConditions[reached + 1]) == CNF_CONNECT_OR) ++reached;
+        while (reached + 1 < count && LinesConnectorOf(record.pConditions[reached + 1]) == CNF_CONNECT_OR) ++reached;
         if (reached + 1 < count) ++reached;
       }
-      const BYTE reachedConnector = ConnectorOf(record.pConditions[reached]);
+      const BYTE reachedConnector = LinesConnectorOf(record.pConditions[reached]);
       if (reachedConnector != 1 &&
-          !AddConditionLines(fRange, hResource, pContext, pChanged, record, start, reached, pUnits, pLines))
+          !LinesAddConditions(fRange, hResource, pContext, pChanged, record, start, reached, pUnits, pLines))
         return FALSE;
       if (reachedConnector == CNF_CONNECT_END || reachedConnector == CNF_CONNECT_END2)
         start = static_cast<WORD>(reached + 1);
@@ -158,8 +158,8 @@ BOOL AddRecordConflictLines(BOOL fRange, HMODULE hResource, const ConflictContex
     }
     // A failed group: on past its end.
     WORD end = i;
-    while (end < count && ConnectorOf(record.pConditions[end]) != CNF_CONNECT_END &&
-           ConnectorOf(record.pConditions[end]) != CNF_CONNECT_END2)
+    while (end < count && LinesConnectorOf(record.pConditions[end]) != CNF_CONNECT_END &&
+           LinesConnectorOf(record.pConditions[end]) != CNF_CONNECT_END2)
       ++end;
     if (end == count) end = i;
     start = static_cast<WORD>(end + 1);
@@ -170,20 +170,20 @@ BOOL AddRecordConflictLines(BOOL fRange, HMODULE hResource, const ConflictContex
 
 // A change collected for its line: the setting, its value type and a copy of
 // its new value.
-struct CollectedChange {
+struct LinesCollectedChange {
   WORD wSettingId;
   WORD wType;
   BYTE* pValue;
 };
 
-void FreeCollected(CollectedChange* pChanges, WORD wCount) {
+void LinesFreeCollected(LinesCollectedChange* pChanges, WORD wCount) {
   for (WORD i = 0; i < wCount; ++i)
     if (pChanges[i].pValue != nullptr) GlobalFree(pChanges[i].pValue);
 }
 
 // Collects the changes of one record. FALSE on failure.
-BOOL CollectRecordChanges(const ConflictContext* pContext, const ConstraintRecord& record,
-                          CollectedChange* pChanges, WORD* pwCount) {
+BOOL LinesCollectChanges(const ConflictContext* pContext, const ConstraintRecord& record,
+                          LinesCollectedChange* pChanges, WORD* pwCount) {
   for (WORD c = 0; c < record.wChangeCount; ++c) {
     const DddCell& change = record.pChanges[c];
     const WORD id = change.wSecond;
@@ -200,13 +200,13 @@ BOOL CollectRecordChanges(const ConflictContext* pContext, const ConstraintRecor
       pChanges[at].pValue = copy;
       continue;
     }
-    if (IsIn(kLinesNeverChanging, id) || *pwCount >= CNF_LISTED_MAX) continue;
+    if (LinesListHas(kLinesNeverChanging, id) || *pwCount >= CNF_LISTED_MAX) continue;
     BOOL laterSeparation = FALSE;
-    for (WORD k = 0; IsSeparation(id) && k < *pwCount; ++k) laterSeparation |= IsSeparation(pChanges[k].wSettingId);
+    for (WORD k = 0; LinesIsSeparation(id) && k < *pwCount; ++k) laterSeparation |= LinesIsSeparation(pChanges[k].wSettingId);
     if (laterSeparation) continue;
     BYTE* copy = CnfCopyChangeValue(pContext, change);
     if (copy == nullptr) return FALSE;
-    pChanges[(*pwCount)++] = CollectedChange{id, type, copy};
+    pChanges[(*pwCount)++] = LinesCollectedChange{id, type, copy};
   }
   return TRUE;
 }
@@ -248,10 +248,10 @@ BOOL CNF_BuildConflictLines(HMODULE hResource, const ConflictContext* pContext, 
   const BOOL range = pResult->wDetailBits != 0;
   for (WORD r = 0; r < pResult->wForwardCount; ++r) {
     ConstraintRecord record{};
-    ModelRecord* read = ReadForwardRecord(pContext, pResult->pwForward[r], &record);
+    ModelRecord* read = LinesReadForward(pContext, pResult->pwForward[r], &record);
     if (read == nullptr) return FALSE;
     const BOOL ok = record.own.wFlags == kLinesOverrideFlags ||
-                    AddRecordConflictLines(range, hResource, pContext, pChanged, record, pUnits, pLines);
+                    LinesAddRecordConflicts(range, hResource, pContext, pChanged, record, pUnits, pLines);
     DDD_ReleaseRecord(read);
     if (!ok) return FALSE;
   }
@@ -262,18 +262,18 @@ BOOL CNF_BuildChangeLines(HMODULE hResource, const ConflictContext* pContext, co
                           BOOL fNoticesOnly, const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   if (pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr || pLines == nullptr)
     return FALSE;
-  CollectedChange changes[CNF_LISTED_MAX] = {};
+  LinesCollectedChange changes[CNF_LISTED_MAX] = {};
   WORD count = 0;
   BOOL ok = TRUE;
   for (WORD r = 0; ok && r < pResult->wForwardCount; ++r) {
     ConstraintRecord record{};
-    ModelRecord* read = ReadForwardRecord(pContext, pResult->pwForward[r], &record);
+    ModelRecord* read = LinesReadForward(pContext, pResult->pwForward[r], &record);
     if (read == nullptr) {
       ok = FALSE;
       break;
     }
     if (!fNoticesOnly || (record.own.wFlags & CNF_FLAG_CODE_MASK) == kLinesNoticeCode)
-      ok = CollectRecordChanges(pContext, record, changes, &count);
+      ok = LinesCollectChanges(pContext, record, changes, &count);
     DDD_ReleaseRecord(read);
   }
   const BOOL range = pResult->wDetailBits != 0;
@@ -281,21 +281,21 @@ BOOL CNF_BuildChangeLines(HMODULE hResource, const ConflictContext* pContext, co
     // A text is handed over through a pointer to it.
     const LPCVOID text = changes[i].pValue;
     const LPCVOID value = changes[i].wType == DMA_TYPE_TEXT ? static_cast<LPCVOID>(&text) : changes[i].pValue;
-    ok = AddValueLine(range, hResource, pContext, changes[i].wSettingId, value, pUnits, pLines);
+    ok = LinesAddValue(range, hResource, pContext, changes[i].wSettingId, value, pUnits, pLines);
   }
-  FreeCollected(changes, count);
+  LinesFreeCollected(changes, count);
   return ok;
 }
 
 BOOL CNF_BuildDetailLines(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                           WORD wSettingId, const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   if (pContext == nullptr || pResult == nullptr || pLines == nullptr) return FALSE;
-  for (const DetailBitSetting& detail : kLinesDetailOrder) {
+  for (const LinesDetailBit& detail : kLinesDetailOrder) {
     if ((pResult->wDetailBits & detail.wBit) == 0 || detail.wSettingId == wSettingId ||
-        IsListed(pLines, detail.wSettingId))
+        LinesHasListed(pLines, detail.wSettingId))
       continue;
-    if (!AddStoredLine(TRUE, hResource, pContext, detail.wSettingId, pUnits, pLines)) return FALSE;
-    Remember(pLines, detail.wSettingId);
+    if (!LinesAddStored(TRUE, hResource, pContext, detail.wSettingId, pUnits, pLines)) return FALSE;
+    LinesRemember(pLines, detail.wSettingId);
   }
   return TRUE;
 }
@@ -309,12 +309,12 @@ BOOL CNF_BuildSettingLines(HMODULE hResource, const ConflictContext* pContext, c
   const BOOL listColourMode = CnfNumberOf(type, &colourSwitch) != 1;
   for (INT i = 0; pwIds != nullptr && (nCount == CNF_ZERO_TERMINATED ? pwIds[i] != 0 : i < nCount); ++i) {
     const WORD id = pwIds[i];
-    const BOOL never = IsIn(kLinesNeverListed, id) && !(id == kLinesColourMode && listColourMode);
+    const BOOL never = LinesListHas(kLinesNeverListed, id) && !(id == kLinesColourMode && listColourMode);
     BOOL repeated = FALSE;
     for (INT k = 0; k < i && !repeated; ++k) repeated = pwIds[k] == id;
     if (never || repeated) continue;
-    if (!AddStoredLine(FALSE, hResource, pContext, id, pUnits, pLines)) return FALSE;
-    Remember(pLines, id);
+    if (!LinesAddStored(FALSE, hResource, pContext, id, pUnits, pLines)) return FALSE;
+    LinesRemember(pLines, id);
   }
   return TRUE;
 }

@@ -29,28 +29,28 @@ enum : WORD {
 
 // The name and value texts of the subject, ready-made or made here; the value
 // text is empty when none is handed over and no value is proposed.
-struct SubjectTexts {
+struct MsgSubjectTexts {
   WCHAR szName[CNF_ITEM_CHARS];
   WCHAR szValue[CNF_ITEM_CHARS];
 };
 
-void CopySubjectText(LPWSTR pszText, LPCWSTR pszGiven) {
+void MsgCopySubjectText(LPWSTR pszText, LPCWSTR pszGiven) {
   lstrcpynW(pszText, pszGiven, CNF_ITEM_CHARS);
 }
 
-BOOL MakeSubjectTexts(HMODULE hResource, const ConflictContext* pContext, const ConflictSubject* pSubject,
-                      const ChoiceUnitMode* pUnits, SubjectTexts* pTexts) {
+BOOL MsgMakeSubjectTexts(HMODULE hResource, const ConflictContext* pContext, const ConflictSubject* pSubject,
+                      const ChoiceUnitMode* pUnits, MsgSubjectTexts* pTexts) {
   std::memset(pTexts, 0, sizeof(*pTexts));
   if (pSubject == nullptr) return FALSE;
   const ChangedSetting* changed = pSubject->pChanged;
   if (pSubject->pszName != nullptr) {
-    CopySubjectText(pTexts->szName, pSubject->pszName);
+    MsgCopySubjectText(pTexts->szName, pSubject->pszName);
   } else if (changed == nullptr ||
              !CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szName, changed->wSettingId, nullptr, pUnits)) {
     return FALSE;
   }
   if (pSubject->pszValue != nullptr) {
-    CopySubjectText(pTexts->szValue, pSubject->pszValue);
+    MsgCopySubjectText(pTexts->szValue, pSubject->pszValue);
   } else if (changed != nullptr && changed->pValue != nullptr &&
              !CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szValue, changed->wSettingId, changed->pValue,
                                  pUnits)) {
@@ -60,10 +60,10 @@ BOOL MakeSubjectTexts(HMODULE hResource, const ConflictContext* pContext, const 
 }
 
 // The pieces of a message, freed together.
-struct MessagePieces {
+struct MsgPieces {
   ConflictLines first{};
   ConflictLines second{};
-  ~MessagePieces() {
+  ~MsgPieces() {
     CNF_FreeLines(&first);
     CNF_FreeLines(&second);
   }
@@ -71,7 +71,7 @@ struct MessagePieces {
 };
 
 // The conflicting lines, an extra text and the detail-bit lines.
-BOOL BuildConflictPiece(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
+BOOL MsgConflictPiece(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                         const ChangedSetting* pChanged, LPCWSTR pszExtra, BOOL fDetails,
                         const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   if (!CNF_BuildConflictLines(hResource, pContext, pResult, pChanged, pUnits, pLines)) return FALSE;
@@ -81,10 +81,10 @@ BOOL BuildConflictPiece(HMODULE hResource, const ConflictContext* pContext, cons
 }
 
 // The setting lines of a list, then a template with or without the subject.
-BOOL BuildSettingListMessage(HMODULE hResource, const ConflictContext* pContext, UINT uTemplate,
-                             const SubjectTexts* pTexts, const WORD* pwIds, INT nCount, BOOL fNeedLines,
+BOOL MsgSettingListMessage(HMODULE hResource, const ConflictContext* pContext, UINT uTemplate,
+                             const MsgSubjectTexts* pTexts, const WORD* pwIds, INT nCount, BOOL fNeedLines,
                              const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
-  MessagePieces pieces;
+  MsgPieces pieces;
   if (!pieces.Init(cchCapacity) || !CNF_BuildSettingLines(hResource, pContext, pwIds, nCount, pUnits, &pieces.first))
     return FALSE;
   if (fNeedLines && pieces.first.wLineCount == 0) return FALSE;
@@ -97,7 +97,7 @@ BOOL BuildSettingListMessage(HMODULE hResource, const ConflictContext* pContext,
 // The database name of the stored value of the first condition on the finish
 // or staple choice among the fired forward records; FALSE when there is none
 // or it cannot be read.
-BOOL StoredChoiceName(const ConflictContext* pContext, const ConflictResult* pResult, LPWSTR pszText) {
+BOOL MsgStoredChoiceName(const ConflictContext* pContext, const ConflictResult* pResult, LPWSTR pszText) {
   ModelContext* model = pContext->pModelContext;
   for (WORD r = 0; r < pResult->wForwardCount; ++r) {
     ModelRecord* read = nullptr;
@@ -128,7 +128,7 @@ BOOL StoredChoiceName(const ConflictContext* pContext, const ConflictResult* pRe
   return FALSE;
 }
 
-BOOL StartText(LPWSTR* ppszText) {
+BOOL MsgStartText(LPWSTR* ppszText) {
   if (ppszText == nullptr) return FALSE;
   *ppszText = nullptr;
   return TRUE;
@@ -140,14 +140,14 @@ BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext
                               WORD wCode, const ConflictSubject* pSubject, LPCWSTR pszExtra,
                               LPCWSTR pszQuestionExtra, const ChoiceUnitMode* pUnits, INT cchCapacity,
                               LPWSTR* ppszText) {
-  if (!StartText(ppszText) || pResult == nullptr || pSubject == nullptr || pSubject->pChanged == nullptr)
+  if (!MsgStartText(ppszText) || pResult == nullptr || pSubject == nullptr || pSubject->pChanged == nullptr)
     return FALSE;
   const BOOL question = wCode == kMsgCodeQuestion || wCode == kMsgCodeStopQuestion;
   if (!question && wCode != kMsgCodeWarning) return FALSE;
   const ChangedSetting* changed = pSubject->pChanged;
-  MessagePieces pieces;
+  MsgPieces pieces;
   if (!pieces.Init(cchCapacity) ||
-      !BuildConflictPiece(hResource, pContext, pResult, changed, pszExtra, TRUE, pUnits, &pieces.first))
+      !MsgConflictPiece(hResource, pContext, pResult, changed, pszExtra, TRUE, pUnits, &pieces.first))
     return FALSE;
   if (question) {
     if (!CNF_BuildChangeLines(hResource, pContext, pResult, FALSE, pUnits, &pieces.second)) return FALSE;
@@ -156,8 +156,8 @@ BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext
       return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_1333, pieces.first.pszText,
                                        pieces.second.pszText);
   }
-  SubjectTexts texts;
-  if (!MakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
+  MsgSubjectTexts texts;
+  if (!MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
   const BOOL hasValue = texts.szValue[0] != 0;
   if (!question)
     return hasValue ? CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_WARNING_VALUE, texts.szName,
@@ -173,14 +173,14 @@ BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext
 BOOL CNF_BuildCode5Message(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                            const ConflictSubject* pSubject, const ChoiceUnitMode* pUnits, INT cchCapacity,
                            LPWSTR* ppszText) {
-  if (!StartText(ppszText) || pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr)
+  if (!MsgStartText(ppszText) || pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr)
     return FALSE;
   WCHAR stored[CNF_ITEM_CHARS] = {};
-  if (!StoredChoiceName(pContext, pResult, stored)) return FALSE;
-  MessagePieces pieces;
-  SubjectTexts texts;
+  if (!MsgStoredChoiceName(pContext, pResult, stored)) return FALSE;
+  MsgPieces pieces;
+  MsgSubjectTexts texts;
   if (!pieces.Init(cchCapacity) || !CNF_BuildChangeLines(hResource, pContext, pResult, FALSE, pUnits, &pieces.first) ||
-      !MakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
+      !MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
     return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_STORED_VALUE, texts.szName,
                                    texts.szValue, stored, pieces.first.pszText);
@@ -189,7 +189,7 @@ BOOL CNF_BuildCode5Message(HMODULE hResource, const ConflictContext* pContext, c
 BOOL CNF_BuildCodeWarning(HMODULE hResource, const ConflictContext* pContext, WORD wCode,
                           const ConflictSubject* pSubject, const ChoiceUnitMode* pUnits, INT cchCapacity,
                           LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
+  if (!MsgStartText(ppszText)) return FALSE;
   UINT templateId = 0;
   if (wCode == kMsgCodeNotAvailable || wCode == kMsgCodeNotAvailableToo) {
     templateId = CNF_IDS_NOT_AVAILABLE;
@@ -198,21 +198,21 @@ BOOL CNF_BuildCodeWarning(HMODULE hResource, const ConflictContext* pContext, WO
   } else {
     return FALSE;
   }
-  SubjectTexts texts;
-  if (!MakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
+  MsgSubjectTexts texts;
+  if (!MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, templateId, texts.szName, texts.szValue);
 }
 
 BOOL CNF_BuildCode7Message(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                            const ConflictSubject* pSubject, const ChoiceUnitMode* pUnits, INT cchCapacity,
                            LPWSTR* ppszText) {
-  if (!StartText(ppszText) || pResult == nullptr || pSubject == nullptr || pSubject->pChanged == nullptr)
+  if (!MsgStartText(ppszText) || pResult == nullptr || pSubject == nullptr || pSubject->pChanged == nullptr)
     return FALSE;
-  MessagePieces pieces;
-  SubjectTexts texts;
+  MsgPieces pieces;
+  MsgSubjectTexts texts;
   if (!pieces.Init(cchCapacity) ||
-      !BuildConflictPiece(hResource, pContext, pResult, pSubject->pChanged, nullptr, FALSE, pUnits, &pieces.first) ||
-      !MakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
+      !MsgConflictPiece(hResource, pContext, pResult, pSubject->pChanged, nullptr, FALSE, pUnits, &pieces.first) ||
+      !MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
     return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_CODE7, texts.szName,
                                    pieces.first.pszText);
@@ -220,8 +220,8 @@ BOOL CNF_BuildCode7Message(HMODULE hResource, const ConflictContext* pContext, c
 
 BOOL CNF_BuildNoticeMessage(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                             const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
-  MessagePieces pieces;
+  if (!MsgStartText(ppszText)) return FALSE;
+  MsgPieces pieces;
   if (!pieces.Init(cchCapacity) || !CNF_BuildChangeLines(hResource, pContext, pResult, TRUE, pUnits, &pieces.first) ||
       pieces.first.wLineCount == 0)
     return FALSE;
@@ -230,34 +230,34 @@ BOOL CNF_BuildNoticeMessage(HMODULE hResource, const ConflictContext* pContext, 
 
 BOOL CNF_BuildGroupMessage(HMODULE hResource, const ConflictContext* pContext, const WORD* pwIds, INT nCount,
                            const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
-  return BuildSettingListMessage(hResource, pContext, CNF_IDS_GROUP, nullptr, pwIds, nCount, TRUE, pUnits,
+  if (!MsgStartText(ppszText)) return FALSE;
+  return MsgSettingListMessage(hResource, pContext, CNF_IDS_GROUP, nullptr, pwIds, nCount, TRUE, pUnits,
                                  cchCapacity, ppszText);
 }
 
 BOOL CNF_BuildPaperMessage(HMODULE hResource, const ConflictContext* pContext, WORD wFlags,
                            const ConflictSubject* pSubject, const WORD* pwIds, INT nCount,
                            const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
+  if (!MsgStartText(ppszText)) return FALSE;
   static constexpr UINT kTemplates[] = {CNF_IDS_PAPER_KIND0, CNF_IDS_PAPER_KIND1, CNF_IDS_PAPER_KIND2,
                                         CNF_IDS_PAPER_KIND3};
   const WORD kind = wFlags & kMsgPaperKindMask;
   if (kind >= sizeof(kTemplates) / sizeof(kTemplates[0])) return FALSE;
   // Kinds 2 and 3 speak of the paper alone.
   if (kind >= 2)
-    return BuildSettingListMessage(hResource, pContext, kTemplates[kind], nullptr, pwIds, nCount, FALSE, pUnits,
+    return MsgSettingListMessage(hResource, pContext, kTemplates[kind], nullptr, pwIds, nCount, FALSE, pUnits,
                                    cchCapacity, ppszText);
-  SubjectTexts texts;
-  if (!MakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
-  return BuildSettingListMessage(hResource, pContext, kTemplates[kind], &texts, pwIds, nCount, FALSE, pUnits,
+  MsgSubjectTexts texts;
+  if (!MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
+  return MsgSettingListMessage(hResource, pContext, kTemplates[kind], &texts, pwIds, nCount, FALSE, pUnits,
                                  cchCapacity, ppszText);
 }
 
 BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, INT nTemplateId, const WORD* pwIds,
                           INT nCount, const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
+  if (!MsgStartText(ppszText)) return FALSE;
   if (nTemplateId != CNF_LINES_ONLY)
-    return nTemplateId > 0 && BuildSettingListMessage(hResource, pContext, static_cast<UINT>(nTemplateId), nullptr,
+    return nTemplateId > 0 && MsgSettingListMessage(hResource, pContext, static_cast<UINT>(nTemplateId), nullptr,
                                                       pwIds, nCount, TRUE, pUnits, cchCapacity, ppszText);
   ConflictLines lines{};
   if (!CNF_InitLines(&lines, cchCapacity)) return FALSE;
@@ -273,7 +273,7 @@ BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, IN
 BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, WORD wSettingId, LPCWSTR pszName,
                            INT nDivisor, BOOL fWhole, WORD wValueType, INT nLower, INT nUpper, INT cchCapacity,
                            LPWSTR* ppszText) {
-  if (!StartText(ppszText)) return FALSE;
+  if (!MsgStartText(ppszText)) return FALSE;
   WCHAR name[CNF_ITEM_CHARS] = {};
   if (pszName != nullptr) {
     lstrcpynW(name, pszName, CNF_ITEM_CHARS);
@@ -289,7 +289,7 @@ BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, W
 
 BOOL CNF_FormatItemSetting(LPWSTR* ppszText, HMODULE hResource, const ConflictContext* pContext, WORD wSettingId,
                            const ChoiceUnitMode* pUnits) {
-  if (!StartText(ppszText) || pContext == nullptr) return FALSE;
+  if (!MsgStartText(ppszText) || pContext == nullptr) return FALSE;
   WCHAR name[CNF_ITEM_CHARS] = {}, value[CNF_ITEM_CHARS] = {};
   WORD type = 0;
   ULONG_PTR stored = 0;

@@ -40,31 +40,31 @@ constexpr WORD kCnfRange2Type = 6;
 constexpr WORD kCnfTenthsFirst = 268;
 constexpr WORD kCnfTenthsSecond = 269;
 
-BOOL IsSeparationSetting(WORD wId) {
+BOOL TextIsSeparation(WORD wId) {
   return wId >= kCnfSeparationFirst && wId <= kCnfSeparationLast;
 }
 
 // Settings whose values are shown as numbers.
-BOOL IsNumberSetting(WORD wId) {
+BOOL TextIsNumberSetting(WORD wId) {
   return wId == SETID_COPIES || wId == 263 || wId == kCnfTenthsFirst || wId == kCnfTenthsSecond ||
          (wId >= 274 && wId <= 285) || wId == 323;
 }
 
 // Copies at most cchText - 1 characters and terminates.
-void CopyCut(LPWSTR pszText, int cchText, LPCWSTR pszSource) {
+void TextCopyCut(LPWSTR pszText, int cchText, LPCWSTR pszSource) {
   int i = 0;
   for (; pszSource != nullptr && i < cchText - 1 && pszSource[i] != 0; ++i) pszText[i] = pszSource[i];
   pszText[i] = 0;
 }
 
 // Appends as much of a text as fits a buffer of cchText characters.
-void AppendCut(LPWSTR pszText, int cchText, LPCWSTR pszMore) {
+void TextAppendCut(LPWSTR pszText, int cchText, LPCWSTR pszMore) {
   const int at = lstrlenW(pszText);
-  if (at < cchText - 1) CopyCut(pszText + at, cchText - at, pszMore);
+  if (at < cchText - 1) TextCopyCut(pszText + at, cchText - at, pszMore);
 }
 
 // Ends a text at its first line break.
-void CutAtLineBreak(LPWSTR pszText) {
+void TextCutAtLineBreak(LPWSTR pszText) {
   for (int i = 0; pszText[i] != 0; ++i) {
     if (pszText[i] == TEXT('\r') || pszText[i] == TEXT('\n')) {
       pszText[i] = 0;
@@ -73,43 +73,43 @@ void CutAtLineBreak(LPWSTR pszText) {
   }
 }
 
-BOOL LoadCut(HMODULE hResource, UINT uId, LPWSTR pszText, int cchText) {
+BOOL TextLoadCut(HMODULE hResource, UINT uId, LPWSTR pszText, int cchText) {
   if (hResource == nullptr) return FALSE;
   WCHAR loaded[kCnfFormatChars] = {};
   if (LoadStringW(hResource, uId, loaded, kCnfFormatChars) <= 0) return FALSE;
-  CopyCut(pszText, cchText, loaded);
+  TextCopyCut(pszText, cchText, loaded);
   return TRUE;
 }
 
 // Fills a format template of wide strings and cuts the result into pszText.
-BOOL FormatTemplate(HMODULE hResource, UINT uId, LPWSTR pszText, int cchText, LPCWSTR a, LPCWSTR b,
+BOOL TextFillFormat(HMODULE hResource, UINT uId, LPWSTR pszText, int cchText, LPCWSTR a, LPCWSTR b,
                     LPCWSTR c = nullptr, LPCWSTR d = nullptr) {
   WCHAR format[kCnfFormatChars] = {};
   if (hResource == nullptr || LoadStringW(hResource, uId, format, kCnfFormatChars) <= 0) return FALSE;
   // The format is the driver's own resource: wide-string placeholders only.
   WCHAR filled[kCnfPrintChars] = {};
   wsprintfW(filled, format, a, b, c, d);
-  CopyCut(pszText, cchText, filled);
+  TextCopyCut(pszText, cchText, filled);
   return TRUE;
 }
 
 // The database's name of a setting, or of one of its values (a number widened
 // to 32 bits, or a text itself).
-BOOL DatabaseName(const ConflictContext* pContext, WORD wId, LPCVOID pProbe, LPWSTR pszText) {
+BOOL TextDatabaseName(const ConflictContext* pContext, WORD wId, LPCVOID pProbe, LPWSTR pszText) {
   ModelContext* model = pContext->pModelContext;
   LPWSTR name = nullptr;
   if (DDD_GetItemValueName(model->main, model->companion, wId, pProbe, &name) != DDD_OK || name == nullptr) {
     DDD_FreeMemory(name);
     return FALSE;
   }
-  CopyCut(pszText, CNF_ITEM_CHARS, name);
+  TextCopyCut(pszText, CNF_ITEM_CHARS, name);
   DDD_FreeMemory(name);
   return TRUE;
 }
 
 // One side of a size in tenths of a millimetre: whole millimetres, or inches
 // with two decimals, or one when the unit mode rounds.
-void FormatSizeSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText) {
+void TextSizeSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText) {
   INT value = wTenthsMm;
   if (pUnits == nullptr || !pUnits->fInch) {
     CNF_FormatNumber(TRUE, pszText, 10, DMA_TYPE_LONG, &value);
@@ -124,68 +124,68 @@ void FormatSizeSide(WORD wTenthsMm, const ChoiceUnitMode* pUnits, LPWSTR pszText
   CNF_FormatNumber(FALSE, pszText, 100, DMA_TYPE_LONG, &hundredths);
 }
 
-UINT SizeTemplate(const ChoiceUnitMode* pUnits) {
+UINT TextSizeTemplate(const ChoiceUnitMode* pUnits) {
   return pUnits != nullptr && pUnits->fInch ? CNF_IDS_SIZE_INCH : CNF_IDS_SIZE_MM;
 }
 
 // The display name of a setting.
-BOOL FormatItemName(HMODULE hResource, const ConflictContext* pContext, WORD wId, LPWSTR pszText) {
-  if (IsSeparationSetting(wId)) return LoadCut(hResource, CNF_IDS_SEPARATION_NAME, pszText, CNF_ITEM_CHARS);
-  if (wId == kCnfFitSetting) return LoadCut(hResource, CNF_IDS_FIT_NAME, pszText, CNF_ITEM_CHARS);
+BOOL TextItemName(HMODULE hResource, const ConflictContext* pContext, WORD wId, LPWSTR pszText) {
+  if (TextIsSeparation(wId)) return TextLoadCut(hResource, CNF_IDS_SEPARATION_NAME, pszText, CNF_ITEM_CHARS);
+  if (wId == kCnfFitSetting) return TextLoadCut(hResource, CNF_IDS_FIT_NAME, pszText, CNF_ITEM_CHARS);
   if (wId == SETID_WATERMARK_LIST_NAME)
-    return LoadCut(hResource, CNF_IDS_WATERMARK_NAME, pszText, CNF_ITEM_CHARS);
-  if (!DatabaseName(pContext, wId, nullptr, pszText)) return FALSE;
+    return TextLoadCut(hResource, CNF_IDS_WATERMARK_NAME, pszText, CNF_ITEM_CHARS);
+  if (!TextDatabaseName(pContext, wId, nullptr, pszText)) return FALSE;
   if (wId == kCnfOutputPaperFirst || wId == kCnfOutputPaperSecond) {
     WCHAR suffix[CNF_ITEM_CHARS] = {};
-    if (!LoadCut(hResource, CNF_IDS_OUTPUT_SUFFIX, suffix, CNF_ITEM_CHARS)) return FALSE;
-    AppendCut(pszText, CNF_ITEM_CHARS, suffix);
+    if (!TextLoadCut(hResource, CNF_IDS_OUTPUT_SUFFIX, suffix, CNF_ITEM_CHARS)) return FALSE;
+    TextAppendCut(pszText, CNF_ITEM_CHARS, suffix);
   }
   return TRUE;
 }
 
 // A paper code of setting 262 (or of setting 8 without a paper list).
-BOOL FormatPaperValue(HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwCode,
+BOOL TextPaperValue(HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwCode,
                       LPWSTR pszText, const ChoiceUnitMode* pUnits) {
   const WORD code = static_cast<WORD>(dwCode);
-  if (code == kCnfPaperFromDevmode || !PAPER_IsCustomPaperCode(code)) return DatabaseName(pContext, wId, &dwCode, pszText);
+  if (code == kCnfPaperFromDevmode || !PAPER_IsCustomPaperCode(code)) return TextDatabaseName(pContext, wId, &dwCode, pszText);
   WORD type = 0;
   ULONG_PTR name = 0;
   const WORD nameId = static_cast<WORD>(SETID_SLOT_NAME_FIRST + PAPER_CustomSlotOfCode(code));
   if (CnfReadStored(pContext, nameId, &type, &name) != DMA_OK || type != DMA_TYPE_TEXT) return FALSE;
   WCHAR size[CNF_ITEM_CHARS] = {};
   if (!CNF_FormatCustomSize(hResource, pContext, code, size, pUnits)) return FALSE;
-  CopyCut(pszText, CNF_ITEM_CHARS, reinterpret_cast<LPCWSTR>(name));
-  AppendCut(pszText, CNF_ITEM_CHARS, TEXT(" "));
-  AppendCut(pszText, CNF_ITEM_CHARS, size);
+  TextCopyCut(pszText, CNF_ITEM_CHARS, reinterpret_cast<LPCWSTR>(name));
+  TextAppendCut(pszText, CNF_ITEM_CHARS, TEXT(" "));
+  TextAppendCut(pszText, CNF_ITEM_CHARS, size);
   return TRUE;
 }
 
 // A source or tray: its database name, with the size range of its range
 // record when asked for.
-BOOL FormatRangedValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwValue,
+BOOL TextRangedValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwValue,
                        WORD wRangeType, LPWSTR pszText, const ChoiceUnitMode* pUnits) {
-  if (!DatabaseName(pContext, wId, &dwValue, pszText)) return FALSE;
+  if (!TextDatabaseName(pContext, wId, &dwValue, pszText)) return FALSE;
   if (!fRange) return TRUE;
   WCHAR range[CNF_ITEM_CHARS] = {};
   if (!CNF_FormatRange(hResource, pContext->pModelContext, wRangeType, static_cast<WORD>(dwValue), range, pUnits))
     return FALSE;
   if (range[0] != 0) {
-    AppendCut(pszText, CNF_ITEM_CHARS, TEXT(" "));
-    AppendCut(pszText, CNF_ITEM_CHARS, range);
+    TextAppendCut(pszText, CNF_ITEM_CHARS, TEXT(" "));
+    TextAppendCut(pszText, CNF_ITEM_CHARS, range);
   }
   return TRUE;
 }
 
 // The display text of a value of a setting.
-BOOL FormatItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
+BOOL TextItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
                      LPWSTR pszText, const ChoiceUnitMode* pUnits) {
-  if (IsSeparationSetting(wId)) {
+  if (TextIsSeparation(wId)) {
     const BYTE first = *static_cast<const BYTE*>(pValue);
-    return LoadCut(hResource, first == 1 ? CNF_IDS_SEPARATION_ON : CNF_IDS_SEPARATION_OFF, pszText,
+    return TextLoadCut(hResource, first == 1 ? CNF_IDS_SEPARATION_ON : CNF_IDS_SEPARATION_OFF, pszText,
                    CNF_ITEM_CHARS);
   }
   if (wId == SETID_WATERMARK_LIST_NAME) {
-    CopyCut(pszText, CNF_ITEM_CHARS, *static_cast<const LPCWSTR*>(pValue));
+    TextCopyCut(pszText, CNF_ITEM_CHARS, *static_cast<const LPCWSTR*>(pValue));
     return TRUE;
   }
   // The stored type says how wide the value is.
@@ -195,15 +195,15 @@ BOOL FormatItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pCon
   if (type == DMA_TYPE_TEXT) {
     const LPCWSTR text = *static_cast<const LPCWSTR*>(pValue);
     if (wId == kCnfUserTextSetting && (text == nullptr || text[0] == 0))
-      return LoadCut(hResource, CNF_IDS_EMPTY_TEXT, pszText, CNF_ITEM_CHARS);
+      return TextLoadCut(hResource, CNF_IDS_EMPTY_TEXT, pszText, CNF_ITEM_CHARS);
     if (wId == kCnfUserTextSetting) {
-      CopyCut(pszText, CNF_ITEM_CHARS, text);
+      TextCopyCut(pszText, CNF_ITEM_CHARS, text);
       return TRUE;
     }
-    return text != nullptr && DatabaseName(pContext, wId, text, pszText);
+    return text != nullptr && TextDatabaseName(pContext, wId, text, pszText);
   }
   if (type == DMA_TYPE_FONT) return FALSE;
-  if (IsNumberSetting(wId)) {
+  if (TextIsNumberSetting(wId)) {
     const BOOL tenths = wId == kCnfTenthsFirst || wId == kCnfTenthsSecond;
     return CNF_FormatNumber(!tenths, pszText, tenths ? 10 : 1, type, pValue);
   }
@@ -213,22 +213,22 @@ BOOL FormatItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pCon
     LPCWSTR name = nullptr;
     if (PAPER_FindPaperEntry(pContext->pModelContext, PAPER_KEY_CODE, &code, PAPER_FIELD_NAME, &name) != PAPER_OK)
       return FALSE;
-    CopyCut(pszText, CNF_ITEM_CHARS, name);
+    TextCopyCut(pszText, CNF_ITEM_CHARS, name);
     return TRUE;
   }
   if (wId == SETID_PAPER_SIZE || wId == kCnfPaperSetting)
-    return FormatPaperValue(hResource, pContext, wId, value, pszText, pUnits);
+    return TextPaperValue(hResource, pContext, wId, value, pszText, pUnits);
   if ((wId == SETID_DEFAULT_SOURCE && value != kCnfColourSource) ||
       (wId == kCnfSourceSetting && value != kCnfSourceFromDevmode) || wId == kCnfTraySetting)
-    return FormatRangedValue(fRange, hResource, pContext, wId, value, kCnfRangeType, pszText, pUnits);
+    return TextRangedValue(fRange, hResource, pContext, wId, value, kCnfRangeType, pszText, pUnits);
   if (wId == kCnfOutputTraySetting)
-    return FormatRangedValue(fRange, hResource, pContext, wId, value, kCnfRange2Type, pszText, pUnits);
-  return DatabaseName(pContext, wId, &value, pszText);
+    return TextRangedValue(fRange, hResource, pContext, wId, value, kCnfRange2Type, pszText, pUnits);
+  return TextDatabaseName(pContext, wId, &value, pszText);
 }
 
 // The number of characters the filled template needs at most: the template
 // and each placeholder's argument (a number at most 11 characters).
-INT FilledBound(LPCWSTR pszTemplate, va_list args) {
+INT TextFilledBound(LPCWSTR pszTemplate, va_list args) {
   const INT templateChars = lstrlenW(pszTemplate);
   auto* literals = static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(templateChars) + 1) * sizeof(WCHAR)));
   if (literals == nullptr) return -1;
@@ -274,7 +274,7 @@ BOOL CNF_FormatResourceMessage(HMODULE hResource, LPWSTR* ppszText, INT cchCapac
     va_start(args, uTemplateId);
     // Filled without a bound into a block of the needed size, so that a text
     // that reaches the capacity is seen as such and not cut.
-    const INT bound = FilledBound(format, args);
+    const INT bound = TextFilledBound(format, args);
     auto* filled = bound >= 0 ? static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(bound) + 1) * sizeof(WCHAR)))
                               : nullptr;
     if (filled != nullptr) {
@@ -310,7 +310,7 @@ BOOL CNF_FormatNumber(BOOL fWhole, LPWSTR pszText, INT nDivisor, WORD wType, LPC
     case DMA_TYPE_BYTE:
       break;
     case DMA_TYPE_TEXT:
-      CopyCut(pszText, CNF_ITEM_CHARS, *static_cast<const LPCWSTR*>(pValue));
+      TextCopyCut(pszText, CNF_ITEM_CHARS, *static_cast<const LPCWSTR*>(pValue));
       return TRUE;
     default:
       return FALSE;
@@ -339,7 +339,7 @@ BOOL CNF_FormatNumber(BOOL fWhole, LPWSTR pszText, INT nDivisor, WORD wType, LPC
   WCHAR fraction[kCnfNumberChars] = {};
   wsprintfW(fraction, TEXT("%u"), static_cast<UINT>(magnitude % divisor));
   WCHAR zeros[kCnfNumberChars] = {};
-  for (int z = lstrlenW(fraction); z < digits && z < kCnfNumberChars - 1; ++z) AppendCut(zeros, kCnfNumberChars, TEXT("0"));
+  for (int z = lstrlenW(fraction); z < digits && z < kCnfNumberChars - 1; ++z) TextAppendCut(zeros, kCnfNumberChars, TEXT("0"));
   wsprintfW(pszText, TEXT("%s%u.%s%s"), sign, static_cast<UINT>(quotient), zeros, fraction);
   return TRUE;
 }
@@ -350,13 +350,13 @@ BOOL CNF_FormatItemText(BOOL fRange, HMODULE hResource, const ConflictContext* p
   pszText[0] = 0;
   if (pContext == nullptr || pContext->pModelContext == nullptr) return FALSE;
   const BOOL made = pValue == nullptr
-                        ? FormatItemName(hResource, pContext, wSettingId, pszText)
-                        : FormatItemValue(fRange, hResource, pContext, wSettingId, pValue, pszText, pUnits);
+                        ? TextItemName(hResource, pContext, wSettingId, pszText)
+                        : TextItemValue(fRange, hResource, pContext, wSettingId, pValue, pszText, pUnits);
   if (!made) {
     pszText[0] = 0;
     return FALSE;
   }
-  CutAtLineBreak(pszText);
+  TextCutAtLineBreak(pszText);
   return TRUE;
 }
 
@@ -371,7 +371,7 @@ BOOL CNF_FormatSettingLine(BOOL fRange, HMODULE hResource, const ConflictContext
   WCHAR value[CNF_ITEM_CHARS] = {};
   if (pValue == nullptr || !CNF_FormatItemText(fRange, hResource, pContext, value, wSettingId, pValue, pUnits))
     return FALSE;
-  return FormatTemplate(hResource, CNF_IDS_SETTING_LINE, pszText, CNF_LINE_CHARS, name, value);
+  return TextFillFormat(hResource, CNF_IDS_SETTING_LINE, pszText, CNF_LINE_CHARS, name, value);
 }
 
 BOOL CNF_FormatCustomSize(HMODULE hResource, const ConflictContext* pContext, WORD wPaperCode, LPWSTR pszText,
@@ -381,9 +381,9 @@ BOOL CNF_FormatCustomSize(HMODULE hResource, const ConflictContext* pContext, WO
   WORD width = 0, length = 0;
   if (pContext == nullptr || !CNF_GetPaperSize(pContext, wPaperCode, &width, &length)) return FALSE;
   WCHAR widthText[kCnfNumberChars] = {}, lengthText[kCnfNumberChars] = {};
-  FormatSizeSide(width, pUnits, widthText);
-  FormatSizeSide(length, pUnits, lengthText);
-  return FormatTemplate(hResource, SizeTemplate(pUnits), pszText, CNF_ITEM_CHARS, widthText, lengthText);
+  TextSizeSide(width, pUnits, widthText);
+  TextSizeSide(length, pUnits, lengthText);
+  return TextFillFormat(hResource, TextSizeTemplate(pUnits), pszText, CNF_ITEM_CHARS, widthText, lengthText);
 }
 
 BOOL CNF_FormatRange(HMODULE hResource, ModelContext* pModelContext, WORD wType, WORD wId, LPWSTR pszText,
@@ -394,11 +394,11 @@ BOOL CNF_FormatRange(HMODULE hResource, ModelContext* pModelContext, WORD wType,
   if (CNF_GetRangeLimits(pModelContext, wType, wId, &minWidth, &minLength, &maxWidth, &maxLength) != 0)
     return TRUE;
   WCHAR sides[4][kCnfNumberChars] = {};
-  FormatSizeSide(minWidth, pUnits, sides[0]);
-  FormatSizeSide(maxWidth, pUnits, sides[1]);
-  FormatSizeSide(minLength, pUnits, sides[2]);
-  FormatSizeSide(maxLength, pUnits, sides[3]);
+  TextSizeSide(minWidth, pUnits, sides[0]);
+  TextSizeSide(maxWidth, pUnits, sides[1]);
+  TextSizeSide(minLength, pUnits, sides[2]);
+  TextSizeSide(maxLength, pUnits, sides[3]);
   // One template with the sides in the unit mode's unit.
-  return FormatTemplate(hResource, CNF_IDS_RANGE_MM, pszText, CNF_ITEM_CHARS, sides[0], sides[1], sides[2],
+  return TextFillFormat(hResource, CNF_IDS_RANGE_MM, pszText, CNF_ITEM_CHARS, sides[0], sides[1], sides[2],
                         sides[3]);
 }

@@ -24,7 +24,7 @@ constexpr WORD kDcapNotHandled = 6;
 // The choices of a setting: their count and their options (each freed with
 // DDD_FreeOptionInfo, the array with GlobalFree). A setting the database does
 // not describe has none. FALSE when the database fails or memory is short.
-BOOL ReadChoices(ModelContext* pContext, WORD wSettingId, WORD* pwCount, OptionInfo*** pppOptions) {
+BOOL DcapReadChoices(ModelContext* pContext, WORD wSettingId, WORD* pwCount, OptionInfo*** pppOptions) {
   *pwCount = 0;
   *pppOptions = nullptr;
   const INT choices = DcapChoiceCount(pContext, wSettingId);
@@ -46,12 +46,12 @@ BOOL ReadChoices(ModelContext* pContext, WORD wSettingId, WORD* pwCount, OptionI
   return TRUE;
 }
 
-void FreeChoices(WORD wCount, OptionInfo** ppOptions) {
+void DcapFreeChoices(WORD wCount, OptionInfo** ppOptions) {
   for (WORD i = 0; ppOptions != nullptr && i < wCount; ++i) DDD_FreeOptionInfo(&ppOptions[i]);
   if (ppOptions != nullptr) GlobalFree(ppOptions);
 }
 
-BOOL HasChoiceValue(WORD wCount, OptionInfo* const* ppOptions, WORD wValue) {
+BOOL DcapHasChoiceValue(WORD wCount, OptionInfo* const* ppOptions, WORD wValue) {
   for (WORD i = 0; i < wCount; ++i)
     if (static_cast<WORD>(DcapChoiceValue(ppOptions[i])) == wValue) return TRUE;
   return FALSE;
@@ -68,9 +68,9 @@ INT DCAP_ListAvailableBins(HANDLE hPrinter, ModelContext* pContext, LPVOID pDevm
   WORD sourceCount = 0, driverCount = 0;
   OptionInfo** sources = nullptr;
   OptionInfo** driverSources = nullptr;
-  if (!ReadChoices(pContext, SETID_DEFAULT_SOURCE, &sourceCount, &sources)) return 0;
-  if (!ReadChoices(pContext, kDcapDriverSourceSetting, &driverCount, &driverSources)) {
-    FreeChoices(sourceCount, sources);
+  if (!DcapReadChoices(pContext, SETID_DEFAULT_SOURCE, &sourceCount, &sources)) return 0;
+  if (!DcapReadChoices(pContext, kDcapDriverSourceSetting, &driverCount, &driverSources)) {
+    DcapFreeChoices(sourceCount, sources);
     return 0;
   }
   ConflictResult* result = CNF_CreateConflictResult();
@@ -81,7 +81,7 @@ INT DCAP_ListAvailableBins(HANDLE hPrinter, ModelContext* pContext, LPVOID pDevm
   WORD available = 0;
   for (WORD i = 0; ok && i < sourceCount; ++i) {
     const DWORD value = static_cast<WORD>(DcapChoiceValue(sources[i]));
-    const BOOL shared = HasChoiceValue(driverCount, driverSources, static_cast<WORD>(value));
+    const BOOL shared = DcapHasChoiceValue(driverCount, driverSources, static_cast<WORD>(value));
     CNF_ResetConflictResult(result);
     const WORD checked =
         CNF_CheckSetting(CNF_MODE_PLAIN, hPrinter, pContext, pDevmode, pPrinterSettings, nullptr,
@@ -98,8 +98,8 @@ INT DCAP_ListAvailableBins(HANDLE hPrinter, ModelContext* pContext, LPVOID pDevm
     ++available;
   }
   if (result != nullptr) CNF_FreeConflictResult(result);
-  FreeChoices(sourceCount, sources);
-  FreeChoices(driverCount, driverSources);
+  DcapFreeChoices(sourceCount, sources);
+  DcapFreeChoices(driverCount, driverSources);
   if (!ok || available == 0) {
     if (entries != nullptr) GlobalFree(entries);
     return ok ? 1 : 0;

@@ -1,6 +1,5 @@
 // The device-capability queries: a table of 25 indexes, each with the sources
 // it needs, the fixed answer when one is missing, and its handler.
-#include <wingdi.h>
 
 #include "devcaps/devcaps_internal.h"
 #include "devmode/devmode_internal.h"
@@ -52,7 +51,7 @@ struct DcapRow {
   WORD wSetting;
 };
 
-INT AnswerFields(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleFields(const DcapQuery& query, const DcapRow&) {
   INT fields = 0;
   if ((query.wSources & kDcapDevmode) != 0)
     return DcapReadNumber(query, SETID_FIELDS, &fields) ? fields : DCAP_FAILED;
@@ -63,31 +62,31 @@ INT AnswerFields(const DcapQuery& query, const DcapRow&) {
 }
 
 // A setting of the working device mode, as its public field holds it.
-INT AnswerDevmodeSetting(const DcapQuery& query, const DcapRow& row) {
+INT DcapHandleDevmodeSetting(const DcapQuery& query, const DcapRow& row) {
   INT value = 0;
   return DcapReadNumber(query, row.wSetting, &value) ? value : DCAP_FAILED;
 }
 
-INT AnswerCopies(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleCopies(const DcapQuery& query, const DcapRow&) {
   return DDD_GetMaxCopies(query.pContext);
 }
 
-INT AnswerDuplex(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleDuplex(const DcapQuery& query, const DcapRow&) {
   INT unit = 0;
   if (!DcapReadNumber(query, kDcapDuplexUnitSetting, &unit)) return DCAP_FAILED;
   return unit != 0 ? 1 : 0;
 }
 
-INT AnswerFileDependencies(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleFileDependencies(const DcapQuery& query, const DcapRow&) {
   if (query.pOutput != nullptr) static_cast<WCHAR*>(query.pOutput)[0] = 0;
   return 0;
 }
 
-INT AnswerCollate(const DcapQuery&, const DcapRow&) {
+INT DcapHandleCollate(const DcapQuery&, const DcapRow&) {
   return UTIL_IsWinXPOrLater() ? 1 : DCAP_FAILED;
 }
 
-INT AnswerColourDevice(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleColourDevice(const DcapQuery& query, const DcapRow&) {
   if (query.pContext->main == nullptr) return DCAP_FAILED;
   const DWORD kind = DDD_GetPropertyValue(query.pContext->main, kDcapColourKindProperty, 1, 0);
   if (kind == kDcapKindMonochrome) return 0;
@@ -95,12 +94,12 @@ INT AnswerColourDevice(const DcapQuery& query, const DcapRow&) {
   return DCAP_FAILED;
 }
 
-INT AnswerPrintRate(const DcapQuery& query, const DcapRow&) {
+INT DcapHandlePrintRate(const DcapQuery& query, const DcapRow&) {
   if (query.pContext->main == nullptr) return DCAP_FAILED;
   return static_cast<WORD>(DDD_GetPropertyValue(query.pContext->main, kDcapPrintRateProperty, 2, 0));
 }
 
-INT AnswerStaple(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleStaple(const DcapQuery& query, const DcapRow&) {
   INT stapler = 0, support = 0;
   if (!DcapReadNumber(query, kDcapStaplerSetting, &stapler) ||
       !DcapReadNumber(query, kDcapStapleSupportSetting, &support))
@@ -109,7 +108,7 @@ INT AnswerStaple(const DcapQuery& query, const DcapRow&) {
 }
 
 // The paper-size choices: their count, and their names with an output.
-INT AnswerMediaReady(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleMediaReady(const DcapQuery& query, const DcapRow&) {
   const INT count = DcapChoiceCount(query.pContext, SETID_PAPER_SIZE);
   if (count < 0) return DCAP_FAILED;
   auto* names = static_cast<WCHAR*>(query.pOutput);
@@ -123,48 +122,48 @@ INT AnswerMediaReady(const DcapQuery& query, const DcapRow&) {
   return read ? count : DCAP_FAILED;
 }
 
-INT AnswerResolutions(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleResolutions(const DcapQuery& query, const DcapRow&) {
   const INT count = DCAP_ReadResolutions(query.pContext, static_cast<DWORD*>(query.pOutput));
   return count > 0 ? count : DCAP_FAILED;
 }
 
-INT AnswerPapersRow(const DcapQuery& query, const DcapRow&) {
+INT DcapHandlePapersRow(const DcapQuery& query, const DcapRow&) {
   return DcapAnswerPapers(query);
 }
-INT AnswerExtentRow(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleExtentRow(const DcapQuery& query, const DcapRow&) {
   return DcapAnswerExtent(query);
 }
-INT AnswerBinsRow(const DcapQuery& query, const DcapRow&) {
+INT DcapHandleBinsRow(const DcapQuery& query, const DcapRow&) {
   return DcapAnswerBins(query);
 }
 
 // Searched in this order.
 constexpr DcapRow kDcapRows[] = {
-    {DC_PAPERNAMES, kDcapAll, DCAP_FAILED, AnswerPapersRow, 0},
-    {DC_PAPERSIZE, kDcapAll, DCAP_FAILED, AnswerPapersRow, 0},
-    {DC_PAPERS, kDcapAll, DCAP_FAILED, AnswerPapersRow, 0},
-    {DC_BINS, kDcapAll, DCAP_FAILED, AnswerBinsRow, 0},
-    {DC_BINNAMES, kDcapAll, DCAP_FAILED, AnswerBinsRow, 0},
-    {DC_ENUMRESOLUTIONS, kDcapContext, DCAP_FAILED, AnswerResolutions, 0},
+    {DC_PAPERNAMES, kDcapAll, DCAP_FAILED, DcapHandlePapersRow, 0},
+    {DC_PAPERSIZE, kDcapAll, DCAP_FAILED, DcapHandlePapersRow, 0},
+    {DC_PAPERS, kDcapAll, DCAP_FAILED, DcapHandlePapersRow, 0},
+    {DC_BINS, kDcapAll, DCAP_FAILED, DcapHandleBinsRow, 0},
+    {DC_BINNAMES, kDcapAll, DCAP_FAILED, DcapHandleBinsRow, 0},
+    {DC_ENUMRESOLUTIONS, kDcapContext, DCAP_FAILED, DcapHandleResolutions, 0},
     {DC_TRUETYPE, 0, kDcapTrueType, nullptr, 0},
-    {DC_VERSION, kDcapDevmode, kDcapSpecVersion, AnswerDevmodeSetting, SETID_SPEC_VERSION},
-    {DC_DRIVER, kDcapDevmode, kDcapDriverVersion, AnswerDevmodeSetting, SETID_PRIVATE_DRIVER_VERSION},
-    {DC_SIZE, kDcapDevmode, kDcapPublicSize, AnswerDevmodeSetting, SETID_DM_SIZE},
-    {DC_EXTRA, kDcapDevmode, kDcapPrivateSize, AnswerDevmodeSetting, SETID_DRIVER_EXTRA},
-    {DC_FIELDS, 0, 0, AnswerFields, 0},
-    {DC_COPIES, kDcapContext, kDcapCopiesWithoutDatabase, AnswerCopies, 0},
-    {DC_DUPLEX, kDcapDevmode | kDcapPrinter, DCAP_FAILED, AnswerDuplex, 0},
+    {DC_VERSION, kDcapDevmode, kDcapSpecVersion, DcapHandleDevmodeSetting, SETID_SPEC_VERSION},
+    {DC_DRIVER, kDcapDevmode, kDcapDriverVersion, DcapHandleDevmodeSetting, SETID_PRIVATE_DRIVER_VERSION},
+    {DC_SIZE, kDcapDevmode, kDcapPublicSize, DcapHandleDevmodeSetting, SETID_DM_SIZE},
+    {DC_EXTRA, kDcapDevmode, kDcapPrivateSize, DcapHandleDevmodeSetting, SETID_DRIVER_EXTRA},
+    {DC_FIELDS, 0, 0, DcapHandleFields, 0},
+    {DC_COPIES, kDcapContext, kDcapCopiesWithoutDatabase, DcapHandleCopies, 0},
+    {DC_DUPLEX, kDcapDevmode | kDcapPrinter, DCAP_FAILED, DcapHandleDuplex, 0},
     {DC_ORIENTATION, 0, kDcapLandscapeAngle, nullptr, 0},
-    {DC_FILEDEPENDENCIES, 0, 0, AnswerFileDependencies, 0},
-    {DC_MINEXTENT, kDcapAll, DCAP_FAILED, AnswerExtentRow, 0},
-    {DC_MAXEXTENT, kDcapAll, DCAP_FAILED, AnswerExtentRow, 0},
-    {DC_COLORDEVICE, kDcapContext, DCAP_FAILED, AnswerColourDevice, 0},
-    {DC_MEDIAREADY, kDcapContext, DCAP_FAILED, AnswerMediaReady, 0},
-    {DC_PRINTRATE, kDcapContext, DCAP_FAILED, AnswerPrintRate, 0},
-    {DC_PRINTRATEPPM, kDcapContext, DCAP_FAILED, AnswerPrintRate, 0},
+    {DC_FILEDEPENDENCIES, 0, 0, DcapHandleFileDependencies, 0},
+    {DC_MINEXTENT, kDcapAll, DCAP_FAILED, DcapHandleExtentRow, 0},
+    {DC_MAXEXTENT, kDcapAll, DCAP_FAILED, DcapHandleExtentRow, 0},
+    {DC_COLORDEVICE, kDcapContext, DCAP_FAILED, DcapHandleColourDevice, 0},
+    {DC_MEDIAREADY, kDcapContext, DCAP_FAILED, DcapHandleMediaReady, 0},
+    {DC_PRINTRATE, kDcapContext, DCAP_FAILED, DcapHandlePrintRate, 0},
+    {DC_PRINTRATEPPM, kDcapContext, DCAP_FAILED, DcapHandlePrintRate, 0},
     {DC_PRINTRATEUNIT, 0, PRINTRATEUNIT_PPM, nullptr, 0},
-    {DC_STAPLE, kDcapContext | kDcapPrinter, DCAP_FAILED, AnswerStaple, 0},
-    {DC_COLLATE, 0, 0, AnswerCollate, 0},
+    {DC_STAPLE, kDcapContext | kDcapPrinter, DCAP_FAILED, DcapHandleStaple, 0},
+    {DC_COLLATE, 0, 0, DcapHandleCollate, 0},
 };
 static_assert(sizeof(kDcapRows) / sizeof(kDcapRows[0]) == 25);
 

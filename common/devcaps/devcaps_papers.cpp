@@ -28,13 +28,13 @@ constexpr int kDcapPrintChars = 1025;
 constexpr int kDcapCustomNameMax = DCAP_PAPER_NAME_CHARS - 1;
 
 // Extents pack the width in the low and the length in the high 16 bits.
-INT PackExtent(INT nWidth, INT nLength) {
+INT DcapPackExtent(INT nWidth, INT nLength) {
   return static_cast<INT>(MAKELONG(static_cast<WORD>(nWidth), static_cast<WORD>(nLength)));
 }
 
 // The working device mode's user size, when dmPaperSize is the user size and
 // both sides lie within the custom-size range of the paper setting.
-BOOL DevmodeUserSize(const DcapQuery& query, INT* pnWidth, INT* pnLength) {
+BOOL DcapDevmodeUserSize(const DcapQuery& query, INT* pnWidth, INT* pnLength) {
   if (DCAP_GetItemWord(query.pDevmode, SETID_PAPER_SIZE) != PAPER_USER_DEFINED) return FALSE;
   INT width = 0, length = 0;
   DWORD minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
@@ -51,7 +51,7 @@ BOOL DevmodeUserSize(const DcapQuery& query, INT* pnWidth, INT* pnLength) {
 }
 
 // The 1-based number of the first form with that name; 0 when none has it.
-WORD FormNumberOfName(const FORM_INFO_1W* pForms, DWORD cForms, LPCWSTR pszName) {
+WORD DcapFormNumberOfName(const FORM_INFO_1W* pForms, DWORD cForms, LPCWSTR pszName) {
   for (DWORD i = 0; pszName != nullptr && i < cForms && i < 0xFFFF; ++i)
     if (pForms[i].pName != nullptr && lstrcmpW(pForms[i].pName, pszName) == 0) return static_cast<WORD>(i + 1);
   return 0;
@@ -59,7 +59,7 @@ WORD FormNumberOfName(const FORM_INFO_1W* pForms, DWORD cForms, LPCWSTR pszName)
 
 // The entry of a custom paper slot: the slot's name, and the code and size of
 // the form carrying that name (all 0 when no form does).
-BOOL FillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, const FORM_INFO_1W* pForms,
+BOOL DcapFillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, const FORM_INFO_1W* pForms,
                      DWORD cForms, DcapPaperEntry* pEntry) {
   WORD type = 0;
   INT size = 0;
@@ -68,7 +68,7 @@ BOOL FillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, const
   if (DMAC_GetValue(nameId, pDevmode, pPrinterSettings, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT)
     return FALSE;
   const auto* name = reinterpret_cast<LPCWSTR>(value);
-  const WORD form = FormNumberOfName(pForms, cForms, name);
+  const WORD form = DcapFormNumberOfName(pForms, cForms, name);
   if (form != 0) {
     pEntry->nPaperCode = static_cast<SHORT>(form);
     pEntry->nWidth = pForms[form - 1].Size.cx / 100;
@@ -89,7 +89,7 @@ BOOL FillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, const
 
 // The entry of any other paper: the size of its paper record (the default
 // paper's for the user size), its choice name and its form code.
-BOOL FillModelEntry(ModelContext* pContext, WORD wCode, LPCWSTR pszName,
+BOOL DcapFillModelEntry(ModelContext* pContext, WORD wCode, LPCWSTR pszName,
                     const FORM_INFO_1W* pForms, DWORD cForms, DcapPaperEntry* pEntry) {
   const DWORD code = wCode;
   WORD width = 0, length = 0, status = 0;
@@ -111,14 +111,14 @@ BOOL FillModelEntry(ModelContext* pContext, WORD wCode, LPCWSTR pszName,
   } else if (wCode >= 1 && wCode <= cForms && (pForms[wCode - 1].Flags & FORM_BUILTIN) != 0) {
     form = wCode;
   } else {
-    form = FormNumberOfName(pForms, cForms, pszName);
+    form = DcapFormNumberOfName(pForms, cForms, pszName);
   }
   pEntry->nPaperCode = static_cast<SHORT>(form);
   return TRUE;
 }
 
 // The papers of the merged list, field by the query's index.
-INT PapersFromList(const DcapQuery& query, BOOL fUserSize) {
+INT DcapPapersFromList(const DcapQuery& query, BOOL fUserSize) {
   WORD count = 0;
   if (PAPER_GetPaperCount(query.pContext, &count, fUserSize ? PAPER_COUNT_ALL : PAPER_COUNT_ALL_BUT_CUSTOM) !=
       PAPER_OK)
@@ -143,7 +143,7 @@ INT PapersFromList(const DcapQuery& query, BOOL fUserSize) {
     INT width = 0, length = 0;
     if (field == PAPER_FIELD_CODE) {
       static_cast<WORD*>(query.pOutput)[at] = PAPER_USER_DEFINED;
-    } else if (field == PAPER_FIELD_SIZE && DevmodeUserSize(query, &width, &length)) {
+    } else if (field == PAPER_FIELD_SIZE && DcapDevmodeUserSize(query, &width, &length)) {
       static_cast<POINT*>(query.pOutput)[at] = POINT{width, length};
     }
   }
@@ -153,7 +153,7 @@ INT PapersFromList(const DcapQuery& query, BOOL fUserSize) {
 
 // The enumerated papers in a new block (GlobalFree): their number, or
 // DCAP_FAILED (no block).
-INT EnumeratedPapers(const DcapQuery& query, BOOL fUserSize, DcapPaperEntry** ppEntries) {
+INT DcapEnumeratedPapers(const DcapQuery& query, BOOL fUserSize, DcapPaperEntry** ppEntries) {
   *ppEntries = nullptr;
   const INT count = DCAP_EnumPapers(query.hPrinter, query.pDevmode, query.pPrinterSettings, query.pContext,
                                     nullptr, fUserSize);
@@ -172,14 +172,14 @@ INT EnumeratedPapers(const DcapQuery& query, BOOL fUserSize, DcapPaperEntry** pp
 }
 
 // The papers of the enumeration, field by the query's index.
-INT PapersFromChoices(const DcapQuery& query, BOOL fUserSize) {
+INT DcapPapersFromChoices(const DcapQuery& query, BOOL fUserSize) {
   if (query.pOutput == nullptr)
     return DCAP_EnumPapers(query.hPrinter, query.pDevmode, query.pPrinterSettings, query.pContext, nullptr,
                            fUserSize);
   DcapPaperEntry* entries = nullptr;
-  const INT written = EnumeratedPapers(query, fUserSize, &entries);
+  const INT written = DcapEnumeratedPapers(query, fUserSize, &entries);
   INT width = 0, length = 0;
-  const BOOL userSize = query.wIndex == DC_PAPERSIZE && DevmodeUserSize(query, &width, &length);
+  const BOOL userSize = query.wIndex == DC_PAPERSIZE && DcapDevmodeUserSize(query, &width, &length);
   for (INT i = 0; i < written; ++i) {
     const DcapPaperEntry& entry = entries[i];
     switch (query.wIndex) {
@@ -204,7 +204,7 @@ INT PapersFromChoices(const DcapQuery& query, BOOL fUserSize) {
 // The smallest or largest width and length over nCount papers, whose size
 // sizeOf(i) gives.
 template <typename SizeOf>
-INT ExtentOf(INT nCount, BOOL fLargest, SizeOf sizeOf) {
+INT DcapExtentOf(INT nCount, BOOL fLargest, SizeOf sizeOf) {
   if (nCount <= 0) return DCAP_FAILED;
   POINT extent = sizeOf(0);
   for (INT i = 1; i < nCount; ++i) {
@@ -212,13 +212,13 @@ INT ExtentOf(INT nCount, BOOL fLargest, SizeOf sizeOf) {
     if (fLargest ? size.x > extent.x : size.x < extent.x) extent.x = size.x;
     if (fLargest ? size.y > extent.y : size.y < extent.y) extent.y = size.y;
   }
-  return PackExtent(extent.x, extent.y);
+  return DcapPackExtent(extent.x, extent.y);
 }
 
 // Runs a paper answer with the model's paper list built for it and freed
 // again before it returns.
 template <typename Answer>
-INT WithPaperList(const DcapQuery& query, Answer answer) {
+INT DcapWithPaperList(const DcapQuery& query, Answer answer) {
   INT userSize = 0;
   if (!DcapReadNumber(query, SETID_USER_SIZE_OPTION, &userSize)) return DCAP_FAILED;
   PAPER_FreePaperList(query.pContext);
@@ -231,29 +231,29 @@ INT WithPaperList(const DcapQuery& query, Answer answer) {
 }  // namespace
 
 INT DcapAnswerPapers(const DcapQuery& query) {
-  return WithPaperList(query, [&query](BOOL fUserSize) {
-    return PAPER_HasPaperList(query.pContext) ? PapersFromList(query, fUserSize)
-                                              : PapersFromChoices(query, fUserSize);
+  return DcapWithPaperList(query, [&query](BOOL fUserSize) {
+    return PAPER_HasPaperList(query.pContext) ? DcapPapersFromList(query, fUserSize)
+                                              : DcapPapersFromChoices(query, fUserSize);
   });
 }
 
 INT DcapAnswerExtent(const DcapQuery& query) {
   const BOOL largest = query.wIndex == DC_MAXEXTENT;
-  return WithPaperList(query, [&query, largest](BOOL) {
+  return DcapWithPaperList(query, [&query, largest](BOOL) {
     if (PAPER_HasPaperList(query.pContext)) {
       LPVOID array = nullptr;
       DWORD cbArray = 0;
       if (PAPER_GetPaperArray(query.pContext, PAPER_FIELD_SIZE, &array, &cbArray, FALSE, nullptr) != PAPER_OK)
         return DCAP_FAILED;
       const auto* sizes = static_cast<const POINT*>(array);
-      const INT answer = ExtentOf(static_cast<INT>(cbArray / sizeof(POINT)), largest, [sizes](INT i) { return sizes[i]; });
+      const INT answer = DcapExtentOf(static_cast<INT>(cbArray / sizeof(POINT)), largest, [sizes](INT i) { return sizes[i]; });
       if (array != nullptr) GlobalFree(array);
       return answer;
     }
     DcapPaperEntry* entries = nullptr;
-    const INT count = EnumeratedPapers(query, FALSE, &entries);
+    const INT count = DcapEnumeratedPapers(query, FALSE, &entries);
     const INT answer =
-        ExtentOf(count, largest, [entries](INT i) { return POINT{entries[i].nWidth, entries[i].nLength}; });
+        DcapExtentOf(count, largest, [entries](INT i) { return POINT{entries[i].nWidth, entries[i].nLength}; });
     if (entries != nullptr) GlobalFree(entries);
     return answer;
   });
@@ -276,8 +276,8 @@ INT DCAP_EnumPapers(HANDLE hPrinter, LPVOID pDevmode, LPVOID pPrinterSettings, M
           DcapPaperEntry* entry = &pEntries[written];
           std::memset(entry, 0, sizeof(*entry));
           const BOOL filled = PAPER_IsCustomPaperCode(code)
-                                  ? FillCustomEntry(pDevmode, pPrinterSettings, code, forms, cForms, entry)
-                                  : FillModelEntry(pContext, code, pOption->pszName, forms, cForms, entry);
+                                  ? DcapFillCustomEntry(pDevmode, pPrinterSettings, code, forms, cForms, entry)
+                                  : DcapFillModelEntry(pContext, code, pOption->pszName, forms, cForms, entry);
           if (!filled) return FALSE;
         }
         ++written;

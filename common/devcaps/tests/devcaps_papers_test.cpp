@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "devcaps_world.h"
+#include "constraints/conflict_messages.h"
 #include "resource_file.h"
 #include "setting_names.h"
 
@@ -189,6 +190,47 @@ TEST_F(DevCapsPapers, EveryQueryLeavesTheHeapAsItFoundItAlsoWhenItFails) {
     EXPECT_EQ(pt::LiveHeapBlockCount(), blocks) << index;
   }
   EXPECT_EQ(Ask(DC_PAPERS), 10) << "the count alone needs no forms";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevCapsPapers, AnApplicationsDeviceModeMergesIntoTheWorkingOne) {
+  Model();
+  ASSERT_EQ(Prepare(), kAllSources);
+  UserSizeInDevmode(1000, 2000);
+  const std::vector<BYTE> application = settings;
+  std::fill(settings.begin(), settings.end(), BYTE{0});
+  ASSERT_EQ(Prepare(&application), kAllSources);
+  SetText(SETID_SLOT_NAME_FIRST, TEXT("Custom Paper1"));
+  Set(SETID_USER_SIZE_OPTION, 1);
+  EXPECT_EQ(DCAP_GetItemWord(settings.data(), SETID_PAPER_SIZE), DMPAPER_USER);
+  EXPECT_EQ(Sizes()[8], (std::pair<LONG, LONG>{1000, 2000}));
+}
+
+TEST_F(DevCapsPapers, AConflictTextNamesAPaperThroughTheListWhenThereIsOne) {
+  Model(u"L:\\ZQM5530P.DDD", paper_test::kFormDbConfig);
+  ASSERT_EQ(Prepare(), kAllSources);
+  Set(SETID_PAPER_LIST_SWITCH, 1);
+  ASSERT_EQ(PAPER_BuildPaperList(hPrinter, context, printer.data()), PAPER_OK);
+  ASSERT_TRUE(PAPER_HasPaperList(context));
+  // A spooler form the list added: the model has no paper choice of its code.
+  const PaperList* list = context->paperList;
+  ASSERT_GT(list->wFormCount, 0);
+  const DWORD added = list->pEntries[list->wModelCount].wPaperCode;
+  LPWSTR formName = PAPER_GetFormName(hPrinter, added);
+  ASSERT_NE(formName, nullptr);
+  const WText expected(formName);
+  GlobalFree(formName);
+
+  const ConflictContext conflict{context, settings.data(), printer.data()};
+  WCHAR text[CNF_ITEM_CHARS] = {};
+  ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr));
+  EXPECT_EQ(WText(text), expected.substr(0, PAPER_NAME_CHARS));
+  PAPER_FreePaperList(context);
+  EXPECT_FALSE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr))
+      << "without the list: the database has no such choice";
 }
 
 }  // namespace
