@@ -73,7 +73,7 @@ void LinesRemember(ConflictLines* pLines, WORD wId) {
 // One line of a setting and a value (its width by type; a text by pointer),
 // appended unless the setting is never shown. FALSE on failure.
 BOOL LinesAddValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
-                  const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
+                   const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   auto* line = static_cast<LPWSTR>(GlobalAlloc(GPTR, CNF_LINE_CHARS * sizeof(WCHAR)));
   if (line == nullptr) return FALSE;
   BOOL ok = CNF_FormatSettingLine(fRange, hResource, pContext, line, wId, pValue, pUnits);
@@ -84,7 +84,7 @@ BOOL LinesAddValue(BOOL fRange, HMODULE hResource, const ConflictContext* pConte
 
 // One line of a setting with its stored value.
 BOOL LinesAddStored(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId,
-                   const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
+                    const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   WORD type = 0;
   ULONG_PTR value = 0;
   if (CnfReadStored(pContext, wId, &type, &value) != DMA_OK) return FALSE;
@@ -96,7 +96,8 @@ BOOL LinesAddStored(BOOL fRange, HMODULE hResource, const ConflictContext* pCont
 ModelRecord* LinesReadForward(const ConflictContext* pContext, WORD wNumber, ConstraintRecord* pRecord) {
   ModelContext* model = pContext->pModelContext;
   ModelRecord* read = nullptr;
-  if (DDD_ReadRecordByIndex(TRUE, model->main, model->companion, DDD_REC_CONSTRAINT, wNumber, &read) != DDD_OK ||
+  if (DDD_ReadRecordByIndex(TRUE, model->main, model->companion, DDD_REC_CONSTRAINT, wNumber, &read) !=
+          DDD_OK ||
       read == nullptr)
     return nullptr;
   CNF_ViewConstraintRecord(reinterpret_cast<DddConstraintRecord*>(read), wNumber, pRecord);
@@ -109,8 +110,8 @@ BYTE LinesConnectorOf(const DddCell& cell) {
 
 // The lines of conditions [wFrom, wTo] of a record.
 BOOL LinesAddConditions(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
-                       const ChangedSetting* pChanged, const ConstraintRecord& record, WORD wFrom, WORD wTo,
-                       const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
+                        const ChangedSetting* pChanged, const ConstraintRecord& record, WORD wFrom, WORD wTo,
+                        const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   for (WORD i = wFrom; i <= wTo && i < record.wConditionCount; ++i) {
     const DddCell& cell = record.pConditions[i];
     const WORD id = cell.wSecond;
@@ -126,8 +127,8 @@ BOOL LinesAddConditions(BOOL fRange, HMODULE hResource, const ConflictContext* p
 // Walks a record's condition list in its groups, as the check does, and
 // lists the conditions of each group that holds.
 BOOL LinesAddRecordConflicts(BOOL fRange, HMODULE hResource, const ConflictContext* pContext,
-                            const ChangedSetting* pChanged, const ConstraintRecord& record,
-                            const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
+                             const ChangedSetting* pChanged, const ConstraintRecord& record,
+                             const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   const WORD count = record.wConditionCount;
   WORD start = 0;
   WORD i = 0;
@@ -140,7 +141,8 @@ BOOL LinesAddRecordConflicts(BOOL fRange, HMODULE hResource, const ConflictConte
       // An alternative that holds passes over the rest of its or-chain.
       WORD reached = i;
       if (connector == CNF_CONNECT_OR) {
-        while (reached + 1 < count && LinesConnectorOf(record.pConditions[reached + 1]) == CNF_CONNECT_OR) ++reached;
+        while (reached + 1 < count && LinesConnectorOf(record.pConditions[reached + 1]) == CNF_CONNECT_OR)
+          ++reached;
         if (reached + 1 < count) ++reached;
       }
       const BYTE reachedConnector = LinesConnectorOf(record.pConditions[reached]);
@@ -183,7 +185,7 @@ void LinesFreeCollected(LinesCollectedChange* pChanges, WORD wCount) {
 
 // Collects the changes of one record. FALSE on failure.
 BOOL LinesCollectChanges(const ConflictContext* pContext, const ConstraintRecord& record,
-                          LinesCollectedChange* pChanges, WORD* pwCount) {
+                         LinesCollectedChange* pChanges, WORD* pwCount) {
   for (WORD c = 0; c < record.wChangeCount; ++c) {
     const DddCell& change = record.pChanges[c];
     const WORD id = change.wSecond;
@@ -202,7 +204,8 @@ BOOL LinesCollectChanges(const ConflictContext* pContext, const ConstraintRecord
     }
     if (LinesListHas(kLinesNeverChanging, id) || *pwCount >= CNF_LISTED_MAX) continue;
     BOOL laterSeparation = FALSE;
-    for (WORD k = 0; LinesIsSeparation(id) && k < *pwCount; ++k) laterSeparation |= LinesIsSeparation(pChanges[k].wSettingId);
+    for (WORD k = 0; LinesIsSeparation(id) && k < *pwCount; ++k)
+      laterSeparation |= LinesIsSeparation(pChanges[k].wSettingId);
     if (laterSeparation) continue;
     BYTE* copy = CnfCopyChangeValue(pContext, change);
     if (copy == nullptr) return FALSE;
@@ -217,7 +220,8 @@ BOOL CNF_InitLines(ConflictLines* pLines, INT cchCapacity) {
   if (pLines == nullptr) return FALSE;
   std::memset(pLines, 0, sizeof(*pLines));
   pLines->cchCapacity = cchCapacity > 0 ? cchCapacity : CNF_MESSAGE_CHARS;
-  pLines->pszText = static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(pLines->cchCapacity) * sizeof(WCHAR)));
+  pLines->pszText =
+      static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(pLines->cchCapacity) * sizeof(WCHAR)));
   return pLines->pszText != nullptr;
 }
 
@@ -234,16 +238,18 @@ BOOL CNF_AppendLine(ConflictLines* pLines, LPCWSTR pszLine) {
   const INT length = lstrlenW(pszLine);
   if (pLines->cchLength + separator + length + 1 > pLines->cchCapacity) return FALSE;
   if (separator != 0) pLines->pszText[pLines->cchLength++] = TEXT('\n');
-  std::memcpy(pLines->pszText + pLines->cchLength, pszLine, (static_cast<SIZE_T>(length) + 1) * sizeof(WCHAR));
+  std::memcpy(pLines->pszText + pLines->cchLength, pszLine,
+              (static_cast<SIZE_T>(length) + 1) * sizeof(WCHAR));
   pLines->cchLength += length;
   ++pLines->wLineCount;
   return TRUE;
 }
 
 BOOL CNF_BuildConflictLines(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
-                            const ChangedSetting* pChanged, const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
-  if (pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr || pChanged == nullptr ||
-      pLines == nullptr)
+                            const ChangedSetting* pChanged, const ChoiceUnitMode* pUnits,
+                            ConflictLines* pLines) {
+  if (pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr ||
+      pChanged == nullptr || pLines == nullptr)
     return FALSE;
   const BOOL range = pResult->wDetailBits != 0;
   for (WORD r = 0; r < pResult->wForwardCount; ++r) {

@@ -39,24 +39,27 @@ void MsgCopySubjectText(LPWSTR pszText, LPCWSTR pszGiven) {
 }
 
 BOOL MsgMakeSubjectTexts(HMODULE hResource, const ConflictContext* pContext, const ConflictSubject* pSubject,
-                      const ChoiceUnitMode* pUnits, MsgSubjectTexts* pTexts) {
+                         const ChoiceUnitMode* pUnits, MsgSubjectTexts* pTexts) {
   std::memset(pTexts, 0, sizeof(*pTexts));
   if (pSubject == nullptr) return FALSE;
   const ChangedSetting* changed = pSubject->pChanged;
   if (pSubject->pszName != nullptr) {
     MsgCopySubjectText(pTexts->szName, pSubject->pszName);
-  } else if (changed == nullptr ||
-             !CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szName, changed->wSettingId, nullptr, pUnits)) {
+  } else if (changed == nullptr || !CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szName,
+                                                       changed->wSettingId, nullptr, pUnits)) {
     return FALSE;
   }
   if (pSubject->pszValue != nullptr) {
     MsgCopySubjectText(pTexts->szValue, pSubject->pszValue);
-  } else if (changed != nullptr && changed->pValue != nullptr &&
-             !CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szValue, changed->wSettingId, changed->pValue,
-                                 pUnits)) {
-    return FALSE;
+    return TRUE;
   }
-  return TRUE;
+  if (changed == nullptr || changed->pValue == nullptr) return TRUE;
+  // The proposed value in a whole value word, as a stored value comes: the
+  // text is read in the width of the setting's own type.
+  const ULONG_PTR word = changed->wValueType == DMA_TYPE_TEXT
+                             ? reinterpret_cast<ULONG_PTR>(*static_cast<const LPCWSTR*>(changed->pValue))
+                             : CnfNumberOf(changed->wValueType, changed->pValue);
+  return CNF_FormatItemText(FALSE, hResource, pContext, pTexts->szValue, changed->wSettingId, &word, pUnits);
 }
 
 // The pieces of a message, freed together.
@@ -67,13 +70,15 @@ struct MsgPieces {
     CNF_FreeLines(&first);
     CNF_FreeLines(&second);
   }
-  BOOL Init(INT cchCapacity) { return CNF_InitLines(&first, cchCapacity) && CNF_InitLines(&second, cchCapacity); }
+  BOOL Init(INT cchCapacity) {
+    return CNF_InitLines(&first, cchCapacity) && CNF_InitLines(&second, cchCapacity);
+  }
 };
 
 // The conflicting lines, an extra text and the detail-bit lines.
 BOOL MsgConflictPiece(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
-                        const ChangedSetting* pChanged, LPCWSTR pszExtra, BOOL fDetails,
-                        const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
+                      const ChangedSetting* pChanged, LPCWSTR pszExtra, BOOL fDetails,
+                      const ChoiceUnitMode* pUnits, ConflictLines* pLines) {
   if (!CNF_BuildConflictLines(hResource, pContext, pResult, pChanged, pUnits, pLines)) return FALSE;
   if (pszExtra != nullptr && !CNF_AppendLine(pLines, pszExtra)) return FALSE;
   return !fDetails || pResult->wDetailBits == 0 ||
@@ -82,16 +87,17 @@ BOOL MsgConflictPiece(HMODULE hResource, const ConflictContext* pContext, const 
 
 // The setting lines of a list, then a template with or without the subject.
 BOOL MsgSettingListMessage(HMODULE hResource, const ConflictContext* pContext, UINT uTemplate,
-                             const MsgSubjectTexts* pTexts, const WORD* pwIds, INT nCount, BOOL fNeedLines,
-                             const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
+                           const MsgSubjectTexts* pTexts, const WORD* pwIds, INT nCount, BOOL fNeedLines,
+                           const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
   MsgPieces pieces;
-  if (!pieces.Init(cchCapacity) || !CNF_BuildSettingLines(hResource, pContext, pwIds, nCount, pUnits, &pieces.first))
+  if (!pieces.Init(cchCapacity) ||
+      !CNF_BuildSettingLines(hResource, pContext, pwIds, nCount, pUnits, &pieces.first))
     return FALSE;
   if (fNeedLines && pieces.first.wLineCount == 0) return FALSE;
   if (pTexts == nullptr)
     return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, uTemplate, pieces.first.pszText);
-  return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, uTemplate, pTexts->szName, pTexts->szValue,
-                                   pieces.first.pszText);
+  return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, uTemplate, pTexts->szName,
+                                   pTexts->szValue, pieces.first.pszText);
 }
 
 // The database name of the stored value of the first condition on the finish
@@ -119,8 +125,8 @@ BOOL MsgStoredChoiceName(const ConflictContext* pContext, const ConflictResult* 
     if (CnfReadStored(pContext, found, &type, &stored) != DMA_OK) return FALSE;
     const DWORD value = CnfNumberOf(type, &stored);
     LPWSTR name = nullptr;
-    const BOOL named =
-        DDD_GetItemValueName(model->main, model->companion, found, &value, &name) == DDD_OK && name != nullptr;
+    const BOOL named = DDD_GetItemValueName(model->main, model->companion, found, &value, &name) == DDD_OK &&
+                       name != nullptr;
     if (named) lstrcpynW(pszText, name, CNF_ITEM_CHARS);
     DDD_FreeMemory(name);
     return named;
@@ -136,10 +142,10 @@ BOOL MsgStartText(LPWSTR* ppszText) {
 
 }  // namespace
 
-BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
-                              WORD wCode, const ConflictSubject* pSubject, LPCWSTR pszExtra,
-                              LPCWSTR pszQuestionExtra, const ChoiceUnitMode* pUnits, INT cchCapacity,
-                              LPWSTR* ppszText) {
+BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext,
+                              const ConflictResult* pResult, WORD wCode, const ConflictSubject* pSubject,
+                              LPCWSTR pszExtra, LPCWSTR pszQuestionExtra, const ChoiceUnitMode* pUnits,
+                              INT cchCapacity, LPWSTR* ppszText) {
   if (!MsgStartText(ppszText) || pResult == nullptr || pSubject == nullptr || pSubject->pChanged == nullptr)
     return FALSE;
   const BOOL question = wCode == kMsgCodeQuestion || wCode == kMsgCodeStopQuestion;
@@ -153,19 +159,20 @@ BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext
     if (!CNF_BuildChangeLines(hResource, pContext, pResult, FALSE, pUnits, &pieces.second)) return FALSE;
     if (pszQuestionExtra != nullptr && !CNF_AppendLine(&pieces.second, pszQuestionExtra)) return FALSE;
     if (changed->wSettingId == kMsgSeparationQuestionSetting)
-      return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_1333, pieces.first.pszText,
-                                       pieces.second.pszText);
+      return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_1333,
+                                       pieces.first.pszText, pieces.second.pszText);
   }
   MsgSubjectTexts texts;
   if (!MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
   const BOOL hasValue = texts.szValue[0] != 0;
   if (!question)
-    return hasValue ? CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_WARNING_VALUE, texts.szName,
-                                                texts.szValue, pieces.first.pszText)
+    return hasValue ? CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_WARNING_VALUE,
+                                                texts.szName, texts.szValue, pieces.first.pszText)
                     : CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_WARNING_NO_VALUE,
                                                 texts.szName, pieces.first.pszText);
-  return hasValue ? CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_VALUE, texts.szName,
-                                              texts.szValue, pieces.first.pszText, pieces.second.pszText)
+  return hasValue ? CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_VALUE,
+                                              texts.szName, texts.szValue, pieces.first.pszText,
+                                              pieces.second.pszText)
                   : CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_QUESTION_NO_VALUE,
                                               texts.szName, pieces.first.pszText, pieces.second.pszText);
 }
@@ -173,13 +180,15 @@ BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext
 BOOL CNF_BuildCode5Message(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
                            const ConflictSubject* pSubject, const ChoiceUnitMode* pUnits, INT cchCapacity,
                            LPWSTR* ppszText) {
-  if (!MsgStartText(ppszText) || pContext == nullptr || pContext->pModelContext == nullptr || pResult == nullptr)
+  if (!MsgStartText(ppszText) || pContext == nullptr || pContext->pModelContext == nullptr ||
+      pResult == nullptr)
     return FALSE;
   WCHAR stored[CNF_ITEM_CHARS] = {};
   if (!MsgStoredChoiceName(pContext, pResult, stored)) return FALSE;
   MsgPieces pieces;
   MsgSubjectTexts texts;
-  if (!pieces.Init(cchCapacity) || !CNF_BuildChangeLines(hResource, pContext, pResult, FALSE, pUnits, &pieces.first) ||
+  if (!pieces.Init(cchCapacity) ||
+      !CNF_BuildChangeLines(hResource, pContext, pResult, FALSE, pUnits, &pieces.first) ||
       !MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
     return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_STORED_VALUE, texts.szName,
@@ -211,7 +220,8 @@ BOOL CNF_BuildCode7Message(HMODULE hResource, const ConflictContext* pContext, c
   MsgPieces pieces;
   MsgSubjectTexts texts;
   if (!pieces.Init(cchCapacity) ||
-      !MsgConflictPiece(hResource, pContext, pResult, pSubject->pChanged, nullptr, FALSE, pUnits, &pieces.first) ||
+      !MsgConflictPiece(hResource, pContext, pResult, pSubject->pChanged, nullptr, FALSE, pUnits,
+                        &pieces.first) ||
       !MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts))
     return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_CODE7, texts.szName,
@@ -222,7 +232,8 @@ BOOL CNF_BuildNoticeMessage(HMODULE hResource, const ConflictContext* pContext, 
                             const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
   if (!MsgStartText(ppszText)) return FALSE;
   MsgPieces pieces;
-  if (!pieces.Init(cchCapacity) || !CNF_BuildChangeLines(hResource, pContext, pResult, TRUE, pUnits, &pieces.first) ||
+  if (!pieces.Init(cchCapacity) ||
+      !CNF_BuildChangeLines(hResource, pContext, pResult, TRUE, pUnits, &pieces.first) ||
       pieces.first.wLineCount == 0)
     return FALSE;
   return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_NOTICE, pieces.first.pszText);
@@ -232,7 +243,7 @@ BOOL CNF_BuildGroupMessage(HMODULE hResource, const ConflictContext* pContext, c
                            const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
   if (!MsgStartText(ppszText)) return FALSE;
   return MsgSettingListMessage(hResource, pContext, CNF_IDS_GROUP, nullptr, pwIds, nCount, TRUE, pUnits,
-                                 cchCapacity, ppszText);
+                               cchCapacity, ppszText);
 }
 
 BOOL CNF_BuildPaperMessage(HMODULE hResource, const ConflictContext* pContext, WORD wFlags,
@@ -246,19 +257,21 @@ BOOL CNF_BuildPaperMessage(HMODULE hResource, const ConflictContext* pContext, W
   // Kinds 2 and 3 speak of the paper alone.
   if (kind >= 2)
     return MsgSettingListMessage(hResource, pContext, kTemplates[kind], nullptr, pwIds, nCount, FALSE, pUnits,
-                                   cchCapacity, ppszText);
+                                 cchCapacity, ppszText);
   MsgSubjectTexts texts;
   if (!MsgMakeSubjectTexts(hResource, pContext, pSubject, pUnits, &texts)) return FALSE;
   return MsgSettingListMessage(hResource, pContext, kTemplates[kind], &texts, pwIds, nCount, FALSE, pUnits,
-                                 cchCapacity, ppszText);
+                               cchCapacity, ppszText);
 }
 
-BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, INT nTemplateId, const WORD* pwIds,
-                          INT nCount, const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText) {
+BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, INT nTemplateId,
+                          const WORD* pwIds, INT nCount, const ChoiceUnitMode* pUnits, INT cchCapacity,
+                          LPWSTR* ppszText) {
   if (!MsgStartText(ppszText)) return FALSE;
   if (nTemplateId != CNF_LINES_ONLY)
-    return nTemplateId > 0 && MsgSettingListMessage(hResource, pContext, static_cast<UINT>(nTemplateId), nullptr,
-                                                      pwIds, nCount, TRUE, pUnits, cchCapacity, ppszText);
+    return nTemplateId > 0 &&
+           MsgSettingListMessage(hResource, pContext, static_cast<UINT>(nTemplateId), nullptr, pwIds, nCount,
+                                 TRUE, pUnits, cchCapacity, ppszText);
   ConflictLines lines{};
   if (!CNF_InitLines(&lines, cchCapacity)) return FALSE;
   if (CNF_BuildSettingLines(hResource, pContext, pwIds, nCount, pUnits, &lines) && lines.wLineCount != 0) {
@@ -270,9 +283,9 @@ BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, IN
   return FALSE;
 }
 
-BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, WORD wSettingId, LPCWSTR pszName,
-                           INT nDivisor, BOOL fWhole, WORD wValueType, INT nLower, INT nUpper, INT cchCapacity,
-                           LPWSTR* ppszText) {
+BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, WORD wSettingId,
+                           LPCWSTR pszName, INT nDivisor, BOOL fWhole, WORD wValueType, INT nLower,
+                           INT nUpper, INT cchCapacity, LPWSTR* ppszText) {
   if (!MsgStartText(ppszText)) return FALSE;
   WCHAR name[CNF_ITEM_CHARS] = {};
   if (pszName != nullptr) {
@@ -284,11 +297,12 @@ BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, W
   if (!CNF_FormatNumber(fWhole, lower, nDivisor, wValueType, &nLower) ||
       !CNF_FormatNumber(fWhole, upper, nDivisor, wValueType, &nUpper))
     return FALSE;
-  return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_RANGE_WARNING, name, lower, upper);
+  return CNF_FormatResourceMessage(hResource, ppszText, cchCapacity, CNF_IDS_RANGE_WARNING, name, lower,
+                                   upper);
 }
 
-BOOL CNF_FormatItemSetting(LPWSTR* ppszText, HMODULE hResource, const ConflictContext* pContext, WORD wSettingId,
-                           const ChoiceUnitMode* pUnits) {
+BOOL CNF_FormatItemSetting(LPWSTR* ppszText, HMODULE hResource, const ConflictContext* pContext,
+                           WORD wSettingId, const ChoiceUnitMode* pUnits) {
   if (!MsgStartText(ppszText) || pContext == nullptr) return FALSE;
   WCHAR name[CNF_ITEM_CHARS] = {}, value[CNF_ITEM_CHARS] = {};
   WORD type = 0;

@@ -38,35 +38,35 @@ constexpr INT CNF_LINES_ONLY = -3;
 // ---- templates of the resource file ----------------------------------------------
 
 enum : UINT {
-  CNF_IDS_CAPTION = 265,             // caption of every conflict message box
-  CNF_IDS_WATERMARK_NAME = 302,      // name of setting 298
-  CNF_IDS_OUTPUT_SUFFIX = 305,       // appended to the names of 327 and 328
-  CNF_IDS_EMPTY_TEXT = 306,          // value of an empty setting 5129
-  CNF_IDS_RANGE_WARNING = 700,       // name, lower limit, upper limit
-  CNF_IDS_WARNING_VALUE = 701,       // name, value, conflicting lines
-  CNF_IDS_SIZE_MM = 703,             // format: width, length
-  CNF_IDS_RANGE_MM = 704,            // format: minimum width, maximum width, minimum length, maximum length
-  CNF_IDS_QUESTION_VALUE = 705,      // name, value, conflicting lines, change lines
-  CNF_IDS_SETTING_LINE = 706,        // format: name, value
-  CNF_IDS_ITEM_SETTING = 707,        // name, current value
-  CNF_IDS_NOT_AVAILABLE = 708,       // name, value
-  CNF_IDS_STORED_VALUE = 709,        // name, value, stored value of 267 or 320, change lines
-  CNF_IDS_CODE7 = 710,               // name, conflicting lines
-  CNF_IDS_NOTICE = 711,              // change lines
-  CNF_IDS_GROUP = 712,               // setting lines
-  CNF_IDS_PAPER_KIND3 = 713,         // setting lines
-  CNF_IDS_PAPER_KIND2 = 714,         // setting lines
-  CNF_IDS_PAPER_KIND1 = 715,         // name, value, setting lines
-  CNF_IDS_PAPER_KIND0 = 716,         // name, value, setting lines
-  CNF_IDS_WARNING_NO_VALUE = 724,    // name, conflicting lines
-  CNF_IDS_QUESTION_NO_VALUE = 725,   // name, conflicting lines, change lines
-  CNF_IDS_QUESTION_1333 = 2000,      // conflicting lines, change lines
-  CNF_IDS_SEPARATION_NAME = 2001,    // name of settings 1296-1301
-  CNF_IDS_SEPARATION_ON = 2002,      // their value when its first byte is 1
-  CNF_IDS_SEPARATION_OFF = 2003,     // their value otherwise
-  CNF_IDS_FIT_NAME = 2004,           // name of setting 286
-  CNF_IDS_RESTRICTED = 4733,         // name, value
-  CNF_IDS_SIZE_INCH = 9247,          // format: width, length
+  CNF_IDS_CAPTION = 265,            // caption of every conflict message box
+  CNF_IDS_WATERMARK_NAME = 302,     // name of setting 298
+  CNF_IDS_OUTPUT_SUFFIX = 305,      // appended to the names of 327 and 328
+  CNF_IDS_EMPTY_TEXT = 306,         // value of an empty setting 5129
+  CNF_IDS_RANGE_WARNING = 700,      // name, lower limit, upper limit
+  CNF_IDS_WARNING_VALUE = 701,      // name, value, conflicting lines
+  CNF_IDS_SIZE_MM = 703,            // format: width, length
+  CNF_IDS_RANGE_MM = 704,           // format: minimum width, maximum width, minimum length, maximum length
+  CNF_IDS_QUESTION_VALUE = 705,     // name, value, conflicting lines, change lines
+  CNF_IDS_SETTING_LINE = 706,       // format: name, value
+  CNF_IDS_ITEM_SETTING = 707,       // name, current value
+  CNF_IDS_NOT_AVAILABLE = 708,      // name, value
+  CNF_IDS_STORED_VALUE = 709,       // name, value, stored value of 267 or 320, change lines
+  CNF_IDS_CODE7 = 710,              // name, conflicting lines
+  CNF_IDS_NOTICE = 711,             // change lines
+  CNF_IDS_GROUP = 712,              // setting lines
+  CNF_IDS_PAPER_KIND3 = 713,        // setting lines
+  CNF_IDS_PAPER_KIND2 = 714,        // setting lines
+  CNF_IDS_PAPER_KIND1 = 715,        // name, value, setting lines
+  CNF_IDS_PAPER_KIND0 = 716,        // name, value, setting lines
+  CNF_IDS_WARNING_NO_VALUE = 724,   // name, conflicting lines
+  CNF_IDS_QUESTION_NO_VALUE = 725,  // name, conflicting lines, change lines
+  CNF_IDS_QUESTION_1333 = 2000,     // conflicting lines, change lines
+  CNF_IDS_SEPARATION_NAME = 2001,   // name of settings 1296-1301
+  CNF_IDS_SEPARATION_ON = 2002,     // their value when its first byte is 1
+  CNF_IDS_SEPARATION_OFF = 2003,    // their value otherwise
+  CNF_IDS_FIT_NAME = 2004,          // name of setting 286
+  CNF_IDS_RESTRICTED = 4733,        // name, value
+  CNF_IDS_SIZE_INCH = 9247,         // format: width, length
 };
 
 // ---- the setting under check and the lines of a message ----------------------------------
@@ -141,7 +141,8 @@ BOOL CNF_FormatRange(HMODULE hResource, ModelContext* pModelContext, WORD wType,
 // conditions, with their stored values; the setting under check is never
 // listed. The range flag is on when the result has detail bits.
 BOOL CNF_BuildConflictLines(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
-                            const ChangedSetting* pChanged, const ChoiceUnitMode* pUnits, ConflictLines* pLines);
+                            const ChangedSetting* pChanged, const ChoiceUnitMode* pUnits,
+                            ConflictLines* pLines);
 
 // The settings the change lists of the fired forward records write, with
 // their new values (fNoticesOnly: only the records of code 9).
@@ -164,10 +165,10 @@ BOOL CNF_BuildSettingLines(HMODULE hResource, const ConflictContext* pContext, c
 // codes 3 and 8 (705, 725, or 2000 for setting 1333): the conflicting lines,
 // pszExtra, the detail-bit lines, and for a question the change lines and
 // pszQuestionExtra. Other codes: no message.
-BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext, const ConflictResult* pResult,
-                              WORD wCode, const ConflictSubject* pSubject, LPCWSTR pszExtra,
-                              LPCWSTR pszQuestionExtra, const ChoiceUnitMode* pUnits, INT cchCapacity,
-                              LPWSTR* ppszText);
+BOOL CNF_BuildConflictMessage(HMODULE hResource, const ConflictContext* pContext,
+                              const ConflictResult* pResult, WORD wCode, const ConflictSubject* pSubject,
+                              LPCWSTR pszExtra, LPCWSTR pszQuestionExtra, const ChoiceUnitMode* pUnits,
+                              INT cchCapacity, LPWSTR* ppszText);
 
 // The question of code 5 (709): what the first condition on setting 267 or 320
 // of the fired forward records holds now, and the change lines.
@@ -201,17 +202,18 @@ BOOL CNF_BuildPaperMessage(HMODULE hResource, const ConflictContext* pContext, W
 
 // The setting lines of pwIds in template nTemplateId (CNF_LINES_ONLY: the
 // lines alone); none without lines.
-BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, INT nTemplateId, const WORD* pwIds,
-                          INT nCount, const ChoiceUnitMode* pUnits, INT cchCapacity, LPWSTR* ppszText);
+BOOL CNF_BuildListMessage(HMODULE hResource, const ConflictContext* pContext, INT nTemplateId,
+                          const WORD* pwIds, INT nCount, const ChoiceUnitMode* pUnits, INT cchCapacity,
+                          LPWSTR* ppszText);
 
 // The range warning (700): pszName (or the name of wSettingId) and the limits
 // nLower and nUpper of value type wValueType shown as CNF_FormatNumber shows
 // them with nDivisor.
-BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, WORD wSettingId, LPCWSTR pszName,
-                           INT nDivisor, BOOL fWhole, WORD wValueType, INT nLower, INT nUpper, INT cchCapacity,
-                           LPWSTR* ppszText);
+BOOL CNF_BuildRangeMessage(HMODULE hResource, const ConflictContext* pContext, WORD wSettingId,
+                           LPCWSTR pszName, INT nDivisor, BOOL fWhole, WORD wValueType, INT nLower,
+                           INT nUpper, INT cchCapacity, LPWSTR* ppszText);
 
 // The name and stored value of wSettingId (707), in a text of
 // CNF_MESSAGE_CHARS.
-BOOL CNF_FormatItemSetting(LPWSTR* ppszText, HMODULE hResource, const ConflictContext* pContext, WORD wSettingId,
-                           const ChoiceUnitMode* pUnits);
+BOOL CNF_FormatItemSetting(LPWSTR* ppszText, HMODULE hResource, const ConflictContext* pContext,
+                           WORD wSettingId, const ChoiceUnitMode* pUnits);

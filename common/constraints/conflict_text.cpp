@@ -145,9 +145,10 @@ BOOL TextItemName(HMODULE hResource, const ConflictContext* pContext, WORD wId, 
 
 // A paper code of setting 262 (or of setting 8 without a paper list).
 BOOL TextPaperValue(HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwCode,
-                      LPWSTR pszText, const ChoiceUnitMode* pUnits) {
+                    LPWSTR pszText, const ChoiceUnitMode* pUnits) {
   const WORD code = static_cast<WORD>(dwCode);
-  if (code == kCnfPaperFromDevmode || !PAPER_IsCustomPaperCode(code)) return TextDatabaseName(pContext, wId, &dwCode, pszText);
+  if (code == kCnfPaperFromDevmode || !PAPER_IsCustomPaperCode(code))
+    return TextDatabaseName(pContext, wId, &dwCode, pszText);
   WORD type = 0;
   ULONG_PTR name = 0;
   const WORD nameId = static_cast<WORD>(SETID_SLOT_NAME_FIRST + PAPER_CustomSlotOfCode(code));
@@ -163,11 +164,12 @@ BOOL TextPaperValue(HMODULE hResource, const ConflictContext* pContext, WORD wId
 // A source or tray: its database name, with the size range of its range
 // record when asked for.
 BOOL TextRangedValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, DWORD dwValue,
-                       WORD wRangeType, LPWSTR pszText, const ChoiceUnitMode* pUnits) {
+                     WORD wRangeType, LPWSTR pszText, const ChoiceUnitMode* pUnits) {
   if (!TextDatabaseName(pContext, wId, &dwValue, pszText)) return FALSE;
   if (!fRange) return TRUE;
   WCHAR range[CNF_ITEM_CHARS] = {};
-  if (!CNF_FormatRange(hResource, pContext->pModelContext, wRangeType, static_cast<WORD>(dwValue), range, pUnits))
+  if (!CNF_FormatRange(hResource, pContext->pModelContext, wRangeType, static_cast<WORD>(dwValue), range,
+                       pUnits))
     return FALSE;
   if (range[0] != 0) {
     TextAppendCut(pszText, CNF_ITEM_CHARS, TEXT(" "));
@@ -178,11 +180,11 @@ BOOL TextRangedValue(BOOL fRange, HMODULE hResource, const ConflictContext* pCon
 
 // The display text of a value of a setting.
 BOOL TextItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pContext, WORD wId, LPCVOID pValue,
-                     LPWSTR pszText, const ChoiceUnitMode* pUnits) {
+                   LPWSTR pszText, const ChoiceUnitMode* pUnits) {
   if (TextIsSeparation(wId)) {
     const BYTE first = *static_cast<const BYTE*>(pValue);
     return TextLoadCut(hResource, first == 1 ? CNF_IDS_SEPARATION_ON : CNF_IDS_SEPARATION_OFF, pszText,
-                   CNF_ITEM_CHARS);
+                       CNF_ITEM_CHARS);
   }
   if (wId == SETID_WATERMARK_LIST_NAME) {
     TextCopyCut(pszText, CNF_ITEM_CHARS, *static_cast<const LPCWSTR*>(pValue));
@@ -211,7 +213,8 @@ BOOL TextItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pConte
   if (wId == SETID_PAPER_SIZE && PAPER_HasPaperList(pContext->pModelContext)) {
     const WORD code = static_cast<WORD>(value);
     LPCWSTR name = nullptr;
-    if (PAPER_FindPaperEntry(pContext->pModelContext, PAPER_KEY_CODE, &code, PAPER_FIELD_NAME, &name) != PAPER_OK)
+    if (PAPER_FindPaperEntry(pContext->pModelContext, PAPER_KEY_CODE, &code, PAPER_FIELD_NAME, &name) !=
+        PAPER_OK)
       return FALSE;
     TextCopyCut(pszText, CNF_ITEM_CHARS, name);
     return TRUE;
@@ -230,7 +233,8 @@ BOOL TextItemValue(BOOL fRange, HMODULE hResource, const ConflictContext* pConte
 // and each placeholder's argument (a number at most 11 characters).
 INT TextFilledBound(LPCWSTR pszTemplate, va_list args) {
   const INT templateChars = lstrlenW(pszTemplate);
-  auto* literals = static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(templateChars) + 1) * sizeof(WCHAR)));
+  auto* literals =
+      static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(templateChars) + 1) * sizeof(WCHAR)));
   if (literals == nullptr) return -1;
   UtilTemplatePart parts[UTIL_TEMPLATE_PARTS] = {};
   INT placeholders = 0;
@@ -275,8 +279,9 @@ BOOL CNF_FormatResourceMessage(HMODULE hResource, LPWSTR* ppszText, INT cchCapac
     // Filled without a bound into a block of the needed size, so that a text
     // that reaches the capacity is seen as such and not cut.
     const INT bound = TextFilledBound(format, args);
-    auto* filled = bound >= 0 ? static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(bound) + 1) * sizeof(WCHAR)))
-                              : nullptr;
+    auto* filled =
+        bound >= 0 ? static_cast<LPWSTR>(GlobalAlloc(GPTR, (static_cast<SIZE_T>(bound) + 1) * sizeof(WCHAR)))
+                   : nullptr;
     if (filled != nullptr) {
       const INT length = UTIL_FormatMessageArgs(filled, 0, format, args);
       if (length < capacity) {
@@ -320,7 +325,8 @@ BOOL CNF_FormatNumber(BOOL fWhole, LPWSTR pszText, INT nDivisor, WORD wType, LPC
   // that the smallest number has one too.
   const INT number = wType == DMA_TYPE_SHORT ? static_cast<SHORT>(raw) : static_cast<INT>(raw);
   const BOOL negative = isSigned && number < 0;
-  const DWORD magnitude = negative ? 0u - static_cast<DWORD>(number) : (isSigned ? static_cast<DWORD>(number) : raw);
+  const DWORD magnitude =
+      negative ? 0u - static_cast<DWORD>(number) : (isSigned ? static_cast<DWORD>(number) : raw);
   const LPCWSTR sign = negative ? TEXT("-") : TEXT("");
   if (nDivisor <= 1) {
     wsprintfW(pszText, TEXT("%s%u"), sign, static_cast<UINT>(magnitude));
@@ -339,7 +345,8 @@ BOOL CNF_FormatNumber(BOOL fWhole, LPWSTR pszText, INT nDivisor, WORD wType, LPC
   WCHAR fraction[kCnfNumberChars] = {};
   wsprintfW(fraction, TEXT("%u"), static_cast<UINT>(magnitude % divisor));
   WCHAR zeros[kCnfNumberChars] = {};
-  for (int z = lstrlenW(fraction); z < digits && z < kCnfNumberChars - 1; ++z) TextAppendCut(zeros, kCnfNumberChars, TEXT("0"));
+  for (int z = lstrlenW(fraction); z < digits && z < kCnfNumberChars - 1; ++z)
+    TextAppendCut(zeros, kCnfNumberChars, TEXT("0"));
   wsprintfW(pszText, TEXT("%s%u.%s%s"), sign, static_cast<UINT>(quotient), zeros, fraction);
   return TRUE;
 }
@@ -369,7 +376,8 @@ BOOL CNF_FormatSettingLine(BOOL fRange, HMODULE hResource, const ConflictContext
   // Settings named with a leading "!" are never shown to the user.
   if (name[0] == TEXT('!')) return TRUE;
   WCHAR value[CNF_ITEM_CHARS] = {};
-  if (pValue == nullptr || !CNF_FormatItemText(fRange, hResource, pContext, value, wSettingId, pValue, pUnits))
+  if (pValue == nullptr ||
+      !CNF_FormatItemText(fRange, hResource, pContext, value, wSettingId, pValue, pUnits))
     return FALSE;
   return TextFillFormat(hResource, CNF_IDS_SETTING_LINE, pszText, CNF_LINE_CHARS, name, value);
 }

@@ -74,9 +74,10 @@ INT DCAP_ListAvailableBins(HANDLE hPrinter, ModelContext* pContext, LPVOID pDevm
     return 0;
   }
   ConflictResult* result = CNF_CreateConflictResult();
-  auto* entries = sourceCount != 0
-                      ? static_cast<DcapSourceEntry*>(GlobalAlloc(GPTR, sourceCount * sizeof(DcapSourceEntry)))
-                      : nullptr;
+  auto* entries =
+      sourceCount != 0
+          ? static_cast<DcapSourceEntry*>(GlobalAlloc(GPTR, sourceCount * sizeof(DcapSourceEntry)))
+          : nullptr;
   BOOL ok = result != nullptr && (sourceCount == 0 || entries != nullptr);
   WORD available = 0;
   for (WORD i = 0; ok && i < sourceCount; ++i) {
@@ -94,7 +95,8 @@ INT DCAP_ListAvailableBins(HANDLE hPrinter, ModelContext* pContext, LPVOID pDevm
     const WORD code = result->wConflictCode;
     if (code == kDcapStoredConflict || code == kDcapNotHandled) continue;
     entries[available].wValue = static_cast<WORD>(value);
-    DcapCopyName(entries[available].szName, DCAP_BIN_NAME_CHARS, DCAP_BIN_NAME_CHARS - 1, sources[i]->pszName);
+    DcapCopyName(entries[available].szName, DCAP_BIN_NAME_CHARS, DCAP_BIN_NAME_CHARS - 1,
+                 sources[i]->pszName);
     ++available;
   }
   if (result != nullptr) CNF_FreeConflictResult(result);

@@ -113,12 +113,12 @@ INT DcapHandleMediaReady(const DcapQuery& query, const DcapRow&) {
   if (count < 0) return DCAP_FAILED;
   auto* names = static_cast<WCHAR*>(query.pOutput);
   if (names == nullptr) return count;
-  const BOOL read = DcapForEachChoice(query.pContext, SETID_PAPER_SIZE, static_cast<WORD>(count),
-                                      [names](WORD i, const OptionInfo* pOption) {
-                                        DcapCopyName(names + static_cast<SIZE_T>(i) * DCAP_PAPER_NAME_CHARS,
-                                                     DCAP_PAPER_NAME_CHARS, DCAP_PAPER_NAME_CHARS, pOption->pszName);
-                                        return TRUE;
-                                      });
+  const BOOL read = DcapForEachChoice(
+      query.pContext, SETID_PAPER_SIZE, static_cast<WORD>(count), [names](WORD i, const OptionInfo* pOption) {
+        DcapCopyName(names + static_cast<SIZE_T>(i) * DCAP_PAPER_NAME_CHARS, DCAP_PAPER_NAME_CHARS,
+                     DCAP_PAPER_NAME_CHARS, pOption->pszName);
+        return TRUE;
+      });
   return read ? count : DCAP_FAILED;
 }
 

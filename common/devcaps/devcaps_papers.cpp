@@ -38,7 +38,8 @@ BOOL DcapDevmodeUserSize(const DcapQuery& query, INT* pnWidth, INT* pnLength) {
   if (DCAP_GetItemWord(query.pDevmode, SETID_PAPER_SIZE) != PAPER_USER_DEFINED) return FALSE;
   INT width = 0, length = 0;
   DWORD minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
-  if (!DcapReadNumber(query, SETID_PAPER_WIDTH, &width) || !DcapReadNumber(query, SETID_PAPER_LENGTH, &length) ||
+  if (!DcapReadNumber(query, SETID_PAPER_WIDTH, &width) ||
+      !DcapReadNumber(query, SETID_PAPER_LENGTH, &length) ||
       !PAPER_GetCustomSizeRange(query.pContext, PAPER_CUSTOM_RANGE_RECORD, &minWidth, &minLength, &maxWidth,
                                 &maxLength))
     return FALSE;
@@ -53,19 +54,21 @@ BOOL DcapDevmodeUserSize(const DcapQuery& query, INT* pnWidth, INT* pnLength) {
 // The 1-based number of the first form with that name; 0 when none has it.
 WORD DcapFormNumberOfName(const FORM_INFO_1W* pForms, DWORD cForms, LPCWSTR pszName) {
   for (DWORD i = 0; pszName != nullptr && i < cForms && i < 0xFFFF; ++i)
-    if (pForms[i].pName != nullptr && lstrcmpW(pForms[i].pName, pszName) == 0) return static_cast<WORD>(i + 1);
+    if (pForms[i].pName != nullptr && lstrcmpW(pForms[i].pName, pszName) == 0)
+      return static_cast<WORD>(i + 1);
   return 0;
 }
 
 // The entry of a custom paper slot: the slot's name, and the code and size of
 // the form carrying that name (all 0 when no form does).
 BOOL DcapFillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, const FORM_INFO_1W* pForms,
-                     DWORD cForms, DcapPaperEntry* pEntry) {
+                         DWORD cForms, DcapPaperEntry* pEntry) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
   const WORD nameId = static_cast<WORD>(SETID_SLOT_NAME_FIRST + PAPER_CustomSlotOfCode(wCode));
-  if (DMAC_GetValue(nameId, pDevmode, pPrinterSettings, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT)
+  if (DMAC_GetValue(nameId, pDevmode, pPrinterSettings, &type, &size, &value) != DMA_OK ||
+      type != DMA_TYPE_TEXT)
     return FALSE;
   const auto* name = reinterpret_cast<LPCWSTR>(value);
   const WORD form = DcapFormNumberOfName(pForms, cForms, name);
@@ -89,8 +92,8 @@ BOOL DcapFillCustomEntry(LPVOID pDevmode, LPVOID pPrinterSettings, WORD wCode, c
 
 // The entry of any other paper: the size of its paper record (the default
 // paper's for the user size), its choice name and its form code.
-BOOL DcapFillModelEntry(ModelContext* pContext, WORD wCode, LPCWSTR pszName,
-                    const FORM_INFO_1W* pForms, DWORD cForms, DcapPaperEntry* pEntry) {
+BOOL DcapFillModelEntry(ModelContext* pContext, WORD wCode, LPCWSTR pszName, const FORM_INFO_1W* pForms,
+                        DWORD cForms, DcapPaperEntry* pEntry) {
   const DWORD code = wCode;
   WORD width = 0, length = 0, status = 0;
   if (!DDD_GetValuePaperSize(pContext, SETID_PAPER_SIZE, &code, &width, &length, nullptr, nullptr, &status))
@@ -158,7 +161,8 @@ INT DcapEnumeratedPapers(const DcapQuery& query, BOOL fUserSize, DcapPaperEntry*
   const INT count = DCAP_EnumPapers(query.hPrinter, query.pDevmode, query.pPrinterSettings, query.pContext,
                                     nullptr, fUserSize);
   if (count <= 0) return count;
-  auto* entries = static_cast<DcapPaperEntry*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(count) * sizeof(DcapPaperEntry)));
+  auto* entries =
+      static_cast<DcapPaperEntry*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(count) * sizeof(DcapPaperEntry)));
   if (entries == nullptr) return DCAP_FAILED;
   const INT written = DCAP_EnumPapers(query.hPrinter, query.pDevmode, query.pPrinterSettings, query.pContext,
                                       entries, fUserSize);
@@ -187,9 +191,9 @@ INT DcapPapersFromChoices(const DcapQuery& query, BOOL fUserSize) {
         static_cast<WORD*>(query.pOutput)[i] = static_cast<WORD>(entry.nPaperCode);
         break;
       case DC_PAPERSIZE:
-        static_cast<POINT*>(query.pOutput)[i] =
-            userSize && entry.nPaperCode == PAPER_USER_DEFINED ? POINT{width, length}
-                                                               : POINT{entry.nWidth, entry.nLength};
+        static_cast<POINT*>(query.pOutput)[i] = userSize && entry.nPaperCode == PAPER_USER_DEFINED
+                                                    ? POINT{width, length}
+                                                    : POINT{entry.nWidth, entry.nLength};
         break;
       default:
         std::memcpy(static_cast<WCHAR*>(query.pOutput) + static_cast<SIZE_T>(i) * DCAP_PAPER_NAME_CHARS,
@@ -222,7 +226,8 @@ INT DcapWithPaperList(const DcapQuery& query, Answer answer) {
   INT userSize = 0;
   if (!DcapReadNumber(query, SETID_USER_SIZE_OPTION, &userSize)) return DCAP_FAILED;
   PAPER_FreePaperList(query.pContext);
-  if (PAPER_BuildPaperList(query.hPrinter, query.pContext, query.pPrinterSettings) != PAPER_OK) return DCAP_FAILED;
+  if (PAPER_BuildPaperList(query.hPrinter, query.pContext, query.pPrinterSettings) != PAPER_OK)
+    return DCAP_FAILED;
   const INT result = answer(userSize != 0);
   PAPER_FreePaperList(query.pContext);
   return result;
@@ -246,14 +251,16 @@ INT DcapAnswerExtent(const DcapQuery& query) {
       if (PAPER_GetPaperArray(query.pContext, PAPER_FIELD_SIZE, &array, &cbArray, FALSE, nullptr) != PAPER_OK)
         return DCAP_FAILED;
       const auto* sizes = static_cast<const POINT*>(array);
-      const INT answer = DcapExtentOf(static_cast<INT>(cbArray / sizeof(POINT)), largest, [sizes](INT i) { return sizes[i]; });
+      const INT answer = DcapExtentOf(static_cast<INT>(cbArray / sizeof(POINT)), largest,
+                                      [sizes](INT i) { return sizes[i]; });
       if (array != nullptr) GlobalFree(array);
       return answer;
     }
     DcapPaperEntry* entries = nullptr;
     const INT count = DcapEnumeratedPapers(query, FALSE, &entries);
-    const INT answer =
-        DcapExtentOf(count, largest, [entries](INT i) { return POINT{entries[i].nWidth, entries[i].nLength}; });
+    const INT answer = DcapExtentOf(count, largest, [entries](INT i) {
+      return POINT{entries[i].nWidth, entries[i].nLength};
+    });
     if (entries != nullptr) GlobalFree(entries);
     return answer;
   });
@@ -275,9 +282,10 @@ INT DCAP_EnumPapers(HANDLE hPrinter, LPVOID pDevmode, LPVOID pPrinterSettings, M
         if (pEntries != nullptr) {
           DcapPaperEntry* entry = &pEntries[written];
           std::memset(entry, 0, sizeof(*entry));
-          const BOOL filled = PAPER_IsCustomPaperCode(code)
-                                  ? DcapFillCustomEntry(pDevmode, pPrinterSettings, code, forms, cForms, entry)
-                                  : DcapFillModelEntry(pContext, code, pOption->pszName, forms, cForms, entry);
+          const BOOL filled =
+              PAPER_IsCustomPaperCode(code)
+                  ? DcapFillCustomEntry(pDevmode, pPrinterSettings, code, forms, cForms, entry)
+                  : DcapFillModelEntry(pContext, code, pOption->pszName, forms, cForms, entry);
           if (!filled) return FALSE;
         }
         ++written;

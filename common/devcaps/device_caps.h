@@ -13,7 +13,8 @@
 // Sources the caller could prepare (the u16 flags of every query).
 enum : WORD {
   DCAP_SOURCE_CONTEXT = 0x0001,  // the model context is open
-  DCAP_SOURCE_DEVMODE = 0x0002,  // the working device mode (the printer's default, the application's merged in)
+  DCAP_SOURCE_DEVMODE =
+      0x0002,  // the working device mode (the printer's default, the application's merged in)
   DCAP_SOURCE_PRINTER = 0x0004,  // the printer settings were loaded
 };
 

@@ -92,7 +92,8 @@ TEST_F(ConflictLinesTest, DetailBitsListTheirSettingsInFixedOrderWithRanges) {
   // Neither the setting under check nor a setting already listed.
   EXPECT_EQ(Lines([&](ConflictLines* pLines) {
               pLines->awListed[pLines->wListedCount++] = 389;
-              return CNF_BuildDetailLines(resources, &context, result, SETID_DEFAULT_SOURCE, &kMillimetres, pLines);
+              return CNF_BuildDetailLines(resources, &context, result, SETID_DEFAULT_SOURCE, &kMillimetres,
+                                          pLines);
             }),
             W(u"Paper size: A4"));
 }

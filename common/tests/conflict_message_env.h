@@ -81,7 +81,8 @@ class MessageEnv : public driver_env::DriverEnv {
   // The fired forward records of the result.
   void Fired(std::initializer_list<WORD> records, WORD wDetailBits = 0) {
     CNF_ResetConflictResult(result);
-    for (WORD n : records) ASSERT_EQ(CNF_AppendUniqueId(n, CNF_FORWARD_INLINE, &result->pwForward, &result->wForwardCount), 0);
+    for (WORD n : records)
+      ASSERT_EQ(CNF_AppendUniqueId(n, CNF_FORWARD_INLINE, &result->pwForward, &result->wForwardCount), 0);
     result->wDetailBits = wDetailBits;
   }
 

@@ -21,8 +21,8 @@ class ConflictMessages : public conflict_message_env::MessageEnv {
   WText Conflict(WORD wCode, const ConflictSubject* pSubject = nullptr, INT cchCapacity = 0,
                  LPCWSTR pszExtra = nullptr, LPCWSTR pszQuestionExtra = nullptr) {
     LPWSTR text = nullptr;
-    CNF_BuildConflictMessage(resources, &context, result, wCode, pSubject != nullptr ? pSubject : &subject, pszExtra,
-                             pszQuestionExtra, &kMillimetres, cchCapacity, &text);
+    CNF_BuildConflictMessage(resources, &context, result, wCode, pSubject != nullptr ? pSubject : &subject,
+                             pszExtra, pszQuestionExtra, &kMillimetres, cchCapacity, &text);
     return Take(text);
   }
 };
@@ -53,18 +53,18 @@ TEST_F(ConflictMessages, WarningsAndQuestionsOfCodes2_3And8) {
     DWORD word = value;
     const ChangedSetting separation{1333, DMA_TYPE_FLAG, &word};
     const ConflictSubject asked{&separation, nullptr, nullptr};
-    EXPECT_EQ(Conflict(3, &asked),
-              W(u"These settings conflict:\n") + conflicting + W(u"\nThese settings will be changed:\n") + changes);
+    EXPECT_EQ(Conflict(3, &asked), W(u"These settings conflict:\n") + conflicting +
+                                       W(u"\nThese settings will be changed:\n") + changes);
   }
-  for (WORD code : {0, 1, 5, 7, 9, 10})
-    EXPECT_EQ(Conflict(code), WText()) << code;
+  for (WORD code : {0, 1, 5, 7, 9, 10}) EXPECT_EQ(Conflict(code), WText()) << code;
 }
 
 TEST_F(ConflictMessages, DetailBitsAddTheirSettingsWithRanges) {
   Set(SETID_DEFAULT_SOURCE, 7);
   Fired({1}, CNF_DETAIL_13);
-  EXPECT_EQ(Conflict(2), W(u"Checked setting cannot be set to Five together with:\nCopies: 1\n"
-                           u"Colour separation: Off\nShift: 1.5\nPaper source: Automatic 90 - 297 x 250 - 432 mm"));
+  EXPECT_EQ(Conflict(2),
+            W(u"Checked setting cannot be set to Five together with:\nCopies: 1\n"
+              u"Colour separation: Off\nShift: 1.5\nPaper source: Automatic 90 - 297 x 250 - 432 mm"));
 }
 
 TEST_F(ConflictMessages, OtherCodesHaveTemplatesOfTheirOwn) {
@@ -72,16 +72,19 @@ TEST_F(ConflictMessages, OtherCodesHaveTemplatesOfTheirOwn) {
   // Code 5: what the condition on the staple finds now, and the changes.
   Fired({6});
   ASSERT_TRUE(CNF_BuildCode5Message(resources, &context, result, &subject, &kMillimetres, 0, &text));
-  EXPECT_EQ(Take(text), W(u"Setting Checked setting to Five replaces Top left.\nThese settings will be changed:\n"
-                          u"Staple: Off"));
+  EXPECT_EQ(Take(text),
+            W(u"Setting Checked setting to Five replaces Top left.\nThese settings will be changed:\n"
+              u"Staple: Off"));
   Fired({1, 2});
   EXPECT_FALSE(CNF_BuildCode5Message(resources, &context, result, &subject, &kMillimetres, 0, &text));
   EXPECT_EQ(text, nullptr);
 
-  const std::pair<WORD, const char16_t*> warnings[] = {
-      {10, u"Five is not available for Checked setting."}, {11, u"Five is not available for Checked setting."},
-      {12, u"Five is restricted for Checked setting."},    {13, u"Five is restricted for Checked setting."},
-      {9, u""},                                            {2, u""}};
+  const std::pair<WORD, const char16_t*> warnings[] = {{10, u"Five is not available for Checked setting."},
+                                                       {11, u"Five is not available for Checked setting."},
+                                                       {12, u"Five is restricted for Checked setting."},
+                                                       {13, u"Five is restricted for Checked setting."},
+                                                       {9, u""},
+                                                       {2, u""}};
   for (const auto& [code, expected] : warnings) {
     CNF_BuildCodeWarning(resources, &context, code, &subject, &kMillimetres, 0, &text);
     EXPECT_EQ(Take(text), W(expected)) << code;
@@ -91,15 +94,18 @@ TEST_F(ConflictMessages, OtherCodesHaveTemplatesOfTheirOwn) {
 
   Fired({1});
   ASSERT_TRUE(CNF_BuildCode7Message(resources, &context, result, &subject, &kMillimetres, 0, &text));
-  EXPECT_EQ(Take(text), W(u"Checked setting cannot be used together with:\nCopies: 1\nColour separation: Off\n"
-                          u"Shift: 1.5"));
+  EXPECT_EQ(Take(text),
+            W(u"Checked setting cannot be used together with:\nCopies: 1\nColour separation: Off\n"
+              u"Shift: 1.5"));
 
   Fired({2, 5});
   ASSERT_TRUE(CNF_BuildNoticeMessage(resources, &context, result, &kMillimetres, 0, &text));
   EXPECT_EQ(Take(text), W(u"These settings were changed:\nFeed: 4"));
-  EXPECT_FALSE(CNF_BuildNoticeMessage(otherTexts, &context, result, &kMillimetres, 0, &text)) << "no template";
+  EXPECT_FALSE(CNF_BuildNoticeMessage(otherTexts, &context, result, &kMillimetres, 0, &text))
+      << "no template";
   Fired({2});
-  EXPECT_FALSE(CNF_BuildNoticeMessage(resources, &context, result, &kMillimetres, 0, &text)) << "no code-9 record";
+  EXPECT_FALSE(CNF_BuildNoticeMessage(resources, &context, result, &kMillimetres, 0, &text))
+      << "no code-9 record";
 }
 
 TEST_F(ConflictMessages, ListsOfSettingsMakeGroupPaperAndListMessages) {
@@ -132,14 +138,14 @@ TEST_F(ConflictMessages, ListsOfSettingsMakeGroupPaperAndListMessages) {
 
 TEST_F(ConflictMessages, RangeWarningsAndStoredValues) {
   LPWSTR text = nullptr;
-  ASSERT_TRUE(CNF_BuildRangeMessage(resources, &context, SETID_COPIES, nullptr, 1, TRUE, DMA_TYPE_SHORT, 1, 999, 0,
-                                    &text));
+  ASSERT_TRUE(CNF_BuildRangeMessage(resources, &context, SETID_COPIES, nullptr, 1, TRUE, DMA_TYPE_SHORT, 1,
+                                    999, 0, &text));
   EXPECT_EQ(Take(text), W(u"Copies must lie between 1 and 999."));
-  ASSERT_TRUE(CNF_BuildRangeMessage(resources, &context, 0, TEXT("Offset"), 10, FALSE, DMA_TYPE_LONG, -15, 250, 0,
-                                    &text));
+  ASSERT_TRUE(CNF_BuildRangeMessage(resources, &context, 0, TEXT("Offset"), 10, FALSE, DMA_TYPE_LONG, -15,
+                                    250, 0, &text));
   EXPECT_EQ(Take(text), W(u"Offset must lie between -1.5 and 25.0."));
-  ASSERT_TRUE(CNF_BuildRangeMessage(otherTexts, &context, 0, TEXT("Offset"), 10, TRUE, DMA_TYPE_LONG, -15, 250, 0,
-                                    &text));
+  ASSERT_TRUE(CNF_BuildRangeMessage(otherTexts, &context, 0, TEXT("Offset"), 10, TRUE, DMA_TYPE_LONG, -15,
+                                    250, 0, &text));
   EXPECT_EQ(Take(text), W(u"-1 <= Offset <= 25"));
 
   ASSERT_TRUE(CNF_FormatItemSetting(&text, resources, &context, SETID_COPIES, &kMillimetres));
@@ -164,23 +170,28 @@ TEST_F(ConflictMessages, EveryBlockIsFreedWhenAllocationsFail) {
   Set(SETID_DEFAULT_SOURCE, 7);
   const WORD ids[] = {SETID_COPIES, 268, 320};
   const std::pair<const char*, std::function<BOOL(LPWSTR*)>> builders[] = {
-      {"question", [&](LPWSTR* p) {
+      {"question",
+       [&](LPWSTR* p) {
          Fired({1, 2}, CNF_DETAIL_13);
-         return CNF_BuildConflictMessage(resources, &context, result, 3, &subject, nullptr, nullptr, &kMillimetres,
-                                         0, p);
+         return CNF_BuildConflictMessage(resources, &context, result, 3, &subject, nullptr, nullptr,
+                                         &kMillimetres, 0, p);
        }},
-      {"code 5", [&](LPWSTR* p) {
+      {"code 5",
+       [&](LPWSTR* p) {
          Fired({6});
          return CNF_BuildCode5Message(resources, &context, result, &subject, &kMillimetres, 0, p);
        }},
-      {"notice", [&](LPWSTR* p) {
+      {"notice",
+       [&](LPWSTR* p) {
          Fired({2, 5});
          return CNF_BuildNoticeMessage(resources, &context, result, &kMillimetres, 0, p);
        }},
-      {"paper", [&](LPWSTR* p) {
+      {"paper",
+       [&](LPWSTR* p) {
          return CNF_BuildPaperMessage(resources, &context, 0, &subject, ids, 3, &kMillimetres, 0, p);
        }},
-      {"lines only", [&](LPWSTR* p) {
+      {"lines only",
+       [&](LPWSTR* p) {
          return CNF_BuildListMessage(resources, &context, CNF_LINES_ONLY, ids, 3, &kMillimetres, 0, p);
        }},
   };

@@ -17,14 +17,16 @@ using conflict_message_env::WText;
 class ConflictText : public conflict_message_env::MessageEnv {
  protected:
   // The display text of a number value (in a 32-bit word), or of the name.
-  WText Item(WORD wId, const DWORD* pValue, BOOL fRange = FALSE, const ChoiceUnitMode* pUnits = &kMillimetres) {
+  WText Item(WORD wId, const DWORD* pValue, BOOL fRange = FALSE,
+             const ChoiceUnitMode* pUnits = &kMillimetres) {
     WCHAR text[CNF_ITEM_CHARS] = {};
     if (!CNF_FormatItemText(fRange, resources, &context, text, wId, pValue, pUnits)) return W(u"<failed>");
     return text;
   }
   WText TextItem(WORD wId, const WCHAR* pszValue) {
     WCHAR text[CNF_ITEM_CHARS] = {};
-    if (!CNF_FormatItemText(FALSE, resources, &context, text, wId, &pszValue, &kMillimetres)) return W(u"<failed>");
+    if (!CNF_FormatItemText(FALSE, resources, &context, text, wId, &pszValue, &kMillimetres))
+      return W(u"<failed>");
     return text;
   }
 };
@@ -139,7 +141,8 @@ TEST_F(ConflictText, DisplayTextsFollowEachSettingsRule) {
       {266, false, 5, FALSE, u"Face down"},
   };
   for (const ItemCase& c : cases)
-    EXPECT_EQ(Item(c.wId, c.fName ? nullptr : &c.dwValue, c.fRange), W(c.pszExpected)) << c.wId << " " << c.dwValue;
+    EXPECT_EQ(Item(c.wId, c.fName ? nullptr : &c.dwValue, c.fRange), W(c.pszExpected))
+        << c.wId << " " << c.dwValue;
 
   EXPECT_EQ(TextItem(298, TEXT("Draft copy")), W(u"Draft copy"));
   EXPECT_EQ(TextItem(5129, TEXT("")), W(u"(none)"));
@@ -176,9 +179,9 @@ TEST_F(ConflictText, ASettingLineIsNameAndValueAndNothingForHiddenNames) {
 
 TEST_F(ConflictText, TemplatesTakeTheirPiecesInTheTablesOrder) {
   // Numbered templates: each index from 1 up, all texts.
-  const std::pair<UINT, int> numbered[] = {{700, 3}, {701, 3}, {724, 2}, {705, 4}, {725, 3}, {2000, 2},
+  const std::pair<UINT, int> numbered[] = {{700, 3}, {701, 3}, {724, 2},  {705, 4}, {725, 3}, {2000, 2},
                                            {709, 4}, {708, 2}, {4733, 2}, {710, 2}, {711, 1}, {712, 1},
-                                           {713, 1}, {714, 1}, {715, 3}, {716, 3}, {707, 2}};
+                                           {713, 1}, {714, 1}, {715, 3},  {716, 3}, {707, 2}};
   for (const auto& [id, pieces] : numbered) {
     WCHAR text[512] = {}, literals[512] = {};
     ASSERT_GT(LoadStringW(resources, id, text, 512), 0) << id;
@@ -220,7 +223,8 @@ TEST_F(ConflictText, AFilledTemplateThatReachesItsCapacityGivesNoText) {
   ASSERT_TRUE(CNF_FormatResourceMessage(resources, &text, 0, CNF_IDS_GROUP, piece.c_str()));
   EXPECT_EQ(GlobalSize(text), CNF_MESSAGE_CHARS * sizeof(WCHAR)) << "the default capacity";
   Take(text);
-  EXPECT_FALSE(CNF_FormatResourceMessage(otherTexts, &text, 0, CNF_IDS_GROUP, piece.c_str())) << "no template";
+  EXPECT_FALSE(CNF_FormatResourceMessage(otherTexts, &text, 0, CNF_IDS_GROUP, piece.c_str()))
+      << "no template";
   EXPECT_FALSE(CNF_FormatResourceMessage(nullptr, &text, 0, CNF_IDS_GROUP, piece.c_str()));
   // Reordered placeholders take the pieces by their numbers.
   ASSERT_TRUE(CNF_FormatResourceMessage(otherTexts, &text, 0, CNF_IDS_WARNING_VALUE, TEXT("a"), TEXT("b"),

@@ -23,7 +23,8 @@ class DevCapsBins : public devcaps_test::CapsWorld {
     const INT count = AskBoth(DC_BINS, sizeof(WORD), &values);
     EXPECT_EQ(AskBoth(DC_BINNAMES, kBinNameBytes, &names), count);
     std::vector<std::pair<WORD, WText>> bins;
-    for (INT i = 0; i < count; ++i) bins.emplace_back(values->As<WORD>()[i], NameAt(*names, i, DCAP_BIN_NAME_CHARS));
+    for (INT i = 0; i < count; ++i)
+      bins.emplace_back(values->As<WORD>()[i], NameAt(*names, i, DCAP_BIN_NAME_CHARS));
     return bins;
   }
 };
@@ -73,7 +74,8 @@ TEST_F(DevCapsBins, ACheckThatCannotRunFailsTheQuery) {
   Model();
   ASSERT_EQ(Prepare(), kAllSources);
   // The built-in rules need the printer.
-  EXPECT_EQ(DCAP_Dispatch(nullptr, DC_BINS, nullptr, kAllSources, settings.data(), printer.data(), context), -1);
+  EXPECT_EQ(DCAP_Dispatch(nullptr, DC_BINS, nullptr, kAllSources, settings.data(), printer.data(), context),
+            -1);
   WORD count = 9;
   DcapSourceEntry* entries = nullptr;
   EXPECT_EQ(DCAP_ListAvailableBins(nullptr, context, settings.data(), printer.data(), &count, &entries), 0);

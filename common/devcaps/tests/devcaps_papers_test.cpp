@@ -72,10 +72,11 @@ TEST_F(DevCapsPapers, ChoicesGiveCodesSizesAndNamesWithTheUserSizeOnlyWhenItIsOn
                                                     {1820, 2570}, {1842, 2667}, {1100, 2200}, {1620, 2290},
                                                     {2100, 2970}, {1000, 1500}};
   EXPECT_EQ(Sizes(), sizes) << "the user size takes the default paper's size (A4 here); the slot its form's";
-  const std::vector<WText> names = {W(u"Letter"),      W(u"Legal"),       W(u"A4"),
-                                    W(u"A5"),          W(u"B5 (JIS)"),    W(u"Executive"),
-                                    W(u"Envelope DL"), W(u"Envelope C5"), W(u"Custom paper"),
-                                    W(u"Custom Paper1 (100 x 150 mm)")};
+  const std::vector<WText> names = {W(u"Letter"),       W(u"Legal"),
+                                    W(u"A4"),           W(u"A5"),
+                                    W(u"B5 (JIS)"),     W(u"Executive"),
+                                    W(u"Envelope DL"),  W(u"Envelope C5"),
+                                    W(u"Custom paper"), W(u"Custom Paper1 (100 x 150 mm)")};
   EXPECT_EQ(Names(), names);
 }
 
@@ -226,10 +227,12 @@ TEST_F(DevCapsPapers, AConflictTextNamesAPaperThroughTheListWhenThereIsOne) {
 
   const ConflictContext conflict{context, settings.data(), printer.data()};
   WCHAR text[CNF_ITEM_CHARS] = {};
-  ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr));
+  ASSERT_TRUE(
+      CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr));
   EXPECT_EQ(WText(text), expected.substr(0, PAPER_NAME_CHARS));
   PAPER_FreePaperList(context);
-  EXPECT_FALSE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr))
+  EXPECT_FALSE(
+      CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, SETID_PAPER_SIZE, &added, nullptr))
       << "without the list: the database has no such choice";
 }
 

@@ -70,7 +70,8 @@ TEST_F(DevCaps, AnswersWithoutTheirSourcesFallBackToFixedValues) {
   ASSERT_EQ(ITEM_BuildFieldsMask(context, &supported, ITEM_FIELDS_SUPPORTED), 1);
   EXPECT_EQ(Ask(DC_FIELDS, nullptr, kCtx), static_cast<INT>(supported));
   Set(SETID_FIELDS, 0x00012345);
-  for (WORD sources : {WORD(DCAP_SOURCE_DEVMODE), kAllSources, WORD(DCAP_SOURCE_DEVMODE | DCAP_SOURCE_PRINTER)})
+  for (WORD sources :
+       {WORD(DCAP_SOURCE_DEVMODE), kAllSources, WORD(DCAP_SOURCE_DEVMODE | DCAP_SOURCE_PRINTER)})
     EXPECT_EQ(Ask(DC_FIELDS, nullptr, sources), 0x00012345) << sources;
 
   // Printer settings that do not allow it answer 0.
@@ -84,7 +85,9 @@ TEST_F(DevCaps, SourcesNamedButNotHandedOverCountAsMissing) {
   Model();
   ASSERT_EQ(Prepare(), kAllSources);
   EXPECT_EQ(DCAP_Dispatch(hPrinter, DC_SIZE, nullptr, kAllSources, nullptr, printer.data(), context), 220);
-  EXPECT_EQ(DCAP_Dispatch(hPrinter, DC_COPIES, nullptr, kAllSources, settings.data(), printer.data(), nullptr), 999);
+  EXPECT_EQ(
+      DCAP_Dispatch(hPrinter, DC_COPIES, nullptr, kAllSources, settings.data(), printer.data(), nullptr),
+      999);
   EXPECT_EQ(DCAP_Dispatch(hPrinter, DC_DUPLEX, nullptr, kAllSources, settings.data(), nullptr, context), -1);
 }
 

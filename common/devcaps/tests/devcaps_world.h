@@ -64,9 +64,9 @@ class CapsWorld : public paper_test::PaperWorld {
     PRINTER_INFO_2W* info = DEVM_LoadPrinterDevmode(hPrinter, context, settings.data(), &size, &ok);
     if (info != nullptr) GlobalFree(info);
     const BOOL loaded = ok && UPG_LoadPrinterSettings(hPrinter, printer.data(), context);
-    if (loaded && (pApplication == nullptr ||
-                   DEVM_MergeDevMode(context, settings.data(), pApplication->data(), printer.data(), hPrinter,
-                                     DEVM_CHECK_OUTSIDE) == 1))
+    if (loaded &&
+        (pApplication == nullptr || DEVM_MergeDevMode(context, settings.data(), pApplication->data(),
+                                                      printer.data(), hPrinter, DEVM_CHECK_OUTSIDE) == 1))
       flags |= DCAP_SOURCE_DEVMODE | DCAP_SOURCE_PRINTER;
     return flags;
   }
