@@ -141,8 +141,10 @@ INT DcapPapersFromList(const DcapQuery& query, BOOL fUserSize) {
   DWORD elements = cbArray / cbElement;
   if (elements > count) elements = count;
   if (elements != 0) std::memcpy(query.pOutput, array, static_cast<SIZE_T>(elements) * cbElement);
-  if (marker != nullptr) {
-    const DWORD at = static_cast<DWORD>((static_cast<BYTE*>(marker) - static_cast<BYTE*>(array)) / cbElement);
+  const DWORD at = marker != nullptr
+                       ? static_cast<DWORD>((static_cast<BYTE*>(marker) - static_cast<BYTE*>(array)) / cbElement)
+                       : elements;
+  if (at < elements) {
     INT width = 0, length = 0;
     if (field == PAPER_FIELD_CODE) {
       static_cast<WORD*>(query.pOutput)[at] = PAPER_USER_DEFINED;
@@ -150,7 +152,7 @@ INT DcapPapersFromList(const DcapQuery& query, BOOL fUserSize) {
       static_cast<POINT*>(query.pOutput)[at] = POINT{width, length};
     }
   }
-  GlobalFree(array);
+  if (array != nullptr) GlobalFree(array);
   return static_cast<INT>(elements);
 }
 
