@@ -39,36 +39,40 @@ BOOL DefaultWordOf(const ConflictContext* pContext, WORD wSettingId, WORD* pwVal
 // Writes one change of a record. Answers 0 or the failing status (1, 2).
 WORD ApplyOneChange(const ConflictContext* pContext, const DddCell& change) {
   const WORD type = change.value.wType;
-  const WORD length = change.value.wLength;
-  const LPCVOID bytes = DDD_TypedValueData(&change.value);
-  // At least four bytes: a short value is read in the width of its type.
-  auto* copy = static_cast<BYTE*>(GlobalAlloc(GPTR, length < 4 ? 4 : length));
+  BYTE* copy = CnfCopyChangeValue(pContext, change);
   if (copy == nullptr) return 1;
-  if (bytes != nullptr && length != 0) std::memcpy(copy, bytes, length);
-  WORD status = 0;
-  if (type == DMA_TYPE_SHORT || type == DMA_TYPE_WORD) {
-    WORD value = 0;
-    std::memcpy(&value, copy, sizeof(value));
-    if (value == kDefaultOfOwnSetting || value == kDefaultOfPaperSize) {
-      const WORD from = value == kDefaultOfOwnSetting ? change.wSecond : kPaperSizeSetting;
-      if (DefaultWordOf(pContext, from, &value)) {
-        std::memcpy(copy, &value, sizeof(value));
-      } else {
-        status = 1;
-      }
-    }
-  }
-  if (status == 0) {
-    // A text is handed over through a pointer to it.
-    const LPCVOID text = copy;
-    const ChangedSetting setting{change.wSecond, type, type == DMA_TYPE_TEXT ? static_cast<LPCVOID>(&text) : copy};
-    status = CNF_SetItemValue(pContext, &setting);
-  }
+  // A text is handed over through a pointer to it.
+  const LPCVOID text = copy;
+  const ChangedSetting setting{change.wSecond, type, type == DMA_TYPE_TEXT ? static_cast<LPCVOID>(&text) : copy};
+  const WORD status = CNF_SetItemValue(pContext, &setting);
   GlobalFree(copy);
   return status;
 }
 
 }  // namespace
+
+BYTE* CnfCopyChangeValue(const ConflictContext* pContext, const DddCell& change) {
+  const WORD type = change.value.wType;
+  const WORD length = change.value.wLength;
+  const LPCVOID bytes = DDD_TypedValueData(&change.value);
+  // At least four bytes: a short value is read in the width of its type.
+  auto* copy = static_cast<BYTE*>(GlobalAlloc(GPTR, length < 4 ? 4 : length));
+  if (copy == nullptr) return nullptr;
+  if (bytes != nullptr && length != 0) std::memcpy(copy, bytes, length);
+  if (type == DMA_TYPE_SHORT || type == DMA_TYPE_WORD) {
+    WORD value = 0;
+    std::memcpy(&value, copy, sizeof(value));
+    if (value == kDefaultOfOwnSetting || value == kDefaultOfPaperSize) {
+      const WORD from = value == kDefaultOfOwnSetting ? change.wSecond : kPaperSizeSetting;
+      if (!DefaultWordOf(pContext, from, &value)) {
+        GlobalFree(copy);
+        return nullptr;
+      }
+      std::memcpy(copy, &value, sizeof(value));
+    }
+  }
+  return copy;
+}
 
 WORD CNF_ApplyChangeList(const ConflictContext* pContext, const ConstraintRecord* pRecord, WORD** ppwChanged,
                          WORD* pwChangedCount) {

@@ -29,3 +29,9 @@ BOOL CnfSettingNumber(const ConflictContext* pContext, const ChangedSetting* pCh
 inline BOOL CnfIsProposed(const ChangedSetting* pChanged) {
   return pChanged != nullptr && pChanged->pValue != nullptr;
 }
+
+// A copy of a change's value (GlobalAlloc, at least four bytes; a text is the
+// text itself), with the markers of a database default of types 2 and 3
+// replaced by that default. Null when memory is short or the default cannot
+// be read.
+BYTE* CnfCopyChangeValue(const ConflictContext* pContext, const DddCell& change);

@@ -7,7 +7,9 @@
 // block gives the mode, the flag, the proposed values and the stored value of
 // every setting (16 u16 words chosen by identifier, taken modulo 512); a stored
 // word of 0xFFFF reads as a setting outside every range, 0xFFF0-0xFFFE as a
-// failed read.
+// failed read. Each check that fired forward records also has its question,
+// code-5 and notice texts built, in the unit mode flags 8 and 16 choose; a
+// text comes back exactly when a builder answers TRUE.
 #include <platform/testing.h>
 #include <winspool.h>
 
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "constraints/conflict_messages.h"
 #include "constraints/constraint_engine.h"
 #include "dm_client.h"
 #include "module_paths.h"
@@ -86,6 +89,42 @@ WORD WINAPI FuzzSetStored(WORD, LPVOID, LPVOID, WORD, INT, LPCVOID) {
   return DMA_OK;
 }
 
+// The templates the message builders fill, in a module of strings.
+HMODULE g_fuzzTexts = nullptr;
+
+HMODULE FuzzTexts() {
+  pt::FakeModule texts;
+  texts.strings[CNF_IDS_SETTING_LINE] = u"%s: %s";
+  texts.strings[CNF_IDS_SIZE_MM] = u"%s x %s mm";
+  texts.strings[CNF_IDS_SIZE_INCH] = u"%s x %s in";
+  texts.strings[CNF_IDS_RANGE_MM] = u"%s - %s x %s - %s";
+  texts.strings[CNF_IDS_QUESTION_VALUE] = u"%1s %2s\n%3s\n%4s";
+  texts.strings[CNF_IDS_QUESTION_NO_VALUE] = u"%1s\n%2s\n%3s";
+  texts.strings[CNF_IDS_QUESTION_1333] = u"%1s\n%2s";
+  texts.strings[CNF_IDS_STORED_VALUE] = u"%1s %2s %3s\n%4s";
+  texts.strings[CNF_IDS_NOTICE] = u"%1s";
+  for (UINT id : {CNF_IDS_WATERMARK_NAME, CNF_IDS_OUTPUT_SUFFIX, CNF_IDS_EMPTY_TEXT, CNF_IDS_SEPARATION_NAME,
+                  CNF_IDS_SEPARATION_ON, CNF_IDS_SEPARATION_OFF, CNF_IDS_FIT_NAME})
+    texts.strings[id] = u"T";
+  pt::RegisterFakeModule(u"kestcnftexts.dll", texts);
+  return LoadLibraryW(TEXT("kestcnftexts.dll"));
+}
+
+// The texts of a check that fired forward records.
+void FuzzMessages(const ConflictContext* pContext, const ConflictResult* pResult, const ChangedSetting* pChanged) {
+  const ChoiceUnitMode units{(g_control.flags & 8) != 0 ? 1u : 0u, (g_control.flags & 16) != 0 ? 1u : 0u};
+  const ConflictSubject subject{pChanged, nullptr, nullptr};
+  LPWSTR texts[3] = {};
+  const BOOL made[3] = {
+      CNF_BuildConflictMessage(g_fuzzTexts, pContext, pResult, 3, &subject, nullptr, nullptr, &units, 0, &texts[0]),
+      CNF_BuildCode5Message(g_fuzzTexts, pContext, pResult, &subject, &units, 0, &texts[1]),
+      CNF_BuildNoticeMessage(g_fuzzTexts, pContext, pResult, &units, 0, &texts[2])};
+  for (int i = 0; i < 3; ++i) {
+    if (made[i] != (texts[i] != nullptr)) std::abort();
+    if (texts[i] != nullptr) GlobalFree(texts[i]);
+  }
+}
+
 // A printer whose driver's data file is the input, and the fake data manager.
 HANDLE FuzzWorld() {
   pt::ConfigureSpooler(
@@ -125,6 +164,8 @@ void FuzzCheck(HANDLE hPrinter, ModelContext* pModel, WORD wId, BOOL fPropose, C
   }
   if (answer == 0 && pResult->wForwardCount != 0) {
     const ConflictContext context{pModel, g_fuzzSettings, g_fuzzPrinterSettings};
+    const ChangedSetting changed{wId, type, value};
+    FuzzMessages(&context, pResult, &changed);
     const WORD applied = CNF_CheckRecordList(TRUE, &context, nullptr, nullptr, pResult->wForwardCount,
                                              pResult->pwForward);
     if (applied != 1 && applied != CNF_NOTHING_CHANGED && applied != CNF_SOMETHING_CHANGED) std::abort();
@@ -136,6 +177,7 @@ void FuzzCheck(HANDLE hPrinter, ModelContext* pModel, WORD wId, BOOL fPropose, C
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = pt::LinuxPathOf(TEXT("C:\\CNFFUZZ.DDD"));
   static const HANDLE printer = FuzzWorld();
+  if (g_fuzzTexts == nullptr) g_fuzzTexts = FuzzTexts();
   if (size < kFuzzControlBytes) return 0;
   g_control = FuzzControl{};
   g_control.mode = data[0] % 5;
