@@ -30,19 +30,19 @@ constexpr auto kDmTypeWidths = DMS_BuildTypeWidths();
 
 // The record of an identifier; identifiers past the table's last range have none.
 inline DmValueSlot SlotOf(WORD wId) {
-  if (wId > DMS_LAST_ID) return DmValueSlot{0, 0, 0, DMS_Place(0, DMS_KIND_NO_RANGE), 0, 0};
+  if (wId > DMS_LAST_ID) return DMS_NO_RANGE_SLOT;
   return kDmValueSlots[wId];
 }
 
 // The caller's block pointer a setting is counted from, or null when missing.
-inline BYTE* SlotBase(const DmValueSlot& slot, BYTE* pSettings, BYTE* pPrinter) {
+inline BYTE* SlotBase(DmValueSlot slot, BYTE* pSettings, BYTE* pPrinter) {
   return DMS_Block(slot) == DMA_BLOCK_PRINTER ? pPrinter : pSettings;
 }
 
 // The value of a fixed-size setting or a flag: bits of the little-endian word
 // at its field.
-inline DWORD WordBits(const DmValueSlot& slot, const BYTE* base) {
-  return static_cast<DWORD>(LE_ReadDword(base + slot.wField) << slot.bUp) >> slot.bDown;
+inline DWORD WordBits(DmValueSlot slot, const BYTE* base) {
+  return static_cast<DWORD>(LE_ReadDword(base + DMS_Field(slot)) << DMS_UpShift(slot)) >> DMS_DownShift(slot);
 }
 
 // Byte length, with terminator, of a text of this build's characters when it
@@ -66,19 +66,19 @@ DWORD FieldTextBytes(const BYTE* field, DWORD capacity) {
 
 // The kinds a read handles off its common path. Answers 16 when the angle has
 // no single value.
-WORD GetSpecialValue(const DmValueSlot& slot, BYTE* pSettings, const BYTE* base, ULONGLONG* pValue,
+WORD GetSpecialValue(DmValueSlot slot, BYTE* pSettings, const BYTE* base, ULONGLONG* pValue,
                      DWORD* pdwSize) {
-  const BYTE* field = base + slot.wField;
+  const BYTE* field = base + DMS_Field(slot);
   switch (DMS_Kind(slot)) {
     case DMS_KIND_TEXT:
-      *pValue = slot.wField - DMS_BlockStart(DMS_Block(slot));
-      *pdwSize = FieldTextBytes(field, slot.wSize);
+      *pValue = DMS_Field(slot) - DMS_BlockStart(DMS_Block(slot));
+      *pdwSize = FieldTextBytes(field, DMS_Size(slot));
       return DMA_OK;
     case DMS_KIND_FONT:
-      *pValue = slot.wField - DMS_BlockStart(DMS_Block(slot));
+      *pValue = DMS_Field(slot) - DMS_BlockStart(DMS_Block(slot));
       return DMA_OK;
     case DMS_KIND_SHARED_BYTE:
-      *pValue = LE_ReadDword(field) & (DWORD{0xFF} << (8 * slot.bUp));
+      *pValue = LE_ReadDword(field) & (DWORD{0xFF} << (8 * DMS_UpShift(slot)));
       return DMA_OK;
     case DMS_KIND_RESOLUTION: {
       const LONG quality = static_cast<SHORT>(LE_ReadWord(pSettings + kPrintQualityOffset));
@@ -116,8 +116,8 @@ inline WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, 
   const BYTE* base = SlotBase(slot, pSettings, pPrinter);
   if (kind == DMS_KIND_NO_SETTING || base == nullptr) return DMA_ERR_FAILED;
 
-  DWORD size = slot.wSize;
-  DWORD width = slot.wSize;
+  DWORD size = DMS_Size(slot);
+  DWORD width = DMS_Size(slot);
   ULONGLONG value = 0;
   if (kind <= DMS_KIND_FLAG) {
     value = WordBits(slot, base);
@@ -210,8 +210,8 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     std::memcpy(&source, pValue, sizeof(source));
     if (source == nullptr) return DMA_ERR_FAILED;
     if (kind == DMS_KIND_TEXT) {
-      if (nSize > static_cast<INT>(slot.wSize)) return DMA_ERR_TOO_LONG;
-      textBytes = TerminatedTextBytes(source, slot.wSize);
+      if (nSize > static_cast<INT>(DMS_Size(slot))) return DMA_ERR_TOO_LONG;
+      textBytes = TerminatedTextBytes(source, DMS_Size(slot));
       if (textBytes == 0 || static_cast<INT>(textBytes) > nSize) return DMA_ERR_TOO_LONG;
     } else if (nSize > static_cast<INT>(DM_FONT_SIZE)) {
       return DMA_ERR_TOO_LONG;
@@ -224,11 +224,11 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     if (!anySize && nSize != static_cast<INT>(kDmTypeWidths[wType])) return DMA_ERR_SIZE;
   }
 
-  BYTE* field = base + slot.wField;
+  BYTE* field = base + DMS_Field(slot);
   switch (kind) {
     case DMS_KIND_FLAG:
     case DMS_KIND_INVERTED_FLAG: {
-      const DWORD bit = 0x80000000u >> slot.bUp;
+      const DWORD bit = 0x80000000u >> DMS_UpShift(slot);
       // The inverted flag is written by bit 0 of its first byte alone.
       const bool setBit = kind == DMS_KIND_INVERTED_FLAG ? (pValue[0] & 1) == 0 : pValue[0] != 0;
       const DWORD word = LE_ReadDword(field);
@@ -242,7 +242,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
       std::memcpy(field, source, DM_FONT_SIZE);
       break;
     case DMS_KIND_SHARED_BYTE: {
-      const DWORD mask = DWORD{0xFF} << (8 * slot.bUp);
+      const DWORD mask = DWORD{0xFF} << (8 * DMS_UpShift(slot));
       const DWORD word = LE_ReadDword(field);
       LE_WriteDword(field, (word & ~mask) | (LE_ReadDword(pValue) & mask));
       break;
@@ -252,10 +252,10 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
       LE_WriteWord(pSettings + kYResolutionOffset, static_cast<WORD>(LE_ReadDword(pValue)));
       return DMA_OK;
     default:  // a fixed-size value, also at a block's end and the watermark angle
-      CopyValueBytes(field, pValue, (32u - slot.bUp) / 8);
+      CopyValueBytes(field, pValue, (32u - DMS_UpShift(slot)) / 8);
       break;
   }
-  if ((slot.bPlace & DMS_FOLLOW_UP) == 0) return DMA_OK;
+  if (!DMS_FollowsUp(slot)) return DMA_OK;
 
   switch (wId) {
     case SETID_WATERMARK_ANGLE:
@@ -274,28 +274,50 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   }
 }
 
+// Hands a read's answer to the caller. Only the width of the delivered type is
+// the caller's value: its low bytes (the word is little-endian); the rest of
+// the word keeps what the caller put there. Merged as a word: bytes written one
+// by one and read back as a word stall the store buffer on every call. The
+// width is 1 to the whole word, so the shift is split to stay below the word's
+// bits.
+inline void DeliverRead(WORD wType, DWORD dwSize, ULONGLONG value, DWORD dwWidth, WORD* pwType,
+                        DM_SIZE_WORD* pdwSize, DM_VALUE_WORD* pValue) {
+  const DM_VALUE_WORD kept = static_cast<DM_VALUE_WORD>((~DM_VALUE_WORD{0} << (8 * dwWidth - 1)) << 1);
+  *pValue = static_cast<DM_VALUE_WORD>((*pValue & kept) | (static_cast<DM_VALUE_WORD>(value) & ~kept));
+  *pwType = wType;
+  *pdwSize = static_cast<DM_SIZE_WORD>(dwSize);
+}
+
+// A read of any setting, off the common path: kept out of line so that the
+// common path saves no registers.
+[[gnu::noinline]] WORD GetOtherSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType,
+                                       DM_SIZE_WORD* pdwSize, DM_VALUE_WORD* pValue, WORD* pwBlock) {
+  WORD type = 0;
+  DWORD size = 0;
+  ULONGLONG value = 0;
+  DWORD width = 0;
+  const WORD result = GetSetting(wId, pSettings, pPrinter, &type, &size, &value, &width, pwBlock);
+  if (result != DMA_OK) return result;
+  DeliverRead(type, size, value, width, pwType, pdwSize, pValue);
+  return DMA_OK;
+}
+
 }  // namespace
 
 EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
                                   DM_SIZE_WORD* pdwSize, DM_VALUE_WORD* pValue, WORD* pwBlock) {
   if (pwType == nullptr || pdwSize == nullptr || pValue == nullptr || pwBlock == nullptr)
     return DMA_ERR_FAILED;
-  WORD type = 0;
-  DWORD size = 0;
-  ULONGLONG value = 0;
-  DWORD width = 0;
-  const WORD result = GetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings),
-                                 &type, &size, &value, &width, pwBlock);
-  if (result != DMA_OK) return result;
-  // Only the width of the delivered type is the caller's value: its low bytes
-  // (the word is little-endian); the rest of the word keeps what the caller put
-  // there. Merged as a word: bytes written one by one and read back as a word
-  // stall the store buffer on every call. The width is 1 to the whole word, so
-  // the shift is split to stay below the word's bits.
-  const DM_VALUE_WORD kept = static_cast<DM_VALUE_WORD>((~DM_VALUE_WORD{0} << (8 * width - 1)) << 1);
-  *pValue = static_cast<DM_VALUE_WORD>((*pValue & kept) | (static_cast<DM_VALUE_WORD>(value) & ~kept));
-  *pwType = type;
-  *pdwSize = static_cast<DM_SIZE_WORD>(size);
+  const DmValueSlot slot = SlotOf(wFuncID);
+  if (DMS_Kind(slot) > DMS_KIND_FLAG) {
+    return GetOtherSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings), pwType,
+                           pdwSize, pValue, pwBlock);
+  }
+  // A fixed-size value or a flag: the common path, which calls nothing.
+  *pwBlock = DMS_Block(slot);
+  const BYTE* base = SlotBase(slot, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings));
+  if (base == nullptr) return DMA_ERR_FAILED;
+  DeliverRead(DMS_DeliveredType(slot), DMS_Size(slot), WordBits(slot, base), DMS_Size(slot), pwType, pdwSize, pValue);
   return DMA_OK;
 }
 
