@@ -98,6 +98,13 @@ void RunGuardedRead(void* context) {
                               read.pValue, &read.block);
 }
 
+// Binds dma_GetValue and reads through it; 16 when it cannot be bound.
+[[gnu::noinline]] WORD GetValueAfterBinding(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
+                                            INT* pnSize, ULONG_PTR* pValue) {
+  if (BindGetValue() == nullptr) return DMA_ERR_FAILED;
+  return DMAC_GetValue(wFuncID, pSettings, pPrinterSettings, pwType, pnSize, pValue);
+}
+
 }  // namespace
 
 BOOL DMAC_LoadDataManager(HINSTANCE hInstance) {
@@ -127,8 +134,10 @@ WORD DMAC_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD
     *pValue = one ? 1 : 4;
     return DMA_OK;
   }
-  const PFN_DMA_GETVALUE getValue = BindGetValue();
-  if (getValue == nullptr) return DMA_ERR_FAILED;
+  // Bound by the first read after loading, in a tail call: no call but the
+  // guarded one stays on this path, so it keeps no register across a call.
+  const PFN_DMA_GETVALUE getValue = g_pfnGetValue;
+  if (getValue == nullptr) return GetValueAfterBinding(wFuncID, pSettings, pPrinterSettings, pwType, pnSize, pValue);
 
   GuardedRead read{getValue, pSettings, pPrinterSettings, pValue, pwType, pnSize, 0, wFuncID, 0, 0, DMA_ERR_FAILED};
   if (kest::GuardedCall(RunGuardedRead, &read) != kest::GuardedFault::None) {

@@ -133,7 +133,8 @@ inline WORD GetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD* pwType, 
   return DMA_OK;
 }
 
-WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue);
+[[gnu::noinline]] WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize,
+                                  const BYTE* pValue);
 
 // The caller's new value of a choice whose derived setting is mapped from it:
 // 16 bits when given as type 3, the byte when given as type 8.
@@ -191,7 +192,35 @@ inline void CopyValueBytes(BYTE* field, const BYTE* pValue, DWORD width) {
   }
 }
 
-WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize, const BYTE* pValue) {
+// The delivered type is the reported one when there is one, else the stored:
+// a write may give either.
+inline bool TypeMatches(DmValueSlot slot, WORD wType) {
+  return wType == DMS_StoredType(slot) || wType == DMS_DeliveredType(slot);
+}
+
+// The size check of a value given by its bytes. A flag of the flag ranges
+// without a reported type takes any size: only its first byte counts.
+inline bool SizeFits(DmValueSlot slot, BYTE kind, WORD wType, INT nSize) {
+  const bool anySize =
+      (kind == DMS_KIND_FLAG || kind == DMS_KIND_INVERTED_FLAG) && DMS_DeliveredType(slot) == DMS_StoredType(slot);
+  return anySize || nSize == static_cast<INT>(kDmTypeWidths[wType]);
+}
+
+inline void WriteFlagBit(BYTE* field, DmValueSlot slot, bool setBit) {
+  const DWORD bit = 0x80000000u >> DMS_UpShift(slot);
+  const DWORD word = LE_ReadDword(field);
+  LE_WriteDword(field, setBit ? (word | bit) : (word & ~bit));
+}
+
+// Bytes of a fixed-size value as stored.
+inline DWORD StoredWidth(DmValueSlot slot) {
+  return (32u - DMS_UpShift(slot)) / 8;
+}
+
+// A write of any setting; dma_SetValue's common path answers fixed-size values
+// and flags that change nothing else without it.
+[[gnu::noinline]] WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize,
+                                  const BYTE* pValue) {
   if (pValue == nullptr) return DMA_ERR_FAILED;
   const DmValueSlot slot = SlotOf(wId);
   const BYTE kind = DMS_Kind(slot);
@@ -199,8 +228,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
   BYTE* base = SlotBase(slot, pSettings, pPrinter);
   if (kind == DMS_KIND_NO_SETTING || base == nullptr) return DMA_ERR_FAILED;
 
-  // The delivered type is the reported one when there is one, else the stored.
-  if (wType != DMS_StoredType(slot) && wType != DMS_DeliveredType(slot)) return DMA_ERR_TYPE;
+  if (!TypeMatches(slot, wType)) return DMA_ERR_TYPE;
 
   // Texts and font records are given by address; past the type check their
   // kind and the given type agree.
@@ -216,25 +244,19 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
     } else if (nSize > static_cast<INT>(DM_FONT_SIZE)) {
       return DMA_ERR_TOO_LONG;
     }
-  } else {
-    // A flag of the flag ranges without a reported type takes any size: only its
-    // first byte counts.
-    const bool anySize = (kind == DMS_KIND_FLAG || kind == DMS_KIND_INVERTED_FLAG) &&
-                         DMS_DeliveredType(slot) == DMS_StoredType(slot);
-    if (!anySize && nSize != static_cast<INT>(kDmTypeWidths[wType])) return DMA_ERR_SIZE;
+  } else if (!SizeFits(slot, kind, wType, nSize)) {
+    return DMA_ERR_SIZE;
   }
 
   BYTE* field = base + DMS_Field(slot);
   switch (kind) {
     case DMS_KIND_FLAG:
-    case DMS_KIND_INVERTED_FLAG: {
-      const DWORD bit = 0x80000000u >> DMS_UpShift(slot);
-      // The inverted flag is written by bit 0 of its first byte alone.
-      const bool setBit = kind == DMS_KIND_INVERTED_FLAG ? (pValue[0] & 1) == 0 : pValue[0] != 0;
-      const DWORD word = LE_ReadDword(field);
-      LE_WriteDword(field, setBit ? (word | bit) : (word & ~bit));
+      WriteFlagBit(field, slot, pValue[0] != 0);
       break;
-    }
+    case DMS_KIND_INVERTED_FLAG:
+      // Written by bit 0 of its first byte alone.
+      WriteFlagBit(field, slot, (pValue[0] & 1) == 0);
+      break;
     case DMS_KIND_TEXT:
       std::memcpy(field, source, textBytes);
       break;
@@ -252,7 +274,7 @@ WORD SetSetting(WORD wId, BYTE* pSettings, BYTE* pPrinter, WORD wType, INT nSize
       LE_WriteWord(pSettings + kYResolutionOffset, static_cast<WORD>(LE_ReadDword(pValue)));
       return DMA_OK;
     default:  // a fixed-size value, also at a block's end and the watermark angle
-      CopyValueBytes(field, pValue, (32u - DMS_UpShift(slot)) / 8);
+      CopyValueBytes(field, pValue, StoredWidth(slot));
       break;
   }
   if (!DMS_FollowsUp(slot)) return DMA_OK;
@@ -323,6 +345,24 @@ EXTERN_C WORD WINAPI dma_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinte
 
 EXTERN_C WORD WINAPI dma_SetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD wType,
                                   INT nSize, LPCVOID pValue) {
-  return SetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings), wType,
-                    nSize, static_cast<const BYTE*>(pValue));
+  const BYTE* value = static_cast<const BYTE*>(pValue);
+  const DmValueSlot slot = SlotOf(wFuncID);
+  const BYTE kind = DMS_Kind(slot);
+  if (value == nullptr || kind > DMS_KIND_FLAG || DMS_FollowsUp(slot)) {
+    return SetSetting(wFuncID, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings), wType, nSize,
+                      value);
+  }
+  // A fixed-size value or a flag that changes nothing else: the common path,
+  // which calls nothing.
+  BYTE* base = SlotBase(slot, static_cast<BYTE*>(pSettings), static_cast<BYTE*>(pPrinterSettings));
+  if (base == nullptr) return DMA_ERR_FAILED;
+  if (!TypeMatches(slot, wType)) return DMA_ERR_TYPE;
+  if (!SizeFits(slot, kind, wType, nSize)) return DMA_ERR_SIZE;
+  BYTE* field = base + DMS_Field(slot);
+  if (kind == DMS_KIND_FLAG) {
+    WriteFlagBit(field, slot, value[0] != 0);
+  } else {
+    CopyValueBytes(field, value, StoredWidth(slot));
+  }
+  return DMA_OK;
 }
