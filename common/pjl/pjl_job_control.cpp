@@ -4,6 +4,7 @@
 #include <string>
 
 #include "activation_context.h"
+#include "model_db/ddd_internal.h"
 #include "model_db/model_queries.h"
 #include "module_paths.h"
 #include "pjl/pjl_internal.h"
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr WORD kJclLibrarySelector = 3;  // model string: the library's file name
-
-// A plain file name: no folder, drive or parent parts.
-bool JclPlainFileName(LPCWSTR pszName) {
-  if (pszName == nullptr || pszName[0] == 0) return false;
-  const PjlWideText name(pszName);
-  return name.find_first_of(TEXT("\\/:")) == PjlWideText::npos && name.find(TEXT("..")) == PjlWideText::npos;
-}
 
 template <typename F>
 F JclBind(PjlBuildContext* pBuild, LPCSTR pszName) {
@@ -101,7 +95,7 @@ FARPROC PJL_BindJobControlFunction(PjlBuildContext* pBuild, LPCSTR pszFunction) 
       return nullptr;
     }
     WCHAR path[MAX_PATH] = {};
-    bool ok = JclPlainFileName(name) && UTIL_GetDriverDirectory(path, sizeof(path));
+    bool ok = DddIsPlainFileName(name) && UTIL_GetDriverDirectory(path, sizeof(path));
     if (ok) {
       const INT folder = lstrlenW(path);
       const INT file = lstrlenW(name);
