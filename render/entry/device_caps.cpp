@@ -46,25 +46,25 @@ constexpr ULONG kCapsGdiVersion = 0x400;
 constexpr LDECI4 kCapsGamma = 12500;
 
 // A tenth of a millimetre in units of 1/10 mm from a master-unit length.
-WORD TenthsOf(LONG master) {
+WORD CapsTenthsOf(LONG master) {
   return static_cast<WORD>((UNIT_ToMicrons(master) + 50) / 100);
 }
 
 // value x multiplier / divisor, rounded half up on the first decimal.
-ULONG RoundedRatio(ULONG value, ULONG multiplier, ULONG divisor) {
+ULONG CapsRoundedRatio(ULONG value, ULONG multiplier, ULONG divisor) {
   if (divisor == 0) return 0;
   const ULONGLONG tenths = static_cast<ULONGLONG>(value) * multiplier * 10 / divisor;
   return static_cast<ULONG>((tenths + 5) / 10);
 }
 
 // Tenths of a millimetre in device pixels at a resolution.
-ULONG PixelsOf(WORD tenths, LONG dpi) {
-  return dpi > 0 ? RoundedRatio(tenths, static_cast<ULONG>(dpi), 254) : 0;
+ULONG CapsPixelsOf(WORD tenths, LONG dpi) {
+  return dpi > 0 ? CapsRoundedRatio(tenths, static_cast<ULONG>(dpi), 254) : 0;
 }
 
 // A size limited to [minimum, maximum]; a limit of 0 limits nothing (the
 // fixed sizes' records carry 0 for both).
-WORD Limited(WORD value, WORD minimum, WORD maximum) {
+WORD CapsLimited(WORD value, WORD minimum, WORD maximum) {
   if (maximum != 0 && value > maximum) value = maximum;
   if (minimum != 0 && value < minimum) value = minimum;
   return value;
@@ -73,7 +73,7 @@ WORD Limited(WORD value, WORD minimum, WORD maximum) {
 // The area from the spooler form named by the document paper and its model
 // record's margins and limits. false when the form or the record's data
 // cannot be read.
-bool AreaFromModelPaper(DeviceRecord* pdev, PrintableArea* area) {
+bool CapsAreaFromModelPaper(DeviceRecord* pdev, PrintableArea* area) {
   const PaperRecord& paper = pdev->documentPaper;
   WORD metrics[PAPER_METRIC_COUNT] = {};
   if (PAPER_GetFormMetrics(pdev->printer, paper.name, 0, metrics) != PAPER_FORMS_OK) return false;
@@ -86,8 +86,8 @@ bool AreaFromModelPaper(DeviceRecord* pdev, PrintableArea* area) {
   if (maximum == nullptr) maximum = &none;
   const WORD W = metrics[PAPER_METRIC_WIDTH];
   const WORD H = metrics[PAPER_METRIC_LENGTH];
-  const WORD w = Limited(static_cast<WORD>(W - p2.wFirst - p1.wFirst), minimum->wFirst, maximum->wFirst);
-  const WORD h = Limited(static_cast<WORD>(H - p2.wSecond - p1.wSecond), minimum->wSecond, maximum->wSecond);
+  const WORD w = CapsLimited(static_cast<WORD>(W - p2.wFirst - p1.wFirst), minimum->wFirst, maximum->wFirst);
+  const WORD h = CapsLimited(static_cast<WORD>(H - p2.wSecond - p1.wSecond), minimum->wSecond, maximum->wSecond);
   if (paper.landscape) {
     *area = PrintableArea{h, w, p1.wSecond, p1.wFirst, H, W};
   } else {
@@ -98,7 +98,7 @@ bool AreaFromModelPaper(DeviceRecord* pdev, PrintableArea* area) {
 
 // The user's margins of the trailer replace the area when they leave a
 // printable width and length; margins that do not are ignored.
-void ApplyUserMargins(DeviceRecord* pdev, PrintableArea* area) {
+void CapsApplyUserMargins(DeviceRecord* pdev, PrintableArea* area) {
   const BYTE* trailer = pdev->paperTrailer;
   const SHORT code = static_cast<SHORT>(LE_ReadWord(trailer));
   if (PDEV_GetSettingShort(pdev, kCapsUserMargins) != 1 || code != PDEV_GetSettingShort(pdev, kCapsPaperSize))
@@ -119,7 +119,7 @@ void ApplyUserMargins(DeviceRecord* pdev, PrintableArea* area) {
 }
 
 // The device's colours in 1/10,000 units, luminance 0.
-COLORINFO DeviceColors() {
+COLORINFO CapsDeviceColors() {
   COLORINFO ci{};
   ci.Red = {6380, 3350, 0};
   ci.Green = {2345, 6075, 0};
@@ -141,7 +141,7 @@ COLORINFO DeviceColors() {
 }
 
 // A copy of the default font under another face, character set 0.
-void CopyFontAs(const LOGFONTW& source, const WCHAR* face, BYTE pitchAndFamily, LOGFONTW* target) {
+void CapsCopyFontAs(const LOGFONTW& source, const WCHAR* face, BYTE pitchAndFamily, LOGFONTW* target) {
   *target = source;
   std::memset(target->lfFaceName, 0, sizeof target->lfFaceName);
   lstrcpynW(target->lfFaceName, face, LF_FACESIZE);
@@ -169,12 +169,12 @@ INT PDEV_GetPrintableArea(DeviceRecord* pdev, PrintableArea* area) {
   if (pdev == nullptr || area == nullptr) return 0;
   const PaperRecord& paper = pdev->documentPaper;
   if (paper.modelPaper != nullptr) {
-    if (!AreaFromModelPaper(pdev, area)) return 0;
+    if (!CapsAreaFromModelPaper(pdev, area)) return 0;
   } else {
-    const WORD d = TenthsOf(paper.right - paper.left);
-    const WORD c = TenthsOf(paper.bottom - paper.top);
-    const WORD e = TenthsOf(paper.width);
-    const WORD f = TenthsOf(paper.length);
+    const WORD d = CapsTenthsOf(paper.right - paper.left);
+    const WORD c = CapsTenthsOf(paper.bottom - paper.top);
+    const WORD e = CapsTenthsOf(paper.width);
+    const WORD f = CapsTenthsOf(paper.length);
     *area = PrintableArea{d, c, static_cast<WORD>((e - d) / 2), static_cast<WORD>((f - c) / 2), e, f};
   }
   if (PDEV_GetSettingShort(pdev, kCapsEdgeToEdge) == 1) {
@@ -183,7 +183,7 @@ INT PDEV_GetPrintableArea(DeviceRecord* pdev, PrintableArea* area) {
     area->offsetX = 0;
     area->offsetY = 0;
   }
-  ApplyUserMargins(pdev, area);
+  CapsApplyUserMargins(pdev, area);
   return 1;
 }
 
@@ -199,10 +199,10 @@ INT PDEV_FillGdiInfo(DeviceRecord* pdev, ULONG cjCaps, ULONG* pdevcaps) {
   GDIINFO gi{};
   gi.ulVersion = kCapsGdiVersion;
   gi.ulTechnology = DT_RASPRINTER;
-  gi.ulHorzSize = RoundedRatio(area.printableWidth, 10, scale);
-  gi.ulVertSize = RoundedRatio(area.printableLength, 10, scale);
-  gi.ulHorzRes = PixelsOf(area.printableWidth, dpi);
-  gi.ulVertRes = PixelsOf(area.printableLength, dpi);
+  gi.ulHorzSize = CapsRoundedRatio(area.printableWidth, 10, scale);
+  gi.ulVertSize = CapsRoundedRatio(area.printableLength, 10, scale);
+  gi.ulHorzRes = CapsPixelsOf(area.printableWidth, dpi);
+  gi.ulVertRes = CapsPixelsOf(area.printableLength, dpi);
   gi.cBitsPixel = color ? 24 : 1;
   gi.cPlanes = 1;
   gi.ulNumColors = color ? (PDEV_GetSettingShort(pdev, kCapsTrueColor) == 1 ? 0xFFFFFF : 16) : 2;
@@ -215,11 +215,11 @@ INT PDEV_FillGdiInfo(DeviceRecord* pdev, ULONG cjCaps, ULONG* pdevcaps) {
   gi.xStyleStep = 1;
   gi.yStyleStep = 1;
   gi.denStyleStep = dpi / 25;
-  gi.ptlPhysOffset.x = static_cast<LONG>(PixelsOf(area.offsetX, dpi));
-  gi.ptlPhysOffset.y = static_cast<LONG>(PixelsOf(area.offsetY, dpi));
-  gi.szlPhysSize.cx = static_cast<LONG>(PixelsOf(area.paperWidth, dpi));
-  gi.szlPhysSize.cy = static_cast<LONG>(PixelsOf(area.paperLength, dpi));
-  gi.ciDevice = DeviceColors();
+  gi.ptlPhysOffset.x = static_cast<LONG>(CapsPixelsOf(area.offsetX, dpi));
+  gi.ptlPhysOffset.y = static_cast<LONG>(CapsPixelsOf(area.offsetY, dpi));
+  gi.szlPhysSize.cx = static_cast<LONG>(CapsPixelsOf(area.paperWidth, dpi));
+  gi.szlPhysSize.cy = static_cast<LONG>(CapsPixelsOf(area.paperLength, dpi));
+  gi.ciDevice = CapsDeviceColors();
   gi.ulDevicePelsDPI = 0;
   gi.ulPrimaryOrder = PRIMARY_ORDER_ABC;
   gi.ulHTPatternSize = PDEV_HalftonePatternSize(dpi);
@@ -240,8 +240,8 @@ INT PDEV_FillDevInfo(DeviceRecord* pdev, ULONG cjDevInfo, DEVINFO* pdi) {
   if (PDEV_GetSettingShort(pdev, kCapsNoJournal) == 0) di.flGraphicsCaps |= GCAPS_DONTJOURNAL;
   if (pdev->deviceFontCount > 0) {
     if (!FONT_FillDefaultLogFont(pdev, &di)) return 0;
-    CopyFontAs(di.lfDefaultFont, TEXT("Helvetica"), 0x22, &di.lfAnsiVarFont);
-    CopyFontAs(di.lfDefaultFont, TEXT("Courier"), 0x31, &di.lfAnsiFixFont);
+    CapsCopyFontAs(di.lfDefaultFont, TEXT("Helvetica"), 0x22, &di.lfAnsiVarFont);
+    CapsCopyFontAs(di.lfDefaultFont, TEXT("Courier"), 0x31, &di.lfAnsiFixFont);
   }
   const bool noFonts =
       PDEV_GetSettingShort(pdev, kCapsNoDeviceFonts) == 1 || PDEV_GetSettingShort(pdev, kCapsNoFontList) == 1;

@@ -26,21 +26,21 @@
 namespace {
 
 // Settings read at enable.
-constexpr WORD kSetScale = 11;
-constexpr WORD kSetCopies = 12;
-constexpr WORD kSetPrintQuality = 20;
+constexpr WORD kEnableScale = 11;
+constexpr WORD kEnableCopies = 12;
+constexpr WORD kEnablePrintQuality = 20;
 // The model database's registry base of the temporary print files.
-constexpr WORD kPropertyRegistryBase = 30;
+constexpr WORD kEnableRegistryBaseProperty = 30;
 // The device kind of fax models.
-constexpr WORD kDeviceKindFax = 2;
+constexpr WORD kEnableFaxDeviceKind = 2;
 
 // dmDriverExtra of the plain device mode the record keeps.
-constexpr WORD kPlainDriverExtra = static_cast<WORD>(PDEV_PLAIN_DEVMODE_SIZE - PDEV_PUBLIC_DEVMODE_SIZE);
+constexpr WORD kEnablePlainDriverExtra = static_cast<WORD>(PDEV_PLAIN_DEVMODE_SIZE - PDEV_PUBLIC_DEVMODE_SIZE);
 
 // Only the user-interface driver's converted device mode passes: its public
 // part is 220 bytes, the whole block 5,480, and the marker follows the
 // settings buffer. The block is read only once its size says it holds all that.
-bool IsConvertedDevMode(const DEVMODEW* pdm) {
+bool EnableIsConvertedDevMode(const DEVMODEW* pdm) {
   if (pdm == nullptr) return false;
   if (pdm->dmSize != PDEV_PUBLIC_DEVMODE_SIZE) return false;
   if (static_cast<DWORD>(pdm->dmDriverExtra) + PDEV_PUBLIC_DEVMODE_SIZE != PDEV_EVENT_BLOCK_SIZE) return false;
@@ -49,21 +49,21 @@ bool IsConvertedDevMode(const DEVMODEW* pdm) {
 }
 
 // dmScale as the resolution and sizes use it: 100 when it is not positive.
-LONG EffectiveScale(DeviceRecord* pdev) {
-  const LONG scale = PDEV_GetSettingShort(pdev, kSetScale);
+LONG EnableScaleOf(DeviceRecord* pdev) {
+  const LONG scale = PDEV_GetSettingShort(pdev, kEnableScale);
   return scale > 0 ? scale : 100;
 }
 
 // The model database's registry base becomes the temporary files' base.
-void UseModelRegistryBase(DeviceRecord* pdev) {
-  LPWSTR base = DDD_GetPropertyText(pdev->mainDatabase, kPropertyRegistryBase, 0);
+void EnableModelRegistryBase(DeviceRecord* pdev) {
+  LPWSTR base = DDD_GetPropertyText(pdev->mainDatabase, kEnableRegistryBaseProperty, 0);
   if (base == nullptr) return;
   OUT_SetRegistryBase(base);
   DDD_FreeMemory(base);
 }
 
 // Releases a failed enable's record and its data-manager use.
-DeviceRecord* RefuseEnable(DeviceRecord* pdev) {
+DeviceRecord* EnableRefused(DeviceRecord* pdev) {
   PDEV_Free(pdev);
   DMAC_UnloadDataManager();
   return nullptr;
@@ -87,14 +87,14 @@ DeviceRecord* PDEV_Enable(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULON
   pdev->hdev = hdev;
 
   const BOOL loaded = DMAC_LoadDataManager(UTIL_GetDriverInstance());
-  if (!loaded || !IsConvertedDevMode(pdm)) return RefuseEnable(pdev);
+  if (!loaded || !EnableIsConvertedDevMode(pdm)) return EnableRefused(pdev);
 
   // The settings buffer becomes a plain device mode again; the trailer's
   // values go into the record.
   BYTE local[PDEV_SETTINGS_BUFFER_SIZE];
   const BYTE* block = reinterpret_cast<const BYTE*>(pdm);
   std::memcpy(local, block, sizeof local);
-  LE_WriteWord(local + offsetof(DEVMODEW, dmDriverExtra), kPlainDriverExtra);
+  LE_WriteWord(local + offsetof(DEVMODEW, dmDriverExtra), kEnablePlainDriverExtra);
   std::memcpy(pdev->paperTrailer, block + PDEV_TRAILER_OFFSET, PDEV_TRAILER_SIZE);
   pdev->paperListMode = LE_ReadDword(block + PDEV_LIST_MODE_OFFSET);
   pdev->modelColorMode = LE_ReadDword(block + PDEV_COLOR_MODE_OFFSET);
@@ -102,24 +102,24 @@ DeviceRecord* PDEV_Enable(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULON
   DRV_EnterModelLock();
   pdev->modelContext = DDD_OpenModelContext(hPrinter);
   DRV_LeaveModelLock();
-  if (pdev->modelContext == nullptr) return RefuseEnable(pdev);
+  if (pdev->modelContext == nullptr) return EnableRefused(pdev);
   pdev->mainDatabase = pdev->modelContext->main;
   pdev->companionDatabase = pdev->modelContext->companion;
 
   // A printer without device fonts still prints; the count stays 0.
   FONT_BuildDeviceFontList(pdev);
 
-  if (!PDEV_Init(pdev, local)) return RefuseEnable(pdev);
+  if (!PDEV_Init(pdev, local)) return EnableRefused(pdev);
   if (!PDEV_FillGdiInfo(pdev, cjCaps, pdevcaps) || !PDEV_FillDevInfo(pdev, cjDevInfo, pdi)) {
     if (pdev->palette != nullptr) EngDeletePalette(pdev->palette);
-    return RefuseEnable(pdev);
+    return EnableRefused(pdev);
   }
 
   // The driver supplies no patterns.
   if (phsurfPatterns != nullptr) {
     for (ULONG i = 0; i < cPat; ++i) phsurfPatterns[i] = nullptr;
   }
-  UseModelRegistryBase(pdev);
+  EnableModelRegistryBase(pdev);
   TRACE_DumpItems(TRACE_CAT_ENABLE_PDEV, TEXT("<INPUT  DEVMODE>"), local, pdev->printerSettings);
   TRACE_DumpItems(TRACE_CAT_ENABLE_PDEV, TEXT("<OUTPUT DEVMODE>"), pdev->settings, pdev->printerSettings);
   return pdev;
@@ -136,14 +136,14 @@ INT PDEV_Init(DeviceRecord* pdev, const BYTE* settings) {
   // The extension block stays zero-filled until the settings are pushed.
   std::memcpy(pdev->settings, settings, PDEV_PLAIN_DEVMODE_SIZE);
   if (!PAPER_Setup(pdev)) return 0;
-  pdev->copyCount = PDEV_GetSettingShort(pdev, kSetCopies);
+  pdev->copyCount = PDEV_GetSettingShort(pdev, kEnableCopies);
   pdev->fontSubstitutionTable = PRND_GetFontSubstitutionTable(pdev->printer);
   if (pdev->fontSubstitutionTable == nullptr)
     pdev->fontSubstitutionTable = DDD_BuildFontSubstitutionTable(pdev->modelContext);
   if (pdev->fontSubstitutionTable == nullptr) return 0;
-  pdev->logicalResolution = PDEV_GetSettingShort(pdev, kSetPrintQuality) * EffectiveScale(pdev) / 100;
+  pdev->logicalResolution = PDEV_GetSettingShort(pdev, kEnablePrintQuality) * EnableScaleOf(pdev) / 100;
   pdev->uiStartedDoc = 0;
-  pdev->faxDevice = DDD_GetDeviceKind(pdev->mainDatabase) == kDeviceKindFax ? 1 : 0;
+  pdev->faxDevice = DDD_GetDeviceKind(pdev->mainDatabase) == kEnableFaxDeviceKind ? 1 : 0;
   return 1;
 }
 
@@ -202,7 +202,7 @@ HSURF PDEV_EnableSurface(DeviceRecord* pdev) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  const LONG dpi = PDEV_GetSettingShort(pdev, kSetPrintQuality);
+  const LONG dpi = PDEV_GetSettingShort(pdev, kEnablePrintQuality);
   const PaperRecord& paper = pdev->documentPaper;
   const SIZEL size{UNIT_ToDevicePixels(paper.right - paper.left, dpi),
                    UNIT_ToDevicePixels(paper.bottom - paper.top, dpi)};

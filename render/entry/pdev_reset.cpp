@@ -24,13 +24,13 @@ constexpr DWORD kResetCarriedDocFlags = 0x1094104;
 
 // Hands a pointer the job owns to the new record; the old one forgets it.
 template <class T>
-void HandOver(T*& newSlot, T*& oldSlot) {
+void ResetHandOver(T*& newSlot, T*& oldSlot) {
   newSlot = oldSlot;
   oldSlot = nullptr;
 }
 
 // The job state and the blocks of a running document go to the new record.
-void MoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
+void ResetMoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   newPdev->jobSettings = oldPdev->jobSettings;
   newPdev->layout = oldPdev->layout;
   newPdev->jobState = oldPdev->jobState;
@@ -42,19 +42,19 @@ void MoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   newPdev->featureBlockLength = oldPdev->featureBlockLength;
   newPdev->paperBlockLength = oldPdev->paperBlockLength;
   std::memcpy(newPdev->outputTempName, oldPdev->outputTempName, sizeof newPdev->outputTempName);
-  HandOver(newPdev->outputChannel, oldPdev->outputChannel);
-  HandOver(newPdev->pageTransform, oldPdev->pageTransform);
-  HandOver(newPdev->annotation, oldPdev->annotation);
-  HandOver(newPdev->featureBlock, oldPdev->featureBlock);
-  HandOver(newPdev->paperBlock, oldPdev->paperBlock);
-  HandOver(newPdev->ownerContext, oldPdev->ownerContext);
-  HandOver(newPdev->faxData, oldPdev->faxData);
-  HandOver(newPdev->colorObject, oldPdev->colorObject);
-  HandOver(newPdev->colorDetect, oldPdev->colorDetect);
-  HandOver(newPdev->imageQueue, oldPdev->imageQueue);
-  HandOver(newPdev->imageTempFile, oldPdev->imageTempFile);
-  HandOver(newPdev->jobHeaders, oldPdev->jobHeaders);
-  HandOver(newPdev->jobBlock, oldPdev->jobBlock);
+  ResetHandOver(newPdev->outputChannel, oldPdev->outputChannel);
+  ResetHandOver(newPdev->pageTransform, oldPdev->pageTransform);
+  ResetHandOver(newPdev->annotation, oldPdev->annotation);
+  ResetHandOver(newPdev->featureBlock, oldPdev->featureBlock);
+  ResetHandOver(newPdev->paperBlock, oldPdev->paperBlock);
+  ResetHandOver(newPdev->ownerContext, oldPdev->ownerContext);
+  ResetHandOver(newPdev->faxData, oldPdev->faxData);
+  ResetHandOver(newPdev->colorObject, oldPdev->colorObject);
+  ResetHandOver(newPdev->colorDetect, oldPdev->colorDetect);
+  ResetHandOver(newPdev->imageQueue, oldPdev->imageQueue);
+  ResetHandOver(newPdev->imageTempFile, oldPdev->imageTempFile);
+  ResetHandOver(newPdev->jobHeaders, oldPdev->jobHeaders);
+  ResetHandOver(newPdev->jobBlock, oldPdev->jobBlock);
   oldPdev->featureBlockLength = 0;
   oldPdev->paperBlockLength = 0;
 }
@@ -62,7 +62,7 @@ void MoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
 // Inside a begun job the page keeps the job's settings; only the paper, its
 // orientation and source (and, where the job allows it, the duplex) come
 // from the new device mode. 0 or -1.
-INT KeepJobSettings(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
+INT ResetKeepJobSettings(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   BYTE requested[PDEV_SETTINGS_BUFFER_SIZE];
   std::memcpy(requested, newPdev->settings, sizeof requested);
   std::memcpy(newPdev->settings, oldPdev->settings, sizeof newPdev->settings);
@@ -86,9 +86,9 @@ BOOL PDEV_Reset(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   }
   if ((oldPdev->documentFlags & PDEV_DOC_STARTED) != 0 || oldPdev->uiStartedDoc != 0) {
     const bool begun = RJOB_IsJobBegun(oldPdev) != 0;
-    MoveJobState(oldPdev, newPdev);
+    ResetMoveJobState(oldPdev, newPdev);
     if (begun) {
-      if (KeepJobSettings(oldPdev, newPdev) != 0) return FALSE;
+      if (ResetKeepJobSettings(oldPdev, newPdev) != 0) return FALSE;
     } else {
       if (!ITEM_CopyExtensionBlock(newPdev->settings, oldPdev->settings)) return FALSE;
       if (newPdev->faxDevice != 0 && RJOB_CopyFaxSettings(newPdev, oldPdev) != 0) return FALSE;

@@ -103,6 +103,12 @@ void EnableFuzzOnce(std::vector<BYTE>& block, HANDLE printer) {
 
 }  // namespace
 
+// The device-font list asks the layer for the TrueType families, whose
+// fontconfig keeps its caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   EnableFuzzWorld& world = EnableFuzzFixture();
   if (size < kEnableFuzzHeader) return 0;

@@ -38,6 +38,16 @@ TEST_F(EntryTest, EnableDriverRefusesOldEnginesAndShortData) {
   FreeLibrary(module);
 }
 
+TEST_F(EntryTest, EnableDriverAnswersWhetherTheGlyphSetWasMade) {
+  pt::FailNthCall("EngComputeGlyphSet", 1);
+  pt::EnginePlayer player;
+  EXPECT_FALSE(player.LoadDriver(u"kestgr.dll"));
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver failed");
+  pt::ClearFailures();
+  pt::EnginePlayer again;
+  EXPECT_TRUE(again.LoadDriver(u"kestgr.dll")) << again.Error();
+}
+
 TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
