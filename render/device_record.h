@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "color/color_collector.h"
+#include "job/job_owner.h"
 #include "pclxl/xl_state_cache.h"
 
 struct OutputChannel;
@@ -20,6 +21,7 @@ struct ModelDatabase;
 struct DeviceFontEntry;
 struct FontRecordEntry;
 struct ColorObject;
+struct TempPrintFile;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -316,14 +318,14 @@ struct DeviceRecord {
   DWORD featureBlockLength;
   LPVOID paperBlock;                           // 0x502D
   DWORD paperBlockLength;
-  LPVOID ownerContext;                         // the job owner's context
+  RenderOwnerContext ownerContext;             // the job owner's context
   LPVOID faxData;                              // fax data of escape 0x5024
   DWORD faxValue;                              // fax and job values carried with the job
   DWORD jobValue;
   ColorObject* colorObject;
   LPVOID colorDetect;                          // the colour-detection result
   LPVOID imageQueue;                           // the pending-image queue
-  LPVOID imageTempFile;                        // the image temporary file
+  TempPrintFile* imageTempFile;                // the image temporary file
   LPVOID jobBlock;                             // one further job block
   OutputChannel* outputChannel;                // every byte of the page description passes through it
   WCHAR outputTempName[MAX_PATH];              // the temporary file the output was last sent into

@@ -39,6 +39,7 @@ void ResetMoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   newPdev->faxValue = oldPdev->faxValue;
   newPdev->jobValue = oldPdev->jobValue;
   newPdev->jobId = oldPdev->jobId;
+  newPdev->ownerContext = oldPdev->ownerContext;
   newPdev->featureBlockLength = oldPdev->featureBlockLength;
   newPdev->paperBlockLength = oldPdev->paperBlockLength;
   std::memcpy(newPdev->outputTempName, oldPdev->outputTempName, sizeof newPdev->outputTempName);
@@ -47,7 +48,6 @@ void ResetMoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   ResetHandOver(newPdev->annotation, oldPdev->annotation);
   ResetHandOver(newPdev->featureBlock, oldPdev->featureBlock);
   ResetHandOver(newPdev->paperBlock, oldPdev->paperBlock);
-  ResetHandOver(newPdev->ownerContext, oldPdev->ownerContext);
   ResetHandOver(newPdev->faxData, oldPdev->faxData);
   ResetHandOver(newPdev->colorObject, oldPdev->colorObject);
   ResetHandOver(newPdev->colorDetect, oldPdev->colorDetect);
