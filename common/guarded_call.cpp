@@ -1,5 +1,6 @@
 // Guarded calls. C++ exceptions are caught with try/catch. Hardware faults:
-// on Linux a signal handler, installed at the first guarded call and kept, jumps
+// on Linux a signal handler, installed at the first guarded call and kept
+// until the module that installed it is unloaded, jumps
 // back to the innermost guarded call of the faulting thread and hands every
 // other fault to the handler that was there before; on Windows a
 // vectored exception handler redirects the faulting thread to a landing
@@ -82,15 +83,10 @@ GuardedFault RunCatchingExceptions(void (*fn)(void*), void* context) {
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
-struct Handlers {
-  std::once_flag installed;
-  struct sigaction previous[kSignalCount];
-};
-
-Handlers& State() {
-  static auto* h = new Handlers;
-  return *h;
-}
+// The handlers that were there before ours. No heap block: a library that
+// is unloaded leaves nothing behind once it has put them back.
+std::mutex g_installLock;
+struct sigaction g_previous[kSignalCount];
 
 GuardedFault FaultOf(int sig) {
   switch (sig) {
@@ -122,10 +118,9 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
   }
   // Not inside a guarded call on this thread: hand over to whoever handled
   // the signal before us, or die of it as the process would have.
-  Handlers& h = State();
   for (int i = 0; i < kSignalCount; ++i) {
     if (kSignals[i] != sig) continue;
-    const struct sigaction& prev = h.previous[i];
+    const struct sigaction& prev = g_previous[i];
     if ((prev.sa_flags & SA_SIGINFO) != 0 && prev.sa_sigaction != nullptr) {
       prev.sa_sigaction(sig, info, uc);
       return;
@@ -147,15 +142,28 @@ std::atomic<bool> g_handlersInstalled{false};
 void Install() {
   // After the first call, one load: no call into the once machinery.
   if (g_handlersInstalled.load(std::memory_order_acquire)) return;
-  Handlers& h = State();
-  std::call_once(h.installed, [&h] {
-    struct sigaction action {};
-    action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &h.previous[i]);
-  });
+  std::lock_guard<std::mutex> lock(g_installLock);
+  if (g_handlersInstalled.load(std::memory_order_relaxed)) return;
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  action.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
   g_handlersInstalled.store(true, std::memory_order_release);
+}
+
+// Puts back the handlers that were there before ours, where ours is still
+// the one installed.
+void Uninstall() {
+  std::lock_guard<std::mutex> lock(g_installLock);
+  if (!g_handlersInstalled.load(std::memory_order_relaxed)) return;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    if (sigaction(kSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+        current.sa_sigaction == OnFault)
+      sigaction(kSignals[i], &g_previous[i], nullptr);
+  }
+  g_handlersInstalled.store(false, std::memory_order_release);
 }
 
 #else  // _WIN32
@@ -196,9 +204,17 @@ LONG CALLBACK OnException(PEXCEPTION_POINTERS info) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+PVOID g_vectoredHandler = nullptr;
+
 void Install() {
-  static PVOID handler = AddVectoredExceptionHandler(1, OnException);
-  (void)handler;
+  static const bool installed = (g_vectoredHandler = AddVectoredExceptionHandler(1, OnException)) != nullptr;
+  (void)installed;
+}
+
+// Removes the handler; guarded calls after this run unguarded.
+void Uninstall() {
+  if (g_vectoredHandler != nullptr) RemoveVectoredExceptionHandler(g_vectoredHandler);
+  g_vectoredHandler = nullptr;
 }
 
 #endif
@@ -226,6 +242,10 @@ GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
   }
   t_innermost = frame.outer;
   return result;
+}
+
+void ReleaseGuardedCalls() {
+  Uninstall();
 }
 
 }  // namespace kest

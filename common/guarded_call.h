@@ -23,6 +23,11 @@ enum class GuardedFault : std::uint32_t {
 // State the call changed before the fault stays as it was at the fault.
 GuardedFault GuardedCall(void (*fn)(void* context), void* context);
 
+// At the unload of the library whose copy of this code ran guarded calls:
+// takes its fault handler out again, so that no handler is left pointing
+// into unloaded code.
+void ReleaseGuardedCalls();
+
 // Convenience for a callable object.
 template <class F>
 GuardedFault Guarded(F&& f) {

@@ -113,3 +113,10 @@ WORD ITEM_GetIdRangeEntryId(WORD wRange, WORD wEntry) {
   }
   return 0;
 }
+
+INT ITEM_CopyExtensionBlock(LPVOID pTargetSettings, LPCVOID pSourceSettings) {
+  if (pTargetSettings == nullptr || pSourceSettings == nullptr) return 0;
+  std::memcpy(static_cast<BYTE*>(pTargetSettings) + DMA_DEVMODE_SIZE,
+              static_cast<const BYTE*>(pSourceSettings) + DMA_DEVMODE_SIZE, DMA_EXTENSION_SIZE);
+  return 1;
+}

@@ -37,3 +37,7 @@ LPVOID ITEM_AllocSettingsBuffer(WORD wKind);
 // Nothing happens for a null pointer.
 void ITEM_CopySettingsBuffer(LPVOID pDestination, LPCVOID pSource, WORD wKind);
 void ITEM_ClearSettingsBuffer(LPVOID pBuffer, WORD wKind);
+
+// Copies the ExtensionBlock (the 3,888 bytes behind the device mode) of one
+// settings buffer into another. 1, or 0 for a null buffer.
+INT ITEM_CopyExtensionBlock(LPVOID pTargetSettings, LPCVOID pSourceSettings);

@@ -1,14 +1,15 @@
 // The renderer's device record (the driver's PDEV): one per device context,
-// zero-filled on the record's private heap. Fields keep their order in the
-// full record; this build holds the fields that the PCL XL output and the
-// resident fonts use.
+// zero-filled on the record's private heap, with the job records it holds and
+// the operations every part of the renderer reads the record through.
 #pragma once
 
 #include <windows.h>
+#include <winddi.h>
 
 #include <cstddef>
 
 #include "color/color_collector.h"
+#include "job/job_owner.h"
 #include "pclxl/xl_state_cache.h"
 
 struct OutputChannel;
@@ -20,6 +21,7 @@ struct ModelDatabase;
 struct DeviceFontEntry;
 struct FontRecordEntry;
 struct ColorObject;
+struct TempPrintFile;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -29,6 +31,10 @@ constexpr DWORD PDEV_SIGNATURE = 0x52504C44;
 
 // Document flags.
 constexpr DWORD PDEV_DOC_STARTED = 0x4;
+constexpr DWORD PDEV_DOC_FAILED = 0x8;
+constexpr DWORD PDEV_DOC_JOB_TO_FINISH = 0x4000;
+constexpr DWORD PDEV_DOC_PAGE_OPEN = 0x8000;
+constexpr DWORD PDEV_DOC_CONTINUED = 0x100000;
 
 // Characters of a paper record's name, terminator included.
 constexpr int PDEV_PAPER_NAME_CHARS = 32;
@@ -63,6 +69,7 @@ constexpr DWORD RJOB_FLAG_DOC_SET_UP = 0x1;
 constexpr DWORD RJOB_FLAG_JOB_BEGUN = 0x2;  // PCL XL job begun (header and session written or deferred)
 constexpr DWORD RJOB_FLAG_PHYSICAL_PAGE = 0x4;
 constexpr DWORD RJOB_FLAG_LOGICAL_PAGE = 0x8;
+constexpr DWORD RJOB_FLAG_LAYOUT_STALE = 0x40;  // re-read the page layout before the next physical page
 constexpr DWORD RJOB_FLAG_ABORTED = 0x8000;
 
 // Recording state of the RenderJobState: a recording group, the page record
@@ -85,17 +92,136 @@ enum : LONG {
   RJOB_PAGE_COLOR_COLOR = 2,
 };
 
-// The job's settings snapshot, taken at document start and again at job
-// begin. This build holds the fields the output and the page store read.
+// Characters of the job's document and output file names.
+constexpr int RJOB_NAME_CHARS = 260;
+// Insert pages of the job (settings 1834-1853).
+constexpr int RJOB_INSERT_PAGES = 20;
+
+// The job's settings snapshot, taken at document start and again at job begin.
 struct JobSettings {
-  DWORD nearGray;          // setting 1289: gray within a tolerance counts as gray
-  LONG watermarkUnclipped;  // a watermark drawn over the application's clip (setting 1288 on)
-  LONG watermarkClipped;    // a watermark drawn inside the clip
-  DWORD pageStoreNeeded;   // collate by the driver, reverse order or manual duplex
-  WCHAR documentName[MAX_PATH];
-  WCHAR outputFileName[MAX_PATH];  // empty unless given
+  DWORD pclXlVersion;        // setting 8205 brought into 0x02000000..0x02010000
+  SHORT osMajor;
+  SHORT osMinor;
+  LONG colorMode;            // from setting 270: 0 automatic per page, 1, 2
+  DWORD nearGray;            // setting 1289: gray within a tolerance counts as gray
+  LONG colorCountRequested;
+  SHORT colorCountCapacity;
+  LONG colorCountMode;
+  SHORT duplex;              // 1 one-sided, 2 two-sided
+  WORD nup;                  // 1, 2, 4, 8, 16 or 32
+  LONG skipBlankPages;
+  LONG poster;
+  SHORT posterColumns;
+  SHORT posterRows;
+  LONG posterMarks;
+  LONG booklet;
+  LONG bookletSplit;
+  SHORT sheetsPerSignature;
+  LONG bookletOutsideIn;
+  LONG singleSidedCover;
+  LONG bookletSheetsInHeader;
+  LONG watermarkUnclipped;
+  LONG watermarkClipped;
+  LONG watermarkTreatment1;
+  LONG watermarkTreatment2;
+  LONG followPageSize;
+  LONG followPageSource;
+  LONG srFirst;              // settings 1293 and 1294 for the "ZQSR=%02d" comment
+  LONG srSecond;
+  LONG formJob;              // setting 339 is 1
+  LONG formOverlay;
+  LONG coverMode;
+  LONG pageOverridesPresent;
+  SHORT pageOverrides[6];    // settings 351-356 where switched on, else -1
+  DWORD paperCheck;
+  SHORT paperCheckValues[2];  // settings 326 and 344
+  DWORD edgeToEdge;
+  DWORD useMarginRecord;
+  SHORT copies;
+  DWORD pageStoreNeeded;     // collate by the driver, reverse order or manual duplex
+  LONG collateByDriver;
+  LONG reverseOrder;
+  DWORD manualDuplex;
+  WORD coverTray;
+  WORD firstPageSource;
+  LONG informOrientation;
+  BYTE transferFlags[8];     // the ignore flag of the settings transfer
+  DWORD formDataValue;
+  DWORD jobInfoInTrailer;
+  DWORD collate;
+  DWORD setting1320;
+  LONG jobType;
+  LONG setting1313Mode;
+  WCHAR documentName[RJOB_NAME_CHARS];
+  WCHAR outputFileName[RJOB_NAME_CHARS];  // empty unless given
   HANDLE printerHandle;    // the spooler's handle of the device record
   HANDLE secondHandle;     // null
+  DWORD backCover;
+  DWORD inserts;
+  WORD backCoverTray;
+  WORD insertTray;
+  WORD insertPages[RJOB_INSERT_PAGES];
+};
+
+// A paper of the page layout, in 0.1 mm. Two are equal when their paper
+// value, width and height are.
+struct PaperGeometry {
+  SHORT paperValue;
+  SHORT width;
+  SHORT height;
+  SHORT printableWidth;
+  SHORT printableHeight;
+  SHORT leftOffset;
+  SHORT topOffset;
+  SHORT leftMargin;
+  SHORT rightMargin;
+  SHORT topMargin;
+  SHORT bottomMargin;
+  LONG knownPaper;
+};
+
+// The margins and paper value of the page-margin record (escape 0x5010).
+struct PageMargins {
+  SHORT left;
+  SHORT right;
+  SHORT top;
+  SHORT bottom;
+  WORD paperValue;
+};
+
+// The imposition state of the job, in 0.1 mm.
+struct LayoutRecord {
+  PaperGeometry pagePaper;
+  DWORD landscape;
+  PaperGeometry currentPaper;
+  BYTE mirror;
+  DWORD binding;
+  DWORD placement;
+  WORD placementAmounts[2];
+  DWORD scalingOn;
+  WORD scale;
+  DWORD setting1283;
+  SHORT mediaSource;
+  DWORD nupOrder;
+  WORD nup;
+  DWORD nupRotated;
+  SHORT columns;
+  SHORT rows;
+  DWORD nupLandscape;
+  DWORD cellLandscape;
+  WORD xResolution;
+  WORD yResolution;
+  DWORD gutterOn;
+  DWORD setting1292;
+  WORD gutter;
+  LONG bookletBinding;
+  SHORT posterColumns;
+  SHORT posterRows;
+  DWORD cellOrder;
+  PageMargins marginRecord;
+  DWORD shiftMode;
+  SHORT shiftX;
+  SHORT shiftY;
 };
 
 // The job and page state of the running job.
@@ -104,12 +230,51 @@ struct RenderJobState {
   DWORD recordingState;          // RJOB_REC_*
   LONG pageColorMode;            // RJOB_PAGE_COLOR_*, recorded with the page
   ColorCollector colorCollector; // the page's distinct colours
+  WORD sheetCount;
+  WORD physicalPageCount;
+  WORD logicalPageCount;
+  WORD cellIndex;
+  WORD sideIndex;
   WORD groupFirstPage;           // page number at which the open recording group began
   WORD groupPageCount;           // pages recorded in the open group
-  LONG watermarkMode;            // 1 while the user-interface driver draws the watermark
-  LONG annotationMode;           // 1 while it draws the annotation
+  LONG watermarkMode;
+  DWORD startTick;
+  LONG annotationMode;
+  LONG paperMismatch;
+  LONG formAreaFlag;
+  SHORT colorCount;
+  WORD pageMediaSource;
+  LONG pageKind;
   LONG pageRotationCode;  // 2 = 180, 3 = 90, 4 = 270 degrees; anything else none
+  LONG lastDuplexValue;
+  LONG unclippedOverlayOnSheet;
+  WORD countedSides;
+  DWORD duplexPass;
+  PaperGeometry firstPaper;
 };
+
+// The state of the feature escapes; its first three values travel as the
+// 12-byte FeatureState of escapes 0x5028 and 0x5029.
+struct FeatureRecord {
+  DWORD enabled;
+  DWORD protocolVersion;  // the job's PCL XL version, set when GDIINFO is filled
+  DWORD optionFlag;       // setting 4103
+  DWORD deviceFlag;       // 1 when the model database's property 5 is 2
+  WORD lastImage;
+  WORD receivingImage;
+  DWORD imageLength;
+  DWORD imageReceived;
+  SHORT overrides[6];     // settings 295, 264, 294, 321, 296, 16; -1 none
+  WORD pageGroupValue;
+  DWORD pageGroupMode;
+  DWORD saved;
+  SHORT savedValues[7];   // settings 295, 264, 294, 321, 296, 16, 270
+};
+
+// Sizes of the records the record keeps whole.
+constexpr DWORD PDEV_PRINTER_SETTINGS_SIZE = 5312;
+constexpr DWORD PDEV_JOB_DETAILS_SIZE = 2112;
+constexpr DWORD PDEV_TRAILER_SIZE = 12;
 
 struct DeviceRecord {
   DWORD signature;                             // PDEV_SIGNATURE
@@ -117,32 +282,65 @@ struct DeviceRecord {
   LPVOID printerSettings;                      // the printer's settings, on the record's heap
   HANDLE heap;                                 // the record's private heap; destroying it frees everything on it
   HANDLE printer;                              // the spooler's printer handle given at enable
+  LONG logicalResolution;                      // dmPrintQuality x dmScale / 100
+  LONG copyCount;                              // dmCopies at enable; SETCOPYCOUNT replaces it
+  HDEV hdev;                                   // the engine's device
+  HSURF surface;                               // made by DrvEnableSurface
+  HPALETTE palette;                            // the default palette of DEVINFO
   DWORD documentFlags;                         // PDEV_DOC_*
+  PaperRecord documentPaper;                   // the paper the application draws on
+  PaperRecord outputPaper;                     // the paper the output is printed on
   ModelContext* modelContext;                  // the printer's open model database
   ModelDatabase* mainDatabase;                 // taken from the context
   ModelDatabase* companionDatabase;
-  PaperRecord documentPaper;                   // the paper the application draws on
-  PaperRecord outputPaper;                     // the paper the output is printed on
   DWORD deviceFontCount;                       // iFace runs 1..count; 0 until the list is built
   DeviceFontEntry** deviceFonts;               // on the heap, one block per font
   FontRecordEntry* fontRecords;                // on the heap, one per device-font record
   DWORD fontRecordCount;
   DownloadedFontList downloadedFonts;
-  BYTE paperTrailer[12];                       // paper code, paper index, four margins, from the settings block
-  DWORD paperListMode;                         // non-zero: papers come from the spooler's form list
+  LPWSTR fontSubstitutionTable;                // global memory
   JobSettings jobSettings;
+  LayoutRecord layout;
   RenderJobState jobState;
-  OutputChannel* outputChannel;    // every byte of the page description passes through it
-  WCHAR outputTempName[MAX_PATH];  // the temporary file the output was last sent into, for the document code
-  XlPageTransform* pageTransform;  // made at document start, moved on a device reset
-  ColorObject* colorObject;        // the document's colour corrections, made at document start
-  INT* detectCell;                 // the last colour detection of a drawn object
+  BYTE paperTrailer[PDEV_TRAILER_SIZE];        // paper code, paper index, four margins, from the settings block
+  DWORD paperListMode;                         // non-zero: papers come from the spooler's form list
+  DWORD modelColorMode;                        // the model default of setting 270, from the settings block
+  // The job's own state and the blocks it owns. Blocks kept by escape are
+  // global memory; the record that holds a pointer releases it.
+  LPVOID annotation;                           // escape 0x5007's copy
+  DWORD faxDevice;                             // 1 when the model's device kind is 2
+  DWORD uiStartedDoc;                          // the user-interface driver began the document (0x5020)
+  FeatureRecord features;
+  XlPageTransform* pageTransform;              // made at document start, moved on a device reset
+  LPVOID jobHeaders;                           // pre-built PJL job headers (0x5025)
+  LPVOID ownerTable;                           // job-owner table (0x502F)
+  LPVOID featureBlock;                         // 0x5031 / 4216
+  DWORD featureBlockLength;
+  LPVOID paperBlock;                           // 0x502D
+  DWORD paperBlockLength;
+  RenderOwnerContext ownerContext;             // the job owner's context
+  LPVOID faxData;                              // fax data of escape 0x5024
+  DWORD faxValue;                              // fax and job values carried with the job
+  DWORD jobValue;
+  ColorObject* colorObject;
+  LPVOID colorDetect;                          // the colour-detection result
+  LPVOID imageQueue;                           // the pending-image queue
+  TempPrintFile* imageTempFile;                // the image temporary file
+  LPVOID jobBlock;                             // one further job block
+  OutputChannel* outputChannel;                // every byte of the page description passes through it
+  WCHAR outputTempName[MAX_PATH];              // the temporary file the output was last sent into
+  DWORD jobId;                                 // the spooler's job identity, stored at DrvStartDoc
+  BYTE savedSettings[PDEV_SETTINGS_BUFFER_SIZE];  // the settings saved for the job by the document code
+  BYTE jobDetails[PDEV_JOB_DETAILS_SIZE];         // escape 0x502C's block
   XlGraphicsStateCache xlState;
   DWORD signatureTail;  // PDEV_SIGNATURE again, in the last dword pair
 };
 
 static_assert(offsetof(DeviceRecord, signature) == 0);
+static_assert(offsetof(DeviceRecord, settings) == sizeof(DWORD));
 static_assert(offsetof(DeviceRecord, signatureTail) + 2 * sizeof(DWORD) >= sizeof(DeviceRecord));
+static_assert(sizeof(DeviceRecord::jobDetails) == PDEV_JOB_DETAILS_SIZE);
+static_assert(sizeof(DeviceRecord::paperTrailer) == PDEV_TRAILER_SIZE);
 
 // 1 when the record is not null and carries its signature at its start and
 // its end, else 0; every drawing and font entry body refuses a record that is not.
@@ -154,3 +352,10 @@ SHORT PDEV_GetSettingShort(DeviceRecord* pdev, WORD wSetting);
 INT PDEV_GetSettingInt(DeviceRecord* pdev, WORD wSetting);
 // The address of a text setting inside the record's blocks, or null.
 LPCWSTR PDEV_GetSettingString(DeviceRecord* pdev, WORD wSetting);
+// Writes a type-2 value of 2 bytes; the data manager's status (DMA_OK on success).
+WORD PDEV_SetSettingShort(DeviceRecord* pdev, WORD wSetting, SHORT value);
+
+// Copies one setting from another settings buffer (with its printer settings)
+// into the record's; texts and font records travel as their contents.
+// 0, or -1 when it cannot be read or written.
+INT PDEV_CopySetting(DeviceRecord* target, LPVOID sourceSettings, LPVOID sourcePrinterSettings, WORD wSetting);

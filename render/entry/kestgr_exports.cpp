@@ -1,0 +1,195 @@
+// kestgr's exports: the library entry point and one traced wrapper per engine
+// call. Each wrapper logs its entry, calls its body and logs its exit with the
+// result, which it passes back unchanged. The engine's function table lists
+// the wrappers in one fixed order; a row whose body is not built yet has no
+// function and is left out of the table.
+#include <windows.h>
+#include <winddi.h>
+
+#include "entry/driver_entry.h"
+#include "fonts/device_fonts.h"
+#include "trace_log.h"
+
+namespace {
+
+DeviceRecord* RecordOf(DHPDEV dhpdev) {
+  return reinterpret_cast<DeviceRecord*>(dhpdev);
+}
+
+// A pointer's low 32 bits, as the exit lines print results that are handles.
+DWORD LowBits(const void* p) {
+  return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(p) & 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
+  if (dwReason == DLL_PROCESS_ATTACH) DRV_ProcessAttach(hInstance);
+  if (dwReason == DLL_PROCESS_DETACH) DRV_ProcessDetach();
+  return TRUE;
+}
+
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR pwszLogAddress, ULONG cPat, HSURF* phsurfPatterns,
+                              ULONG cjCaps, ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev,
+                              LPWSTR pwszDeviceName, HANDLE hDriver);
+BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew);
+VOID APIENTRY DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev);
+VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev);
+HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev);
+VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev);
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
+PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
+LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                               ULONG cjSize);
+BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
+                                    ULONG cGlyphs);
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
+
+}  // extern "C"
+
+namespace {
+
+// The engine's table holds every function under one pointer type; the cast
+// goes through the generic function type the compiler accepts for that.
+template <class F>
+PFN Row(F function) {
+  return reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(function));
+}
+
+// The engine's table in its fixed order. Rows without a function join when
+// their bodies are built: the document calls, DrvEscape and the drawing calls.
+const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
+    {INDEX_DrvEnablePDEV, Row(&DrvEnablePDEV)},
+    {INDEX_DrvResetPDEV, Row(&DrvResetPDEV)},
+    {INDEX_DrvCompletePDEV, Row(&DrvCompletePDEV)},
+    {INDEX_DrvDisablePDEV, Row(&DrvDisablePDEV)},
+    {INDEX_DrvEnableSurface, Row(&DrvEnableSurface)},
+    {INDEX_DrvDisableSurface, Row(&DrvDisableSurface)},
+    {INDEX_DrvBitBlt, nullptr},
+    {INDEX_DrvStretchBlt, nullptr},
+    {INDEX_DrvCopyBits, nullptr},
+    {INDEX_DrvTextOut, nullptr},
+    {INDEX_DrvQueryFont, Row(&DrvQueryFont)},
+    {INDEX_DrvQueryFontTree, Row(&DrvQueryFontTree)},
+    {INDEX_DrvQueryFontData, Row(&DrvQueryFontData)},
+    {INDEX_DrvQueryAdvanceWidths, Row(&DrvQueryAdvanceWidths)},
+    {INDEX_DrvSendPage, nullptr},
+    {INDEX_DrvStrokePath, nullptr},
+    {INDEX_DrvFillPath, nullptr},
+    {INDEX_DrvStrokeAndFillPath, nullptr},
+    {INDEX_DrvRealizeBrush, nullptr},
+    {INDEX_DrvStartPage, nullptr},
+    {INDEX_DrvStartDoc, nullptr},
+    {INDEX_DrvEscape, nullptr},
+    {INDEX_DrvEndDoc, nullptr},
+    {INDEX_DrvGetGlyphMode, Row(&DrvGetGlyphMode)},
+    {INDEX_DrvStretchBltROP, nullptr},
+};
+
+}  // namespace
+
+extern "C" {
+
+BOOL APIENTRY DrvEnableDriver(ULONG iEngineVersion, ULONG cj, DRVENABLEDATA* pded) {
+  TRACE_LogEnter(TEXT("DrvEnableDriver"));
+  const BOOL result = DRV_EnableDriver(iEngineVersion, cj, pded, kDriverRows, DRV_TABLE_ROWS);
+  TRACE_LogExit(TEXT("DrvEnableDriver RetValue = %d"), result);
+  return result;
+}
+
+VOID APIENTRY DrvDisableDriver(VOID) {
+  TRACE_LogEnter(TEXT("DrvDisableDriver"));
+  DRV_DisableDriver();
+  TRACE_LogExit(TEXT("DrvDisableDriver"));
+}
+
+BOOL APIENTRY DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded) {
+  TRACE_LogEnter(TEXT("DrvQueryDriverInfo"));
+  const BOOL result = DRV_QueryDriverInfo(dwMode, pBuffer, cbBuf, pcbNeeded);
+  TRACE_LogExit(TEXT("DrvQueryDriverInfo RetValue = %d"), result);
+  return result;
+}
+
+DHPDEV APIENTRY DrvEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG cPat, HSURF* phsurfPatterns, ULONG cjCaps,
+                              ULONG* pdevcaps, ULONG cjDevInfo, DEVINFO* pdi, HDEV hdev, LPWSTR,
+                              HANDLE hDriver) {
+  // A changed kestdrv.cfg takes effect at every enable.
+  TRACE_LoadSettings();
+  TRACE_LogEnter(TEXT("DrvEnablePDEV"));
+  DeviceRecord* pdev = PDEV_Enable(pdm, cPat, phsurfPatterns, cjCaps, pdevcaps, cjDevInfo, pdi, hdev, hDriver);
+  TRACE_LogExit(TEXT("DrvEnablePDEV RetValue = 0x%08X"), LowBits(pdev));
+  return reinterpret_cast<DHPDEV>(pdev);
+}
+
+VOID APIENTRY DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev) {
+  TRACE_LogEnter(TEXT("DrvCompletePDEV"));
+  PDEV_Complete(RecordOf(dhpdev), hdev);
+  TRACE_LogExit(TEXT("DrvCompletePDEV"));
+}
+
+BOOL APIENTRY DrvResetPDEV(DHPDEV dhpdevOld, DHPDEV dhpdevNew) {
+  TRACE_LogEnter(TEXT("DrvResetPDEV"));
+  const BOOL result = PDEV_Reset(RecordOf(dhpdevOld), RecordOf(dhpdevNew));
+  TRACE_LogExit(TEXT("DrvResetPDEV RetValue = %d"), result);
+  return result;
+}
+
+VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev) {
+  TRACE_LogEnter(TEXT("DrvDisablePDEV"));
+  PDEV_Disable(RecordOf(dhpdev));
+  TRACE_LogExit(TEXT("DrvDisablePDEV"));
+}
+
+HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev) {
+  TRACE_LogEnter(TEXT("DrvEnableSurface"));
+  HSURF surface = PDEV_EnableSurface(RecordOf(dhpdev));
+  TRACE_LogExit(TEXT("DrvEnableSurface RetValue = 0x%08X"), LowBits(surface));
+  return surface;
+}
+
+VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev) {
+  TRACE_LogEnter(TEXT("DrvDisableSurface"));
+  PDEV_DisableSurface(RecordOf(dhpdev));
+  TRACE_LogExit(TEXT("DrvDisableSurface"));
+}
+
+PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid) {
+  TRACE_LogEnter(TEXT("DrvQueryFont"));
+  PIFIMETRICS metrics = FONT_QueryFont(RecordOf(dhpdev), iFile, iFace, pid);
+  TRACE_LogExit(TEXT("DrvQueryFont RetValue = 0x%08X"), LowBits(metrics));
+  return metrics;
+}
+
+PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid) {
+  TRACE_LogEnter(TEXT("DrvQueryFontTree"));
+  PVOID tree = FONT_QueryFontTree(RecordOf(dhpdev), iFile, iFace, iMode, pid);
+  TRACE_LogExit(TEXT("DrvQueryFontTree RetValue = 0x%08X"), LowBits(tree));
+  return tree;
+}
+
+LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
+                               ULONG cjSize) {
+  TRACE_LogEnter(TEXT("DrvQueryFontData"));
+  const LONG result = FONT_QueryFontData(RecordOf(dhpdev), pfo, iMode, hg, pgd, pv, cjSize);
+  TRACE_LogExit(TEXT("DrvQueryFontData RetValue = %ld"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
+                                    ULONG cGlyphs) {
+  TRACE_LogEnter(TEXT("DrvQueryAdvanceWidths"));
+  const BOOL result = FONT_QueryAdvanceWidths(RecordOf(dhpdev), pfo, iMode, phg, pvWidths, cGlyphs);
+  TRACE_LogExit(TEXT("DrvQueryAdvanceWidths RetValue = %d"), result);
+  return result;
+}
+
+ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*) {
+  TRACE_LogEnter(TEXT("DrvGetGlyphMode"));
+  const ULONG result = FONT_ReturnOne();
+  TRACE_LogExit(TEXT("DrvGetGlyphMode RetValue = %ld"), result);
+  return result;
+}
+
+}  // extern "C"

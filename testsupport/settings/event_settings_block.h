@@ -1,0 +1,95 @@
+// Builds the converted device mode the user-interface driver hands the
+// renderer at print time: the model's default settings buffer with chosen
+// settings overridden, dmDriverExtra 5,260, then the marker 24, the
+// paper-margin trailer, the paper-list mode and the model default colour
+// mode. The data manager must be loaded (DMAC_LoadDataManager) by the caller.
+#pragma once
+
+#include <windows.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "dm_client.h"
+#include "item_table.h"
+#include "le_bytes.h"
+#include "model_db/model_db.h"
+#include "settings_ids.h"
+
+namespace kest_test {
+
+struct EventSettingsSpec {
+  // Settings written over the defaults, each in its own type and size.
+  std::vector<std::pair<WORD, DWORD>> overrides;
+  // Texts written over the defaults.
+  std::vector<std::pair<WORD, std::basic_string<WCHAR>>> texts;
+  WORD paperCode = 0;
+  WORD paperIndex = 0;
+  SHORT margins[4] = {0, 0, 0, 0};  // m1 left, m2 right, m3 top, m4 bottom, 0.1 mm
+  DWORD paperListMode = 0;
+  // The model default of setting 270; without one, the default settings' value.
+  bool hasModelColorMode = false;
+  DWORD modelColorMode = 0;
+  WORD marker = 24;
+  // The printer the defaults are built for (some defaults name it).
+  const WCHAR* printerName = nullptr;
+};
+
+constexpr DWORD kEventBlockSize = 5480;
+constexpr WORD kEventPublicSize = 220;
+constexpr WORD kEventDriverExtra = 5260;
+constexpr WORD kEventColorMode = 270;
+
+// Writes a number in the setting's own type and size; false when the setting
+// cannot be read or written.
+inline bool SetSettingNumber(LPVOID settings, LPVOID printer, WORD id, DWORD value) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR current = 0;
+  if (DMAC_GetValue(id, settings, printer, &type, &size, &current) != DMA_OK) return false;
+  return DMAC_SetValue(id, settings, printer, type, size, &value) == DMA_OK;
+}
+
+inline bool SetSettingText(std::vector<BYTE>& settings, std::vector<BYTE>& printer, WORD id,
+                           const std::basic_string<WCHAR>& text) {
+  const WCHAR* p = text.c_str();
+  const INT size = static_cast<INT>((text.size() + 1) * sizeof(WCHAR));
+  return DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT, size, &p) == DMA_OK;
+}
+
+// The whole 5,480-byte block; empty when the defaults or an override fail.
+inline std::vector<BYTE> BuildEventSettingsBlock(ModelContext* context, const EventSettingsSpec& spec = {}) {
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
+  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
+  if (context == nullptr || !ITEM_BuildDefaults(context, settings.data(), printer.data(), spec.printerName)) return {};
+  for (const auto& [id, value] : spec.overrides) {
+    if (!SetSettingNumber(settings.data(), printer.data(), id, value)) return {};
+  }
+  for (const auto& [id, text] : spec.texts) {
+    if (!SetSettingText(settings, printer, id, text)) return {};
+  }
+  std::vector<BYTE> block(kEventBlockSize, 0);
+  std::memcpy(block.data(), settings.data(), settings.size());
+  LE_WriteWord(block.data() + offsetof(DEVMODEW, dmSize), kEventPublicSize);
+  LE_WriteWord(block.data() + offsetof(DEVMODEW, dmDriverExtra), kEventDriverExtra);
+  BYTE* trailer = block.data() + DMA_SETTINGS_BUFFER_SIZE;
+  LE_WriteWord(trailer, spec.marker);
+  LE_WriteWord(trailer + 2, spec.paperCode);
+  LE_WriteWord(trailer + 4, spec.paperIndex);
+  for (int i = 0; i < 4; ++i) LE_WriteWord(trailer + 6 + 2 * i, static_cast<WORD>(spec.margins[i]));
+  LE_WriteDword(trailer + 16, spec.paperListMode);
+  DWORD colorMode = spec.modelColorMode;
+  if (!spec.hasModelColorMode) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    if (DMAC_GetValue(kEventColorMode, settings.data(), printer.data(), &type, &size, &value) != DMA_OK) return {};
+    colorMode = static_cast<DWORD>(value);
+  }
+  LE_WriteDword(trailer + 20, colorMode);
+  return block;
+}
+
+}  // namespace kest_test
