@@ -140,11 +140,23 @@ ECode CPmcAsnObjectID::copy_data(IPmcAsnValue* source) {
   void* view = nullptr;
   source->get_interface(NPmcAsnInterface::kObjectId, &view);
   if (view == nullptr) return NPmcResult::kInvalidArgument;
+  void* own = nullptr;
+  source->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
+  const auto* decoded = static_cast<const CPmcAsnObjectID*>(own);
+  if (decoded != nullptr && decoded != this && decoded->text_pending()) {
+    // A copy of a decoded identifier takes its numbers; its text waits too.
+    const CPmcOidNumbers& from = decoded->m_numbers;
+    return fill_numbers(from.count(), [&from](std::uint32_t* room, std::uint32_t* count) {
+      std::memcpy(room, from.values(), static_cast<std::size_t>(from.count()) * sizeof(std::uint32_t));
+      *count = from.count();
+      return NPmcResult::kSuccess;
+    });
+  }
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  ECode code = NPmcResult::kSuccess;
-  const std::uint8_t* bytes = static_cast<IPmcAsnObjectID*>(view)->get_bytes(&length, &code);
-  if (bytes == nullptr) return code == NPmcResult::kSuccess ? NPmcResult::kInvalidArgument : code;
-  return replace_text(reinterpret_cast<const char*>(bytes), length);
+  const ECode code = TextOf(static_cast<IPmcAsnObjectID*>(view), &text, &length);
+  if (code != NPmcResult::kSuccess) return code;
+  return replace_text(text, length);
 }
 
 void CPmcAsnObjectID::clear_data() {
