@@ -3,12 +3,6 @@
 
 using NPmcResult::ECode;
 
-bool CPmcBerReader::peek(std::uint8_t* byte) const {
-  if (m_position == m_end) return false;
-  *byte = *m_position;
-  return true;
-}
-
 ECode CPmcBerReader::read_long_length(std::uint32_t* length) {
   const std::uint8_t first = m_position[1];
   m_position += 2;

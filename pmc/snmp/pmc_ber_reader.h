@@ -20,7 +20,11 @@ class CPmcBerReader {
   // Ends reading after the next n bytes (n no more than left()).
   void limit(std::uint32_t n) { m_end = m_position + n; }
   // The next byte without taking it; false at the end.
-  bool peek(std::uint8_t* byte) const;
+  bool peek(std::uint8_t* byte) const {
+    if (m_position == m_end) return false;
+    *byte = *m_position;
+    return true;
+  }
 
   // A tag byte equal to tag and a definite length (not checked against what
   // remains). -250 otherwise or when the input runs out. Inline for the short
