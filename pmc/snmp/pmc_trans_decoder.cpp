@@ -165,6 +165,7 @@ void CPmcTransDecodeStream::prepare(IPmcRawPacket* raw, std::int32_t kind, bool 
   m_raw = raw;
   m_kind = kind;
   m_headerOnly = header_only;
+  m_newList = nullptr;
 }
 
 template <>
@@ -312,15 +313,14 @@ ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
     return NPmcResult::kDecodeError;
   }
   const std::uint32_t total = CountBindings(m_reader);
-  // A list made for this message gets its array once.
-  if (list == m_newList && m_newList != nullptr) {
+  // A list made for this message starts empty and gets its array once.
+  const bool fresh = list == m_newList && m_newList != nullptr;
+  if (fresh) {
     code = m_newList->reserve(total);
     if (code != NPmcResult::kSuccess) return code;
   }
   // Into the list's bindings by position; more are appended, surplus ones go.
   CPmcBindingBatch batch;
-  // A list made for this message starts empty.
-  const bool fresh = list == m_newList && m_newList != nullptr;
   std::uint32_t index = 0;
   for (; m_reader.left() > 0; ++index) {
     IPmcVarBind* binding = fresh ? nullptr : list->at(index);
@@ -511,6 +511,7 @@ ECode CPmcTransDecodeStream::process_packet(IPmcSnmpPacket* packet) {
 
   IPmcSnmpTarget* target = packet->get_target();
   IPmcPdu* pdu = packet->get_pdu();
+  m_newList = nullptr;
   if (target == nullptr && pdu == nullptr && m_kind == NPmcTargetKind::kCommunityBased) {
     // A new packet's target, PDU and binding list are made in one block.
     const std::size_t sizes[] = {sizeof(CPmcSnmpCTarget), sizeof(CPmcPdu), sizeof(CPmcVarBindList)};

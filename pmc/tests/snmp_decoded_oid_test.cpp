@@ -210,4 +210,45 @@ TEST(DecodedOid, ATextWithoutMemoryIsReportedAndMadeLater) {
   EXPECT_EQ(Text(oid), text);
 }
 
+// The bindings of a long message are made in several shared blocks. Parts
+// taken out of bindings of each block, a whole binding taken out, and a list
+// whose last binding was added after the decode: every block still goes with
+// the last of its parts.
+TEST(DecodedBindingBlocks, EveryBlockGoesWithItsLastPart) {
+  Bytes bindings;
+  for (std::uint8_t i = 0; i < 23; ++i) bindings = Cat({bindings, Binding(Tlv(0x02, Bytes{i}))});
+  const Bytes message = Message(0, "harbor", 0xA2, Body(9, 0, 0, bindings));
+  const std::size_t blocksBefore = platform::testing::LiveHeapBlockCount();
+  for (const bool addLast : {false, true}) {
+    Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(nullptr));
+    ASSERT_EQ(Decode(message, packet.get()), NPmcResult::kSuccess);
+    IPmcVarBindList* list = packet->get_pdu()->get_var_bind_list();
+    ASSERT_EQ(list->count(), 23u);
+    for (std::uint32_t i = 0; i < 23; ++i) EXPECT_EQ(Text(list->at(i)->get_value()), std::to_string(i));
+    IPmcAsnObjectID* oidOfFirstBlock = nullptr;
+    list->at(3)->take(&oidOfFirstBlock, nullptr);
+    IPmcAsnValue* valueOfSecondBlock = nullptr;
+    list->at(15)->take(nullptr, &valueOfSecondBlock);
+    IPmcAsnObjectID* lastOid = nullptr;
+    IPmcAsnValue* lastValue = nullptr;
+    list->at(22)->take(&lastOid, &lastValue);
+    IPmcVarBind* whole = nullptr;
+    ASSERT_EQ(list->remove(0, &whole), NPmcResult::kSuccess);
+    if (addLast) {
+      ASSERT_EQ(list->add(Oid("1.3.6.1.9").release(), nullptr), NPmcResult::kSuccess);
+    }
+    packet.reset();
+    EXPECT_EQ(Text(oidOfFirstBlock), "1.3.6.1.2.1.1.5.0");
+    EXPECT_EQ(Text(valueOfSecondBlock), "15");
+    EXPECT_EQ(Text(lastValue), "22");
+    EXPECT_EQ(Text(whole->get_value()), "0");
+    lastValue->destroy();
+    whole->destroy();
+    oidOfFirstBlock->destroy();
+    valueOfSecondBlock->destroy();
+    lastOid->destroy();
+    EXPECT_EQ(platform::testing::LiveHeapBlockCount(), blocksBefore) << (addLast ? "with an added binding" : "");
+  }
+}
+
 }  // namespace
