@@ -1,5 +1,6 @@
 // The fake port monitor: open ports are small records naming their printer.
 #include "fake_port_monitor.h"
+#include "printer_name_key.h"
 
 #include <platform/testing.h>
 
@@ -8,13 +9,6 @@
 
 namespace testsupport {
 namespace {
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return s;
-}
 
 struct OpenPort {
   std::shared_ptr<ScriptedPrinter> printer;
@@ -47,7 +41,7 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
   State& s = TheState();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    auto refused = s.refusals.find(Upper(pName));
+    auto refused = s.refusals.find(PrinterNameKey(pName));
     if (refused != s.refusals.end() && refused->second != 0) {
       SetLastError(refused->second);
       return FALSE;
@@ -139,7 +133,7 @@ HANDLE FakePortMonitor::Handle() {
 std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& port) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  auto& printer = s.printers[Upper(port)];
+  auto& printer = s.printers[PrinterNameKey(port)];
   if (!printer) printer = std::make_shared<ScriptedPrinter>();
   return printer;
 }
@@ -147,7 +141,7 @@ std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& 
 void FakePortMonitor::RefuseOpen(const std::u16string& port, DWORD error) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.refusals[Upper(port)] = error;
+  s.refusals[PrinterNameKey(port)] = error;
 }
 
 unsigned FakePortMonitor::OpenPorts() {
