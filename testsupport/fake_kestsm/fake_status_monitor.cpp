@@ -1,5 +1,6 @@
 // The fake kestsm: its seven entry points over one store.
 #include "fake_status_monitor.h"
+#include "printer_name_key.h"
 
 #include <platform/testing.h>
 
@@ -43,13 +44,6 @@ Store& TheStore() {
   return *s;
 }
 
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return s;
-}
-
 Manager* ManagerOf(Store& s, HANDLE h) {
   for (auto& m : s.managers) {
     if (m.get() == h) return m.get();
@@ -82,7 +76,7 @@ DWORD CopyOut(const std::vector<BYTE>* value, LPVOID buffer, DWORD size, LPDWORD
 }
 
 const std::vector<BYTE>* Find(Store& s, const Manager& m, const std::string& name) {
-  auto printer = s.printers.find(Upper(m.printer));
+  auto printer = s.printers.find(PrinterNameKey(m.printer));
   if (printer == s.printers.end()) return nullptr;
   auto value = printer->second.find(name);
   return value == printer->second.end() ? nullptr : &value->second;
@@ -99,7 +93,7 @@ DWORD WINAPI OpenManagerExW(LPCWSTR printer, LPCWSTR client, DWORD flags, HANDLE
     *manager = nullptr;
     return 0;
   }
-  if (s.printers.find(Upper(printer)) == s.printers.end()) return ERROR_INVALID_PRINTER_NAME;
+  if (s.printers.find(PrinterNameKey(printer)) == s.printers.end()) return ERROR_INVALID_PRINTER_NAME;
   s.managers.push_back(std::make_unique<Manager>(Manager{printer}));
   *manager = s.managers.back().get();
   return 0;
@@ -141,12 +135,12 @@ DWORD WINAPI UpdatePrinterStatusA(HANDLE manager, LPCSTR name, LPCVOID data, DWO
   s.released.wait(guard, [&] { return !s.hold; });
   Manager* m = ManagerOf(s, manager);
   if (m == nullptr || name == nullptr) return ERROR_INVALID_HANDLE;
-  const auto answer = s.updateAnswers.find(Upper(m->printer));
+  const auto answer = s.updateAnswers.find(PrinterNameKey(m->printer));
   if (answer != s.updateAnswers.end() && answer->second != 0) return answer->second;
   const auto* bytes = static_cast<const BYTE*>(data);
   std::vector<BYTE> value(bytes, bytes + (bytes == nullptr ? 0 : size));
   s.updates.push_back(StatusUpdate{m->printer, name, value});
-  auto printer = s.printers.find(Upper(m->printer));
+  auto printer = s.printers.find(PrinterNameKey(m->printer));
   if (printer != s.printers.end()) printer->second[name] = std::move(value);
   return 0;
 }
@@ -218,22 +212,22 @@ void FakeStatusMonitor::Uninstall() {
 void FakeStatusMonitor::AddPrinter(const std::u16string& printer) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.printers[Upper(printer)];
+  s.printers[PrinterNameKey(printer)];
 }
 
 void FakeStatusMonitor::RemovePrinter(const std::u16string& printer) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.printers.erase(Upper(printer));
+  s.printers.erase(PrinterNameKey(printer));
 }
 
 void FakeStatusMonitor::SetVariable(const std::u16string& printer, const std::string& name,
                                     const std::vector<BYTE>& data) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.printers[Upper(printer)][name] = data;
+  s.printers[PrinterNameKey(printer)][name] = data;
   for (const auto& r : s.registrations) {
-    if (Upper(r->printer) != Upper(printer)) continue;
+    if (PrinterNameKey(r->printer) != PrinterNameKey(printer)) continue;
     for (std::size_t i = 0; i < r->names.size(); ++i) {
       if (r->names[i] == name) SetEvent(r->events[i]);
     }
@@ -243,7 +237,7 @@ void FakeStatusMonitor::SetVariable(const std::u16string& printer, const std::st
 std::vector<BYTE> FakeStatusMonitor::Variable(const std::u16string& printer, const std::string& name) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  auto p = s.printers.find(Upper(printer));
+  auto p = s.printers.find(PrinterNameKey(printer));
   if (p == s.printers.end()) return {};
   auto v = p->second.find(name);
   return v == p->second.end() ? std::vector<BYTE>() : v->second;
@@ -271,7 +265,7 @@ void FakeStatusMonitor::ScriptOpen(DWORD answer, bool nullHandle) {
 void FakeStatusMonitor::ScriptUpdateAnswer(const std::u16string& printer, DWORD answer) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.updateAnswers[Upper(printer)] = answer;
+  s.updateAnswers[PrinterNameKey(printer)] = answer;
 }
 
 void FakeStatusMonitor::HoldUpdates(bool hold) {

@@ -2,6 +2,7 @@
 #include <winsock2.h>
 
 #include "fake_port_monitor.h"
+#include "printer_name_key.h"
 
 #include <platform/testing.h>
 
@@ -10,13 +11,6 @@
 
 namespace testsupport {
 namespace {
-
-std::u16string Upper(std::u16string s) {
-  for (char16_t& c : s) {
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-  }
-  return s;
-}
 
 constexpr u_short kRawPrintPort = 9100;
 constexpr DWORD kTcpEndWaitMs = 10000;
@@ -55,7 +49,7 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
   State& s = TheState();
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    auto refused = s.refusals.find(Upper(pName));
+    auto refused = s.refusals.find(PrinterNameKey(pName));
     if (refused != s.refusals.end() && refused->second != 0) {
       SetLastError(refused->second);
       return FALSE;
@@ -65,7 +59,7 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
   std::string tcpAddress;
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    auto tcp = s.tcpPorts.find(Upper(pName));
+    auto tcp = s.tcpPorts.find(PrinterNameKey(pName));
     if (tcp != s.tcpPorts.end()) tcpAddress = tcp->second;
   }
   *pHandle = new OpenPort{FakePortMonitor::Printer(pName), tcpAddress};
@@ -221,7 +215,7 @@ HANDLE FakePortMonitor::Handle() {
 std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& port) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  auto& printer = s.printers[Upper(port)];
+  auto& printer = s.printers[PrinterNameKey(port)];
   if (!printer) printer = std::make_shared<ScriptedPrinter>();
   return printer;
 }
@@ -229,13 +223,13 @@ std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& 
 void FakePortMonitor::ReachOverTcp(const std::u16string& port, const std::string& address) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.tcpPorts[Upper(port)] = address;
+  s.tcpPorts[PrinterNameKey(port)] = address;
 }
 
 void FakePortMonitor::RefuseOpen(const std::u16string& port, DWORD error) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.refusals[Upper(port)] = error;
+  s.refusals[PrinterNameKey(port)] = error;
 }
 
 unsigned FakePortMonitor::OpenPorts() {
