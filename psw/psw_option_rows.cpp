@@ -11,7 +11,7 @@
 namespace {
 
 // hrDeviceIndex, hrDeviceDescr, hrDeviceStatus.
-constexpr const char* kDeviceColumns[] = {
+constexpr const char* kOptionDeviceColumns[] = {
     "1.3.6.1.2.1.25.3.2.1.1",
     "1.3.6.1.2.1.25.3.2.1.3",
     "1.3.6.1.2.1.25.3.2.1.5",
@@ -19,7 +19,7 @@ constexpr const char* kDeviceColumns[] = {
 // prtInputTable: type, dimension unit, feed and cross-feed dimensions,
 // capacity unit, maximum capacity, current level, name, model, description,
 // media type.
-constexpr const char* kInputTrayColumns[] = {
+constexpr const char* kOptionTrayColumns[] = {
     "1.3.6.1.2.1.43.8.2.1.2",  "1.3.6.1.2.1.43.8.2.1.3",  "1.3.6.1.2.1.43.8.2.1.6",  "1.3.6.1.2.1.43.8.2.1.7",
     "1.3.6.1.2.1.43.8.2.1.8",  "1.3.6.1.2.1.43.8.2.1.9",  "1.3.6.1.2.1.43.8.2.1.10", "1.3.6.1.2.1.43.8.2.1.13",
     "1.3.6.1.2.1.43.8.2.1.15", "1.3.6.1.2.1.43.8.2.1.18", "1.3.6.1.2.1.43.8.2.1.21",
@@ -38,13 +38,13 @@ enum EPswTrayColumn : std::uint32_t {
   kTrayMediaType,
 };
 // prtOutputType, prtOutputName, prtOutputOffsetStacking.
-constexpr const char* kOutputTrayColumns[] = {
+constexpr const char* kOptionBinColumns[] = {
     "1.3.6.1.2.1.43.9.2.1.2",
     "1.3.6.1.2.1.43.9.2.1.7",
     "1.3.6.1.2.1.43.9.2.1.24",
 };
-constexpr const char* kStorageColumns[] = {"1.3.6.1.2.1.25.2.3.1.1"};
-constexpr const char* kMediaPathColumns[] = {"1.3.6.1.2.1.43.13.4.1.9"};
+constexpr const char* kOptionStorageColumns[] = {"1.3.6.1.2.1.25.2.3.1.1"};
+constexpr const char* kOptionMediaPathColumns[] = {"1.3.6.1.2.1.43.13.4.1.9"};
 
 constexpr std::int32_t kRomVersionDevice = 2;
 constexpr std::int32_t kDeviceRunning = 2;
@@ -66,11 +66,11 @@ constexpr std::uint32_t kDescriptionReadLimit = 1024;
 
 const char* const* PSW_OptionWalkColumns(EPswOptionWalk walk, std::uint32_t* count) {
   switch (walk) {
-    case EPswOptionWalk::kDevices: *count = 3; return kDeviceColumns;
-    case EPswOptionWalk::kInputTrays: *count = 11; return kInputTrayColumns;
-    case EPswOptionWalk::kOutputTrays: *count = 3; return kOutputTrayColumns;
-    case EPswOptionWalk::kStorage: *count = 1; return kStorageColumns;
-    default: *count = 1; return kMediaPathColumns;
+    case EPswOptionWalk::kDevices: *count = 3; return kOptionDeviceColumns;
+    case EPswOptionWalk::kInputTrays: *count = 11; return kOptionTrayColumns;
+    case EPswOptionWalk::kOutputTrays: *count = 3; return kOptionBinColumns;
+    case EPswOptionWalk::kStorage: *count = 1; return kOptionStorageColumns;
+    default: *count = 1; return kOptionMediaPathColumns;
   }
 }
 
