@@ -579,6 +579,32 @@ TEST(PswOptionCopies, CopiesTakeEveryFieldAndInitializeDataKeepsTheConnection) {
   EXPECT_EQ(trays, 1);
 }
 
+// The paper-size group is read in one GET of both objects and kept nowhere.
+TEST(PswOptionRefresh, ThePaperSizeGroupIsReadAndLeftAlone) {
+  const std::string group = "1.3.6.1.4.1.64001.8.53.13.2.1.6.1.1.";
+  OptionPrinterTable table;
+  FakeSnmpAgent agent(AgentSettings{"127.0.0.4", 0, false, "", "harbor",
+                                    table.Text() + group + "1 INTEGER 7\n" + group + "2 INTEGER 9\n"});
+  ASSERT_TRUE(agent.Start());
+  SnmpPortRemap remap(agent.Port());
+  OptionProbe probe;
+  ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", 300, 0, 0), 0);
+  agent.ClearDatagrams();
+  EXPECT_EQ(probe.refresh_paper_size_group_setting(), 0);
+  EXPECT_EQ(agent.DatagramCount(), 1u) << "one GET of both";
+  EXPECT_EQ(psw_test::RequestedNames(agent), (std::vector<std::string>{group + "1", group + "2"}));
+  // Neither value lands in an option.
+  for (const char* name : {"MemorySizeInKByte", "NumberOfInputTray"}) {
+    std::int32_t value = -1;
+    EXPECT_EQ(probe.get_option(name, &value, 0), 0);
+    EXPECT_EQ(value, 0) << name;
+  }
+  const char* text = nullptr;
+  EXPECT_EQ(probe.get_option("SysName", &text, 0), 0);
+  EXPECT_STREQ(text, "");
+  agent.Stop();
+}
+
 // The object's virtual table in the order its users call through.
 TEST(PswOptionLayout, TheVirtualTableKeepsItsOrder) {
   using Option = CPSWDevCommOption;
