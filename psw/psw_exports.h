@@ -34,6 +34,24 @@ void PSWFindResetPosition(PSWHANDLE handle);
 // Buffers of at least 32, 64, 1 and 64 bytes.
 std::int16_t PSWGetDeviceNext(PSWHANDLE handle, char* address, char* model, char* reserved, char* object_id);
 
+// Binding one printer and asking for its installed options. The printer
+// must be of the supported platform; a refresh reads its options, the
+// getters answer them by option name (indexed names by tray, 0 to count - 1).
+std::int32_t PSWInitDevice(PSWHANDLE handle, const char* address, std::int32_t protocol, std::uint32_t timeout_ms,
+                           std::uint32_t retries);
+// 0xFFFE for a null handle; 0 while nothing is bound; 1 for a null or empty
+// text; else whether the printer's sysObjectID begins with oid.
+std::int16_t PSWIsSupportedOID(PSWHANDLE handle, const char* oid);
+std::int32_t PSWRefreshOptions(PSWHANDLE handle);
+// The index is ignored: the flags are not indexed.
+std::int32_t PSWGetOptionValueBoolean(PSWHANDLE handle, const char* name, std::uint16_t index, std::int16_t* value);
+std::int32_t PSWGetOptionValueInteger(PSWHANDLE handle, const char* name, std::uint16_t index, std::int32_t* value);
+// No option is unsigned: -5 for every name.
+std::int32_t PSWGetOptionValueUInteger(PSWHANDLE handle, const char* name, std::uint16_t index,
+                                       std::uint32_t* value);
+// Copies the text with its terminator into value (at least 256 bytes).
+std::int32_t PSWGetOptionValueString(PSWHANDLE handle, const char* name, std::uint16_t index, char* value);
+
 // Status: counts rebuild their records from the printer; the getters copy
 // record index (0 to count - 1) of the records last built.
 std::int32_t PSWGetNumberOfStorageInfo(PSWHANDLE handle, std::int32_t* count);

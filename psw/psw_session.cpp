@@ -5,6 +5,7 @@
 
 #include "psw_device_finder.h"
 #include "psw_exports.h"
+#include "psw_option.h"
 #include "psw_status_info.h"
 #include "psw_text.h"
 
@@ -18,6 +19,7 @@ constexpr char kCommandSetFindCommunity[] = "CmdSetCommunityFind";
 CPSWSession::CPSWSession() = default;
 
 CPSWSession::~CPSWSession() {
+  if (m_pOption != nullptr) m_pOption->destroy();
   delete m_pFinder;
   delete m_pStatusInfo;
 }
@@ -47,6 +49,16 @@ NPmcResult::ECode CPSWSession::command_string(const char* command, const char* v
     return NPmcResult::kInvalidArgument;
   psw_text::CopyCut(field, kPswCommunityLimit + 1, value);
   return NPmcResult::kSuccess;
+}
+
+NPmcResult::ECode CPSWSession::bind_device(const char* address, std::int32_t protocol, std::uint32_t timeout_ms,
+                                           std::uint32_t retries) {
+  if (m_pOption != nullptr) m_pOption->destroy();
+  m_pOption = new (std::nothrow) CPSWSorrelKTROption();
+  if (m_pOption == nullptr) return NPmcResult::kOutOfMemory;
+  if (m_szOptionCommunity[0] != '\0') m_pOption->SetCommunityStr(m_szOptionCommunity);
+  // The session asks with kestpmc's largest message.
+  return m_pOption->Init(static_cast<IPmcNetworkAddress::EProtocol>(protocol), address, timeout_ms, retries, 0);
 }
 
 void CPSWSession::attach_status_info(CPSWStatusInfo* status) {

@@ -8,6 +8,7 @@
 #include "psw_memory.h"
 
 class CPSWDeviceFinder;
+class CPSWSorrelKTROption;
 class CPSWStatusInfo;
 
 // The longest community a session keeps (its field holds 256 bytes).
@@ -26,6 +27,14 @@ class CPSWSession : public CPswHeapObject {
   // command other than the two names, -2 for a value over 255 characters.
   NPmcResult::ECode command_string(const char* command, const char* value);
 
+  // Binds the session to the printer at address (read) through a new option
+  // object, given the option community when one is set: the object's Init
+  // answer, or -3 without memory, leaving no option object.
+  NPmcResult::ECode bind_device(const char* address, std::int32_t protocol, std::uint32_t timeout_ms,
+                                std::uint32_t retries);
+  // The bound printer's option object, or null.
+  CPSWSorrelKTROption* option() { return m_pOption; }
+
   CPSWDeviceFinder* finder() { return m_pFinder; }
   const char* find_community() const { return m_szFindCommunity; }
   const char* option_community() const { return m_szOptionCommunity; }
@@ -38,6 +47,7 @@ class CPSWSession : public CPswHeapObject {
  private:
   CPSWSession();
 
+  CPSWSorrelKTROption* m_pOption = nullptr;
   CPSWDeviceFinder* m_pFinder = nullptr;
   char m_szFindCommunity[kPswCommunityLimit + 1] = {};
   char m_szOptionCommunity[kPswCommunityLimit + 1] = {};

@@ -13,12 +13,15 @@ namespace {
 
 // The reply texts are read into 256-byte buffers.
 constexpr std::size_t kReadTextSize = 256;
+// The most integers one GET of read_integers asks for.
+constexpr std::uint32_t kReadMostIntegers = 4;
 
 // Steps 1-4 of every read: a reader made, given the community, set up for
-// the printer and given the objects (read: count of them). null, with the
-// code in *code (written) and the failed call logged, on failure.
+// the printer and given the objects (read: count of them; with instance, each
+// asked for with ".0"). null, with the code in *code (written) and the failed
+// call logged, on failure.
 IPmcGetData* OpenReader(const PswConnection& connection, const char* const* oids, std::uint32_t count,
-                        NPmcResult::ECode* code) {
+                        bool instance, NPmcResult::ECode* code) {
   *code = NPmcResult::kSuccess;
   IPmcGetData* reader = pmc_create_get_data(code);
   if (reader == nullptr) {
@@ -35,7 +38,7 @@ IPmcGetData* OpenReader(const PswConnection& connection, const char* const* oids
     return nullptr;
   }
   for (std::uint32_t i = 0; i < count; ++i) {
-    *code = reader->add_oid_string(oids[i], false);
+    *code = reader->add_oid_string(oids[i], instance);
     if (*code != NPmcResult::kSuccess) {
       PSW_LogFailure("pGetData->add_oid_string()", *code);
       reader->release();
@@ -152,7 +155,7 @@ bool CPswRow::row_index(std::uint32_t column, const char* column_oid, std::int32
 
 NPmcResult::ECode CPswSnmpSource::walk(const char* const* columns, std::uint32_t count, IPswRowHandler& handler) {
   NPmcResult::ECode code = NPmcResult::kSuccess;
-  IPmcGetData* reader = OpenReader(m_connection, columns, count, &code);
+  IPmcGetData* reader = OpenReader(m_connection, columns, count, false, &code);
   if (reader == nullptr) return code;
   IPmcPduList* rows = pms_create_pdu_list(&code);
   if (rows == nullptr) {
@@ -181,9 +184,15 @@ NPmcResult::ECode CPswSnmpSource::walk(const char* const* columns, std::uint32_t
   return code;
 }
 
-NPmcResult::ECode CPswSnmpSource::get_text(const char* oid, char* out) {
+NPmcResult::ECode CPswSnmpSource::get_text(const char* oid, char* out) { return read_text(oid, false, out); }
+
+NPmcResult::ECode CPswSnmpSource::get_integer(const char* oid, std::int32_t* value) {
+  return read_integers(&oid, 1, false, value);
+}
+
+NPmcResult::ECode CPswSnmpSource::read_text(const char* oid, bool instance, char* out) {
   NPmcResult::ECode code = NPmcResult::kSuccess;
-  IPmcGetData* reader = OpenReader(m_connection, &oid, 1, &code);
+  IPmcGetData* reader = OpenReader(m_connection, &oid, 1, instance, &code);
   if (reader == nullptr) return code;
   char text[kReadTextSize];
   code = reader->get_string(text);
@@ -192,13 +201,16 @@ NPmcResult::ECode CPswSnmpSource::get_text(const char* oid, char* out) {
   return code;
 }
 
-NPmcResult::ECode CPswSnmpSource::get_integer(const char* oid, std::int32_t* value) {
+NPmcResult::ECode CPswSnmpSource::read_integers(const char* const* oids, std::uint32_t count, bool instance,
+                                                std::int32_t* values) {
   NPmcResult::ECode code = NPmcResult::kSuccess;
-  IPmcGetData* reader = OpenReader(m_connection, &oid, 1, &code);
+  IPmcGetData* reader = OpenReader(m_connection, oids, count, instance, &code);
   if (reader == nullptr) return code;
-  int number = 0;
-  code = reader->get_integer(&number);
-  if (code == NPmcResult::kSuccess) *value = number;
+  int numbers[kReadMostIntegers] = {};
+  if (count > kReadMostIntegers) count = kReadMostIntegers;
+  code = count == 1 ? reader->get_integer(numbers) : reader->get_integers(numbers, static_cast<int>(count));
+  if (code == NPmcResult::kSuccess)
+    for (std::uint32_t i = 0; i < count; ++i) values[i] = numbers[i];
   reader->release();
   return code;
 }

@@ -88,6 +88,13 @@ class CPswSnmpSource final : public IPswStatusSource {
   NPmcResult::ECode walk(const char* const* columns, std::uint32_t count, IPswRowHandler& handler) override;
   NPmcResult::ECode get_text(const char* oid, char* out) override;
   NPmcResult::ECode get_integer(const char* oid, std::int32_t* value) override;
+  // One object (read; with instance asked for with ".0") read as text into
+  // out (written, 256 bytes, cut to 255 characters).
+  NPmcResult::ECode read_text(const char* oid, bool instance, char* out);
+  // count objects (read, at most 4) in one GET, read as integers into values
+  // (written, count of them).
+  NPmcResult::ECode read_integers(const char* const* oids, std::uint32_t count, bool instance,
+                                  std::int32_t* values);
 
  private:
   const PswConnection& m_connection;

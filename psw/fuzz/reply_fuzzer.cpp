@@ -1,8 +1,10 @@
 // The status library's reply handling under libFuzzer. The input is text: a
 // first line names what is fed ("finder", a table "storage", "device",
 // "input", "output", "toner", "alert", "job", or "printer", "charset0",
-// "charset1") with an optional selection and the number of the ask that
-// fails ("job 1 3"); each further line is one reply or row, its bindings
+// "charset1"; an option walk "optdevice", "opttray", "optbin", "optstorage",
+// "optmedia"; or "optsize U F X" and "optlevel U M C" with their integers)
+// with an optional selection and the number of the ask that fails
+// ("job 1 3"); each further line is one reply or row, its bindings
 // separated by spaces as NAME=T:VALUE (T: i integer, s octets, x hex octets,
 // o identifier, n null, c counter, g gauge, t time ticks, a IP address, q
 // opaque; a NAME alone has no value). A finder line starts with the sender.
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "psw_device_finder.h"
+#include "psw_option.h"
+#include "psw_option_rows.h"
 #include "psw_snmp_read.h"
 #include "psw_status_info.h"
 #include "psw_status_walks.h"
@@ -192,6 +196,61 @@ void FeedStatus(const std::string& what, std::uint32_t selection, int failingAsk
   }
 }
 
+// The option object with its tables and conversions in reach.
+class FuzzOption final : public CPSWSorrelKTROption {
+ public:
+  using CPSWDevCommOption::ConvertMediumLevel;
+  using CPSWDevCommOption::MediaDimensionToMediumSize;
+
+  void CheckHeld() const {
+    ReplyCheck(m_lDeviceCount >= 0 && m_lDeviceCount <= kPswOptionDeviceRows);
+    ReplyCheck(m_lInputTrayCount >= 0 && m_lInputTrayCount <= kPswOptionInputTrayRows);
+    ReplyCheck(m_lOutputTrayCount >= 0 && m_lOutputTrayCount <= kPswOptionOutputTrayRows);
+    ReplyCheck(Terminated(m_szRomVersion, sizeof m_szRomVersion));
+    for (std::int32_t i = 0; i < m_lDeviceCount; ++i)
+      ReplyCheck(Terminated(m_devices[i].description, sizeof m_devices[i].description));
+    for (std::int32_t i = 0; i < m_lInputTrayCount; ++i) {
+      const PswOptionInputTray& tray = m_inputTrays[i];
+      ReplyCheck(tray.number == i + 1);
+      ReplyCheck(Terminated(tray.name, sizeof tray.name) && Terminated(tray.model, sizeof tray.model) &&
+                 Terminated(tray.description, sizeof tray.description) &&
+                 Terminated(tray.mediaType, sizeof tray.mediaType));
+      ReplyCheck(tray.levelPercent >= -1);
+    }
+  }
+};
+
+// One option walk over the rows, or one conversion of the head's integers.
+bool FeedOption(const std::string& what, const std::vector<std::int32_t>& numbers,
+                const std::vector<std::string>& lines) {
+  static const struct {
+    const char* name;
+    EPswOptionWalk walk;
+  } kOptionWalks[] = {{"optdevice", EPswOptionWalk::kDevices},     {"opttray", EPswOptionWalk::kInputTrays},
+                      {"optbin", EPswOptionWalk::kOutputTrays},    {"optstorage", EPswOptionWalk::kStorage},
+                      {"optmedia", EPswOptionWalk::kMediaPaths}};
+  FuzzOption option;
+  if (what == "optsize" || what == "optlevel") {
+    std::int32_t first = 10000, second = 1;
+    if (what == "optsize") {
+      option.MediaDimensionToMediumSize(numbers[0], numbers[1], numbers[2], &first, &second);
+      ReplyCheck(second >= 1 && second <= 3);
+    } else {
+      option.ConvertMediumLevel(numbers[0], numbers[1], numbers[2], &first, &second);
+      ReplyCheck(second >= -1);
+    }
+    return true;
+  }
+  for (const auto& entry : kOptionWalks) {
+    if (what != entry.name) continue;
+    InputSource source(lines, 0);
+    ReplyCheck(CPswOptionRows::Walk(option, entry.walk, source) == NPmcResult::kSuccess);
+    option.CheckHeld();
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -202,10 +261,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t selection = 0;
   int failingAsk = 0;
   head >> what >> selection >> failingAsk;
+  std::istringstream numbersIn(lines[0]);
+  std::string skipped;
+  numbersIn >> skipped;
+  std::vector<std::int32_t> numbers(3, 0);
+  for (std::int32_t& number : numbers) {
+    long long read = 0;
+    if (numbersIn >> read) number = static_cast<std::int32_t>(read);
+  }
   lines.erase(lines.begin());
   if (lines.size() > 64) lines.resize(64);
   if (what == "finder")
     FeedFinder(lines);
+  else if (FeedOption(what, numbers, lines))
+    return 0;
   else
     FeedStatus(what, selection, failingAsk, lines);
   return 0;

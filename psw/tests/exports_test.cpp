@@ -34,7 +34,7 @@ TEST(KestpswExports, TheLibraryExportsExactlyTheNamesOfItsDef) {
   std::ifstream in(KEST_PSW_EXPORT_LIST);
   for (std::string name; std::getline(in, name);)
     if (!name.empty()) listed.insert(name);
-  EXPECT_EQ(listed.size(), 26u);
+  EXPECT_EQ(listed.size(), 33u + 44u) << "33 functions and the option classes' members";
   EXPECT_EQ(PswDynamicSymbols(KEST_PSW_PATH), listed);
 }
 
