@@ -69,6 +69,14 @@ class PageConflictEnv : public driver_env::DriverEnv {
                            nullptr);
     ASSERT_NE(page, nullptr);
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
+    // A layout the fixture names: A4 on A4 output, tiled, at the scale's lower limit.
+    Set(SETID_ORIENTATION, 2);
+    Set(SETID_PAPER_SIZE, 9);
+    Set(262, 267);
+    Set(296, 257);
+    Set(321, 0);
+    Set(1281, 1);
+    Set(263, 25);
   }
 
   void TearDown() override {
