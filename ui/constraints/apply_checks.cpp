@@ -166,7 +166,7 @@ WORD ApplyRulesOf(HANDLE hPrinter, const ConflictContext* pContext, WORD wSettin
   ModelRecord* record = nullptr;
   WORD recordType = 0;
   const WORD found =
-      DDD_FindItemRecord(FALSE, model->main, model->companion, wSettingId, pLookup, &recordType, &record);
+      DDD_FindItemRecord(TRUE, model->main, model->companion, wSettingId, pLookup, &recordType, &record);
   WORD answer = 0;
   if (found == DDD_OK && record != nullptr && recordType == 0) {
     DDD_FreeMemory(record);

@@ -110,7 +110,7 @@ WORD CNF_CheckCustomPaperRule(ModelContext* pModelContext, LPVOID pSettings, LPV
   ModelRecord* option = nullptr;
   WORD type = 0;
   const WORD found =
-      DDD_FindItemRecord(FALSE, pModelContext->main, pModelContext->companion, kSettingTray, &value, &type, &option);
+      DDD_FindItemRecord(TRUE, pModelContext->main, pModelContext->companion, kSettingTray, &value, &type, &option);
   if (found == 1) return 0;
   if (found != DDD_OK || option == nullptr) return 1;
   if (type == 0) {
