@@ -180,3 +180,40 @@ TEST_F(ApplyChecks, Setting266FollowsTheFinisherOnModelsWithTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+using PaperFromForm = ApplyChecks;
+
+TEST_F(PaperFromForm, AFormOfTheModelStaysAndAnotherFindsItsPaperByName) {
+  const ConflictContext applied{model, settings.data(), printer.data()};
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &applied), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 9u) << "A4 is a built-in form and a paper of the model";
+
+  Set(SETID_PAPER_SIZE, DMPAPER_A5);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &applied), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 310u) << "the option whose paper is named like the form";
+
+  Set(SETID_PAPER_SIZE, 4711);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &applied), 2) << "no form of that number";
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 4711u);
+
+  Set(SETID_PAPER_SIZE, DMPAPER_LETTER);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &applied), 2) << "no paper named like the form";
+
+  // The pass resolves the form first; a paper it cannot resolve becomes the default.
+  ChangedIdList changed;
+  CNF_InitChangedList(&changed);
+  Set(SETID_PAPER_SIZE, DMPAPER_A5);
+  EXPECT_EQ(CNF_CheckPaperOnApply(1, hPrinter, &applied, &changed), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 310u);
+  EXPECT_EQ(changed.wCount, 0);
+  Set(SETID_PAPER_SIZE, DMPAPER_LETTER);
+  EXPECT_EQ(CNF_CheckPaperOnApply(1, hPrinter, &applied, &changed), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 9u);
+  ASSERT_EQ(changed.wCount, 1);
+  EXPECT_EQ(changed.pwIds[0], SETID_PAPER_SIZE);
+  CNF_FreeChangedList(&changed);
+}
+
+}  // namespace
