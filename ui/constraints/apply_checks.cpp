@@ -27,16 +27,17 @@ constexpr WORD kCopyToExtent = 1;
 // The ranges whose constraints the pass applies: the printer's options and
 // the extension settings, then the paper, source and job settings.
 constexpr SettingRange kApplyRangesOptions[] = {{0x9029, 0x9029}, {4097, 4368}, {5121, 5204}, {0, 0}};
-constexpr SettingRange kApplyRangesJob[] = {{8, 8},     {16, 16},   {13, 13}, {7, 7}, {12, 12}, {262, 262},
-                                            {265, 265}, {14, 14},   {18, 18}, {0, 0}};
+constexpr SettingRange kApplyRangesJob[] = {{8, 8},     {16, 16},   {13, 13}, {7, 7},   {12, 12},
+                                            {262, 262}, {265, 265}, {14, 14}, {18, 18}, {0, 0}};
 
 // Finishing settings recomputed from their position settings.
 struct PositionRule {
   WORD wSetting;
   WORD wPosition;
 };
-constexpr PositionRule kPositionRules[] = {
-    {SETID_FINISH_CHOICE, SETID_FINISH_POSITION}, {SETID_STAPLE, SETID_STAPLE_CODE}, {SETID_PUNCH, SETID_PUNCH_CODE}};
+constexpr PositionRule kPositionRules[] = {{SETID_FINISH_CHOICE, SETID_FINISH_POSITION},
+                                           {SETID_STAPLE, SETID_STAPLE_CODE},
+                                           {SETID_PUNCH, SETID_PUNCH_CODE}};
 
 BOOL Append(ChangedIdList* pList, WORD wId) {
   return CNF_AppendUniqueId(wId, CNF_CHANGED_INLINE, &pList->pwIds, &pList->wCount) == 0;
@@ -106,8 +107,8 @@ WORD WritePaperOfFormName(const ConflictContext* pContext, LPCWSTR pszFormName) 
   for (WORD index = 1;; ++index) {
     ModelRecord* option = nullptr;
     WORD type = 0;
-    WORD status =
-        DDD_ReadItemRecordByIndex(FALSE, model->main, model->companion, SETID_PAPER_SIZE, index, &type, &option);
+    WORD status = DDD_ReadItemRecordByIndex(FALSE, model->main, model->companion, SETID_PAPER_SIZE, index,
+                                            &type, &option);
     if (status != DDD_OK) return status;
     if (option == nullptr) return DDD_NOT_FOUND;
     ModelRecord* paper = nullptr;
@@ -120,8 +121,9 @@ WORD WritePaperOfFormName(const ConflictContext* pContext, LPCWSTR pszFormName) 
     const LPCWSTR name = DDD_GetRecordName(paper);
     const BOOL same = name != nullptr && std::basic_string_view<WCHAR>(name) == pszFormName;
     DWORD value = 0;
-    if (same) value = CnfNumberOf(reinterpret_cast<const DddOptionRecord*>(option)->value.wType,
-                                  DDD_TypedValueData(&reinterpret_cast<const DddOptionRecord*>(option)->value));
+    if (same)
+      value = CnfNumberOf(reinterpret_cast<const DddOptionRecord*>(option)->value.wType,
+                          DDD_TypedValueData(&reinterpret_cast<const DddOptionRecord*>(option)->value));
     DDD_ReleaseRecord(paper);
     DDD_ReleaseRecord(option);
     if (same) return WriteNumber(pContext, SETID_PAPER_SIZE, DMA_TYPE_SHORT, value) ? WORD{DDD_OK} : WORD{1};
@@ -133,8 +135,8 @@ WORD WritePaperOfFormName(const ConflictContext* pContext, LPCWSTR pszFormName) 
 WORD WalkBothWays(HANDLE hPrinter, const ConflictContext* pContext, const ChangedSetting* pForward,
                   const ModelRecord* pRecord, ChangedIdList* pList) {
   const ChangedSetting reverse{pForward->wSettingId, pForward->wValueType, nullptr};
-  WORD answer = CNF_WalkConstraintList(CNF_MODE_2, FALSE, CNF_DIR_FORWARD, hPrinter, pContext, pForward, nullptr,
-                                       pRecord, &pList->pwIds, &pList->wCount, nullptr, nullptr);
+  WORD answer = CNF_WalkConstraintList(CNF_MODE_2, FALSE, CNF_DIR_FORWARD, hPrinter, pContext, pForward,
+                                       nullptr, pRecord, &pList->pwIds, &pList->wCount, nullptr, nullptr);
   if (answer == 0)
     answer = CNF_WalkConstraintList(CNF_MODE_2, FALSE, CNF_DIR_REVERSE, hPrinter, pContext, &reverse, nullptr,
                                     pRecord, &pList->pwIds, &pList->wCount, nullptr, nullptr);
@@ -201,8 +203,9 @@ WORD RecomputeFinishing(const ConflictContext* pContext, ChangedIdList* pList) {
     const FinishPositionKey key{static_cast<WORD>(orientation), static_cast<WORD>(edge),
                                 static_cast<WORD>(current), static_cast<WORD>(position)};
     WORD mapped = 0;
-    const INT status = rule.wSetting == SETID_FINISH_CHOICE ? UTIL_MapFinishPosition(&key, &mapped)
-                                                            : UTIL_MapFinishPositionOf(rule.wSetting, &key, &mapped);
+    const INT status = rule.wSetting == SETID_FINISH_CHOICE
+                           ? UTIL_MapFinishPosition(&key, &mapped)
+                           : UTIL_MapFinishPositionOf(rule.wSetting, &key, &mapped);
     if (status != 0) return 1;
     if (mapped == current) continue;
     if (!WriteNumber(pContext, rule.wSetting, type, mapped) || !Append(pList, rule.wSetting)) return 1;
@@ -250,7 +253,8 @@ WORD CNF_ResolvePaperFromForm(HANDLE hPrinter, const ConflictContext* pContext) 
   DWORD paper = 0;
   if (!CnfSettingNumber(pContext, nullptr, SETID_PAPER_SIZE, &paper)) return 1;
   paper &= 0xFFFF;
-  if (PAPER_IsBuiltinForm(hPrinter, paper) && PAPER_IsModelPaperCode(hPrinter, static_cast<WORD>(paper))) return 0;
+  if (PAPER_IsBuiltinForm(hPrinter, paper) && PAPER_IsModelPaperCode(hPrinter, static_cast<WORD>(paper)))
+    return 0;
   BOOL error = FALSE;
   if (HasOwnUserSize(pContext, paper, &error)) return 0;
   if (error) return 1;
@@ -268,7 +272,8 @@ WORD CNF_ResolvePaperFromForm(HANDLE hPrinter, const ConflictContext* pContext) 
   return status;
 }
 
-WORD CNF_CheckPaperOnApply(WORD wFlags, HANDLE hPrinter, const ConflictContext* pContext, ChangedIdList* pChanged) {
+WORD CNF_CheckPaperOnApply(WORD wFlags, HANDLE hPrinter, const ConflictContext* pContext,
+                           ChangedIdList* pChanged) {
   if (pContext == nullptr || pContext->pModelContext == nullptr || pChanged == nullptr) return 1;
   DWORD paper = 0;
   if (!CnfSettingNumber(pContext, nullptr, SETID_PAPER_SIZE, &paper)) return 1;
@@ -300,8 +305,8 @@ WORD CNF_ApplyRangeRules(HANDLE hPrinter, const ConflictContext* pContext, Chang
 }
 
 WORD CNF_CheckOnApply(WORD wFlags, HMODULE hResource, HANDLE hPrinter, ModelContext* pModelContext,
-                      LPVOID pSettings, LPVOID pPrinterSettings, INT nTemplateId, const ChoiceUnitMode* pUnits,
-                      LPWSTR* ppszText) {
+                      LPVOID pSettings, LPVOID pPrinterSettings, INT nTemplateId,
+                      const ChoiceUnitMode* pUnits, LPWSTR* ppszText) {
   if (hResource == nullptr || hPrinter == nullptr || pModelContext == nullptr || pSettings == nullptr ||
       pPrinterSettings == nullptr || ppszText == nullptr)
     return CNF_FAILED;
@@ -328,7 +333,8 @@ WORD CNF_CheckOnApply(WORD wFlags, HMODULE hResource, HANDLE hPrinter, ModelCont
     answer = CNF_NOTHING_CHANGED;
   } else {
     LPWSTR text = nullptr;
-    if (!CNF_BuildListMessage(hResource, &context, nTemplateId, changed.pwIds, changed.wCount, pUnits, 0, &text) ||
+    if (!CNF_BuildListMessage(hResource, &context, nTemplateId, changed.pwIds, changed.wCount, pUnits, 0,
+                              &text) ||
         text == nullptr) {
       answer = CNF_FAILED;
     } else if (text[0] == 0) {

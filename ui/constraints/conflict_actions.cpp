@@ -21,8 +21,8 @@ WORD CNF_ApplyRuleAction(HWND hWnd, const ConflictContext* pContext, const Chang
       return CNF_ACCEPT;
     case 2: {
       const ModelContext* model = pContext->pModelContext;
-      const BOOL silent = model != nullptr && model->main != nullptr &&
-                          DDD_HasCapability(model->main, kFeatureSilentRevert);
+      const BOOL silent =
+          model != nullptr && model->main != nullptr && DDD_HasCapability(model->main, kFeatureSilentRevert);
       if (!silent) CNF_ShowCode2Warning(hWnd, pContext, pResult, pChanged, pszExtra);
       return CNF_REVERT;
     }

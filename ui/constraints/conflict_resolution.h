@@ -49,9 +49,9 @@ enum : UINT {
 
 // Check flags of a NumericRangeInfo.
 enum : WORD {
-  CNF_RANGE_SCALE = 0x0001,   // database limits to display form (CTL_ScaleItemValue)
-  CNF_RANGE_INCH = 0x0002,    // to hundredths of an inch when the conversion mode is 1
-  CNF_RANGE_FIXED = 0x0004,   // the fixed ranges instead of the database
+  CNF_RANGE_SCALE = 0x0001,  // database limits to display form (CTL_ScaleItemValue)
+  CNF_RANGE_INCH = 0x0002,   // to hundredths of an inch when the conversion mode is 1
+  CNF_RANGE_FIXED = 0x0004,  // the fixed ranges instead of the database
 };
 
 // The page engine's record of one numeric control, filled by the range check.
@@ -59,12 +59,12 @@ struct NumericRangeInfo {
   WCHAR szMessage[128];  // template 300 or 301 for a fixed range; empty otherwise
   INT nLower;            // in display units
   INT nUpper;
-  WORD wValueType;       // shows the limits
-  DWORD fWhole;          // 1: limits shown whole
-  WORD wDivisor;         // limits shown divided by it
+  WORD wValueType;  // shows the limits
+  DWORD fWhole;     // 1: limits shown whole
+  WORD wDivisor;    // limits shown divided by it
   WORD wCheckFlags;
   DWORD dwConversionMode;
-  DWORD dwDecimals;      // decimals of the database limits
+  DWORD dwDecimals;  // decimals of the database limits
 };
 static_assert(offsetof(NumericRangeInfo, nLower) == 256);
 static_assert(offsetof(NumericRangeInfo, wValueType) == 264);
@@ -109,7 +109,8 @@ WORD CNF_ShowCode2Warning(HWND hWnd, const ConflictContext* pContext, const Conf
 WORD CNF_AskConflictQuestion(HWND hWnd, const ConflictContext* pContext, const ConflictResult* pResult,
                              WORD wCode, const ChangedSetting* pChanged, LPCWSTR pszExtra,
                              LPCWSTR pszQuestionExtra);
-WORD CNF_ShowCodeWarning(HWND hWnd, const ConflictContext* pContext, WORD wCode, const ChangedSetting* pChanged);
+WORD CNF_ShowCodeWarning(HWND hWnd, const ConflictContext* pContext, WORD wCode,
+                         const ChangedSetting* pChanged);
 WORD CNF_AskCode5Question(HWND hWnd, const ConflictContext* pContext, const ConflictResult* pResult,
                           const ChangedSetting* pChanged);
 WORD CNF_ShowCode7Warning(HWND hWnd, const ConflictContext* pContext, const ConflictResult* pResult,
@@ -117,8 +118,8 @@ WORD CNF_ShowCode7Warning(HWND hWnd, const ConflictContext* pContext, const Conf
 // 0 OK or nothing to ask (no lines), 8 Cancel, 1 failure.
 WORD CNF_AskGroupChange(HWND hWnd, const ConflictContext* pContext, const WORD* pwIds, INT nCount);
 // A warning when wFlags has 0x10, else a question.
-WORD CNF_AskPaperQuestion(HWND hWnd, const ConflictContext* pContext, WORD wFlags, const ChangedSetting* pChanged,
-                          const WORD* pwIds, INT nCount);
+WORD CNF_AskPaperQuestion(HWND hWnd, const ConflictContext* pContext, WORD wFlags,
+                          const ChangedSetting* pChanged, const WORD* pwIds, INT nCount);
 WORD CNF_ShowNotice(HWND hWnd, const ConflictContext* pContext, const ConflictResult* pResult);
 // The range warning (700) of wSettingId (or pszName) with the limits shown
 // divided by nDivisor.
@@ -168,7 +169,8 @@ WORD CNF_BuildDependentItemMessage(HANDLE hPrinter, const ConflictContext* pCont
 // The printable width and length of a paper code in tenths of a millimetre:
 // a user code's size less the paper record's adjustments, kept within its
 // bounds; another code's minimum pair. TRUE when found.
-BOOL CNF_GetPrintableSize(const ConflictContext* pContext, WORD wPaperCode, DWORD* pdwWidth, DWORD* pdwLength);
+BOOL CNF_GetPrintableSize(const ConflictContext* pContext, WORD wPaperCode, DWORD* pdwWidth,
+                          DWORD* pdwLength);
 
 // Whether the tiles, scale and papers fit: 0 fits, 13 too large, 14 too small,
 // 1 error. For 13 and 14 *ppwIds is a new zero-terminated list (GlobalFree) of
@@ -181,8 +183,9 @@ WORD CNF_CheckPaperSizeRule(HWND hWnd, const ConflictContext* pContext, const Ch
 
 // The layout fit of the stored settings as a text: 12 fits, 11 a new text of
 // at most 511 characters in a 1,024-byte block (GlobalFree), 1 error.
-WORD CNF_BuildPaperSizeMessage(HMODULE hResource, HANDLE hPrinter, ModelContext* pModelContext, LPVOID pSettings,
-                               LPVOID pPrinterSettings, const ChoiceUnitMode* pUnits, LPWSTR* ppszText);
+WORD CNF_BuildPaperSizeMessage(HMODULE hResource, HANDLE hPrinter, ModelContext* pModelContext,
+                               LPVOID pSettings, LPVOID pPrinterSettings, const ChoiceUnitMode* pUnits,
+                               LPWSTR* ppszText);
 
 // ---- apply-time pass ---------------------------------------------------------------------
 
@@ -206,11 +209,12 @@ void CNF_FreeChangedList(ChangedIdList* pList);
 // (*ppszText lists them; GlobalFree), 1 error, 0 when the job-type or
 // setting-266 step ended it.
 WORD CNF_CheckOnApply(WORD wFlags, HMODULE hResource, HANDLE hPrinter, ModelContext* pModelContext,
-                      LPVOID pSettings, LPVOID pPrinterSettings, INT nTemplateId, const ChoiceUnitMode* pUnits,
-                      LPWSTR* ppszText);
+                      LPVOID pSettings, LPVOID pPrinterSettings, INT nTemplateId,
+                      const ChoiceUnitMode* pUnits, LPWSTR* ppszText);
 
 // Makes setting 8 a paper the model knows. 0 or 1.
-WORD CNF_CheckPaperOnApply(WORD wFlags, HANDLE hPrinter, const ConflictContext* pContext, ChangedIdList* pChanged);
+WORD CNF_CheckPaperOnApply(WORD wFlags, HANDLE hPrinter, const ConflictContext* pContext,
+                           ChangedIdList* pChanged);
 
 // Setting 8 from its spooler form: 0 kept or written, 1 error, 2 no paper.
 WORD CNF_ResolvePaperFromForm(HANDLE hPrinter, const ConflictContext* pContext);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "item_values.h"
 #include "model_db/model_queries.h"
@@ -16,8 +17,6 @@ namespace {
 // Actions the pages take when a check answers 11.
 enum : WORD { kActionNone = 1, kActionRangeWarning = 2, kActionStampsFull = 3, kActionFour = 4 };
 
-constexpr WORD kSettingScale = 263;
-constexpr WORD kSettingScaleOn = 1281;
 constexpr WORD kSettingStampName = 272;
 constexpr WORD kSettingNewStamp = 0x9001;
 
@@ -46,7 +45,9 @@ const FixedRange* FixedRangeOf(WORD wSettingId) {
   return nullptr;
 }
 
-BOOL IsSignedType(WORD wType) { return wType == 1 || wType == 2 || wType == 4 || wType == 10; }
+BOOL IsSignedType(WORD wType) {
+  return wType == 1 || wType == 2 || wType == 4 || wType == 10;
+}
 
 // Whether v lies within [lower, upper], all read as the setting's type reads.
 BOOL WithinLimits(WORD wType, DWORD dwValue, DWORD dwLower, DWORD dwUpper) {
@@ -119,7 +120,8 @@ BOOL ReadDatabaseLimits(ModelContext* pModel, WORD wSettingId, DWORD* pdwLower, 
   if (pModel == nullptr) return FALSE;
   ModelRecord* record = nullptr;
   WORD type = 0;
-  if (DDD_FindItemRecord(FALSE, pModel->main, pModel->companion, wSettingId, nullptr, &type, &record) != DDD_OK ||
+  if (DDD_FindItemRecord(FALSE, pModel->main, pModel->companion, wSettingId, nullptr, &type, &record) !=
+          DDD_OK ||
       record == nullptr)
     return FALSE;
   if (type != DDD_REC_PRINTER_FEATURE && type != DDD_REC_DOCUMENT_FEATURE) {
@@ -162,9 +164,9 @@ INT ShownLimit(const NumericRangeInfo* pRange, WORD wSettingId, WORD wValueType,
 
 WORD CheckDatabaseRange(const ConflictContext* pContext, const ChangedSetting* pChanged, WORD* pwAction,
                         NumericRangeInfo* pRange) {
-  if (pChanged->wSettingId == kSettingScale) {
+  if (pChanged->wSettingId == CNF_SETTING_SCALE) {
     DWORD scaleOn = 0;
-    if (!CnfSettingNumber(pContext, nullptr, kSettingScaleOn, &scaleOn)) return CNF_FAILED;
+    if (!CnfSettingNumber(pContext, nullptr, CNF_SETTING_SCALE_ON, &scaleOn)) return CNF_FAILED;
     if (scaleOn == 0) return CNF_ACCEPT;
   }
   DWORD lower = 0;
@@ -192,7 +194,8 @@ WORD CheckDatabaseRange(const ConflictContext* pContext, const ChangedSetting* p
 
 WORD CNF_CheckNumericRange(const ConflictContext* pContext, const ChangedSetting* pChanged,
                            const ConflictResult* pResult, WORD* pwAction, NumericRangeInfo* pRange) {
-  if (pContext == nullptr || pChanged == nullptr || pResult == nullptr || pRange == nullptr || pwAction == nullptr)
+  if (pContext == nullptr || pChanged == nullptr || pResult == nullptr || pRange == nullptr ||
+      pwAction == nullptr)
     return CNF_FAILED;
   if (pChanged->pValue == nullptr) return CNF_REVERT;
   if ((pRange->wCheckFlags & CNF_RANGE_FIXED) != 0) return CheckFixedRange(pChanged, pwAction, pRange);
@@ -201,7 +204,8 @@ WORD CNF_CheckNumericRange(const ConflictContext* pContext, const ChangedSetting
 
 WORD CNF_CheckStampCountRule(HANDLE hPrinter, const ConflictContext* pContext, const ChangedSetting* pChanged,
                              const ConflictResult* pResult, WORD* pwAction) {
-  if (pContext == nullptr || pChanged == nullptr || pResult == nullptr || pwAction == nullptr) return CNF_FAILED;
+  if (pContext == nullptr || pChanged == nullptr || pResult == nullptr || pwAction == nullptr)
+    return CNF_FAILED;
   if (pChanged->wSettingId == kSettingStampName) return CNF_ACCEPT;
   if (pChanged->wSettingId != kSettingNewStamp || hPrinter == nullptr) return CNF_FAILED;
   DWORD count = 0;

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "module_paths.h"
 #include "setting_names.h"
@@ -13,17 +14,13 @@
 
 namespace {
 
-constexpr WORD kSettingTiles = 296;
-constexpr WORD kSettingWatermarkText = 299;
-constexpr WORD kSettingTiling = 321;
-constexpr WORD kSettingJobHeader = 1333;
-constexpr WORD kSettingWatermarkFile = 1857;
 constexpr UINT kIdsNoWatermark = 426;
 
 // Papers that leave no room for a watermark.
 constexpr DWORD kPapersWithoutWatermark[] = {307, 308, 309, 310};
 // The settings a dropped watermark empties.
-constexpr WORD kWatermarkSettings[] = {SETID_WATERMARK_NAME, kSettingWatermarkText, kSettingWatermarkFile};
+constexpr WORD kWatermarkSettings[] = {SETID_WATERMARK_NAME, CNF_SETTING_WATERMARK_TEXT,
+                                       CNF_SETTING_WATERMARK_FILE};
 
 enum class ProposalKind { kNone, kWatermark, kJobHeader };
 
@@ -64,14 +61,14 @@ BOOL ProposalKindOf(HANDLE hPrinter, const ConflictContext* pContext, const Chan
   DWORD value = 0;
   switch (id) {
     case SETID_PAPER_SIZE:
-    case kSettingTiles:
-    case kSettingTiling: {
+    case CNF_SETTING_TILES:
+    case CNF_SETTING_TILING: {
       if (!CnfSettingNumber(pContext, pChanged, id, &value)) return FALSE;
       BOOL wanted = TRUE;
       if (id == SETID_PAPER_SIZE) {
-        wanted = std::find(std::begin(kPapersWithoutWatermark), std::end(kPapersWithoutWatermark), value & 0xFFFF) !=
-                 std::end(kPapersWithoutWatermark);
-      } else if (id == kSettingTiling) {
+        wanted = std::find(std::begin(kPapersWithoutWatermark), std::end(kPapersWithoutWatermark),
+                           value & 0xFFFF) != std::end(kPapersWithoutWatermark);
+      } else if (id == CNF_SETTING_TILING) {
         wanted = value == 1;
       }
       if (!wanted) return TRUE;
@@ -79,21 +76,22 @@ BOOL ProposalKindOf(HANDLE hPrinter, const ConflictContext* pContext, const Chan
       if (set) *pKind = ProposalKind::kWatermark;
       return TRUE;
     }
-    case kSettingJobHeader:
+    case CNF_SETTING_JOB_HEADER:
       if (!CnfSettingNumber(pContext, pChanged, id, &value)) return FALSE;
       if (value == 0) return TRUE;
-      if (!TextIsSet(pContext, kSettingWatermarkFile, &set)) return FALSE;
+      if (!TextIsSet(pContext, CNF_SETTING_WATERMARK_FILE, &set)) return FALSE;
       if (set) *pKind = ProposalKind::kWatermark;
       return TRUE;
     case SETID_WATERMARK_LIST_NAME: {
       LPCWSTR name = nullptr;
       if (CnfIsProposed(pChanged)) std::memcpy(&name, pChanged->pValue, sizeof(name));
       if (name == nullptr || name[0] == 0) return TRUE;
-      if (!CnfSettingNumber(pContext, nullptr, kSettingJobHeader, &value)) return FALSE;
+      if (!CnfSettingNumber(pContext, nullptr, CNF_SETTING_JOB_HEADER, &value)) return FALSE;
       if (value == 0) return TRUE;
       auto* stamp = static_cast<StampRecord*>(GlobalAlloc(GPTR, sizeof(StampRecord)));
       if (stamp == nullptr) return FALSE;
-      const BOOL read = USTORE_ReadStamp(hPrinter, name, stamp, FALSE, pContext->pModelContext) == USTORE_STAMP_OK;
+      const BOOL read =
+          USTORE_ReadStamp(hPrinter, name, stamp, FALSE, pContext->pModelContext) == USTORE_STAMP_OK;
       const BOOL carries = read && stamp->wSetting310 != 0;
       GlobalFree(stamp);
       if (!read) return FALSE;
@@ -105,8 +103,8 @@ BOOL ProposalKindOf(HANDLE hPrinter, const ConflictContext* pContext, const Chan
   }
 }
 
-BOOL FillWatermarkProposal(HMODULE hResource, const ConflictContext* pContext, DependentChangeProposal* pProposal,
-                           BOOL* pfReadFailed) {
+BOOL FillWatermarkProposal(HMODULE hResource, const ConflictContext* pContext,
+                           DependentChangeProposal* pProposal, BOOL* pfReadFailed) {
   LPCWSTR name = nullptr;
   if (!ReadStoredText(pContext, SETID_WATERMARK_NAME, &name)) {
     *pfReadFailed = TRUE;
@@ -137,17 +135,17 @@ BOOL FillWatermarkProposal(HMODULE hResource, const ConflictContext* pContext, D
   return TRUE;
 }
 
-BOOL FillJobHeaderProposal(HMODULE hResource, const ConflictContext* pContext, DependentChangeProposal* pProposal,
-                           BOOL* pfReadFailed) {
+BOOL FillJobHeaderProposal(HMODULE hResource, const ConflictContext* pContext,
+                           DependentChangeProposal* pProposal, BOOL* pfReadFailed) {
   const ChoiceUnitMode units{0, 0};
   WCHAR name[CNF_ITEM_CHARS] = {};
   WCHAR on[CNF_ITEM_CHARS] = {};
   WCHAR off[CNF_ITEM_CHARS] = {};
   const DWORD one = 1;
   const DWORD zero = 0;
-  if (!CNF_FormatItemText(FALSE, hResource, pContext, name, kSettingJobHeader, nullptr, &units) ||
-      !CNF_FormatItemText(FALSE, hResource, pContext, on, kSettingJobHeader, &one, &units) ||
-      !CNF_FormatItemText(FALSE, hResource, pContext, off, kSettingJobHeader, &zero, &units)) {
+  if (!CNF_FormatItemText(FALSE, hResource, pContext, name, CNF_SETTING_JOB_HEADER, nullptr, &units) ||
+      !CNF_FormatItemText(FALSE, hResource, pContext, on, CNF_SETTING_JOB_HEADER, &one, &units) ||
+      !CNF_FormatItemText(FALSE, hResource, pContext, off, CNF_SETTING_JOB_HEADER, &zero, &units)) {
     *pfReadFailed = TRUE;
     return FALSE;
   }
@@ -156,7 +154,7 @@ BOOL FillJobHeaderProposal(HMODULE hResource, const ConflictContext* pContext, D
   pProposal->pChanges = static_cast<DependentChange*>(GlobalAlloc(GPTR, sizeof(DependentChange)));
   if (pProposal->pszCurrent == nullptr || pProposal->pszNew == nullptr || pProposal->pChanges == nullptr)
     return FALSE;
-  pProposal->pChanges[0] = DependentChange{kSettingJobHeader, DMA_TYPE_FLAG, sizeof(DWORD), {}};
+  pProposal->pChanges[0] = DependentChange{CNF_SETTING_JOB_HEADER, DMA_TYPE_FLAG, sizeof(DWORD), {}};
   pProposal->pChanges[0].value.dwValue = 0;
   pProposal->wChangeCount = 1;
   return TRUE;
@@ -169,7 +167,8 @@ void CNF_FreeDependentProposal(DependentChangeProposal* pProposal) {
   if (pProposal->pChanges != nullptr) {
     for (WORD n = 0; n < pProposal->wChangeCount; ++n) {
       DependentChange& change = pProposal->pChanges[n];
-      if (change.wValueType == DMA_TYPE_TEXT && change.value.pszValue != nullptr) GlobalFree(change.value.pszValue);
+      if (change.wValueType == DMA_TYPE_TEXT && change.value.pszValue != nullptr)
+        GlobalFree(change.value.pszValue);
     }
     GlobalFree(pProposal->pChanges);
   }

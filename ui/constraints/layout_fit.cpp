@@ -5,23 +5,19 @@
 #include <cstring>
 
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "custom_paper.h"
 #include "setting_names.h"
 
 namespace {
 
-constexpr WORD kSettingTiles = 296;
-constexpr WORD kSettingOutputSize = 262;
-constexpr WORD kSettingScalePercent = 263;
 constexpr WORD kSettingOutputSameAsPaper = 267;
-constexpr WORD kSettingTiling = 321;
-constexpr WORD kSettingScaleOn = 1281;
 constexpr WORD kTilesAcrossTwoByOne = 258;  // 0x0102
 
 // The settings a misfit names, in the order they are listed.
-constexpr WORD kLayoutIds[] = {SETID_PAPER_SIZE, kSettingOutputSize, kSettingTiles, kSettingScaleOn,
-                               kSettingScalePercent};
+constexpr WORD kLayoutIds[] = {SETID_PAPER_SIZE, CNF_SETTING_OUTPUT_SIZE, CNF_SETTING_TILES,
+                               CNF_SETTING_SCALE_ON, CNF_SETTING_SCALE};
 
 // Paper-message kinds.
 constexpr WORD kPaperAskTooLarge = 0x11;
@@ -44,8 +40,10 @@ WORD* NewLayoutIdList(WORD wLeftOut) {
 
 }  // namespace
 
-BOOL CNF_GetPrintableSize(const ConflictContext* pContext, WORD wPaperCode, DWORD* pdwWidth, DWORD* pdwLength) {
-  if (pContext == nullptr || pContext->pModelContext == nullptr || pdwWidth == nullptr || pdwLength == nullptr)
+BOOL CNF_GetPrintableSize(const ConflictContext* pContext, WORD wPaperCode, DWORD* pdwWidth,
+                          DWORD* pdwLength) {
+  if (pContext == nullptr || pContext->pModelContext == nullptr || pdwWidth == nullptr ||
+      pdwLength == nullptr)
     return FALSE;
   const ModelContext* model = pContext->pModelContext;
   ModelRecord* paper = nullptr;
@@ -86,9 +84,9 @@ WORD CNF_CheckLayoutFit(const ConflictContext* pContext, const ChangedSetting* p
   DWORD tiles = 0;
   DWORD tiling = 0;
   DWORD scaleOn = 0;
-  if (!CnfSettingNumber(pContext, pChanged, kSettingTiles, &tiles) ||
-      !CnfSettingNumber(pContext, pChanged, kSettingTiling, &tiling) ||
-      !CnfSettingNumber(pContext, pChanged, kSettingScaleOn, &scaleOn))
+  if (!CnfSettingNumber(pContext, pChanged, CNF_SETTING_TILES, &tiles) ||
+      !CnfSettingNumber(pContext, pChanged, CNF_SETTING_TILING, &tiling) ||
+      !CnfSettingNumber(pContext, pChanged, CNF_SETTING_SCALE_ON, &scaleOn))
     return CNF_FAILED;
   tiles &= 0xFFFF;
   if (tiling != 1 || scaleOn == 0) return CNF_GO_ON;
@@ -98,8 +96,8 @@ WORD CNF_CheckLayoutFit(const ConflictContext* pContext, const ChangedSetting* p
   DWORD output = 0;
   DWORD scale = 0;
   if (!CnfSettingNumber(pContext, pChanged, SETID_PAPER_SIZE, &paper) ||
-      !CnfSettingNumber(pContext, pChanged, kSettingOutputSize, &output) ||
-      !CnfSettingNumber(pContext, pChanged, kSettingScalePercent, &scale))
+      !CnfSettingNumber(pContext, pChanged, CNF_SETTING_OUTPUT_SIZE, &output) ||
+      !CnfSettingNumber(pContext, pChanged, CNF_SETTING_SCALE, &scale))
     return CNF_FAILED;
   if (output == kSettingOutputSameAsPaper) output = paper;
   DWORD wP = 0, lP = 0, wQ = 0, lQ = 0;
@@ -155,8 +153,8 @@ WORD CNF_BuildPaperSizeMessage(HMODULE hResource, HANDLE /*hPrinter*/, ModelCont
   const WORD flags = fit == CNF_LAYOUT_TOO_LARGE ? kPaperTextTooLarge : kPaperTextTooSmall;
   const ConflictSubject subject{nullptr, nullptr, nullptr};
   LPWSTR built = nullptr;
-  const BOOL ok = CNF_BuildPaperMessage(hResource, &context, flags, &subject, ids, CNF_ZERO_TERMINATED, pUnits, 0,
-                                        &built);
+  const BOOL ok = CNF_BuildPaperMessage(hResource, &context, flags, &subject, ids, CNF_ZERO_TERMINATED,
+                                        pUnits, 0, &built);
   GlobalFree(ids);
   if (!ok || built == nullptr) {
     if (built != nullptr) GlobalFree(built);

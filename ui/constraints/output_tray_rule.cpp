@@ -11,7 +11,7 @@ namespace {
 constexpr WORD kSettingTray = 266;
 constexpr WORD kSettingFinisher = 4359;
 constexpr DWORD kFinisherWithoutRule = 15;
-constexpr DWORD kFeatureTrayRule = 0xFFFF0028;       // bit 40
+constexpr DWORD kFeatureTrayRule = 0xFFFF0028;        // bit 40
 constexpr DWORD kFeatureBookletSetting = 0xFFFF002D;  // bit 45
 constexpr WORD kSettingBookletMode = 465;
 constexpr WORD kSettingBooklet = 1328;
@@ -21,10 +21,28 @@ struct FinishingField {
   WORD wIndex;
   WORD wSetting;
 };
-constexpr FinishingField kFinishingFields[] = {{0, kSettingFinisher}, {1, 444}, {4, 4098}, {8, 331},  {9, 320},
-                                               {10, 321},            {16, 341}, {17, 448}, {20, 4126}};
+constexpr FinishingField kFinishingFields[] = {{0, kSettingFinisher},
+                                               {1, 444},
+                                               {4, 4098},
+                                               {8, 331},
+                                               {9, 320},
+                                               {10, 321},
+                                               {16, 341},
+                                               {17, 448},
+                                               {20, 4126}};
 
-enum : WORD { kF0 = 0, kF1 = 1, kF4 = 4, kF8 = 8, kF9 = 9, kF10 = 10, kF12 = 12, kF16 = 16, kF17 = 17, kF20 = 20 };
+enum : WORD {
+  kF0 = 0,
+  kF1 = 1,
+  kF4 = 4,
+  kF8 = 8,
+  kF9 = 9,
+  kF10 = 10,
+  kF12 = 12,
+  kF16 = 16,
+  kF17 = 17,
+  kF20 = 20
+};
 
 // The value when the finisher has no unit of its own (f1 = 0), by finisher f0.
 WORD TrayOfFinisher(const DWORD* f) {
@@ -109,8 +127,8 @@ WORD CNF_CheckCustomPaperRule(ModelContext* pModelContext, LPVOID pSettings, LPV
   DWORD value = CnfNumberOf(valueType, &stored);
   ModelRecord* option = nullptr;
   WORD type = 0;
-  const WORD found =
-      DDD_FindItemRecord(TRUE, pModelContext->main, pModelContext->companion, kSettingTray, &value, &type, &option);
+  const WORD found = DDD_FindItemRecord(TRUE, pModelContext->main, pModelContext->companion, kSettingTray,
+                                        &value, &type, &option);
   if (found == 1) return 0;
   if (found != DDD_OK || option == nullptr) return 1;
   if (type == 0) {
@@ -123,8 +141,8 @@ WORD CNF_CheckCustomPaperRule(ModelContext* pModelContext, LPVOID pSettings, LPV
   WORD* changed = local;
   WORD count = 0;
   const ChangedSetting forward{kSettingTray, valueType, &value};
-  const WORD walked = CNF_WalkConstraintList(CNF_MODE_2, FALSE, CNF_DIR_FORWARD, nullptr, &context, &forward, nullptr,
-                                             option, &changed, &count, nullptr, nullptr);
+  const WORD walked = CNF_WalkConstraintList(CNF_MODE_2, FALSE, CNF_DIR_FORWARD, nullptr, &context, &forward,
+                                             nullptr, option, &changed, &count, nullptr, nullptr);
   if (changed != local) GlobalFree(changed);
   DDD_ReleaseRecord(option);
   return walked == 1 ? 0 : 1;

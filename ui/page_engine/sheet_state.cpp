@@ -38,11 +38,14 @@ BOOL PG_LoadMeasureSystem(SheetState* pState) {
   pState->nMeasureSystem = 0;
   if (!PG_HasModelFeature(pState, kFeatureLocaleMeasure)) return TRUE;
   WCHAR text[8] = {};
-  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 8) > 0 && text[0] == u'1') pState->nMeasureSystem = 1;
+  if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 8) > 0 && text[0] == u'1')
+    pState->nMeasureSystem = 1;
   return TRUE;
 }
 
-SHORT PG_GetMeasureSystem(const SheetState* pState) { return pState != nullptr ? pState->nMeasureSystem : 0; }
+SHORT PG_GetMeasureSystem(const SheetState* pState) {
+  return pState != nullptr ? pState->nMeasureSystem : 0;
+}
 
 BOOL PG_GetUnitMode(const SheetState* pState, ChoiceUnitMode* pUnits) {
   if (pState == nullptr || pUnits == nullptr) return FALSE;

@@ -20,7 +20,8 @@ DWORD LevelBaseOf(WORD wSettingId) {
 }
 
 BOOL IsTenthSetting(WORD wSettingId) {
-  return wSettingId == 268 || wSettingId == 269 || wSettingId == 311 || wSettingId == 324 || wSettingId == 1856;
+  return wSettingId == 268 || wSettingId == 269 || wSettingId == 311 || wSettingId == 324 ||
+         wSettingId == 1856;
 }
 
 // The stored level of shown value s: base x 2^(s + 3), half the base below -3.
@@ -79,6 +80,7 @@ BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOI
 
 INT CTL_ToInchHundredths(INT nTenthsMm, WORD wSettingId) {
   const INT inch = UTIL_MmToInch(nTenthsMm);
-  if (wSettingId == 268 || wSettingId == 269 || wSettingId == 324) return inch < -19 ? -19 : (inch > 19 ? 19 : inch);
+  if (wSettingId == 268 || wSettingId == 269 || wSettingId == 324)
+    return inch < -19 ? -19 : (inch > 19 ? 19 : inch);
   return inch;
 }

@@ -39,14 +39,22 @@ TEST_F(ConflictActions, EachCodeTakesItsActionWithTheBoxItNeeds) {
     WORD answer;
   };
   const Case cases[] = {
-      {0, 0, 0, CNF_ACCEPT},          {4, 0, 0, CNF_ACCEPT},
-      {9, 0, 0, CNF_ACCEPT},          {2, IDOK, kWarningBox, CNF_REVERT},
-      {3, IDOK, kQuestionBox, CNF_ACCEPT}, {3, IDCANCEL, kQuestionBox, CNF_REVERT},
-      {7, IDOK, kWarningBox, CNF_STOP},    {8, IDOK, kQuestionBox, CNF_ACCEPT},
-      {8, IDCANCEL, kQuestionBox, CNF_STOP}, {10, IDOK, kWarningBox, CNF_REVERT},
-      {11, IDOK, kWarningBox, CNF_REVERT},   {12, IDOK, kWarningBox, CNF_REVERT},
-      {13, IDOK, kWarningBox, CNF_REVERT},   {1, 0, 0, CNF_FAILED},
-      {6, 0, 0, CNF_FAILED},                 {14, 0, 0, CNF_FAILED},
+      {0, 0, 0, CNF_ACCEPT},
+      {4, 0, 0, CNF_ACCEPT},
+      {9, 0, 0, CNF_ACCEPT},
+      {2, IDOK, kWarningBox, CNF_REVERT},
+      {3, IDOK, kQuestionBox, CNF_ACCEPT},
+      {3, IDCANCEL, kQuestionBox, CNF_REVERT},
+      {7, IDOK, kWarningBox, CNF_STOP},
+      {8, IDOK, kQuestionBox, CNF_ACCEPT},
+      {8, IDCANCEL, kQuestionBox, CNF_STOP},
+      {10, IDOK, kWarningBox, CNF_REVERT},
+      {11, IDOK, kWarningBox, CNF_REVERT},
+      {12, IDOK, kWarningBox, CNF_REVERT},
+      {13, IDOK, kWarningBox, CNF_REVERT},
+      {1, 0, 0, CNF_FAILED},
+      {6, 0, 0, CNF_FAILED},
+      {14, 0, 0, CNF_FAILED},
   };
   for (const Case& c : cases) {
     pt::ResetMessageBoxes();
@@ -99,7 +107,8 @@ TEST_F(ConflictActions, GroupChangesAskOnceAndCancelAnswersEight) {
   Expect(IDOK, kQuestionBox, u"These settings will be changed");
   EXPECT_EQ(CNF_ConfirmGroupChange(page, model, settings.data(), printer.data(), ids, 2), CNF_GO_ON);
   Expect(IDCANCEL, kQuestionBox);
-  EXPECT_EQ(CNF_ConfirmGroupChange(page, model, settings.data(), printer.data(), ids, 2), CNF_GROUP_CANCELLED);
+  EXPECT_EQ(CNF_ConfirmGroupChange(page, model, settings.data(), printer.data(), ids, 2),
+            CNF_GROUP_CANCELLED);
   EXPECT_EQ(CNF_ConfirmGroupChange(page, model, settings.data(), printer.data(), ids, 0), CNF_FAILED);
   EXPECT_EQ(CNF_ConfirmGroupChange(page, nullptr, settings.data(), printer.data(), ids, 2), CNF_FAILED);
   const WORD unreadable[] = {4711};
@@ -112,7 +121,8 @@ TEST_F(ConflictActions, GroupChangesAskOnceAndCancelAnswersEight) {
 
 TEST_F(ConflictActions, RangeWarningAndPaperQuestionBoxes) {
   Expect(IDOK, kWarningBox, u"Scale must lie between 25 and 400");
-  EXPECT_EQ(CNF_ShowConflictWarning(page, &context, 1, TRUE, 263, nullptr, DMA_TYPE_LONG, 25, 400), CNF_BOX_OK);
+  EXPECT_EQ(CNF_ShowConflictWarning(page, &context, 1, TRUE, 263, nullptr, DMA_TYPE_LONG, 25, 400),
+            CNF_BOX_OK);
   EXPECT_EQ(CNF_ShowConflictWarning(page, &context, 1, TRUE, 4711, nullptr, DMA_TYPE_LONG, 25, 400),
             CNF_BOX_NOT_SHOWN)
       << "no name, no text";

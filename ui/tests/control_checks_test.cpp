@@ -156,10 +156,10 @@ TEST_F(ControlChecks, TheFlagsWordPicksTheCheck) {
     WORD action;
   };
   const Case cases[] = {
-      {1, 45, CNF_REVERT, 1},       {8, 45, CNF_MESSAGE_DUE, 2},   {8, 100, CNF_ACCEPT, 1},
-      {12, 100, CNF_MESSAGE_DUE, 1}, {12, 45, CNF_MESSAGE_DUE, 2}, {4, 45, CNF_MESSAGE_DUE, 1},
-      {36, 45, CNF_MESSAGE_DUE, 1}, {132, 45, CNF_MESSAGE_DUE, 1}, {68, 45, CNF_MESSAGE_DUE, 4},
-      {100, 45, CNF_MESSAGE_DUE, 4}, {2, 45, CNF_FAILED, 1},       {16, 45, CNF_FAILED, 1},
+      {1, 45, CNF_REVERT, 1},        {8, 45, CNF_MESSAGE_DUE, 2},   {8, 100, CNF_ACCEPT, 1},
+      {12, 100, CNF_MESSAGE_DUE, 1}, {12, 45, CNF_MESSAGE_DUE, 2},  {4, 45, CNF_MESSAGE_DUE, 1},
+      {36, 45, CNF_MESSAGE_DUE, 1},  {132, 45, CNF_MESSAGE_DUE, 1}, {68, 45, CNF_MESSAGE_DUE, 4},
+      {100, 45, CNF_MESSAGE_DUE, 4}, {2, 45, CNF_FAILED, 1},        {16, 45, CNF_FAILED, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Flags(c.flags, 385, c.value), c.answer) << c.flags;

@@ -115,13 +115,15 @@ TEST_F(LayoutFit, ThePaperSizeTextOfTheStoredSettings) {
   LPWSTR text = nullptr;
   Set(296, 0x0203);
   Set(263, 200);
-  EXPECT_EQ(CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
-            CNF_PAPER_FITS);
+  EXPECT_EQ(
+      CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
+      CNF_PAPER_FITS);
   EXPECT_EQ(text, nullptr);
 
   Set(263, 400);
-  ASSERT_EQ(CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
-            CNF_MESSAGE_DUE);
+  ASSERT_EQ(
+      CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
+      CNF_MESSAGE_DUE);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(GlobalSize(text), 1024u);
   WText made = TakeText(text);
@@ -129,13 +131,15 @@ TEST_F(LayoutFit, ThePaperSizeTextOfTheStoredSettings) {
   EXPECT_NE(made.find(W(u"Scale")), WText::npos);
 
   Set(263, 100);
-  ASSERT_EQ(CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
-            CNF_MESSAGE_DUE);
+  ASSERT_EQ(
+      CNF_BuildPaperSizeMessage(resources, hPrinter, model, settings.data(), printer.data(), &units, &text),
+      CNF_MESSAGE_DUE);
   made = TakeText(text);
   EXPECT_EQ(made.rfind(W(u"The output paper does not fit these settings:"), 0), 0u) << "kind 2";
 
-  EXPECT_EQ(CNF_BuildPaperSizeMessage(nullptr, hPrinter, model, settings.data(), printer.data(), &units, &text),
-            CNF_FAILED);
+  EXPECT_EQ(
+      CNF_BuildPaperSizeMessage(nullptr, hPrinter, model, settings.data(), printer.data(), &units, &text),
+      CNF_FAILED);
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ class PageConflictEnv : public driver_env::DriverEnv {
     result = CNF_CreateConflictResult();
     ASSERT_NE(result, nullptr);
     sheet.pState = &state;
-    page = CreateWindowExW(0, TEXT("#32770"), TEXT("Page"), WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                           nullptr);
+    page = CreateWindowExW(0, TEXT("#32770"), TEXT("Page"), WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                           nullptr, nullptr);
     ASSERT_NE(page, nullptr);
     SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
     // A layout the fixture names: A4 on A4 output, tiled, at the scale's lower limit.
