@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_record.h"
+#include "brush_objects.h"
 #include "vector/brushes.h"
 
 namespace {
@@ -76,38 +77,20 @@ class BrushRealizeTest : public ::testing::Test {
     pdev_ = std::make_unique<DeviceRecord>();
     pdev_->signature = PDEV_SIGNATURE;
     pdev_->signatureTail = PDEV_SIGNATURE;
-    target_.dhpdev = reinterpret_cast<DHPDEV>(pdev_.get());
     objects_ = pt::LiveEngineObjectCount();
+    engine_ = std::make_unique<BrushObjects>(pdev_.get());
   }
   void TearDown() override {
-    for (BRUSHOBJ* b : brushes_) pt::DeleteBrush(b);
-    for (HBITMAP bitmap : bitmaps_) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap));
-    for (XLATEOBJ* x : xlates_) pt::DeleteXlate(x);
+    engine_.reset();
     EXPECT_EQ(pt::LiveEngineObjectCount(), objects_);
   }
 
   HBITMAP Bitmap(LONG width, LONG height, ULONG format, LONG stride, const std::vector<Row>& rows) {
-    HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, stride, format, BMF_TOPDOWN, nullptr);
-    EXPECT_NE(bitmap, nullptr);
-    pt::FillBitmap(bitmap, rows);
-    bitmaps_.push_back(bitmap);
-    return bitmap;
+    return engine_->Bitmap(width, height, format, stride, rows);
   }
-  XLATEOBJ* Keep(XLATEOBJ* xlate) {
-    xlates_.push_back(xlate);
-    return xlate;
-  }
-  // The realized record of a brush over `pattern`, or null.
+  // The realized record of a brush over `pattern` (the holder keeps `xlate`), or null.
   const RealizedBrush* Realize(HBITMAP pattern, XLATEOBJ* xlate, ULONG hatch = RAS_FIRST_PATTERN_INDEX) {
-    pt::BrushSpec spec;
-    spec.pattern = pattern;
-    spec.xlate = xlate;
-    spec.hatch = hatch;
-    spec.target = &target_;
-    spec.realize = RAS_RealizeBrush;
-    BRUSHOBJ* brush = pt::BuildBrush(spec);
-    brushes_.push_back(brush);
-    return static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
+    return static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(engine_->Pattern(pattern, xlate, hatch)));
   }
   static Row PatternBytes(const RealizedBrush* r, std::size_t count) {
     const BYTE* p = RAS_RealizedPattern(r);
@@ -115,11 +98,8 @@ class BrushRealizeTest : public ::testing::Test {
   }
 
   std::unique_ptr<DeviceRecord> pdev_;
-  SURFOBJ target_{};
+  std::unique_ptr<BrushObjects> engine_;
   std::size_t objects_ = 0;
-  std::vector<BRUSHOBJ*> brushes_;
-  std::vector<HBITMAP> bitmaps_;
-  std::vector<XLATEOBJ*> xlates_;
 };
 
 TEST_F(BrushRealizeTest, IndexedPatternsKeepAlignedRowsThenThePalette) {
@@ -143,7 +123,7 @@ TEST_F(BrushRealizeTest, IndexedPatternsKeepAlignedRowsThenThePalette) {
       first[i] = static_cast<BYTE>(0x10 + i);
       second[i] = static_cast<BYTE>(0x80 + i);
     }
-    XLATEOBJ* xlate = Keep(pt::BuildTableXlate({0, 1, 2}, {0x112233, 0x445566, 0x778899}));
+    XLATEOBJ* xlate = (pt::BuildTableXlate({0, 1, 2}, {0x112233, 0x445566, 0x778899}));
     const RealizedBrush* r = Realize(Bitmap(c.width, 2, c.format, stride, {first, second}), xlate);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->width, c.width);
@@ -165,7 +145,7 @@ TEST_F(BrushRealizeTest, IndexedPatternsKeepAlignedRowsThenThePalette) {
 TEST_F(BrushRealizeTest, DirectPatternsBecomePacked24BitRows) {
   // 16- and 32-bit pixels go through the translation, lowest byte first; 24-bit
   // pixels are copied. Rows are packed, 3 bytes a pixel.
-  XLATEOBJ* doubling = Keep(pt::BuildFunctionXlate([](ULONG c) { return (c * 2) & 0xFFFFFF; }));
+  XLATEOBJ* doubling = (pt::BuildFunctionXlate([](ULONG c) { return (c * 2) & 0xFFFFFF; }));
   struct Case {
     ULONG format;
     LONG stride;
@@ -191,7 +171,7 @@ TEST_F(BrushRealizeTest, DirectPatternsBecomePacked24BitRows) {
 }
 
 TEST_F(BrushRealizeTest, AHatchKeepsOnlyItsPalette) {
-  XLATEOBJ* xlate = Keep(pt::BuildTableXlate({0, 1}, {0xFFFFFF, 0x0000FF}));
+  XLATEOBJ* xlate = (pt::BuildTableXlate({0, 1}, {0xFFFFFF, 0x0000FF}));
   const RealizedBrush* r = Realize(Bitmap(8, 8, BMF_1BPP, 4, {}), xlate, HS_CROSS);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->hatch, static_cast<DWORD>(HS_CROSS));
@@ -202,13 +182,11 @@ TEST_F(BrushRealizeTest, AHatchKeepsOnlyItsPalette) {
 TEST_F(BrushRealizeTest, RefusedBrushes) {
   HBITMAP bitmap = Bitmap(4, 4, BMF_8BPP, 4, {});
   SURFOBJ* pattern = EngLockSurface(reinterpret_cast<HSURF>(bitmap));
-  pt::BrushSpec spec;
-  BRUSHOBJ* brush = pt::BuildBrush(spec);
-  brushes_.push_back(brush);
+  BRUSHOBJ* brush = engine_->Solid(0);
   // An RLE format cannot be a pattern.
   SURFOBJ rle = *pattern;
   rle.iBitmapFormat = BMF_4RLE;
-  EXPECT_FALSE(RAS_RealizeBrush(brush, &target_, &rle, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
+  EXPECT_FALSE(RAS_RealizeBrush(brush, engine_->Target(), &rle, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
   // Missing objects and a record that is not valid.
   SURFOBJ badTarget{};
   DeviceRecord broken{};
@@ -218,17 +196,17 @@ TEST_F(BrushRealizeTest, RefusedBrushes) {
     SURFOBJ* target;
     SURFOBJ* pattern;
   };
-  for (const Case& c : {Case{nullptr, &target_, pattern}, Case{brush, nullptr, pattern},
-                        Case{brush, &target_, nullptr}, Case{brush, &badTarget, pattern}}) {
+  for (const Case& c : {Case{nullptr, engine_->Target(), pattern}, Case{brush, nullptr, pattern},
+                        Case{brush, engine_->Target(), nullptr}, Case{brush, &badTarget, pattern}}) {
     SetLastError(0);
     EXPECT_FALSE(RAS_RealizeBrush(c.brush, c.target, c.pattern, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   }
   // No memory for the realization.
   pt::FailNthCall("BRUSHOBJ_pvAllocRbrush", 1);
-  EXPECT_FALSE(RAS_RealizeBrush(brush, &target_, pattern, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
+  EXPECT_FALSE(RAS_RealizeBrush(brush, engine_->Target(), pattern, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
   pt::ClearFailures();
-  EXPECT_TRUE(RAS_RealizeBrush(brush, &target_, pattern, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
+  EXPECT_TRUE(RAS_RealizeBrush(brush, engine_->Target(), pattern, nullptr, nullptr, RAS_FIRST_PATTERN_INDEX));
   EngUnlockSurface(pattern);
 }
 

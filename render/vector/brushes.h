@@ -62,3 +62,50 @@ DWORD RAS_Rop3ToMix(BYTE rop3);
 // that cannot be kept or no memory.
 BOOL RAS_RealizeBrush(BRUSHOBJ* brush, SURFOBJ* target, SURFOBJ* pattern, SURFOBJ* mask, XLATEOBJ* xlate,
                       ULONG hatch);
+
+// Targets of a selection; a target negated as a byte (0xFF, 0xFE, 0xFD)
+// marks the second pass of a watermark overlay.
+enum : INT {
+  RAS_TARGET_PEN = 1,
+  RAS_TARGET_BRUSH = 2,
+  RAS_TARGET_BOTH = 3,
+};
+
+// Background modes of a pattern.
+enum : INT {
+  RAS_BACKGROUND_OPAQUE = 1,
+  RAS_BACKGROUND_TRANSPARENT = 2,
+};
+
+struct DeviceRecord;
+struct ColorObject;
+
+// Makes `brush` (null: none) the PCL XL pen and/or brush source of `target`,
+// with the ROP of `rop4` (null: none) written first. 1, or 0 when the brush
+// could not be realized or its colour not converted.
+INT RAS_SelectBrush(DeviceRecord* pdev, INT target, const POINTL* origin, BRUSHOBJ* brush, const ROP4* rop4);
+
+// A solid colour (three bytes as the engine's solid colour holds them, read)
+// as gray or RGB source of `target`. 1, or 0 when the conversion failed.
+INT RAS_SetSolidColor(DeviceRecord* pdev, const BYTE* color, INT target, BOOL text);
+
+// Detects and converts `width` x `rows` 3-byte pixels (read) into `out`
+// (written: 3 bytes a pixel for a colour answer, 1 for gray). 1 colour, 2
+// gray, 0 failure.
+INT RAS_ConvertColors(DeviceRecord* pdev, INT* cell, ColorObject* object, const BYTE* pixels, DWORD width,
+                      DWORD rows, BYTE* out, BOOL text);
+
+// A 1-bit pattern (rows 32-bit aligned, read) in `color0` for 0 bits and
+// `color1` for 1 bits. 1 written (or an emitter failed: -1), 0 when a colour
+// could not be converted.
+INT RAS_SetMonoPattern(DeviceRecord* pdev, INT target, INT background, const BYTE* color0, const BYTE* color1,
+                       const POINTL* origin, LONG width, LONG height, const BYTE* rows, INT scaleSelector);
+// A standard hatch: its lines in `lineColor`, the rest in `background` colour.
+INT RAS_SetHatchPattern(DeviceRecord* pdev, INT target, INT background, const BYTE* lineColor,
+                        const BYTE* backgroundColor, const POINTL* origin, DWORD hatch);
+// A realized indexed or 24-bit pattern. As RAS_SetMonoPattern.
+INT RAS_SetColorPattern(DeviceRecord* pdev, INT target, const POINTL* origin, const RealizedBrush* brush);
+// One pass (0 or 1) of the watermark screen in `color`. As RAS_SetMonoPattern.
+INT RAS_SetOverlayScreen(DeviceRecord* pdev, INT target, const BYTE* color, INT pass);
+// The factor between a pattern's pixels and device pixels at 1200 dpi.
+LONG RAS_GetPatternScale(DeviceRecord* pdev, INT selector);
