@@ -4,6 +4,7 @@
 
 #include <platform/testing.h>
 #include <platform/testing_engine.h>
+#include <platform/testing_xlate.h>
 
 #include <array>
 #include <cstring>

@@ -172,18 +172,18 @@ INT RestorePageClip(DeviceRecord* pdev) {
   return 1;
 }
 
-bool Inside(const RECTL& inner, const RECTL& outer) {
+bool RectInside(const RECTL& inner, const RECTL& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
 }
 
 INT SetRectangleClip(DeviceRecord* pdev, const RECTL& wanted, const RECTL* bounds) {
   ClipCache& cache = pdev->clipCache;
-  if (bounds != nullptr && Inside(*bounds, wanted)) return RestorePageClip(pdev);
+  if (bounds != nullptr && RectInside(*bounds, wanted)) return RestorePageClip(pdev);
   if (cache.state == PATH_CLIP_RECTANGLE && std::memcmp(&wanted, &cache.rectangle, sizeof wanted) == 0) return 1;
   RECTL normal;
   PATH_NormalizeRect(&normal, wanted.left, wanted.top, wanted.right, wanted.bottom);
-  const bool narrows = cache.state == PATH_CLIP_RECTANGLE && Inside(normal, cache.rectangle);
+  const bool narrows = cache.state == PATH_CLIP_RECTANGLE && RectInside(normal, cache.rectangle);
   if (!narrows && RestorePageClip(pdev) == 0) return 0;
   if (XL_SetClipRectangle(pdev, 0, normal.left, normal.top, normal.right, normal.bottom) != 0) return 0;
   cache.state = PATH_CLIP_RECTANGLE;

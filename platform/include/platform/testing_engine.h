@@ -64,10 +64,6 @@ void FillBitmap(HBITMAP bitmap, const std::vector<std::vector<BYTE>>& rows);
 // Colour translation: source palette entries to destination colours.
 XLATEOBJ* BuildTableXlate(const std::vector<ULONG>& srcPalette, const std::vector<ULONG>& translated,
                           USHORT srcType = PAL_INDEXED, USHORT dstType = PAL_RGB);
-// A translation computed by `translate` for every colour (bitfield sources of
-// 16 and 32 bits, which no table can hold); it has no palette.
-XLATEOBJ* BuildFunctionXlate(std::function<ULONG(ULONG)> translate, USHORT srcType = PAL_BITFIELDS,
-                             USHORT dstType = PAL_RGB);
 XLATEOBJ* BuildTrivialXlate();
 void DeleteXlate(XLATEOBJ* xlate);
 

@@ -2,6 +2,7 @@
 // the driver's DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush; the engine
 // keeps the realization the driver allocated and hands it back from then on.
 #include <platform/testing_engine.h>
+#include <platform/testing_xlate.h>
 
 #include <cmath>
 
