@@ -11,6 +11,7 @@
 #include "color/color_collector.h"
 #include "job/job_owner.h"
 #include "pclxl/xl_state_cache.h"
+#include "vector/clip_cache.h"
 
 struct OutputChannel;
 struct DddRecordHead;
@@ -333,6 +334,7 @@ struct DeviceRecord {
   BYTE savedSettings[PDEV_SETTINGS_BUFFER_SIZE];  // the settings saved for the job by the document code
   BYTE jobDetails[PDEV_JOB_DETAILS_SIZE];         // escape 0x502C's block
   XlGraphicsStateCache xlState;
+  ClipCache clipCache;                         // the clip the printer holds; reset at every page start
   DWORD signatureTail;  // PDEV_SIGNATURE again, in the last dword pair
 };
 

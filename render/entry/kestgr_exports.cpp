@@ -8,6 +8,7 @@
 
 #include "entry/driver_entry.h"
 #include "fonts/device_fonts.h"
+#include "vector/brushes.h"
 #include "trace_log.h"
 
 namespace {
@@ -46,6 +47,8 @@ LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH 
 BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
                                     ULONG cGlyphs);
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
+BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                              XLATEOBJ* pxlo, ULONG iHatch);
 
 }  // extern "C"
 
@@ -79,7 +82,7 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvStrokePath, nullptr},
     {INDEX_DrvFillPath, nullptr},
     {INDEX_DrvStrokeAndFillPath, nullptr},
-    {INDEX_DrvRealizeBrush, nullptr},
+    {INDEX_DrvRealizeBrush, Row(&DrvRealizeBrush)},
     {INDEX_DrvStartPage, nullptr},
     {INDEX_DrvStartDoc, nullptr},
     {INDEX_DrvEscape, nullptr},
@@ -189,6 +192,14 @@ ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*) {
   TRACE_LogEnter(TEXT("DrvGetGlyphMode"));
   const ULONG result = FONT_ReturnOne();
   TRACE_LogExit(TEXT("DrvGetGlyphMode RetValue = %ld"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                              XLATEOBJ* pxlo, ULONG iHatch) {
+  TRACE_LogEnter(TEXT("DrvRealizeBrush"));
+  const BOOL result = RAS_RealizeBrush(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
+  TRACE_LogExit(TEXT("DrvRealizeBrush RetValue = %d"), result);
   return result;
 }
 

@@ -12,3 +12,11 @@ INT RJOB_IsOverlayDrawing(const DeviceRecord* pdev) {
   }
   return pdev->jobState.annotationMode != 0 ? 1 : 0;
 }
+
+LONG RJOB_GetWatermarkOverlayMode(const DeviceRecord* pdev) {
+  if (pdev == nullptr || pdev->jobState.watermarkMode == 0 ||
+      (pdev->jobSettings.watermarkUnclipped == 0 && pdev->jobSettings.watermarkClipped == 0)) {
+    return 0;
+  }
+  return pdev->jobSettings.watermarkTreatment2;
+}

@@ -9,3 +9,7 @@ struct DeviceRecord;
 // In watermark mode: 1 when the job has a watermark of either kind;
 // otherwise the annotation mode. 0 for a null record.
 INT RJOB_IsOverlayDrawing(const DeviceRecord* pdev);
+
+// While a watermark is drawn, the job's watermark overlay mode (non-zero makes
+// paths and text paint a second pass); else 0, and 0 for a null record.
+LONG RJOB_GetWatermarkOverlayMode(const DeviceRecord* pdev);

@@ -647,21 +647,16 @@ INT XL_SetMiterLimit(DeviceRecord* pdev, WORD limit) {
 }
 
 INT XL_SetMiterLimitReal(DeviceRecord* pdev, FLOAT limit) {
-  // A whole number travels in the shorter integer form.
-  if (limit >= 0.0f && limit <= 65535.0f && limit == static_cast<FLOAT>(static_cast<LONG>(limit))) {
-    return XL_SetMiterLimit(pdev, static_cast<WORD>(limit));
+  // MiterLength is a ubyte or uint16 attribute only: printers refuse a real32
+  // one and drop the page. The nearest whole number, at least 1, goes out, and
+  // the cache compares that value.
+  WORD whole = 1;
+  if (limit >= 65535.0f) {
+    whole = 65535;
+  } else if (limit >= 1.0f) {
+    whole = static_cast<WORD>(limit + 0.5f);
   }
-  XlGraphicsStateCache& cache = Cache(pdev);
-  if (cache.realMiterLimit == limit) {
-    return 0;
-  }
-  AttrReal32(pdev, limit, XL_ATTR_MITER_LENGTH);
-  if (EndOperator(pdev, XL_OP_SET_MITER_LIMIT) != 0) {
-    return -1;
-  }
-  cache.realMiterLimit = limit;
-  cache.miterLimit = 65535;
-  return 0;
+  return XL_SetMiterLimit(pdev, whole);
 }
 
 INT XL_SetLineSolid(DeviceRecord* pdev) {

@@ -67,7 +67,7 @@ struct XlRasterPattern {
   BYTE persistence;
   BYTE compression;
   WORD padMultiple;
-  WORD dataLength;
+  DWORD dataLength;  // a 148 x 148 24-bit pattern already needs more than 16 bits
   const BYTE* data;
   SHORT originX;
   SHORT originY;

@@ -35,13 +35,14 @@ TEST_F(XlOperators, WritesValuesBeforeTheirIdentifiersAndTheTagLast) {
   EXPECT_EQ(Take(), (Bytes{0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0x8B, 0x5B}));
 }
 
-TEST_F(XlOperators, MiterLimitTakesTheIntegerFormForWholeNumbers) {
+TEST_F(XlOperators, MiterLimitsGoOutAsTheNearestWholeNumberOfAtLeastOne) {
   struct Case {
     FLOAT limit;
     const char* type;
     double value;
-  } const cases[] = {{10.0f, "uint16", 10.0},       {10.5f, "real32", 10.5},       {0.0f, "uint16", 0.0},
-                     {65535.0f, "uint16", 65535.0}, {65536.0f, "real32", 65536.0}, {-3.0f, "real32", -3.0}};
+  } const cases[] = {{10.0f, "uint16", 10.0},      {10.5f, "uint16", 11.0},       {10.4f, "uint16", 10.0},
+                     {0.0f, "uint16", 1.0},        {0.5f, "uint16", 1.0},         {65535.0f, "uint16", 65535.0},
+                     {65536.0f, "uint16", 65535.0}, {-3.0f, "uint16", 1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
     XL_MarkStateUnknown(pdev());

@@ -121,13 +121,15 @@ TEST_F(XlStateCache, OnlyShortDashPatternsAreCached) {
   EXPECT_EQ(TakeNames().size(), 4u);
 }
 
-TEST_F(XlStateCache, AWholeMiterLimitOf65535IsTakenForTheRealLimitInForce) {
+TEST_F(XlStateCache, AFractionalMiterLimitIsCachedAsItsRoundedValue) {
   ASSERT_EQ(XL_SetMiterLimitReal(pdev(), 2.5f), 0);
-  ASSERT_EQ(XL_SetMiterLimit(pdev(), 65535), 0);
   EXPECT_EQ(TakeNames(), (Names{"SetMiterLimit"}));
-  ASSERT_EQ(XL_SetMiterLimit(pdev(), 4), 0);
-  ASSERT_EQ(XL_SetMiterLimitReal(pdev(), 2.5f), 0);
-  EXPECT_EQ(TakeNames().size(), 2u);
+  ASSERT_EQ(XL_SetMiterLimitReal(pdev(), 3.0f), 0);
+  ASSERT_EQ(XL_SetMiterLimit(pdev(), 3), 0);
+  ASSERT_EQ(XL_SetMiterLimitReal(pdev(), 2.6f), 0);
+  EXPECT_TRUE(TakeNames().empty());
+  ASSERT_EQ(XL_SetMiterLimitReal(pdev(), 3.6f), 0);
+  EXPECT_EQ(TakeNames(), (Names{"SetMiterLimit"}));
 }
 
 TEST_F(XlStateCache, FontsAreWrittenEveryTimeWhileForcedAndLongNamesAlways) {

@@ -2,6 +2,7 @@
 // the driver's DrvRealizeBrush on the first BRUSHOBJ_pvGetRbrush; the engine
 // keeps the realization the driver allocated and hands it back from then on.
 #include <platform/testing_engine.h>
+#include <platform/testing_xlate.h>
 
 #include <cmath>
 
@@ -46,6 +47,7 @@ ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
 ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
   Xlate* xlate = platform::engine::FindAs<Xlate>(pxlo);
   if (xlate == nullptr || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
+  if (xlate->function) return xlate->function(iColor);
   if (iColor < xlate->vector.size()) return xlate->vector[iColor];
   return 0xFFFFFFFF;
 }
@@ -145,6 +147,16 @@ XLATEOBJ* BuildTableXlate(const std::vector<ULONG>& srcPalette, const std::vecto
   xlate->xo.iDstType = dstType;
   xlate->xo.cEntries = static_cast<ULONG>(translated.size());
   xlate->xo.pulXlate = xlate->vector.empty() ? nullptr : xlate->vector.data();
+  XLATEOBJ* xo = &xlate->xo;
+  platform::engine::Register(xo, std::move(xlate));
+  return xo;
+}
+
+XLATEOBJ* BuildFunctionXlate(std::function<ULONG(ULONG)> translate, USHORT srcType, USHORT dstType) {
+  auto xlate = std::make_unique<Xlate>();
+  xlate->function = std::move(translate);
+  xlate->xo.iSrcType = srcType;
+  xlate->xo.iDstType = dstType;
   XLATEOBJ* xo = &xlate->xo;
   platform::engine::Register(xo, std::move(xlate));
   return xo;

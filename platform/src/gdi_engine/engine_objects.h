@@ -93,6 +93,7 @@ struct Xlate : EngineObject {
   std::vector<ULONG> vector;      // source index -> destination colour
   std::vector<ULONG> srcPalette;  // colours of the source palette
   std::vector<ULONG> dstPalette;
+  std::function<ULONG(ULONG)> function;  // a translation computed per colour, or empty
   const char* Kind() const override { return "xlate"; }
 };
 

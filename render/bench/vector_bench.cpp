@@ -1,0 +1,154 @@
+// Throughput of paths and clips: points through PATH_WritePath beside the
+// same points handed straight to XL_LinePath (the peer), and clip requests
+// under one complex clip and under changing rectangles beside writing the
+// clip rectangle every time.
+#include <benchmark/benchmark.h>
+#include <windows.h>
+
+#include <platform/testing_engine.h>
+
+#include <memory>
+#include <vector>
+
+#include "device_record.h"
+#include "output/output_channel.h"
+#include "pclxl/xl_operators.h"
+#include "pclxl/xl_page_transform.h"
+#include "pclxl/xl_state_cache.h"
+#include "vector/clip_cache.h"
+#include "vector/path_write.h"
+
+namespace {
+
+class VectorSink {
+ public:
+  VectorSink() : pdev_(std::make_unique<DeviceRecord>()) {
+    pdev_->heap = HeapCreate(0, 0, 0);
+    channel_ = OUT_CreateChannel(nullptr);
+    ok_ = pdev_->heap != nullptr && channel_ != nullptr &&
+          OUT_OpenFile(channel_, TEXT("C:\\Windows\\Temp\\vectorbench.bin"), nullptr, 1) == 0;
+    pdev_->outputChannel = channel_;
+    XL_MarkStateUnknown(pdev_.get());
+    PATH_ResetClipCache(pdev_.get());
+  }
+  ~VectorSink() {
+    PATH_ResetClipCache(pdev_.get());
+    OUT_Destroy(channel_);
+    if (pdev_->heap != nullptr) HeapDestroy(pdev_->heap);
+  }
+  DeviceRecord* pdev() { return pdev_.get(); }
+  bool ok() const { return ok_; }
+
+ private:
+  std::unique_ptr<DeviceRecord> pdev_;
+  OutputChannel* channel_ = nullptr;
+  bool ok_ = false;
+};
+
+// A closed polyline of `count` device points wandering over the page.
+std::vector<POINTL> Wander(std::size_t count) {
+  std::vector<POINTL> points(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    points[i] = {static_cast<LONG>(2000 + (i * 37) % 400), static_cast<LONG>(3000 + (i * 53) % 300)};
+  }
+  return points;
+}
+
+// One FlatPath block of a single closed batch.
+std::vector<BYTE> FlatOf(const std::vector<POINTL>& points) {
+  std::vector<BYTE> block(sizeof(FlatPath) + points.size() * sizeof(POINTFIX));
+  auto* batch = reinterpret_cast<FlatPath*>(block.data());
+  auto* fix = reinterpret_cast<POINTFIX*>(block.data() + sizeof(FlatPath));
+  for (std::size_t i = 0; i < points.size(); ++i) fix[i] = {points[i].x * 16, points[i].y * 16};
+  batch->flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
+  batch->pointCount = static_cast<DWORD>(points.size());
+  batch->points = fix;
+  return block;
+}
+
+void BM_WritePath(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  std::vector<BYTE> block = FlatOf(Wander(static_cast<std::size_t>(state.range(0))));
+  const auto* flat = reinterpret_cast<const FlatPath*>(block.data());
+  for (auto _ : state) benchmark::DoNotOptimize(PATH_WritePath(sink.pdev(), nullptr, flat, 1));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The peer: the encoder alone on device points already converted.
+void BM_LinePathPeer(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  const std::vector<POINTL> points = Wander(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    POINTL current = points[0];
+    benchmark::DoNotOptimize(XL_SetCursor(sink.pdev(), current));
+    benchmark::DoNotOptimize(
+        XL_LinePath(sink.pdev(), static_cast<DWORD>(points.size() - 1), points.data() + 1, &current));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Fills under one complex clip: each request flattens and compares, writes nothing.
+void BM_ClipSameComplex(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  platform::testing::PathBatch outline;
+  outline.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
+  for (const POINTL& p : Wander(static_cast<std::size_t>(state.range(0)))) outline.points.push_back({p.x * 16, p.y * 16});
+  CLIPOBJ* clip = platform::testing::BuildPathClip({outline}, {RECTL{2000, 3000, 2400, 3300}});
+  for (auto _ : state) benchmark::DoNotOptimize(PATH_ApplyClip(sink.pdev(), clip, nullptr));
+  EngDeleteClip(clip);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Fills under rectangles that change every time (written every time), beside
+// the peer writing SetClipToPage and SetClipRectangle without the cache.
+void BM_ClipChangingRectangles(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  CLIPOBJ* clips[2] = {platform::testing::BuildRectClip({100, 100, 900, 900}),
+                       platform::testing::BuildRectClip({200, 150, 1000, 800})};
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(PATH_ApplyClip(sink.pdev(), clips[i++ & 1], nullptr));
+  EngDeleteClip(clips[0]);
+  EngDeleteClip(clips[1]);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ClipRectanglePeer(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  const RECTL rects[2] = {{100, 100, 900, 900}, {200, 150, 1000, 800}};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const RECTL& r = rects[i++ & 1];
+    XL_MarkStateUnknown(sink.pdev());
+    benchmark::DoNotOptimize(XL_SetClipToPagePending(sink.pdev()));
+    benchmark::DoNotOptimize(XL_SetClipRectangle(sink.pdev(), 0, r.left, r.top, r.right, r.bottom));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK(BM_WritePath)->Arg(16)->Arg(1024);
+BENCHMARK(BM_LinePathPeer)->Arg(16)->Arg(1024);
+BENCHMARK(BM_ClipSameComplex)->Arg(16)->Arg(256);
+BENCHMARK(BM_ClipChangingRectangles);
+BENCHMARK(BM_ClipRectanglePeer);
