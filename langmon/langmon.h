@@ -234,3 +234,60 @@ BOOL LM_TcpReceive(RawTcpLink** link, BYTE* buffer, DWORD size, DWORD* received)
 BOOL LM_TcpClose(RawTcpLink** link);
 // The keep-alive interval in receive passes, from "ConnectTime".
 DWORD LM_TcpKeepAliveInterval();
+
+// ---- lm_status_block.cpp: the printer's "STS:" status record -----------------
+// The record's fields in host order, as decoded from the identifier.
+struct DeviceStatusBlock {
+  DWORD statusCode;
+  WORD hardwareErrorHigh;
+  WORD hardwareErrorLow;
+  DWORD hardwareErrorDetail;
+  BYTE activity;
+  BYTE memoryUnits;  // units of 32 MB
+  WORD coverState;
+  WORD toner[4];
+  WORD units[3];  // periodic-replacement units A, B, C
+  WORD firstTray;
+  WORD secondTray;
+  WORD feeder;
+  WORD optionBits;
+  DWORD paperJam;
+  BYTE bufferUnitKb;
+  BYTE freeUnits;
+  BYTE supplyStateIndex;  // 0-3 for status codes 0x806-0x809, else 255
+};
+// Decodes the value after "STS:" (read up to its first ';' or terminator);
+// FALSE when 82 characters do not precede the ';' or a group is broken.
+BOOL LM_DecodeStatusBlock(LPCSTR text, DeviceStatusBlock* block);
+// Turns a decoded record into the port's status variables and device
+// information; answers TRUE (FWStatus always exists).
+BOOL LM_ApplyStatusBlock(const DeviceStatusBlock* block, PortRecord* record);
+// PrinterOptConfig edits; TRUE when the value changed.
+BOOL LM_AddOption(WORD number, WORD value, DWORD extra, PortRecord* record);
+BOOL LM_RemoveOption(WORD number, WORD value, PortRecord* record);
+// The device code of a status code, and its PrinterStatus words and icon.
+DWORD LM_DeviceCodeOf(DWORD statusCode);
+PrinterStatusValue LM_DeviceCodeStatus(DWORD deviceCode, DWORD* icon);
+
+// ---- lm_device_info.cpp: the "LM_" device-information answers ---------------
+// TRUE when the port's device information is older than 1,000 ms, was never
+// filled, or the tick count wrapped since.
+BOOL LM_IsDeviceInfoStale(const PortRecord* record);
+// A device-information row of the port by its wide name: with a buffer and a
+// non-zero length, min(length, row size) bytes copied; with length 0 the row
+// size written to *size. FALSE for an unknown name or a row without data.
+BOOL LM_CopyDeviceInfo(const PortRecord* record, LPCWSTR name, LPBYTE buffer, DWORD length, LPDWORD size);
+
+// ---- lm_device_id.cpp: the IEEE 1284 device identifier ----------------------
+#define LM_DEVICE_ID_BYTES 2047  // what the port monitor is asked for
+BOOL LM_AcceptDeviceId(LPCSTR text);  // ends with ';', at most 256 blanks after it
+BOOL LM_MatchModel(PortRecord* record, LPCSTR text);
+void LM_ParseDeviceId(LPCSTR text, PortRecord* record);
+void LM_ParseDeviceIdMaker(LPCSTR text, PortRecord* record);
+// Reads and applies the identifier of a bidirectional port (Standard TCP/IP
+// ports by SNMP); TRUE at once for other ports and while a paced job is sent.
+BOOL LM_RefreshDeviceInfo(PortRecord* record);
+BOOL LM_RefreshDeviceInfoNet(PortRecord* record);
+// The printer address of a Standard TCP/IP port as heap ANSI text (LM_FreeA),
+// or null.
+LPSTR LM_GetPortAddress(LPCWSTR portName);

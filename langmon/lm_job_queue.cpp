@@ -145,3 +145,31 @@ BOOL LM_FinishJobQueue(PortRecord* record, BOOL cancel) {
   LM_LockLeave(record);
   return deleted;
 }
+
+BOOL LM_FlushJobList(PortRecord* record) {
+  LM_LockEnter(record);
+  for (const JobEntry* entry = record->queueHead; entry != nullptr; entry = entry->next) MarkEntryEjected(entry, 1);
+  BOOL changed = FALSE;
+  const DWORD none = 0;
+  if (StatusVariable* queue = LM_FindVariable("PrinterQueue", record->statusValues, record, TRUE)) {
+    changed = LM_StoreValue(queue, &none, FALSE) != 0;
+    queue->dirty = 1;
+  }
+  StatusVariable* printing = LM_FindVariableNoAlloc("PrintingJobInfo2", record->statusValues, record);
+  if (printing != nullptr && printing->data != nullptr && LM_VariableSize(printing) >= 296) {
+    // The job number at byte 288 and the pages printed at 292; the row's
+    // flags carry the job record's: ended, no longer kept.
+    DWORD fields[2];
+    std::memcpy(fields, printing->data + 288, sizeof(fields));
+    if (record->queueHead != nullptr) fields[0] = record->queueHead->jobId;
+    fields[1] = 0;
+    const DWORD flags = (printing->flags & ~LM_VAR_KEEP) | LM_VAR_JOB_ENDED;
+    if (std::memcmp(printing->data + 288, fields, sizeof(fields)) != 0 || flags != printing->flags) changed = TRUE;
+    std::memcpy(printing->data + 288, fields, sizeof(fields));
+    printing->flags = flags;
+    printing->dirty = 1;
+  }
+  if (changed) LM_PublishVariables(record);
+  LM_LockLeave(record);
+  return TRUE;
+}

@@ -1,11 +1,9 @@
-// The job path's view of the port's device information, reply parser,
+// The job path's view of the port's reply parser,
 // printer-list synchronisation and poller body (see lm_port_status.h):
 // replies are read and let go, and the poller ends as it starts.
 #include "lm_port_status.h"
 
 void LM_SyncPrinterNodes(PortRecord*) {}
-
-void LM_RefreshDeviceInfo(PortRecord*) {}
 
 DWORD WINAPI LM_PollerThread(LPVOID param) {
   LM_EndPoller(static_cast<PortRecord*>(param));

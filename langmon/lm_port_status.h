@@ -1,8 +1,8 @@
 // What the job path and the port records ask of the port's printers, job
 // queue, device information, reply parser and status poller. Those keep
 // their state in the PortRecord fields named for them. Until the later
-// stages are built the printer stays unidentified, the poller ends as soon
-// as it starts, and the printer-list synchronisation leaves the nodes alone.
+// stages are built the poller ends as soon as it starts, and the
+// printer-list synchronisation leaves the nodes alone.
 #pragma once
 
 #include "lm_record.h"
@@ -17,6 +17,9 @@ PrinterNode* LM_FindPrinterNode(LPCWSTR printerName, PortRecord* record);
 PrinterNode* LM_LinkPrinterNode(LPCWSTR printerName, PortRecord* record, BOOL pushAtLink);
 // Links the nodes that have no manager yet, until the terminate flag is set.
 void LM_RelinkPrinterNodes(PortRecord* record);
+// The model table's mask for a device identifier's model name (length bytes,
+// compared by length and bytes); FALSE and a zero mask when no row names it.
+BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh);
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node);  // TRUE: the driver is in the model table
 BOOL LM_NodeLinked(const PrinterNode* node);
 void LM_SyncPrinterNodes(PortRecord* record);
@@ -42,6 +45,9 @@ BOOL LM_FinishJobQueue(PortRecord* record, BOOL cancel);  // TRUE when a running
 // Empties the queue; with markEjected, every job but the last is marked
 // ejected twice and the last adds 2 to the port's last-page-ejected count.
 void LM_DropJobQueue(PortRecord* record, BOOL markEjected);
+// Releases the queued jobs to the spooler (each marked last page ejected,
+// the entries stay) and publishes the queue as empty; TRUE.
+BOOL LM_FlushJobList(PortRecord* record);
 
 // Starting and ending the status poller, and the "Wake Up" request
 // (lm_poller_start.cpp).
@@ -55,9 +61,6 @@ void LM_StopPoller(PortRecord* record);
 // "Wake Up": 0, or -19 when polling was already requested.
 INT LM_WakeUp(PortRecord* record);
 DWORD WINAPI LM_PollerThread(LPVOID param);  // the poller body (lm_port_status.cpp)
-
-// Device information.
-void LM_RefreshDeviceInfo(PortRecord* record);
 
 // The PJL reply parser: hands one block of reply text over. Answers 0 when
 // the block was taken, 1 when it is incomplete (*rest points at what must

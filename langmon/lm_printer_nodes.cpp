@@ -41,6 +41,19 @@ BOOL DriverNameMatches(const WCHAR* value, DWORD valueChars, const ModelRow& row
 
 }  // namespace
 
+BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh) {
+  for (const ModelRow* row = kModelRows; row->driverName != nullptr; ++row) {
+    if (row->modelTextBytes == length && std::memcmp(row->modelText, name, length) == 0) {
+      *maskLow = row->maskLow;
+      *maskHigh = row->maskHigh;
+      return TRUE;
+    }
+  }
+  *maskLow = 0;
+  *maskHigh = 0;
+  return FALSE;
+}
+
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node) {
   if (printerName == nullptr || node == nullptr) return FALSE;
   const int nameChars = lstrlenW(printerName);

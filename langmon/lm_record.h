@@ -250,6 +250,17 @@ struct PortRecord {
   HANDLE pollerThread;      // kept until the poller has ended
   HANDLE* retiredThreads;   // notification threads that freed their own node
   DWORD retiredCount;
+  // Device information from the last decoded status record of this port.
+  char modelText[32];  // "MDL:" cut to 31 characters
+  DWORD memoryKb;
+  DWORD memoryMb;
+  WORD hardDisk;  // never set
+  WORD ramDisk;
+  WORD duplexUnit;  // never set
+  BYTE inputTrays[164];  // InputTrayTable: a signed count and five 32-byte slots
+  BYTE supplyStateIndex;
+  DWORD deviceInfoTime;    // tick count of the last decoded record
+  INT deviceInfoFilled;    // a record was decoded for this port
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

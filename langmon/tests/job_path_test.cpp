@@ -1,6 +1,7 @@
 // The job entry points on serial and USB ports.
 #include <cstring>
 
+#include "fake_snmp_agent.h"
 #include "lm_fixture.h"
 
 namespace lmtest {
@@ -83,7 +84,8 @@ TEST_F(MonitorTest, AFailedUsbStartBelowMakesWritePortWaitAndReportNothing) {
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
   auto printer = PrinterOn(u"USB001");
-  // The job's start, the drain's status document and the first write's start fail.
+  // The job's start, the identifier's status document and the first
+  // write's start fail.
   printer->FailStartDocs(ERROR_NOT_READY, 3);
   const DWORD job = SpoolJob();
   ASSERT_TRUE(StartDoc(record, job));
@@ -95,11 +97,13 @@ TEST_F(MonitorTest, AFailedUsbStartBelowMakesWritePortWaitAndReportNothing) {
   EXPECT_GE(GetTickCount() - start, 4000u);
   ASSERT_TRUE(Write(record, "data", &written));
   EXPECT_EQ(written, 4u);
+  // The job's document follows the monitor's status documents.
   const auto docs = printer->Documents();
-  ASSERT_EQ(docs.size(), 1u);
-  EXPECT_EQ(docs[0].jobId, job);
-  EXPECT_EQ(docs[0].name, u"Doc");
-  EXPECT_EQ(Text(docs[0].bytes), "data");
+  ASSERT_FALSE(docs.empty());
+  for (std::size_t i = 0; i + 1 < docs.size(); ++i) EXPECT_EQ(docs[i].name, u"TORVEX Doc");
+  EXPECT_EQ(docs.back().jobId, job);
+  EXPECT_EQ(docs.back().name, u"Doc");
+  EXPECT_EQ(Text(docs.back().bytes), "data");
   ASSERT_TRUE(LM_EndDocPort(record));
 }
 
@@ -170,7 +174,7 @@ TEST_F(MonitorTest, ADeletedJobGetsThePortResetAndNoTrailer) {
   const DWORD start = GetTickCount();
   ASSERT_TRUE(LM_EndDocPort(record));
   EXPECT_GE(GetTickCount() - start, 5000u);  // 1,000 ms after the reset, one round of 4,000 ms
-  EXPECT_TRUE(printer->ControlCodes().empty());  // the reset never goes below
+  EXPECT_EQ(CountCode(printer->ControlCodes(), LM_IOCTL_PORT_RESET), 0);  // the reset never goes below
   EXPECT_EQ(printer->AllBytes().size(), sent);
   EXPECT_EQ(record->state & (LM_STATE_DELETED_PRINTING | LM_STATE_CANCELLING), 0u);
 }
@@ -237,7 +241,18 @@ TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDro
   t::SpoolerPort tcp;
   tcp.name = u"IP_127.0.0.1";
   tcp.monitorName = u"TCPMON.DLL";
-  ConfigureWorld({tcp});
+  // The Standard TCP/IP port's printer: its address from the port monitor's
+  // Xcv face, its identifier from the SNMP agent on loopback.
+  testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
+  ConfigureWorld({tcp}, {{u"TCPMON.DLL", u"tcpmon.dll"}});
+  testsupport::FakePortMonitor::SetAddress(u"IP_127.0.0.1", "127.0.0.1");
+  snmp_fake::AgentSettings settings;
+  settings.community = "harbor";
+  settings.table = "1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202 STRING " + OwnModelIdentifier() + "\n";
+  snmp_fake::FakeSnmpAgent agent(settings);
+  ASSERT_TRUE(agent.Start()) << agent.Error();
+  t::RemapPort(LM_SNMP_PORT, agent.Port());
+  t::SetClockSpeed(10);  // the SNMP client's waits leave the agent time to answer
   g_lm.osMajor = 6;
   const std::string withId = kUel + "@PJL SET JOBATTR=\"@JCID=DRV42\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) HP";
   const std::string noLanguage = kUel + "@PJL JOB\r\n";
@@ -256,7 +271,8 @@ TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDro
     ASSERT_NE(record, nullptr);
     auto printer = PrinterOn(c.port);
     ASSERT_TRUE(StartDoc(record, SpoolJob()));
-    record->state |= LM_STATE_IDENTIFIED | LM_STATE_HEADER_PENDING;
+    // An identified printer that answers.
+    record->state = (record->state & ~LM_STATE_NOT_RESPONDING) | LM_STATE_IDENTIFIED | LM_STATE_HEADER_PENDING;
     const std::size_t before = printer->AllBytes().size();
     DWORD written = 0;
     ASSERT_TRUE(Write(record, c.stream, &written));
@@ -271,6 +287,8 @@ TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDro
     ASSERT_TRUE(LM_EndDocPort(record));
     Close(record);
   }
+  agent.Stop();
+  t::ClearPortRemaps();
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <platform/testing.h>
 #include <winsock.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "fake_port_monitor.h"
 #include "langmon.h"
+#include "status_record.h"
 
 namespace lmtest {
 
@@ -31,6 +33,11 @@ inline LONG WINAPI TestCloseKey(HANDLE key, HANDLE) {
 }
 inline LONG WINAPI TestQueryValue(HANDLE key, LPCWSTR name, PDWORD type, PBYTE data, PDWORD size, HANDLE) {
   return RegQueryValueExW(static_cast<HKEY>(key), name, nullptr, type, data, size);
+}
+
+// How often a device-control code was asked.
+inline std::ptrdiff_t CountCode(const std::vector<DWORD>& codes, DWORD code) {
+  return std::count(codes.begin(), codes.end(), code);
 }
 
 // The SetJobW calls of one command, in order.
@@ -83,8 +90,10 @@ class MonitorTest : public ::testing::Test {
   }
 
   // A world with printer "P1" on every port the tests use, and `extra` ports.
-  static void ConfigureWorld(std::vector<platform::testing::SpoolerPort> extra) {
+  static void ConfigureWorld(std::vector<platform::testing::SpoolerPort> extra,
+                             std::vector<platform::testing::SpoolerMonitor> monitors = {}) {
     platform::testing::SpoolerDescription d;
+    d.monitors = std::move(monitors);
     platform::testing::SpoolerDriver driver;
     driver.name = u"Kest Driver";
     d.drivers.push_back(driver);
@@ -97,8 +106,18 @@ class MonitorTest : public ::testing::Test {
     platform::testing::ConfigureSpooler(d);
   }
 
-  // Opens a port on the fake port monitor; null with the last error on failure.
+  // The identifier of an idle printer of the monitor's own model (its
+  // status code gives device code 0).
+  static std::string OwnModelIdentifier() {
+    testsupport::StatusRecordFields idle;
+    idle.statusCode = 0x0F02;
+    return testsupport::DeviceIdText("ZQ", "Lumora M5530", "NPDL,NMPS-C", idle);
+  }
+
+  // Opens a port on the fake port monitor; null with the last error on
+  // failure. A printer given no identifier yet answers the own model's.
   PortRecord* Open(const SpoolerText& port, const SpoolerText& printer = u"P1") {
+    if (PrinterOn(port)->DeviceId().empty()) PrinterOn(port)->SetDeviceId(OwnModelIdentifier());
     SpoolerText name = port, printerName = printer;
     HANDLE h = nullptr;
     if (!LM_OpenPortEx(monitor_, testsupport::FakePortMonitor::Handle(), name.data(), printerName.data(), &h,

@@ -74,33 +74,33 @@ TEST_F(MonitorTest, WithoutPollerEndDocPortDropsPendingBytesAfterSixtySeconds) {
   EXPECT_TRUE(printer->AllBytes().empty());
 }
 
-TEST_F(MonitorTest, FlowControlHoldsWritesBelowTheThreshold) {
+TEST_F(MonitorTest, FlowControlHoldsWritesUntilARecordReportsEnoughFreeBlocks) {
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
   auto printer = PrinterOn(u"USB001");
   record->portMode = LM_MODE_FLOW_CONTROL;
-  record->state |= LM_STATE_JOB_RUNNING;
-  record->blockSizeKb = 2;
-  struct Case {
-    BYTE freeBlocks;
-    DWORD freeBuffer;
-    DWORD written;
-  };
-  // Without a printer node the threshold is 5 blocks.
-  const Case cases[] = {{4, 100 * 1024, 0}, {5, 100 * 1024, 6}, {5, 9 * 1024, 6}, {0, 0, 0}};
-  for (const Case& c : cases) {
-    record->freeBlocks = c.freeBlocks;
-    record->freeBuffer = c.freeBuffer;
+  record->state |= LM_STATE_JOB_RUNNING | LM_STATE_DOC_OPEN;
+  // Without a printer node the threshold is 5 blocks; bytes 56 and 57 of the
+  // status record give the block size (2 KB) and the free blocks.
+  const BYTE freeBlocks[] = {1, 4, 5, 40};
+  for (const BYTE blocks : freeBlocks) {
+    testsupport::StatusRecordFields fields;
+    fields.bufferUnitKb = 2;
+    fields.freeUnits = blocks;
+    printer->SetDeviceId(testsupport::DeviceIdText("ZQ", "Lumora M5530", "NPDL", fields));
+    record->freeBlocks = 0;
+    record->freeBuffer = 0;
     const unsigned calls = printer->WriteCalls();
     DWORD written = 99;
     EXPECT_TRUE(LM_PortWrite(record, reinterpret_cast<LPBYTE>(const_cast<char*>("abcdef")), 6, &written));
-    EXPECT_EQ(written, c.written) << int(c.freeBlocks) << " " << c.freeBuffer;
-    EXPECT_EQ(record->writeFailed, c.written == 0 ? 1 : 0);
-    EXPECT_EQ(printer->WriteCalls() - calls, c.written == 0 ? 0u : 1u);
-    if (c.written > 0) {
-      EXPECT_EQ(record->freeBuffer, c.freeBuffer - 6);
-    }
+    const bool sends = blocks >= 5;
+    EXPECT_EQ(written, sends ? 6u : 0u) << int(blocks);
+    EXPECT_EQ(record->writeFailed, sends ? 0 : 1);
+    EXPECT_EQ(printer->WriteCalls() - calls, sends ? 1u : 0u);
+    EXPECT_EQ(record->freeBlocks, blocks);
+    EXPECT_EQ(record->freeBuffer, blocks * 2048u - (sends ? 6u : 0u));
   }
+  record->state &= ~(LM_STATE_JOB_RUNNING | LM_STATE_DOC_OPEN);
 }
 
 TEST_F(MonitorTest, RememberingWriterFailsOnlyOnResetAndCancel) {

@@ -74,7 +74,7 @@ TEST_F(MonitorTest, APortResetDuringAPostScriptJobSendsItsEndMarkAndTrailer) {
   const std::string uel = "\x1B%-12345X";
   EXPECT_EQ(std::string(all.begin() + static_cast<std::ptrdiff_t>(job), all.end()),
             "\x04" + uel + "@PJL EOJ NAME=\"" + record->jobControlId + "\"\r\n" + uel);
-  EXPECT_TRUE(printer->ControlCodes().empty());
+  EXPECT_EQ(CountCode(printer->ControlCodes(), LM_IOCTL_PORT_RESET), 0);
 }
 
 TEST_F(MonitorTest, NamedValuesAndMissingEntriesAreRefused) {

@@ -89,8 +89,9 @@ TEST_F(LinkTest, AJobLinksItsPrinterOnlyWhenDriverListAndApplicationAgree) {
     }
     if (c.expect == Expect::kLinked) {
       EXPECT_TRUE(Watching());
-      EXPECT_EQ(UpdatesOf(u"P1", "PrinterStatus"), 2u);  // the initial push, then the job-active bit
-      EXPECT_EQ(UpdatesOf(u"P1", "PrinterExtStatus"), 1u);
+      // The initial push, the printer's status record, then the job-active bit.
+      EXPECT_EQ(UpdatesOf(u"P1", "PrinterStatus"), 3u);
+      EXPECT_EQ(UpdatesOf(u"P1", "PrinterExtStatus"), 2u);
     } else {
       EXPECT_TRUE(FakeStatusMonitor::Updates().empty());
       EXPECT_EQ(FakeStatusMonitor::OpenManagers(), 0u);  // a refused link closed its manager

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake_port_monitor.h"
+#include "status_record.h"
 #include "printer_dc_fixture/fixture_world.h"
 
 namespace {
@@ -28,6 +29,11 @@ class SpoolerMonitorTest : public ::testing::Test {
     t::SetClockSpeed(2000);
     FakePortMonitor::Reset();
     FakePortMonitor::RegisterModule(u"fakeport.dll");
+    // The USB printer answers as an idle printer of the monitor's own model.
+    testsupport::StatusRecordFields idle;
+    idle.statusCode = 0x0F02;
+    FakePortMonitor::Printer(u"USB001")->SetDeviceId(
+        testsupport::DeviceIdText("ZQ", "Lumora M5530", "NPDL,NMPS-C", idle));
     threads_ = t::LiveThreadCount();
     handles_ = t::LiveHandleCount();
     blocks_ = t::LiveHeapBlockCount();

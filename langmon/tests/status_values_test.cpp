@@ -16,6 +16,15 @@ std::vector<BYTE> DataOf(const std::vector<StatusUpdate>& updates, const std::st
   return {};
 }
 
+// The value of the last update of that name.
+std::vector<BYTE> LastDataOf(const std::vector<StatusUpdate>& updates, const std::string& name) {
+  std::vector<BYTE> last;
+  for (const StatusUpdate& u : updates) {
+    if (u.name == name) last = u.data;
+  }
+  return last;
+}
+
 void ClearDirty(PortRecord* record) {
   for (StatusVariable* row = record->statusValues; row->name != nullptr; ++row) row->dirty = 0;
 }
@@ -369,7 +378,8 @@ TEST_F(StatusTest, AJobOnABidirectionalPortFillsAndClearsTheJobValues) {
   DOC_INFO_1W info{doc.data(), nullptr, nullptr};
   ASSERT_TRUE(LM_StartDocPort(record, printer.data(), job, 1, reinterpret_cast<LPBYTE>(&info)));
   EXPECT_EQ(FakeStatusMonitor::Variable(u"P1", "JobStatus"), Bytes({LM_JS_SENT}));
-  EXPECT_EQ(DataOf(UpdatesSince(mark), "PrinterStatus"), Bytes({0, 2048, 8}));
+  // The printer's own status record (device code 0) with the job-active bit.
+  EXPECT_EQ(LastDataOf(UpdatesSince(mark), "PrinterStatus"), Bytes({0, 0, 8}));
   const auto sending = Value(record, "SendingJobInfo");
   ASSERT_EQ(sending.size(), 292u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sending.data())), "Quarterly report");
@@ -378,7 +388,7 @@ TEST_F(StatusTest, AJobOnABidirectionalPortFillsAndClearsTheJobValues) {
   mark = Mark();
   ASSERT_TRUE(LM_EndDocPort(record));
   EXPECT_EQ(FakeStatusMonitor::Variable(u"P1", "JobStatus"), Bytes({0}));
-  EXPECT_EQ(DataOf(UpdatesSince(mark), "PrinterStatus"), Bytes({0, 2048, 0}));
+  EXPECT_EQ(LastDataOf(UpdatesSince(mark), "PrinterStatus"), Bytes({0, 0, 0}));
   EXPECT_NE(Row(record, "SendingJobInfo")->flags & LM_VAR_JOB_ENDED, 0u);
   EXPECT_EQ(Value(record, "SendingJobInfo")[0], 0);
 }

@@ -6,6 +6,7 @@
 
 #include <platform/testing.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -26,6 +27,7 @@ struct State {
   std::map<std::u16string, std::shared_ptr<ScriptedPrinter>> printers;
   std::map<std::u16string, DWORD> refusals;
   std::map<std::u16string, std::string> tcpPorts;
+  std::map<std::u16string, std::string> addresses;  // what the Xcv face answers
   unsigned openPorts = 0;
   unsigned shutdowns = 0;
 };
@@ -170,6 +172,48 @@ BOOL WINAPI SetTimeoutsBelow(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD) {
   return TRUE;
 }
 
+// ---- The Xcv face: "IPAddress" of a port reached over TCP ----
+
+struct XcvPort {
+  std::u16string port;
+};
+
+BOOL WINAPI XcvOpenBelow(HANDLE, LPCWSTR pszObject, ACCESS_MASK, PHANDLE phXcv) {
+  if (pszObject == nullptr || phXcv == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *phXcv = new XcvPort{PrinterNameKey(pszObject)};
+  return TRUE;
+}
+
+// Answers with a Win32 error code, as the port monitor's data entry does:
+// "IPAddress" is the wide address with its terminator, by the size protocol.
+DWORD WINAPI XcvDataBelow(HANDLE hXcv, LPCWSTR pszDataName, PBYTE, DWORD, PBYTE pOutputData, DWORD cbOutputData,
+                          PDWORD pcbOutputNeeded) {
+  if (hXcv == nullptr || pszDataName == nullptr || pcbOutputNeeded == nullptr) return ERROR_INVALID_PARAMETER;
+  if (std::u16string(pszDataName) != u"IPAddress") return ERROR_INVALID_PARAMETER;
+  std::string address;
+  {
+    State& s = TheState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    auto tcp = s.addresses.find(static_cast<XcvPort*>(hXcv)->port);
+    if (tcp == s.addresses.end()) return ERROR_INVALID_PARAMETER;
+    address = tcp->second;
+  }
+  const std::u16string wide(address.begin(), address.end());
+  const DWORD bytes = static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t));
+  *pcbOutputNeeded = bytes;
+  if (pOutputData == nullptr || cbOutputData < bytes) return ERROR_INSUFFICIENT_BUFFER;
+  std::memcpy(pOutputData, wide.c_str(), bytes);
+  return ERROR_SUCCESS;
+}
+
+BOOL WINAPI XcvCloseBelow(HANDLE hXcv) {
+  delete static_cast<XcvPort*>(hXcv);
+  return TRUE;
+}
+
 VOID WINAPI ShutdownBelow(HANDLE) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
@@ -187,6 +231,9 @@ MONITOR2 MakeTable() {
   t.pfnClosePort = ClosePortBelow;
   t.pfnGetPrinterDataFromPort = ControlBelow;
   t.pfnSetPortTimeOuts = SetTimeoutsBelow;
+  t.pfnXcvOpenPort = XcvOpenBelow;
+  t.pfnXcvDataPort = XcvDataBelow;
+  t.pfnXcvClosePort = XcvCloseBelow;
   t.pfnShutdown = ShutdownBelow;
   return t;
 }
@@ -221,9 +268,30 @@ std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& 
 }
 
 void FakePortMonitor::ReachOverTcp(const std::u16string& port, const std::string& address) {
+  {
+    State& s = TheState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.tcpPorts[PrinterNameKey(port)] = address;
+  }
+  SetAddress(port, address);
+  // Where the Standard TCP/IP port monitor of Windows XP keeps its ports.
+  const std::u16string key =
+      u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\" + port;
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) ==
+      ERROR_SUCCESS) {
+    const std::u16string wide(address.begin(), address.end());
+    RegSetValueExW(h, u"IPAddress", 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
+                   static_cast<DWORD>((wide.size() + 1) * sizeof(char16_t)));
+    RegSetValueExW(h, u"HostName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u""), sizeof(char16_t));
+    RegCloseKey(h);
+  }
+}
+
+void FakePortMonitor::SetAddress(const std::u16string& port, const std::string& address) {
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
-  s.tcpPorts[PrinterNameKey(port)] = address;
+  s.addresses[PrinterNameKey(port)] = address;
 }
 
 void FakePortMonitor::RefuseOpen(const std::u16string& port, DWORD error) {
@@ -250,6 +318,7 @@ void FakePortMonitor::Reset() {
   s.printers.clear();
   s.refusals.clear();
   s.tcpPorts.clear();
+  s.addresses.clear();
   s.shutdowns = 0;
 }
 

@@ -27,7 +27,13 @@ class FakePortMonitor {
   // RawPortListener of the same printer), as the Standard TCP/IP port
   // monitor sends them: one connection per document, job bytes written on it
   // and replies read from it. Device-control codes still reach the printer.
+  // The port's Xcv face answers "IPAddress" with the address, and its key
+  // under HKLM "...\Standard TCP/IP Port\Ports" holds "IPAddress" and an
+  // empty "HostName", as Windows XP keeps them.
   static void ReachOverTcp(const std::u16string& port, const std::string& address);
+  // The port's Xcv face answers "IPAddress" with `address`; documents still
+  // reach the printer directly.
+  static void SetAddress(const std::u16string& port, const std::string& address);
   // Opening this port fails with `error` (0 lets it open again).
   static void RefuseOpen(const std::u16string& port, DWORD error);
   // Ports open now, and pfnShutdown calls so far.

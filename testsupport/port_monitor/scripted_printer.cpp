@@ -63,6 +63,11 @@ void ScriptedPrinter::SetDeviceId(const std::string& text) {
   deviceId_ = text;
 }
 
+std::string ScriptedPrinter::DeviceId() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return deviceId_;
+}
+
 void ScriptedPrinter::SetControlAnswer(DWORD code, const std::vector<BYTE>& answer) {
   std::lock_guard<std::mutex> guard(lock_);
   answers_[code] = answer;

@@ -44,6 +44,7 @@ class ScriptedPrinter {
   // The device identifier text answered for 0x16000C, and behind a 2-byte
   // big-endian length for 0x220414.
   void SetDeviceId(const std::string& text);
+  std::string DeviceId() const;
   // The answer of any other device-control code.
   void SetControlAnswer(DWORD code, const std::vector<BYTE>& answer);
 

@@ -324,6 +324,38 @@ BOOL PrinterDataFromPort(const Text& printer, LPCWSTR valueName, LPBYTE out, DWO
                                               reinterpret_cast<LPWSTR>(out), outSize, returned);
 }
 
+BOOL OpenXcvPort(const Text& port, ACCESS_MASK access, HANDLE* xcv, const MONITOR2** table) {
+  testing::SpoolerMonitor installed;
+  {
+    World& w = TheWorld();
+    std::lock_guard<std::mutex> guard(w.lock);
+    const SpoolerPort* found = nullptr;
+    for (const SpoolerPort& candidate : w.ports) {
+      if (SameName(candidate.name, port)) found = &candidate;
+    }
+    const testing::SpoolerMonitor* monitor = found != nullptr ? Installed(w, found->monitorName) : nullptr;
+    if (monitor == nullptr) {
+      SetLastError(ERROR_INVALID_PRINTER_NAME);
+      return FALSE;
+    }
+    installed = *monitor;
+  }
+  State& s = TheState();
+  LoadedMonitor* monitor = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> setup(s.setup);
+    monitor = MonitorFor(s, installed);
+  }
+  if (monitor == nullptr) return FALSE;
+  if (monitor->table.pfnXcvOpenPort == nullptr || monitor->table.pfnXcvDataPort == nullptr) {
+    SetLastError(ERROR_INVALID_PRINT_MONITOR);
+    return FALSE;
+  }
+  if (!monitor->table.pfnXcvOpenPort(monitor->handle, port.c_str(), access, xcv)) return FALSE;
+  *table = &monitor->table;
+  return TRUE;
+}
+
 void ShutDownAll() {
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> setup(s.setup);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winsplp.h>
 
 #include <string>
 
@@ -31,6 +32,11 @@ bool AsksLanguageMonitor(World& w, const Text& printer);
 // pfnGetPrinterDataFromPort (control code 0), opening the port on first need.
 // FALSE with the last error set when the port cannot be opened.
 BOOL PrinterDataFromPort(const Text& printer, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned);
+
+// Opens the Xcv face of a port's port monitor (pfnXcvOpenPort), loading the
+// monitor on first need; FALSE with the last error set when the port has no
+// installed port monitor or the monitor refuses.
+BOOL OpenXcvPort(const Text& port, ACCESS_MASK access, HANDLE* xcv, const MONITOR2** table);
 
 // Stops every despooling thread, closes every port, shuts the monitors down
 // and unloads them: the world is about to be replaced.

@@ -6,6 +6,7 @@
 #include "../failure_injection.h"
 #include "../kernel/text.h"
 #include "info_packer.h"
+#include "monitor_side.h"
 #include "spooler_world.h"
 #include "ui_driver.h"
 
@@ -110,8 +111,18 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
   // A missing access request opens for use, as Windows does.
   ACCESS_MASK access = PRINTER_ACCESS_USE;
   if (pDefault != nullptr && pDefault->DesiredAccess != 0) access = pDefault->DesiredAccess;
-  World& w = TheWorld();
   auto handle = std::make_shared<PrinterHandle>();
+  const Text xcvPrefix = TEXT(",XcvPort ");
+  if (name.size() > xcvPrefix.size() && name.compare(0, xcvPrefix.size(), xcvPrefix) == 0) {
+    // The port monitor's configuration face of one port.
+    if (!monitors::OpenXcvPort(name.substr(xcvPrefix.size()), access, &handle->xcv, &handle->xcvTable)) {
+      return FALSE;
+    }
+    handle->access = access;
+    *phPrinter = platform::InsertHandle(std::move(handle));
+    return TRUE;
+  }
+  World& w = TheWorld();
   {
     std::lock_guard<std::mutex> guard(w.lock);
     const SpoolerPrinter* p = FindPrinter(w, name);
@@ -127,6 +138,20 @@ BOOL WINAPI OpenPrinterW(LPWSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFA
     handle->access = access;
   }
   *phPrinter = platform::InsertHandle(std::move(handle));
+  return TRUE;
+}
+
+BOOL WINAPI XcvDataW(HANDLE hXcv, PCWSTR pszDataName, PBYTE pInputData, DWORD cbInputData, PBYTE pOutputData,
+                     DWORD cbOutputData, PDWORD pcbOutputNeeded, PDWORD pdwStatus) {
+  auto handle = HandleOf(hXcv);
+  if (!handle) return FALSE;
+  if (handle->xcv == nullptr || pcbOutputNeeded == nullptr || pdwStatus == nullptr) {
+    SetLastError(handle->xcv == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // The monitor's own answer is the status; the call itself succeeded.
+  *pdwStatus = handle->xcvTable->pfnXcvDataPort(handle->xcv, pszDataName, pInputData, cbInputData, pOutputData,
+                                                cbOutputData, pcbOutputNeeded);
   return TRUE;
 }
 
@@ -150,6 +175,9 @@ BOOL WINAPI OpenPrinterA(LPSTR pPrinterName, LPHANDLE phPrinter, LPPRINTER_DEFAU
 BOOL WINAPI ClosePrinter(HANDLE hPrinter) {
   auto handle = HandleOf(hPrinter);
   if (!handle) return FALSE;
+  if (handle->xcv != nullptr && handle->xcvTable->pfnXcvClosePort != nullptr) {
+    handle->xcvTable->pfnXcvClosePort(handle->xcv);
+  }
   if (handle->jobId != 0) {
     // A document left open is ended as it stands, as the spooler does when a
     // handle goes away.

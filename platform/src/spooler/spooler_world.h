@@ -7,6 +7,7 @@
 #include <platform/testing_spooler.h>
 #include <windows.h>
 #include <winspool.h>
+#include <winsplp.h>
 
 #include <memory>
 #include <mutex>
@@ -87,6 +88,9 @@ class PrinterHandle : public KernelObject {
   ACCESS_MASK access = 0;
   DWORD jobId = 0;  // the document started on this handle, 0 for none
   bool pageOpen = false;
+  // A ",XcvPort <port>" handle: the port monitor's Xcv handle and table.
+  HANDLE xcv = nullptr;
+  const MONITOR2* xcvTable = nullptr;
 };
 
 // The handle's object, or null with ERROR_INVALID_HANDLE set.
