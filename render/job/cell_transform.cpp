@@ -43,8 +43,9 @@ INT CellOrderCode(const CellParams& p) {
   }
 }
 
-// Column v and row w of cell index n in a grid of r columns and t rows.
-void CellGridPosition(INT code, INT n, INT r, INT t, INT* v, INT* w) {
+}  // namespace
+
+void IMP_GridPosition(INT code, INT n, INT r, INT t, INT* v, INT* w) {
   switch (code) {
     case 0: *w = n / r; *v = n % r; break;
     case 1: *w = n % t; *v = n / t; break;
@@ -56,6 +57,8 @@ void CellGridPosition(INT code, INT n, INT r, INT t, INT* v, INT* w) {
     default: *w = t - 1 - n % t; *v = r - 1 - n / t; break;
   }
 }
+
+namespace {
 
 // Moves the sheet's printable area away from the binding edge.
 void CellPlaceBinding(CellParams* p, INT side) {
@@ -263,7 +266,7 @@ INT IMP_CellMatrix(ImpMatrix* out, const CellParams* params, INT cell, INT side,
   const INT columns = p.columns;
   const INT rows = p.rows;
   INT v = 0, w = 0;
-  CellGridPosition(CellOrderCode(p), (cell - 1) % (columns * rows), columns, rows, &v, &w);
+  IMP_GridPosition(CellOrderCode(p), (cell - 1) % (columns * rows), columns, rows, &v, &w);
   const FLOAT cw = (p.sheetRight - p.sheetLeft) / static_cast<FLOAT>(columns);
   const FLOAT ch = (p.sheetBottom - p.sheetTop) / static_cast<FLOAT>(rows);
   const FLOAT x0 = p.sheetLeft + static_cast<FLOAT>(v) * cw;

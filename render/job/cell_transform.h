@@ -47,6 +47,11 @@ struct CellParams {
   FLOAT shiftX, shiftY;
 };
 
+// Column `v` and row `w` (written; row 0 at the bottom of the sheet) of the
+// cell at `n` (from 0) in the walk of order code `code` (0-7) over a grid of
+// `r` columns and `t` rows.
+void IMP_GridPosition(INT code, INT n, INT r, INT t, INT* v, INT* w);
+
 // Fills `params` (written) from `layout` (read). 0, or -1 on a missing argument.
 INT IMP_FillCellParams(const LayoutRecord* layout, CellParams* params);
 
