@@ -18,8 +18,9 @@ struct ImpGrid {
 };
 constexpr ImpGrid kImpGrids[] = {{1, 1, 1, 0}, {2, 1, 2, 1}, {4, 2, 2, 0}, {8, 2, 4, 1}, {16, 4, 4, 0}, {32, 4, 8, 1}};
 
-// Setting 267 to the placement edge code; -1 outside the list.
-LONG ImpPlacementOf(INT value) {
+}  // namespace
+
+LONG IMP_PlacementOf(INT value) {
   switch (value) {
     case 0: return 0;
     case 1: case 3: return 1;
@@ -29,6 +30,8 @@ LONG ImpPlacementOf(INT value) {
     default: return -1;
   }
 }
+
+namespace {
 
 // The paper record's size-range kind and extremes, when it is a paper record.
 INT ImpKnownPaper(const DddRecordHead* model, SHORT width, SHORT height, LONG* known) {
@@ -103,7 +106,7 @@ INT IMP_ReadImpositionSettings(LayoutRecord* layout, const JobSettings* job, Dev
   }
   if (special) layout->binding = IMP_BINDING_NONE;
 
-  const LONG placement = ImpPlacementOf(PDEV_GetSettingInt(pdev, IMP_SETID_PLACEMENT));
+  const LONG placement = IMP_PlacementOf(PDEV_GetSettingInt(pdev, IMP_SETID_PLACEMENT));
   if (placement < 0) return -1;
   const DWORD bit = IMP_CAPABILITY_NO_PLACEMENT;
   const BOOL noPlacement = (capabilityWords[bit / 32] >> (bit % 32)) & 1;

@@ -56,6 +56,10 @@ SHORT IMP_MasterToTenths(LONG value);
 // 1 when the two papers have the same paper value, width and height, else 0.
 INT IMP_SamePaper(const PaperGeometry* a, const PaperGeometry* b);
 
+// The placement edge (0 none, 1 left, 2 right, 3 bottom, 4 top) of a value of
+// setting 267, or -1 outside its list.
+LONG IMP_PlacementOf(INT value);
+
 // Fills the imposition values of `layout` (written) from mirror to page shift,
 // from `job` (read), the settings of `pdev` (read) and the model's two
 // capability words (read). 0, or -1 on a missing argument or a value outside
