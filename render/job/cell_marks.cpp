@@ -41,7 +41,9 @@ INT MarkBegin(DeviceRecord* pdev, BOOL dashed, LONG* cacheWas) {
   result |= XL_SetLineCap(pdev, MARK_ROUND);
   result |= XL_SetLineJoin(pdev, MARK_ROUND);
   if (dashed) {
-    const INT dpi = PDEV_GetSettingInt(pdev, IMP_SETID_PRINT_QUALITY);
+    // The layout's resolution is setting 20, or 600 where that is not
+    // positive: a dash of zero lengths is not a pattern.
+    const INT dpi = pdev->layout.xResolution != 0 ? pdev->layout.xResolution : IMP_DEFAULT_RESOLUTION;
     const WORD dash[2] = {static_cast<WORD>((dpi / 15) & 0xFF), static_cast<WORD>((dpi / 60) & 0xFF)};
     result |= XL_SetLineDash(pdev, 2, dash, 0);
   } else {
