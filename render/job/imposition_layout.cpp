@@ -261,6 +261,55 @@ INT IMP_ToPixels(const LayoutRecord* layout, FLOAT* out, FLOAT length, INT axis)
   return 0;
 }
 
+INT IMP_FeedOrientationOfSetting(SHORT value, SHORT paperValue) {
+  switch (value) {
+    case 771:
+    case 1028:
+      return 2;
+    case 257:
+    case 514:
+      return 1;
+    case 1542:
+      switch (paperValue) {
+        case 9: case 13: case 258: case 283: case 1: return 2;
+        case 8: case 12: case 257: case 282: case 3: return 1;
+        default: return 0;
+      }
+    default:
+      return 0;
+  }
+}
+
+INT IMP_FeedOrientationOfTray(INT feedValue, SHORT mediaSource, BYTE manualFeedTurn) {
+  switch (feedValue) {
+    case 1: return 1;
+    case 2: return 2;
+    case 3:
+      if (mediaSource == IMP_SOURCE_MANUAL) return manualFeedTurn == 1 ? 2 : 1;
+      return 2;
+    default: return 0;
+  }
+}
+
+INT IMP_PageFeedOrientation(const JobSettings* job, const LayoutRecord* layout) {
+  const WORD n = job->booklet != 0 ? 2 : layout->nup;
+  const BOOL landscape = layout->landscape != 0;
+  if (n == 2 || n == 8) return landscape ? 1 : 2;
+  return landscape ? 2 : 1;
+}
+
+INT IMP_CheckPaperOrientation(DeviceRecord* pdev) {
+  if (pdev == nullptr) return 0;
+  const LayoutRecord& layout = pdev->layout;
+  const PaperGeometry& paper =
+      layout.currentPaper.paperValue == IMP_PAPER_AS_PAGE ? layout.pagePaper : layout.currentPaper;
+  const SHORT* values = pdev->jobSettings.paperCheckValues;
+  INT feed = IMP_FeedOrientationOfSetting(values[0], paper.paperValue);
+  if (feed == 0) feed = IMP_FeedOrientationOfSetting(values[1], paper.paperValue);
+  if (feed == 0) return 0;
+  return feed != IMP_PageFeedOrientation(&pdev->jobSettings, &layout) ? 1 : 0;
+}
+
 INT IMP_SetRotationCode(const JobSettings* job, const LayoutRecord* layout, LONG* code, BOOL atJobBegin) {
   if (job == nullptr || layout == nullptr || code == nullptr) return -1;
   if (!atJobBegin) {

@@ -40,6 +40,7 @@ constexpr SHORT IMP_SOURCE_MANUAL = 4;
 // Job type whose placement is cleared on models with capability bit 42.
 constexpr LONG IMP_JOB_TYPE_NO_PLACEMENT = 3;
 constexpr DWORD IMP_CAPABILITY_NO_PLACEMENT = 42;
+constexpr WORD IMP_SETID_MANUAL_FEED_TURN = 438;
 
 // Binding values of the layout record.
 constexpr DWORD IMP_BINDING_NONE = 0;
@@ -85,6 +86,24 @@ INT IMP_ReadCurrentPaper(DeviceRecord* pdev, PaperGeometry* paper);
 constexpr INT IMP_AXIS_Y = 0;
 constexpr INT IMP_AXIS_X = 1;
 INT IMP_ToPixels(const LayoutRecord* layout, FLOAT* out, FLOAT length, INT axis);
+
+// The feed orientation (1 or 2) that a value of setting 326 or 344 gives
+// paper `paperValue`, or 0 when it says nothing for that paper.
+INT IMP_FeedOrientationOfSetting(SHORT value, SHORT paperValue);
+
+// The feed orientation a tray's feed value gives: 1 -> 1, 2 -> 2, 3 -> 2, or
+// on the manual feed 2 only when setting 438 is 1, else 1; anything else 0.
+INT IMP_FeedOrientationOfTray(INT feedValue, SHORT mediaSource, BYTE manualFeedTurn);
+
+// The orientation the page asks of the paper: 1 or 2.
+INT IMP_PageFeedOrientation(const JobSettings* job, const LayoutRecord* layout);
+
+// 1 when the feed orientation the job's settings (326, then 344) give the
+// sheet's paper (the page's when the sheet takes it) differs from the page's,
+// else 0. The paper's own entry in its tray is not consulted (the model
+// database's tray records are not read), so a paper the settings say nothing
+// about answers 0.
+INT IMP_CheckPaperOrientation(DeviceRecord* pdev);
 
 // The page rotation code into `code` (written): at job begin from the N-up,
 // landscape and booklet values; at a physical page only a one-up job that is

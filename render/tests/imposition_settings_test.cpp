@@ -359,6 +359,57 @@ TEST_F(ImpositionSettingsTest, ResolutionAndPixels) {
   EXPECT_EQ(IMP_MasterToTenths(37), 1);   // 0.5099 tenths
 }
 
+TEST(ImpositionFeed, TheSettingsRulesThenThePageDecideAMismatch) {
+  struct Case {
+    SHORT s326, s344, paper;
+    WORD nup;
+    LONG booklet;
+    DWORD landscape;
+    INT mismatch;
+  };
+  const Case cases[] = {
+      {1542, 0, 9, 1, 0, 0, 1},     // feed 2 against a portrait one-up page
+      {1542, 0, 9, 1, 0, 1, 0},     // landscape one-up asks 2
+      {1542, 0, 8, 1, 0, 0, 0},     // feed 1
+      {1542, 771, 7, 1, 0, 0, 1},   // code in neither list: setting 344 decides
+      {771, 0, 7, 1, 0, 0, 1},
+      {1028, 0, 7, 2, 0, 0, 0},     // two-up portrait asks 2
+      {257, 0, 7, 2, 0, 0, 1},
+      {514, 0, 7, 1, 1, 0, 1},      // a booklet counts as two-up
+      {0, 0, 9, 1, 0, 0, 0},        // the settings say nothing
+      {1542, 0, 7, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto pdev = RecordWith(OneUpLayout());
+    pdev->jobSettings.paperCheckValues[0] = c.s326;
+    pdev->jobSettings.paperCheckValues[1] = c.s344;
+    pdev->jobSettings.booklet = c.booklet;
+    pdev->layout.currentPaper.paperValue = c.paper;
+    pdev->layout.nup = c.nup;
+    pdev->layout.landscape = c.landscape;
+    EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), c.mismatch) << c.s326 << "/" << c.s344 << "/" << c.paper;
+  }
+  // A sheet that takes the page's paper is checked with the page's paper value.
+  auto pdev = RecordWith(OneUpLayout());
+  pdev->jobSettings.paperCheckValues[0] = 1542;
+  pdev->layout.currentPaper.paperValue = IMP_PAPER_AS_PAGE;
+  pdev->layout.pagePaper.paperValue = 9;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 1);
+  pdev->layout.pagePaper.paperValue = 8;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 0);
+  EXPECT_EQ(IMP_CheckPaperOrientation(nullptr), 0);
+}
+
+TEST(ImpositionFeed, TrayFeedValues) {
+  EXPECT_EQ(IMP_FeedOrientationOfTray(1, 1, 0), 1);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(2, 1, 0), 2);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(3, 1, 0), 2);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(3, IMP_SOURCE_MANUAL, 1), 2);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(3, IMP_SOURCE_MANUAL, 0), 1);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(4, 1, 0), 0);
+  EXPECT_EQ(IMP_FeedOrientationOfTray(0, 1, 0), 0);
+}
+
 TEST(ImpositionRotation, CodesFollowLandscapeNupAndBookletBinding) {
   struct Case {
     LONG booklet;
