@@ -179,7 +179,10 @@ struct PaperGeometry {
   SHORT topMargin;
   SHORT bottomMargin;
   LONG knownPaper;
+  BYTE reserved[4];  // the page-begin record and the page information hold 32 bytes
 };
+static_assert(sizeof(PaperGeometry) == 32);
+static_assert(offsetof(PaperGeometry, knownPaper) == 24);
 
 // The margins and paper value of the page-margin record (escape 0x5010).
 struct PageMargins {
