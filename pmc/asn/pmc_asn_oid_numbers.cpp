@@ -1,6 +1,8 @@
 // CPmcOidNumbers.
 #include "asn/pmc_asn_oid_numbers.h"
 
+#include <cstring>
+
 #include "base/pmc_memory.h"
 #include "snmp/pmc_oid_text.h"
 
@@ -36,7 +38,11 @@ bool CPmcOidNumbers::fill(const char* text, std::uint32_t length) {
   return true;
 }
 
-std::uint32_t* CPmcOidNumbers::room(std::uint32_t most) {
+bool CPmcOidNumbers::assign(const std::uint32_t* values, std::uint32_t count) {
   m_state = kUnknown;
-  return reserve(most) ? m_values : nullptr;
+  if (!reserve(count)) return false;
+  if (count > 0) std::memmove(m_values, values, static_cast<std::size_t>(count) * 4);
+  m_count = count;
+  m_state = kValid;
+  return true;
 }

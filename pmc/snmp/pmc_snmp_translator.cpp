@@ -5,8 +5,6 @@
 
 #include "base/pmc_memory.h"
 #include "snmp/pmc_raw_packet.h"
-#include "snmp/pmc_trans_decoder.h"
-#include "snmp/pmc_trans_stream_factory.h"
 
 using NPmcResult::ECode;
 
@@ -61,7 +59,7 @@ ECode CPmcSnmpTranslator::register_factory(IPmcTranslateStreamFactory* factory) 
   entry->factory = factory;
   entry->next = m_factories;
   m_factories = entry;
-  m_current.store(factory, std::memory_order_release);
+  m_current = factory;
   return NPmcResult::kSuccess;
 }
 
@@ -75,18 +73,18 @@ void CPmcSnmpTranslator::unregister_factory(IPmcTranslateStreamFactory* factory)
       break;
     }
   }
-  if (m_current.load(std::memory_order_relaxed) == factory) m_current.store(nullptr, std::memory_order_release);
+  if (m_current == factory) m_current = nullptr;
 }
 
 ECode CPmcSnmpTranslator::select_stream(const char* name) {
   CPmcLockGuard guard(m_lock);
   if (name == nullptr) {
-    m_current.store(nullptr, std::memory_order_release);
+    m_current = nullptr;
     return NPmcResult::kSuccess;
   }
   for (Entry* entry = m_factories; entry != nullptr; entry = entry->next) {
     if (std::strcmp(entry->factory->name(), name) == 0) {
-      m_current.store(entry->factory, std::memory_order_release);
+      m_current = entry->factory;
       return NPmcResult::kSuccess;
     }
   }
@@ -94,7 +92,8 @@ ECode CPmcSnmpTranslator::select_stream(const char* name) {
 }
 
 IPmcTranslateStreamFactory* CPmcSnmpTranslator::current() {
-  return m_current.load(std::memory_order_acquire);
+  CPmcLockGuard guard(m_lock);
+  return m_current;
 }
 
 const char* CPmcSnmpTranslator::current_name() {
@@ -127,10 +126,6 @@ ECode CPmcSnmpTranslator::run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet
   IPmcTranslateStreamFactory* factory = current();
   if (factory == nullptr) return NPmcResult::kNotInitialized;
   if (raw == nullptr || packet == nullptr) return NPmcResult::kInvalidArgument;
-  // The library's own streams need no heap block of their own.
-  if (dynamic_cast<CPmcTransStreamFactory*>(factory) != nullptr) {
-    return pmc_trans_stream::RunDecoder(raw, packet, kind, header_only);
-  }
   ECode code = NPmcResult::kSuccess;
   StreamHolder decoder{factory->create_decoder(&code)};
   if (decoder.stream == nullptr) return code;
