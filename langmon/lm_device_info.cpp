@@ -8,7 +8,8 @@
 namespace {
 
 constexpr DWORD kDiStaleMs = 1000;
-constexpr DWORD kDiNameChars = 256;  // names this long or longer are not found
+// A name of this many characters or more is never found.
+constexpr DWORD kDiNameChars = 256;
 constexpr INT kDiTraySlots = 5;
 
 // One row of a port's device information: the data (null while the port has

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr DWORD kMaxLength = 0xFFFF;  // the long form with two length bytes
+// The largest length the two-byte length form carries.
+constexpr DWORD kMaxLength = 0xFFFF;
 
 // Writes BER from the end of a buffer towards its start. Once a byte does not
 // fit, every later write is refused and Length() answers 0.

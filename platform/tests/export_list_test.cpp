@@ -8,26 +8,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include "exports/dynamic_symbols.h"
 
 namespace {
 
-std::set<std::string> DynamicSymbols(const std::string& path) {
-  std::string cmd = std::string(KEST_NM) + " -D --defined-only " + path;
-  std::set<std::string> names;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (p == nullptr) return names;
-  char line[512];
-  while (std::fgets(line, sizeof line, p) != nullptr) {
-    std::istringstream in(line);
-    std::string addr, kind, name;
-    if (in >> addr >> kind >> name) names.insert(name);
-  }
-  EXPECT_EQ(pclose(p), 0) << cmd;
-  return names;
-}
-
 TEST(ExportList, LibraryExportsExactlyItsDefList) {
-  EXPECT_EQ(DynamicSymbols(KEST_EXPFIX_PATH), (std::set<std::string>{"ExpFix_First", "ExpFix_Second"}));
+  EXPECT_EQ(kest_test::DynamicSymbols(KEST_EXPFIX_PATH), (std::set<std::string>{"ExpFix_First", "ExpFix_Second"}));
 }
 
 TEST(ExportList, OrdinalTableMapsOrdinalToName) {

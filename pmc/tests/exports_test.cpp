@@ -13,23 +13,9 @@
 #include "base/pmc_thread.h"
 #include "log/pmc_log.h"
 #include "snmp/pmc_snmp.h"
+#include "exports/dynamic_symbols.h"
 
 namespace {
-
-std::set<std::string> DynamicSymbols(const std::string& path) {
-  std::set<std::string> names;
-  const std::string command = std::string(KEST_NM) + " -D --defined-only " + path;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return names;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::istringstream in(line);
-    std::string address, kind, name;
-    if (in >> address >> kind >> name) names.insert(name);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return names;
-}
 
 std::set<std::string> ListedNames() {
   std::set<std::string> names;
@@ -41,7 +27,7 @@ std::set<std::string> ListedNames() {
 }
 
 TEST(KestpmcExports, TheLibraryExportsExactlyItsDefList) {
-  const std::set<std::string> exported = DynamicSymbols(KEST_PMC_PATH);
+  const std::set<std::string> exported = kest_test::DynamicSymbols(KEST_PMC_PATH);
   EXPECT_EQ(exported, ListedNames());
   for (const char* name :
        {"pmc_get_log_manager", "pmc_create_log_message", "pms_create_pdu_list", "pms_get_snmp_translator",

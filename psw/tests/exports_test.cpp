@@ -11,23 +11,9 @@
 #include <string>
 
 #include "psw_exports.h"
+#include "exports/dynamic_symbols.h"
 
 namespace {
-
-std::set<std::string> PswDynamicSymbols(const std::string& path) {
-  std::set<std::string> names;
-  const std::string command = std::string(KEST_NM) + " -D --defined-only " + path;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return names;
-  char line[1024];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    std::istringstream in(line);
-    std::string address, kind, name;
-    if (in >> address >> kind >> name) names.insert(name);
-  }
-  EXPECT_EQ(pclose(pipe), 0) << command;
-  return names;
-}
 
 TEST(KestpswExports, TheLibraryExportsExactlyTheNamesOfItsDef) {
   std::set<std::string> listed;
@@ -35,7 +21,7 @@ TEST(KestpswExports, TheLibraryExportsExactlyTheNamesOfItsDef) {
   for (std::string name; std::getline(in, name);)
     if (!name.empty()) listed.insert(name);
   EXPECT_EQ(listed.size(), 33u + 44u) << "33 functions and the option classes' members";
-  EXPECT_EQ(PswDynamicSymbols(KEST_PSW_PATH), listed);
+  EXPECT_EQ(kest_test::DynamicSymbols(KEST_PSW_PATH), listed);
 }
 
 TEST(KestpswExports, LoadedByNameItAnswersThroughItsExports) {
