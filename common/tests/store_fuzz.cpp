@@ -31,24 +31,8 @@ using Record = store_fuzz::FuzzRecord;
 using store_fuzz::FixtureContext;
 using store_fuzz::FreshPrinter;
 using store_fuzz::SplitRecords;
+using store_fuzz::StoreSet;
 using WText = std::basic_string<WCHAR>;
-
-// Stores records as a chunked set: the first is the size value.
-void StoreSet(HANDLE printer, const std::vector<Record>& records, size_t first, const WCHAR* base) {
-  if (records.size() <= first) return;
-  const WText sizeName = WText(base) + TEXT("Size");
-  SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD,
-                  const_cast<BYTE*>(records[first].data()), static_cast<DWORD>(records[first].size()));
-  for (size_t i = first + 1; i < records.size(); ++i) {
-    WText name = WText(base);
-    const size_t n = i - first;
-    if (n >= 100) name += static_cast<WCHAR>(TEXT('0') + n / 100);
-    if (n >= 10) name += static_cast<WCHAR>(TEXT('0') + n / 10 % 10);
-    name += static_cast<WCHAR>(TEXT('0') + n % 10);
-    SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
-                    const_cast<BYTE*>(records[i].data()), static_cast<DWORD>(records[i].size()));
-  }
-}
 
 void PutUserValue(HANDLE printer, const WCHAR* subkey, const WCHAR* name, const Record& value) {
   USTORE_WriteUserValue(printer, FixtureContext(), value.data(), static_cast<DWORD>(value.size()), REG_BINARY,

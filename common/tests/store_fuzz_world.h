@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "model_db/model_db.h"
@@ -33,6 +34,23 @@ inline std::vector<FuzzRecord> SplitRecords(const uint8_t* data, size_t size, si
     at += take;
   }
   return records;
+}
+
+// Stores records as a chunked set: the first is the size value.
+inline void StoreSet(HANDLE printer, const std::vector<FuzzRecord>& records, size_t first, const WCHAR* base) {
+  if (records.size() <= first) return;
+  const std::basic_string<WCHAR> sizeName = std::basic_string<WCHAR>(base) + TEXT("Size");
+  SetPrinterDataW(printer, const_cast<LPWSTR>(sizeName.c_str()), REG_DWORD,
+                  const_cast<BYTE*>(records[first].data()), static_cast<DWORD>(records[first].size()));
+  for (size_t i = first + 1; i < records.size(); ++i) {
+    std::basic_string<WCHAR> name = std::basic_string<WCHAR>(base);
+    const size_t n = i - first;
+    if (n >= 100) name += static_cast<WCHAR>(TEXT('0') + n / 100);
+    if (n >= 10) name += static_cast<WCHAR>(TEXT('0') + n / 10 % 10);
+    name += static_cast<WCHAR>(TEXT('0') + n % 10);
+    SetPrinterDataW(printer, const_cast<LPWSTR>(name.c_str()), REG_BINARY,
+                    const_cast<BYTE*>(records[i].data()), static_cast<DWORD>(records[i].size()));
+  }
 }
 
 // The store fixture database, opened once for the whole run.

@@ -107,6 +107,8 @@ void DeleteString(STROBJ* string);
 // device pixels. Glyph handles are the font's glyph indices.
 struct FontSpec {
   std::string path;  // e.g. DejaVuSansPath()
+  std::vector<BYTE> bytes;  // the file itself when path is empty (a built font)
+  ULONG faceIndex = 0;      // the member of a collection ("ttcf")
   ULONG emHeight = 50;
   ULONG dpi = 600;
   FLONG flFontType = FO_TYPE_TRUETYPE;

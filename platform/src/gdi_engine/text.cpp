@@ -142,6 +142,22 @@ std::u16string Widen(const char* text) {
   return out;
 }
 
+// The face's full name as Windows names it: the first Windows-platform
+// name record 4 (UTF-16 big-endian); family and style when the font has none.
+std::u16string FullName(FT_Face face) {
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name{};
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0) continue;
+    if (name.platform_id != 3 || name.name_id != 4 || name.string_len < 2) continue;
+    std::u16string text;
+    for (FT_UInt at = 0; at + 1 < name.string_len; at += 2)
+      text.push_back(static_cast<char16_t>((name.string[at] << 8) | name.string[at + 1]));
+    return text;
+  }
+  return Widen(face->family_name) + u" " + Widen(face->style_name);
+}
+
 // IFIMETRICS of the face, with the family, style, face and unique names after it.
 void BuildIfi(Font* font) {
   FT_Face face = font->face;
@@ -151,7 +167,7 @@ void BuildIfi(Font* font) {
   const std::u16string style = Widen(face->style_name);
   PutName(&block, &ifi.dpwszFamilyName, family);
   PutName(&block, &ifi.dpwszStyleName, style);
-  PutName(&block, &ifi.dpwszFaceName, family + u" " + style);
+  PutName(&block, &ifi.dpwszFaceName, FullName(face));
   PutName(&block, &ifi.dpwszUniqueName, family + u" " + style);
   while (block.size() % 8) block.push_back(0);
   ifi.cjThis = static_cast<ULONG>(block.size());
@@ -344,12 +360,16 @@ void DeleteString(STROBJ* string) {
 
 FONTOBJ* BuildFont(const FontSpec& spec) {
   auto font = std::make_unique<Font>();
-  std::ifstream in(spec.path, std::ios::binary);
-  if (!in) return nullptr;
-  font->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (spec.path.empty()) {
+    font->file.assign(spec.bytes.begin(), spec.bytes.end());
+  } else {
+    std::ifstream in(spec.path, std::ios::binary);
+    if (!in) return nullptr;
+    font->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   if (font->file.empty() || FT_Init_FreeType(&font->library) != 0) return nullptr;
-  if (FT_New_Memory_Face(font->library, font->file.data(), static_cast<FT_Long>(font->file.size()), 0,
-                         &font->face) != 0) {
+  if (FT_New_Memory_Face(font->library, font->file.data(), static_cast<FT_Long>(font->file.size()),
+                         static_cast<FT_Long>(spec.faceIndex), &font->face) != 0) {
     return nullptr;
   }
   if (FT_Set_Pixel_Sizes(font->face, 0, spec.emHeight) != 0) return nullptr;
