@@ -159,6 +159,8 @@ TEST_F(TcpPortTest, BeforeVistaTheAddressIsThePortKeysIpAddressElseItsHostName) 
   g_lm.osMajor = 6;
   EXPECT_EQ(AddressOf(kTcpPort), "127.0.0.9");
   EXPECT_EQ(AddressOf(u"IP_10.9.9.9"), "(none)") << "a port the spooler does not know";
+  testsupport::FakePortMonitor::SetAddress(kTcpPort, "");
+  EXPECT_EQ(AddressOf(kTcpPort), "(none)") << "an empty answer";
 }
 
 // snmpd serves the identifier through its pass script, once for the suite.

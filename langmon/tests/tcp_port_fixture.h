@@ -36,12 +36,12 @@ class TcpPortTest : public DeviceIdTest {
   }
 
   // The status world plus printer PN on the Standard TCP/IP port, which the
-  // monitor sees as such from Vista on (`vista`) or before. The port's
+  // monitor sees as such on Windows 7 (`vista`: 6.1) or XP (5.1). The port's
   // address is not known yet.
   void ConfigureTcpWorld(bool vista) {
     namespace t = platform::testing;
     g_lm.osMajor = vista ? 6 : 5;
-    g_lm.osMinor = vista ? 0 : 1;
+    g_lm.osMinor = 1;
     testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
     t::SpoolerDescription d;
     d.monitors.push_back({u"TCPMON.DLL", u"tcpmon.dll"});
