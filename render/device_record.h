@@ -23,6 +23,7 @@ struct DeviceFontEntry;
 struct FontRecordEntry;
 struct ColorObject;
 struct TempPrintFile;
+struct RotateBuffer;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -244,7 +245,7 @@ struct RenderJobState {
   LONG watermarkMode;
   DWORD startTick;
   LONG annotationMode;
-  LONG paperMismatch;
+  LONG paperMismatch;           // also the page's image-rotation flag: images turn by 90 degrees
   LONG formAreaFlag;
   SHORT colorCount;
   WORD pageMediaSource;
@@ -329,6 +330,7 @@ struct DeviceRecord {
   ColorObject* colorObject;
   LPVOID colorDetect;                          // the colour-detection result
   LPVOID imageQueue;                           // the pending-image queue
+  RotateBuffer* rotateBuffer;                  // reused by every image turned on a rotated page
   TempPrintFile* imageTempFile;                // the image temporary file
   LPVOID jobBlock;                             // one further job block
   OutputChannel* outputChannel;                // every byte of the page description passes through it
