@@ -24,6 +24,7 @@ struct FontRecordEntry;
 struct ColorObject;
 struct TempPrintFile;
 struct RotateBuffer;
+struct JobInfoRecord;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -92,7 +93,14 @@ enum : LONG {
   RJOB_PAGE_COLOR_AUTO = 0,
   RJOB_PAGE_COLOR_MONO = 1,
   RJOB_PAGE_COLOR_COLOR = 2,
+  RJOB_PAGE_COLOR_UNSTATED = 3,
 };
+
+// Duplex pass bits of the RenderJobState (manual two-sided printing).
+constexpr DWORD RJOB_DUPLEX_FIRST_PASS = 0x1;
+constexpr DWORD RJOB_DUPLEX_SECOND_PASS = 0x2;
+constexpr DWORD RJOB_DUPLEX_COUNTING = 0x4;
+constexpr DWORD RJOB_DUPLEX_CANCELLED = 0x100;
 
 // Characters of the job's document and output file names.
 constexpr int RJOB_NAME_CHARS = 260;
@@ -333,6 +341,7 @@ struct DeviceRecord {
   RotateBuffer* rotateBuffer;                  // reused by every image turned on a rotated page
   TempPrintFile* imageTempFile;                // the image temporary file
   LPVOID jobBlock;                             // one further job block
+  JobInfoRecord* jobInfo;                      // the job's information block, from document set-up
   OutputChannel* outputChannel;                // every byte of the page description passes through it
   WCHAR outputTempName[MAX_PATH];              // the temporary file the output was last sent into
   DWORD jobId;                                 // the spooler's job identity, stored at DrvStartDoc
