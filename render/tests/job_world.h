@@ -6,6 +6,7 @@
 #include <platform/testing_kernel.h>
 #include <platform/testing_spooler.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ constexpr WORD kSetNup = 295;
 constexpr WORD kSetDuplex = 16;
 constexpr WORD kSetPaperSource = 265;
 constexpr WORD kSetYResolution = 21;
+constexpr WORD kSetSkipBlank = 1334;
+constexpr WORD kSetPosterBooklet = 321;
+constexpr WORD kSetPosterSize = 296;
+constexpr WORD kSetBookletSplit = 446;
+constexpr WORD kSetCoverMode = 332;
+constexpr WORD kSetColorCountSetup = 5126;
+constexpr WORD kSetNoTransform = 336;
+constexpr WORD kSetErrorReport = 1336;
+constexpr WORD kSetInformOrientation = 5149;
 constexpr DWORD kSourceAutomatic = 7;  // MediaSource code 1 in the default model
 
 class JobWorld : public KestgrWorld {
@@ -65,9 +75,42 @@ class JobWorld : public KestgrWorld {
 
   // The usual monochrome page at protocol 2.0 with `overrides` after it.
   std::vector<BYTE> MonoPage(std::vector<std::pair<WORD, DWORD>> overrides = {}) {
-    std::vector<std::pair<WORD, DWORD>> all = {{kSetColorMode, 1}, {kSetPclXlVersion, 0x02000000}, {kSetNup, 1}, {kSetDuplex, 1}, {kSetPaperSource, kSourceAutomatic}, {kSetYResolution, 600}};
+    std::vector<std::pair<WORD, DWORD>> all = {{kSetColorMode, 1}, {kSetNup, 1}, {kSetDuplex, 1}, {kSetPaperSource, kSourceAutomatic}, {kSetYResolution, 600}};
     all.insert(all.end(), overrides.begin(), overrides.end());
     return Block(Page(all));
+  }
+
+  // Plays a document of `pages` empty pages on a device enabled with
+  // `devmode` into `player`; false (with the player's error) on a failed step.
+  // `printerValues` go into the record's printer settings (where settings
+  // such as 8205, 5126 and 5149 live) before the document starts.
+  bool PlayPages(pt::EnginePlayer& player, const std::vector<BYTE>& devmode, int pages,
+                 const std::vector<std::pair<WORD, DWORD>>& printerValues = {},
+                 const std::u16string& document = u"Report") {
+    if (!player.LoadDriver(u"kestgr.dll") || !player.EnableDevice(kPrinterName, devmode)) return false;
+    SetPrinterValues(player, printerValues);
+    if (!player.StartDoc(document)) return false;
+    for (int i = 0; i < pages; ++i) {
+      if (!player.StartPage() || !player.SendPage()) return false;
+    }
+    return player.EndDoc();
+  }
+
+  static void SetPrinterValues(pt::EnginePlayer& player, const std::vector<std::pair<WORD, DWORD>>& values) {
+    auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
+    for (const auto& [id, value] : values)
+      EXPECT_TRUE(kest_test::SetSettingNumber(pdev->settings, pdev->printerSettings, id, value)) << id;
+  }
+
+  // The names of the job's operators, in order.
+  static std::vector<std::string> Names(const pclxl::Job& job) {
+    std::vector<std::string> out;
+    for (const pclxl::Operator* op : job.Operators()) out.emplace_back(op->name);
+    return out;
+  }
+
+  static std::size_t CountOf(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<std::size_t>(std::count(names.begin(), names.end(), name));
   }
 
   // The bytes of the one job the spooler holds (empty without one).
