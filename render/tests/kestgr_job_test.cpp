@@ -325,5 +325,52 @@ TEST_F(JobTest, FailedReplayOfAPendingColourPageFailsTheDocument) {
   EXPECT_FALSE(pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size())).ok);
 }
 
+// DrvResetPDEV between two pages: the document goes on on the new record
+// (whose DrvStartDoc does nothing) and the printer gets one job.
+TEST_F(JobTest, ResetBetweenPagesContinuesTheJobOnTheNewRecord) {
+  LoadDriver();
+  std::vector<BYTE> block = MonoPage();
+  Enabled first = EnableDirect(block);
+  Enabled second = EnableDirect(block);
+  ASSERT_NE(first.pdev, nullptr);
+  ASSERT_NE(second.pdev, nullptr);
+  auto startDoc = Fn<PFN_DrvStartDoc>("DrvStartDoc");
+  auto startPage = Fn<PFN_DrvStartPage>("DrvStartPage");
+  auto sendPage = Fn<PFN_DrvSendPage>("DrvSendPage");
+  auto endDoc = Fn<PFN_DrvEndDoc>("DrvEndDoc");
+  // The document calls read only the surface's device record.
+  SURFOBJ firstSurface{};
+  firstSurface.dhpdev = first.pdev;
+  SURFOBJ secondSurface{};
+  secondSurface.dhpdev = second.pdev;
+  SURFOBJ* firstObject = &firstSurface;
+  SURFOBJ* secondObject = &secondSurface;
+  std::u16string name = u"Report";
+  std::u16string raw = u"RAW";
+  DOC_INFO_1W info{reinterpret_cast<LPWSTR>(name.data()), nullptr, reinterpret_cast<LPWSTR>(raw.data())};
+  const DWORD jobId = StartDocPrinterW(first.printer, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(jobId, 0u);
+  ASSERT_TRUE(startDoc(firstObject, reinterpret_cast<LPWSTR>(name.data()), jobId));
+  ASSERT_TRUE(startPage(firstObject));
+  ASSERT_TRUE(sendPage(firstObject));
+  ASSERT_TRUE(Fn<PFN_DrvResetPDEV>("DrvResetPDEV")(first.pdev, second.pdev));
+  auto* moved = reinterpret_cast<DeviceRecord*>(second.pdev);
+  EXPECT_NE(moved->documentFlags & PDEV_DOC_CONTINUED, 0u);
+  EXPECT_NE(moved->jobState.jobFlags & RJOB_FLAG_LAYOUT_STALE, 0u);
+  ASSERT_TRUE(startDoc(secondObject, reinterpret_cast<LPWSTR>(name.data()), jobId));
+  EXPECT_EQ(moved->jobState.logicalPageCount, 1u);
+  ASSERT_TRUE(startPage(secondObject));
+  ASSERT_TRUE(sendPage(secondObject));
+  ASSERT_TRUE(endDoc(secondObject, 0));
+  ASSERT_TRUE(EndDocPrinter(first.printer));
+  const std::vector<BYTE> bytes = JobBytes();
+  ExpectValidJob(bytes);
+  const std::vector<std::string> names = Names(Decode(bytes));
+  EXPECT_EQ(CountOf(names, "BeginSession"), 1u);
+  EXPECT_EQ(CountOf(names, "BeginPage"), 2u);
+  DisableDirect(second);
+  DisableDirect(first);
+}
+
 }  // namespace
 }  // namespace kestgr_test
