@@ -23,6 +23,8 @@ struct DeviceFontEntry;
 struct FontRecordEntry;
 struct ColorObject;
 struct TempPrintFile;
+struct RotateBuffer;
+struct JobInfoRecord;
 
 // The job's settings buffer: the driver device mode, then its extension block.
 constexpr DWORD PDEV_SETTINGS_BUFFER_SIZE = 5456;
@@ -91,7 +93,14 @@ enum : LONG {
   RJOB_PAGE_COLOR_AUTO = 0,
   RJOB_PAGE_COLOR_MONO = 1,
   RJOB_PAGE_COLOR_COLOR = 2,
+  RJOB_PAGE_COLOR_UNSTATED = 3,
 };
+
+// Duplex pass bits of the RenderJobState (manual two-sided printing).
+constexpr DWORD RJOB_DUPLEX_FIRST_PASS = 0x1;
+constexpr DWORD RJOB_DUPLEX_SECOND_PASS = 0x2;
+constexpr DWORD RJOB_DUPLEX_COUNTING = 0x4;
+constexpr DWORD RJOB_DUPLEX_CANCELLED = 0x100;
 
 // Characters of the job's document and output file names.
 constexpr int RJOB_NAME_CHARS = 260;
@@ -244,7 +253,7 @@ struct RenderJobState {
   LONG watermarkMode;
   DWORD startTick;
   LONG annotationMode;
-  LONG paperMismatch;
+  LONG paperMismatch;           // also the page's image-rotation flag: images turn by 90 degrees
   LONG formAreaFlag;
   SHORT colorCount;
   WORD pageMediaSource;
@@ -329,8 +338,10 @@ struct DeviceRecord {
   ColorObject* colorObject;
   LPVOID colorDetect;                          // the colour-detection result
   LPVOID imageQueue;                           // the pending-image queue
+  RotateBuffer* rotateBuffer;                  // reused by every image turned on a rotated page
   TempPrintFile* imageTempFile;                // the image temporary file
   LPVOID jobBlock;                             // one further job block
+  JobInfoRecord* jobInfo;                      // the job's information block, from document set-up
   OutputChannel* outputChannel;                // every byte of the page description passes through it
   WCHAR outputTempName[MAX_PATH];              // the temporary file the output was last sent into
   DWORD jobId;                                 // the spooler's job identity, stored at DrvStartDoc

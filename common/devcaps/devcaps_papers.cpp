@@ -2,6 +2,7 @@
 // model has one, else from the model's paper-size choices matched to the
 // spooler's forms. The list is built for each query and freed before it
 // answers.
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstring>

@@ -127,5 +127,29 @@ WORD DDD_GetRegistryPath(ModelDatabase* pDatabase, WORD wSelector, LPWSTR* ppszT
 // Replaces a setting element's value-list reference (type 128) by the list.
 WORD DDD_ResolveValueList(ModelDatabase* pDatabase, DddCell* pElement);
 
+// ---- trays (item 32770) -----------------------------------------------------------
+
+// A media source value names its tray: the range record (type 5) whose
+// identifier is the value. The record's value is the tray's PCL XL
+// MediaSource code, its byte (from level 512, DDD_GetRangeByte) is not 0 when
+// the tray can feed a sheet's back side, and its value list holds the paper
+// values of the papers it knows, each paired by position with a feed value in
+// its code list.
+constexpr WORD DDD_ITEM_TRAY = DDD_ITEM_RANGE;
+
+// The tray record of a media source value (light read), released with
+// DDD_ReleaseRecord: status 0, 2 when the model has no tray of that value, 1
+// or 4 when it cannot be read.
+WORD DDD_ReadTrayRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wSource, ModelRecord** ppTray);
+// The tray's MediaSource code as stored (0 on any failure): the status of
+// DDD_ReadTrayRecord.
+WORD DDD_GetTrayCode(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wSource, WORD* pwCode);
+// The feed value the tray of wSource gives paper value wPaper: the code paired
+// with the tray's first paper entry equal to it, or wSource itself when no
+// entry is. 0 with the status of DDD_ReadTrayRecord when the tray cannot be
+// read, and with status 1 when the matching entry has no feed value beside it.
+WORD DDD_GetTrayFeedValue(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wSource, WORD wPaper,
+                          WORD* pwFeed);
+
 // One grey byte per RGB pixel.
 void UTIL_RgbToGray(const BYTE* pRgb, BYTE* pGray, DWORD dwPixelsPerRow, DWORD dwRows);

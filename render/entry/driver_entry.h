@@ -83,6 +83,9 @@ INT PDEV_Init(DeviceRecord* pdev, const BYTE* settings);
 // Frees what the record holds (job blocks, font substitution table, printer
 // settings, model context, paper records) and destroys its heap with it.
 void PDEV_Free(DeviceRecord* pdev);
+// The model database's registry base (property 30) becomes the temporary
+// files' base; nothing changes when the database has none.
+void PDEV_UseModelRegistryBase(DeviceRecord* pdev);
 // Releases the job-owned blocks the record still holds and clears each pointer.
 void PDEV_FreeJobBlocks(DeviceRecord* pdev);
 

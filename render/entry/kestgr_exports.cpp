@@ -7,6 +7,7 @@
 #include <winddi.h>
 
 #include "entry/driver_entry.h"
+#include "job/job_sequence.h"
 #include "fonts/device_fonts.h"
 #include "vector/brushes.h"
 #include "trace_log.h"
@@ -15,6 +16,11 @@ namespace {
 
 DeviceRecord* RecordOf(DHPDEV dhpdev) {
   return reinterpret_cast<DeviceRecord*>(dhpdev);
+}
+
+// The device record behind a surface the engine hands a document call.
+DeviceRecord* RecordOfSurface(SURFOBJ* pso) {
+  return pso != nullptr ? RecordOf(pso->dhpdev) : nullptr;
 }
 
 // A pointer's low 32 bits, as the exit lines print results that are handles.
@@ -49,6 +55,10 @@ BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HG
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                               XLATEOBJ* pxlo, ULONG iHatch);
+BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId);
+BOOL APIENTRY DrvStartPage(SURFOBJ* pso);
+BOOL APIENTRY DrvSendPage(SURFOBJ* pso);
+BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG fl);
 
 }  // extern "C"
 
@@ -78,15 +88,15 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvQueryFontTree, Row(&DrvQueryFontTree)},
     {INDEX_DrvQueryFontData, Row(&DrvQueryFontData)},
     {INDEX_DrvQueryAdvanceWidths, Row(&DrvQueryAdvanceWidths)},
-    {INDEX_DrvSendPage, nullptr},
+    {INDEX_DrvSendPage, Row(&DrvSendPage)},
     {INDEX_DrvStrokePath, nullptr},
     {INDEX_DrvFillPath, nullptr},
     {INDEX_DrvStrokeAndFillPath, nullptr},
     {INDEX_DrvRealizeBrush, Row(&DrvRealizeBrush)},
-    {INDEX_DrvStartPage, nullptr},
-    {INDEX_DrvStartDoc, nullptr},
+    {INDEX_DrvStartPage, Row(&DrvStartPage)},
+    {INDEX_DrvStartDoc, Row(&DrvStartDoc)},
     {INDEX_DrvEscape, nullptr},
-    {INDEX_DrvEndDoc, nullptr},
+    {INDEX_DrvEndDoc, Row(&DrvEndDoc)},
     {INDEX_DrvGetGlyphMode, Row(&DrvGetGlyphMode)},
     {INDEX_DrvStretchBltROP, nullptr},
 };
@@ -200,6 +210,34 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPat
   TRACE_LogEnter(TEXT("DrvRealizeBrush"));
   const BOOL result = RAS_RealizeBrush(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
   TRACE_LogExit(TEXT("DrvRealizeBrush RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId) {
+  TRACE_LogEnter(TEXT("DrvStartDoc"));
+  const BOOL result = PDEV_StartDoc(RecordOfSurface(pso), pwszDocName, dwJobId);
+  TRACE_LogExit(TEXT("DrvStartDoc RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvStartPage(SURFOBJ* pso) {
+  TRACE_LogEnter(TEXT("DrvStartPage"));
+  const BOOL result = PDEV_StartPage(RecordOfSurface(pso));
+  TRACE_LogExit(TEXT("DrvStartPage RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvSendPage(SURFOBJ* pso) {
+  TRACE_LogEnter(TEXT("DrvSendPage"));
+  const BOOL result = PDEV_SendPage(RecordOfSurface(pso));
+  TRACE_LogExit(TEXT("DrvSendPage RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG fl) {
+  TRACE_LogEnter(TEXT("DrvEndDoc"));
+  const BOOL result = PDEV_EndDoc(RecordOfSurface(pso), static_cast<DWORD>(fl));
+  TRACE_LogExit(TEXT("DrvEndDoc RetValue = %d"), result);
   return result;
 }
 

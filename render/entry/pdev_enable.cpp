@@ -8,6 +8,8 @@
 
 #include "dm_client.h"
 #include "entry/driver_entry.h"
+#include "job/feature_overrides.h"
+#include "job/job_sequence.h"
 #include "fonts/device_fonts.h"
 #include "le_bytes.h"
 #include "model_db/model_db.h"
@@ -54,13 +56,16 @@ LONG EnableScaleOf(DeviceRecord* pdev) {
   return scale > 0 ? scale : 100;
 }
 
-// The model database's registry base becomes the temporary files' base.
-void EnableModelRegistryBase(DeviceRecord* pdev) {
+}  // namespace
+
+void PDEV_UseModelRegistryBase(DeviceRecord* pdev) {
   LPWSTR base = DDD_GetPropertyText(pdev->mainDatabase, kEnableRegistryBaseProperty, 0);
   if (base == nullptr) return;
   OUT_SetRegistryBase(base);
   DDD_FreeMemory(base);
 }
+
+namespace {
 
 // Releases a failed enable's record and its data-manager use.
 DeviceRecord* EnableRefused(DeviceRecord* pdev) {
@@ -119,7 +124,7 @@ DeviceRecord* PDEV_Enable(DEVMODEW* pdm, ULONG cPat, HSURF* phsurfPatterns, ULON
   if (phsurfPatterns != nullptr) {
     for (ULONG i = 0; i < cPat; ++i) phsurfPatterns[i] = nullptr;
   }
-  EnableModelRegistryBase(pdev);
+  PDEV_UseModelRegistryBase(pdev);
   TRACE_DumpItems(TRACE_CAT_ENABLE_PDEV, TEXT("<INPUT  DEVMODE>"), local, pdev->printerSettings);
   TRACE_DumpItems(TRACE_CAT_ENABLE_PDEV, TEXT("<OUTPUT DEVMODE>"), pdev->settings, pdev->printerSettings);
   return pdev;
@@ -143,12 +148,14 @@ INT PDEV_Init(DeviceRecord* pdev, const BYTE* settings) {
   if (pdev->fontSubstitutionTable == nullptr) return 0;
   pdev->logicalResolution = PDEV_GetSettingShort(pdev, kEnablePrintQuality) * EnableScaleOf(pdev) / 100;
   pdev->uiStartedDoc = 0;
+  FEAT_ClearOverrides(pdev);
   pdev->faxDevice = DDD_GetDeviceKind(pdev->mainDatabase) == kEnableFaxDeviceKind ? 1 : 0;
   return 1;
 }
 
 void PDEV_FreeJobBlocks(DeviceRecord* pdev) {
   if (pdev == nullptr) return;
+  RJOB_FreeJobResources(pdev);
   for (LPVOID* block : {&pdev->annotation, &pdev->jobHeaders, &pdev->ownerTable, &pdev->featureBlock,
                         &pdev->paperBlock, &pdev->faxData, &pdev->jobBlock}) {
     if (*block != nullptr) GlobalFree(*block);

@@ -53,8 +53,10 @@ void ResetMoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   ResetHandOver(newPdev->colorDetect, oldPdev->colorDetect);
   ResetHandOver(newPdev->imageQueue, oldPdev->imageQueue);
   ResetHandOver(newPdev->imageTempFile, oldPdev->imageTempFile);
+  ResetHandOver(newPdev->rotateBuffer, oldPdev->rotateBuffer);
   ResetHandOver(newPdev->jobHeaders, oldPdev->jobHeaders);
   ResetHandOver(newPdev->jobBlock, oldPdev->jobBlock);
+  ResetHandOver(newPdev->jobInfo, oldPdev->jobInfo);
   oldPdev->featureBlockLength = 0;
   oldPdev->paperBlockLength = 0;
 }

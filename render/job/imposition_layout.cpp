@@ -1,6 +1,7 @@
 #include "job/imposition_layout.h"
 
 #include "model_db/model_db.h"
+#include "model_db/model_queries.h"
 
 namespace {
 
@@ -306,6 +307,14 @@ INT IMP_CheckPaperOrientation(DeviceRecord* pdev) {
   const SHORT* values = pdev->jobSettings.paperCheckValues;
   INT feed = IMP_FeedOrientationOfSetting(values[0], paper.paperValue);
   if (feed == 0) feed = IMP_FeedOrientationOfSetting(values[1], paper.paperValue);
+  if (feed == 0) {
+    // The settings say nothing: the tray loaded with the paper decides. A tray
+    // the model database cannot answer for leaves the feed unknown (0).
+    WORD trayFeed = 0;
+    DDD_GetTrayFeedValue(pdev->mainDatabase, pdev->companionDatabase, static_cast<WORD>(layout.mediaSource),
+                         static_cast<WORD>(paper.paperValue), &trayFeed);
+    feed = IMP_FeedOrientationOfTray(trayFeed, layout.mediaSource, ImpSettingByte(pdev, IMP_SETID_MANUAL_FEED_TURN));
+  }
   if (feed == 0) return 0;
   return feed != IMP_PageFeedOrientation(&pdev->jobSettings, &layout) ? 1 : 0;
 }

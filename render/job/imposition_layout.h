@@ -98,11 +98,11 @@ INT IMP_FeedOrientationOfTray(INT feedValue, SHORT mediaSource, BYTE manualFeedT
 // The orientation the page asks of the paper: 1 or 2.
 INT IMP_PageFeedOrientation(const JobSettings* job, const LayoutRecord* layout);
 
-// 1 when the feed orientation the job's settings (326, then 344) give the
-// sheet's paper (the page's when the sheet takes it) differs from the page's,
-// else 0. The paper's own entry in its tray is not consulted (the model
-// database's tray records are not read), so a paper the settings say nothing
-// about answers 0.
+// 1 when the feed orientation of the sheet's paper (the page's when the sheet
+// takes it) differs from the page's, else 0. The job's settings (326, then
+// 344) give the feed orientation; when they say nothing the current media
+// source's tray in the model database does. A feed orientation neither
+// knows, or a tray that cannot be read, answers 0.
 INT IMP_CheckPaperOrientation(DeviceRecord* pdev);
 
 // The page rotation code into `code` (written): at job begin from the N-up,

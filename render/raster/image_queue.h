@@ -4,11 +4,13 @@
 #pragma once
 
 #include <windows.h>
+#include <winddi.h>
 
 #include <cstddef>
 
 #include "raster/image_description.h"
 
+struct DeviceRecord;
 struct FlatPath;
 
 // A complex clip's path kept with a queued image: a zero-filled global block
@@ -101,3 +103,26 @@ INT RAS_AttachEntryPixels(ImageQueueEntry* entry, BYTE* pixels, HGLOBAL handle);
 // Removes every entry from the front, freeing pixels and clip paths. 0 once
 // empty, -1 for a null queue.
 INT RAS_DropImageQueue(ImageQueue* queue);
+
+// Takes the clip an image is drawn with: the destination rectangle (read)
+// and the clip object's fields, and for a complex clip a flat copy of its
+// path that the snapshot then owns. 0; -1 for no clip, an unknown
+// complexity or a path that could not be kept.
+INT RAS_SnapshotClip(const RECTL* destination, CLIPOBJ* clip, ImageClipSnapshot* snapshot);
+
+// Queues an image with its clip (no clip counts as the page's) and
+// description (read); on success the queue owns the locked pixel memory
+// *pixels / *handle (read, then cleared). 0 queued, -2 no memory for an
+// entry, -1 any other failure (the caller keeps its pixels).
+INT RAS_QueueImage(ImageQueue* queue, CLIPOBJ* clip, const RECTL* destination, const ImageDescription* image,
+                   BYTE** pixels, HGLOBAL* handle);
+
+// Converts every queued image of the record's queue for the enhancement run
+// (`keepEnhancement` 0 ends the run first) and writes them in order, each
+// with its own clip. 0 when all went out (also for an empty queue); -1
+// otherwise, and the queue is then emptied unwritten.
+INT RAS_FlushImageQueue(DeviceRecord* pdev, INT keepEnhancement);
+
+// Writes the queued images from the first, removing each once written. 1
+// when the queue was written to its end, 0 on a failure.
+INT RAS_WriteQueuedImages(DeviceRecord* pdev);

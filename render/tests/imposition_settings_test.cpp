@@ -400,6 +400,83 @@ TEST(ImpositionFeed, TheSettingsRulesThenThePageDecideAMismatch) {
   EXPECT_EQ(IMP_CheckPaperOrientation(nullptr), 0);
 }
 
+// The paper's tray decides when settings 326 and 344 say nothing. The trays
+// are the model database reader's fixture: tray 1 feeds A4 (9) and Letter (1)
+// with value 2 and A3 (8) with 1, tray 2 (in the companion) B5 (13) with 3,
+// the manual feed (4) A4 with 3, tray 7 lists no paper, tray 6 cannot be read
+// and there is no tray 3.
+class ImpositionTrayFeedTest : public ImpositionSettingsTest {
+ protected:
+  ModelContext* trays = nullptr;
+
+  void SetUp() override {
+    ImpositionSettingsTest::SetUp();
+    driver_env::pt::MapDrive('T', KEST_IMPOSITION_TRAYS);
+    trays = DDD_OpenModelContextFromPath(TEXT("T:\\TRAYS.DDD"));
+    ASSERT_NE(trays, nullptr);
+    pdev->mainDatabase = trays->main;
+    pdev->companionDatabase = trays->companion;
+    pdev->layout = OneUpLayout();
+  }
+
+  void TearDown() override {
+    if (trays != nullptr) DDD_CloseModelContext(trays);
+    ImpositionSettingsTest::TearDown();
+  }
+};
+
+TEST_F(ImpositionTrayFeedTest, TheTrayGivesTheFeedWhenTheSettingsSayNothing) {
+  struct Case {
+    SHORT source, paper;
+    DWORD manualFeedTurn;
+    DWORD landscape;
+    LONG booklet;
+    INT mismatch;
+  };
+  const Case cases[] = {
+      {4, 9, 1, 0, 0, 1},   // feed value 3 on the manual feed with 438 = 1: 2
+      {4, 9, 0, 0, 0, 0},   // ... with 438 = 0: 1
+      {4, 9, 0, 1, 0, 1},
+      {1, 9, 0, 0, 0, 1},   // feed value 2
+      {1, 9, 0, 1, 0, 0},
+      {1, 8, 0, 0, 0, 0},   // feed value 1
+      {2, 13, 0, 0, 0, 1},  // feed value 3 on another tray: 2, whatever 438 says
+      {1, 9, 0, 0, 1, 0},   // a booklet asks 2 of a portrait page
+      {1, 13, 0, 1, 0, 1},  // not listed: the source value 1 is the feed value
+      {7, 9, 0, 0, 0, 0},   // feed value 7 says nothing
+      {7, 9, 0, 1, 0, 0},
+      {6, 9, 1, 1, 0, 0},   // an unreadable tray record: 0
+      {3, 9, 1, 1, 0, 0},   // no such tray: 0
+  };
+  for (const Case& c : cases) {
+    Apply({{IMP_SETID_MANUAL_FEED_TURN, c.manualFeedTurn}});
+    pdev->jobSettings.booklet = c.booklet;
+    pdev->layout.mediaSource = c.source;
+    pdev->layout.currentPaper.paperValue = c.paper;
+    pdev->layout.landscape = c.landscape;
+    EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), c.mismatch) << c.source << "/" << c.paper;
+  }
+
+  // The settings come first: 326 = 257 feeds A4 with 1 where tray 1 says 2.
+  pdev->layout.mediaSource = 1;
+  pdev->layout.currentPaper.paperValue = 9;
+  pdev->layout.landscape = 0;
+  pdev->jobSettings.booklet = 0;
+  pdev->jobSettings.paperCheckValues[0] = 257;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 0);
+  // A sheet that takes the page's paper asks the tray for the page's paper.
+  pdev->jobSettings.paperCheckValues[0] = 0;
+  pdev->layout.currentPaper.paperValue = IMP_PAPER_AS_PAGE;
+  pdev->layout.pagePaper.paperValue = 8;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 0);
+  pdev->layout.pagePaper.paperValue = 9;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 1);
+  // Without a model database the feed is unknown.
+  pdev->mainDatabase = nullptr;
+  pdev->companionDatabase = nullptr;
+  EXPECT_EQ(IMP_CheckPaperOrientation(pdev.get()), 0);
+}
+
 TEST(ImpositionFeed, TrayFeedValues) {
   EXPECT_EQ(IMP_FeedOrientationOfTray(1, 1, 0), 1);
   EXPECT_EQ(IMP_FeedOrientationOfTray(2, 1, 0), 2);

@@ -52,7 +52,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=12");
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=16");
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
@@ -60,7 +60,9 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   const ULONG expected[] = {INDEX_DrvEnablePDEV,      INDEX_DrvResetPDEV,      INDEX_DrvCompletePDEV,
                             INDEX_DrvDisablePDEV,     INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
                             INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
-                            INDEX_DrvQueryAdvanceWidths, INDEX_DrvRealizeBrush, INDEX_DrvGetGlyphMode};
+                            INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvRealizeBrush,
+                            INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
+                            INDEX_DrvGetGlyphMode};
   ASSERT_EQ(ded.c, std::size(expected));
   for (ULONG i = 0; i < ded.c; ++i) {
     EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i]) << i;
@@ -68,9 +70,9 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   }
   // Each row is the export of that name.
   EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
-  EXPECT_EQ(ded.pdrvfn[10].pfn,
-            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
   EXPECT_EQ(ded.pdrvfn[11].pfn,
+            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
+  EXPECT_EQ(ded.pdrvfn[15].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
   // No drawing row yet, so the surfaces hook nothing.
   std::vector<DriverFunctionRow> rows;

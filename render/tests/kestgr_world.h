@@ -82,10 +82,10 @@ class KestgrWorld : public driver_env::DefaultModel {
   // The printer with the slot form beside the built-in forms. Its
   // user-interface driver is a library without document events, so a printer
   // DC hands the renderer the application's device mode as it is.
-  void World() {
+  void World(LPCWSTR dataFile = TEXT("L:\\ZQM5530P.DDD")) {
     namespace ps = platform::testing;
     ps::SpoolerDescription world =
-        ps::OnePrinterWorld(W(kPrinterName), WText(W(kPrinterName)) + TEXT(" Driver"), TEXT("L:\\ZQM5530P.DDD"));
+        ps::OnePrinterWorld(W(kPrinterName), WText(W(kPrinterName)) + TEXT(" Driver"), dataFile);
     world.driverDirectory = TEXT("C:\\Drivers\\x64\\3");
     world.drivers[0].driverPath = TEXT("kestgr.dll");
     pt::RegisterFakeModule(u"kestnoevents.dll", pt::FakeModule{});

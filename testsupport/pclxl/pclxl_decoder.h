@@ -130,6 +130,22 @@ struct Job {
 // first malformed stream stops the job.
 Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace = false);
 
+// The verdict of the job check: whether a job file is one a printer accepts
+// as the published format describes it, and where it first is not.
+struct JobCheck {
+  bool ok = true;
+  std::size_t offset = 0;
+  std::string error;
+};
+
+// Checks a whole job from this decoder's own tables: PJL lines outside the
+// stream, one stream header, one session holding one data source, pages
+// inside it (each BeginPage with its required attributes and closed by
+// EndPage), embedded data only behind operators that take it, every
+// attribute of a data type the format allows it, colours given in the form
+// of the colour space in force, and nothing after the end-of-job line.
+JobCheck CheckJob(std::span<const std::uint8_t> bytes);
+
 // The readable listing pxldump prints.
 std::string FormatJob(const Job& job, bool fullData = false);
 

@@ -2,12 +2,15 @@
 // stream header, and every operator with its attributes and embedded data.
 // A malformed stream is listed up to the bad byte, whose offset ends the listing.
 //
-//   pxldump [--full] [--whitespace] file
+//   pxldump [--full] [--whitespace] [--check] file
 //     --full        print every array element and every embedded byte
 //     --whitespace  accept the format's white-space bytes between tokens
-// Exit status: 0 listed, 1 the job holds a malformed stream (or is no job:
-// empty, text that is neither PJL nor a stream, a stream without EndSession),
-// 2 usage, read or write error.
+//     --check       after the listing, the job check's verdict: whether a
+//                   printer accepts the job as the format describes it
+// Exit status: 0 listed (and, with --check, the job passed), 1 the job holds
+// a malformed stream (or is no job: empty, text that is neither PJL nor a
+// stream, a stream without EndSession) or failed the check, 2 usage, read or
+// write error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,12 +66,15 @@ std::string NotAJob(const std::vector<std::uint8_t>& bytes, const pclxl::Job& jo
 int main(int argc, char** argv) {
   bool full = false;
   bool whitespace = false;
+  bool check = false;
   const char* path = nullptr;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--full") == 0) {
       full = true;
     } else if (std::strcmp(argv[i], "--whitespace") == 0) {
       whitespace = true;
+    } else if (std::strcmp(argv[i], "--check") == 0) {
+      check = true;
     } else if (path == nullptr && argv[i][0] != '-' && argv[i][0] != 0) {
       path = argv[i];
     } else {
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
     }
   }
   if (path == nullptr) {
-    std::fprintf(stderr, "usage: pxldump [--full] [--whitespace] file\n");
+    std::fprintf(stderr, "usage: pxldump [--full] [--whitespace] [--check] file\n");
     return 2;
   }
   std::vector<std::uint8_t> bytes;
@@ -88,11 +94,20 @@ int main(int argc, char** argv) {
   const pclxl::Job job = pclxl::DecodeJob(bytes, whitespace);
   const std::string listing = pclxl::FormatJob(job, full);
   std::fwrite(listing.data(), 1, listing.size(), stdout);
+  pclxl::JobCheck verdict;
+  if (check) {
+    verdict = pclxl::CheckJob(bytes);
+    if (verdict.ok) {
+      std::printf("job check: passed\n");
+    } else {
+      std::printf("job check: failed at offset %zu: %s\n", verdict.offset, verdict.error.c_str());
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     std::fprintf(stderr, "pxldump: cannot write the listing of %s: %s\n", path, std::strerror(errno));
     return 2;
   }
-  if (!job.ok) return 1;
+  if (!job.ok || !verdict.ok) return 1;
   const std::string problem = NotAJob(bytes, job);
   if (!problem.empty()) {
     std::fprintf(stderr, "pxldump: %s: %s\n", path, problem.c_str());

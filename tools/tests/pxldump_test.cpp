@@ -76,13 +76,13 @@ struct RunResult {
   std::string output;
 };
 
-RunResult RunPxldump(const Bytes& job, const char* name) {
+RunResult RunPxldump(const Bytes& job, const char* name, const std::string& options = std::string()) {
   const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / name;
   {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
   }
-  const tooltest::ToolRun run = tooltest::RunTool(std::string(KEST_PXLDUMP) + " '" + file.string() + "'",
+  const tooltest::ToolRun run = tooltest::RunTool(std::string(KEST_PXLDUMP) + options + " '" + file.string() + "'",
                                                   file.string() + ".err");
   std::filesystem::remove(file);
   return RunResult{run.exitCode, run.out};
@@ -111,6 +111,39 @@ TEST(Pxldump, ACutStreamEndsAtTheOffsetOfTheCut) {
   const RunResult r = RunPxldump(job, "cut.pxl");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, Golden("cut_stream.txt"));
+}
+
+// One empty page in a session, framed by PJL: a job every printer accepts.
+Bytes EmptyPageJob() {
+  Bytes b;
+  Append(&b, "\x1b%-12345X@PJL JOB\n@PJL ENTER LANGUAGE=PCLXL\n) HP-PCL XL;2;1;empty page\n");
+  Append(&b, {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 137, 0xC0, 0x00, 0xF8, 134, 0x41});
+  Append(&b, {0xC0, 0x00, 0xF8, 136, 0xC0, 0x01, 0xF8, 130, 0x48});
+  Append(&b, {0xC0, 0x00, 0xF8, 40, 0xC0, 0x02, 0xF8, 37, 0x43, 0x44, 0x49, 0x42});
+  Append(&b, "\x1b%-12345X@PJL EOJ\n");
+  return b;
+}
+
+TEST(Pxldump, CheckGivesTheJobChecksVerdictAfterTheListing) {
+  const RunResult sound = RunPxldump(EmptyPageJob(), "sound.pxl", " --check");
+  EXPECT_EQ(sound.status, 0);
+  EXPECT_NE(sound.output.find("EndSession (0x42)\n"), std::string::npos);
+  EXPECT_EQ(sound.output.substr(sound.output.size() - 18), "job check: passed\n");
+  // The sample job lists cleanly but uses attributes the format does not
+  // define on its operators: the check refuses it, naming the first.
+  const RunResult plain = RunPxldump(EveryTypeJob(), "every_type.pxl");
+  const RunResult checked = RunPxldump(EveryTypeJob(), "every_type.pxl", " --check");
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(checked.status, 1);
+  ASSERT_EQ(checked.output.rfind(plain.output, 0), 0u);
+  EXPECT_EQ(checked.output.substr(plain.output.size()).rfind("job check: failed at offset ", 0), 0u)
+      << checked.output.substr(plain.output.size());
+  // Without the trailer the job is cut: the stream never ends.
+  Bytes cut = EmptyPageJob();
+  cut.resize(cut.size() - 20);
+  const RunResult cutRun = RunPxldump(cut, "cut_page.pxl", " --check");
+  EXPECT_EQ(cutRun.status, 1);
+  EXPECT_NE(cutRun.output.find("job check: failed at offset"), std::string::npos);
 }
 
 // Bytes no job holds: a fixed pseudo-random run, the same on every run.

@@ -75,6 +75,13 @@ unsigned DddQueryEverything(ModelContext* pContext) {
   }
   for (WORD pseudo : {DDD_ITEM_PAPER, DDD_ITEM_RANGE, DDD_ITEM_RANGE2})
     answered += QueryChoices(pContext, pseudo, 4);
+  // The trays of the first media source values and what they say of three papers.
+  for (WORD source = 0; source <= 16; ++source) {
+    WORD answer = 0;
+    answered += DDD_GetTrayCode(pContext->main, pContext->companion, source, &answer) == DDD_OK;
+    for (WORD paper : {WORD{1}, WORD{9}, WORD{262}})
+      answered += DDD_GetTrayFeedValue(pContext->main, pContext->companion, source, paper, &answer) == DDD_OK;
+  }
   for (WORD mode = DDD_PAPER_BY_ID; mode <= DDD_PAPER_BY_SIZE; ++mode) {
     PaperMatch probe{1, 2100, 2970, nullptr};
     PaperMatch found{};
