@@ -7,6 +7,7 @@
 #include <platform/testing.h>
 #include <platform/testing_engine.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -154,6 +155,33 @@ class ImageWorld : public color_world::ColorWorld {
   pclxl::DecodeResult Written() {
     EXPECT_EQ(OUT_Flush(channel), 0);
     return DecodeWrittenSince(kImagePath, &taken);
+  }
+
+  // Queues `pixels` (blue, green, red) of `width` x `height` drawn into
+  // `dest` under `clip`.
+  void QueuePixels(const Pixels& pixels, WORD width, WORD height, RECTL dest, CLIPOBJ* clip) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, pixels.size());
+    ASSERT_NE(memory, nullptr);
+    auto* locked = static_cast<BYTE*>(GlobalLock(memory));
+    std::memcpy(locked, pixels.data(), pixels.size());
+    ImageDescription image{};
+    image.destX = static_cast<FLOAT>(dest.left);
+    image.destY = static_cast<FLOAT>(dest.top);
+    image.destWidth = dest.right - dest.left;
+    image.destHeight = dest.bottom - dest.top;
+    image.matrix[0] = static_cast<FLOAT>(width) / static_cast<FLOAT>(image.destWidth);
+    image.matrix[3] = static_cast<FLOAT>(height) / static_cast<FLOAT>(image.destHeight);
+    image.width = width;
+    image.height = height;
+    image.kind = RAS_KIND_SOURCE_BITMAP;
+    image.format = RAS_FORMAT_RGB;
+    image.bitsPerPixel = 8;
+    image.compression = RAS_CODE_NONE;
+    image.totalBytes = static_cast<DWORD>(pixels.size());
+    image.tempFile = &tempFile;
+    ASSERT_EQ(RAS_QueueImage(Queue(), clip, &dest, &image, &locked, &memory), 0);
+    EXPECT_EQ(locked, nullptr);
+    EXPECT_EQ(memory, nullptr);
   }
 
   static std::vector<std::string> NamesOf(const pclxl::DecodeResult& decoded) {
