@@ -52,7 +52,8 @@ ULONG RAS_PixelColor(const BYTE* row, DWORD i, XLATEOBJ* xlate, INT kind, DWORD 
     case RAS_XLATE_EACH:
       return xlate != nullptr ? XLATEOBJ_iXlate(xlate, SourcePixel(p, bytes)) & kWhite : 0;
     default:
-      return SourcePixel(p, 3);
+      // A 16-bit pixel without a translation has no colour of its own.
+      return bytes == 2 ? 0 : SourcePixel(p, 3);
   }
 }
 
