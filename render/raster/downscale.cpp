@@ -10,10 +10,10 @@
 namespace {
 
 // Settings the reduction reads.
-constexpr WORD kSettingResolutionX = 20;
-constexpr WORD kSettingResolutionY = 21;
-constexpr WORD kSettingTargetResolution = 350;
-constexpr WORD kSettingDownscaleOn = 1302;
+constexpr WORD kDownscaleSettingResolutionX = 20;
+constexpr WORD kDownscaleSettingResolutionY = 21;
+constexpr WORD kDownscaleSettingTarget = 350;
+constexpr WORD kDownscaleSettingOn = 1302;
 
 constexpr DWORD kWholeWeight = 256;
 constexpr DWORD kDownscaleClass = 2;
@@ -121,8 +121,8 @@ INT RAS_SetUpDownscale(LPVOID settings, LPVOID printerSettings, DownscaleHolder*
   if (size->cx <= 0 || size->cy <= 0 || size->cx > 0xFFFF || size->cy > 0xFFFF) {
     return 0;
   }
-  const BYTE on = static_cast<BYTE>(DMAC_GetEffectiveInt(settings, printerSettings, kSettingDownscaleOn));
-  const WORD target = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kSettingTargetResolution));
+  const BYTE on = static_cast<BYTE>(DMAC_GetEffectiveInt(settings, printerSettings, kDownscaleSettingOn));
+  const WORD target = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kDownscaleSettingTarget));
   if (on == 0 || target == 0) {
     return 0;
   }
@@ -130,8 +130,8 @@ INT RAS_SetUpDownscale(LPVOID settings, LPVOID printerSettings, DownscaleHolder*
   if (record == nullptr) {
     return 0;
   }
-  const WORD xResolution = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kSettingResolutionX));
-  const WORD yResolution = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kSettingResolutionY));
+  const WORD xResolution = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kDownscaleSettingResolutionX));
+  const WORD yResolution = static_cast<WORD>(DMAC_GetEffectiveInt(settings, printerSettings, kDownscaleSettingResolutionY));
   const WORD sourceWidth = static_cast<WORD>(size->cx);
   const WORD sourceHeight = static_cast<WORD>(size->cy);
   WORD targetWidth = 0;
