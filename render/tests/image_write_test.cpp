@@ -245,6 +245,21 @@ TEST_F(ImageWriteTest, JpegModeLeavesSmallCopiesAndFailedBandsToBlocks) {
   }
 }
 
+TEST_F(ImageWriteTest, PackedGrayPaletteImagesStayBlocksInJpegMode) {
+  tempFile.compressionMode = OUT_COMPRESS_JPEG;
+  Set(270, 1);
+  XLATEOBJ* table = Keep(pt::BuildTableXlate({0, 1, 2, 3}, {0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF}));
+  const std::vector<Pixels> rows = PackedRows(40, 40, 4, [](LONG x, LONG y) { return ULONG((x + y) % 4); });
+  TestBitmap source(40, 40, BMF_4BPP, rows);
+  Prepare(source.Surface(), 4);
+  ASSERT_EQ(Write(source.Surface(), {40, 40}, RECTL{0, 0, 40, 40}, table), 1);
+  const std::vector<SentImage> images = ImagesOf(Written());
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].modes, (std::vector<std::int64_t>{0}));
+  EXPECT_EQ(images[0].depth, 1);
+  EXPECT_EQ(images[0].rows, Joined(rows));
+}
+
 TEST_F(ImageWriteTest, GrayPaletteImagesBecomeDirectGrayJpeg) {
   tempFile.compressionMode = OUT_COMPRESS_JPEG;
   Set(270, 1);
