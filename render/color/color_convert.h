@@ -7,6 +7,7 @@
 #pragma once
 
 #include <windows.h>
+#include <winddi.h>
 
 #include "color/color_object.h"
 
@@ -79,6 +80,18 @@ INT CLR_SelectObjectPath(ObjectColorPlan* plan, const INT* cell, DeviceRecord* p
 // dst), -1 for a null plan, -5 for a side of 65,536 or more or without work
 // memory (then the pixels are copied unchanged).
 INT CLR_ApplyObjectPath(const ObjectColorPlan* plan, const BYTE* src, BYTE* dst, DWORD width, DWORD rows);
+
+// Prepares the image steps of the next image blit of `source` (`width` x
+// `height` of the destination, the source's bits, class, ROP3 and kind) in
+// `object` (read and written) from `settings` (read): the image matrix,
+// preset and second-profile steps the object has, gray for black and white
+// printing, and, while enhancement is on, the run in `queue` (read and
+// written): a new run or a blit no run takes sends the queued images of the
+// old run first (RAS_FlushImageQueue of `pdev`). 0; -1 for a missing
+// argument, an unreadable setting or a failed flush.
+INT CLR_PrepareImageConversion(ColorObject* object, ImageQueue* queue, LPVOID settings, DeviceRecord* pdev,
+                               SURFOBJ* source, DWORD width, DWORD height, DWORD bitsPerPixel, DWORD blitClass,
+                               DWORD rop3, DWORD sourceKind);
 
 // Follows the run of image blits in the queue's run record (read and
 // written): 6 a new run, 7 the same run, 8 a blit no run takes (the record

@@ -73,6 +73,10 @@ INT RAS_WriteImageJpeg([[maybe_unused]] DeviceRecord* pdev, [[maybe_unused]] Ima
     return 1;
   }
   const bool rgb = image->format == RAS_FORMAT_RGB;
+  // Gray palettes of 1- or 4-bit indices are packed: they go the block way.
+  if (image->format == RAS_FORMAT_GRAY_PALETTE && image->bitsPerPixel != 8) {
+    return 1;
+  }
   const size_t bytes = static_cast<size_t>(image->width) * image->height * (rgb ? 3 : 1);
   block->rawBytes = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(bytes);
   if (bytes > 0xFFFFFFFFu || RAS_ChooseCompression(image, block, nullptr) != RAS_CHOOSE_JPEG) {

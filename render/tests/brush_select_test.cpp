@@ -14,6 +14,7 @@
 #include "job/overlay_modes.h"
 #include "output/output_channel.h"
 #include "pclxl/xl_state_cache.h"
+#include "xl_fixture.h"
 #include "pclxl_decoder.h"
 #include "vector/brushes.h"
 
@@ -60,13 +61,7 @@ class BrushSelectTest : public color_world::ColorWorld {
   // The operators written since the last call, decoded.
   pclxl::DecodeResult Written() {
     EXPECT_EQ(OUT_Flush(channel), 0);
-    std::ifstream in(pt::LinuxPathOf(kSelectPath), std::ios::binary);
-    const ByteList all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const ByteList fresh(all.begin() + static_cast<std::ptrdiff_t>(taken), all.end());
-    taken = all.size();
-    pclxl::DecodeResult result = pclxl::Decode(fresh);
-    EXPECT_TRUE(result.ok) << result.error;
-    return result;
+    return DecodeWrittenSince(kSelectPath, &taken);
   }
 
   BRUSHOBJ* Solid(ULONG color) { return engine->Solid(color); }

@@ -28,6 +28,17 @@ inline Bytes ReadHostFile(const WCHAR* windowsPath) {
   return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// What was written to `windowsPath` since `*taken` bytes (read and
+// advanced), decoded; a stream that does not decode fails the test.
+inline pclxl::DecodeResult DecodeWrittenSince(const WCHAR* windowsPath, std::size_t* taken) {
+  const Bytes all = ReadHostFile(windowsPath);
+  const Bytes fresh(all.begin() + static_cast<std::ptrdiff_t>(*taken), all.end());
+  *taken = all.size();
+  pclxl::DecodeResult result = pclxl::Decode(fresh);
+  EXPECT_TRUE(result.ok) << result.error;
+  return result;
+}
+
 class XlStreamTest : public ::testing::Test {
  protected:
   static constexpr const WCHAR* kPath = TEXT("C:\\Windows\\Temp\\xlstream.bin");

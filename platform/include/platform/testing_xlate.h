@@ -7,6 +7,7 @@
 
 #include <winddi.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace platform::testing {
@@ -15,5 +16,20 @@ namespace platform::testing {
 // palette. Free it with DeleteXlate.
 XLATEOBJ* BuildFunctionXlate(std::function<ULONG(ULONG)> translate, USHORT srcType = PAL_BITFIELDS,
                              USHORT dstType = PAL_RGB);
+
+// Translations of the forms a driver tells apart by probing single channels.
+// Results are 0x00RRGGBB with blue lowest, the 16-bit forms widening each
+// field to 8 bits by repeating its high bits.
+enum class ChannelXlate {
+  kRedBlueSwap,        // red and blue exchanged, the fourth byte dropped
+  kFourthByteDropped,  // the low three bytes kept
+  k555,                // 16-bit x-5-5-5 to 24-bit
+  k565,                // 16-bit 5-6-5 to 24-bit
+};
+XLATEOBJ* BuildChannelXlate(ChannelXlate kind);
+
+// XLATEOBJ_iXlate calls of every translation since the last reset.
+std::size_t XlateCallCount();
+void ResetXlateCallCount();
 
 }  // namespace platform::testing

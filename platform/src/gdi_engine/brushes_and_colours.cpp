@@ -4,6 +4,7 @@
 #include <platform/testing_engine.h>
 #include <platform/testing_xlate.h>
 
+#include <atomic>
 #include <cmath>
 
 #include "../failure_injection.h"
@@ -12,6 +13,17 @@
 using platform::engine::Brush;
 using platform::engine::Xform;
 using platform::engine::Xlate;
+
+namespace {
+
+std::atomic<std::size_t> g_xlateCalls{0};
+
+// Widens a field of `bits` bits to 8 by repeating its high bits.
+ULONG WidenField(ULONG field, int bits) {
+  return ((field << (8 - bits)) | (field >> (2 * bits - 8))) & 0xFF;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -45,6 +57,7 @@ ULONG APIENTRY BRUSHOBJ_ulGetBrushColor(BRUSHOBJ* pbo) {
 }
 
 ULONG APIENTRY XLATEOBJ_iXlate(XLATEOBJ* pxlo, ULONG iColor) {
+  g_xlateCalls.fetch_add(1, std::memory_order_relaxed);
   Xlate* xlate = platform::engine::FindAs<Xlate>(pxlo);
   if (xlate == nullptr || (pxlo->flXlate & XO_TRIVIAL)) return iColor;
   if (xlate->function) return xlate->function(iColor);
@@ -160,6 +173,33 @@ XLATEOBJ* BuildFunctionXlate(std::function<ULONG(ULONG)> translate, USHORT srcTy
   XLATEOBJ* xo = &xlate->xo;
   platform::engine::Register(xo, std::move(xlate));
   return xo;
+}
+
+XLATEOBJ* BuildChannelXlate(ChannelXlate kind) {
+  switch (kind) {
+    case ChannelXlate::kRedBlueSwap:
+      return BuildFunctionXlate(
+          [](ULONG c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }, PAL_BGR, PAL_RGB);
+    case ChannelXlate::kFourthByteDropped:
+      return BuildFunctionXlate([](ULONG c) { return c & 0xFFFFFF; }, PAL_RGB, PAL_RGB);
+    case ChannelXlate::k555:
+      return BuildFunctionXlate([](ULONG c) {
+        return (WidenField((c >> 10) & 31, 5) << 16) | (WidenField((c >> 5) & 31, 5) << 8) | WidenField(c & 31, 5);
+      });
+    case ChannelXlate::k565:
+      return BuildFunctionXlate([](ULONG c) {
+        return (WidenField((c >> 11) & 31, 5) << 16) | (WidenField((c >> 5) & 63, 6) << 8) | WidenField(c & 31, 5);
+      });
+  }
+  return nullptr;
+}
+
+std::size_t XlateCallCount() {
+  return g_xlateCalls.load(std::memory_order_relaxed);
+}
+
+void ResetXlateCallCount() {
+  g_xlateCalls.store(0, std::memory_order_relaxed);
 }
 
 XLATEOBJ* BuildTrivialXlate() {
