@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lm_port_status.h"
 #include "status_fixture.h"
 
 namespace lmtest {
