@@ -143,7 +143,8 @@ void LM_JobEnd(PortRecord* record);
 void LM_JobName(PortRecord* record, DWORD jobNumber);  // hands the scratch record to PrintingJobInfo2
 void LM_JobPages(PortRecord* record, DWORD pages);
 // Push class 2 (PrintingJobInfo2, SendingJobInfo): 1 when a queued job had
-// the value's job number, 0 (the row stays dirty) otherwise.
+// the value's job number; 0 when none had, -19 when its printer cannot be
+// pushed to (the row stays dirty and nothing changes).
 INT LM_PushJobRecord(PortRecord* record, StatusVariable* row, INT size);
 // Reports and releases the jobs queued before `started`.
 void LM_CatchUpJobs(JobEntry* started, StatusVariable* row, PortRecord* record);

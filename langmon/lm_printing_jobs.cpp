@@ -277,21 +277,24 @@ INT LM_PushJobRecord(PortRecord* record, StatusVariable* row, INT size) {
   const BOOL ended = (flags & LM_JOB_ENDED) != 0;
   if (started && entry != record->queueHead) LM_CatchUpJobs(entry, row, record);
   PrinterNode* node = entry->node;
+  if (!CanPushTo(node)) {
+    // Nothing changes: the record waits, dirty, and the job stays queued
+    // until a later report or the end of the job queue releases it.
+    LM_LockLeave(record);
+    return kNoManager;
+  }
   if (ended) {
     WriteField(row->data, LM_JOB_NUMBER_AT, 0);
     if (started) WriteField(row->data, LM_JOB_PAGES_AT, 0);
   }
-  INT pushed = kNoManager;
-  if (CanPushTo(node)) {
-    if (started && ended) Sleep(kEndPushPauseMs);
-    pushed = (node->flags & LM_NODE_NO_BIDI) || PushRecord(node, row, row->data, bytes) ? 1 : 0;
-  }
+  if (started && ended) Sleep(kEndPushPauseMs);
+  const BOOL pushed = (node->flags & LM_NODE_NO_BIDI) || PushRecord(node, row, row->data, bytes);
   if (started) entry->started = 1;
   if (ended) {
     row->flags &= ~LM_JOB_ENDED;
     if (started) {
       row->flags &= ~(LM_JOB_STARTED | LM_JOB_ENDED);
-      AdvanceRecordQueue(record, row, bytes, pushed == 1);
+      AdvanceRecordQueue(record, row, bytes, pushed);
       ReleaseReportedJob(record, jobId);
     }
   }

@@ -118,14 +118,20 @@ TEST_F(PrintingJobsTest, AnMsJobNameNamesTheSpoolersJob) {
   EXPECT_EQ(PushedRecords(mark).size(), 1u);
 }
 
-TEST_F(PrintingJobsTest, AJobWithoutManagerIsStillReleased) {
+TEST_F(PrintingJobsTest, AJobWhosePrinterCannotBeReachedWaitsForTheQueuesEnd) {
   const DWORD job = SpoolDocument(u"P5", u"Plain");
   PrinterNode* plain = Attach(record_, u"P5", lmtest::kOwnModelHigh, false);
   ASSERT_EQ(plain->manager, nullptr);
   QueueNamed(record_, job, plain, kFirstId);
   const std::size_t mark = Mark();
-  Reply(Start(kFirstId) + End(kFirstId));
+  Reply(Start(kFirstId));
+  EXPECT_EQ(Printing(record_), (JobFields{job, 0})) << "unchanged";
+  EXPECT_EQ(Row(record_, "PrintingJobInfo2")->dirty, 1u);
+  Reply(End(kFirstId));
   EXPECT_TRUE(PushedRecords(mark).empty());
+  EXPECT_TRUE(Ejected().empty());
+  EXPECT_EQ(QueuedIds(), (std::vector<DWORD>{job}));
+  LM_FinishJobQueue(record_, FALSE);
   EXPECT_EQ(Ejected(), (std::vector<DWORD>{job}));
   EXPECT_TRUE(QueuedIds().empty());
 }
