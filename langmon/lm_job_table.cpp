@@ -8,26 +8,26 @@
 
 namespace {
 
-constexpr char kJobNameColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1.3";
-constexpr DWORD kColumnArc = 12;  // index of the column in a name of the table
-constexpr DWORD kStateColumn = 9;
-constexpr DWORD kLastColumn = 4;
-constexpr INT kJobPrinting = 14;
-constexpr INT kJobPrinted = 17;
+constexpr char kJtJobNameColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1.3";
+constexpr DWORD kJtColumnArc = 12;  // index of the column in a name of the table
+constexpr DWORD kJtStateColumn = 9;
+constexpr DWORD kJtLastColumn = 4;
+constexpr INT kJtJobPrinting = 14;
+constexpr INT kJtJobPrinted = 17;
 
-struct TableName {
+struct JtTableName {
   DWORD arcs[LM_SNMP_MAX_COMPONENTS];
   DWORD count;
 };
 
 // Whether `name` is a row of column 3 of the table.
-BOOL InNameColumn(const TableName& name, const TableName& column) {
+BOOL JtInNameColumn(const JtTableName& name, const JtTableName& column) {
   if (name.count <= column.count) return FALSE;
   return std::memcmp(name.arcs, column.arcs, column.count * sizeof(DWORD)) == 0;
 }
 
 // Whether `a` comes after `b` in the agent's order.
-BOOL ComesAfter(const TableName& a, const TableName& b) {
+BOOL JtComesAfter(const JtTableName& a, const JtTableName& b) {
   for (DWORD i = 0; i < a.count && i < b.count; ++i) {
     if (a.arcs[i] != b.arcs[i]) return a.arcs[i] > b.arcs[i];
   }
@@ -40,13 +40,13 @@ INT LM_ReadJobTable(PortRecord* record) {
   if (record == nullptr) return 0;
   LPSTR address = LM_GetPortAddress(record->portName);
   if (address == nullptr) return 0;
-  TableName column{};
-  TableName asked{};
-  LM_SnmpParseOid(kJobNameColumn, column.arcs, &column.count);
+  JtTableName column{};
+  JtTableName asked{};
+  LM_SnmpParseOid(kJtJobNameColumn, column.arcs, &column.count);
   asked = column;
   char oid[256];
   char value[256];
-  std::strcpy(oid, kJobNameColumn);
+  std::strcpy(oid, kJtJobNameColumn);
   BOOL result = FALSE;
   BOOL startMade = FALSE;
   for (;;) {
@@ -55,8 +55,8 @@ INT LM_ReadJobTable(PortRecord* record) {
     // A walk ends when the agent leaves the column or does not move on (an
     // agent that answers its view's end by echoing the name asked), so it
     // always ends.
-    TableName next{};
-    if (!LM_SnmpParseOid(oid, next.arcs, &next.count) || !InNameColumn(next, column) || !ComesAfter(next, asked))
+    JtTableName next{};
+    if (!LM_SnmpParseOid(oid, next.arcs, &next.count) || !JtInNameColumn(next, column) || !JtComesAfter(next, asked))
       break;
     asked = next;
     LM_LockEnter(record);
@@ -66,13 +66,13 @@ INT LM_ReadJobTable(PortRecord* record) {
     if (notStarted) entry->firstId[0] = 0;
     LM_LockLeave(record);
     if (entry != nullptr) {
-      TableName stateName = next;
-      stateName.arcs[kColumnArc] = kStateColumn;
+      JtTableName stateName = next;
+      stateName.arcs[kJtColumnArc] = kJtStateColumn;
       char stateOid[256];
       INT jobState = 0;
       if (LM_SnmpFormatOid(stateName.arcs, stateName.count, stateOid, sizeof stateOid))
         result = LM_SnmpGetInteger(address, &jobState, stateOid);
-      const BOOL reported = jobState == kJobPrinting || jobState == kJobPrinted;
+      const BOOL reported = jobState == kJtJobPrinting || jobState == kJtJobPrinted;
       if (notStarted) {
         LM_JobStart(record);
         LM_JobName(record, jobId);
@@ -86,7 +86,7 @@ INT LM_ReadJobTable(PortRecord* record) {
       if (!startMade) break;
       LM_PublishVariables(record);
     }
-    if (next.arcs[kColumnArc] == kLastColumn) break;
+    if (next.arcs[kJtColumnArc] == kJtLastColumn) break;
   }
   LM_PublishVariables(record);
   LM_FreeA(address);

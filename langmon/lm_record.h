@@ -303,10 +303,8 @@ struct PortRecord {
   DWORD pageCounter;       // the last page number of the printing job
   INT cancelSeen;          // a PostScript job's cancel was reported
   DWORD statusRequest;     // a request for service tag or panel language runs
-  DWORD serviceTagStatus;
-  char serviceTag[8];
-  DWORD displayLangStatus;
-  WORD displayLang;
+  char serviceTag[8];      // the printer's service tag, zero-terminated
+  WORD displayLang;        // the printer's panel language (0: not known)
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

@@ -15,13 +15,13 @@ using lmtest::kFourthId;
 using lmtest::kSecondId;
 using lmtest::kThirdId;
 
-constexpr char kColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1";
+constexpr char kJtColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1";
 
 // The fake agent's lines for row `row`: the job's identifier in column 3
 // and its state in column 9.
-std::string TableRow(int row, const std::string& id, int state) {
+std::string JtTableRow(int row, const std::string& id, int state) {
   const std::string index = "." + std::to_string(row);
-  return std::string(kColumn) + ".3" + index + " STRING " + id + "\n" + kColumn + ".9" + index + " INTEGER " +
+  return std::string(kJtColumn) + ".3" + index + " STRING " + id + "\n" + kJtColumn + ".9" + index + " INTEGER " +
          std::to_string(state) + "\n";
 }
 
@@ -82,8 +82,8 @@ class JobTableTest : public lmtest::ReplyTest {
 };
 
 TEST_F(JobTableTest, PrintingAndPrintedRowsReportTheirJobsAndAnotherStateStopsTheWalk) {
-  StartAgent(TableRow(1, kFirstId, 14) + TableRow(2, kSecondId, 17) + TableRow(3, kThirdId, 5) +
-             TableRow(4, kFourthId, 14) + std::string(kColumn) + ".4.1 INTEGER 0\n");
+  StartAgent(JtTableRow(1, kFirstId, 14) + JtTableRow(2, kSecondId, 17) + JtTableRow(3, kThirdId, 5) +
+             JtTableRow(4, kFourthId, 14) + std::string(kJtColumn) + ".4.1 INTEGER 0\n");
   const std::size_t mark = Mark();
   EXPECT_EQ(LM_ReadJobTable(record_), 1);
   EXPECT_EQ(PushedRecords(mark, u"P1"), (std::vector<JobFields>{{jobs_[0], 0}, {0, 0}, {jobs_[2], 0}}));
@@ -96,8 +96,8 @@ TEST_F(JobTableTest, PrintingAndPrintedRowsReportTheirJobsAndAnotherStateStopsTh
 }
 
 TEST_F(JobTableTest, RowsOfJobsNotQueuedArePassedOver) {
-  StartAgent(TableRow(1, "not-a-queued-job", 14) + TableRow(2, "short", 14) + TableRow(3, "030000000000C6A0000000FF", 14) +
-             TableRow(4, kFirstId, 17) + std::string(kColumn) + ".4.1 INTEGER 0\n");
+  StartAgent(JtTableRow(1, "not-a-queued-job", 14) + JtTableRow(2, "short", 14) + JtTableRow(3, "030000000000C6A0000000FF", 14) +
+             JtTableRow(4, kFirstId, 17) + std::string(kJtColumn) + ".4.1 INTEGER 0\n");
   const std::size_t mark = Mark();
   EXPECT_EQ(LM_ReadJobTable(record_), 1);
   EXPECT_EQ(PushedRecords(mark), (std::vector<JobFields>{{jobs_[0], 0}, {0, 0}}));
@@ -119,7 +119,7 @@ TEST_F(JobTableTest, AnAgentThatNeverMovesOnOrHasNoColumnFourEndsTheWalk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    StartAgent(TableRow(1, kFirstId, 14));
+    StartAgent(JtTableRow(1, kFirstId, 14));
     if (c.echo) {
       agent_->SetRewrite([](const snmp_wire::Message& request, snmp_wire::Message& reply) {
         reply = request;
@@ -142,7 +142,7 @@ TEST_F(JobTableTest, AnAgentThatNeverMovesOnOrHasNoColumnFourEndsTheWalk) {
 TEST_F(JobTableTest, WithoutAnAddressNothingIsAsked) {
   record_ = ScratchPort(u"IP_10.9.9.9");
   ASSERT_NE(record_, nullptr);
-  StartAgent(TableRow(1, kFirstId, 14));
+  StartAgent(JtTableRow(1, kFirstId, 14));
   EXPECT_EQ(LM_ReadJobTable(record_), 0);
   EXPECT_EQ(agent_->DatagramCount(), 0u);
 }
@@ -155,7 +155,7 @@ class JobTableAgainstSnmpd : public lmtest::WithSnmpd<JobTableTest> {
   JobTableAgainstSnmpd() : WithSnmpd(1) {}
 
   static void SetUpTestSuite() {
-    const std::string column = std::string(".") + kColumn;
+    const std::string column = std::string(".") + kJtColumn;
     // The monitor's community sees only columns 3 and 9 of the table.
     StartSnmpd({"rocommunity public 127.0.0.1", "view jobcolumns included " + column + ".3",
                 "view jobcolumns included " + column + ".9", "rocommunity harbor 127.0.0.1 -V jobcolumns",

@@ -174,21 +174,21 @@ TEST_F(PrintingJobsTest, FlushJobListReleasesEveryQueuedJobAndEndsThePrintingOne
 }
 
 // A status record whose status code gives device code 42, a job end.
-DeviceStatusBlock JobEndRecord() {
+DeviceStatusBlock PjJobEndRecord() {
   DeviceStatusBlock block{};
   block.statusCode = 0x0E08;
   return block;
 }
 
 TEST_F(PrintingJobsTest, JobEndReportsReleaseThePendingJobAndEndTheQueueAtTheThird) {
-  ASSERT_EQ(LM_DeviceCodeOf(JobEndRecord().statusCode), 42u);
+  ASSERT_EQ(LM_DeviceCodeOf(PjJobEndRecord().statusCode), 42u);
   const DWORD first = SpoolDocument(u"P1", u"One");
   const DWORD second = SpoolDocument(u"P1", u"Two");
   QueueNamed(record_, first, p1_, kFirstId);
   QueueNamed(record_, second, p1_, kSecondId);
   // The end of the last document is pending: the first report flushes.
   record_->jobEndPending = 1;
-  const DeviceStatusBlock block = JobEndRecord();
+  const DeviceStatusBlock block = PjJobEndRecord();
   LM_ApplyStatusBlock(&block, record_);
   EXPECT_EQ(record_->jobEndSeen, 1);
   EXPECT_EQ(record_->jobEndPending, 0u);
@@ -209,7 +209,7 @@ TEST_F(PrintingJobsTest, JobEndReportsWhileAJobRunsCountNothing) {
   const DWORD job = SpoolDocument(u"P1", u"One");
   QueueNamed(record_, job, p1_, kFirstId);
   record_->state |= LM_STATE_JOB_RUNNING;
-  const DeviceStatusBlock block = JobEndRecord();
+  const DeviceStatusBlock block = PjJobEndRecord();
   for (int i = 0; i < 3; ++i) LM_ApplyStatusBlock(&block, record_);
   record_->state &= ~LM_STATE_JOB_RUNNING;
   EXPECT_EQ(record_->jobEndCounter, 0u);

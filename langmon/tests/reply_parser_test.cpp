@@ -11,14 +11,14 @@ using lmtest::JobBlock;
 using lmtest::JobFields;
 using lmtest::kFirstId;
 using lmtest::NameLine;
-using ValueMap = std::map<std::string, std::vector<BYTE>>;
+using RpValueMap = std::map<std::string, std::vector<BYTE>>;
 
-std::vector<BYTE> Dword(DWORD value) {
+std::vector<BYTE> RpDword(DWORD value) {
   return lmtest::Bytes({value});
 }
 
 // A PrinterDisplay value: 16, then the text in 32 UTF-16 units, zero-filled.
-std::vector<BYTE> Panel(const std::u16string& text) {
+std::vector<BYTE> RpPanel(const std::u16string& text) {
   std::vector<BYTE> value(132, 0);
   const DWORD header = 16;
   std::memcpy(value.data(), &header, 4);
@@ -26,7 +26,7 @@ std::vector<BYTE> Panel(const std::u16string& text) {
   return value;
 }
 
-std::vector<BYTE> JobRecord(DWORD job, DWORD pages) {
+std::vector<BYTE> RpJobRecord(DWORD job, DWORD pages) {
   std::vector<BYTE> value(LM_JOB_RECORD_BYTES, 0);
   std::memcpy(value.data() + LM_JOB_NUMBER_AT, &job, 4);
   std::memcpy(value.data() + LM_JOB_PAGES_AT, &pages, 4);
@@ -34,8 +34,8 @@ std::vector<BYTE> JobRecord(DWORD job, DWORD pages) {
 }
 
 // PrinterOptConfig: the count, then {number, value, extra} per option.
-std::vector<BYTE> Options(std::initializer_list<std::pair<WORD, WORD>> options) {
-  std::vector<BYTE> value = Dword(static_cast<DWORD>(options.size()));
+std::vector<BYTE> RpOptions(std::initializer_list<std::pair<WORD, WORD>> options) {
+  std::vector<BYTE> value = RpDword(static_cast<DWORD>(options.size()));
   for (const auto& [number, v] : options) {
     const BYTE element[8] = {static_cast<BYTE>(number), static_cast<BYTE>(number >> 8), static_cast<BYTE>(v),
                              static_cast<BYTE>(v >> 8), 0, 0, 0, 0};
@@ -46,8 +46,8 @@ std::vector<BYTE> Options(std::initializer_list<std::pair<WORD, WORD>> options) 
 
 // PrinterBinConfig with the two trays a status record reports: feeder 2001
 // and feeder 1, each of tray kind `kind`.
-std::vector<BYTE> BinConfig(WORD firstKind, WORD secondKind) {
-  std::vector<BYTE> value = Dword(2);
+std::vector<BYTE> RpBinConfig(WORD firstKind, WORD secondKind) {
+  std::vector<BYTE> value = RpDword(2);
   const WORD feeders[2] = {2001, 1};
   const WORD kinds[2] = {firstKind, secondKind};
   for (int i = 0; i < 2; ++i) {
@@ -59,14 +59,14 @@ std::vector<BYTE> BinConfig(WORD firstKind, WORD secondKind) {
   return value;
 }
 
-constexpr DWORD kJob = 7;
+constexpr DWORD kRpJob = 7;
 
-StatusVariable* JobRow(PortRecord* record) {
+StatusVariable* RpJobRow(PortRecord* record) {
   return LM_FindVariableNoAlloc("PrintingJobInfo2", record->statusValues, record);
 }
 
-JobFields JobRowFields(PortRecord* record) {
-  const StatusVariable* row = JobRow(record);
+JobFields RpJobRowFields(PortRecord* record) {
+  const StatusVariable* row = RpJobRow(record);
   if (row == nullptr || row->data == nullptr) return JobFields{0xFFFFFFFFu, 0xFFFFFFFFu};
   return lmtest::FieldsOf(std::vector<BYTE>(row->data, row->data + LM_JOB_RECORD_BYTES));
 }
@@ -78,11 +78,11 @@ class ReplyParserTest : public lmtest::ReplyTest {
   PortRecord* CorpusPort() {
     PortRecord* record = ScratchPort(u"LPT7:");
     if (record == nullptr) return nullptr;
-    QueueNamed(record, kJob, nullptr, kFirstId);
+    QueueNamed(record, kRpJob, nullptr, kFirstId);
     LM_AddOption(1001, 1001, 0, record);
     LM_AddOption(1, 1, 0, record);
     StatusVariable* bins = Row(record, "PrinterBinConfig");
-    const std::vector<BYTE> config = BinConfig(2001, 2);
+    const std::vector<BYTE> config = RpBinConfig(2001, 2);
     LM_StoreValue(bins, config.data(), TRUE);
     return record;
   }
@@ -92,78 +92,78 @@ class ReplyParserTest : public lmtest::ReplyTest {
 
 // One block of the corpus: what runs before it, the block, the values it
 // changes (every other value stays), and what else it leaves on the port.
-struct CorpusCase {
+struct RpCorpusCase {
   const char* label;
   std::string before;
   std::string block;
-  ValueMap changes;
+  RpValueMap changes;
   std::function<void(PortRecord*)> check;
   DWORD statusRequest = 0;
 };
 
-const std::string kStartBlock = JobBlock({"START", NameLine(kFirstId)});
+const std::string kRpStartBlock = JobBlock({"START", NameLine(kFirstId)});
 
-std::vector<CorpusCase> Corpus() {
+std::vector<RpCorpusCase> RpCorpus() {
   return {
       {"INFO STATUS",
        "",
        "@PJL INFO STATUS\r\nCODE=10001\r\nDISPLAY=\"Ready\"\r\nONLINE=TRUE\r\n\f",
-       {{"PrinterDisplay", Panel(u"Ready")}},
+       {{"PrinterDisplay", RpPanel(u"Ready")}},
        nullptr},
       {"USTATUS DEVICE",
        "",
        "@PJL USTATUS DEVICE\r\nCODE=10023\r\nDISPLAY=\"Printing\"\r\nONLINE=TRUE\r\n\f",
-       {{"PrinterDisplay", Panel(u"Printing")}},
+       {{"PrinterDisplay", RpPanel(u"Printing")}},
        nullptr},
       {"USTATUS JOB START and NAME",
        "",
-       kStartBlock,
-       {{"PrintingJobInfo2", JobRecord(kJob, 0)}},
+       kRpStartBlock,
+       {{"PrintingJobInfo2", RpJobRecord(kRpJob, 0)}},
        [](PortRecord* record) {
          EXPECT_STREQ(record->queueHead->firstId, "") << "the start was named";
-         StatusVariable* row = JobRow(record);
+         StatusVariable* row = RpJobRow(record);
          EXPECT_EQ(row->flags, LM_JOB_STARTED | LM_JOB_KEPT);
          EXPECT_EQ(row->dirty, 1u);
        }},
       {"USTATUS JOB END and NAME",
-       kStartBlock,
+       kRpStartBlock,
        JobBlock({"END", NameLine(kFirstId)}),
        {},
        [](PortRecord* record) {
-         EXPECT_EQ(JobRowFields(record), (JobFields{kJob, 0}));
-         EXPECT_EQ(JobRow(record)->flags, LM_JOB_STARTED | LM_JOB_ENDED | LM_JOB_KEPT);
+         EXPECT_EQ(RpJobRowFields(record), (JobFields{kRpJob, 0}));
+         EXPECT_EQ(RpJobRow(record)->flags, LM_JOB_STARTED | LM_JOB_ENDED | LM_JOB_KEPT);
        }},
-      {"USTATUS PAGE", kStartBlock, "@PJL USTATUS PAGE\r\n3\r\n\f", {{"PrintingJobInfo2", JobRecord(kJob, 3)}}, nullptr},
+      {"USTATUS PAGE", kRpStartBlock, "@PJL USTATUS PAGE\r\n3\r\n\f", {{"PrintingJobInfo2", RpJobRecord(kRpJob, 3)}}, nullptr},
       {"USTATUS EOJ",
        "",
        "@PJL USTATUS EOJ\r\nEND\r\nNAME=\"" + kFirstId + "\"\r\nPAGE=3\r\n\f",
        {},
-       [](PortRecord* record) { EXPECT_EQ(JobRow(record)->data, nullptr) << "no job record built"; }},
+       [](PortRecord* record) { EXPECT_EQ(RpJobRow(record)->data, nullptr) << "no job record built"; }},
       {"INFO VARIABLES",
        "",
        "@PJL INFO VARIABLES\r\nCOPIES=1 [2 RANGE]\r\n\t1\r\n\t999\r\nORIENTATION=LANDSCAPE [2 ENUMERATED]\r\n"
        "\tPORTRAIT\r\n\tLANDSCAPE\r\nRET=MEDIUM\r\nECONOMODE=OFF\r\nINTRAY1SIZE=A4\r\nINTRAYMTDIR=LONG\r\n"
        "POWERSAVETIME2=30\r\nPOWERSAVETIME=15\r\nPOWERSAVE=ON\r\nPAPERSORT=ON\r\nPAPERTYPE2=HEAVY\r\nPAPER=A4\r\n"
        "TIMEOUT=15\r\nDUPLEX=OFF\r\nBINDPOSITION=LONGEDGE\r\nLPARM:PCL FONTSOURCE=I\r\nOUTBIN=OUTTRAY2\r\n\f",
-       {{"OppIntrayMTDir", Dword(1)},
-        {"OppPowerSaveTime2", Dword(30)},
-        {"OppPowerSaveTime", Dword(15)},
-        {"OppPaperSort", Dword(1)},
-        {"OppPaperType2", Dword(18)},
-        {"OppOuttray", Dword(2)}},
+       {{"OppIntrayMTDir", RpDword(1)},
+        {"OppPowerSaveTime2", RpDword(30)},
+        {"OppPowerSaveTime", RpDword(15)},
+        {"OppPaperSort", RpDword(1)},
+        {"OppPaperType2", RpDword(18)},
+        {"OppOuttray", RpDword(2)}},
        [](PortRecord* record) { EXPECT_NE(record->replyFlags & static_cast<INT>(0x80000000u), 0); }},
       {"INFO VARIABLES, a landscape orientation alone",
        "",
        "@PJL INFO VARIABLES\r\nORIENTATION=LANDSCAPE\r\n\f",
        {},
        nullptr},
-      {"INQUIRE PAPERTYPE3", "", "@PJL INQUIRE PAPERTYPE3\r\nLABEL\r\n\f", {{"OppPaperType3", Dword(6)}}, nullptr},
+      {"INQUIRE PAPERTYPE3", "", "@PJL INQUIRE PAPERTYPE3\r\nLABEL\r\n\f", {{"OppPaperType3", RpDword(6)}}, nullptr},
       {"INFO CONFIG",
        "",
        "@PJL INFO CONFIG\r\nMEMORY=65536\r\nIN TRAYS [2 ENUMERATED]\r\n\tINTRAY1\r\n\tINTRAY2\r\n"
        "INTRAY1TYPE=LARGE\r\nDUPLEX\r\nOUT TRAYS=OUTTRAY2\r\nLANGUAGES [2 ENUMERATED]\r\n\tPCL\r\n\tPOSTSCRIPT\r\n"
        "PAPER SIZES [2 ENUMERATED]\r\n\tA4\r\n\tLETTER\r\nUSTATUS [1 ENUMERATED]\r\n\tJOB\r\n\f",
-       {{"PrinterOptConfig", Options({{1, 1}, {6001, 6001}})}, {"PrinterBinConfig", BinConfig(2001, 3)}},
+       {{"PrinterOptConfig", RpOptions({{1, 1}, {6001, 6001}})}, {"PrinterBinConfig", RpBinConfig(2001, 3)}},
        nullptr},
       {"INFO SERVICETAG",
        "",
@@ -178,15 +178,15 @@ std::vector<CorpusCase> Corpus() {
       {"DINQUIRE LANG",
        "",
        "@PJL DINQUIRE LANG\r\nFRENCH\r\n\f",
-       {{"DisplayLang", Dword(2)}},
+       {{"DisplayLang", RpDword(2)}},
        [](PortRecord* record) { EXPECT_EQ(record->displayLang, 2); },
        1},
-      {"INFO PAGECOUNT", "", "@PJL INFO PAGECOUNT\r\nPAGECOUNT=1234\r\n\f", {{"PageCount", Dword(1234)}}, nullptr},
+      {"INFO PAGECOUNT", "", "@PJL INFO PAGECOUNT\r\nPAGECOUNT=1234\r\n\f", {{"PageCount", RpDword(1234)}}, nullptr},
   };
 }
 
 TEST_F(ReplyParserTest, CorpusWholeAndCutAtEveryOffset) {
-  for (const CorpusCase& c : Corpus()) {
+  for (const RpCorpusCase& c : RpCorpus()) {
     // Offset 0 reads the block whole; every other offset cuts it in two reads.
     for (std::size_t cut = 0; cut < c.block.size(); ++cut) {
       SCOPED_TRACE(std::string(c.label) + ", cut at " + std::to_string(cut));
@@ -194,7 +194,7 @@ TEST_F(ReplyParserTest, CorpusWholeAndCutAtEveryOffset) {
       ASSERT_NE(record, nullptr);
       record->statusRequest = c.statusRequest;
       if (!c.before.empty()) Feed(record, c.before);
-      const ValueMap before = Values(record);
+      const RpValueMap before = Values(record);
       if (cut > 0) {
         Feed(record, c.block.substr(0, cut));
         ASSERT_NE(record->replyState->lastResult, LM_PJL_COMPLETE) << "a cut block is not complete";
@@ -233,11 +233,11 @@ TEST_F(ReplyParserTest, PanelTexts) {
     SCOPED_TRACE(c.label);
     PortRecord* record = ScratchPort(u"LPT8:");
     ASSERT_NE(record, nullptr);
-    const std::vector<BYTE> stored = Panel(old);
+    const std::vector<BYTE> stored = RpPanel(old);
     LM_StoreValue(Row(record, "PrinterDisplay"), stored.data(), TRUE);
     Feed(record, "@PJL INFO STATUS\r\n" + c.line + "\r\n\f");
     EXPECT_EQ(record->replyState->lastResult, LM_PJL_COMPLETE);
-    EXPECT_EQ(Value(record, "PrinterDisplay"), Panel(c.shown));
+    EXPECT_EQ(Value(record, "PrinterDisplay"), RpPanel(c.shown));
   }
 }
 
@@ -253,7 +253,7 @@ TEST_F(ReplyParserTest, ACutBlockIsKeptAndCompletedByTheNextRead) {
   cursor = second.c_str();
   EXPECT_EQ(LM_ParseReplies(second.c_str(), &cursor, record, &record->replyFlags, FALSE), 0);
   EXPECT_EQ(*cursor, 0) << "the cursor stands after the form feed";
-  EXPECT_EQ(Value(record, "PrinterDisplay"), Panel(u"Ready"));
+  EXPECT_EQ(Value(record, "PrinterDisplay"), RpPanel(u"Ready"));
 }
 
 TEST_F(ReplyParserTest, BlocksThatAreGivenUpOrSkipped) {
@@ -282,8 +282,8 @@ TEST_F(ReplyParserTest, BlocksThatAreGivenUpOrSkipped) {
         EXPECT_LE(std::strlen(record->replyCarry), LM_READ_LIMIT);
       }
     }
-    EXPECT_EQ(Value(record, "PageCount"), Dword(55)) << "the block after it is read";
-    EXPECT_NE(Value(record, "PrinterDisplay"), Panel(u"X")) << "nothing of the skipped block";
+    EXPECT_EQ(Value(record, "PageCount"), RpDword(55)) << "the block after it is read";
+    EXPECT_NE(Value(record, "PrinterDisplay"), RpPanel(u"X")) << "nothing of the skipped block";
     EXPECT_EQ(record->replyCarry, nullptr);
   }
 }
@@ -294,18 +294,18 @@ TEST_F(ReplyParserTest, AnIncompleteBlockSeenTwiceIsStillRead) {
   Feed(record, "@PJL INFO STATUS\r\nDISPLAY=\"Ready\"\r\n");
   Feed(record, "");
   Feed(record, "\f");
-  EXPECT_EQ(Value(record, "PrinterDisplay"), Panel(u"Ready"));
+  EXPECT_EQ(Value(record, "PrinterDisplay"), RpPanel(u"Ready"));
 }
 
 TEST_F(ReplyParserTest, OutputTraysOtherThanTheSecondLeaveTheRestOfTheConfiguration) {
   PortRecord* record = ScratchPort(u"LPT7:");
   ASSERT_NE(record, nullptr);
-  const std::vector<BYTE> config = BinConfig(2001, 2);
+  const std::vector<BYTE> config = RpBinConfig(2001, 2);
   LM_StoreValue(Row(record, "PrinterBinConfig"), config.data(), TRUE);
   Feed(record, "@PJL INFO CONFIG\r\nOUT TRAYS=OUTTRAY1\r\nINTRAY1TYPE=LARGE\r\nDUPLEX\r\n\f");
   EXPECT_EQ(record->replyState->lastResult, LM_PJL_COMPLETE);
-  EXPECT_EQ(Value(record, "PrinterOptConfig"), Options({{1, 1}}));
-  EXPECT_EQ(Value(record, "PrinterBinConfig"), BinConfig(2001, 3));
+  EXPECT_EQ(Value(record, "PrinterOptConfig"), RpOptions({{1, 1}}));
+  EXPECT_EQ(Value(record, "PrinterBinConfig"), RpBinConfig(2001, 3));
 }
 
 TEST_F(ReplyParserTest, NameValuesThatNameNoJob) {
@@ -315,8 +315,8 @@ TEST_F(ReplyParserTest, NameValuesThatNameNoJob) {
     DWORD job;  // 0: nothing named
   };
   const Case cases[] = {
-      {"quoted identifier", "\"" + kFirstId + "\"", kJob},
-      {"identifier without quote", kFirstId, kJob},
+      {"quoted identifier", "\"" + kFirstId + "\"", kRpJob},
+      {"identifier without quote", kFirstId, kRpJob},
       {"MSJOB number", "\"MSJOB 12\"", 12},
       {"neither quote nor 03", "X" + kFirstId, 0},
       {"identifier of 23 characters", "\"" + kFirstId.substr(0, 23) + "\"", 0},
@@ -328,7 +328,7 @@ TEST_F(ReplyParserTest, NameValuesThatNameNoJob) {
     SCOPED_TRACE(c.label);
     PortRecord* record = ScratchPort(u"LPT7:");
     ASSERT_NE(record, nullptr);
-    QueueNamed(record, kJob, nullptr, kFirstId);
+    QueueNamed(record, kRpJob, nullptr, kFirstId);
     QueueNamed(record, 12, nullptr, lmtest::kSecondId);
     Feed(record, JobBlock({"START", "NAME=" + c.value}));
     EXPECT_EQ(record->replyState->lastResult, LM_PJL_COMPLETE);
@@ -365,19 +365,19 @@ TEST_F(ReplyParserTest, HostCancelDuringAJobEndsTheQueueWithCancelling) {
 TEST_F(ReplyParserTest, ACancelWithoutValueDuringAPostScriptJobHidesTheNextName) {
   PortRecord* record = ScratchPort(u"LPT7:");
   ASSERT_NE(record, nullptr);
-  QueueNamed(record, kJob, nullptr, kFirstId);
+  QueueNamed(record, kRpJob, nullptr, kFirstId);
   // Outside a PostScript job the line is passed over.
   Feed(record, JobBlock({"CANCELED"}));
   EXPECT_EQ(record->cancelSeen, 0);
   record->postScriptJob = 1;
   Feed(record, JobBlock({"CANCELED"}));
   EXPECT_EQ(record->cancelSeen, 1);
-  Feed(record, kStartBlock);
+  Feed(record, kRpStartBlock);
   EXPECT_TRUE(Value(record, "PrintingJobInfo2").empty()) << "the name after the cancel is ignored";
   EXPECT_EQ(record->cancelSeen, 0);
   EXPECT_EQ(record->queueHead->firstId, kFirstId);
-  Feed(record, kStartBlock);
-  EXPECT_EQ(Printing(record), (JobFields{kJob, 0}));
+  Feed(record, kRpStartBlock);
+  EXPECT_EQ(Printing(record), (JobFields{kRpJob, 0}));
   // "RESULT=" with nothing after it counts as a cancel without value.
   Feed(record, JobBlock({"RESULT="}));
   EXPECT_EQ(record->cancelSeen, 1);
