@@ -120,6 +120,42 @@ BOOL WINAPI LM_GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pVal
 BOOL LM_PortIoctl(PortRecord* record, DWORD code, LPBYTE in, DWORD inSize, LPBYTE out, DWORD outSize,
                   LPDWORD returned);
 
+// ---- lm_reply_parser.cpp: the PJL reply parser ------------------------------
+struct PjlReplyState;
+BOOL LM_CreateReplyState(PortRecord* record);  // at port creation; FALSE without memory
+void LM_FreeReplyState(PortRecord* record);    // the state, its scratch record and the record queue
+// Back to no block under way; `full` also frees the scratch job record.
+void LM_ResetReplyState(PjlReplyState* state, BOOL full);
+// One reply block from *cursor (text: the whole reply text). 0: a block was
+// consumed, *cursor after its form feed; 1: incomplete, the text from *cursor
+// waits for the next read; 6: a block is being skipped and the text is used
+// up. `flags` is the reply reader's flags word.
+INT LM_ParseReplies(LPCSTR text, LPCSTR* cursor, PortRecord* record, INT* flags, BOOL publish);
+// LM_PJL_COMPLETE (*out on the block's form feed) or LM_PJL_MORE.
+DWORD LM_ParseReplyBlock(LPCSTR text, LPCSTR* out, PjlReplyState* state, PortRecord* record, INT* flags);
+// Reply bytes just read, behind the text carried over from the last read:
+// every whole block parsed, an incomplete one carried over again.
+void LM_FeedReplies(PortRecord* record, LPCSTR bytes, BOOL publish);
+
+// ---- lm_printing_jobs.cpp: the printing-job records --------------------------
+void LM_JobStart(PortRecord* record);
+void LM_JobEnd(PortRecord* record);
+void LM_JobName(PortRecord* record, DWORD jobNumber);  // hands the scratch record to PrintingJobInfo2
+void LM_JobPages(PortRecord* record, DWORD pages);
+// Push class 2 (PrintingJobInfo2, SendingJobInfo): 1 when a queued job had
+// the value's job number; 0 when none had, -19 when its printer cannot be
+// pushed to (the row stays dirty and nothing changes).
+INT LM_PushJobRecord(PortRecord* record, StatusVariable* row, INT size);
+// Reports and releases the jobs queued before `started`.
+void LM_CatchUpJobs(JobEntry* started, StatusVariable* row, PortRecord* record);
+// The queued job whose first or second text is `text`; none for texts
+// shorter than 10 characters.
+JobEntry* LM_FindJobByName(LPCSTR text, PortRecord* record);
+void LM_EmptyPrintedJobs(PortRecord* record);  // the record queue freed
+
+// ---- lm_job_table.cpp: the printer's job table over SNMP ---------------------
+INT LM_ReadJobTable(PortRecord* record);  // the result of the last SNMP request
+
 // ---- lm_replies.cpp: draining what the printer sent ------------------------
 INT LM_DrainReplies(BOOL wait, PortRecord* record);
 

@@ -275,23 +275,7 @@ BOOL LM_ReadReplies(PortRecord* record, BOOL publish) {
     if (!LM_PortReadRule(record, reinterpret_cast<LPBYTE>(buffer), chunk, &got, &byRule)) got = 0;
     if (byRule) got = 0;  // nothing real arrived: the text stays empty
     buffer[got] = 0;
-    LPSTR text = nullptr;
-    if (record->replyCarry != nullptr) {
-      text = record->replyCarry;
-      record->replyCarry = nullptr;
-    }
-    LM_ConcatStringA(&text, buffer);
-    for (LPSTR block = text; block != nullptr && *block != 0;) {
-      LPSTR rest = nullptr;
-      const INT answer = LM_ParseReplyBlock(record, block, publish, &rest);
-      if (answer == 1) {
-        if (rest != nullptr && *rest != 0) record->replyCarry = LM_DupStringA(rest);
-        break;
-      }
-      if (answer == 2) break;
-      block = rest;
-    }
-    LM_FreeA(text);
+    LM_FeedReplies(record, buffer, publish);
     total += got;
     // A read of nothing ends; so does a read the USB rule made a success
     // (else the loop would never end) and 64 KiB in one call.

@@ -62,8 +62,3 @@ void LM_StopPoller(PortRecord* record);
 INT LM_WakeUp(PortRecord* record);
 DWORD WINAPI LM_PollerThread(LPVOID param);  // the poller body (lm_port_status.cpp)
 
-// The PJL reply parser: hands one block of reply text over. Answers 0 when
-// the block was taken, 1 when it is incomplete (*rest points at what must
-// wait for more text), 2 when reading must stop.
-INT LM_ParseReplyBlock(PortRecord* record, LPSTR text, BOOL publish, LPSTR* rest);
-void LM_ResetReplyState(PortRecord* record);

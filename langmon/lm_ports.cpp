@@ -128,7 +128,7 @@ PortRecord* LM_CreatePortRecord(LPCWSTR portName, LPCWSTR printerName) {
   record->lock = static_cast<CRITICAL_SECTION*>(LM_Alloc(sizeof(CRITICAL_SECTION)));
   record->pollerEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (record->busyMutex == nullptr || record->closeEvent == nullptr || record->lock == nullptr ||
-      record->pollerEnded == nullptr || !LM_CreateStatusValues(record)) {
+      record->pollerEnded == nullptr || !LM_CreateStatusValues(record) || !LM_CreateReplyState(record)) {
     if (record->busyMutex != nullptr) CloseHandle(record->busyMutex);
     if (record->closeEvent != nullptr) CloseHandle(record->closeEvent);
     if (record->pollerEnded != nullptr) CloseHandle(record->pollerEnded);
@@ -155,7 +155,7 @@ void LM_DestroyPortRecord(PortRecord* record) {
   if (*link == nullptr) return;
   *link = record->next;
   LM_FreeStatusValues(record);
-  LM_ResetReplyState(record);
+  LM_FreeReplyState(record);
   LM_FreePrinterNodes(record);
   LM_FreeW(record->printerName);
   CloseHandle(record->busyMutex);

@@ -107,10 +107,10 @@ BOOL LM_PushVariable(PortRecord* record, const StatusVariable* row, const BYTE* 
       return PushToQueuedPrinters(record, row, data, size);
     case LM_PUSH_CURRENT:
       return PushToCurrentPrinter(record, row, data, size);
+    case LM_PUSH_JOB_RECORD:
+      return LM_PushJobRecord(record, const_cast<StatusVariable*>(row), size) == 1;
     default:
-      // Job records (class 2) go out with the printing-job records; until
-      // then they wait, dirty. Class 0 reaches nobody.
-      return FALSE;
+      return FALSE;  // class 0 reaches nobody
   }
 }
 

@@ -177,7 +177,45 @@ struct JobEntry {
   char secondId[LM_ID_CHARS + 1];  // set at the job's end
   PrinterNode* node;               // the current printer when the job started
   JobEntry* next;
+  DWORD started;  // the printer's report of the job's start was pushed
 };
+
+// Job-record flags: carried by the reply parser's scratch record, by each
+// record queued behind the printing job and by the PrintingJobInfo2 row.
+#define LM_JOB_KEPT LM_VAR_KEEP
+#define LM_JOB_STARTED 0x100u
+#define LM_JOB_ENDED LM_VAR_JOB_ENDED
+#define LM_JOB_RECORD_BYTES 320u  // PrintingJobInfo2
+#define LM_JOB_NUMBER_AT 288u     // 32-bit spooler job id
+#define LM_JOB_PAGES_AT 292u      // 32-bit pages printed
+
+// A job record waiting behind the one the printer is printing; each owns its
+// own copy of the value.
+struct PrintedJobNode {
+  LPBYTE value;  // LM_JOB_RECORD_BYTES, or none
+  DWORD dirty;
+  DWORD flags;  // LM_JOB_*
+  PrintedJobNode* next;
+};
+
+// What the PJL reply parser keeps between reads of one port.
+struct PjlHeaderRow;
+struct PjlReplyState {
+  DWORD pending;               // a copy of an incomplete block is kept
+  LPSTR pendingCopy;           // the text from the start of that block
+  const PjlHeaderRow* header;  // the block under way, or none
+  DWORD lastResult;            // LM_PJL_COMPLETE or LM_PJL_MORE
+  DWORD skipping;              // the rest of a block is skipped to its form feed
+  DWORD modeBits;              // LM_PJL_MODE_*
+  DWORD reserved;
+  LPBYTE scratch;  // the job record being built, or none
+  DWORD scratchSize;
+  DWORD scratchFlags;  // LM_JOB_*
+  DWORD repeat;        // the same incomplete text was seen twice
+};
+#define LM_PJL_COMPLETE 5u
+#define LM_PJL_MORE 6u
+#define LM_PJL_MODE_INQUIRE 0x1u  // values follow a line end instead of "="
 
 // One open port. Allocated zero-filled from the private heap in one block
 // together with the port name, which follows the record.
@@ -198,7 +236,7 @@ struct PortRecord {
   JobEntry* queueHead;
   JobEntry* queueTail;
   StatusVariable* statusValues;  // the port's copy of the table
-  void* replyState;
+  PjlReplyState* replyState;
   DWORD pendingLength;
   LPBYTE pendingData;
   LPSTR replyCarry;
@@ -209,7 +247,7 @@ struct PortRecord {
   DWORD headerWriteTime;
   DWORD modelMaskLow;
   DWORD modelMaskHigh;
-  void* printedJobs;
+  PrintedJobNode* printedJobs;  // records of jobs waiting behind the printing one
   INT replyFlags;
   MONITOR2 below;  // the port monitor's table
   DWORD portMode;
@@ -261,6 +299,12 @@ struct PortRecord {
   BYTE supplyStateIndex;
   DWORD deviceInfoTime;    // tick count of the last decoded record
   INT deviceInfoFilled;    // a record was decoded for this port
+  // What the printer's replies report beside the status variables.
+  DWORD pageCounter;       // the last page number of the printing job
+  INT cancelSeen;          // a PostScript job's cancel was reported
+  DWORD statusRequest;     // a request for service tag or panel language runs
+  char serviceTag[8];      // the printer's service tag, zero-terminated
+  WORD displayLang;        // the printer's panel language (0: not known)
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

@@ -2,19 +2,11 @@
 // once for the suite as the test's child, serving the maker's objects and
 // prtConsoleLocalization through "pass" to a shell script beside the tests,
 // and knowing a stored community as a second read-only community.
-#include <gtest/gtest.h>
-#include <snmpd_process.h>
-
-#include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "network_fixture.h"
-
-#ifndef LM_TEST_SOURCE_DIR
-#error "LM_TEST_SOURCE_DIR names the folder of the pass script"
-#endif
+#include "snmpd_suite.h"
 
 namespace {
 
@@ -30,44 +22,17 @@ const char kServedTable[] =
     ".1.3.6.1.4.1.64001.8.59.6.1.1.4.0 integer 5\n"
     ".1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202 string MFG:Harwick;CMD:PJL,PCLXL;MDL:Color Laser 4860c;CLS:PRINTER;\n";
 
-class SnmpAgainstSnmpd : public lmtest::NetworkTest {
+class SnmpAgainstSnmpd : public lmtest::WithSnmpd<lmtest::NetworkTest> {
  protected:
   // The agent answers in its own time: the clock runs at its real speed.
-  SnmpAgainstSnmpd() : NetworkTest(1) {}
+  SnmpAgainstSnmpd() : WithSnmpd(1) {}
 
   static void SetUpTestSuite() {
-    s_snmpd = new snmp_fake::SnmpdProcess();
-    // The table lives in the agent's folder, which exists once it starts; the
-    // script reads it at each request.
-    const std::string script = std::string("/bin/sh ") + LM_TEST_SOURCE_DIR + "/snmp_pass_table.sh ";
-    s_table = new snmp_fake::TempFolder();
-    const std::string table = s_table->file("served.txt");
-    std::ofstream(table) << kServedTable;
-    s_snmpd->Start({"rocommunity harbor 127.0.0.1", std::string("rocommunity ") + kStoredCommunity + " 127.0.0.1",
-                    "sysName harbor-printer", "pass .1.3.6.1.4.1.64001 " + script + table,
-                    "pass .1.3.6.1.2.1.43.5.1.1.10 " + script + table},
-                   "harbor");
+    StartSnmpd({"rocommunity harbor 127.0.0.1", std::string("rocommunity ") + kStoredCommunity + " 127.0.0.1",
+                "sysName harbor-printer", "pass .1.3.6.1.4.1.64001 {pass}", "pass .1.3.6.1.2.1.43.5.1.1.10 {pass}"},
+               kServedTable, "harbor");
   }
-
-  static void TearDownTestSuite() {
-    delete s_snmpd;
-    delete s_table;
-    s_snmpd = nullptr;
-    s_table = nullptr;
-  }
-
-  void SetUp() override {
-    NetworkTest::SetUp();
-    ASSERT_TRUE(s_snmpd->Running()) << "snmpd did not start";
-    platform::testing::RemapPort(LM_SNMP_PORT, s_snmpd->Port());
-  }
-
-  static snmp_fake::SnmpdProcess* s_snmpd;
-  static snmp_fake::TempFolder* s_table;
 };
-
-snmp_fake::SnmpdProcess* SnmpAgainstSnmpd::s_snmpd = nullptr;
-snmp_fake::TempFolder* SnmpAgainstSnmpd::s_table = nullptr;
 
 TEST_F(SnmpAgainstSnmpd, DeviceIdentifierAndConsoleLocalization) {
   char text[256] = {};
