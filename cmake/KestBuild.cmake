@@ -18,9 +18,12 @@
 #       its callers' include folders.
 #   kest_add_gtest(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A GoogleTest program; its tests carry the CTest label of their top folder.
-#   kest_add_fuzzer(name SOURCES ... [LINK ...] [INCLUDES ...] CORPUS dir [SECONDS n])
+#   kest_add_fuzzer(name SOURCES ... [LINK ...] [INCLUDES ...] CORPUS dir [SECONDS n]
+#                   [SEED_PROGRAM target])
 #       A libFuzzer target, built only in the fuzz preset, run for a bounded time
-#       under the CTest label "fuzz".
+#       under the CTest label "fuzz". With SEED_PROGRAM the corpus folder is
+#       made at build time by that program (its one argument is the folder)
+#       before the fuzzer is built.
 #   kest_add_benchmark(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A Google Benchmark program, built only with KEST_BENCH; never a test.
 #   kest_add_tool(name SOURCES ... [LINK ...] [INCLUDES ...])
@@ -258,7 +261,7 @@ function(kest_add_gtest name)
 endfunction()
 
 function(kest_add_fuzzer name)
-  cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LINK;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "CORPUS;SECONDS;SEED_PROGRAM" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(NOT KEST_FUZZ)
     return()
   endif()
@@ -269,6 +272,13 @@ function(kest_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${ARG_LINK})
   kest_program_includes(${name})
+  if(ARG_SEED_PROGRAM)
+    add_custom_target(${name}_seed_corpus
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_CORPUS}
+      COMMAND ${ARG_SEED_PROGRAM} ${ARG_CORPUS}
+      DEPENDS ${ARG_SEED_PROGRAM})
+    add_dependencies(${name} ${name}_seed_corpus)
+  endif()
   # libFuzzer writes new inputs into the first corpus folder: keep the checked-in
   # seeds read-only by fuzzing a copy.
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus)

@@ -124,7 +124,9 @@ TEST_F(RequestSessionTest, ACallWithoutTimeToWaitOrWithoutTriesAnswersTimeOutNot
     auto pdu = Request(NPmcPduType::kGetRequest, Names(1));
     const auto start = Clock::now();
     EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kReceiveTimeout);
-    EXPECT_LT(MsSince(start), 150);
+    // Below the 200 ms a wrong wait on the third row's time-out would take;
+    // the margin is for loaded machines.
+    EXPECT_LT(MsSince(start), 190);
     AwaitCount(agent, row.sent);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(agent.DatagramCount(), row.sent);

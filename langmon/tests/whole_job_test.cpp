@@ -1,0 +1,202 @@
+// Whole jobs through StartDocPort, WritePort and EndDocPort on printers the
+// monitor identifies itself: the USB job framed by the monitor's header and
+// trailer, the same job over loopback TCP on a Standard TCP/IP port, and a
+// USB job held by flow control until the printer reports room. What reaches
+// the printer is read back with the test decoder's job reader.
+#include <pclxl_decoder.h>
+
+#include <span>
+
+#include "raw_port_listener.h"
+#include "tcp_port_fixture.h"
+
+namespace lmtest {
+namespace {
+
+namespace t = platform::testing;
+
+const std::string kWjStatusLines =
+    "@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL INFO STATUS\r\n";
+
+// A driver's job: its UEL, the JOBATTR line with its identifier, the PCL XL
+// language line and a stream of one session holding `pairs` PushGS/PopGS
+// pairs (a stream of any length the decoder reads).
+std::string WjDriverJob(const std::string& id, std::size_t pairs = 1) {
+  std::string stream = ") HP-PCL XL;2;0\r\n";
+  const unsigned char session[] = {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0,
+                                   0x00, 0xF8, 0x86, 0xC0, 0x00, 0xF8, 0x8F, 0x41};
+  stream.append(reinterpret_cast<const char*>(session), sizeof session);
+  for (std::size_t i = 0; i < pairs; ++i) stream += "\x61\x60";
+  stream += "\x42";
+  return kUel + "@PJL SET JOBATTR=\"@JCID=" + id + "\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + stream + kUel;
+}
+
+// The trailer of a job with a short identifier: zero bytes fill it to 51.
+std::string WjTrailer(const std::string& id) {
+  std::string trailer = "@PJL EOJ NAME=\"" + id + "\"\r\n" + kUel;
+  trailer.resize(51, '\0');
+  return trailer;
+}
+
+// The bytes of the job's own document at the printer.
+std::string WjJobBytes(const testsupport::ScriptedPrinter& printer, DWORD jobId) {
+  for (const testsupport::PortDocument& doc : printer.Documents()) {
+    if (doc.jobId == jobId) return std::string(doc.bytes.begin(), doc.bytes.end());
+  }
+  return "(no document)";
+}
+
+// The job as the decoder reads it: its PJL lines in order and one stream of
+// a session; fails the test when the job does not read.
+std::vector<std::string> WjPjlLines(const std::string& bytes) {
+  const pclxl::Job job = pclxl::DecodeJob(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(job.ok) << job.error << " at " << job.errorOffset;
+  EXPECT_EQ(job.streams.size(), 1u);
+  const auto ops = job.Operators();
+  EXPECT_GE(ops.size(), 2u);
+  if (ops.size() >= 2) {
+    EXPECT_EQ(ops.front()->name, "BeginSession");
+    EXPECT_EQ(ops.back()->name, "EndSession");
+  }
+  std::vector<std::string> lines;
+  for (const pclxl::TextLine& line : job.pjl) lines.push_back(line.text);
+  return lines;
+}
+
+BOOL WjStartDoc(PortRecord* record, const SpoolerText& printer, DWORD jobId) {
+  SpoolerText doc = u"Doc", name = printer, type = u"RAW";
+  DOC_INFO_1W info{doc.data(), nullptr, type.data()};
+  return LM_StartDocPort(record, name.data(), jobId, 1, reinterpret_cast<LPBYTE>(&info));
+}
+
+TEST_F(TcpPortTest, AUsbJobIsFramedByTheOwnHeaderAndTheFiftyOneByteTrailer) {
+  PortRecord* record = Open(u"USB001");
+  ASSERT_NE(record, nullptr);
+  auto printer = PrinterOn(u"USB001");
+  const DWORD job = SpoolDocument(u"P1", u"Doc");
+  ASSERT_TRUE(WjStartDoc(record, u"P1", job));
+  // The printer's identifier names the monitor's own model.
+  EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);
+  EXPECT_NE(record->state & LM_STATE_HEADER_PENDING, 0u);
+  const std::string stream = WjDriverJob("DRV42");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(record, stream, &written));
+  EXPECT_EQ(written, 9u);  // the driver's UEL gives way to the monitor's
+  ASSERT_TRUE(Write(record, stream.substr(9), &written));
+  EXPECT_EQ(written, stream.size() - 9);
+  ASSERT_TRUE(LM_EndDocPort(record));
+
+  const std::string bytes = WjJobBytes(*printer, job);
+  EXPECT_EQ(bytes,
+            kUel + kWjStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
+  const std::vector<std::string> lines = WjPjlLines(bytes);
+  const std::vector<std::string> expected = {
+      kUel + "@PJL USTATUS DEVICE=ON", "@PJL USTATUS JOB=ON",
+      "@PJL USTATUS PAGE=ON",          "@PJL INFO STATUS",
+      "@PJL JOB NAME=\"DRV42\"",       "@PJL SET JOBATTR=\"@JCID=DRV42\"",
+      "@PJL ENTER LANGUAGE=PCLXL"};
+  ASSERT_GE(lines.size(), expected.size() + 2);
+  EXPECT_EQ(
+      std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+      expected);
+  EXPECT_EQ(lines[lines.size() - 2], kUel + "@PJL EOJ NAME=\"DRV42\"");
+  EXPECT_EQ(record->state & LM_STATE_JOB_RUNNING, 0u);
+}
+
+TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeaderOrTrailer) {
+  ConfigureTcpWorld(true);
+  testsupport::FakePortMonitor::ReachOverTcp(kTcpPort, "127.0.0.1");
+  ServeIdentifier(OwnModelIdentifier());
+  auto printer = PrinterOn(kTcpPort);
+  testsupport::RawPortListener listener(printer);
+  ASSERT_TRUE(listener.Start(testsupport::RawPortListener::Mode::kAnswerAndStayOpen));
+  t::RemapPort(LM_RAW_TCP_PORT, listener.Port());
+  PortRecord* record = OpenTcp();
+  ASSERT_NE(record, nullptr);
+  const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
+  ASSERT_TRUE(WjStartDoc(record, kTcpPrinter, job));
+  EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);  // by SNMP
+  const std::string stream = WjDriverJob("DRV42");
+  DWORD written = 0;
+  ASSERT_TRUE(Write(record, stream, &written));
+  EXPECT_EQ(written, 9u);
+  ASSERT_TRUE(Write(record, stream.substr(9), &written));
+  EXPECT_EQ(written, stream.size() - 9);
+  ASSERT_TRUE(LM_EndDocPort(record));
+  listener.Stop();
+
+  // The driver identified the job: no header; no trailer on this port.
+  const std::string bytes = WjJobBytes(*printer, job);
+  EXPECT_EQ(bytes, stream.substr(9));
+  EXPECT_EQ(listener.Received(), bytes) << "every byte crossed the connection";
+  EXPECT_EQ(listener.Connections(), 1u);
+  const std::vector<std::string> lines = WjPjlLines(bytes);
+  EXPECT_EQ(lines, (std::vector<std::string>{"@PJL SET JOBATTR=\"@JCID=DRV42\"", "@PJL ENTER LANGUAGE=PCLXL",
+                                             kUel}));
+  EXPECT_TRUE(printer->ControlCodes().empty()) << "the identifier came by SNMP";
+}
+
+TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
+  ASSERT_TRUE(
+      t::SeedRegistry("[HKLM\\SOFTWARE\\Corvane\\Tallyview-AP\\Printers]\n\"MyPortMode\"=dword:0x2\n"));
+  auto printer = PrinterOn(u"USB001");
+  // Blocks of 2 KB; without a linked printer the threshold is 5 blocks.
+  auto reportFree = [&](BYTE blocks) {
+    Fields fields;
+    fields.statusCode = 0x0F02;
+    fields.bufferUnitKb = 2;
+    fields.freeUnits = blocks;
+    printer->SetDeviceId(testsupport::DeviceIdText("ZQ", kOwnModel, "NPDL", fields));
+  };
+  reportFree(1);
+  PortRecord* record = Open(u"USB001");
+  ASSERT_NE(record, nullptr);
+  const DWORD job = SpoolDocument(u"P1", u"Doc");
+  ASSERT_TRUE(WjStartDoc(record, u"P1", job));
+  EXPECT_EQ(record->portMode, 2u);
+  EXPECT_EQ(record->freeBlocks, 1u);
+  // 5,000 pairs: the stream is larger than the 10 KB the printer reports.
+  const std::string stream = WjDriverJob("DRV42", 5000);
+  DWORD written = 99;
+
+  // One free block: nothing goes, the header included, and each write reports 0.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(Write(record, stream, &written));
+    EXPECT_EQ(written, 0u);
+  }
+  EXPECT_EQ(WjJobBytes(*printer, job), "");
+
+  // The printer reports room: the header goes and the driver's UEL is dropped.
+  reportFree(5);
+  ASSERT_TRUE(Write(record, stream, &written));
+  EXPECT_EQ(written, 9u);
+  std::size_t sent = 9;
+  int held = 0;
+  // The rest goes in paced pieces; once the reported room is used up the
+  // record is read again, and a record of one free block holds the job.
+  for (int round = 0; sent < stream.size() && round < 100; ++round) {
+    ASSERT_TRUE(Write(record, stream.substr(sent), &written));
+    EXPECT_LE(written, 4096u);
+    if (written == 0) {
+      ++held;
+      EXPECT_EQ(record->freeBlocks, 1u);
+      reportFree(5);
+    } else if (held == 0) {
+      reportFree(1);  // the next record the monitor reads has one free block
+    }
+    sent += written;
+  }
+  EXPECT_EQ(sent, stream.size());
+  EXPECT_GE(held, 1);
+  reportFree(5);
+  ASSERT_TRUE(LM_EndDocPort(record));
+  EXPECT_EQ(record->portMode & LM_MODE_FLOW_CONTROL, 0u);
+  const std::string bytes = WjJobBytes(*printer, job);
+  EXPECT_EQ(bytes,
+            kUel + kWjStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
+  WjPjlLines(bytes);
+}
+
+}  // namespace
+}  // namespace lmtest
