@@ -14,38 +14,40 @@ using NPmcResult::ECode;
 namespace {
 
 // The object of type's class made through place (std::nothrow or a slot), or
-// null without memory or for a number that is not a type.
+// null without memory or for a number that is not a type. Default-initialised:
+// every field has its initial value, and inline buffers past what is held are
+// never read, so they are not cleared first.
 template <class Place>
 CPmcAsnValue* Allocate(NPmcAsnValue::EAsnType type, const Place& place) {
   switch (type) {
     case NPmcAsnValue::kInteger:
-      return new (place) CPmcAsnInteger();
+      return new (place) CPmcAsnInteger;
     case NPmcAsnValue::kOctetString:
-      return new (place) CPmcAsnOctetString();
+      return new (place) CPmcAsnOctetString;
     case NPmcAsnValue::kNull:
-      return new (place) CPmcAsnNull();
+      return new (place) CPmcAsnNull;
     case NPmcAsnValue::kObjectId:
-      return new (place) CPmcAsnObjectID();
+      return new (place) CPmcAsnObjectID;
     case NPmcAsnValue::kIpAddress:
-      return new (place) CPmcAsnIpAddress();
+      return new (place) CPmcAsnIpAddress;
     case NPmcAsnValue::kCounter32:
-      return new (place) CPmcAsnCounter32();
+      return new (place) CPmcAsnCounter32;
     case NPmcAsnValue::kGauge32:
-      return new (place) CPmcAsnGauge32();
+      return new (place) CPmcAsnGauge32;
     case NPmcAsnValue::kTimeTicks:
-      return new (place) CPmcAsnTimeTicks();
+      return new (place) CPmcAsnTimeTicks;
     case NPmcAsnValue::kOpaque:
-      return new (place) CPmcAsnOpaque();
+      return new (place) CPmcAsnOpaque;
     case NPmcAsnValue::kCounter64:
-      return new (place) CPmcAsnCounter64();
+      return new (place) CPmcAsnCounter64;
     case NPmcAsnValue::kNoSuchObject:
     case NPmcAsnValue::kNoSuchInstance:
     case NPmcAsnValue::kEndOfMibView:
       return new (place) CPmcAsnException(type);
     case NPmcAsnValue::kIpPortAddress:
-      return new (place) CPmcAsnIpPortAddress();
+      return new (place) CPmcAsnIpPortAddress;
     case NPmcAsnValue::kIpxAddress:
-      return new (place) CPmcAsnIpxAddress();
+      return new (place) CPmcAsnIpxAddress;
   }
   return nullptr;
 }

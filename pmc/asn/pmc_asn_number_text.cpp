@@ -38,4 +38,13 @@ std::uint32_t format(std::uint64_t value, bool negative, char* out) {
   return length;
 }
 
+std::uint32_t format_dotted(const std::uint32_t* values, std::uint32_t count, char* out) {
+  std::uint32_t used = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i > 0) out[used++] = '.';
+    used += format(values[i], false, out + used);
+  }
+  return used;
+}
+
 }  // namespace NPmcNumberText

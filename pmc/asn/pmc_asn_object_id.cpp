@@ -1,5 +1,7 @@
 // CPmcAsnObjectID: every operation works on the dotted text; the number of
 // sub-identifiers is cached and kept up to date by the operations that know it.
+// A decoded identifier answers its length, elements and first number from its
+// numbers and makes its text only when an operation needs it.
 #include "asn/pmc_asn_object_id.h"
 
 #include <cstring>
@@ -8,6 +10,8 @@
 
 #include "asn/pmc_asn_factories.h"
 #include "asn/pmc_asn_number_text.h"
+#include "base/pmc_locks.h"
+#include "base/pmc_memory.h"
 
 using NPmcResult::ECode;
 
@@ -40,15 +44,19 @@ std::int32_t CompareTexts(const char* mine, std::uint32_t myLength, const char* 
   return mine[i] == '.' ? 2 : 4;
 }
 
-// The text of an identifier through its IPmcAsnValue.
-const char* TextOf(IPmcAsnValue* value, std::uint32_t& length) {
-  length = 0;
-  const std::uint8_t* bytes = value->get_bytes(&length, nullptr);
+// The text of an identifier through its IPmcAsnValue (text and length
+// written): kSuccess, or the failure of a text that could not be made.
+ECode TextOf(IPmcAsnValue* value, const char** text, std::uint32_t* length) {
+  *length = 0;
+  ECode code = NPmcResult::kSuccess;
+  const std::uint8_t* bytes = value->get_bytes(length, &code);
   if (bytes == nullptr) {
-    length = 0;
-    return "";
+    *length = 0;
+    *text = "";
+    return code == NPmcResult::kOutOfMemory ? code : NPmcResult::kSuccess;
   }
-  return reinterpret_cast<const char*>(bytes);
+  *text = reinterpret_cast<const char*>(bytes);
+  return NPmcResult::kSuccess;
 }
 
 // Hands out fresh (null: kOutOfMemory) once fill has filled it; when fill
@@ -68,7 +76,63 @@ Object* FilledFresh(Object* fresh, ECode* result, Fill fill) {
   return fresh;
 }
 
+// The locks under which identifiers fill one form from the other, picked by
+// the object's address: the fill happens once per object, so a few locks
+// shared by all of them keep unrelated threads apart well enough.
+CPmcCriticalSection& OidFillLock(const void* object) {
+  static CPmcCriticalSection locks[16];
+  const auto address = reinterpret_cast<std::uintptr_t>(object);
+  return locks[(address >> 6) % 16];
+}
+
+// Identifiers of up to this many sub-identifiers make their text on the stack
+// before it is copied into the string.
+constexpr std::uint32_t kStackOidNumbers = 40;
+
 }  // namespace
+
+// ---- the two forms ----
+
+ECode CPmcAsnObjectID::fill_text() {
+  if (!text_pending()) return NPmcResult::kSuccess;
+  CPmcLockGuard guard(OidFillLock(this));
+  if (!text_pending()) return NPmcResult::kSuccess;
+  const std::uint32_t count = m_numbers.count();
+  char stackText[NPmcNumberText::dotted_room(kStackOidNumbers)];
+  char* text = stackText;
+  if (count > kStackOidNumbers) {
+    text = static_cast<char*>(pmc_memory::Allocate(NPmcNumberText::dotted_room(count)));
+    if (text == nullptr) return NPmcResult::kOutOfMemory;
+  }
+  const std::uint32_t length = NPmcNumberText::format_dotted(m_numbers.values(), count, text);
+  m_text.assign(text, length);
+  if (text != stackText) pmc_memory::Free(text);
+  // The string drops its content when it cannot grow.
+  if (m_text.length() != length) return NPmcResult::kOutOfMemory;
+  m_filled.fetch_or(kTextFilled, std::memory_order_release);
+  return NPmcResult::kSuccess;
+}
+
+void CPmcAsnObjectID::text_only() {
+  m_filled.store(kTextFilled, std::memory_order_release);
+}
+
+const CPmcOidNumbers* CPmcAsnObjectID::numbers() {
+  if ((m_filled.load(std::memory_order_acquire) & kNumbersFilled) != 0) return &m_numbers;
+  CPmcLockGuard guard(OidFillLock(this));
+  if ((m_filled.load(std::memory_order_acquire) & kNumbersFilled) != 0) return &m_numbers;
+  if (!m_numbers.fill(m_text.c_str(), m_text.length())) return nullptr;
+  m_filled.fetch_or(kNumbersFilled, std::memory_order_release);
+  return &m_numbers;
+}
+
+void CPmcAsnObjectID::numbers_filled(std::uint32_t count) {
+  m_numbers.filled(count);
+  // No numbers are the empty text, which is there already.
+  if (count == 0) return;
+  m_count = static_cast<std::int32_t>(count);
+  m_filled.store(kNumbersFilled, std::memory_order_release);
+}
 
 // ---- IPmcAsnValue ----
 
@@ -76,20 +140,37 @@ ECode CPmcAsnObjectID::copy_data(IPmcAsnValue* source) {
   void* view = nullptr;
   source->get_interface(NPmcAsnInterface::kObjectId, &view);
   if (view == nullptr) return NPmcResult::kInvalidArgument;
+  void* own = nullptr;
+  source->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
+  const auto* decoded = static_cast<const CPmcAsnObjectID*>(own);
+  if (decoded != nullptr && decoded != this && decoded->text_pending()) {
+    // A copy of a decoded identifier takes its numbers; its text waits too.
+    const CPmcOidNumbers& from = decoded->m_numbers;
+    return fill_numbers(from.count(), [&from](std::uint32_t* room, std::uint32_t* count) {
+      std::memcpy(room, from.values(), static_cast<std::size_t>(from.count()) * sizeof(std::uint32_t));
+      *count = from.count();
+      return NPmcResult::kSuccess;
+    });
+  }
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  const char* text = TextOf(static_cast<IPmcAsnObjectID*>(view), length);
+  const ECode code = TextOf(static_cast<IPmcAsnObjectID*>(view), &text, &length);
+  if (code != NPmcResult::kSuccess) return code;
   return replace_text(text, length);
 }
 
 void CPmcAsnObjectID::clear_data() {
-  m_text.assign("");
+  // A known count of 0 is the empty text, and a text still to be made is
+  // empty so far: nothing to let go of then.
+  if (m_count != 0 && !text_pending()) m_text.assign("", 0);
   m_count = 0;
-  m_numbers.forget();
+  text_only();
 }
 
 bool CPmcAsnObjectID::equal_data(IPmcAsnValue* other) {
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  const char* text = TextOf(other, length);
+  if (fill_text() != NPmcResult::kSuccess || TextOf(other, &text, &length) != NPmcResult::kSuccess) return false;
   return length == m_text.length() && std::memcmp(text, m_text.c_str(), length) == 0;
 }
 
@@ -111,6 +192,8 @@ void CPmcAsnObjectID::get_interface(std::uint32_t id, void** out) {
 }
 
 bool CPmcAsnObjectID::is_valid() {
+  // Numbers always print as valid text.
+  if (text_pending()) return true;
   const char* text = m_text.c_str();
   const std::uint32_t length = m_text.length();
   std::uint32_t i = 0;
@@ -131,17 +214,26 @@ bool CPmcAsnObjectID::is_valid() {
 
 std::uint32_t CPmcAsnObjectID::get_ulong(ECode* result) {
   pmc_report(result, NPmcResult::kSuccess);
+  if (text_pending()) return m_numbers.values()[0];
   return NPmcNumberText::parse_wrapping(m_text.c_str());
 }
 
 ECode CPmcAsnObjectID::write_text(IPmcTextBuffer* buffer) {
   if (buffer == nullptr) return NPmcResult::kInvalidArgument;
+  const ECode code = fill_text();
+  if (code != NPmcResult::kSuccess) return code;
   return buffer->assign(m_text.c_str(), m_text.length());
 }
 
 const std::uint8_t* CPmcAsnObjectID::get_bytes(std::uint32_t* length, ECode* result) {
   if (length == nullptr) {
     pmc_report(result, NPmcResult::kInvalidArgument);
+    return nullptr;
+  }
+  const ECode code = fill_text();
+  if (code != NPmcResult::kSuccess) {
+    *length = 0;
+    pmc_report(result, code);
     return nullptr;
   }
   *length = m_text.length();
@@ -177,6 +269,15 @@ std::uint32_t CPmcAsnObjectID::get_index_length(std::int32_t implied) {
 }
 
 std::uint32_t CPmcAsnObjectID::get_element(std::uint32_t index, ECode* result) {
+  if (text_pending()) {
+    // A decoded identifier has at least one number and knows its count.
+    if (index >= m_numbers.count()) {
+      pmc_report(result, NPmcResult::kNoResult);
+      return 0xFFFFFFFFu;
+    }
+    pmc_report(result, NPmcResult::kSuccess);
+    return m_numbers.values()[index];
+  }
   if (m_text.empty()) {
     pmc_report(result, NPmcResult::kNotInitialized);
     return 0xFFFFFFFFu;
@@ -241,7 +342,9 @@ std::int32_t CPmcAsnObjectID::compare_text(const char* text, ECode* result) {
     pmc_report(result, NPmcResult::kInvalidArgument);
     return -1;
   }
-  pmc_report(result, NPmcResult::kSuccess);
+  const ECode code = fill_text();
+  pmc_report(result, code);
+  if (code != NPmcResult::kSuccess) return -1;
   return CompareTexts(m_text.c_str(), m_text.length(), text, TextLength(text));
 }
 
@@ -250,14 +353,19 @@ std::int32_t CPmcAsnObjectID::compare(IPmcAsnObjectID* other, ECode* result) {
     pmc_report(result, NPmcResult::kInvalidArgument);
     return -1;
   }
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  const char* text = TextOf(other, length);
-  pmc_report(result, NPmcResult::kSuccess);
+  ECode code = fill_text();
+  if (code == NPmcResult::kSuccess) code = TextOf(other, &text, &length);
+  pmc_report(result, code);
+  if (code != NPmcResult::kSuccess) return -1;
   return CompareTexts(m_text.c_str(), m_text.length(), text, length);
 }
 
 ECode CPmcAsnObjectID::strip_prefix_text(const char* prefix) {
   if (prefix == nullptr) return NPmcResult::kInvalidArgument;
+  const ECode code = fill_text();
+  if (code != NPmcResult::kSuccess) return code;
   const std::uint32_t length = TextLength(prefix);
   const std::int32_t order = CompareTexts(m_text.c_str(), m_text.length(), prefix, length);
   if (order != 0 && order != 2) return NPmcResult::kInvalidArgument;
@@ -266,8 +374,11 @@ ECode CPmcAsnObjectID::strip_prefix_text(const char* prefix) {
 
 ECode CPmcAsnObjectID::strip_prefix(IPmcAsnObjectID* prefix) {
   if (prefix == nullptr) return NPmcResult::kInvalidArgument;
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  const char* text = TextOf(prefix, length);
+  ECode code = fill_text();
+  if (code == NPmcResult::kSuccess) code = TextOf(prefix, &text, &length);
+  if (code != NPmcResult::kSuccess) return code;
   const std::int32_t order = CompareTexts(m_text.c_str(), m_text.length(), text, length);
   if (order != 0 && order != 2) return NPmcResult::kInvalidArgument;
   return erase_subids(0, prefix->get_length());
@@ -293,10 +404,12 @@ ECode CPmcAsnObjectID::append(IPmcAsnObjectID* other) {
   if (other == nullptr) return NPmcResult::kInvalidArgument;
   const std::uint32_t added = other->get_length();
   if (added == 0) return NPmcResult::kSuccess;
+  const char* text = nullptr;
   std::uint32_t length = 0;
-  const char* text = TextOf(other, length);
+  ECode code = TextOf(other, &text, &length);
+  if (code != NPmcResult::kSuccess) return code;
   const std::int32_t known = m_count;
-  const ECode code = add_text(text, length);
+  code = add_text(text, length);
   if (code == NPmcResult::kSuccess) m_count = known >= 0 ? known + static_cast<std::int32_t>(added) : -1;
   return code;
 }
@@ -327,6 +440,8 @@ IPmcAsnObjectID* CPmcAsnObjectID::take_prefix(std::uint32_t count, ECode* result
 
 ECode CPmcAsnObjectID::take_prefix_into(IPmcAsnObjectID* target, std::uint32_t count) {
   if (target == nullptr) return NPmcResult::kInvalidArgument;
+  const ECode filled = fill_text();
+  if (filled != NPmcResult::kSuccess) return filled;
   const std::uint32_t length = prefix_length(count);
   const CPmcString prefix(m_text.c_str(), length);
   if (prefix.length() != length) return NPmcResult::kOutOfMemory;
@@ -350,7 +465,9 @@ IPmcTextBuffer* CPmcAsnObjectID::take_prefix_text(std::uint32_t count, ECode* re
 
 ECode CPmcAsnObjectID::take_prefix_text_into(IPmcTextBuffer* buffer, std::uint32_t count) {
   if (buffer == nullptr) return NPmcResult::kInvalidArgument;
-  const ECode code = buffer->assign(m_text.c_str(), prefix_length(count));
+  ECode code = fill_text();
+  if (code != NPmcResult::kSuccess) return code;
+  code = buffer->assign(m_text.c_str(), prefix_length(count));
   if (code == NPmcResult::kSuccess) erase_subids(0, count);
   return code;
 }
@@ -374,9 +491,11 @@ ECode CPmcAsnObjectID::take_index_into(IPmcAsnValue* value, std::int32_t implied
 }
 
 ECode CPmcAsnObjectID::erase_subids(std::uint32_t start, std::uint32_t count) {
+  const ECode filled = fill_text();
+  if (filled != NPmcResult::kSuccess) return filled;
   const std::uint32_t from = offset_of(start);
   if (from == CPmcString::npos) return NPmcResult::kInvalidArgument;
-  m_numbers.forget();
+  text_only();
   const std::uint32_t total = get_length();
   // In 64 bits, so that a count near 0xFFFFFFFF reaches the end instead of wrapping.
   const std::uint64_t end = static_cast<std::uint64_t>(start) + count;
@@ -436,7 +555,7 @@ std::uint32_t CPmcAsnObjectID::prefix_length(std::uint32_t n) {
 }
 
 ECode CPmcAsnObjectID::replace_text(const char* text, std::uint32_t length) {
-  m_numbers.forget();
+  text_only();
   // Text inside the stored text is copied first: the string lets go of its
   // buffer when it has to grow.
   const char* stored = m_text.c_str();
@@ -457,7 +576,9 @@ ECode CPmcAsnObjectID::replace_text(const char* text, std::uint32_t length) {
 }
 
 ECode CPmcAsnObjectID::add_text(const char* text, std::uint32_t length) {
-  m_numbers.forget();
+  const ECode filled = fill_text();
+  if (filled != NPmcResult::kSuccess) return filled;
+  text_only();
   // Built apart first: text may lie inside the stored text (an identifier
   // appended to itself).
   const std::uint32_t dot = m_text.empty() ? 0 : 1;
@@ -473,23 +594,5 @@ ECode CPmcAsnObjectID::add_text(const char* text, std::uint32_t length) {
     m_count = 0;
     return NPmcResult::kOutOfMemory;
   }
-  return NPmcResult::kSuccess;
-}
-
-// ---- numbers for the codec ----
-
-const CPmcOidNumbers* CPmcAsnObjectID::numbers() {
-  if (!m_numbers.known() && !m_numbers.fill(m_text.c_str(), m_text.length())) return nullptr;
-  return &m_numbers;
-}
-
-ECode CPmcAsnObjectID::assign_numbers(const char* text, std::uint32_t length, const std::uint32_t* values,
-                                      std::uint32_t count) {
-  const ECode code = replace_text(text, length);
-  if (code != NPmcResult::kSuccess) return code;
-  m_count = static_cast<std::int32_t>(count);
-  // Without memory for the numbers the text alone serves; they are read
-  // from it when asked for.
-  m_numbers.assign(values, count);
   return NPmcResult::kSuccess;
 }

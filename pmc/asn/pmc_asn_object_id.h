@@ -1,8 +1,15 @@
 // OBJECT IDENTIFIER values, kept as dotted decimal text (1.3.6.1.2.1.1.2.0).
 // IPmcAsnObjectID compares, builds up, takes apart and converts identifiers to
 // and from table indexes; it shares the object's one IPmcAsnValue.
+//
+// The text is the contract's form. Beside it an identifier may hold its
+// sub-identifiers as numbers, which the BER codec reads and writes; a decoded
+// identifier holds only those, and its text is made the first time anything
+// asks for it. Either form is filled from the other at most once, under a
+// lock, so that several threads may read one identifier.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "asn/pmc_asn_oid_numbers.h"
@@ -107,10 +114,20 @@ class CPmcAsnObjectID final
   // NPmcAsnInterface::kObjectIdClass). The sub-identifiers as numbers, read
   // from the text on first use; null without memory for them.
   const CPmcOidNumbers* numbers();
-  // Sets the text (length bytes, read) and the count numbers it was formatted
-  // from (read) at once.
-  NPmcResult::ECode assign_numbers(const char* text, std::uint32_t length, const std::uint32_t* values,
-                                   std::uint32_t count);
+  // Sets the identifier to the sub-identifiers that fill writes: fill(room,
+  // &count) gets room for most numbers and answers kSuccess or its failure.
+  // The text is made from the numbers when first asked for. A failure (or
+  // kOutOfMemory for the room) leaves the identifier empty.
+  template <class Fill>
+  NPmcResult::ECode fill_numbers(std::uint32_t most, Fill fill) {
+    clear_data();
+    std::uint32_t* room = m_numbers.room(most);
+    if (room == nullptr) return NPmcResult::kOutOfMemory;
+    std::uint32_t count = 0;
+    const NPmcResult::ECode code = fill(room, &count);
+    if (code == NPmcResult::kSuccess) numbers_filled(count);
+    return code;
+  }
 
  protected:
   friend CPmcAsnValueClass;
@@ -122,6 +139,21 @@ class CPmcAsnObjectID final
   void clear_data();
 
  private:
+  // Which forms are filled (m_filled): the text, the numbers or both.
+  static constexpr std::uint8_t kTextFilled = 1;
+  static constexpr std::uint8_t kNumbersFilled = 2;
+
+  // Makes the text from the numbers unless it is there already: kSuccess, or
+  // kOutOfMemory with nothing changed. Every operation that reads or changes
+  // the text calls it first.
+  NPmcResult::ECode fill_text();
+  // Whether the text is yet to be made from the numbers.
+  bool text_pending() const { return (m_filled.load(std::memory_order_acquire) & kTextFilled) == 0; }
+  // From now on only the text holds: the numbers are forgotten.
+  void text_only();
+  // The room's first count numbers are the identifier, whose text is empty
+  // so far.
+  void numbers_filled(std::uint32_t count);
   // Offset of sub-identifier n in the text, or CPmcString::npos when the text
   // has no such sub-identifier.
   std::uint32_t offset_of(std::uint32_t n) const;
@@ -137,4 +169,7 @@ class CPmcAsnObjectID final
   std::int32_t m_count = 0;
   // The text's numbers for the codec; every change of the text forgets them.
   CPmcOidNumbers m_numbers;
+  // kTextFilled and kNumbersFilled; at least one is set. Set with release
+  // order once the form is complete, so a reader that sees it sees the form.
+  std::atomic<std::uint8_t> m_filled{kTextFilled};
 };

@@ -1,8 +1,6 @@
 // CPmcOidNumbers.
 #include "asn/pmc_asn_oid_numbers.h"
 
-#include <cstring>
-
 #include "base/pmc_memory.h"
 #include "snmp/pmc_oid_text.h"
 
@@ -38,11 +36,7 @@ bool CPmcOidNumbers::fill(const char* text, std::uint32_t length) {
   return true;
 }
 
-bool CPmcOidNumbers::assign(const std::uint32_t* values, std::uint32_t count) {
+std::uint32_t* CPmcOidNumbers::room(std::uint32_t most) {
   m_state = kUnknown;
-  if (!reserve(count)) return false;
-  if (count > 0) std::memmove(m_values, values, static_cast<std::size_t>(count) * 4);
-  m_count = count;
-  m_state = kValid;
-  return true;
+  return reserve(most) ? m_values : nullptr;
 }

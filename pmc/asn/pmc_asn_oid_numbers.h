@@ -1,8 +1,8 @@
 // The sub-identifiers of an identifier as numbers, kept beside its dotted
 // text (the text stays the contract's form) for the BER codec, which reads and
-// writes numbers: filled once from the text when first asked for and dropped
-// whenever the text changes, or given by the decoder together with the text it
-// formats from them. Up to kInline numbers live in the object itself.
+// writes numbers: read from the text, or given by the decoder. Up to kInline
+// numbers live in the object itself; the identifier says which of its forms
+// are filled.
 #pragma once
 
 #include <cstdint>
@@ -14,18 +14,20 @@ class CPmcOidNumbers {
   CPmcOidNumbers& operator=(const CPmcOidNumbers&) = delete;
   ~CPmcOidNumbers();
 
-  // Whether the numbers (or the text's refusal) are known.
-  bool known() const { return m_state != kUnknown; }
-  // Forgets them: the text has changed.
-  void forget() { m_state = kUnknown; }
   // Reads length bytes of text (read): decimal groups that each fit in 32
   // bits, separated by single dots, or nothing. Text of another shape is
   // remembered as such. false without memory; nothing is known then.
   bool fill(const char* text, std::uint32_t length);
-  // Takes count numbers (read); false without memory, nothing known then.
-  bool assign(const std::uint32_t* values, std::uint32_t count);
+  // Room for most numbers, to be written and then handed to filled; null
+  // without memory. Nothing is known until then.
+  std::uint32_t* room(std::uint32_t most);
+  // The first count numbers of the room are the identifier's.
+  void filled(std::uint32_t count) {
+    m_count = count;
+    m_state = kValid;
+  }
 
-  // Whether the text had the shape fill reads (only once known).
+  // Whether the text had the shape fill reads (numbers given count as read).
   bool valid() const { return m_state == kValid; }
   const std::uint32_t* values() const { return m_values; }
   std::uint32_t count() const { return m_count; }

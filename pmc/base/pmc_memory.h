@@ -10,9 +10,10 @@
 #include <new>
 
 // Room for one object inside a block made for several (pmc_memory::AllocateObjects).
+// Left uninitialised unless made with {}: arrays of them are filled before use.
 struct CPmcObjectSlot {
-  void* address = nullptr;
-  std::size_t size = 0;
+  void* address;
+  std::size_t size;
 };
 
 namespace pmc_memory {
@@ -33,8 +34,14 @@ void* AllocateObject(std::size_t size);
 // FreeObject, by deleting the object made in it or directly when none was;
 // the block goes with the last. false, with nothing made, without memory.
 bool AllocateObjects(const std::size_t* sizes, std::uint32_t count, CPmcObjectSlot* slots);
-// Gives back an object's block or its share of a shared one; null is ignored.
+// Gives back an object's block or its shares of a shared one; null is ignored.
 void FreeObject(void* object);
+// For an owner (read) about to destroy a part it alone holds (the part's
+// most-derived address, read): when the part was made in the owner's shared
+// block, the owner's free gives back the part's shares too and the part's
+// own free gives back none, so the block's count falls once for both; true
+// then. Nothing changes for a part from anywhere else (false).
+bool MergeShares(void* owner, const void* part);
 
 }  // namespace pmc_memory
 

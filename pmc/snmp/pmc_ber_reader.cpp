@@ -3,25 +3,9 @@
 
 using NPmcResult::ECode;
 
-void CPmcBerReader::start(const std::uint8_t* begin, const std::uint8_t* end) {
-  m_position = begin;
-  m_end = begin == nullptr ? begin : end;
-}
-
-bool CPmcBerReader::peek(std::uint8_t* byte) const {
-  if (m_position == m_end) return false;
-  *byte = *m_position;
-  return true;
-}
-
-ECode CPmcBerReader::read_header(std::uint8_t tag, std::uint32_t* length) {
-  if (left() < 2 || m_position[0] != tag) return NPmcResult::kDecodeError;
+ECode CPmcBerReader::read_long_length(std::uint32_t* length) {
   const std::uint8_t first = m_position[1];
   m_position += 2;
-  if (first < 0x80) {
-    *length = first;
-    return NPmcResult::kSuccess;
-  }
   // 0x80 alone is the indefinite form, which SNMP never uses.
   const std::uint32_t count = first - 0x80u;
   if (count == 0 || count > left()) return NPmcResult::kDecodeError;
@@ -29,12 +13,6 @@ ECode CPmcBerReader::read_header(std::uint8_t tag, std::uint32_t* length) {
   if (!read_big_endian(count, 4, &value)) return NPmcResult::kDecodeError;
   *length = static_cast<std::uint32_t>(value);
   return NPmcResult::kSuccess;
-}
-
-ECode CPmcBerReader::read_item(std::uint8_t tag, std::uint32_t* length) {
-  const ECode code = read_header(tag, length);
-  if (code != NPmcResult::kSuccess) return code;
-  return *length <= left() ? NPmcResult::kSuccess : NPmcResult::kDecodeError;
 }
 
 bool CPmcBerReader::read_big_endian(std::uint32_t n, std::uint32_t width, std::uint64_t* value) {
@@ -88,10 +66,4 @@ ECode CPmcBerReader::read_unsigned(std::uint32_t n, std::uint32_t* value) {
 ECode CPmcBerReader::read_unsigned64(std::uint32_t n, std::uint64_t* value) {
   if (n > left()) return NPmcResult::kDecodeError;
   return read_big_endian(n, 8, value) ? NPmcResult::kSuccess : NPmcResult::kDecodeError;
-}
-
-const std::uint8_t* CPmcBerReader::take(std::uint32_t n) {
-  const std::uint8_t* bytes = m_position;
-  m_position += n;
-  return bytes;
 }

@@ -6,6 +6,8 @@
 using NPmcResult::ECode;
 
 CPmcPdu::~CPmcPdu() {
+  // A binding list made in this PDU's block gives its share back with it.
+  if (m_bindings != nullptr) pmc_memory::MergeShares(this, dynamic_cast<const void*>(m_bindings));
   pmc_release(m_bindings);
   pmc_release(m_timeStamp);
   pmc_release(m_trapOid);

@@ -5,6 +5,8 @@
 
 #include "base/pmc_memory.h"
 #include "snmp/pmc_raw_packet.h"
+#include "snmp/pmc_trans_decoder.h"
+#include "snmp/pmc_trans_stream_factory.h"
 
 using NPmcResult::ECode;
 
@@ -59,7 +61,7 @@ ECode CPmcSnmpTranslator::register_factory(IPmcTranslateStreamFactory* factory) 
   entry->factory = factory;
   entry->next = m_factories;
   m_factories = entry;
-  m_current = factory;
+  m_current.store(factory, std::memory_order_release);
   return NPmcResult::kSuccess;
 }
 
@@ -73,18 +75,18 @@ void CPmcSnmpTranslator::unregister_factory(IPmcTranslateStreamFactory* factory)
       break;
     }
   }
-  if (m_current == factory) m_current = nullptr;
+  if (m_current.load(std::memory_order_relaxed) == factory) m_current.store(nullptr, std::memory_order_release);
 }
 
 ECode CPmcSnmpTranslator::select_stream(const char* name) {
   CPmcLockGuard guard(m_lock);
   if (name == nullptr) {
-    m_current = nullptr;
+    m_current.store(nullptr, std::memory_order_release);
     return NPmcResult::kSuccess;
   }
   for (Entry* entry = m_factories; entry != nullptr; entry = entry->next) {
     if (std::strcmp(entry->factory->name(), name) == 0) {
-      m_current = entry->factory;
+      m_current.store(entry->factory, std::memory_order_release);
       return NPmcResult::kSuccess;
     }
   }
@@ -92,8 +94,7 @@ ECode CPmcSnmpTranslator::select_stream(const char* name) {
 }
 
 IPmcTranslateStreamFactory* CPmcSnmpTranslator::current() {
-  CPmcLockGuard guard(m_lock);
-  return m_current;
+  return m_current.load(std::memory_order_acquire);
 }
 
 const char* CPmcSnmpTranslator::current_name() {
@@ -126,6 +127,10 @@ ECode CPmcSnmpTranslator::run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet
   IPmcTranslateStreamFactory* factory = current();
   if (factory == nullptr) return NPmcResult::kNotInitialized;
   if (raw == nullptr || packet == nullptr) return NPmcResult::kInvalidArgument;
+  // The library's own streams need no heap block of their own.
+  if (dynamic_cast<CPmcTransStreamFactory*>(factory) != nullptr) {
+    return pmc_trans_stream::RunDecoder(raw, packet, kind, header_only);
+  }
   ECode code = NPmcResult::kSuccess;
   StreamHolder decoder{factory->create_decoder(&code)};
   if (decoder.stream == nullptr) return code;

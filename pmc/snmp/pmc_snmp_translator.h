@@ -2,6 +2,8 @@
 // factories, made on first use and destroyed at process exit.
 #pragma once
 
+#include <atomic>
+
 #include "base/pmc_locks.h"
 #include "snmp/pmc_snmp_codec.h"
 
@@ -40,7 +42,9 @@ class CPmcSnmpTranslator final : public IPmcSnmpTranslator {
   NPmcResult::ECode run_decoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet, std::int32_t kind,
                                 bool header_only);
 
+  // Guards the list and every change of the selection.
   CPmcCriticalSection m_lock;
-  IPmcTranslateStreamFactory* m_current = nullptr;
+  // Read without the lock by every encode and decode.
+  std::atomic<IPmcTranslateStreamFactory*> m_current{nullptr};
   Entry* m_factories = nullptr;
 };

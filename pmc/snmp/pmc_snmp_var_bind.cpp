@@ -16,18 +16,48 @@ CPmcVarBind::~CPmcVarBind() {
   pmc_release(m_value);
 }
 
-CPmcVarBind* CPmcVarBind::create_with_parts(CPmcObjectSlot* valueSlot, ECode* result) {
-  const std::size_t sizes[] = {sizeof(CPmcVarBind), sizeof(CPmcAsnObjectID), pmc_asn_value_room()};
-  CPmcObjectSlot slots[3];
-  if (valueSlot == nullptr || !pmc_memory::AllocateObjects(sizes, 3, slots)) {
-    pmc_report(result, NPmcResult::kOutOfMemory);
-    return nullptr;
+bool CPmcVarBind::create_batch(std::uint32_t count, CPmcVarBind** bindings, CPmcObjectSlot* valueSlots,
+                               ECode* result) {
+  constexpr std::uint32_t kParts = 3;
+  std::size_t sizes[kMaxBatch * kParts];
+  CPmcObjectSlot slots[kMaxBatch * kParts];
+  if (count == 0 || count > kMaxBatch || bindings == nullptr || valueSlots == nullptr) {
+    pmc_report(result, NPmcResult::kInvalidArgument);
+    return false;
   }
-  auto* binding = new (slots[0]) CPmcVarBind();
-  binding->m_oid = new (slots[1]) CPmcAsnObjectID();
-  *valueSlot = slots[2];
+  for (std::uint32_t i = 0; i < count; ++i) {
+    sizes[i * kParts] = sizeof(CPmcVarBind);
+    sizes[i * kParts + 1] = sizeof(CPmcAsnObjectID);
+    sizes[i * kParts + 2] = pmc_asn_value_room();
+  }
+  if (!pmc_memory::AllocateObjects(sizes, count * kParts, slots)) {
+    pmc_report(result, NPmcResult::kOutOfMemory);
+    return false;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    // Default-initialised: no field is left without its initial value.
+    bindings[i] = new (slots[i * kParts]) CPmcVarBind;
+    bindings[i]->m_oid = new (slots[i * kParts + 1]) CPmcAsnObjectID;
+    valueSlots[i] = slots[i * kParts + 2];
+  }
   pmc_report(result, NPmcResult::kSuccess);
-  return binding;
+  return true;
+}
+
+void CPmcVarBind::gather_shares(IPmcVarBind* const* bindings, std::uint32_t count) {
+  if (count == 0) return;
+  auto* sink = dynamic_cast<CPmcVarBind*>(bindings[count - 1]);
+  if (sink == nullptr) return;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    CPmcVarBind* binding = sink;
+    if (i + 1 < count) {
+      // Only the library's own bindings are made in its blocks.
+      if (!pmc_memory::MergeShares(sink, dynamic_cast<const void*>(bindings[i]))) continue;
+      binding = static_cast<CPmcVarBind*>(bindings[i]);
+    }
+    if (binding->m_oid != nullptr) pmc_memory::MergeShares(sink, dynamic_cast<const void*>(binding->m_oid));
+    if (binding->m_value != nullptr) pmc_memory::MergeShares(sink, dynamic_cast<const void*>(binding->m_value));
+  }
 }
 
 void CPmcVarBind::destroy() {
@@ -99,14 +129,6 @@ void CPmcVarBind::set_value(IPmcAsnValue* value) {
   m_value = value;
 }
 
-IPmcAsnObjectID* CPmcVarBind::get_oid() {
-  return m_oid;
-}
-
-IPmcAsnValue* CPmcVarBind::get_value() {
-  return m_value;
-}
-
 std::int32_t CPmcVarBind::get_status() {
   return m_status;
 }
@@ -118,6 +140,8 @@ void CPmcVarBind::set_status(std::int32_t status) {
 // ---- CPmcVarBindList ----
 
 CPmcVarBindList::~CPmcVarBindList() {
+  // Bindings decoded together share a block, which then goes in one step.
+  CPmcVarBind::gather_shares(m_items, m_count);
   for (std::uint32_t i = 0; i < m_count; ++i) m_items[i]->destroy();
   pmc_memory::Free(m_items);
 }
@@ -147,18 +171,27 @@ std::uint32_t CPmcVarBindList::count() {
   return m_count;
 }
 
+ECode CPmcVarBindList::reserve(std::uint32_t capacity) {
+  if (capacity <= m_capacity) return NPmcResult::kSuccess;
+  if (capacity > 0x3FFFFFFFu) return NPmcResult::kOutOfMemory;
+  auto** items = static_cast<IPmcVarBind**>(pmc_memory::Allocate(sizeof(IPmcVarBind*) * capacity));
+  if (items == nullptr) return NPmcResult::kOutOfMemory;
+  if (m_count > 0) std::memcpy(items, m_items, sizeof(IPmcVarBind*) * m_count);
+  pmc_memory::Free(m_items);
+  m_items = items;
+  m_capacity = capacity;
+  return NPmcResult::kSuccess;
+}
+
 ECode CPmcVarBindList::insert(std::uint32_t position, IPmcVarBind* binding) {
   if (m_count == m_capacity) {
     if (m_capacity > 0x3FFFFFFFu) return NPmcResult::kOutOfMemory;
-    const std::uint32_t grown = m_capacity == 0 ? 4 : m_capacity * 2;
-    auto** items = static_cast<IPmcVarBind**>(pmc_memory::Allocate(sizeof(IPmcVarBind*) * grown));
-    if (items == nullptr) return NPmcResult::kOutOfMemory;
-    if (m_count > 0) std::memcpy(items, m_items, sizeof(IPmcVarBind*) * m_count);
-    pmc_memory::Free(m_items);
-    m_items = items;
-    m_capacity = grown;
+    const ECode code = reserve(m_capacity == 0 ? 4 : m_capacity * 2);
+    if (code != NPmcResult::kSuccess) return code;
   }
-  std::memmove(m_items + position + 1, m_items + position, sizeof(IPmcVarBind*) * (m_count - position));
+  if (position < m_count) {
+    std::memmove(m_items + position + 1, m_items + position, sizeof(IPmcVarBind*) * (m_count - position));
+  }
   m_items[position] = binding;
   ++m_count;
   return NPmcResult::kSuccess;

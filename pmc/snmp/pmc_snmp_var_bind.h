@@ -11,12 +11,23 @@ class CPmcVarBind final : public IPmcVarBind, public CPmcHeapObject {
  public:
   CPmcVarBind() = default;
 
-  // A new binding made in one block with an empty identifier and room for a
-  // value of any type (*valueSlot, written; for pmc_create_asn_value_in or
-  // pmc_memory::FreeObject): a decoded binding costs one heap block instead
-  // of three, and its parts still leave and die one by one. Null with
-  // kOutOfMemory.
-  static CPmcVarBind* create_with_parts(CPmcObjectSlot* valueSlot, NPmcResult::ECode* result);
+  // The most bindings create_batch makes in one block: ten bindings with
+  // their parts take just under 4 KiB on 64-bit, the largest block that
+  // small-block heaps serve from their pools.
+  static constexpr std::uint32_t kMaxBatch = 10;
+  // count (1 .. kMaxBatch) new bindings (bindings, written) made in one block,
+  // each with an empty identifier and room for a value of any type
+  // (valueSlots, written; each for pmc_create_asn_value_in or
+  // pmc_memory::FreeObject): the decoded bindings of a message cost one heap
+  // block instead of three each, and their parts still leave and die one by
+  // one (the block goes with the last). false with kOutOfMemory, nothing made.
+  static bool create_batch(std::uint32_t count, CPmcVarBind** bindings, CPmcObjectSlot* valueSlots,
+                           NPmcResult::ECode* result);
+
+  // For an owner about to destroy count bindings (read) it alone holds, the
+  // last of them the last: the shares of all of them and of their parts made
+  // in the last one's block go to it, so that block's count falls once.
+  static void gather_shares(IPmcVarBind* const* bindings, std::uint32_t count);
 
   void destroy() override;
   IPmcVarBind* clone(NPmcResult::ECode* result) override;
@@ -26,8 +37,8 @@ class CPmcVarBind final : public IPmcVarBind, public CPmcHeapObject {
   void take(IPmcAsnObjectID** oid, IPmcAsnValue** value) override;
   void set_oid(IPmcAsnObjectID* oid) override;
   void set_value(IPmcAsnValue* value) override;
-  IPmcAsnObjectID* get_oid() override;
-  IPmcAsnValue* get_value() override;
+  IPmcAsnObjectID* get_oid() override { return m_oid; }
+  IPmcAsnValue* get_value() override { return m_value; }
   std::int32_t get_status() override;
   void set_status(std::int32_t status) override;
 
@@ -59,6 +70,10 @@ class CPmcVarBindList final : public IPmcVarBindList, public CPmcHeapObject {
   IPmcVarBindList* split_front(std::uint32_t count, NPmcResult::ECode* result) override;
   std::uint32_t mark_error(std::int32_t status, std::int32_t index) override;
   std::uint32_t set_all_status(std::int32_t status) override;
+
+  // Room for capacity bindings in all (the decoder knows how many a message
+  // holds before it makes them); kOutOfMemory leaves the list as it was.
+  NPmcResult::ECode reserve(std::uint32_t capacity);
 
  private:
   ~CPmcVarBindList() override;

@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "asn/pmc_asn_factories.h"
+#include "asn/pmc_asn_number_text.h"
 #include "asn/pmc_asn_object_id.h"
 #include "base/pmc_buffers.h"
 #include "log/pmc_log.h"
+#include "snmp/pmc_snmp_pdu.h"
+#include "snmp/pmc_snmp_target.h"
 #include "snmp/pmc_snmp_var_bind.h"
 
 using NPmcResult::ECode;
@@ -53,44 +56,34 @@ bool IsValueTag(std::uint8_t tag) {
   }
 }
 
-// Identifiers of up to this many sub-identifiers are decoded without a heap
-// block; their text without one up to kSmallOidText bytes.
-constexpr std::size_t kSmallOidNumbers = 64;
-constexpr std::size_t kSmallOidText = 512;
+// Foreign identifiers of up to this many sub-identifiers are decoded without a
+// heap block.
+constexpr std::uint32_t kSmallOidNumbers = 64;
 // Communities shorter than this are made text on the stack.
 constexpr std::size_t kSmallCommunity = 256;
 
-// The decimal digits of value at out (room for 10); answers their count.
-std::uint32_t PutDecimal(std::uint32_t value, char* out) {
-  std::uint32_t digits = 1;
-  for (std::uint32_t rest = value; rest >= 10; rest /= 10) ++digits;
-  for (std::uint32_t i = digits; i > 0; --i) {
-    out[i - 1] = static_cast<char>('0' + value % 10);
-    value /= 10;
+// Sets an identifier that is not the library's own to the dotted text of the
+// sub-identifiers content holds (room for most numbers). Kept out of line: the
+// library's own identifiers are the usual case.
+[[gnu::noinline]] ECode SetForeignOid(IPmcAsnObjectID* value, std::uint32_t most, CPmcBerReader& content) {
+  std::uint32_t smallNumbers[kSmallOidNumbers];
+  auto* numbers = most <= kSmallOidNumbers
+                      ? smallNumbers
+                      : static_cast<std::uint32_t*>(pmc_memory::Allocate(static_cast<std::size_t>(most) * 4));
+  if (numbers == nullptr) return NPmcResult::kOutOfMemory;
+  std::uint32_t count = 0;
+  ECode code = content.read_object_id(numbers, &count);
+  char* text = nullptr;
+  if (code == NPmcResult::kSuccess) {
+    text = static_cast<char*>(pmc_memory::Allocate(NPmcNumberText::dotted_room(count) + 1));
+    if (text == nullptr) code = NPmcResult::kOutOfMemory;
   }
-  return digits;
-}
-
-// Sets value to the dotted text of count sub-identifiers (read); our own
-// identifiers also keep the numbers, so that nothing reads the text back.
-ECode SetDecodedOid(IPmcAsnObjectID* value, const std::uint32_t* numbers, std::uint32_t count) {
-  // Each sub-identifier takes at most 10 digits and a dot.
-  const std::size_t room = static_cast<std::size_t>(count) * 11 + 1;
-  char small[kSmallOidText];
-  char* text = room <= sizeof small ? small : static_cast<char*>(pmc_memory::Allocate(room));
-  if (text == nullptr) return NPmcResult::kOutOfMemory;
-  std::size_t used = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (i > 0) text[used++] = '.';
-    used += PutDecimal(numbers[i], text + used);
+  if (code == NPmcResult::kSuccess) {
+    const std::uint32_t length = NPmcNumberText::format_dotted(numbers, count, text);
+    code = value->set_bytes(reinterpret_cast<const std::uint8_t*>(text), length);
   }
-  void* own = nullptr;
-  value->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
-  const ECode code =
-      own != nullptr
-          ? static_cast<CPmcAsnObjectID*>(own)->assign_numbers(text, static_cast<std::uint32_t>(used), numbers, count)
-          : value->set_bytes(reinterpret_cast<const std::uint8_t*>(text), static_cast<std::uint32_t>(used));
-  if (text != small) pmc_memory::Free(text);
+  pmc_memory::Free(text);
+  if (numbers != smallNumbers) pmc_memory::Free(numbers);
   return code;
 }
 
@@ -99,6 +92,55 @@ void DecoderReleaseValueSlot(CPmcObjectSlot* slot) {
   pmc_memory::FreeObject(slot->address);
   *slot = CPmcObjectSlot{};
 }
+
+// The bindings from reader's position on (a copy: the decoder's own reader
+// does not move), counted up to the first item that is no well-framed
+// sequence. It only sizes what is made for them; the decode itself checks
+// every item again.
+std::uint32_t CountBindings(CPmcBerReader reader) {
+  std::uint32_t count = 0;
+  std::uint32_t length = 0;
+  while (reader.left() > 0 && reader.read_item(NPmcBerTag::kSequence, &length) == NPmcResult::kSuccess) {
+    reader.take(length);
+    ++count;
+  }
+  return count;
+}
+
+// New bindings for a list, made ahead in blocks of up to CPmcVarBind::kMaxBatch
+// and handed out one at a time; those never handed out go with the batch.
+class CPmcBindingBatch {
+ public:
+  CPmcBindingBatch() = default;
+  CPmcBindingBatch(const CPmcBindingBatch&) = delete;
+  CPmcBindingBatch& operator=(const CPmcBindingBatch&) = delete;
+  ~CPmcBindingBatch() {
+    for (std::uint32_t i = m_next; i < m_count; ++i) {
+      DecoderReleaseValueSlot(&m_valueSlots[i]);
+      m_bindings[i]->destroy();
+    }
+  }
+
+  // The next new binding and its value slot (written); when none is left, a
+  // new block is made for ahead of them (at least one). Null with the
+  // failure's code.
+  CPmcVarBind* take(std::uint32_t ahead, CPmcObjectSlot* valueSlot, ECode* result) {
+    if (m_next == m_count) {
+      const std::uint32_t count = ahead == 0 ? 1 : (ahead < CPmcVarBind::kMaxBatch ? ahead : CPmcVarBind::kMaxBatch);
+      m_next = m_count = 0;
+      if (!CPmcVarBind::create_batch(count, m_bindings, m_valueSlots, result)) return nullptr;
+      m_count = count;
+    }
+    *valueSlot = m_valueSlots[m_next];
+    return m_bindings[m_next++];
+  }
+
+ private:
+  CPmcVarBind* m_bindings[CPmcVarBind::kMaxBatch];
+  CPmcObjectSlot m_valueSlots[CPmcVarBind::kMaxBatch];
+  std::uint32_t m_next = 0;
+  std::uint32_t m_count = 0;
+};
 
 // A value's refusal of well-framed bytes (a 5-byte IpAddress) is bad input;
 // running out of memory stays what it is.
@@ -123,6 +165,7 @@ void CPmcTransDecodeStream::prepare(IPmcRawPacket* raw, std::int32_t kind, bool 
   m_raw = raw;
   m_kind = kind;
   m_headerOnly = header_only;
+  m_newList = nullptr;
 }
 
 template <>
@@ -132,7 +175,14 @@ std::int32_t CPmcTransDecodeStream::get_written_count() {
 
 template <>
 ECode CPmcTransDecodeStream::visit_object_id(IPmcAsnObjectID* value) {
-  value->clear();
+  void* own = nullptr;
+  value->get_interface(NPmcAsnInterface::kObjectIdClass, &own);
+  auto* mine = static_cast<CPmcAsnObjectID*>(own);
+  if (mine != nullptr) {
+    mine->clear();
+  } else {
+    value->clear();
+  }
   std::uint32_t length = 0;
   ECode code = m_reader.read_header(NPmcBerTag::kObjectId, &length);
   if (code != NPmcResult::kSuccess) return code;
@@ -142,34 +192,15 @@ ECode CPmcTransDecodeStream::visit_object_id(IPmcAsnObjectID* value) {
   }
   if (length == 0) return NPmcResult::kSuccess;
   // The sub-identifiers are read within the item's own bytes, each at least
-  // one byte, the first giving two numbers.
+  // one byte, the first giving two; our own identifiers take them as numbers.
   const std::uint8_t* bytes = m_reader.take(length);
   CPmcBerReader content;
   content.start(bytes, bytes + length);
-  const std::size_t most = static_cast<std::size_t>(length) + 1;
-  std::uint32_t smallNumbers[kSmallOidNumbers];
-  auto* numbers = most <= kSmallOidNumbers ? smallNumbers
-                                           : static_cast<std::uint32_t*>(pmc_memory::Allocate(most * 4));
-  if (numbers == nullptr) return NPmcResult::kOutOfMemory;
-  std::uint32_t count = 0;
-  for (bool first = true; content.left() > 0; first = false) {
-    std::uint32_t arc = 0;
-    code = content.read_subid(&arc);
-    if (code != NPmcResult::kSuccess) break;
-    if (first) {
-      const std::uint32_t top = arc < 40 ? 0 : (arc < 80 ? 1 : 2);
-      numbers[count++] = top;
-      numbers[count++] = arc - top * 40;
-    } else {
-      numbers[count++] = arc;
-    }
-  }
-  if (code != NPmcResult::kSuccess) {
-    LogError("decode error. oid format is wrong.");
-  } else {
-    code = SetDecodedOid(value, numbers, count);
-  }
-  if (numbers != smallNumbers) pmc_memory::Free(numbers);
+  const auto read = [&content](std::uint32_t* room, std::uint32_t* count) {
+    return content.read_object_id(room, count);
+  };
+  code = mine != nullptr ? mine->fill_numbers(length + 1, read) : SetForeignOid(value, length + 1, content);
+  if (code == NPmcResult::kDecodeError) LogError("decode error. oid format is wrong.");
   return code;
 }
 
@@ -224,7 +255,8 @@ ECode CPmcTransDecodeStream::visit_counter64(IPmcAsnValue* value) {
 }
 
 template <>
-ECode CPmcTransDecodeStream::process_var_bind(IPmcVarBind* binding) {
+template <class Binding>
+ECode CPmcTransDecodeStream::decode_var_bind(Binding* binding) {
   std::uint32_t length = 0;
   ECode code = m_reader.read_item(NPmcBerTag::kSequence, &length);
   if (code != NPmcResult::kSuccess) return code;
@@ -267,6 +299,11 @@ ECode CPmcTransDecodeStream::process_var_bind(IPmcVarBind* binding) {
 }
 
 template <>
+ECode CPmcTransDecodeStream::process_var_bind(IPmcVarBind* binding) {
+  return decode_var_bind(binding);
+}
+
+template <>
 ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
   std::uint32_t length = 0;
   ECode code = m_reader.read_header(NPmcBerTag::kSequence, &length);
@@ -275,21 +312,31 @@ ECode CPmcTransDecodeStream::process_var_bind_list(IPmcVarBindList* list) {
     LogError("decode error: length of var bind list is wrong.");
     return NPmcResult::kDecodeError;
   }
+  const std::uint32_t total = CountBindings(m_reader);
+  // A list made for this message starts empty and gets its array once.
+  const bool fresh = list == m_newList && m_newList != nullptr;
+  if (fresh) {
+    code = m_newList->reserve(total);
+    if (code != NPmcResult::kSuccess) return code;
+  }
   // Into the list's bindings by position; more are appended, surplus ones go.
+  CPmcBindingBatch batch;
   std::uint32_t index = 0;
   for (; m_reader.left() > 0; ++index) {
-    IPmcVarBind* binding = list->at(index);
+    IPmcVarBind* binding = fresh ? nullptr : list->at(index);
     if (binding == nullptr) {
-      binding = CPmcVarBind::create_with_parts(&m_valueSlot, &code);
-      if (binding == nullptr) return code;
-      code = list->append(binding);
+      CPmcVarBind* made = batch.take(total > index ? total - index : 1, &m_valueSlot, &code);
+      if (made == nullptr) return code;
+      code = fresh ? m_newList->append(made) : list->append(made);
       if (code != NPmcResult::kSuccess) {
         DecoderReleaseValueSlot(&m_valueSlot);
-        binding->destroy();
+        made->destroy();
         return code;
       }
+      code = decode_var_bind(made);
+    } else {
+      code = decode_var_bind(binding);
     }
-    code = process_var_bind(binding);
     // A value slot the binding did not take goes back.
     DecoderReleaseValueSlot(&m_valueSlot);
     if (code != NPmcResult::kSuccess) return code;
@@ -399,8 +446,9 @@ ECode CPmcTransDecodeStream::process_pdu(IPmcPdu* pdu) {
 
   IPmcVarBindList* list = pdu->get_var_bind_list();
   if (list == nullptr) {
-    list = pms_create_var_bind_list(&code);
-    if (list == nullptr) return code;
+    m_newList = new (std::nothrow) CPmcVarBindList();
+    if (m_newList == nullptr) return NPmcResult::kOutOfMemory;
+    list = m_newList;
     pdu->set_var_bind_list(list);
   }
   code = process_var_bind_list(list);
@@ -462,6 +510,24 @@ ECode CPmcTransDecodeStream::process_packet(IPmcSnmpPacket* packet) {
   }
 
   IPmcSnmpTarget* target = packet->get_target();
+  IPmcPdu* pdu = packet->get_pdu();
+  m_newList = nullptr;
+  if (target == nullptr && pdu == nullptr && m_kind == NPmcTargetKind::kCommunityBased) {
+    // A new packet's target, PDU and binding list are made in one block.
+    const std::size_t sizes[] = {sizeof(CPmcSnmpCTarget), sizeof(CPmcPdu), sizeof(CPmcVarBindList)};
+    CPmcObjectSlot slots[3];
+    const std::uint32_t parts = m_headerOnly ? 2 : 3;
+    if (!pmc_memory::AllocateObjects(sizes, parts, slots)) return NPmcResult::kOutOfMemory;
+    // Default-initialised: no field is left without its initial value.
+    target = new (slots[0]) CPmcSnmpCTarget;
+    pdu = new (slots[1]) CPmcPdu;
+    if (!m_headerOnly) {
+      m_newList = new (slots[2]) CPmcVarBindList;
+      pdu->set_var_bind_list(m_newList);
+    }
+    packet->set_target(target);
+    packet->set_pdu(pdu);
+  }
   if (target == nullptr) {
     if (m_kind == -1) {
       LogError("decode error: unknown translate type.");
@@ -471,7 +537,6 @@ ECode CPmcTransDecodeStream::process_packet(IPmcSnmpPacket* packet) {
     if (target == nullptr) return code;
     packet->set_target(target);
   }
-  IPmcPdu* pdu = packet->get_pdu();
   if (pdu == nullptr) {
     pdu = pms_create_pdu(&code);
     if (pdu == nullptr) return code;
@@ -488,6 +553,12 @@ IPmcSnmpStream* CreateDecoder(ECode* result) {
   IPmcSnmpStream* stream = new (std::nothrow) CPmcTransDecodeStream();
   pmc_report(result, stream == nullptr ? NPmcResult::kOutOfMemory : NPmcResult::kSuccess);
   return stream;
+}
+
+ECode RunDecoder(IPmcRawPacket* raw, IPmcSnmpPacket* packet, std::int32_t kind, bool header_only) {
+  CPmcTransDecodeStream stream;
+  stream.prepare(raw, kind, header_only);
+  return stream.process_packet(packet);
 }
 
 }  // namespace pmc_trans_stream

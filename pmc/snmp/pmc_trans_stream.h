@@ -37,6 +37,8 @@ class CPmcTransStream final : public IPmcSnmpStream,
                               private Direction {
  public:
   CPmcTransStream() = default;
+  // Public so that the library itself may run a stream made on the stack.
+  ~CPmcTransStream() override = default;
 
   // IPmcSnmpStream
   NPmcResult::ECode visit_community_target(IPmcSnmpCTarget* target) override;
@@ -69,7 +71,10 @@ class CPmcTransStream final : public IPmcSnmpStream,
   NPmcResult::ECode visit_exception(IPmcAsnValue* value) override { return visit_null(value); }
 
  private:
-  ~CPmcTransStream() override = default;
+  // process_var_bind for a binding of a known class (the decoder's own new
+  // bindings need no virtual calls); only the decoder defines it.
+  template <class Binding>
+  NPmcResult::ECode decode_var_bind(Binding* binding);
 
   IPmcRawPacket* m_raw = nullptr;
   std::int32_t m_version = -1;
