@@ -77,6 +77,15 @@ if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+# Packed relative relocations: a sanitizer test program carries about 160,000
+# of them, and the loader applying them was a quarter of each test's start.
+if(NOT WIN32 AND NOT KEST_MINGW_CHECK)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KEST_LINKER_PACKS_RELOCS)
+  if(KEST_LINKER_PACKS_RELOCS)
+    add_link_options(-Wl,-z,pack-relative-relocs)
+  endif()
+endif()
 if(KEST_TSAN AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -260,13 +269,18 @@ function(kest_add_gtest name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# Each target's bounded run in the test command: long enough to walk its seeds
+# and mutate around them, short enough that forty targets fit CI on two cores.
+# Longer hunts run a target by hand without -max_total_time.
+set(KEST_FUZZ_SECONDS 10 CACHE STRING "Seconds each libFuzzer target runs under ctest, unless it asks for its own")
+
 function(kest_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS;SEED_PROGRAM" "SOURCES;LINK;INCLUDES" ${ARGN})
   if(NOT KEST_FUZZ)
     return()
   endif()
   if(NOT ARG_SECONDS)
-    set(ARG_SECONDS 20)
+    set(ARG_SECONDS ${KEST_FUZZ_SECONDS})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
