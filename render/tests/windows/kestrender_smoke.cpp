@@ -1,12 +1,15 @@
-// The renderer's raster stages in the build they are compiled for: a row
-// through RLE, and a 32 x 32 red band through libjpeg and the real temporary
-// print file (a "ZQP" file in the system's temporary folder). The JPEG bytes
-// show as a length and a checksum, so the Windows libjpeg-turbo must make what
-// the Linux one makes.
+// The renderer's raster and colour stages in the build they are compiled
+// for: a row through RLE, a 32 x 32 red band through libjpeg and the real
+// temporary print file (a "ZQP" file in the system's temporary folder), and an
+// ICC profile loaded with CreateFileA converting a row. The JPEG bytes show as
+// a length and a checksum, so the Windows libjpeg-turbo must make what the
+// Linux one makes.
 #include <windows.h>
 
 #include <vector>
 
+#include "color/icc_conversion.h"
+#include "icc_fixture_builder.h"
 #include "output/temp_print_file.h"
 #include "raster/image_description.h"
 #include "raster/jpeg_band.h"
@@ -60,10 +63,42 @@ void RedJpegBand() {
         "the temporary file is deleted");
 }
 
+// A display profile (sRGB colorants, gamma 1.8 curves) written to a file and
+// loaded by its ANSI path; one row of five pixels converted.
+void IccProfileRow() {
+  using kest_smoke::Check;
+  const icc_fixture::Bytes profile = icc_fixture::MatrixProfile(icc_fixture::Curv({0x01CD})).Build();
+  char folder[MAX_PATH] = {};
+  char path[MAX_PATH] = {};
+  Check(GetTempPathA(MAX_PATH, folder) != 0 && GetTempFileNameA(folder, "icc", 0, path) != 0,
+        "a temporary file for the profile");
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  const BOOL wrote = file != INVALID_HANDLE_VALUE &&
+                     WriteFile(file, profile.data(), static_cast<DWORD>(profile.size()), &written, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  Check(wrote != FALSE && written == profile.size(), "the profile written: %lu bytes",
+        static_cast<unsigned long>(written));
+
+  ColorConversion conversion{};
+  const int loaded = ICC_LoadProfile(&conversion, path);
+  Check(loaded == ICC_OK && conversion.mode == ICC_MODE_MATRIX, "ICC_LoadProfile -> %d, mode %d", loaded,
+        conversion.mode);
+  const BYTE row[15] = {0, 0, 0, 255, 255, 255, 40, 120, 200, 200, 30, 60, 128, 128, 128};
+  BYTE out[15] = {};
+  ICC_ApplyConversion(&conversion, row, out, 5);
+  Check(out[0] == 0 && out[3] == 255 && out[4] == 255 && out[5] == 255,
+        "ICC_ApplyConversion -> %u %u %u, %u %u %u, %u %u %u, %u %u %u, %u %u %u", out[0], out[1], out[2], out[3],
+        out[4], out[5], out[6], out[7], out[8], out[9], out[10], out[11], out[12], out[13], out[14]);
+  Check(ICC_ReleaseConversion(&conversion) == ICC_OK, "ICC_ReleaseConversion");
+  DeleteFileA(path);
+}
+
 }  // namespace
 
 int main() {
   RleRow();
   RedJpegBand();
+  IccProfileRow();
   return kest_smoke::Finish();
 }
