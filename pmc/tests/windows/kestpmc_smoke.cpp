@@ -1,11 +1,15 @@
 // kestpmc.dll as kestpsw and outside callers use it: every fixed ordinal leads
-// to the function of its name, and a datagram goes to 127.0.0.1 and back
-// through the sockets library the DLL loads by name.
+// to the function of its name, the codec writes the golden GetRequest at the
+// end of its buffer, and a datagram goes to 127.0.0.1 and back through the
+// sockets library the DLL loads by name.
 #include <windows.h>
 
 #include <cstring>
 
+#include "asn/pmc_asn_factories.h"
 #include "net/pmc_sockets.h"
+#include "snmp/pmc_snmp.h"
+#include "snmp/pmc_snmp_codec.h"
 #include "smoke_report.h"
 
 namespace {
@@ -70,6 +74,43 @@ void ExchangeOnLoopback() {
   if (server != nullptr) server->destroy();
 }
 
+// GetRequest of sysObjectID.0, community "harbor", SNMPv1: the bytes net-snmp
+// writes for the same request.
+void GoldenGetRequest() {
+  using kest_smoke::Check;
+  static const BYTE kGolden[] = {0x30, 0x26, 0x02, 0x01, 0x00, 0x04, 0x06, 0x68, 0x61, 0x72, 0x62, 0x6F, 0x72, 0xA0,
+                                 0x19, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x02, 0x01, 0x00, 0x30, 0x0E, 0x30, 0x0C,
+                                 0x06, 0x08, 0x2B, 0x06, 0x01, 0x02, 0x01, 0x01, 0x02, 0x00, 0x05, 0x00};
+  IPmcPdu* pdu = pms_create_pdu(nullptr);
+  IPmcSnmpCTarget* target = pms_create_snmp_c_target(nullptr);
+  IPmcRawPacket* raw = pms_create_raw_packet(nullptr);
+  IPmcSnmpTranslator* translator = pms_get_snmp_translator();
+  if (pdu == nullptr || target == nullptr || raw == nullptr || translator == nullptr) {
+    Check(false, "the message objects and the translator");
+  } else {
+    pdu->set_type(NPmcPduType::kGetRequest);
+    pdu->set_request_id(0);
+    const NPmcResult::ECode added = pdu->add_var_bind(pmc_create_asn_object_id("1.3.6.1.2.1.1.2.0", nullptr),
+                                                      pmc_create_asn_value(NPmcAsnValue::kNull, nullptr));
+    target->set_version(NPmcSnmp::kVersion1);
+    target->set_max_size(1400);
+    target->set_community("harbor");
+    translator->select_stream("TransStream");
+    std::int32_t fitted = -1;
+    const NPmcResult::ECode encoded = translator->encode(pdu, target, raw, &fitted);
+    const std::ptrdiff_t at = raw->get_cursor() - raw->get_buffer();
+    Check(added == NPmcResult::kSuccess && encoded == NPmcResult::kSuccess && fitted == 1,
+          "encode the GetRequest of 1.3.6.1.2.1.1.2.0 -> %d, %d binding fitted", encoded, fitted);
+    Check(raw->remaining() == sizeof kGolden && std::memcmp(raw->get_cursor(), kGolden, sizeof kGolden) == 0 &&
+              at == 1360,
+          "30 26 ... 05 00 (%lu bytes) at buffer + %ld", static_cast<unsigned long>(raw->remaining()),
+          static_cast<long>(at));
+  }
+  if (raw != nullptr) raw->destroy();
+  if (target != nullptr) target->destroy();
+  if (pdu != nullptr) pdu->destroy();
+}
+
 }  // namespace
 
 int main() {
@@ -90,6 +131,7 @@ int main() {
   }
   Check(same == static_cast<int>(sizeof kPmcFixedOrdinals / sizeof kPmcFixedOrdinals[0]),
         "%d fixed ordinals lead to the functions of their names", same);
+  GoldenGetRequest();
   ExchangeOnLoopback();
   FreeLibrary(pmc);
   return Finish();

@@ -63,14 +63,16 @@ void RedJpegBand() {
         "the temporary file is deleted");
 }
 
-// A display profile (sRGB colorants, gamma 1.8 curves) written to a file and
-// loaded by its ANSI path; one row of five pixels converted.
+// A display profile (sRGB colorants, gamma 1.8 curves) written with
+// CreateFileA and loaded by its ANSI path; one row of five pixels converted.
 void IccProfileRow() {
   using kest_smoke::Check;
   const icc_fixture::Bytes profile = icc_fixture::MatrixProfile(icc_fixture::Curv({0x01CD})).Build();
-  char folder[MAX_PATH] = {};
+  WCHAR folder[MAX_PATH] = {};
+  WCHAR widePath[MAX_PATH] = {};
   char path[MAX_PATH] = {};
-  Check(GetTempPathA(MAX_PATH, folder) != 0 && GetTempFileNameA(folder, "icc", 0, path) != 0,
+  Check(GetTempPathW(MAX_PATH, folder) != 0 && GetTempFileNameW(folder, TEXT("icc"), 0, widePath) != 0 &&
+            WideCharToMultiByte(CP_ACP, 0, widePath, -1, path, MAX_PATH, nullptr, nullptr) > 0,
         "a temporary file for the profile");
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   DWORD written = 0;
@@ -91,7 +93,7 @@ void IccProfileRow() {
         "ICC_ApplyConversion -> %u %u %u, %u %u %u, %u %u %u, %u %u %u, %u %u %u", out[0], out[1], out[2], out[3],
         out[4], out[5], out[6], out[7], out[8], out[9], out[10], out[11], out[12], out[13], out[14]);
   Check(ICC_ReleaseConversion(&conversion) == ICC_OK, "ICC_ReleaseConversion");
-  DeleteFileA(path);
+  DeleteFileW(widePath);
 }
 
 }  // namespace
