@@ -13,9 +13,10 @@ namespace {
 typedef BOOL(WINAPI* ThunkConnect32Proc)(LPVOID, LPSTR, LPSTR, LPSTR, HMODULE, DWORD);
 
 // Only Windows 95-family kernels offer the service and no SDK header declares
-// it, so it is bound by name.
+// it, so it is bound by name. The ANSI lookup: on Windows 95 the wide
+// GetModuleHandleW is a stub that always fails.
 ThunkConnect32Proc BindThunkConnect32() {
-  HMODULE kernel = GetModuleHandleW(TEXT("KERNEL32.DLL"));
+  HMODULE kernel = GetModuleHandleA("KERNEL32.DLL");
   if (kernel == nullptr) return nullptr;
   return reinterpret_cast<ThunkConnect32Proc>(
       reinterpret_cast<void*>(GetProcAddress(kernel, "ThunkConnect32")));

@@ -26,6 +26,12 @@
 #       before the fuzzer is built.
 #   kest_add_benchmark(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A Google Benchmark program, built only with KEST_BENCH; never a test.
+#   kest_add_smoke(name SOURCES ... GOLDEN file [LINK ...] [INCLUDES ...] [LIBRARIES ...])
+#       A smoke program of the Windows build: in the mingw preset a Windows
+#       executable run under Wine (cmake/wine-run.sh) as a test of the mingw
+#       test preset, in the default preset the same sources over the layer.
+#       Both runs must print the checked-in golden text exactly. LIBRARIES are
+#       the package DLLs it loads by name.
 #   kest_add_tool(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A host tool of tools/ (model database compiler, pxldump, print host).
 #   INCLUDES of programs are the extra folders their own sources include from;
@@ -44,6 +50,18 @@ if(KEST_MINGW_CHECK)
   find_program(KEST_MINGW_OBJDUMP NAMES ${CMAKE_SYSTEM_PROCESSOR}-w64-mingw32-objdump x86_64-w64-mingw32-objdump objdump)
   # Every DLL this processor gets: the mingw32 preset builds just these.
   add_custom_target(kest_dlls)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    # The smoke programs run under Wine, one throwaway prefix per test run:
+    # the fixture's first test makes it, its last removes it (also after
+    # failures).
+    enable_testing()
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${KEST_ROOT}/cmake/wine-run.sh)
+    set(KEST_WINEPREFIX_FILE ${CMAKE_BINARY_DIR}/wine-prefix.txt)
+    add_test(NAME wine_prefix_create COMMAND ${KEST_ROOT}/cmake/wine-prefix.sh create ${KEST_WINEPREFIX_FILE})
+    add_test(NAME wine_prefix_remove COMMAND ${KEST_ROOT}/cmake/wine-prefix.sh remove ${KEST_WINEPREFIX_FILE})
+    set_tests_properties(wine_prefix_create PROPERTIES FIXTURES_SETUP wine_prefix LABELS wine TIMEOUT 300)
+    set_tests_properties(wine_prefix_remove PROPERTIES FIXTURES_CLEANUP wine_prefix LABELS wine)
+  endif()
   # Stand-ins for two driver-kit headers that winddi.h includes and Debian's
   # mingw-w64 lacks; searched after the real include folders.
   add_compile_options(-idirafter ${KEST_ROOT}/cmake/mingw-shims)
@@ -162,6 +180,13 @@ function(kest_generate_def_outputs target def_file script_var note_var)
   set(${note_var} ${note} PARENT_SCOPE)
 endfunction()
 
+# The import list of a library: name.imports beside its name.def.
+function(kest_import_list_of def_file out_var)
+  get_filename_component(dir ${def_file} DIRECTORY)
+  get_filename_component(stem ${def_file} NAME_WE)
+  set(${out_var} ${dir}/${stem}.imports PARENT_SCOPE)
+endfunction()
+
 function(kest_add_library name)
   cmake_parse_arguments(ARG "TEST_ONLY;SHARED_OBJECTS" "DEF" "SOURCES;LINK;ARCH;INCLUDES" ${ARGN})
   if(NOT ARG_DEF)
@@ -195,6 +220,23 @@ function(kest_add_library name)
     add_custom_command(TARGET ${name} POST_BUILD
       COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DDEF=${def}
               -DOBJDUMP=${KEST_MINGW_OBJDUMP} -P ${KEST_ROOT}/cmake/CheckDllExports.cmake
+      VERBATIM)
+    # And import only what the list beside its .def allows.
+    kest_import_list_of(${def} imports)
+    if(NOT EXISTS ${imports})
+      message(FATAL_ERROR "kest_add_library(${name}): ${imports} is missing: every DLL lists what it may import")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${imports})
+    file(STRINGS ${imports} windows95 REGEX "^[ \t]*windows95[ \t]*(#.*)?$")
+    if(windows95)
+      # Windows 95 loads nothing that asks for a newer system in its header.
+      target_link_options(${name} PRIVATE -Wl,--major-os-version,4,--minor-os-version,0
+                                          -Wl,--major-subsystem-version,4,--minor-subsystem-version,0)
+    endif()
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${imports})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -DDLL=$<TARGET_FILE:${name}> -DLIST=${imports}
+              -DOBJDUMP=${KEST_MINGW_OBJDUMP} -P ${KEST_ROOT}/cmake/CheckDllImports.cmake
       VERBATIM)
     add_dependencies(kest_dlls ${name})
     return()
@@ -311,6 +353,42 @@ function(kest_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} benchmark::benchmark benchmark::benchmark_main)
   kest_program_includes(${name})
+endfunction()
+
+function(kest_add_smoke name)
+  cmake_parse_arguments(ARG "" "GOLDEN" "SOURCES;LINK;INCLUDES;LIBRARIES" ${ARGN})
+  if(KEST_FUZZ OR (KEST_MINGW_CHECK AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"))
+    return()
+  endif()
+  get_filename_component(golden ${ARG_GOLDEN} ABSOLUTE)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${KEST_ROOT}/testsupport/windows)
+  target_link_libraries(${name} PRIVATE platform ${ARG_LINK})
+  kest_program_includes(${name})
+  if(ARG_LIBRARIES)
+    add_dependencies(${name} ${ARG_LIBRARIES})
+  endif()
+  set(test_args -DPROGRAM=$<TARGET_FILE:${name}> -DGOLDEN=${golden}
+                -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${name}.actual.txt)
+  if(KEST_MINGW_CHECK)
+    target_link_options(${name} PRIVATE ${KEST_MINGW_LINK_OPTIONS})
+    # Wine finds the DLLs it loads by name along WINEPATH.
+    set(path "")
+    foreach(lib IN LISTS ARG_LIBRARIES)
+      list(APPEND path "Z:$<TARGET_FILE_DIR:${lib}>")
+    endforeach()
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${test_args}
+             -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -P ${KEST_ROOT}/cmake/RunSmoke.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine_prefix TIMEOUT 120
+      ENVIRONMENT "KEST_WINEPREFIX_FILE=${KEST_WINEPREFIX_FILE};WINEPATH=$<JOIN:${path},\;>")
+  else()
+    target_compile_definitions(${name} PRIVATE KEST_SMOKE_LIBRARY_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+    target_compile_options(${name} PRIVATE ${KEST_TEST_DEBUG_OPTIONS})
+    kest_folder_label(label)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${test_args} -P ${KEST_ROOT}/cmake/RunSmoke.cmake)
+    set_tests_properties(${name} PROPERTIES LABELS ${label})
+  endif()
 endfunction()
 
 function(kest_add_tool name)

@@ -126,6 +126,8 @@ TEST(FlatThunks, Kernel32OffersTheThunkServiceWhichAnswersAsScripted) {
   HMODULE kernel = GetModuleHandleW(u"kernel32");
   ASSERT_NE(kernel, nullptr);
   EXPECT_EQ(GetModuleHandleW(u"KERNEL32.DLL"), kernel);
+  EXPECT_EQ(GetModuleHandleA("KERNEL32.DLL"), kernel);
+  EXPECT_EQ(GetModuleHandleA("kernel32"), kernel);
   auto connect =
       reinterpret_cast<ThunkConnect32Proc>(reinterpret_cast<void*>(GetProcAddress(kernel, "ThunkConnect32")));
   ASSERT_NE(connect, nullptr);

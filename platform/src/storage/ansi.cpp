@@ -53,6 +53,10 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   return LoadLibraryExA(lpLibFileName, nullptr, 0);
 }
 
+HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
+  return GetModuleHandleW(Ptr(FromAnsi(lpModuleName)));
+}
+
 int WINAPI LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax) {
   if (lpBuffer == nullptr || cchBufferMax <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
