@@ -6,14 +6,16 @@
 
 namespace {
 
-// The text of the first binding's name, or null when there is none.
-const char* walk_first_name(IPmcPdu* pdu, IPmcAsnObjectID** oid, std::uint32_t* length) {
+// The text of the first binding's name, or null when there is none. A decoded
+// name makes its text when first asked: when that fails, failure says why.
+const char* walk_first_name(IPmcPdu* pdu, IPmcAsnObjectID** oid, std::uint32_t* length, NPmcResult::ECode* failure) {
+  *failure = NPmcResult::kSuccess;
   IPmcVarBindList* list = pdu->get_var_bind_list();
   if (list == nullptr || list->count() == 0) return nullptr;
   IPmcVarBind* binding = list->at(0);
   *oid = binding == nullptr ? nullptr : binding->get_oid();
   if (*oid == nullptr) return nullptr;
-  const std::uint8_t* bytes = (*oid)->get_bytes(length, nullptr);
+  const std::uint8_t* bytes = (*oid)->get_bytes(length, failure);
   return bytes == nullptr ? nullptr : reinterpret_cast<const char*>(bytes);
 }
 
@@ -22,7 +24,9 @@ const char* walk_first_name(IPmcPdu* pdu, IPmcAsnObjectID** oid, std::uint32_t* 
 NPmcResult::ECode CPmcTableWalk::start(IPmcPdu* request) {
   IPmcAsnObjectID* oid = nullptr;
   std::uint32_t length = 0;
-  const char* name = walk_first_name(request, &oid, &length);
+  NPmcResult::ECode failure = NPmcResult::kSuccess;
+  const char* name = walk_first_name(request, &oid, &length, &failure);
+  if (failure == NPmcResult::kOutOfMemory) return failure;
   m_previous.assign(name == nullptr ? "" : name, name == nullptr ? 0 : length);
   return m_previous.length() == (name == nullptr ? 0 : length) ? NPmcResult::kSuccess : NPmcResult::kOutOfMemory;
 }
@@ -30,9 +34,10 @@ NPmcResult::ECode CPmcTableWalk::start(IPmcPdu* request) {
 CPmcTableWalk::EStep CPmcTableWalk::step(IPmcPdu* reply, IPmcPduList* out, NPmcResult::ECode* code) {
   IPmcAsnObjectID* oid = nullptr;
   std::uint32_t length = 0;
-  const char* name = walk_first_name(reply, &oid, &length);
+  NPmcResult::ECode failure = NPmcResult::kSuccess;
+  const char* name = walk_first_name(reply, &oid, &length, &failure);
   if (name == nullptr) {
-    *code = NPmcResult::kNoResult;
+    *code = failure == NPmcResult::kOutOfMemory ? failure : NPmcResult::kNoResult;
     return kStop;
   }
   *code = NPmcResult::kSuccess;

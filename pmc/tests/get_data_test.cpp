@@ -248,6 +248,39 @@ TEST_F(GetDataTest, AnAgentThatNeverEndsIsCutAfterTenThousandRows) {
   EXPECT_EQ(agent.DatagramCount(), kPmcWalkRowLimit);
 }
 
+// Names of more than 40 sub-identifiers have their text made on the heap the
+// first time the walk reads it: a failure there is running out of memory, never
+// "no result", at whichever allocation of the walk it comes.
+TEST_F(GetDataTest, EveryAllocationFailureOfAWalkOverLongNamesIsOutOfMemory) {
+  agent.Stop();
+  std::string column = "1.3.6.1.4.1.64002.40";
+  for (int arc = 0; arc < 40; ++arc) column += "." + std::to_string(arc + 1);
+  std::string table;
+  for (int row : {1, 2, 3}) table += column + "." + std::to_string(row) + " INTEGER " + std::to_string(row) + "\n";
+  FakeSnmpAgent longNames{AgentSettings{"127.0.0.1", 0, false, "", "harbor", table}};
+  ASSERT_TRUE(longNames.Start()) << longNames.Error();
+  constexpr unsigned kLastFailing = 400;
+  unsigned outOfMemory = 0;
+  for (unsigned failing = 1; failing <= kLastFailing; ++failing) {
+    auto reader = NewReader();
+    ASSERT_EQ(reader->init("127.0.0.1", IPmcNetworkAddress::kIp, longNames.Port(), 500, 0, 0), NPmcResult::kSuccess);
+    ASSERT_EQ(reader->add_oid_string(column.c_str(), false), NPmcResult::kSuccess);
+    auto list = NewPduList();
+    platform::testing::FailNthCall("HeapAlloc", failing);
+    const NPmcResult::ECode code = reader->get_data(list.get(), column.c_str());
+    platform::testing::ClearFailures();
+    if (code == NPmcResult::kOutOfMemory) ++outOfMemory;
+    if (failing == kLastFailing) {
+      EXPECT_EQ(code, NPmcResult::kSuccess);
+      EXPECT_EQ(list->count(), 3u);
+    } else if (code != NPmcResult::kSuccess) {
+      EXPECT_TRUE(code == NPmcResult::kOutOfMemory || code < -200) << failing << ": " << code;
+    }
+  }
+  EXPECT_GT(outOfMemory, 0u);
+  longNames.Stop();
+}
+
 TEST(GetDataFactories, RunningOutOfMemoryAnswersMinusThreeAndNull) {
   platform::testing::FailNthCall("HeapAlloc", 1);
   NPmcResult::ECode code = NPmcResult::kSuccess;
