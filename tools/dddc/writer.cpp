@@ -598,10 +598,13 @@ class Checker {
 
 bool IsPlainFileName(const std::string& name) {
   // No folder part, and no character Windows refuses in a file name: the
-  // reader opens the companion by this name beside the main file.
+  // reader opens the companion by this name beside the main file. Windows
+  // drops a trailing dot or blank, so such a name would open another file
+  // than the one written.
   for (const char c : name) {
     if (static_cast<unsigned char>(c) < 0x20) return false;
   }
+  if (!name.empty() && (name.back() == '.' || name.back() == ' ')) return false;
   return name.find_first_of("\\/:<>\"|?*") == std::string::npos && name.find("..") == std::string::npos;
 }
 
