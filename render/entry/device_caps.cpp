@@ -1,6 +1,7 @@
 // The device capabilities handed to the engine at enable: GDIINFO (sizes,
 // resolution, printable area, halftoning, the device colours) and DEVINFO
 // (graphics capabilities, default fonts, the default palette).
+#include <windows.h>
 #include <winspool.h>
 
 #include <algorithm>

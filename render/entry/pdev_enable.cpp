@@ -2,6 +2,7 @@
 // mode, the private heap, the model context, fonts, printer settings, paper
 // set-up and the device capabilities), DrvCompletePDEV, DrvDisablePDEV and the
 // surface calls.
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstring>

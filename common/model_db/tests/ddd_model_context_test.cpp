@@ -1,5 +1,6 @@
 // Opening a model context from a printer: the data file of the printer's
 // driver names the database.
+#include <windows.h>
 #include <winspool.h>
 
 #include "../../tests/one_printer.h"
