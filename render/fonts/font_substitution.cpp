@@ -13,16 +13,18 @@ namespace {
 // One alias group: names ended by a null entry.
 using AliasGroup = const WCHAR* const*;
 
-const WCHAR* const kAliasMincho[] = {TEXT("ZQ リョービ 本明朝-L"), TEXT("平成明朝"), TEXT("ＭＳ 明朝"), nullptr};
-const WCHAR* const kAliasPMincho[] = {TEXT("ZQ リョービ P本明朝-L"), TEXT("ＭＳ Ｐ明朝"), nullptr};
-const WCHAR* const kAliasVMincho[] = {TEXT("@ZQ リョービ 本明朝-L"), TEXT("@平成明朝"), TEXT("@ＭＳ 明朝"), nullptr};
-const WCHAR* const kAliasVPMincho[] = {TEXT("@ZQ リョービ P本明朝-L"), TEXT("@ＭＳ Ｐ明朝"), nullptr};
-const WCHAR* const kAliasGothic[] = {TEXT("ZQ リョービ ゴシック-B"), TEXT("平成角ゴシック"), TEXT("ＭＳ ゴシック"),
+// The Japanese face names are written as escapes, so every compiler reads
+// them alike whatever source code page it assumes.
+const WCHAR* const kAliasMincho[] = {TEXT("ZQ \u30EA\u30E7\u30FC\u30D3 \u672C\u660E\u671D-L"), TEXT("\u5E73\u6210\u660E\u671D"), TEXT("\uFF2D\uFF33 \u660E\u671D"), nullptr};
+const WCHAR* const kAliasPMincho[] = {TEXT("ZQ \u30EA\u30E7\u30FC\u30D3 P\u672C\u660E\u671D-L"), TEXT("\uFF2D\uFF33 \uFF30\u660E\u671D"), nullptr};
+const WCHAR* const kAliasVMincho[] = {TEXT("@ZQ \u30EA\u30E7\u30FC\u30D3 \u672C\u660E\u671D-L"), TEXT("@\u5E73\u6210\u660E\u671D"), TEXT("@\uFF2D\uFF33 \u660E\u671D"), nullptr};
+const WCHAR* const kAliasVPMincho[] = {TEXT("@ZQ \u30EA\u30E7\u30FC\u30D3 P\u672C\u660E\u671D-L"), TEXT("@\uFF2D\uFF33 \uFF30\u660E\u671D"), nullptr};
+const WCHAR* const kAliasGothic[] = {TEXT("ZQ \u30EA\u30E7\u30FC\u30D3 \u30B4\u30B7\u30C3\u30AF-B"), TEXT("\u5E73\u6210\u89D2\u30B4\u30B7\u30C3\u30AF"), TEXT("\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"),
                                      nullptr};
-const WCHAR* const kAliasPGothic[] = {TEXT("ZQ リョービ Pゴシック-B"), TEXT("ＭＳ Ｐゴシック"), nullptr};
-const WCHAR* const kAliasVGothic[] = {TEXT("@ZQ リョービ ゴシック-B"), TEXT("@平成角ゴシック"),
-                                      TEXT("@ＭＳ ゴシック"), nullptr};
-const WCHAR* const kAliasVPGothic[] = {TEXT("@ZQ リョービ Pゴシック-B"), TEXT("@ＭＳ Ｐゴシック"), nullptr};
+const WCHAR* const kAliasPGothic[] = {TEXT("ZQ \u30EA\u30E7\u30FC\u30D3 P\u30B4\u30B7\u30C3\u30AF-B"), TEXT("\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"), nullptr};
+const WCHAR* const kAliasVGothic[] = {TEXT("@ZQ \u30EA\u30E7\u30FC\u30D3 \u30B4\u30B7\u30C3\u30AF-B"), TEXT("@\u5E73\u6210\u89D2\u30B4\u30B7\u30C3\u30AF"),
+                                      TEXT("@\uFF2D\uFF33 \u30B4\u30B7\u30C3\u30AF"), nullptr};
+const WCHAR* const kAliasVPGothic[] = {TEXT("@ZQ \u30EA\u30E7\u30FC\u30D3 P\u30B4\u30B7\u30C3\u30AF-B"), TEXT("@\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"), nullptr};
 const WCHAR* const kAliasSwiss[] = {TEXT("Arial"), TEXT("CS Triumvirate"), TEXT("Helv"), TEXT("Helvetica"),
                                     TEXT("Swiss"), nullptr};
 const WCHAR* const kAliasCourier[] = {TEXT("Courier New"), TEXT("CS Courier"), TEXT("Courier"), nullptr};

@@ -193,8 +193,8 @@ INT RJOB_LogJob(DeviceRecord* pdev, LPCWSTR text, DWORD flags) {
   }
   if (flags & RJOB_LOG_ELAPSED) {
     const DWORD elapsed = GetTickCount() - pdev->jobState.startTick;
-    used += static_cast<size_t>(std::snprintf(comment + used, sizeof comment - used, "[%lums]",
-                                              static_cast<unsigned long>(elapsed)));
+    used += static_cast<size_t>(std::snprintf(comment + used, sizeof comment - used, "[%ums]",
+                                              static_cast<unsigned>(elapsed)));
   }
   FrameAppendAnsi(text, comment, used + RJOB_LOG_PART_BYTES, &used);
   comment[used++] = '"';
