@@ -3,6 +3,7 @@
 // A handler reads only within its line and the line's terminator.
 #include <cstring>
 
+#include "lm_port_status.h"
 #include "lm_reply_text.h"
 
 namespace {
