@@ -250,7 +250,8 @@ BOOL USTORE_WriteFavoriteMargins(HANDLE hPrinter, ModelContext* pContext, BOOL f
       ok = FALSE;
       break;
     }
-    const WORD paperId = DDD_GetPaperSizeValue(paper);
+    // The stored values are named after the paper's identifier, not its printer code.
+    const WORD paperId = paper->wId;
     DDD_ReleaseRecord(paper);
     LONG caller[4], stored[4];
     ok = USTORE_GetMarginsForPaper(hPrinter, pContext, paperId, caller, nullptr, set, fPerUser, nLayoutKind) ==
