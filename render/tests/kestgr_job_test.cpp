@@ -178,6 +178,26 @@ TEST_F(JobTest, JobLogTellsElapsedTimeAndKeepsLongNamesWithinTheirBytes) {
   EXPECT_EQ(comments[4], "\"[1500ms]EndPage of Logical\"");
 }
 
+// Under a double-byte code page the document name is cut before a character
+// whose two bytes would not both fit, never between them.
+TEST_F(JobTest, JobLogNeverSplitsADoubleByteCharacter) {
+  ASSERT_TRUE(pt::SetAnsiCodePage(932));
+  pt::EnginePlayer player;
+  const std::u16string name = u"nn" + std::u16string(300, u'\u3042');
+  const bool played = PlayPages(player, MonoPage(), 1, {}, name);
+  pt::SetAnsiCodePage(1252);
+  ASSERT_TRUE(played) << player.Error();
+  const std::vector<BYTE> bytes = JobBytes();
+  ExpectValidJob(bytes);
+  const std::string first = Comments(Decode(bytes))[0];
+  const std::string date = "\"[2024,01/03,09:05:07]";
+  ASSERT_EQ(first.rfind(date, 0), 0u) << first;
+  std::string expected = "[nn";
+  for (int i = 0; i < 127; ++i) expected += "\x82\xA0";
+  // The byte the name could not use goes to the port ("LPT1:").
+  EXPECT_EQ(first.substr(date.size(), first.size() - date.size() - 1), expected + "][L]");
+}
+
 TEST_F(JobTest, SessionAndPageFollowTheirSettings) {
   pt::EnginePlayer player;
   ASSERT_TRUE(PlayPages(player, MonoPage({{kSetErrorReport, 1}}), 1, {{kSetInformOrientation, 1}})) << player.Error();
