@@ -9,8 +9,10 @@
 #include "job/job_framing.h"
 #include "job/job_settings.h"
 #include "job/job_sequence.h"
+#include "job/media_source.h"
 #include "job/overlay_modes.h"
 #include "job/session_framing.h"
+#include "job/sheet_blanks.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "output/page_recording.h"
@@ -20,14 +22,7 @@
 
 namespace {
 
-constexpr WORD kSeqSetDefaultSource = 13;
-constexpr WORD kSeqSetPaperSource = 265;
-constexpr WORD kSeqSetSourceMode = 457;
 constexpr WORD kSeqSetCellBorders = 1337;
-constexpr SHORT kSeqSourceByPaper = 15;
-constexpr SHORT kSeqSourceDriverDefined = 258;
-constexpr BYTE kSeqSourceModeFromPaper = 2;
-constexpr DWORD kSeqCapSourceFromDevmode = 0x10;
 
 // The custom size whose printer code is that of A4, in 0.1 mm.
 constexpr SHORT kSeqA4Width = 2100;
@@ -84,9 +79,40 @@ INT SeqBeginRecording(DeviceRecord* pdev) {
                              static_cast<DWORD>(job.colorCountMode)) != 0) {
     return -1;
   }
-  BYTE paper[RJOB_PAGE_PARAMS_SIZE];
-  RJOB_PackPaper(pdev->layout.currentPaper, paper);
-  return RJOB_PutPageInfo(pdev, paper, pdev->layout.landscape, page);
+  return RJOB_PutSequencedPageInfo(pdev, page, 0);
+}
+
+// The page-setup step of a physical page start: a changed tray or paper
+// closes the current sheet first. The sheet's blank back belongs to the old
+// sheet, so it goes out with the old tray and paper.
+INT SeqCloseSheetOnSetupChange(DeviceRecord* pdev) {
+  LayoutRecord& layout = pdev->layout;
+  const SHORT oldSource = layout.mediaSource;
+  const PaperGeometry oldPaper = layout.currentPaper;
+  const INT change = RJOB_CheckPageSetupChange(pdev);
+  if (change <= 0) return change;
+  const SHORT newSource = layout.mediaSource;
+  const PaperGeometry newPaper = layout.currentPaper;
+  layout.mediaSource = oldSource;
+  layout.currentPaper = oldPaper;
+  const INT result = RJOB_SkipBackFace(pdev, RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_SETUP_CHANGE));
+  layout.mediaSource = newSource;
+  layout.currentPaper = newPaper;
+  return result;
+}
+
+// The inserts due before the sheet about to start: a blank sheet from the
+// insert tray for each entry naming it, the entry cleared once written.
+INT SeqWriteInserts(DeviceRecord* pdev) {
+  JobSettings& job = pdev->jobSettings;
+  const WORD sheet = static_cast<WORD>(pdev->jobState.sheetCount + 1);
+  INT result = 0;
+  for (WORD& entry : job.insertPages) {
+    if (entry == 0 || entry != sheet) continue;
+    result |= RJOB_WriteCoverSheet(pdev, job.insertTray, nullptr);
+    entry = 0;
+  }
+  return result;
 }
 
 // The physical page's BeginPage: the orientation comment when the job asks
@@ -147,10 +173,15 @@ INT RJOB_BeginPhysicalPage(DeviceRecord* pdev) {
   }
   RJOB_ResetPageGraphics(pdev);
   if (job.booklet == 0 && job.nup == 1) result |= IMP_SetRotationCode(&job, &pdev->layout, &state.pageRotationCode, FALSE);
+  result |= SeqCloseSheetOnSetupChange(pdev);
   if (state.physicalPageCount > 0 && state.sideIndex >= static_cast<WORD>(job.duplex)) {
     ++state.sheetCount;
     state.sideIndex = 0;
   }
+  result |= SeqWriteInserts(pdev);
+  // The blank pages closed their own physical pages; this one stays open.
+  state.jobFlags |= RJOB_FLAG_PHYSICAL_PAGE;
+  if (result != 0) return -1;
   if (SeqBeginRecording(pdev) != 0) return -1;
   return result | SeqWritePhysicalBeginPage(pdev);
 }
@@ -204,27 +235,6 @@ INT RJOB_EndLogicalPage(DeviceRecord* pdev) {
   return result;
 }
 
-INT RJOB_SelectMediaSource(DeviceRecord* pdev, SHORT* source) {
-  if (pdev == nullptr || source == nullptr) return -1;
-  JobSettings& job = pdev->jobSettings;
-  DWORD words[2] = {};
-  RJOB_ReadCapabilityWords(pdev, words);
-  const BYTE mode = static_cast<BYTE>(PDEV_GetSettingInt(pdev, kSeqSetSourceMode) & 0xFF);
-  SHORT value = 0;
-  if (UTIL_TestCapability(words, kSeqCapSourceFromDevmode) && mode != kSeqSourceModeFromPaper) {
-    value = PDEV_GetSettingShort(pdev, kSeqSetDefaultSource);
-    if (value == kSeqSourceByPaper) value = PDEV_GetSettingShort(pdev, kSeqSetPaperSource);
-  } else {
-    value = PDEV_GetSettingShort(pdev, kSeqSetPaperSource);
-    if (value == kSeqSourceDriverDefined) value = PDEV_GetSettingShort(pdev, kSeqSetDefaultSource);
-  }
-  if (pdev->jobState.physicalPageCount == 0) job.firstPageSource = static_cast<WORD>(value);
-  // Several pages on one sheet, or a booklet's sheets, all come from the first page's tray.
-  if (job.booklet != 0 || job.nup > 1) value = static_cast<SHORT>(job.firstPageSource);
-  *source = value;
-  return 0;
-}
-
 INT RJOB_GetMediaSize(DeviceRecord* pdev, const PaperGeometry* paper, BYTE* code, FLOAT* width, FLOAT* length) {
   if (pdev == nullptr || paper == nullptr || code == nullptr || width == nullptr || length == nullptr) return -1;
   *code = RJOB_MEDIA_SIZE_CUSTOM;
@@ -263,4 +273,12 @@ INT RJOB_GetMediaSourceCode(DeviceRecord* pdev, WORD source, BYTE* code) {
   if (DDD_GetTrayCode(pdev->mainDatabase, pdev->companionDatabase, source, &tray) != DDD_OK) return -1;
   *code = static_cast<BYTE>(tray);
   return 0;
+}
+
+INT RJOB_PutSequencedPageInfo(DeviceRecord* pdev, WORD page, DWORD flags) {
+  if (pdev == nullptr) return -1;
+  BYTE paper[RJOB_PAGE_PARAMS_SIZE];
+  RJOB_PackPaper(pdev->layout.currentPaper, paper);
+  const DWORD value = (pdev->layout.landscape != 0 ? RJOB_PAGE_VALUE_LANDSCAPE : 0) | flags;
+  return RJOB_PutPageInfo(pdev, paper, value, page);
 }
