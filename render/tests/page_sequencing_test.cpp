@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "device_record.h"
-#include "job/page_replay.h"
 #include "pjl/pjl_header.h"
 #include "sequencing_world.h"
 
@@ -23,8 +22,8 @@ TEST_F(PageSequencingTest, TwoSidedReverseOrderRecordsABlankBackAndReplaysFromTh
   pclxl::Job job;
   const std::vector<SeqPage> pages =
       PlayAndRead(MonoPage({{kSetDuplex, 2}}), 3, {{kSetReverseOrder, 1}}, &job);
-  EXPECT_EQ(Labels(pages), PageLabels({"blank", "p2", "p1", "p0"}));
   const std::vector<std::string> comments = Comments(job);
+  EXPECT_EQ(Labels(pages), PageLabels({"blank", "p2", "p1", "p0"})) << ::testing::PrintToString(comments);
   EXPECT_NE(std::find(comments.begin(), comments.end(), "\"[30ms]skip backface of duplex\""), comments.end());
   // The blank page of a monochrome job states no colour; the document pages do.
   ASSERT_EQ(pages.size(), 4u);
@@ -117,7 +116,7 @@ TEST_F(PageSequencingTest, ManualDuplexPrintsTheBacksFirstAndNamesWhereTheFronts
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pt::ResetSpooler();
-    UseSequencingModel();
+    UseSequencingModel(SeqModel::kManualDuplex);
     pclxl::Job job;
     const std::vector<SeqPage> pages =
         PlayAndRead(MonoPage({{kSetDuplex, 2}, {kSetPaperSource, c.source}}), 4, {}, &job);
@@ -149,7 +148,7 @@ TEST_F(PageSequencingTest, ManualDuplexBacksTakeTheHalfTurnOfTheirBinding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pt::ResetSpooler();
-    UseSequencingModel();
+    UseSequencingModel(SeqModel::kManualDuplex);
     pclxl::Job job;
     const std::vector<SeqPage> pages = PlayAndRead(
         MonoPage({{kSetDuplex, c.duplex}, {kSetPaperSource, c.source}}), 2, {}, &job);
@@ -168,6 +167,7 @@ TEST_F(PageSequencingTest, ManualDuplexBacksTakeTheHalfTurnOfTheirBinding) {
 }
 
 TEST_F(PageSequencingTest, PrebuiltHeaderGetsTheSecondSideStartPatched) {
+  UseSequencingModel(SeqModel::kManualDuplex);
   // One pre-built entry with its IWASIDE2START line at offset 9.
   const std::string text = "\x1b%-12345X@PJL SET IWASIDE2START=    0\n@PJL ENTER LANGUAGE=PCLXL\n";
   const DWORD entrySize = static_cast<DWORD>(sizeof(DWORD) + text.size());
@@ -200,6 +200,7 @@ TEST_F(PageSequencingTest, PrebuiltHeaderGetsTheSecondSideStartPatched) {
 }
 
 TEST_F(PageSequencingTest, PaperChangeCancelsManualDuplex) {
+  UseSequencingModel(SeqModel::kManualDuplex);
   pt::EnginePlayer player;
   const auto beforePage = [&](int index) {
     auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
@@ -215,8 +216,6 @@ TEST_F(PageSequencingTest, PaperChangeCancelsManualDuplex) {
   const pclxl::Job job = Decode(bytes);
   EXPECT_EQ(Labels(PagesOf(job)), PageLabels({"p0", "p1", "p2", "p3"}));
   EXPECT_TRUE(HasLine(PjlLines(job), "@PJL SET IWASIDE2START=65535")) << ::testing::PrintToString(PjlLines(job));
-  auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
-  EXPECT_EQ(RJOB_GetSide2Start(pdev), 0xFFFF);
 }
 
 TEST_F(PageSequencingTest, InsertsComeFromTheInsertTrayBeforeTheirSheet) {

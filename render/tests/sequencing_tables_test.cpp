@@ -19,7 +19,7 @@ class SequencingTablesTest : public SequencingWorld {
 
   // A record with a document started over the chosen model, on a fresh player.
   DeviceRecord* Started(bool sourceFromDevmode = false) {
-    if (sourceFromDevmode) UseSequencingModel(true);
+    if (sourceFromDevmode) UseSequencingModel(SeqModel::kSourceFromDevmode);
     engine = std::make_unique<pt::EnginePlayer>();
     EXPECT_TRUE(engine->LoadDriver(u"kestgr.dll")) << engine->Error();
     EXPECT_TRUE(engine->EnableDevice(kPrinterName, MonoPage())) << engine->Error();
@@ -148,7 +148,7 @@ TEST_F(SequencingTablesTest, MediaSourceFollowsTheModelAndTheCoverRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pt::ResetSpooler();
-    if (!c.fromDevmode) UseSequencingModel(false);
+    if (!c.fromDevmode) UseSequencingModel();
     DeviceRecord* pdev = Started(c.fromDevmode);
     pdev->layout.currentPaper.knownPaper = 1;
     JobSettings& job = pdev->jobSettings;

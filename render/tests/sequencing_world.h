@@ -43,8 +43,15 @@ struct SeqPage {
 
 class SequencingWorld : public JobWorld {
  protected:
-  void UseSequencingModel(bool sourceFromDevmode = false) {
-    pt::MapDrive('S', sourceFromDevmode ? KEST_SEQUENCING_DEVMODE_DIR : KEST_SEQUENCING_DIR);
+  // The sequencing model, or its copy with manual duplex, or with the tray
+  // taken from dmDefaultSource.
+  enum class SeqModel { kPlain, kManualDuplex, kSourceFromDevmode };
+
+  void UseSequencingModel(SeqModel model = SeqModel::kPlain) {
+    const char* dir = model == SeqModel::kManualDuplex        ? KEST_SEQUENCING_MANUAL_DIR
+                      : model == SeqModel::kSourceFromDevmode ? KEST_SEQUENCING_DEVMODE_DIR
+                                                              : KEST_SEQUENCING_DIR;
+    pt::MapDrive('S', dir);
     Open(u"S:\\ZQM5530P.DDD");
     World(TEXT("S:\\ZQM5530P.DDD"));
   }
