@@ -16,6 +16,8 @@ namespace {
 
 constexpr DWORD kReplayKinds = RJOB_REPLAY_BEGIN_PAGE | RJOB_REPLAY_END_PAGE | RJOB_REPLAY_MATRICES;
 constexpr WORD kReplaySide2Cancelled = 0xFFFF;
+// Cells on one sheet at most (N-up 32).
+constexpr WORD kReplayMaxCells = 32;
 
 // Moves the output on by one side: the side index of the replay says whether
 // the sheet going out has only its front printed.
@@ -25,26 +27,36 @@ void ReplayNextSide(DeviceRecord* pdev) {
 }
 
 // Replays stored page `page` as side `side` of its sheet: its BeginPage, its
-// bytes, its matrices composed with the page transformation of that side
-// (a blank page keeps the identity) and its EndPage.
+// bytes, its matrices composed with the page transformation of each cell on
+// that side (a blank page keeps the identity) and its EndPage.
 INT ReplayStoredSide(DeviceRecord* pdev, WORD page, WORD side) {
   BYTE params[RJOB_PAGE_PARAMS_SIZE];
   DWORD value = 0;
   if (RJOB_GetPageInfo(pdev, params, &value, page) != 0) return -1;
   const JobSettings& job = pdev->jobSettings;
   const bool blank = (value & RJOB_PAGE_VALUE_BLANK) != 0;
-  ImpMatrix cell = IMP_Identity();
+  // Each cell's matrix was recorded as the identity: its cell's place on the
+  // sheet is known only now that the side it goes out on is.
+  ImpMatrix cells[kReplayMaxCells];
+  WORD cellCount = 1;
+  cells[0] = IMP_Identity();
   if (!blank) {
     LayoutRecord layout = pdev->layout;
     RJOB_UnpackPaper(params, &layout.currentPaper);
     layout.landscape = value & RJOB_PAGE_VALUE_LANDSCAPE;
-    if (IMP_PageCtm(&cell, &layout, 0, side, pdev) != 0) return -1;
+    cellCount = job.nup >= 1 && job.nup <= kReplayMaxCells ? job.nup : 1;
+    for (WORD cell = 0; cell < cellCount; ++cell) {
+      if (IMP_PageCtm(&cells[cell], &layout, cell, side, pdev) != 0) return -1;
+    }
     if (job.booklet == 0 && job.nup == 1)
       IMP_SetRotationCode(&job, &layout, &pdev->jobState.pageRotationCode, FALSE);
   }
+  FLOAT matrices[6 * kReplayMaxCells];
+  for (WORD cell = 0; cell < cellCount; ++cell) std::memcpy(matrices + 6 * cell, cells[cell].m, sizeof cells[cell].m);
   // A blank page of a job with a fixed colour mode states no colour.
   const INT forceUnstated = blank && job.colorMode != 0 ? 1 : 0;
-  return RJOB_ReplayPage(pdev, page, kReplayKinds, cell.m, RJOB_REPLAY_NONE, forceUnstated, RJOB_REPLAY_NONE);
+  return RJOB_ReplayPageCells(pdev, page, kReplayKinds, matrices, cellCount, RJOB_REPLAY_NONE, forceUnstated,
+                              RJOB_REPLAY_NONE);
 }
 
 // One pass of a manual-duplex group of `count` pages from `first`: the first

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "device_record.h"
 #include "pjl/pjl_header.h"
@@ -308,6 +309,52 @@ TEST_F(PageSequencingTest, CoversComeFromTheirTraysAroundTheDocument) {
     EXPECT_EQ(Labels(read), c.order);
     EXPECT_EQ(Sources(read), c.sources);
   }
+}
+
+// The page matrices each cell ("p<n>" by its "StartPage" comment) gets,
+// written after that comment, as text.
+std::map<std::string, std::string> CellMatrices(const pclxl::Job& job) {
+  std::map<std::string, std::string> cells;
+  std::string current;
+  std::string matrix;
+  for (const pclxl::Operator* op : job.Operators()) {
+    if (op->name == "SetPageOrigin" || op->name == "SetPageScale" || op->name == "SetPageRotation" ||
+        op->name == "SetPageDefaultCTM") {
+      matrix += op->name;
+      for (const auto& attribute : op->attributes) {
+        for (std::size_t i = 0; i < attribute.value.Count(); ++i) matrix += " " + std::to_string(attribute.value.Number(i));
+      }
+      matrix += ";";
+    }
+    if (op->name != "Comment") continue;
+    const std::string text = op->At("CommentData").Text();
+    const std::size_t end = text.find("ms]StartPage");
+    if (end == std::string::npos) continue;
+    if (!current.empty()) cells[current] = matrix;
+    current = "p" + std::to_string(std::stoi(text.substr(2, end - 2)) / 10 - 1);
+    matrix.clear();
+  }
+  if (!current.empty()) cells[current] = matrix;
+  return cells;
+}
+
+TEST_F(PageSequencingTest, NupCellsKeepTheirPlacesWhenReplayed) {
+  // Each cell's matrix is recorded as the identity and composed with its
+  // cell's place when the page is replayed: the result equals what the same
+  // job printed in order writes.
+  pclxl::Job direct;
+  pclxl::Job reversed;
+  PlayAndRead(MonoPage({{kSetNup, 2}}), 4, {}, &direct);
+  pt::ResetSpooler();
+  UseSequencingModel();
+  const std::vector<SeqPage> pages = PlayAndRead(MonoPage({{kSetNup, 2}}), 4, {{kSetReverseOrder, 1}}, &reversed);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(Labels(pages), PageLabels({"p2", "p0"}));
+  const auto directCells = CellMatrices(direct);
+  const auto reversedCells = CellMatrices(reversed);
+  ASSERT_EQ(directCells.size(), 4u);
+  EXPECT_NE(directCells.at("p0"), directCells.at("p1"));
+  for (const char* cell : {"p0", "p1", "p2", "p3"}) EXPECT_EQ(reversedCells.at(cell), directCells.at(cell)) << cell;
 }
 
 TEST_F(PageSequencingTest, LongReverseJobGrowsItsGroupAndReplaysEveryPage) {
