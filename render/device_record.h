@@ -265,6 +265,7 @@ struct RenderJobState {
   WORD countedSides;
   DWORD duplexPass;
   PaperGeometry firstPaper;
+  WORD storedBlankPages;  // inserts recorded in the open group, outside the physical page count
 };
 
 // The state of the feature escapes; its first three values travel as the

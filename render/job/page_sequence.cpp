@@ -62,7 +62,8 @@ INT SeqBeginRecording(DeviceRecord* pdev) {
   if (job.poster != 0 || job.booklet != 0) return 0;
   const bool colourPending = job.colorMode == 0 || job.colorCountRequested != 0;
   if (!colourPending && job.pageStoreNeeded == 0) return 0;
-  const WORD page = state.physicalPageCount;
+  // Inserts recorded into the group take stored pages of their own.
+  const WORD page = static_cast<WORD>(state.physicalPageCount + state.storedBlankPages);
   DWORD kinds = kSeqKindsStored;
   if (job.pageStoreNeeded != 0) {
     if ((state.recordingState & RJOB_REC_ACTIVE) == 0) {
@@ -102,15 +103,31 @@ INT SeqCloseSheetOnSetupChange(DeviceRecord* pdev) {
 }
 
 // The inserts due before the sheet about to start: a blank sheet from the
-// insert tray for each entry naming it, the entry cleared once written.
+// insert tray for each entry naming it, the entry cleared once written. A
+// job that needs the page store records them with its pages, so that they
+// keep their place when the pages are reordered.
 INT SeqWriteInserts(DeviceRecord* pdev) {
   JobSettings& job = pdev->jobSettings;
-  const WORD sheet = static_cast<WORD>(pdev->jobState.sheetCount + 1);
+  RenderJobState& state = pdev->jobState;
+  const WORD sheet = static_cast<WORD>(state.sheetCount + 1);
   INT result = 0;
   for (WORD& entry : job.insertPages) {
     if (entry == 0 || entry != sheet) continue;
-    result |= RJOB_WriteCoverSheet(pdev, job.insertTray, nullptr);
     entry = 0;
+    if (job.pageStoreNeeded == 0) {
+      result |= RJOB_WriteCoverSheet(pdev, job.insertTray, nullptr);
+      continue;
+    }
+    if ((state.recordingState & RJOB_REC_ACTIVE) == 0 &&
+        RJOB_BeginRecording(pdev, static_cast<WORD>(state.physicalPageCount + state.storedBlankPages),
+                            RJOB_GROUP_MANY) != 0)
+      return -1;
+    RJOB_ResetPageGraphics(pdev);
+    const WORD pages = RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_COVER) != 0 ? 2 : 1;
+    for (WORD i = 0; i < pages; ++i) {
+      result |= RJOB_RecordBlankPage(pdev, job.insertTray);
+      ++state.storedBlankPages;
+    }
   }
   return result;
 }

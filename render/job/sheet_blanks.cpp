@@ -51,7 +51,33 @@ void BlankCountSide(RenderJobState& state) {
   state.unclippedOverlayOnSheet = 0;
 }
 
+// Runs `write` inside a page record of its own at the end of the open
+// group, with `flags` (RJOB_PAGE_VALUE_*) in its page information; the
+// page's colour mode is monochrome, and the one of the page being started
+// is kept.
+template <class Write>
+INT BlankInOwnRecord(DeviceRecord* pdev, DWORD flags, Write write) {
+  RenderJobState& state = pdev->jobState;
+  if ((state.recordingState & RJOB_REC_ACTIVE) == 0) return -1;
+  const WORD page = static_cast<WORD>(state.groupFirstPage + state.groupPageCount);
+  const LONG pageColorMode = state.pageColorMode;
+  if (RJOB_BeginRecordedPage(pdev, page, RJOB_PAGE_COLOR_MONO, RJOB_REC_SEQUENCING, 0, 0, 0) != 0) {
+    state.pageColorMode = pageColorMode;
+    return -1;
+  }
+  INT result = RJOB_PutSequencedPageInfo(pdev, page, flags);
+  result |= write();
+  result |= RJOB_EndRecordedPage(pdev, page);
+  state.pageColorMode = pageColorMode;
+  return result != 0 ? -1 : 0;
+}
+
 }  // namespace
+
+INT RJOB_RecordBlankPage(DeviceRecord* pdev, WORD source) {
+  if (pdev == nullptr) return -1;
+  return BlankInOwnRecord(pdev, RJOB_PAGE_VALUE_BLANK, [&] { return RJOB_WriteBlankPage(pdev, source); });
+}
 
 INT RJOB_TrayAllowsBackSide(DeviceRecord* pdev, WORD tray) {
   if (pdev == nullptr) return 0;
@@ -91,23 +117,15 @@ INT RJOB_SkipBackFace(DeviceRecord* pdev, INT writeBlank) {
   if (job.reverseOrder != 0 || job.manualDuplex != 0) writeBlank = 1;
   // Only a two-sided sheet with its front printed has a back left to skip.
   if (job.duplex != 2 || state.sideIndex != 1) return 0;
-  const bool record = job.pageStoreNeeded != 0;
-  const WORD page = static_cast<WORD>(state.groupFirstPage + state.groupPageCount);
-  const LONG pageColorMode = state.pageColorMode;
-  INT result = 0;
-  if (record) {
-    if ((state.recordingState & RJOB_REC_ACTIVE) == 0) return -1;
-    state.pageColorMode = RJOB_PAGE_COLOR_MONO;
-    if (RJOB_BeginRecordedPage(pdev, page, state.pageColorMode, RJOB_REC_SEQUENCING, 0, 0, 0) != 0) {
-      state.pageColorMode = pageColorMode;
-      return -1;
-    }
-    result |= RJOB_PutSequencedPageInfo(pdev, page, writeBlank != 0 ? RJOB_PAGE_VALUE_BLANK : 0);
-  }
-  if (writeBlank != 0) result |= RJOB_WriteBlankPage(pdev, static_cast<WORD>(pdev->layout.mediaSource));
-  result |= RJOB_LogStep(pdev, RJOB_LOG_SKIP_BACK);
-  if (record) result |= RJOB_EndRecordedPage(pdev, page);
-  state.pageColorMode = pageColorMode;
+  const WORD source = static_cast<WORD>(pdev->layout.mediaSource);
+  const auto closeSide = [&] {
+    INT written = writeBlank != 0 ? RJOB_WriteBlankPage(pdev, source) : 0;
+    return written | RJOB_LogStep(pdev, RJOB_LOG_SKIP_BACK);
+  };
+  // In a recorded job the side is a stored page of its own, even when nothing is written on it.
+  const INT result = job.pageStoreNeeded != 0
+                         ? BlankInOwnRecord(pdev, writeBlank != 0 ? RJOB_PAGE_VALUE_BLANK : 0, closeSide)
+                         : closeSide();
   BlankCountSide(state);
   return result != 0 ? -1 : 0;
 }

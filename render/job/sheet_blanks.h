@@ -39,6 +39,11 @@ INT RJOB_SkipBackFace(DeviceRecord* pdev, INT writeBlank);
 // identity page matrix, "ZQCC=00" and EndPage. No counter changes. 0 or -1.
 INT RJOB_WriteBlankPage(DeviceRecord* pdev, WORD source);
 
+// A blank page from `source` recorded as a stored page of its own at the end
+// of the open recording group (kept as a blank one with the page
+// information). 0, or -1 without an open group or on a failure.
+INT RJOB_RecordBlankPage(DeviceRecord* pdev, WORD source);
+
 // A cover or insert sheet: the page graphics restarted, a blank page from
 // `tray` and, when the cover tray feeds back sides, its blank back; the
 // pages written go to `pages` (may be null). 0 or -1.

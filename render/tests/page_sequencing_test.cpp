@@ -224,11 +224,14 @@ TEST_F(PageSequencingTest, InsertsComeFromTheInsertTrayBeforeTheirSheet) {
     const char* what;
     DWORD duplex;
     int pages;
+    DWORD reverse;
     std::vector<std::string> order;
   };
   const Case cases[] = {
-      {"one-sided", 1, 3, {"p0", "p1", "blank", "p2"}},
-      {"two-sided, the cover tray feeds backs", 2, 5, {"p0", "p1", "p2", "p3", "blank", "blank", "p4"}},
+      {"one-sided", 1, 3, 0, {"p0", "p1", "blank", "p2"}},
+      {"two-sided, the cover tray feeds backs", 2, 5, 0, {"p0", "p1", "p2", "p3", "blank", "blank", "p4"}},
+      {"reverse order: recorded with the pages", 1, 3, 1, {"p2", "blank", "p1", "p0"}},
+      {"two-sided reverse order", 2, 5, 1, {"blank", "p4", "blank", "blank", "p3", "p2", "p1", "p0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,17 +240,16 @@ TEST_F(PageSequencingTest, InsertsComeFromTheInsertTrayBeforeTheirSheet) {
     pt::EnginePlayer player;
     ASSERT_TRUE(PlayTimed(player, MonoPage({{kSetDuplex, c.duplex}}), c.pages,
                           {{kSetInsertsOn, 1}, {kSetInsertTray, kTray1}, {kSetCoverTray, kTray1},
-                           {kSetFirstInsert + 2, 3}}))
+                           {kSetFirstInsert + 2, 3}, {kSetReverseOrder, c.reverse}}))
         << player.Error();
     const std::vector<BYTE> bytes = JobBytes();
     ExpectValidJob(bytes);
     const std::vector<SeqPage> pages = PagesOf(Decode(bytes));
     EXPECT_EQ(Labels(pages), c.order);
-    for (const SeqPage& page : pages) {
-      if (page.label == "blank") {
-        EXPECT_EQ(page.source, kCodeTray1);
-      }
-    }
+    const std::size_t inserted = c.duplex == 2 ? 2 : 1;
+    std::size_t fromInsertTray = 0;
+    for (const SeqPage& page : pages) fromInsertTray += page.label == "blank" && page.source == kCodeTray1 ? 1 : 0;
+    EXPECT_EQ(fromInsertTray, inserted);
     // The entry is cleared once its insert is written.
     EXPECT_EQ(reinterpret_cast<DeviceRecord*>(player.Pdev())->jobSettings.insertPages[2], 0u);
   }
