@@ -114,7 +114,7 @@ INT SeqWriteInserts(DeviceRecord* pdev) {
   for (WORD& entry : job.insertPages) {
     if (entry == 0 || entry != sheet) continue;
     entry = 0;
-    if (job.pageStoreNeeded == 0) {
+    if (RJOB_RecordsPagesInStore(pdev) == 0) {
       result |= RJOB_WriteCoverSheet(pdev, job.insertTray, nullptr);
       continue;
     }
@@ -298,4 +298,10 @@ INT RJOB_PutSequencedPageInfo(DeviceRecord* pdev, WORD page, DWORD flags) {
   RJOB_PackPaper(pdev->layout.currentPaper, paper);
   const DWORD value = (pdev->layout.landscape != 0 ? RJOB_PAGE_VALUE_LANDSCAPE : 0) | flags;
   return RJOB_PutPageInfo(pdev, paper, value, page);
+}
+
+INT RJOB_RecordsPagesInStore(const DeviceRecord* pdev) {
+  if (pdev == nullptr) return 0;
+  const JobSettings& job = pdev->jobSettings;
+  return job.pageStoreNeeded != 0 && job.poster == 0 && job.booklet == 0 ? 1 : 0;
 }

@@ -123,7 +123,7 @@ INT RJOB_SkipBackFace(DeviceRecord* pdev, INT writeBlank) {
     return written | RJOB_LogStep(pdev, RJOB_LOG_SKIP_BACK);
   };
   // In a recorded job the side is a stored page of its own, even when nothing is written on it.
-  const INT result = job.pageStoreNeeded != 0
+  const INT result = RJOB_RecordsPagesInStore(pdev) != 0
                          ? BlankInOwnRecord(pdev, writeBlank != 0 ? RJOB_PAGE_VALUE_BLANK : 0, closeSide)
                          : closeSide();
   BlankCountSide(state);
