@@ -86,6 +86,7 @@ constexpr DWORD RJOB_REC_PAGE_END = 0x08;
 constexpr DWORD RJOB_REC_END_MARKER = 0x10;
 constexpr DWORD RJOB_REC_MATRIX = 0x20;
 constexpr DWORD RJOB_REC_KINDS = 0x3E;
+constexpr DWORD RJOB_REC_BLANK_PAGE = 0x80;  // a blank page's BeginPage is being written
 // The kinds every page gets when the job needs the page store.
 constexpr DWORD RJOB_REC_STORE_KINDS = 0x36;
 
@@ -265,6 +266,7 @@ struct RenderJobState {
   WORD countedSides;
   DWORD duplexPass;
   PaperGeometry firstPaper;
+  WORD storedBlankPages;  // inserts recorded in the open group, outside the physical page count
 };
 
 // The state of the feature escapes; its first three values travel as the

@@ -2,7 +2,10 @@
 // any value: each of the settings the snapshot and the layout read takes a
 // 16-bit value from the input (the paper set up from the model's defaults
 // first). Both answer 0 or -1; a snapshot that succeeds leaves values inside
-// the ranges the page code relies on.
+// the ranges the page code relies on. On a layout that was read, the page
+// sequencing's blank-back, back-side and media-source decisions run too, over
+// a model whose trays, media types and manual-feed options carry back-side
+// bytes.
 //
 // Input: little-endian 16-bit values, one per entry of kJobFuzzSettings in
 // order; a short input leaves the rest at the model's defaults.
@@ -22,6 +25,8 @@
 #include "job/feature_overrides.h"
 #include "job/job_sequence.h"
 #include "job/job_settings.h"
+#include "job/media_source.h"
+#include "job/sheet_blanks.h"
 #include "model_db/model_db.h"
 #include "module_paths.h"
 #include "paper/paper_setup.h"
@@ -38,7 +43,10 @@ constexpr WORD kJobFuzzSettings[] = {270,  1289, 4129, 5153, 5126, 16,   295,  1
                                      4364, 323,  1328, 1288, 1286, 1287, 262,  1293, 1294, 339,  404,  1340,
                                      332,  407,  333,  405,  406,  408,  409,  1834, 1296, 351,  326,  344,
                                      383,  387,  12,   18,   1344, 4123, 4099, 1312, 5149, 1320, 334,  1313,
-                                     441,  8205, 20,   7,    13,   265,  457,  264,  294,  1292, 1283};
+                                     441,  8205, 20,   7,    13,   265,  457,  264,  294,  1292, 1283,
+                                     // the other inserts, the media type and the manual-feed option
+                                     1835, 1836, 1837, 1838, 1839, 1840, 1841, 1842, 1843, 1844, 1845, 1846,
+                                     1847, 1848, 1849, 1850, 1851, 1852, 1853, 266,  388};
 
 struct JobFuzzWorld {
   HANDLE printer = nullptr;
@@ -82,6 +90,33 @@ void JobFuzzSet(DeviceRecord* pdev, WORD id, DWORD value) {
   DMAC_SetValue(id, pdev->settings, pdev->printerSettings, type, size, &value);
 }
 
+// The sequencing's decisions on the job the settings made: blank backs for
+// every purpose and side, the trays it may feed back sides from, and the
+// media source of the first pages with the cover rules; `sides` picks the
+// side index and the current paper's known flag.
+void JobFuzzSequencing(DeviceRecord* pdev, std::uint8_t sides) {
+  JobSettings& job = pdev->jobSettings;
+  pdev->jobState.sideIndex = static_cast<WORD>(sides % 3);
+  pdev->layout.currentPaper.knownPaper = (sides & 0x4) != 0 ? 1 : 0;
+  for (INT purpose = 0; purpose < 3; ++purpose) {
+    const INT needs = RJOB_NeedsBlankBack(pdev, purpose);
+    if (needs != 0 && needs != 1) std::abort();
+    if (needs == 1 && job.duplex != 2) std::abort();
+  }
+  for (WORD tray : {job.coverTray, job.insertTray, job.backCoverTray, static_cast<WORD>(pdev->layout.mediaSource)}) {
+    const INT allows = RJOB_TrayAllowsBackSide(pdev, tray);
+    if (allows != 0 && allows != 1) std::abort();
+  }
+  for (WORD page = 0; page < 3; ++page) {
+    pdev->jobState.physicalPageCount = page;
+    SHORT source = 0;
+    if (RJOB_SelectMediaSource(pdev, &source) != 0) std::abort();
+    if (job.coverMode < 0 || job.coverMode > 2) std::abort();
+    // A front cover never comes back once a page went without it.
+    if (page > 0 && job.coverMode == 1 && job.singleSidedCover != 0 && job.duplex == 2) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -114,6 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const INT layout = RJOB_ReadJobLayout(pdev);
     if (layout != 0 && layout != -1) std::abort();
+    if (layout == 0) JobFuzzSequencing(pdev, size > 0 ? data[size - 1] : 0);
     FEAT_RestoreOverrides(pdev);
   }
   PAPER_FreeRecords(pdev);

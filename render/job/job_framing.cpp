@@ -10,6 +10,7 @@
 #include "dm_client.h"
 #include "job/job_info.h"
 #include "job/job_state.h"
+#include "job/page_replay.h"
 #include "le_bytes.h"
 #include "pclxl/xl_operators.h"
 #include "pclxl/xl_stream.h"
@@ -101,9 +102,12 @@ void FrameOwnerText(DeviceRecord* pdev, WORD copyIndex, char* owner) {
 }
 
 // The pre-built header of `copyIndex` from the table of escape 0x5025, every
-// offset and length checked against the block. -1 when it is not there.
+// offset and length checked against the block. A manual-duplex job (or one
+// whose manual duplex a paper change cancelled) first gets its second-side
+// start patched into the entry's IWASIDE2START line, after the counting pass.
+// -1 when the entry or its patch is not within the block.
 INT FrameWriteTableHeader(DeviceRecord* pdev, WORD copyIndex) {
-  const BYTE* block = static_cast<const BYTE*>(pdev->jobHeaders);
+  BYTE* block = static_cast<BYTE*>(pdev->jobHeaders);
   const SIZE_T size = GlobalSize(pdev->jobHeaders);
   if (size < sizeof(JobHeaderTable)) return -1;
   const DWORD count = LE_ReadDword(block + offsetof(JobHeaderTable, dwCount));
@@ -114,7 +118,18 @@ INT FrameWriteTableHeader(DeviceRecord* pdev, WORD copyIndex) {
   if (start + entrySize > size) return -1;
   const DWORD length = LE_ReadDword(block + start);
   if (length > entrySize - kFrameHeaderLengthSize) return -1;
-  return XL_WriteBytes(pdev, length, block + start + kFrameHeaderLengthSize);
+  char* text = reinterpret_cast<char*>(block + start + kFrameHeaderLengthSize);
+  if (pdev->jobSettings.manualDuplex != 0 || (pdev->jobState.duplexPass & RJOB_DUPLEX_CANCELLED) != 0) {
+    if (RJOB_CountManualDuplexSides(pdev) != 0) return -1;
+    const ULONGLONG slot = static_cast<ULONGLONG>(LE_ReadDword(block + offsetof(JobHeaderTable, dwSide2TableOffset))) +
+                           static_cast<ULONGLONG>(copyIndex) * sizeof(DWORD);
+    if (slot + sizeof(DWORD) > size) return -1;
+    const DWORD patchAt = LE_ReadDword(block + slot);
+    if (PJL_PatchSide2Start(pdev->mainDatabase, pdev->companionDatabase, RJOB_GetSide2Start(pdev), patchAt, text,
+                            length) != 1)
+      return -1;
+  }
+  return XL_WriteBytes(pdev, length, text);
 }
 
 // The PJL job header built now from the job-begin settings.
@@ -128,9 +143,9 @@ INT FrameWriteBuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
   context.pszDocumentName = pdev->jobSettings.documentName;
   context.fAttributeLines = 1;
   context.hPrinter = pdev->jobSettings.printerHandle;
-  // The second side of a manual-duplex job starts after the counted sides.
-  context.wSide2Start = static_cast<WORD>(pdev->jobState.countedSides + 1);
-  if (pdev->jobState.duplexPass & RJOB_DUPLEX_CANCELLED) context.wSide2Start = 0xFFFF;
+  // The second side of a manual-duplex job starts after the sheets of its first pass.
+  if (RJOB_CountManualDuplexSides(pdev) != 0) return -1;
+  context.wSide2Start = RJOB_GetSide2Start(pdev);
   const INT size = PJL_GetHeaderSize(pdev->mainDatabase, pdev->companionDatabase);
   return FrameWriteBuilt(pdev, size, [&](char* buffer, INT) {
     return PJL_WriteJobHeader(pdev->mainDatabase, pdev->companionDatabase, &context, buffer);

@@ -14,8 +14,11 @@
 #include "job/job_info.h"
 #include "job/job_settings.h"
 #include "job/job_state.h"
+#include "job/media_source.h"
 #include "job/overlay_modes.h"
+#include "job/page_replay.h"
 #include "job/page_sequence.h"
+#include "job/sheet_blanks.h"
 #include "job/session_framing.h"
 #include "color/color_detect.h"
 #include "color/color_object.h"
@@ -180,6 +183,11 @@ INT RJOB_BeginJob(DeviceRecord* pdev) {
       pdev->jobSettings.pageStoreNeeded = 1;
     } else if (pdev->jobSettings.manualDuplex == 0) {
       result = RJOB_WriteJobHeader(pdev, 0);
+      // A job whose pages go out as drawn takes its cover now; a recorded
+      // one gets it with each replayed copy.
+      constexpr LONG kSeqJobCoverFromTray = 2;
+      if (result == 0 && pdev->jobSettings.coverMode == kSeqJobCoverFromTray && pdev->jobSettings.pageStoreNeeded == 0)
+        result = RJOB_WriteCoverSheet(pdev, pdev->jobSettings.coverTray, nullptr);
     }
   }
   if (result != 0) RJOB_AbortJob(pdev);
@@ -208,6 +216,7 @@ INT RJOB_ReadJobLayout(DeviceRecord* pdev) {
   state.sheetCount = state.physicalPageCount = state.logicalPageCount = 0;
   state.cellIndex = state.sideIndex = 0;
   state.groupFirstPage = state.groupPageCount = 0;
+  state.storedBlankPages = 0;
   state.watermarkMode = state.annotationMode = 0;
   state.paperMismatch = 0;
   state.lastDuplexValue = 0;
@@ -257,6 +266,8 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
     result |= RJOB_EndPhysicalPage(pdev);
     if (state.jobFlags & RJOB_FLAG_PHYSICAL_PAGE) return -1;
   }
+  // A sheet left with its front printed gets its back before the job ends.
+  if (RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_JOB_END) != 0) result |= RJOB_SkipBackFace(pdev, 1);
   // The last sheet counts whether one or both of its sides were printed.
   if (state.sideIndex > 0) ++state.sheetCount;
   state.sheetCount = static_cast<WORD>(state.sheetCount * job.copies);
@@ -264,11 +275,20 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
     result |= OUT_EndDocument(pdev->outputChannel, 1);
   } else {
     if (state.recordingState & RJOB_REC_ACTIVE) {
-      // Pages still held in the store have no replay that could send them
-      // here, so the job is not finished; the channel drops it unsent.
-      return -1;
+      // Forms and booklets are sent from the store by code of their own,
+      // which does not exist yet: the job is not finished, and the channel
+      // drops it unsent.
+      if (job.formJob != 0 || job.pageStoreNeeded == 0) return -1;
+      // A manual-duplex job's header waits for the counting pass.
+      if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0)
+        result |= RJOB_WriteJobHeader(pdev, 0);
+      if (result == 0) result |= RJOB_ReplayCopies(pdev);
+      if (result == 0) result |= RJOB_WriteJobTrailer(pdev);
+      result |= RJOB_EndRecording(pdev);
+    } else {
+      if (job.backCover != 0) result |= RJOB_WriteBackCover(pdev, state.sideIndex, nullptr);
+      result |= RJOB_WriteJobTrailer(pdev);
     }
-    result |= RJOB_WriteJobTrailer(pdev);
     result |= OUT_EndDocument(pdev->outputChannel, result == 0 ? 1 : 0);
   }
   RJOB_FreeJobResources(pdev);

@@ -9,8 +9,10 @@
 #include "job/job_framing.h"
 #include "job/job_settings.h"
 #include "job/job_sequence.h"
+#include "job/media_source.h"
 #include "job/overlay_modes.h"
 #include "job/session_framing.h"
+#include "job/sheet_blanks.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "output/page_recording.h"
@@ -20,14 +22,7 @@
 
 namespace {
 
-constexpr WORD kSeqSetDefaultSource = 13;
-constexpr WORD kSeqSetPaperSource = 265;
-constexpr WORD kSeqSetSourceMode = 457;
 constexpr WORD kSeqSetCellBorders = 1337;
-constexpr SHORT kSeqSourceByPaper = 15;
-constexpr SHORT kSeqSourceDriverDefined = 258;
-constexpr BYTE kSeqSourceModeFromPaper = 2;
-constexpr DWORD kSeqCapSourceFromDevmode = 0x10;
 
 // The custom size whose printer code is that of A4, in 0.1 mm.
 constexpr SHORT kSeqA4Width = 2100;
@@ -67,7 +62,8 @@ INT SeqBeginRecording(DeviceRecord* pdev) {
   if (job.poster != 0 || job.booklet != 0) return 0;
   const bool colourPending = job.colorMode == 0 || job.colorCountRequested != 0;
   if (!colourPending && job.pageStoreNeeded == 0) return 0;
-  const WORD page = state.physicalPageCount;
+  // Inserts recorded into the group take stored pages of their own.
+  const WORD page = static_cast<WORD>(state.physicalPageCount + state.storedBlankPages);
   DWORD kinds = kSeqKindsStored;
   if (job.pageStoreNeeded != 0) {
     if ((state.recordingState & RJOB_REC_ACTIVE) == 0) {
@@ -84,9 +80,56 @@ INT SeqBeginRecording(DeviceRecord* pdev) {
                              static_cast<DWORD>(job.colorCountMode)) != 0) {
     return -1;
   }
-  BYTE paper[RJOB_PAGE_PARAMS_SIZE];
-  RJOB_PackPaper(pdev->layout.currentPaper, paper);
-  return RJOB_PutPageInfo(pdev, paper, pdev->layout.landscape, page);
+  return RJOB_PutSequencedPageInfo(pdev, page, 0);
+}
+
+// The page-setup step of a physical page start: a changed tray or paper
+// closes the current sheet first. The sheet's blank back belongs to the old
+// sheet, so it goes out with the old tray and paper.
+INT SeqCloseSheetOnSetupChange(DeviceRecord* pdev) {
+  LayoutRecord& layout = pdev->layout;
+  const SHORT oldSource = layout.mediaSource;
+  const PaperGeometry oldPaper = layout.currentPaper;
+  const INT change = RJOB_CheckPageSetupChange(pdev);
+  if (change <= 0) return change;
+  const SHORT newSource = layout.mediaSource;
+  const PaperGeometry newPaper = layout.currentPaper;
+  layout.mediaSource = oldSource;
+  layout.currentPaper = oldPaper;
+  const INT result = RJOB_SkipBackFace(pdev, RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_SETUP_CHANGE));
+  layout.mediaSource = newSource;
+  layout.currentPaper = newPaper;
+  return result;
+}
+
+// The inserts due before the sheet about to start: a blank sheet from the
+// insert tray for each entry naming it, the entry cleared once written. A
+// job that needs the page store records them with its pages, so that they
+// keep their place when the pages are reordered.
+INT SeqWriteInserts(DeviceRecord* pdev) {
+  JobSettings& job = pdev->jobSettings;
+  RenderJobState& state = pdev->jobState;
+  const WORD sheet = static_cast<WORD>(state.sheetCount + 1);
+  INT result = 0;
+  for (WORD& entry : job.insertPages) {
+    if (entry == 0 || entry != sheet) continue;
+    entry = 0;
+    if (RJOB_RecordsPagesInStore(pdev) == 0) {
+      result |= RJOB_WriteCoverSheet(pdev, job.insertTray, nullptr);
+      continue;
+    }
+    if ((state.recordingState & RJOB_REC_ACTIVE) == 0 &&
+        RJOB_BeginRecording(pdev, static_cast<WORD>(state.physicalPageCount + state.storedBlankPages),
+                            RJOB_GROUP_MANY) != 0)
+      return -1;
+    RJOB_ResetPageGraphics(pdev);
+    const WORD pages = RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_COVER) != 0 ? 2 : 1;
+    for (WORD i = 0; i < pages; ++i) {
+      result |= RJOB_RecordBlankPage(pdev, job.insertTray);
+      ++state.storedBlankPages;
+    }
+  }
+  return result;
 }
 
 // The physical page's BeginPage: the orientation comment when the job asks
@@ -147,10 +190,15 @@ INT RJOB_BeginPhysicalPage(DeviceRecord* pdev) {
   }
   RJOB_ResetPageGraphics(pdev);
   if (job.booklet == 0 && job.nup == 1) result |= IMP_SetRotationCode(&job, &pdev->layout, &state.pageRotationCode, FALSE);
+  result |= SeqCloseSheetOnSetupChange(pdev);
   if (state.physicalPageCount > 0 && state.sideIndex >= static_cast<WORD>(job.duplex)) {
     ++state.sheetCount;
     state.sideIndex = 0;
   }
+  result |= SeqWriteInserts(pdev);
+  // The blank pages closed their own physical pages; this one stays open.
+  state.jobFlags |= RJOB_FLAG_PHYSICAL_PAGE;
+  if (result != 0) return -1;
   if (SeqBeginRecording(pdev) != 0) return -1;
   return result | SeqWritePhysicalBeginPage(pdev);
 }
@@ -204,27 +252,6 @@ INT RJOB_EndLogicalPage(DeviceRecord* pdev) {
   return result;
 }
 
-INT RJOB_SelectMediaSource(DeviceRecord* pdev, SHORT* source) {
-  if (pdev == nullptr || source == nullptr) return -1;
-  JobSettings& job = pdev->jobSettings;
-  DWORD words[2] = {};
-  RJOB_ReadCapabilityWords(pdev, words);
-  const BYTE mode = static_cast<BYTE>(PDEV_GetSettingInt(pdev, kSeqSetSourceMode) & 0xFF);
-  SHORT value = 0;
-  if (UTIL_TestCapability(words, kSeqCapSourceFromDevmode) && mode != kSeqSourceModeFromPaper) {
-    value = PDEV_GetSettingShort(pdev, kSeqSetDefaultSource);
-    if (value == kSeqSourceByPaper) value = PDEV_GetSettingShort(pdev, kSeqSetPaperSource);
-  } else {
-    value = PDEV_GetSettingShort(pdev, kSeqSetPaperSource);
-    if (value == kSeqSourceDriverDefined) value = PDEV_GetSettingShort(pdev, kSeqSetDefaultSource);
-  }
-  if (pdev->jobState.physicalPageCount == 0) job.firstPageSource = static_cast<WORD>(value);
-  // Several pages on one sheet, or a booklet's sheets, all come from the first page's tray.
-  if (job.booklet != 0 || job.nup > 1) value = static_cast<SHORT>(job.firstPageSource);
-  *source = value;
-  return 0;
-}
-
 INT RJOB_GetMediaSize(DeviceRecord* pdev, const PaperGeometry* paper, BYTE* code, FLOAT* width, FLOAT* length) {
   if (pdev == nullptr || paper == nullptr || code == nullptr || width == nullptr || length == nullptr) return -1;
   *code = RJOB_MEDIA_SIZE_CUSTOM;
@@ -263,4 +290,18 @@ INT RJOB_GetMediaSourceCode(DeviceRecord* pdev, WORD source, BYTE* code) {
   if (DDD_GetTrayCode(pdev->mainDatabase, pdev->companionDatabase, source, &tray) != DDD_OK) return -1;
   *code = static_cast<BYTE>(tray);
   return 0;
+}
+
+INT RJOB_PutSequencedPageInfo(DeviceRecord* pdev, WORD page, DWORD flags) {
+  if (pdev == nullptr) return -1;
+  BYTE paper[RJOB_PAGE_PARAMS_SIZE];
+  RJOB_PackPaper(pdev->layout.currentPaper, paper);
+  const DWORD value = (pdev->layout.landscape != 0 ? RJOB_PAGE_VALUE_LANDSCAPE : 0) | flags;
+  return RJOB_PutPageInfo(pdev, paper, value, page);
+}
+
+INT RJOB_RecordsPagesInStore(const DeviceRecord* pdev) {
+  if (pdev == nullptr) return 0;
+  const JobSettings& job = pdev->jobSettings;
+  return job.pageStoreNeeded != 0 && job.poster == 0 && job.booklet == 0 ? 1 : 0;
 }

@@ -18,6 +18,20 @@ constexpr WORD RJOB_GROUP_MANY = 80;
 constexpr LONG RJOB_PAGE_KIND_DOCUMENT = 2;
 constexpr LONG RJOB_PAGE_KIND_BLANK = 0;
 
+// The value the sequencing keeps with each stored page (beside its paper):
+// the page's landscape flag, and whether the page is a blank one it added.
+constexpr DWORD RJOB_PAGE_VALUE_LANDSCAPE = 0x1;
+constexpr DWORD RJOB_PAGE_VALUE_BLANK = 0x100;
+
+// 1 when the job's pages go into the page store for the end-of-job replay
+// (a page store is needed and the job is neither a poster nor a booklet,
+// whose pages are imposed by code of their own), else 0.
+INT RJOB_RecordsPagesInStore(const DeviceRecord* pdev);
+
+// Stores the current paper and landscape flag, with `flags`
+// (RJOB_PAGE_VALUE_*), as the page information of stored page `page`. 0 or -1.
+INT RJOB_PutSequencedPageInfo(DeviceRecord* pdev, WORD page, DWORD flags);
+
 // Forgets the printer's graphics state and the cached page matrix so that
 // both are written again on the next page. 0.
 INT RJOB_ResetPageGraphics(DeviceRecord* pdev);
@@ -28,10 +42,6 @@ INT RJOB_BeginPhysicalPage(DeviceRecord* pdev);
 INT RJOB_EndPhysicalPage(DeviceRecord* pdev);
 INT RJOB_BeginLogicalPage(DeviceRecord* pdev);
 INT RJOB_EndLogicalPage(DeviceRecord* pdev);
-
-// The media source value of the job's settings into `source` (written). 0, or
-// -1 for a missing argument.
-INT RJOB_SelectMediaSource(DeviceRecord* pdev, SHORT* source);
 
 // The PCL XL MediaSource code of media source value `source` (the tray's
 // option record) into `code` (written). 0, or -1 when the model has no tray

@@ -119,8 +119,12 @@ INT ReplayMatrix(DeviceRecord* pdev, WORD length, DWORD kinds, const FLOAT* t) {
 
 // Copies the page's bytes and turns its records back into operators until
 // the page ends. 0 or -1.
-INT ReplayStoredPage(DeviceRecord* pdev, DWORD kinds, const FLOAT* cellMatrix, BYTE colorCode, WORD mediaSource) {
+// The k-th matrix record of a page belongs to its k-th cell: it follows the
+// k-th of `cellCount` cell transformations (the last one past the end).
+INT ReplayStoredPage(DeviceRecord* pdev, DWORD kinds, const FLOAT* cellMatrices, WORD cellCount, BYTE colorCode,
+                     WORD mediaSource) {
   OutputChannel* channel = pdev->outputChannel;
+  WORD matrixIndex = 0;
   for (;;) {
     BYTE chunk[kSessionReplayChunk];
     INT got = 0;
@@ -146,7 +150,9 @@ INT ReplayStoredPage(DeviceRecord* pdev, DWORD kinds, const FLOAT* cellMatrix, B
         if (header.id == OUT_RECORD_PAGE_END && (kinds & RJOB_REPLAY_END_PAGE)) result = XL_EndPage(pdev, 0);
         break;
       case OUT_RECORD_MATRIX:
-        result = ReplayMatrix(pdev, header.length, kinds, cellMatrix);
+        result = ReplayMatrix(pdev, header.length, kinds,
+                              cellMatrices == nullptr ? nullptr : cellMatrices + 6 * matrixIndex);
+        if (matrixIndex + 1 < cellCount) ++matrixIndex;
         break;
       default:
         return -1;
@@ -242,6 +248,12 @@ INT RJOB_MarkPageEnd(DeviceRecord* pdev) {
 
 INT RJOB_ReplayPage(DeviceRecord* pdev, WORD pageA, DWORD kinds, const FLOAT* cellMatrix, WORD pageB,
                     INT forceUnstated, WORD mediaSource) {
+  return RJOB_ReplayPageCells(pdev, pageA, kinds, cellMatrix, 1, pageB, forceUnstated, mediaSource);
+}
+
+INT RJOB_ReplayPageCells(DeviceRecord* pdev, WORD pageA, DWORD kinds, const FLOAT* cellMatrices, WORD cellCount,
+                         WORD pageB, INT forceUnstated, WORD mediaSource) {
+  if (cellCount == 0) return -1;
   if (pdev == nullptr || (pdev->jobState.jobFlags & RJOB_FLAG_JOB_BEGUN) == 0) return -1;
   if ((pdev->jobState.recordingState & RJOB_REC_ACTIVE) == 0) return 0;
   const bool hasA = (pageA & RJOB_REPLAY_NONE) == 0;
@@ -262,7 +274,7 @@ INT RJOB_ReplayPage(DeviceRecord* pdev, WORD pageA, DWORD kinds, const FLOAT* ce
   if (OUT_IsPageStoreUsable(pdev->outputChannel) != 1 || !hasA || OUT_OpenStoredPage(pdev->outputChannel, pageA) != 0)
     return -1;
   const LONG cache = XL_EnablePageCtmCache(pdev->pageTransform, 0);
-  const INT result = ReplayStoredPage(pdev, kinds, cellMatrix, colorCode, mediaSource);
+  const INT result = ReplayStoredPage(pdev, kinds, cellMatrices, cellCount, colorCode, mediaSource);
   XL_EnablePageCtmCache(pdev->pageTransform, cache);
   return result;
 }

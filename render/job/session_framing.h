@@ -54,6 +54,11 @@ INT RJOB_MarkPageEnd(DeviceRecord* pdev);
 // source unless it is RJOB_REPLAY_NONE. 0 or -1.
 INT RJOB_ReplayPage(DeviceRecord* pdev, WORD pageA, DWORD kinds, const FLOAT* cellMatrix, WORD pageB,
                     INT forceUnstated, WORD mediaSource);
+// The same for a page of several cells: `cellMatrices` holds `cellCount`
+// transformations of six floats (at least 1); the page's k-th recorded
+// matrix follows the k-th, matrices past the last follow the last.
+INT RJOB_ReplayPageCells(DeviceRecord* pdev, WORD pageA, DWORD kinds, const FLOAT* cellMatrices, WORD cellCount,
+                         WORD pageB, INT forceUnstated, WORD mediaSource);
 
 // Before each drawing operation: once the colour of a page held back only
 // for its colour is known, the page is replayed with its BeginPage and the
