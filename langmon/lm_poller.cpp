@@ -108,8 +108,9 @@ BOOL PollStopsNow(PortRecord* record) {
 BOOL PollGoesOn(PortRecord* record) {
   return PollWanted(record) && !LM_PollerShouldStop(record);
 }
+// Without a printer, asked to end, or without a reason left to run.
 BOOL PollIdle(PortRecord* record) {
-  return !PollHasPrinter(record) || !PollWanted(record);
+  return !PollHasPrinter(record) || !PollWanted(record) || LM_PollerShouldStop(record);
 }
 BOOL PollEnds(PortRecord* record) {
   return LM_PollerShouldStop(record) || !PollHasPrinter(record) || !PollWanted(record);
