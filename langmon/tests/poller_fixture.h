@@ -75,6 +75,15 @@ class PollerTest : public LinkTest {
     return job;
   }
 
+  // Deletes a printer from the spooler as an administrator would.
+  static void DeleteFromSpooler(const char16_t* name) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &h, &admin));
+    ASSERT_TRUE(DeletePrinter(h));
+    ClosePrinter(h);
+  }
+
   // A port on which P1 is linked to the application; its printer answers
   // the own model's identifier.
   PortRecord* LinkedPort(const SpoolerText& port = u"USB001") {

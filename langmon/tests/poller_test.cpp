@@ -174,13 +174,7 @@ TEST_F(PollerTest, DeletingThePortsLastPrinterEndsThePollerAndClearsItsPortStatu
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
   ASSERT_NE(Link(record, u"P1"), nullptr);
-  for (const char16_t* other : {u"P2", u"P3", u"P4"}) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(other), &h, &admin));
-    ASSERT_TRUE(DeletePrinter(h));
-    ClosePrinter(h);
-  }
+  for (const char16_t* other : {u"P2", u"P3", u"P4"}) DeleteFromSpooler(other);
   ASSERT_EQ(LM_WakeUp(record), 0);
   ASSERT_TRUE(Settle(2));
   // The spooler shows the port's cover open (set between two cycles).
@@ -193,11 +187,7 @@ TEST_F(PollerTest, DeletingThePortsLastPrinterEndsThePollerAndClearsItsPortStatu
   ASSERT_FALSE(t::SetPortCalls().empty());
   EXPECT_EQ(t::SetPortCalls().back().status, 7u);
   const std::size_t ports = t::SetPortCalls().size();
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"P1"), &h, &admin));
-  ASSERT_TRUE(DeletePrinter(h));
-  ClosePrinter(h);
+  DeleteFromSpooler(u"P1");
   ASSERT_TRUE(PollerEnded(record));
   EXPECT_FALSE(HasNodes(record));
   const auto calls = t::SetPortCalls();

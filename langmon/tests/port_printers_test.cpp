@@ -68,14 +68,6 @@ class PortPrintersTest : public PollerTest {
     LM_LockLeave(record);
     return names;
   }
-
-  static void Delete(const char16_t* name) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name), &h, &admin));
-    ASSERT_TRUE(DeletePrinter(h));
-    ClosePrinter(h);
-  }
 };
 
 TEST_F(PortPrintersTest, BothPrintersOfThePortGetNodesAndTheOneWithoutBidiIsSkippedByPublishing) {
@@ -117,13 +109,13 @@ TEST_F(PortPrintersTest, APrinterDeletedInTheSpoolerLosesItsNodeAndItsPortStatus
   const std::size_t ports = t::SetPortCalls().size();
   ASSERT_GT(ports, 0u);
   EXPECT_NE(t::SetPortCalls().back().status, 0u);
-  Delete(u"B");
+  DeleteFromSpooler(u"B");
   EXPECT_TRUE(LM_RefreshPortPrinters(record));
   EXPECT_EQ(Nodes(record), (std::vector<std::u16string>{u"A"}));
   ASSERT_EQ(t::SetPortCalls().size(), ports + 1);
   EXPECT_EQ(t::SetPortCalls().back().status, 0u);
   // The port's printer gone too: the name moves to the first printer left.
-  Delete(u"A");
+  DeleteFromSpooler(u"A");
   EXPECT_TRUE(LM_RefreshPortPrinters(record));
   EXPECT_TRUE(Nodes(record).empty());
 }

@@ -280,15 +280,24 @@ class ToolTcpTest : public TcpPortTest {
     ASSERT_TRUE(agent_->Start()) << agent_->Error();
     platform::testing::RemapPort(LM_SNMP_PORT, agent_->Port());
   }
+
+  // The port with the agent answering the identifier and the printer's TCP
+  // face listening as port 9100; null (and a failure) when it does not listen.
+  PortRecord* ListeningPort(testsupport::RawPortListener& listener, testsupport::RawPortListener::Mode mode) {
+    ServeAgent(-1);
+    if (!listener.Start(mode)) {
+      ADD_FAILURE() << "the listener did not start";
+      return nullptr;
+    }
+    platform::testing::RemapPort(LM_RAW_TCP_PORT, listener.Port());
+    return OpenTcp();
+  }
 };
 
 TEST_F(ToolTcpTest, ToolBoxOnStandardTcpIpCarriesAFullAnswerAndToolBox2PushesNone) {
-  ServeAgent(-1);
   auto printer = PrinterOn(kTcpPort);
   testsupport::RawPortListener listener(printer);
-  ASSERT_TRUE(listener.Start(testsupport::RawPortListener::Mode::kAnswerAndClose));
-  t::RemapPort(LM_RAW_TCP_PORT, listener.Port());
-  PortRecord* record = OpenTcp();
+  PortRecord* record = ListeningPort(listener, testsupport::RawPortListener::Mode::kAnswerAndClose);
   ASSERT_NE(record, nullptr);
   FakeStatusMonitor::SetVariable(kTcpPrinter, "TBValue", TrtBytes("@PJL INFO ID\r\n"));
   printer->QueueReply(std::string(5000, 'a'));
@@ -313,12 +322,9 @@ TEST_F(ToolTcpTest, ToolBoxOnStandardTcpIpCarriesAFullAnswerAndToolBox2PushesNon
 }
 
 TEST_F(ToolTcpTest, TheUstatusConversationKeepsItsConnectionAndGetResponseOnlyReads) {
-  ServeAgent(-1);
   auto printer = PrinterOn(kTcpPort);
   testsupport::RawPortListener listener(printer);
-  ASSERT_TRUE(listener.Start(testsupport::RawPortListener::Mode::kAnswerAndStayOpen));
-  t::RemapPort(LM_RAW_TCP_PORT, listener.Port());
-  PortRecord* record = OpenTcp();
+  PortRecord* record = ListeningPort(listener, testsupport::RawPortListener::Mode::kAnswerAndStayOpen);
   ASSERT_NE(record, nullptr);
   std::size_t mark = Mark();
   EXPECT_EQ(LM_ToolUstatusStart(kTcpPrinter, record, 0), 0);
