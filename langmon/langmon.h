@@ -327,3 +327,21 @@ BOOL LM_RefreshDeviceInfoNet(PortRecord* record);
 // The printer address of a Standard TCP/IP port as heap ANSI text (LM_FreeA),
 // or null.
 LPSTR LM_GetPortAddress(LPCWSTR portName);
+
+// ---- lm_tool_requests.cpp: the status-monitor application's tool requests ----
+// Result codes towards the application: 0 done, 1 the printer could not be
+// written or read, 87 no USTATUS conversation, -19 not possible now, -37
+// offline, -38 busy, -80 a printer of another model. A non-zero preset is
+// taken as the result and nothing is sent.
+INT LM_ToolBox(LPCWSTR printerName, PortRecord* record, BOOL wait, INT preset);
+INT LM_ToolUstatusStart(LPCWSTR printerName, PortRecord* record, INT preset);
+INT LM_ToolUstatusRead(LPCWSTR printerName, PortRecord* record, INT preset);
+INT LM_ToolUstatusEnd(LPCWSTR printerName, PortRecord* record);
+INT LM_RefreshStatus(LPCWSTR printerName, PortRecord* record);
+// The OR of the request groups of the status variables named in `length`
+// bytes (split at ';', ending early at a zero byte) for the printer's model.
+DWORD LM_RequestGroups(const char* names, DWORD length, const PrinterNode* printer, PortRecord* record);
+// The panel language by SNMP into the port (request state 0 or 1906).
+BOOL LM_ReadPanelLanguageNet(PortRecord* record);
+// Closes a USTATUS conversation's kept TCP link, when there is one.
+void LM_CloseToolSession(PortRecord* record);

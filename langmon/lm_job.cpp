@@ -297,8 +297,11 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   }
   record->portBusy = 1;
   if (pPrinterName != nullptr) {
+    // The poller's printer-list refresh reads the name under the port lock.
+    LM_LockEnter(record);
     LM_FreeW(record->printerName);
     record->printerName = LM_DupStringW(pPrinterName);
+    LM_LockLeave(record);
   }
   if (record->state & LM_STATE_JOB_RUNNING) {
     if (owned) LM_ReleaseBusy(record);

@@ -1,5 +1,5 @@
 // Starting and ending the per-port status poller thread, and the status
-// monitor's "Wake Up" request that asks for polling. The poller's thread
+// monitor's "Wake Up", "Stop Polling" and "Suspend" requests. The poller's thread
 // handle is kept until the thread is gone, so a closing port never frees its
 // record under a poller that is still on its way out.
 #include "langmon.h"
@@ -12,6 +12,7 @@ constexpr SIZE_T kPollerStack = 0x4000;
 constexpr DWORD kPollerEndStepMs = 500;
 constexpr DWORD kPollerExitWaitMs = 4010;
 constexpr INT kRefusedNow = -19;
+constexpr DWORD kSuspendWaitMs = 4000;
 
 }  // namespace
 
@@ -44,7 +45,7 @@ BOOL LM_StartPoller(PortRecord* record) {
   // Suspended until its bits and priority are in place: a poller that ends at
   // once must find the started bit set to clear it.
   HANDLE thread = record->pollerWake != nullptr
-                      ? CreateThread(nullptr, kPollerStack, LM_PollerThread, record, CREATE_SUSPENDED, &id)
+                      ? CreateThread(nullptr, kPollerStack, LM_StatusPoller, record, CREATE_SUSPENDED, &id)
                       : nullptr;
   if (thread == nullptr) {
     if (record->pollerWake != nullptr) CloseHandle(record->pollerWake);
@@ -97,9 +98,33 @@ INT LM_WakeUp(PortRecord* record) {
   record->pollingRequested = 1;
   if (!LM_PollerRuns(record)) LM_StartPoller(record);
   if (record->kind & LM_KIND_OTHER) {
-    LM_SyncPrinterNodes(record);
+    LM_RefreshPortPrinters(record);
     record->pollingRequested = 0;
   }
   LM_LockLeave(record);
+  return 0;
+}
+
+INT LM_StopPolling(PortRecord* record) {
+  LM_LockEnter(record);
+  const BOOL requested = record->pollingRequested != 0;
+  record->pollingRequested = 0;
+  LM_LockLeave(record);
+  return requested ? 0 : kRefusedNow;
+}
+
+INT LM_Suspend(PortRecord* record) {
+  LM_LockEnter(record);
+  if (record->state & LM_STATE_JOB_RUNNING) {
+    LM_LockLeave(record);
+    return kRefusedNow;
+  }
+  const BOOL runs = LM_PollerRuns(record);
+  if (runs) {
+    record->suspendRequest = 1;
+    if (record->pollerWake != nullptr) SetEvent(record->pollerWake);
+  }
+  LM_LockLeave(record);
+  if (runs) WaitForSingleObject(record->pollerEnded, kSuspendWaitMs);
   return 0;
 }

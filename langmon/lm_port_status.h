@@ -1,8 +1,6 @@
 // What the job path and the port records ask of the port's printers, job
 // queue, device information, reply parser and status poller. Those keep
-// their state in the PortRecord fields named for them. Until the later
-// stages are built the poller ends as soon as it starts, and the
-// printer-list synchronisation leaves the nodes alone.
+// their state in the PortRecord fields named for them.
 #pragma once
 
 #include "lm_record.h"
@@ -22,7 +20,6 @@ void LM_RelinkPrinterNodes(PortRecord* record);
 BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh);
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node);  // TRUE: the driver is in the model table
 BOOL LM_NodeLinked(const PrinterNode* node);
-void LM_SyncPrinterNodes(PortRecord* record);
 
 // The notification thread of a linked node (lm_notification.cpp).
 BOOL LM_StartNotificationThread(PortRecord* record, PrinterNode* node);
@@ -60,5 +57,38 @@ void LM_EndPoller(PortRecord* record);
 void LM_StopPoller(PortRecord* record);
 // "Wake Up": 0, or -19 when polling was already requested.
 INT LM_WakeUp(PortRecord* record);
-DWORD WINAPI LM_PollerThread(LPVOID param);  // the poller body (lm_port_status.cpp)
+// "Stop Polling": 0, or -19 when polling was not requested.
+INT LM_StopPolling(PortRecord* record);
+// "Suspend": -19 while a job runs; else a running poller is asked to end and
+// waited for up to 4,000 ms; 0.
+INT LM_Suspend(PortRecord* record);
+
+// The status poller's body (lm_poller.cpp).
+DWORD WINAPI LM_StatusPoller(LPVOID param);  // the thread procedure
+BOOL LM_PollerShouldStop(PortRecord* record);  // under the port lock
+BOOL LM_PollOnce(PortRecord* record);          // one cycle's reads, with the port-busy mutex held
+BOOL LM_PollerStop(PortRecord* record);        // the stop steps that do not end the thread
+BOOL LM_SendUstatusOff(PortRecord* record);    // TRUE when "@PJL USTATUSOFF" was sent
+// Opens the StatusDocument on a bidirectional port without an open document
+// and records that this cycle opened it; FALSE when opening failed.
+BOOL LM_OpenStatusDocument(PortRecord* record);
+// The port's job and status state cleared: the kept state bits, the error,
+// job and panel values, held data, the reply parser, the queues freed
+// without telling the spooler, the printers' port status and the tool
+// session's in-use mark.
+void LM_ResetPortState(PortRecord* record);
+
+// The port's printers in step with the spooler (lm_port_printers.cpp).
+// One entry of the port's printer list: the printer's level-2 information.
+struct PortPrinterEntry {
+  LPBYTE info;  // PRINTER_INFO_2W with its strings
+  DWORD size;
+  DWORD mark;
+  PortPrinterEntry* next;
+};
+BOOL LM_FindPortPrinters(PortRecord* record, PortPrinterEntry** list);  // FALSE: none could be listed
+void LM_FreePortPrinters(PortPrinterEntry* list);
+// Nodes for the port's printers of this monitor, nodes of printers gone
+// removed; TRUE.
+BOOL LM_RefreshPortPrinters(PortRecord* record);
 

@@ -157,6 +157,7 @@ void LM_DestroyPortRecord(PortRecord* record) {
   LM_FreeStatusValues(record);
   LM_FreeReplyState(record);
   LM_FreePrinterNodes(record);
+  LM_CloseToolSession(record);
   LM_FreeW(record->printerName);
   CloseHandle(record->busyMutex);
   CloseHandle(record->closeEvent);
@@ -238,7 +239,7 @@ BOOL WINAPI LM_ClosePort(HANDLE hPort) {
   LM_LockEnter(record);
   if (record->below.pfnClosePort != nullptr) record->below.pfnClosePort(record->portHandle);
   LM_LockLeave(record);
-  LM_SyncPrinterNodes(record);
+  LM_RefreshPortPrinters(record);
   LM_PublishPortClosed(record);
   record->kind &= ~LM_KIND_OPEN;
   LM_SetPrinterExtStatus(record);

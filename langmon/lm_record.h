@@ -305,6 +305,11 @@ struct PortRecord {
   DWORD statusRequest;     // a request for service tag or panel language runs
   char serviceTag[8];      // the printer's service tag, zero-terminated
   WORD displayLang;        // the printer's panel language (0: not known)
+  DWORD displayLangStatus;  // 0 read, 1906 the last network read failed
+  // The status poller's own fields between its cycles.
+  DWORD stopStatus;      // 1: "@PJL USTATUSOFF" is sent when the poller stops
+  DWORD listCounter;     // cycles since the port's printers were last refreshed, 0-2
+  DWORD cycleDocOpened;  // this cycle opened the StatusDocument
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

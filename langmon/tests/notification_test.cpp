@@ -105,9 +105,11 @@ TEST_F(LinkTest, AChangedExtendedStatusWakesThePortsPolling) {
   FakeStatusMonitor::SetVariable(u"P1", "PrinterExtStatus", Bytes({7}));
   ASSERT_TRUE(Eventually([&] { return PollingRequested(record) == 1; }));
   EXPECT_EQ(State(record) & LM_STATE_TERMINATE, 0u);
-  // The poller was started (and, its body still to come, ended at once).
-  EXPECT_TRUE(Eventually([&] { return WaitForSingleObject(record->pollerEnded, 0) == WAIT_OBJECT_0; }));
+  // The poller runs until the request is taken back.
   EXPECT_EQ(LM_WakeUp(record), -19);
+  EXPECT_TRUE(Eventually([&] { return (State(record) & LM_STATE_POLLER_STARTED) != 0; }));
+  EXPECT_EQ(LM_StopPolling(record), 0);
+  EXPECT_TRUE(Eventually([&] { return WaitForSingleObject(record->pollerEnded, 0) == WAIT_OBJECT_0; }));
   EXPECT_TRUE(HasNodes(record));
 }
 

@@ -77,6 +77,9 @@ TEST_F(LinkTest, AJobLinksItsPrinterOnlyWhenDriverListAndApplicationAgree) {
     const DWORD job = SpoolDocument(u"P1", u"Doc");
     SpoolerText printer = u"P1", doc = u"Doc";
     DOC_INFO_1W info{doc.data(), nullptr, nullptr};
+    // The port-busy mutex held here keeps the status poller's cycles out of
+    // the counts below.
+    ASSERT_EQ(WaitForSingleObject(record->busyMutex, 0), WAIT_OBJECT_0);
     ASSERT_TRUE(LM_StartDocPort(record, printer.data(), job, 1, reinterpret_cast<LPBYTE>(&info)));
     PrinterNode* node = record->currentNode;
     EXPECT_EQ(node != nullptr, c.expect != Expect::kNoNode);
@@ -91,11 +94,17 @@ TEST_F(LinkTest, AJobLinksItsPrinterOnlyWhenDriverListAndApplicationAgree) {
       EXPECT_TRUE(Watching());
       // The initial push, the printer's status record, then the job-active bit.
       EXPECT_EQ(UpdatesOf(u"P1", "PrinterStatus"), 3u);
-      EXPECT_EQ(UpdatesOf(u"P1", "PrinterExtStatus"), 2u);
+      // Beside the poller's own mark of its run (bit 0x10).
+      std::size_t extended = 0;
+      for (const StatusUpdate& u : FakeStatusMonitor::Updates()) {
+        if (u.name == "PrinterExtStatus" && u.printer == u"P1" && !(u.data.at(0) & 0x10)) ++extended;
+      }
+      EXPECT_EQ(extended, 2u);
     } else {
       EXPECT_TRUE(FakeStatusMonitor::Updates().empty());
       EXPECT_EQ(FakeStatusMonitor::OpenManagers(), 0u);  // a refused link closed its manager
     }
+    ReleaseMutex(record->busyMutex);
     ASSERT_TRUE(LM_EndDocPort(record));
     EXPECT_EQ(record->queueHead, nullptr);
     Close(record);

@@ -54,7 +54,8 @@ class StatusTest : public MonitorTest {
     FakeStatusMonitor::Uninstall();
   }
 
-  // Printers P1-P4 on USB001 and P5 on LPT1:, jobs owned by `owner`.
+  // Printers P1-P4 on USB001 and P5 on LPT1:, bidirectional support on,
+  // jobs owned by `owner`.
   static void ConfigureStatusWorld(const SpoolerText& owner) {
     platform::testing::SpoolerDescription d;
     platform::testing::SpoolerDriver driver;
@@ -68,6 +69,7 @@ class StatusTest : public MonitorTest {
       printer.name = name;
       printer.port = name == std::u16string(u"P5") ? u"LPT1:" : u"USB001";
       printer.driver = driver.name;
+      printer.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
       d.printers.push_back(printer);
     }
     d.userName = owner;

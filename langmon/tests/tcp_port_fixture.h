@@ -56,6 +56,7 @@ class TcpPortTest : public DeviceIdTest {
       printer.name = name;
       printer.port = name == std::u16string(u"P1") ? u"USB001" : kTcpPort;
       printer.driver = driver.name;
+      printer.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
       d.printers.push_back(printer);
     }
     d.userName = u"kestuser";

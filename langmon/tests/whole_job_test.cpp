@@ -152,6 +152,9 @@ TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
   reportFree(1);
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
+  // The port-busy mutex held by the test's thread keeps the status poller
+  // from reading records (and counting free blocks down) between the writes.
+  ASSERT_EQ(WaitForSingleObject(record->busyMutex, 0), WAIT_OBJECT_0);
   const DWORD job = SpoolDocument(u"P1", u"Doc");
   ASSERT_TRUE(WjStartDoc(record, u"P1", job));
   EXPECT_EQ(record->portMode, 2u);
@@ -196,6 +199,7 @@ TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
   EXPECT_EQ(bytes,
             kUel + kWjStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
   WjPjlLines(bytes);
+  ReleaseMutex(record->busyMutex);
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ void ScriptedPrinter::TakeUpTo(DWORD bytes) {
   takeUpTo_ = bytes;
 }
 
+void ScriptedPrinter::TakePlan(const std::vector<DWORD>& perWrite) {
+  std::lock_guard<std::mutex> guard(lock_);
+  takePlan_.assign(perWrite.begin(), perWrite.end());
+}
+
 void ScriptedPrinter::FailWrites(DWORD error, unsigned count) {
   std::lock_guard<std::mutex> guard(lock_);
   writeError_ = error;
@@ -106,6 +111,11 @@ std::vector<DWORD> ScriptedPrinter::ControlCodes() const {
   return codes_;
 }
 
+std::vector<DWORD> ScriptedPrinter::ControlTicks() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return codeTicks_;
+}
+
 std::vector<std::vector<BYTE>> ScriptedPrinter::ControlInputs() const {
   std::lock_guard<std::mutex> guard(lock_);
   return inputs_;
@@ -163,7 +173,12 @@ BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
     SetLastError(writeError_);
     return FALSE;
   }
-  const DWORD taken = std::min(count, takeUpTo_);
+  DWORD limit = takeUpTo_;
+  if (!takePlan_.empty()) {
+    limit = takePlan_.front();
+    takePlan_.pop_front();
+  }
+  const DWORD taken = std::min(count, limit);
   if (taken > 0) {
     if (documents_.empty() || !open_) documents_.push_back(PortDocument{});  // bytes outside a document
     documents_.back().bytes.insert(documents_.back().bytes.end(), bytes, bytes + taken);
@@ -200,6 +215,7 @@ BOOL ScriptedPrinter::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* ou
                               DWORD* returned) {
   std::lock_guard<std::mutex> guard(lock_);
   codes_.push_back(code);
+  codeTicks_.push_back(GetTickCount());
   inputs_.emplace_back(in == nullptr ? std::vector<BYTE>() : std::vector<BYTE>(in, in + inSize));
   std::vector<BYTE> answer;
   if (code == 0x16000C) {

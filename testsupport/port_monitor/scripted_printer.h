@@ -33,6 +33,9 @@ class ScriptedPrinter {
   // ---- script ----
   // Each write takes at most `bytes` (kAll: everything; 0: nothing).
   void TakeUpTo(DWORD bytes);
+  // The next writes take these many bytes each, in order, before TakeUpTo's
+  // limit applies again.
+  void TakePlan(const std::vector<DWORD>& perWrite);
   // The next `count` writes fail with `error` (count 0: every write).
   void FailWrites(DWORD error, unsigned count = 0);
   // The next `count` start-document calls fail with `error`.
@@ -56,6 +59,7 @@ class ScriptedPrinter {
   std::vector<BYTE> AllBytes() const;  // every byte taken, documents joined
   std::vector<COMMTIMEOUTS> TimeoutsSet() const;
   std::vector<DWORD> ControlCodes() const;  // every device-control code asked
+  std::vector<DWORD> ControlTicks() const;  // GetTickCount() at each of them
   std::vector<std::vector<BYTE>> ControlInputs() const;
   unsigned WriteCalls() const;
   unsigned ReadCalls() const;
@@ -91,6 +95,8 @@ class ScriptedPrinter {
   bool open_ = false;
   std::vector<COMMTIMEOUTS> timeouts_;
   std::vector<DWORD> codes_;
+  std::vector<DWORD> codeTicks_;
+  std::deque<DWORD> takePlan_;
   std::vector<std::vector<BYTE>> inputs_;
   unsigned writeCalls_ = 0;
   unsigned readCalls_ = 0;

@@ -107,6 +107,8 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter) {
       return FALSE;
     }
     w.printers.erase(gone, w.printers.end());
+    // Its jobs go too; a port that despools one keeps only its own reference.
+    std::erase_if(w.jobs, [&](const std::shared_ptr<Job>& job) { return SameName(job->printer, handle->printer); });
   }
   // The registry's Printers key goes with it.
   ForgetPrinterKey(handle->printer);
