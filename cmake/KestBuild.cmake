@@ -26,12 +26,17 @@
 #       before the fuzzer is built.
 #   kest_add_benchmark(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A Google Benchmark program, built only with KEST_BENCH; never a test.
-#   kest_add_smoke(name SOURCES ... GOLDEN file [LINK ...] [INCLUDES ...] [LIBRARIES ...])
+#   kest_add_smoke(name SOURCES ... GOLDEN file [LINK ...] [INCLUDES ...] [LIBRARIES ...]
+#                  [SNMP_PEERS])
 #       A smoke program of the Windows build: in the mingw preset a Windows
 #       executable run under Wine (cmake/wine-run.sh) as a test of the mingw
 #       test preset, in the default preset the same sources over the layer.
 #       Both runs must print the checked-in golden text exactly. LIBRARIES are
-#       the package DLLs it loads by name.
+#       the package DLLs (and resource modules) it loads by name. With
+#       SNMP_PEERS both runs happen in a private loopback-only network
+#       namespace beside net-snmp's snmpd on 127.0.0.1:161 (configured by
+#       testsupport/windows/smoke_snmpd.conf) and a stream of snmptrap traps to
+#       127.0.0.1:162 (cmake/netns-run.sh).
 #   kest_add_tool(name SOURCES ... [LINK ...] [INCLUDES ...])
 #       A host tool of tools/ (model database compiler, pxldump, print host).
 #   INCLUDES of programs are the extra folders their own sources include from;
@@ -356,7 +361,7 @@ function(kest_add_benchmark name)
 endfunction()
 
 function(kest_add_smoke name)
-  cmake_parse_arguments(ARG "" "GOLDEN" "SOURCES;LINK;INCLUDES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SNMP_PEERS" "GOLDEN" "SOURCES;LINK;INCLUDES;LIBRARIES" ${ARGN})
   if(KEST_FUZZ OR (KEST_MINGW_CHECK AND NOT CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64"))
     return()
   endif()
@@ -371,23 +376,49 @@ function(kest_add_smoke name)
   endif()
   set(test_args -DPROGRAM=$<TARGET_FILE:${name}> -DGOLDEN=${golden}
                 -DACTUAL=${CMAKE_CURRENT_BINARY_DIR}/${name}.actual.txt)
+  set(peers_env "")
+  if(ARG_SNMP_PEERS)
+    set(peers_env "KEST_SMOKE_SNMPD=${KEST_ROOT}/testsupport/windows/smoke_snmpd.conf")
+  endif()
   if(KEST_MINGW_CHECK)
     target_link_options(${name} PRIVATE ${KEST_MINGW_LINK_OPTIONS})
     # Wine finds the DLLs it loads by name along WINEPATH.
     set(path "")
     foreach(lib IN LISTS ARG_LIBRARIES)
-      list(APPEND path "Z:$<TARGET_FILE_DIR:${lib}>")
+      # A data file (a resource module) names its file; a DLL is its target's.
+      set(data_file "")
+      if(TARGET ${lib})
+        get_target_property(data_file ${lib} KEST_FILE)
+      endif()
+      if(data_file)
+        get_filename_component(data_dir ${data_file} DIRECTORY)
+        list(APPEND path "Z:${data_dir}")
+      else()
+        list(APPEND path "Z:$<TARGET_FILE_DIR:${lib}>")
+      endif()
     endforeach()
-    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${test_args}
-             -DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR} -P ${KEST_ROOT}/cmake/RunSmoke.cmake)
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${test_args} -DWINDOWS=ON
+             -DLAUNCHER=${CMAKE_CROSSCOMPILING_EMULATOR} -P ${KEST_ROOT}/cmake/RunSmoke.cmake)
     set_tests_properties(${name} PROPERTIES LABELS wine FIXTURES_REQUIRED wine_prefix TIMEOUT 120
       ENVIRONMENT "KEST_WINEPREFIX_FILE=${KEST_WINEPREFIX_FILE};WINEPATH=$<JOIN:${path},\;>")
+    if(ARG_SNMP_PEERS)
+      # Alone, so that the wineserver (which makes the program's sockets)
+      # starts in the program's namespace, beside the peers (wine-run.sh).
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "${peers_env}")
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
   else()
     target_compile_definitions(${name} PRIVATE KEST_SMOKE_LIBRARY_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
     target_compile_options(${name} PRIVATE ${KEST_TEST_DEBUG_OPTIONS})
     kest_folder_label(label)
+    if(ARG_SNMP_PEERS)
+      list(APPEND test_args -DLAUNCHER=${KEST_ROOT}/cmake/netns-run.sh)
+    endif()
     add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} ${test_args} -P ${KEST_ROOT}/cmake/RunSmoke.cmake)
     set_tests_properties(${name} PROPERTIES LABELS ${label})
+    if(ARG_SNMP_PEERS)
+      set_tests_properties(${name} PROPERTIES ENVIRONMENT "${peers_env}")
+    endif()
   endif()
 endfunction()
 
@@ -413,7 +444,8 @@ endfunction()
 #   kest_embed_strings(target RC file.rc)
 #       The STRINGTABLE of a driver's own script, for LoadStringW on the driver's
 #       own module on Linux: the strings become an ELF note ("KEST", type "KSTR")
-#       that the layer's loader reads. The mingw build compiles the script itself.
+#       that the layer's loader reads. The mingw build compiles the script
+#       itself and links it into the DLL's resource section.
 
 find_program(KEST_WINDRES_x86_64 x86_64-w64-mingw32-windres)
 find_program(KEST_PE_LD_x86_64 x86_64-w64-mingw32-ld)
@@ -503,13 +535,22 @@ function(kest_embed_strings target)
   get_filename_component(rc ${ARG_RC} ABSOLUTE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${rc})
   if(KEST_MINGW_CHECK)
-    # The Windows build links the script's resources; here it must compile.
-    if(KEST_WINDRES_x86_64)
-      set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings.res)
+    # The Windows build links the script's resources into the DLL, where
+    # LoadStringW on the library's own module finds them; a library not made
+    # for this processor only has its script compiled.
+    set(windres ${KEST_WINDRES_${CMAKE_SYSTEM_PROCESSOR}})
+    if(windres)
+      set(res ${CMAKE_CURRENT_BINARY_DIR}/${target}_strings_res.o)
       add_custom_command(OUTPUT ${res}
-        COMMAND ${KEST_WINDRES_x86_64} --input-format=rc --output-format=res -I ${KEST_ROOT}/resources -i ${rc} -o ${res}
+        COMMAND ${windres} --input-format=rc --output-format=coff -I ${KEST_ROOT}/resources -i ${rc} -o ${res}
         DEPENDS ${rc} VERBATIM)
-      add_custom_target(${target}_strings ALL DEPENDS ${res})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY")
+        set_source_files_properties(${res} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+        target_sources(${target} PRIVATE ${res})
+      else()
+        add_custom_target(${target}_strings ALL DEPENDS ${res})
+      endif()
     endif()
     return()
   endif()

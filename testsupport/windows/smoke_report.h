@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #ifndef _WIN32
 #include "platform/testing_storage.h"
@@ -60,6 +61,24 @@ inline void UsePackageLibraries() {
 template <class Fn>
 Fn Bind(HMODULE module, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// FNV-1a over the bytes: one number that differs when any byte does.
+inline DWORD Checksum(const BYTE* bytes, DWORD length) {
+  DWORD hash = 2166136261u;
+  for (DWORD i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+  return hash;
+}
+
+// Bytes as hex text, a space between each two.
+inline std::string Hex(const BYTE* bytes, DWORD length) {
+  std::string text;
+  char part[4];
+  for (DWORD i = 0; i < length; ++i) {
+    std::snprintf(part, sizeof part, i == 0 ? "%02X" : " %02X", bytes[i]);
+    text += part;
+  }
+  return text;
 }
 
 // The last line; the program's exit code.

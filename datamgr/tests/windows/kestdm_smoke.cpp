@@ -40,8 +40,8 @@ int main() {
   ULONG_PTR value = 0;
   const WORD got = getValue(297, settings.data(), printer.data(), &type, &size, &value, &block);
   Check(got == DMA_OK && type == DMA_TYPE_TEXT && size == 12 && value == 382 && block == 0,
-        "dma_GetValue(297) -> %u: type %u, size %lu, offset %lu, block %u", got, type,
-        static_cast<unsigned long>(size), static_cast<unsigned long>(value), block);
+        "dma_GetValue(297) -> %u: type %u, size %u, offset %u, block %u", got, type, static_cast<unsigned>(size),
+        static_cast<unsigned>(value), block);
   const WCHAR* stored = reinterpret_cast<const WCHAR*>(settings.data() + value);
   Check(stored[0] == 'D' && stored[4] == 't' && stored[5] == 0, "the text sits at the offset in block 0");
 

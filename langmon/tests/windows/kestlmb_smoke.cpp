@@ -26,8 +26,8 @@ int main() {
   const LPMONITOR2 table = initialize(nullptr, &monitor);
   const DWORD error = GetLastError();
   Check(table == nullptr && error == ERROR_INVALID_PARAMETER,
-        "InitializePrintMonitor2 without MONITORINIT -> %s, last error %lu", table == nullptr ? "null" : "a table",
-        static_cast<unsigned long>(error));
+        "InitializePrintMonitor2 without MONITORINIT -> %s, last error %u", table == nullptr ? "null" : "a table",
+        static_cast<unsigned>(error));
   Check(FreeLibrary(lm) != FALSE, "FreeLibrary(kestlmb.dll)");
   return Finish();
 }

@@ -1,16 +1,25 @@
-// The renderer's raster and colour stages in the build they are compiled
-// for: a row through RLE, a 32 x 32 red band through libjpeg and the real
-// temporary print file (a "ZQP" file in the system's temporary folder), and an
-// ICC profile loaded with CreateFileA converting a row. The JPEG bytes show as
-// a length and a checksum, so the Windows libjpeg-turbo must make what the
-// Linux one makes.
+// The renderer's output, raster and colour stages in the build they are
+// compiled for: a page of PCL XL operators through the output channel into a
+// file, a row through RLE and one through delta row, a 32 x 32 red band
+// through libjpeg and the real temporary print file (a "ZQP" file in the
+// system's temporary folder), and an ICC profile loaded with CreateFileA
+// converting a row. The JPEG bytes show as a length and a checksum, so the
+// Windows libjpeg-turbo must make what the Linux one makes.
 #include <windows.h>
 
+#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "color/icc_conversion.h"
+#include "device_record.h"
 #include "icc_fixture_builder.h"
+#include "output/output_channel.h"
 #include "output/temp_print_file.h"
+#include "pclxl/xl_operators.h"
+#include "pclxl/xl_state_cache.h"
+#include "raster/delta_row.h"
 #include "raster/image_description.h"
 #include "raster/jpeg_band.h"
 #include "raster/rle.h"
@@ -18,11 +27,73 @@
 
 namespace {
 
-// FNV-1a over the bytes: one number that differs when any byte does.
-DWORD RenderSmokeChecksum(const BYTE* bytes, DWORD length) {
-  DWORD hash = 2166136261u;
-  for (DWORD i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * 16777619u;
-  return hash;
+// One page through the operator emitters and the output channel into a
+// temporary file: session, page, a grey rectangle, the page's end with two
+// copies, the session's end; the file read back whole.
+void XlPage() {
+  using kest_smoke::Check;
+  WCHAR folder[MAX_PATH] = {};
+  WCHAR path[MAX_PATH] = {};
+  if (GetTempPathW(MAX_PATH, folder) == 0 || GetTempFileNameW(folder, TEXT("pxl"), 0, path) == 0) {
+    Check(false, "a temporary file for the page");
+    return;
+  }
+  auto pdev = std::make_unique<DeviceRecord>();
+  pdev->signature = PDEV_SIGNATURE;
+  pdev->signatureTail = PDEV_SIGNATURE;
+  OutputChannel* channel = OUT_CreateChannel(nullptr);
+  const INT opened = channel != nullptr ? OUT_OpenFile(channel, path, nullptr, 1) : -1;
+  INT written = -1;
+  if (opened == 0) {
+    pdev->outputChannel = channel;
+    XL_MarkStateUnknown(pdev.get());
+    const INT steps[] = {
+        XL_BeginSession(pdev.get(), 600, 600, 0, 3),
+        XL_OpenDataSource(pdev.get(), 0, 0),
+        XL_BeginPage(pdev.get(), 0, 1, 2, 0, 0, 0, "Plain", XL_OMIT, XL_OMIT, XL_OMIT, XL_OMIT),
+        XL_SetBrushGray(pdev.get(), 128),
+        XL_SetPenNull(pdev.get()),
+        XL_NewPath(pdev.get()),
+        XL_Rectangle(pdev.get(), 300, 300, 1500, 900),
+        XL_PaintPath(pdev.get()),
+        XL_EndPage(pdev.get(), 2),
+        XL_CloseDataSource(pdev.get()),
+        XL_EndSession(pdev.get()),
+        OUT_Flush(channel),
+    };
+    written = 0;
+    for (INT step : steps) written = written != 0 ? written : step;
+  }
+  if (channel != nullptr) OUT_Destroy(channel);
+  std::vector<BYTE> page;
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    BYTE buffer[256];
+    DWORD got = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) page.insert(page.end(), buffer, buffer + got);
+    CloseHandle(file);
+  }
+  DeleteFileW(path);
+  Check(opened == 0 && written == 0 && !page.empty() && page.back() == 0x42,
+        "a page through the output channel -> %d, %d: %u bytes", opened, written, static_cast<unsigned>(page.size()));
+  for (std::size_t at = 0; at < page.size(); at += 24) {
+    const DWORD count = static_cast<DWORD>(page.size() - at < 24 ? page.size() - at : 24);
+    kest_smoke::Line("     %s", kest_smoke::Hex(page.data() + at, count).c_str());
+  }
+}
+
+// A row against its seed row: the unchanged bytes skipped, the changed runs
+// replaced (at most 8 bytes a command), the whole behind its 2-byte length.
+void DeltaRow() {
+  using kest_smoke::Check;
+  const BYTE seed[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  const BYTE row[20] = {1, 2, 9, 9, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 0, 0, 0};
+  BYTE packed[32] = {};
+  const DWORD length = RAS_CompressDeltaRow(packed, row, seed, sizeof row);
+  const DWORD same = RAS_CompressDeltaRow(packed + 16, seed, seed, sizeof seed);
+  Check(length > 2 && length < sizeof row && packed[0] == length - 2 && packed[1] == 0 && same == 2,
+        "delta row of 20 bytes, 5 changed -> %u bytes %s; a row equal to its seed -> %u bytes",
+        static_cast<unsigned>(length), kest_smoke::Hex(packed, length).c_str(), static_cast<unsigned>(same));
 }
 
 void RleRow() {
@@ -32,9 +103,7 @@ void RleRow() {
   const DWORD length = RAS_CompressRle(packed, row, sizeof row);
   Check(length == 8 && packed[0] == 0xFD && packed[1] == 7 && packed[2] == 2 && packed[6] == 0xFF &&
             packed[7] == 9,
-        "RLE of 7 7 7 7 1 2 3 9 9 -> %lu bytes %02X %02X %02X %02X %02X %02X %02X %02X",
-        static_cast<unsigned long>(length), packed[0], packed[1], packed[2], packed[3], packed[4], packed[5],
-        packed[6], packed[7]);
+        "RLE of 7 7 7 7 1 2 3 9 9 -> %u bytes %s", static_cast<unsigned>(length), kest_smoke::Hex(packed, length).c_str());
 }
 
 void RedJpegBand() {
@@ -52,8 +121,8 @@ void RedJpegBand() {
         "RAS_CompressJpegBand(32 x 32 red) -> %d: format %u, compression %u", rc, format, compression);
   Check(byteLength > 4 && byteLength < kSide * kSide * 3 && pixels[0] == 0xFF && pixels[1] == 0xD8 &&
             pixels[byteLength - 2] == 0xFF && pixels[byteLength - 1] == 0xD9,
-        "a JPEG of %lu bytes, checksum %08lX", static_cast<unsigned long>(byteLength),
-        static_cast<unsigned long>(RenderSmokeChecksum(pixels.data(), byteLength)));
+        "a JPEG of %u bytes, checksum %08X", static_cast<unsigned>(byteLength),
+        static_cast<unsigned>(kest_smoke::Checksum(pixels.data(), byteLength)));
   const WCHAR* base = file.name;
   for (const WCHAR* p = file.name; *p != 0; ++p) {
     if (*p == '\\' || *p == '/') base = p + 1;
@@ -79,8 +148,7 @@ void IccProfileRow() {
   const BOOL wrote = file != INVALID_HANDLE_VALUE &&
                      WriteFile(file, profile.data(), static_cast<DWORD>(profile.size()), &written, nullptr);
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-  Check(wrote != FALSE && written == profile.size(), "the profile written: %lu bytes",
-        static_cast<unsigned long>(written));
+  Check(wrote != FALSE && written == profile.size(), "the profile written: %u bytes", static_cast<unsigned>(written));
 
   ColorConversion conversion{};
   const int loaded = ICC_LoadProfile(&conversion, path);
@@ -99,7 +167,9 @@ void IccProfileRow() {
 }  // namespace
 
 int main() {
+  XlPage();
   RleRow();
+  DeltaRow();
   RedJpegBand();
   IccProfileRow();
   return kest_smoke::Finish();
