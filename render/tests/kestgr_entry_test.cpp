@@ -49,40 +49,59 @@ TEST_F(EntryTest, EnableDriverAnswersWhetherTheGlyphSetWasMade) {
 }
 
 TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
+  // The rows the table holds, in its order, each with the export of its name.
+  struct Row {
+    ULONG index;
+    const char* name;
+  };
+  const Row expected[] = {
+      {INDEX_DrvEnablePDEV, "DrvEnablePDEV"},
+      {INDEX_DrvResetPDEV, "DrvResetPDEV"},
+      {INDEX_DrvCompletePDEV, "DrvCompletePDEV"},
+      {INDEX_DrvDisablePDEV, "DrvDisablePDEV"},
+      {INDEX_DrvEnableSurface, "DrvEnableSurface"},
+      {INDEX_DrvDisableSurface, "DrvDisableSurface"},
+      {INDEX_DrvBitBlt, "DrvBitBlt"},
+      {INDEX_DrvStretchBlt, "DrvStretchBlt"},
+      {INDEX_DrvCopyBits, "DrvCopyBits"},
+      {INDEX_DrvTextOut, "DrvTextOut"},
+      {INDEX_DrvQueryFont, "DrvQueryFont"},
+      {INDEX_DrvQueryFontTree, "DrvQueryFontTree"},
+      {INDEX_DrvQueryFontData, "DrvQueryFontData"},
+      {INDEX_DrvQueryAdvanceWidths, "DrvQueryAdvanceWidths"},
+      {INDEX_DrvSendPage, "DrvSendPage"},
+      {INDEX_DrvStrokePath, "DrvStrokePath"},
+      {INDEX_DrvFillPath, "DrvFillPath"},
+      {INDEX_DrvStrokeAndFillPath, "DrvStrokeAndFillPath"},
+      {INDEX_DrvRealizeBrush, "DrvRealizeBrush"},
+      {INDEX_DrvStartPage, "DrvStartPage"},
+      {INDEX_DrvStartDoc, "DrvStartDoc"},
+      {INDEX_DrvEndDoc, "DrvEndDoc"},
+      {INDEX_DrvGetGlyphMode, "DrvGetGlyphMode"},
+      {INDEX_DrvStretchBltROP, "DrvStretchBltROP"},
+  };
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=22");
+  EXPECT_EQ(player.Steps().back(),
+            "DrvEnableDriver version=131072 functions=" + std::to_string(std::size(expected)));
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
   EXPECT_EQ(ded.iDriverVersion, 0x20000u);
-  const ULONG expected[] = {INDEX_DrvEnablePDEV,      INDEX_DrvResetPDEV,      INDEX_DrvCompletePDEV,
-                            INDEX_DrvDisablePDEV,     INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
-                            INDEX_DrvBitBlt,          INDEX_DrvStretchBlt,     INDEX_DrvCopyBits,
-                            INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
-                            INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvStrokePath,
-                            INDEX_DrvFillPath,        INDEX_DrvStrokeAndFillPath, INDEX_DrvRealizeBrush,
-                            INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
-                            INDEX_DrvGetGlyphMode,    INDEX_DrvStretchBltROP};
   ASSERT_EQ(ded.c, std::size(expected));
   for (ULONG i = 0; i < ded.c; ++i) {
-    EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i]) << i;
-    EXPECT_NE(ded.pdrvfn[i].pfn, nullptr) << i;
+    EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i].index) << i;
+    EXPECT_EQ(ded.pdrvfn[i].pfn,
+              reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, expected[i].name))))
+        << expected[i].name;
   }
-  // Each row is the export of that name.
-  EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
-  EXPECT_EQ(ded.pdrvfn[12].pfn,
-            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvFillPath"))));
-  EXPECT_EQ(ded.pdrvfn[14].pfn,
-            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
-  EXPECT_EQ(ded.pdrvfn[18].pfn,
-            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
-  // The surfaces hook the drawing rows the table holds.
+  // The surfaces hook every drawing row the table holds.
   std::vector<DriverFunctionRow> rows;
   for (ULONG i = 0; i < ded.c; ++i) rows.push_back({ded.pdrvfn[i].iFunc, ded.pdrvfn[i].pfn});
   EXPECT_EQ(DRV_HooksOfRows(rows.data(), static_cast<ULONG>(rows.size())),
-            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
+            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_TEXTOUT |
+                               HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
 }
 
 // A stand-in function for the hook rows.
