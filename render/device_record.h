@@ -156,6 +156,7 @@ struct JobSettings {
   WORD firstPageSource;
   LONG informOrientation;
   BYTE transferFlags[8];     // the ignore flag of the settings transfer
+  BYTE paperBlockKey[8];     // escape 0x5030's key of the paper block
   DWORD formDataValue;
   DWORD jobInfoInTrailer;
   DWORD collate;
@@ -277,6 +278,7 @@ struct FeatureRecord {
   WORD receivingImage;
   DWORD imageLength;
   DWORD imageReceived;
+  SHORT imageRotation;    // of the image being received: 0, 90, 180 or 270
   SHORT overrides[6];     // settings 295, 264, 294, 321, 296, 16; -1 none
   WORD pageGroupValue;
   DWORD pageGroupMode;
