@@ -372,6 +372,9 @@ INT PDEV_GetSettingInt(DeviceRecord* pdev, WORD wSetting);
 LPCWSTR PDEV_GetSettingString(DeviceRecord* pdev, WORD wSetting);
 // Writes a type-2 value of 2 bytes; the data manager's status (DMA_OK on success).
 WORD PDEV_SetSettingShort(DeviceRecord* pdev, WORD wSetting, SHORT value);
+// Writes a number in the setting's own value type and size (a 16-bit setting
+// takes the low 16 bits); the data manager's status (DMA_OK on success).
+WORD PDEV_SetSettingNumber(DeviceRecord* pdev, WORD wSetting, LONG value);
 
 // Copies one setting from another settings buffer (with its printer settings)
 // into the record's; texts and font records travel as their contents.

@@ -73,7 +73,7 @@ INT ESC_SetCopyCount(DeviceRecord* pdev, ULONG cjIn, const void* pvIn, ULONG cjO
   if (count < 1) count = 1;
   pdev->copyCount = count;
   if (pvOut != nullptr && cjOut >= sizeof(DWORD)) LE_WriteDword(static_cast<BYTE*>(pvOut), static_cast<DWORD>(count));
-  PDEV_SetSettingShort(pdev, kEscSetCopies, static_cast<SHORT>(count));
+  PDEV_SetSettingNumber(pdev, kEscSetCopies, count);
   return 1;
 }
 

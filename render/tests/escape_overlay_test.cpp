@@ -19,7 +19,7 @@ class EscapeOverlayTest : public EscapeWorld {
   // begins it), so that the job flags 0x1, 0x2 and 0x4 are all set.
   void OpenPage(std::vector<std::pair<WORD, DWORD>> overrides = {}) {
     StartDocument(std::move(overrides));
-    ASSERT_TRUE(player.StartPage()) << player.Error();
+    ASSERT_TRUE(Player().StartPage()) << Player().Error();
     ASSERT_EQ(Esc(DRVESC_BITMAP_WATERMARK, std::vector<BYTE>(8, 0)), 1);
   }
 
@@ -140,7 +140,7 @@ TEST_F(EscapeOverlayTest, OutsideAPageEverythingIsZero) {
   EXPECT_EQ(Esc(DRVESC_QUERY_PAGE_OVERLAY, Dword(0), &out), 1);
   EXPECT_EQ(out, std::vector<BYTE>(44, 0));
   // N-up 0 cannot be answered.
-  ASSERT_TRUE(player.StartPage()) << player.Error();
+  ASSERT_TRUE(Player().StartPage()) << Player().Error();
   ASSERT_EQ(Esc(DRVESC_BITMAP_WATERMARK, std::vector<BYTE>(8, 0)), 1);
   ASSERT_TRUE(kest_test::SetSettingNumber(Pdev()->settings, Pdev()->printerSettings, kSetNup, 0));
   EXPECT_EQ(Esc(DRVESC_QUERY_PAGE_OVERLAY, Dword(0), &out), -1);
@@ -153,7 +153,7 @@ TEST_F(EscapeOverlayTest, DrawingSwitchesReportTheirStateBeforeTheChange) {
   EXPECT_EQ(Esc(DRVESC_WATERMARK_DRAWING, Dword(1), &state), -1);
   EXPECT_EQ(LE_ReadDword(state.data()), 0u);
   EXPECT_EQ(Esc(DRVESC_ANNOTATION_DRAWING, {1}, &state), 1);
-  ASSERT_TRUE(player.StartPage()) << player.Error();
+  ASSERT_TRUE(Player().StartPage()) << Player().Error();
   ASSERT_EQ(Esc(DRVESC_BITMAP_WATERMARK, std::vector<BYTE>(8, 0)), 1);
   RenderJobState& s = Pdev()->jobState;
   // The job has no watermark: the mode is entered all the same, and the answer is -1.

@@ -82,6 +82,20 @@ TEST_F(EscapeProtocolTest, SetCopyCountKeepsWithinTheModelsMaximum) {
   EXPECT_EQ(Esc(ESC_SETCOPYCOUNT, Dword(7)), 1);  // no output: only stored
   EXPECT_EQ(Pdev()->copyCount, 7);
   EXPECT_EQ(Esc(ESC_SETCOPYCOUNT, {}), -1);
+
+  // A model without a maximum (property 4 = 0) keeps the count it has.
+  playerHolder.reset();
+  pt::ResetSpooler();
+  pt::MapDrive('E', KEST_ESCAPE_MODEL_DIR);
+  Open(u"E:\\ZQM5530P.DDD");
+  World(TEXT("E:\\ZQM5530P.DDD"));
+  playerHolder = std::make_unique<pt::EnginePlayer>();
+  ASSERT_TRUE(playerHolder->LoadDriver(u"kestgr.dll")) << playerHolder->Error();
+  ASSERT_TRUE(playerHolder->EnableDevice(kPrinterName, MonoPage({{kSetCopies, 3}}))) << playerHolder->Error();
+  auto* pdev = reinterpret_cast<DeviceRecord*>(playerHolder->Pdev());
+  EXPECT_EQ(static_cast<INT>(playerHolder->Escape(ESC_SETCOPYCOUNT, Dword(1200), &out)), 1);
+  EXPECT_EQ(LE_ReadDword(out.data()), 3u);
+  EXPECT_EQ(pdev->copyCount, 3);
 }
 
 // Each private code with its size, one byte less, one more, and no buffer.
@@ -157,14 +171,14 @@ TEST_F(EscapeProtocolTest, SettingsPushIsIgnoredOutsideItsMoment) {
   EXPECT_EQ(PDEV_GetSettingShort(Pdev(), kSetDuplexMode), 2);
 
   // Set up and waiting for its first page: taken.
-  ASSERT_TRUE(player.StartDoc(u"Report")) << player.Error();
+  ASSERT_TRUE(Player().StartDoc(u"Report")) << Player().Error();
   EXPECT_EQ(Transfer(0), 1);
   EXPECT_EQ(Esc(DRVESC_SET_SETTINGS, settings), 1);
   EXPECT_EQ(Transfer(1), 1);
   EXPECT_EQ(PDEV_GetSettingShort(Pdev(), kSetDuplexMode), 1);
 
   // Once the PCL XL job has begun (a bitmap-watermark tile begins the page): ignored again.
-  ASSERT_TRUE(player.StartPage()) << player.Error();
+  ASSERT_TRUE(Player().StartPage()) << Player().Error();
   ASSERT_EQ(Esc(DRVESC_BITMAP_WATERMARK, std::vector<BYTE>(8, 0)), 1);
   ASSERT_NE(Pdev()->jobState.jobFlags & RJOB_FLAG_JOB_BEGUN, 0u);
   EXPECT_EQ(Transfer(0), 1);
@@ -183,7 +197,7 @@ TEST_F(EscapeProtocolTest, DocumentStateFollowsWhoBeganTheDocument) {
   EXPECT_EQ(Esc(DRVESC_BEGIN_DOCUMENT, Dword(0)), 1);
   EXPECT_EQ(Esc(DRVESC_QUERY_DOCUMENT_STATE, {}, &out), 1);
   EXPECT_EQ(LE_ReadDword(out.data()), 1u);
-  ASSERT_TRUE(player.StartDoc(u"Report")) << player.Error();
+  ASSERT_TRUE(Player().StartDoc(u"Report")) << Player().Error();
   EXPECT_EQ(Esc(DRVESC_BEGIN_DOCUMENT, {}), 1);
   EXPECT_EQ(Esc(DRVESC_QUERY_DOCUMENT_STATE, {}, &out), 1);
   EXPECT_EQ(LE_ReadDword(out.data()), 0u);
@@ -254,8 +268,8 @@ TEST_F(EscapeProtocolTest, PageMarginsTakeTheTrailersOnlyForItsPaper) {
   spec.margins[2] = 13;
   spec.margins[3] = 14;
   spec.overrides.push_back({387, 1});
-  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
-  ASSERT_TRUE(player.EnableDevice(kPrinterName, Block(spec))) << player.Error();
+  ASSERT_TRUE(Player().LoadDriver(u"kestgr.dll")) << Player().Error();
+  ASSERT_TRUE(Player().EnableDevice(kPrinterName, Block(spec))) << Player().Error();
   auto record = [](WORD index, SHORT a, SHORT b, SHORT c, SHORT d) {
     std::vector<BYTE> bytes(10);
     LE_WriteWord(bytes.data(), index);

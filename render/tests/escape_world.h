@@ -18,7 +18,7 @@ constexpr WORD kSetPrebuiltHeaders = 1333;
 class EscapeWorld : public JobWorld {
  protected:
   std::unique_ptr<pt::EnginePlayer> playerHolder = std::make_unique<pt::EnginePlayer>();
-  pt::EnginePlayer& player = *playerHolder;
+  pt::EnginePlayer& Player() { return *playerHolder; }
 
   // The player ends its device before the world it lives in goes.
   void TearDown() override {
@@ -28,24 +28,24 @@ class EscapeWorld : public JobWorld {
 
   // The device enabled on the usual monochrome page with `overrides`.
   void Enable(std::vector<std::pair<WORD, DWORD>> overrides = {}) {
-    ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
-    ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage(std::move(overrides)))) << player.Error();
+    ASSERT_TRUE(Player().LoadDriver(u"kestgr.dll")) << Player().Error();
+    ASSERT_TRUE(Player().EnableDevice(kPrinterName, MonoPage(std::move(overrides)))) << Player().Error();
   }
 
   // Enabled, document started (the PCL XL job not begun yet).
   void StartDocument(std::vector<std::pair<WORD, DWORD>> overrides = {}) {
     Enable(std::move(overrides));
-    ASSERT_TRUE(player.StartDoc(u"Report")) << player.Error();
+    ASSERT_TRUE(Player().StartDoc(u"Report")) << Player().Error();
   }
 
-  DeviceRecord* Pdev() { return reinterpret_cast<DeviceRecord*>(player.Pdev()); }
+  DeviceRecord* Pdev() { return reinterpret_cast<DeviceRecord*>(Player().Pdev()); }
 
   // DrvEscape as the engine calls it, with buffers that may be null.
   INT Raw(ULONG code, const void* in, ULONG cjIn, void* out, ULONG cjOut, SURFOBJ* surface = nullptr) {
-    auto escape = player.FunctionAs<PFN_DrvEscape>(INDEX_DrvEscape);
+    auto escape = Player().FunctionAs<PFN_DrvEscape>(INDEX_DrvEscape);
     EXPECT_NE(escape, nullptr);
     if (escape == nullptr) return 0;
-    return static_cast<INT>(escape(surface != nullptr ? surface : player.Surface(), code, cjIn,
+    return static_cast<INT>(escape(surface != nullptr ? surface : Player().Surface(), code, cjIn,
                                    const_cast<void*>(in), cjOut, out));
   }
 
@@ -75,7 +75,7 @@ class EscapeWorld : public JobWorld {
 
   INT Transfer(WORD step) { return Esc(DRVESC_SETTINGS_TRANSFER, Word(step)); }
 
-  void SetValues(const std::vector<std::pair<WORD, DWORD>>& values) { SetPrinterValues(player, values); }
+  void SetValues(const std::vector<std::pair<WORD, DWORD>>& values) { SetPrinterValues(Player(), values); }
 };
 
 }  // namespace kestgr_test

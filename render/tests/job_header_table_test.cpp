@@ -183,9 +183,9 @@ TEST_F(JobHeaderJobTest, TheJobStartsWithTheEntryOfItsCopy) {
   ASSERT_EQ(Transfer(0), 1);
   ASSERT_EQ(Esc(DRVESC_SET_JOB_HEADERS, BuildTable({text}, 200, {0})), 1);
   ASSERT_EQ(Transfer(1), 1);
-  ASSERT_TRUE(player.StartPage()) << player.Error();
-  ASSERT_TRUE(player.SendPage()) << player.Error();
-  ASSERT_TRUE(player.EndDoc()) << player.Error();
+  ASSERT_TRUE(Player().StartPage()) << Player().Error();
+  ASSERT_TRUE(Player().SendPage()) << Player().Error();
+  ASSERT_TRUE(Player().EndDoc()) << Player().Error();
   const std::vector<BYTE> bytes = JobBytes();
   ASSERT_GE(bytes.size(), text.size());
   EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(text.size())), text);
