@@ -39,6 +39,16 @@ WORD PDEV_SetSettingShort(DeviceRecord* pdev, WORD wSetting, SHORT value) {
   return DMAC_SetValue(wSetting, pdev->settings, pdev->printerSettings, DMA_TYPE_SHORT, sizeof(SHORT), &value);
 }
 
+WORD PDEV_SetSettingNumber(DeviceRecord* pdev, WORD wSetting, LONG value) {
+  if (pdev == nullptr) return DMA_ERR_FAILED;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR current = 0;
+  const WORD status = DMAC_GetValue(wSetting, pdev->settings, pdev->printerSettings, &type, &size, &current);
+  if (status != DMA_OK) return status;
+  return DMAC_SetValue(wSetting, pdev->settings, pdev->printerSettings, type, size, &value);
+}
+
 INT PDEV_CopySetting(DeviceRecord* target, LPVOID sourceSettings, LPVOID sourcePrinterSettings, WORD wSetting) {
   if (target == nullptr || sourceSettings == nullptr) return -1;
   WORD type = 0;

@@ -159,6 +159,7 @@ struct JobSettings {
   WORD firstPageSource;
   LONG informOrientation;
   BYTE transferFlags[8];     // the ignore flag of the settings transfer
+  BYTE paperBlockKey[8];     // escape 0x5030's key of the paper block
   DWORD formDataValue;
   DWORD jobInfoInTrailer;
   DWORD collate;
@@ -281,6 +282,7 @@ struct FeatureRecord {
   WORD receivingImage;
   DWORD imageLength;
   DWORD imageReceived;
+  SHORT imageRotation;    // of the image being received: 0, 90, 180 or 270
   SHORT overrides[6];     // settings 295, 264, 294, 321, 296, 16; -1 none
   WORD pageGroupValue;
   DWORD pageGroupMode;
@@ -375,6 +377,9 @@ INT PDEV_GetSettingInt(DeviceRecord* pdev, WORD wSetting);
 LPCWSTR PDEV_GetSettingString(DeviceRecord* pdev, WORD wSetting);
 // Writes a type-2 value of 2 bytes; the data manager's status (DMA_OK on success).
 WORD PDEV_SetSettingShort(DeviceRecord* pdev, WORD wSetting, SHORT value);
+// Writes a number in the setting's own value type and size (a 16-bit setting
+// takes the low 16 bits); the data manager's status (DMA_OK on success).
+WORD PDEV_SetSettingNumber(DeviceRecord* pdev, WORD wSetting, LONG value);
 
 // Copies one setting from another settings buffer (with its printer settings)
 // into the record's; texts and font records travel as their contents.

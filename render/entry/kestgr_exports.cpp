@@ -7,6 +7,7 @@
 #include <winddi.h>
 
 #include "entry/driver_entry.h"
+#include "entry/escape.h"
 #include "job/job_sequence.h"
 #include "fonts/device_fonts.h"
 #include "raster/blit_core.h"
@@ -82,6 +83,7 @@ BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId);
 BOOL APIENTRY DrvStartPage(SURFOBJ* pso);
 BOOL APIENTRY DrvSendPage(SURFOBJ* pso);
 BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG fl);
+ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut);
 
 }  // extern "C"
 
@@ -118,7 +120,7 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvRealizeBrush, Row(&DrvRealizeBrush)},
     {INDEX_DrvStartPage, Row(&DrvStartPage)},
     {INDEX_DrvStartDoc, Row(&DrvStartDoc)},
-    {INDEX_DrvEscape, nullptr},
+    {INDEX_DrvEscape, Row(&DrvEscape)},
     {INDEX_DrvEndDoc, Row(&DrvEndDoc)},
     {INDEX_DrvGetGlyphMode, Row(&DrvGetGlyphMode)},
     {INDEX_DrvStretchBltROP, Row(&DrvStretchBltROP)},
@@ -333,6 +335,13 @@ BOOL APIENTRY DrvEndDoc(SURFOBJ* pso, FLONG fl) {
   TRACE_LogEnter(TEXT("DrvEndDoc"));
   const BOOL result = PDEV_EndDoc(RecordOfSurface(pso), static_cast<DWORD>(fl));
   TRACE_LogExit(TEXT("DrvEndDoc RetValue = %d"), result);
+  return result;
+}
+
+ULONG APIENTRY DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG cjOut, PVOID pvOut) {
+  TRACE_LogEnter(TEXT("DrvEscape"));
+  const ULONG result = PDEV_Escape(RecordOfSurface(pso), iEsc, cjIn, pvIn, cjOut, pvOut);
+  TRACE_LogExit(TEXT("DrvEscape RetValue = %d"), static_cast<INT>(result));
   return result;
 }
 

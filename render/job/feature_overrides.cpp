@@ -21,7 +21,7 @@ INT FEAT_RestoreOverrides(DeviceRecord* pdev) {
   if (features.saved == 0) return 0;
   INT result = 0;
   for (int i = 0; i < 7; ++i) {
-    if (PDEV_SetSettingShort(pdev, kFeatSettings[i], features.savedValues[i]) != DMA_OK) result = -1;
+    if (PDEV_SetSettingNumber(pdev, kFeatSettings[i], features.savedValues[i]) != DMA_OK) result = -1;
   }
   features.saved = 0;
   return result;
@@ -33,11 +33,11 @@ INT FEAT_ApplyOverrides(DeviceRecord* pdev) {
   FeatureRecord& features = pdev->features;
   for (int i : kFeatWriteOrder) {
     features.savedValues[i] = PDEV_GetSettingShort(pdev, kFeatSettings[i]);
-    if (features.overrides[i] >= 0 && PDEV_SetSettingShort(pdev, kFeatSettings[i], features.overrides[i]) != DMA_OK)
+    if (features.overrides[i] >= 0 && PDEV_SetSettingNumber(pdev, kFeatSettings[i], features.overrides[i]) != DMA_OK)
       result = -1;
   }
   features.savedValues[kFeatColorMode] = PDEV_GetSettingShort(pdev, kFeatSettings[kFeatColorMode]);
-  if (features.pageGroupMode != 0 && PDEV_SetSettingShort(pdev, kFeatSettings[kFeatColorMode], 0) != DMA_OK)
+  if (features.pageGroupMode != 0 && PDEV_SetSettingNumber(pdev, kFeatSettings[kFeatColorMode], 0) != DMA_OK)
     result = -1;
   features.saved = 1;
   return result;

@@ -8,6 +8,7 @@
 
 #include "device_record.h"
 #include "dm_client.h"
+#include "job/job_header_table.h"
 #include "job/job_info.h"
 #include "job/job_state.h"
 #include "job/page_replay.h"
@@ -26,9 +27,6 @@ constexpr WORD kFrameSetOwnerSend = 1321;
 // entries of a u32 copy index and a 64-byte owner text.
 constexpr DWORD kFrameOwnerEntrySize = 68;
 constexpr DWORD kFrameOwnerTextSize = 64;
-
-// The pre-built header table's entry: a u32 text length, then the text.
-constexpr DWORD kFrameHeaderLengthSize = 4;
 
 // Size of one job-log comment: the quotes, the date, the names part, the
 // elapsed part and the text.
@@ -99,37 +97,6 @@ void FrameOwnerText(DeviceRecord* pdev, WORD copyIndex, char* owner) {
     owner[kFrameOwnerTextSize - 1] = 0;
     return;
   }
-}
-
-// The pre-built header of `copyIndex` from the table of escape 0x5025, every
-// offset and length checked against the block. A manual-duplex job (or one
-// whose manual duplex a paper change cancelled) first gets its second-side
-// start patched into the entry's IWASIDE2START line, after the counting pass.
-// -1 when the entry or its patch is not within the block.
-INT FrameWriteTableHeader(DeviceRecord* pdev, WORD copyIndex) {
-  BYTE* block = static_cast<BYTE*>(pdev->jobHeaders);
-  const SIZE_T size = GlobalSize(pdev->jobHeaders);
-  if (size < sizeof(JobHeaderTable)) return -1;
-  const DWORD count = LE_ReadDword(block + offsetof(JobHeaderTable, dwCount));
-  const DWORD entrySize = LE_ReadDword(block + offsetof(JobHeaderTable, cbEntry));
-  const DWORD entries = LE_ReadDword(block + offsetof(JobHeaderTable, dwEntriesOffset));
-  if (copyIndex >= count || entrySize < kFrameHeaderLengthSize) return -1;
-  const ULONGLONG start = static_cast<ULONGLONG>(entries) + static_cast<ULONGLONG>(copyIndex) * entrySize;
-  if (start + entrySize > size) return -1;
-  const DWORD length = LE_ReadDword(block + start);
-  if (length > entrySize - kFrameHeaderLengthSize) return -1;
-  char* text = reinterpret_cast<char*>(block + start + kFrameHeaderLengthSize);
-  if (pdev->jobSettings.manualDuplex != 0 || (pdev->jobState.duplexPass & RJOB_DUPLEX_CANCELLED) != 0) {
-    if (RJOB_CountManualDuplexSides(pdev) != 0) return -1;
-    const ULONGLONG slot = static_cast<ULONGLONG>(LE_ReadDword(block + offsetof(JobHeaderTable, dwSide2TableOffset))) +
-                           static_cast<ULONGLONG>(copyIndex) * sizeof(DWORD);
-    if (slot + sizeof(DWORD) > size) return -1;
-    const DWORD patchAt = LE_ReadDword(block + slot);
-    if (PJL_PatchSide2Start(pdev->mainDatabase, pdev->companionDatabase, RJOB_GetSide2Start(pdev), patchAt, text,
-                            length) != 1)
-      return -1;
-  }
-  return XL_WriteBytes(pdev, length, text);
 }
 
 // The PJL job header built now from the job-begin settings.
@@ -264,7 +231,9 @@ INT RJOB_WriteStreamHeader(DeviceRecord* pdev) {
 INT RJOB_WritePjl(DeviceRecord* pdev, INT header, WORD copyIndex) {
   if (pdev == nullptr) return -1;
   if (header != 0) {
-    return pdev->jobHeaders != nullptr ? FrameWriteTableHeader(pdev, copyIndex) : FrameWriteBuiltHeader(pdev, copyIndex);
+    // A copy the pre-built table has no entry for gets its header built now.
+    return RJOB_HasPrebuiltHeader(pdev, copyIndex) ? RJOB_WritePrebuiltHeader(pdev, copyIndex)
+                                                   : FrameWriteBuiltHeader(pdev, copyIndex);
   }
   if (pdev->jobSettings.jobInfoInTrailer != 0) return FrameWriteInfoTrailer(pdev);
   ModelDatabase* main = pdev->mainDatabase;

@@ -10,6 +10,7 @@
 #include "fonts/font_substitution.h"
 #include "job/feature_overrides.h"
 #include "job/imposition_layout.h"
+#include "entry/feature_escapes.h"
 #include "job/job_framing.h"
 #include "job/job_info.h"
 #include "job/job_settings.h"
@@ -388,7 +389,7 @@ BOOL PDEV_SendPage(DeviceRecord* pdev) {
     return FALSE;
   }
   INT result = 0;
-  if (!SeqJobAborted(pdev)) result |= RAS_FlushImageQueue(pdev, 0);
+  if (!SeqJobAborted(pdev)) result |= FEAT_CloseOpenImage(pdev) | RAS_FlushImageQueue(pdev, 0);
   FONT_RemoveDownloadedFonts(pdev);
   result |= RJOB_EndPage(pdev);
   pdev->documentFlags &= ~PDEV_DOC_PAGE_OPEN;
