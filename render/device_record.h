@@ -37,6 +37,7 @@ constexpr DWORD PDEV_DOC_STARTED = 0x4;
 constexpr DWORD PDEV_DOC_FAILED = 0x8;
 constexpr DWORD PDEV_DOC_JOB_TO_FINISH = 0x4000;
 constexpr DWORD PDEV_DOC_PAGE_OPEN = 0x8000;
+constexpr DWORD PDEV_DOC_DRAWING_OFF = 0x10000;  // drawing calls of the open page draw nothing; cleared at page start
 constexpr DWORD PDEV_DOC_CONTINUED = 0x100000;
 
 // Characters of a paper record's name, terminator included.

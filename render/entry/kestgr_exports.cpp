@@ -9,6 +9,7 @@
 #include "entry/driver_entry.h"
 #include "job/job_sequence.h"
 #include "fonts/device_fonts.h"
+#include "raster/blit_core.h"
 #include "vector/brushes.h"
 #include "trace_log.h"
 
@@ -46,6 +47,17 @@ VOID APIENTRY DrvCompletePDEV(DHPDEV dhpdev, HDEV hdev);
 VOID APIENTRY DrvDisablePDEV(DHPDEV dhpdev);
 HSURF APIENTRY DrvEnableSurface(DHPDEV dhpdev);
 VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev);
+BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4);
+BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                            POINTL* pptlMask, ULONG iMode);
+BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                          POINTL* pptlSrc);
+BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                               COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                               POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4);
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid);
 PVOID APIENTRY DrvQueryFontTree(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG iMode, ULONG_PTR* pid);
 LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH hg, GLYPHDATA* pgd, PVOID pv,
@@ -80,9 +92,9 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvDisablePDEV, Row(&DrvDisablePDEV)},
     {INDEX_DrvEnableSurface, Row(&DrvEnableSurface)},
     {INDEX_DrvDisableSurface, Row(&DrvDisableSurface)},
-    {INDEX_DrvBitBlt, nullptr},
-    {INDEX_DrvStretchBlt, nullptr},
-    {INDEX_DrvCopyBits, nullptr},
+    {INDEX_DrvBitBlt, Row(&DrvBitBlt)},
+    {INDEX_DrvStretchBlt, Row(&DrvStretchBlt)},
+    {INDEX_DrvCopyBits, Row(&DrvCopyBits)},
     {INDEX_DrvTextOut, nullptr},
     {INDEX_DrvQueryFont, Row(&DrvQueryFont)},
     {INDEX_DrvQueryFontTree, Row(&DrvQueryFontTree)},
@@ -98,7 +110,7 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvEscape, nullptr},
     {INDEX_DrvEndDoc, Row(&DrvEndDoc)},
     {INDEX_DrvGetGlyphMode, Row(&DrvGetGlyphMode)},
-    {INDEX_DrvStretchBltROP, nullptr},
+    {INDEX_DrvStretchBltROP, Row(&DrvStretchBltROP)},
 };
 
 }  // namespace
@@ -166,6 +178,44 @@ VOID APIENTRY DrvDisableSurface(DHPDEV dhpdev) {
   TRACE_LogEnter(TEXT("DrvDisableSurface"));
   PDEV_DisableSurface(RecordOf(dhpdev));
   TRACE_LogExit(TEXT("DrvDisableSurface"));
+}
+
+BOOL APIENTRY DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                        RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
+                        ROP4 rop4) {
+  TRACE_LogEnter(TEXT("DrvBitBlt"));
+  const BOOL result = RAS_BitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
+  TRACE_LogExit(TEXT("DrvBitBlt RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                            COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest, RECTL* prclSrc,
+                            POINTL* pptlMask, ULONG iMode) {
+  TRACE_LogEnter(TEXT("DrvStretchBlt"));
+  const BOOL result =
+      RAS_StretchBlt(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode);
+  TRACE_LogExit(TEXT("DrvStretchBlt RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvCopyBits(SURFOBJ* psoDest, SURFOBJ* psoSrc, CLIPOBJ* pco, XLATEOBJ* pxlo, RECTL* prclDest,
+                          POINTL* pptlSrc) {
+  TRACE_LogEnter(TEXT("DrvCopyBits"));
+  const BOOL result = RAS_CopyBits(psoDest, psoSrc, pco, pxlo, prclDest, pptlSrc);
+  TRACE_LogExit(TEXT("DrvCopyBits RetValue = %d"), result);
+  return result;
+}
+
+// The colour adjustment, halftone origin and stretch mode are the engine's
+// concern; the destination surface and source rectangle are checked here.
+BOOL APIENTRY DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
+                               COLORADJUSTMENT*, POINTL*, RECTL* prclDest, RECTL* prclSrc, POINTL* pptlMask, ULONG,
+                               BRUSHOBJ* pbo, DWORD rop4) {
+  TRACE_LogEnter(TEXT("DrvStretchBltROP"));
+  const BOOL result = RAS_StretchBltRop(psoDest, psoSrc, psoMask, pco, pxlo, prclDest, prclSrc, pptlMask, pbo, rop4);
+  TRACE_LogExit(TEXT("DrvStretchBltROP RetValue = %d"), result);
+  return result;
 }
 
 PIFIMETRICS APIENTRY DrvQueryFont(DHPDEV dhpdev, ULONG_PTR iFile, ULONG iFace, ULONG_PTR* pid) {

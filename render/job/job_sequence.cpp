@@ -358,7 +358,7 @@ BOOL PDEV_StartPage(DeviceRecord* pdev) {
   }
   PATH_ResetClipCache(pdev);
   pdev->documentFlags |= PDEV_DOC_PAGE_OPEN;
-  pdev->documentFlags &= ~PDEV_DOC_CONTINUED;
+  pdev->documentFlags &= ~(PDEV_DOC_CONTINUED | PDEV_DOC_DRAWING_OFF);
   return TRUE;
 }
 

@@ -17,6 +17,7 @@
 
 #include "color/color_detect.h"
 #include "color_world.h"
+#include "engine_bitmaps.h"
 #include "fake_nie.h"
 #include "output/output_channel.h"
 #include "output/temp_print_file.h"
@@ -32,7 +33,9 @@
 namespace image_world {
 
 namespace pt = platform::testing;
-using Pixels = std::vector<BYTE>;
+using engine_bitmaps::Pixels;
+using engine_bitmaps::TestBitmap;
+using engine_bitmaps::PackedRows;
 
 // One image of the stream, from BeginImage to EndImage.
 struct SentImage {
@@ -195,62 +198,6 @@ class ImageWorld : public color_world::ColorWorld {
   OutputChannel* channel = nullptr;
   std::size_t taken = 0;
 };
-
-// An engine bitmap of the given rows (top row first), top-down or bottom-up,
-// locked for the test.
-class TestBitmap {
- public:
-  TestBitmap(LONG width, LONG height, ULONG format, const std::vector<Pixels>& rows, bool topDown = true) {
-    bitmap_ = EngCreateBitmap(SIZEL{width, height}, 0, format, topDown ? BMF_TOPDOWN : 0, nullptr);
-    EXPECT_NE(bitmap_, nullptr);
-    if (!rows.empty()) pt::FillBitmap(bitmap_, rows);
-    surface_ = EngLockSurface(reinterpret_cast<HSURF>(bitmap_));
-    EXPECT_NE(surface_, nullptr);
-  }
-  ~TestBitmap() {
-    if (surface_ != nullptr) EngUnlockSurface(surface_);
-    if (bitmap_ != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(bitmap_));
-  }
-  TestBitmap(const TestBitmap&) = delete;
-  TestBitmap& operator=(const TestBitmap&) = delete;
-
-  SURFOBJ* Surface() const { return surface_; }
-  // Every byte of the bitmap's rows, top row first.
-  Pixels Bytes() const {
-    Pixels out;
-    const LONG stride = surface_->lDelta < 0 ? -surface_->lDelta : surface_->lDelta;
-    for (LONG y = 0; y < surface_->sizlBitmap.cy; ++y) {
-      const BYTE* row = static_cast<const BYTE*>(surface_->pvScan0) + static_cast<std::ptrdiff_t>(y) * surface_->lDelta;
-      out.insert(out.end(), row, row + stride);
-    }
-    return out;
-  }
-
- private:
-  HBITMAP bitmap_ = nullptr;
-  SURFOBJ* surface_ = nullptr;
-};
-
-// Rows of `width` pixels of `bits` each, pixel values from `value(x, y)`,
-// packed most significant first (1, 4, 8 bits) or little-endian bytes.
-template <typename ValueOf>
-std::vector<Pixels> PackedRows(LONG width, LONG height, DWORD bits, ValueOf value) {
-  std::vector<Pixels> rows;
-  for (LONG y = 0; y < height; ++y) {
-    Pixels row((static_cast<std::size_t>(width) * bits + 7) / 8, 0);
-    for (LONG x = 0; x < width; ++x) {
-      const ULONG v = value(x, y);
-      if (bits < 8) {
-        const std::size_t bit = static_cast<std::size_t>(x) * bits;
-        row[bit / 8] |= static_cast<BYTE>(v << (8 - bits - bit % 8));
-      } else {
-        for (DWORD b = 0; b < bits / 8; ++b) row[x * (bits / 8) + b] = static_cast<BYTE>(v >> (8 * b));
-      }
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // `width` x `height` blue-green-red pixels that differ from pixel to pixel.
 inline Pixels BgrPattern(DWORD width, DWORD height, BYTE seed) {

@@ -52,17 +52,18 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=16");
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=20");
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
   EXPECT_EQ(ded.iDriverVersion, 0x20000u);
   const ULONG expected[] = {INDEX_DrvEnablePDEV,      INDEX_DrvResetPDEV,      INDEX_DrvCompletePDEV,
                             INDEX_DrvDisablePDEV,     INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
+                            INDEX_DrvBitBlt,          INDEX_DrvStretchBlt,     INDEX_DrvCopyBits,
                             INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
                             INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvRealizeBrush,
                             INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
-                            INDEX_DrvGetGlyphMode};
+                            INDEX_DrvGetGlyphMode,    INDEX_DrvStretchBltROP};
   ASSERT_EQ(ded.c, std::size(expected));
   for (ULONG i = 0; i < ded.c; ++i) {
     EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i]) << i;
@@ -70,14 +71,15 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   }
   // Each row is the export of that name.
   EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
-  EXPECT_EQ(ded.pdrvfn[11].pfn,
+  EXPECT_EQ(ded.pdrvfn[14].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
-  EXPECT_EQ(ded.pdrvfn[15].pfn,
+  EXPECT_EQ(ded.pdrvfn[18].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
-  // No drawing row yet, so the surfaces hook nothing.
+  // The blit rows are the drawing rows built so far: the surfaces hook them.
   std::vector<DriverFunctionRow> rows;
   for (ULONG i = 0; i < ded.c; ++i) rows.push_back({ded.pdrvfn[i].iFunc, ded.pdrvfn[i].pfn});
-  EXPECT_EQ(DRV_HooksOfRows(rows.data(), static_cast<ULONG>(rows.size())), 0u);
+  EXPECT_EQ(DRV_HooksOfRows(rows.data(), static_cast<ULONG>(rows.size())),
+            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP));
 }
 
 // A stand-in function for the hook rows.

@@ -38,10 +38,11 @@ bool ReadWholeFile(const char* path, std::vector<std::uint8_t>* bytes) {
 }
 
 // A line outside the streams is PJL when, past any universal exits, it is
-// empty or starts with the PJL prefix.
+// empty, starts with the PJL prefix or is the short end-of-job line "@EOJO"
+// the job check also accepts.
 bool IsPjlLine(std::string_view text) {
   while (text.substr(0, kUniversalExit.size()) == kUniversalExit) text.remove_prefix(kUniversalExit.size());
-  return text.empty() || text.substr(0, 4) == "@PJL";
+  return text.empty() || text.substr(0, 4) == "@PJL" || text == "@EOJO";
 }
 
 // What makes a decodable file no whole job; empty when it is one.
