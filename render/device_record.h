@@ -21,6 +21,7 @@ struct ModelContext;
 struct ModelDatabase;
 struct DeviceFontEntry;
 struct FontRecordEntry;
+struct TextRecordWidths;
 struct ColorObject;
 struct TempPrintFile;
 struct RotateBuffer;
@@ -313,6 +314,7 @@ struct DeviceRecord {
   DWORD fontRecordCount;
   DownloadedFontList downloadedFonts;
   LPWSTR fontSubstitutionTable;                // global memory
+  TextRecordWidths* recordWidths;              // the records' width tables text has read, on the heap
   JobSettings jobSettings;
   LayoutRecord layout;
   RenderJobState jobState;

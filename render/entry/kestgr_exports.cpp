@@ -9,6 +9,7 @@
 #include "entry/driver_entry.h"
 #include "job/job_sequence.h"
 #include "fonts/device_fonts.h"
+#include "fonts/text_out.h"
 #include "raster/blit_core.h"
 #include "vector/brushes.h"
 #include "trace_log.h"
@@ -67,6 +68,8 @@ BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HG
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                               XLATEOBJ* pxlo, ULONG iHatch);
+BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                         BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix);
 BOOL APIENTRY DrvStartDoc(SURFOBJ* pso, LPWSTR pwszDocName, DWORD dwJobId);
 BOOL APIENTRY DrvStartPage(SURFOBJ* pso);
 BOOL APIENTRY DrvSendPage(SURFOBJ* pso);
@@ -95,7 +98,7 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvBitBlt, Row(&DrvBitBlt)},
     {INDEX_DrvStretchBlt, Row(&DrvStretchBlt)},
     {INDEX_DrvCopyBits, Row(&DrvCopyBits)},
-    {INDEX_DrvTextOut, nullptr},
+    {INDEX_DrvTextOut, Row(&DrvTextOut)},
     {INDEX_DrvQueryFont, Row(&DrvQueryFont)},
     {INDEX_DrvQueryFontTree, Row(&DrvQueryFontTree)},
     {INDEX_DrvQueryFontData, Row(&DrvQueryFontData)},
@@ -260,6 +263,14 @@ BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPat
   TRACE_LogEnter(TEXT("DrvRealizeBrush"));
   const BOOL result = RAS_RealizeBrush(pbo, psoTarget, psoPattern, psoMask, pxlo, iHatch);
   TRACE_LogExit(TEXT("DrvRealizeBrush RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
+                         BRUSHOBJ* pboFore, BRUSHOBJ* pboOpaque, POINTL* pptlOrg, MIX mix) {
+  TRACE_LogEnter(TEXT("DrvTextOut"));
+  const BOOL result = FONT_TextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
+  TRACE_LogExit(TEXT("DrvTextOut RetValue = %d"), result);
   return result;
 }
 

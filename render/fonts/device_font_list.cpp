@@ -15,6 +15,7 @@
 #include "device_fonts.h"
 #include "device_record.h"
 #include "font_text.h"
+#include "fonts/text_out.h"
 #include "model_db/model_db.h"
 
 namespace {
@@ -120,6 +121,7 @@ bool IsTrueTypeFamily(const std::vector<WideText>& families, LPCWSTR name) {
 
 void FONT_FreeDeviceFontList(DeviceRecord* pdev) {
   if (pdev == nullptr || pdev->heap == nullptr) return;
+  FONT_FreeRecordWidths(pdev);
   if (pdev->deviceFonts != nullptr) {
     for (DWORD i = 0; i < pdev->deviceFontCount; ++i) {
       if (pdev->deviceFonts[i] != nullptr) HeapFree(pdev->heap, 0, pdev->deviceFonts[i]);

@@ -323,8 +323,9 @@ INT WriteNumberComment(DeviceRecord* pdev, const CHAR* prefix, BYTE value) {
 }
 
 // CharAngle written whatever the cache holds.
+// CharAngle is signed: the format takes sint16 (or real32) and refuses uint16.
 INT WriteCharAngle(DeviceRecord* pdev, SHORT angle) {
-  AttrUint16(pdev, static_cast<WORD>(angle), XL_ATTR_CHAR_ANGLE);
+  AttrSint16(pdev, angle, XL_ATTR_CHAR_ANGLE);
   return EndOperator(pdev, XL_OP_SET_CHAR_ANGLE);
 }
 

@@ -52,7 +52,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=20");
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=21");
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
@@ -60,6 +60,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   const ULONG expected[] = {INDEX_DrvEnablePDEV,      INDEX_DrvResetPDEV,      INDEX_DrvCompletePDEV,
                             INDEX_DrvDisablePDEV,     INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
                             INDEX_DrvBitBlt,          INDEX_DrvStretchBlt,     INDEX_DrvCopyBits,
+                            INDEX_DrvTextOut,
                             INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
                             INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvRealizeBrush,
                             INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
@@ -71,15 +72,16 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   }
   // Each row is the export of that name.
   EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
-  EXPECT_EQ(ded.pdrvfn[14].pfn,
+  EXPECT_EQ(ded.pdrvfn[9].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvTextOut"))));
+  EXPECT_EQ(ded.pdrvfn[15].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
-  EXPECT_EQ(ded.pdrvfn[18].pfn,
+  EXPECT_EQ(ded.pdrvfn[19].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
-  // The blit rows are the drawing rows built so far: the surfaces hook them.
+  // The blit and text rows are the drawing rows built so far: the surfaces hook them.
   std::vector<DriverFunctionRow> rows;
   for (ULONG i = 0; i < ded.c; ++i) rows.push_back({ded.pdrvfn[i].iFunc, ded.pdrvfn[i].pfn});
   EXPECT_EQ(DRV_HooksOfRows(rows.data(), static_cast<ULONG>(rows.size())),
-            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP));
+            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_TEXTOUT));
 }
 
 // A stand-in function for the hook rows.

@@ -99,6 +99,10 @@ struct StringSpec {
   RECTL background{};
   DWORD codePage = 1252;
   FONTOBJ* font = nullptr;  // glyph bitmaps come from it when STROBJ_bEnum is asked
+  // Glyph counts of the runs STROBJ_bEnum hands out one after another. When
+  // given, the string has no position array (pgp is null), as for strings
+  // whose glyphs the engine lays out run by run; empty: one run with pgp set.
+  std::vector<ULONG> runs;
 };
 STROBJ* BuildString(const StringSpec& spec);
 void DeleteString(STROBJ* string);

@@ -8,6 +8,7 @@
 
 #include <platform/testing_engine.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
@@ -45,7 +46,9 @@ struct String : EngineObject {
   std::u16string text;
   DWORD codePage = 0;
   FONTOBJ* font = nullptr;
-  bool enumerated = false;
+  std::vector<ULONG> runs;  // empty: one run
+  std::size_t nextRun = 0;
+  std::size_t nextGlyph = 0;
   const char* Kind() const override { return "string"; }
 };
 
@@ -227,26 +230,35 @@ extern "C" {
 
 VOID APIENTRY STROBJ_vEnumStart(STROBJ* pstro) {
   String* s = platform::engine::FindAs<String>(pstro);
-  if (s != nullptr) s->enumerated = false;
+  if (s != nullptr) {
+    s->nextRun = 0;
+    s->nextGlyph = 0;
+  }
 }
 
-// One batch holds the whole string; positions are always filled in.
+// The string's runs in order (one run holding every glyph unless runs were
+// given); TRUE while more follow. Positions are always filled in.
 static BOOL EnumString(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos, bool withGlyphs) {
   String* s = platform::engine::FindAs<String>(pstro);
   if (s == nullptr || pc == nullptr || ppgpos == nullptr) return FALSE;
-  if (s->enumerated || s->glyphs.empty()) {
+  const std::size_t left = s->glyphs.size() - s->nextGlyph;
+  const std::size_t runCount = s->runs.empty() ? 1 : s->runs.size();
+  if (left == 0 || s->nextRun >= runCount) {
     *pc = 0;
     *ppgpos = nullptr;
     return FALSE;
   }
+  const std::size_t take = s->runs.empty() ? left : std::min<std::size_t>(s->runs[s->nextRun], left);
   Font* font = platform::engine::FindAs<Font>(s->font);
-  for (GLYPHPOS& gp : s->glyphs) {
-    gp.pgdf = (withGlyphs && font != nullptr) ? platform::engine::GlyphBits(font, gp.hg) : nullptr;
+  GLYPHPOS* first = s->glyphs.data() + s->nextGlyph;
+  for (std::size_t i = 0; i < take; ++i) {
+    first[i].pgdf = (withGlyphs && font != nullptr) ? platform::engine::GlyphBits(font, first[i].hg) : nullptr;
   }
-  s->enumerated = true;
-  *pc = static_cast<ULONG>(s->glyphs.size());
-  *ppgpos = s->glyphs.data();
-  return FALSE;
+  ++s->nextRun;
+  s->nextGlyph += take;
+  *pc = static_cast<ULONG>(take);
+  *ppgpos = first;
+  return s->nextRun < runCount && s->nextGlyph < s->glyphs.size() ? TRUE : FALSE;
 }
 
 BOOL APIENTRY STROBJ_bEnum(STROBJ* pstro, ULONG* pc, PGLYPHPOS* ppgpos) {
@@ -343,11 +355,12 @@ STROBJ* BuildString(const StringSpec& spec) {
   s->text = spec.text;
   s->codePage = spec.codePage;
   s->font = spec.font;
+  s->runs = spec.runs;
   s->so.cGlyphs = static_cast<ULONG>(s->glyphs.size());
   s->so.flAccel = spec.flAccel;
   s->so.ulCharInc = spec.charInc;
   s->so.rclBkGround = spec.background;
-  s->so.pgp = s->glyphs.empty() ? nullptr : s->glyphs.data();
+  s->so.pgp = s->glyphs.empty() || !s->runs.empty() ? nullptr : s->glyphs.data();
   s->so.pwszOrg = reinterpret_cast<LPWSTR>(s->text.data());
   STROBJ* so = &s->so;
   platform::engine::Register(so, std::move(s));
