@@ -27,10 +27,12 @@ enum : WORD {
   kHostSetOrientation = 7,
   kHostSetPaperSize = 8,
   kHostSetCopies = 12,
+  kHostSetDefaultSource = 13,
   kHostSetDuplex = 16,
   kHostSetCollate = 18,
   kHostSetPrintQuality = 20,
   kHostSetYResolution = 21,
+  kHostSetPaperSource = 265,
   kHostSetColorMode = 270,
   kHostSetNumberUp = 295,
   kHostSetPosterSize = 296,
@@ -314,6 +316,12 @@ std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, 
   spec.overrides.push_back({kHostSetPrintQuality, static_cast<DWORD>(dpi)});
   spec.overrides.push_back({kHostSetYResolution, static_cast<DWORD>(dpi)});
   spec.overrides.push_back({kHostSetNumberUp, options.numberUp ? *options.numberUp : 1u});
+  // The driver's paper source is the tray of dmDefaultSource, the model's
+  // default tray when the device mode names none.
+  DWORD source = 0;
+  if (!ReadNumber(settings, printer, kHostSetDefaultSource, &source) || source == 0)
+    source = FeatureDefault(context_, kHostSetDefaultSource);
+  if (source != 0) spec.overrides.push_back({kHostSetPaperSource, source});
   if (options.reverse) spec.overrides.push_back({kHostSetReverseOrder, *options.reverse ? 1u : 0u});
   if (options.booklet && *options.booklet) {
     spec.overrides.push_back({kHostSetPosterBooklet, kHostBooklet});
