@@ -1,7 +1,10 @@
 // Throughput of paths and clips: points through PATH_WritePath beside the
 // same points handed straight to XL_LinePath (the peer), and clip requests
 // under one complex clip and under changing rectangles beside writing the
-// clip rectangle every time.
+// clip rectangle every time; whole fills through DrvFillPath's body under one
+// complex clip and under changing rectangles beside writing their path and
+// paint bare; brush selection with and without the state cache's hits beside
+// the bare brush emitter.
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -10,13 +13,16 @@
 #include <memory>
 #include <vector>
 
+#include "color/color_object.h"
 #include "device_record.h"
 #include "output/output_channel.h"
 #include "pclxl/xl_operators.h"
 #include "pclxl/xl_page_transform.h"
 #include "pclxl/xl_state_cache.h"
 #include "vector/clip_cache.h"
+#include "vector/brushes.h"
 #include "vector/path_write.h"
+#include "vector/paths.h"
 
 namespace {
 
@@ -39,10 +45,40 @@ class VectorSink {
   DeviceRecord* pdev() { return pdev_.get(); }
   bool ok() const { return ok_; }
 
- private:
+ protected:
   std::unique_ptr<DeviceRecord> pdev_;
   OutputChannel* channel_ = nullptr;
   bool ok_ = false;
+};
+
+// A record with a page open, a colour object and a page transform, as the
+// drawing calls find it, and a surface over it.
+class PageSink : public VectorSink {
+ public:
+  PageSink() {
+    DeviceRecord* record = pdev();
+    record->signature = PDEV_SIGNATURE;
+    record->signatureTail = PDEV_SIGNATURE;
+    record->documentFlags = PDEV_DOC_STARTED;
+    record->jobState.jobFlags =
+        RJOB_FLAG_DOC_SET_UP | RJOB_FLAG_JOB_BEGUN | RJOB_FLAG_PHYSICAL_PAGE | RJOB_FLAG_LOGICAL_PAGE;
+    object_ = static_cast<ColorObject*>(GlobalAlloc(GPTR, sizeof(ColorObject)));
+    record->colorObject = object_;
+    record->colorDetect = &cell_;
+    record->pageTransform = XL_CreatePageTransform(record, 1);
+    surface_.dhpdev = reinterpret_cast<DHPDEV>(record);
+    ok_ = ok_ && object_ != nullptr && record->pageTransform != nullptr;
+  }
+  ~PageSink() {
+    XL_FreePageTransform(pdev()->pageTransform);
+    GlobalFree(object_);
+  }
+  SURFOBJ* surface() { return &surface_; }
+
+ private:
+  ColorObject* object_ = nullptr;
+  INT cell_ = 0;
+  SURFOBJ surface_{};
 };
 
 // A closed polyline of `count` device points wandering over the page.
@@ -145,8 +181,111 @@ void BM_ClipRectanglePeer(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// A path of one closed batch over `points`.
+PATHOBJ* PathOf(const std::vector<POINTL>& points) {
+  platform::testing::PathBatch batch;
+  batch.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
+  for (const POINTL& p : points) batch.points.push_back({p.x * 16, p.y * 16});
+  return platform::testing::BuildPath({batch});
+}
+
+constexpr MIX kBenchCopy = R2_COPYPEN | (R2_COPYPEN << 8);
+
+// Fills of a 64-point path through the body: under one complex clip (range 0)
+// or under rectangles that change every time (range 1).
+void BM_FillPath(benchmark::State& state) {
+  PageSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  PATHOBJ* path = PathOf(Wander(64));
+  platform::testing::PathBatch outline;
+  outline.flags = PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE;
+  for (const POINTL& p : Wander(64)) outline.points.push_back({p.x * 16 + 8, p.y * 16 + 8});
+  CLIPOBJ* clips[2];
+  if (state.range(0) == 0) {
+    clips[0] = clips[1] = platform::testing::BuildPathClip({outline}, {RECTL{2000, 3000, 2400, 3300}});
+  } else {
+    clips[0] = platform::testing::BuildRectClip({2100, 3050, 2300, 3200});
+    clips[1] = platform::testing::BuildRectClip({2050, 3100, 2350, 3250});
+  }
+  platform::testing::BrushSpec spec;
+  spec.solidColor = 0;
+  BRUSHOBJ* brush = platform::testing::BuildBrush(spec);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        PATH_FillPath(sink.surface(), path, clips[i++ & 1], brush, nullptr, kBenchCopy, FP_WINDINGMODE));
+  }
+  platform::testing::DeleteBrush(brush);
+  EngDeleteClip(clips[0]);
+  if (clips[1] != clips[0]) EngDeleteClip(clips[1]);
+  EngDeletePath(path);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The peer: the same path written and painted bare.
+void BM_FillPathPeer(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  PATHOBJ* path = PathOf(Wander(64));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(PATH_WritePath(sink.pdev(), path, nullptr, 0));
+    benchmark::DoNotOptimize(XL_PaintPath(sink.pdev()));
+  }
+  EngDeletePath(path);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// Solid brushes selected: one colour again and again (the state cache holds
+// it: range 0) or two colours in turn (each written: range 1).
+void BM_SelectBrush(benchmark::State& state) {
+  PageSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  platform::testing::BrushSpec spec;
+  spec.solidColor = 0x203040;
+  BRUSHOBJ* first = platform::testing::BuildBrush(spec);
+  spec.solidColor = state.range(0) == 0 ? 0x203040 : 0x506070;
+  BRUSHOBJ* second = platform::testing::BuildBrush(spec);
+  BRUSHOBJ* brushes[2] = {first, second};
+  const ROP4 rop = 0xF0F0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RAS_SelectBrush(sink.pdev(), RAS_TARGET_BRUSH, nullptr, brushes[i++ & 1], &rop));
+  }
+  platform::testing::DeleteBrush(first);
+  platform::testing::DeleteBrush(second);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The peer: the RGB brush emitter alone, every colour written.
+void BM_SelectBrushPeer(benchmark::State& state) {
+  VectorSink sink;
+  if (!sink.ok()) {
+    state.SkipWithError("no output file");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const BYTE c = (i++ & 1) != 0 ? 0x50 : 0x20;
+    benchmark::DoNotOptimize(XL_SetBrushRgb(sink.pdev(), c, c, c));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_FillPath)->Arg(0)->Arg(1);
+BENCHMARK(BM_FillPathPeer);
+BENCHMARK(BM_SelectBrush)->Arg(0)->Arg(1);
+BENCHMARK(BM_SelectBrushPeer);
 BENCHMARK(BM_WritePath)->Arg(16)->Arg(1024);
 BENCHMARK(BM_LinePathPeer)->Arg(16)->Arg(1024);
 BENCHMARK(BM_ClipSameComplex)->Arg(16)->Arg(256);

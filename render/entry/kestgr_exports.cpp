@@ -12,6 +12,7 @@
 #include "fonts/text_out.h"
 #include "raster/blit_core.h"
 #include "vector/brushes.h"
+#include "vector/paths.h"
 #include "trace_log.h"
 
 namespace {
@@ -66,6 +67,13 @@ LONG APIENTRY DrvQueryFontData(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH 
 BOOL APIENTRY DrvQueryAdvanceWidths(DHPDEV dhpdev, FONTOBJ* pfo, ULONG iMode, HGLYPH* phg, PVOID pvWidths,
                                     ULONG cGlyphs);
 ULONG APIENTRY DrvGetGlyphMode(DHPDEV dhpdev, FONTOBJ* pfo);
+BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                            POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix);
+BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                          FLONG flOptions);
+BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                   FLONG flOptions);
 BOOL APIENTRY DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
                               XLATEOBJ* pxlo, ULONG iHatch);
 BOOL APIENTRY DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque,
@@ -104,9 +112,9 @@ const DriverFunctionRow kDriverRows[DRV_TABLE_ROWS] = {
     {INDEX_DrvQueryFontData, Row(&DrvQueryFontData)},
     {INDEX_DrvQueryAdvanceWidths, Row(&DrvQueryAdvanceWidths)},
     {INDEX_DrvSendPage, Row(&DrvSendPage)},
-    {INDEX_DrvStrokePath, nullptr},
-    {INDEX_DrvFillPath, nullptr},
-    {INDEX_DrvStrokeAndFillPath, nullptr},
+    {INDEX_DrvStrokePath, Row(&DrvStrokePath)},
+    {INDEX_DrvFillPath, Row(&DrvFillPath)},
+    {INDEX_DrvStrokeAndFillPath, Row(&DrvStrokeAndFillPath)},
     {INDEX_DrvRealizeBrush, Row(&DrvRealizeBrush)},
     {INDEX_DrvStartPage, Row(&DrvStartPage)},
     {INDEX_DrvStartDoc, Row(&DrvStartDoc)},
@@ -255,6 +263,32 @@ ULONG APIENTRY DrvGetGlyphMode(DHPDEV, FONTOBJ*) {
   TRACE_LogEnter(TEXT("DrvGetGlyphMode"));
   const ULONG result = FONT_ReturnOne();
   TRACE_LogExit(TEXT("DrvGetGlyphMode RetValue = %ld"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo,
+                            POINTL* pptlBrushOrg, LINEATTRS* plineattrs, MIX mix) {
+  TRACE_LogEnter(TEXT("DrvStrokePath"));
+  const BOOL result = PATH_StrokePath(pso, ppo, pco, pxo, pbo, pptlBrushOrg, plineattrs, mix);
+  TRACE_LogExit(TEXT("DrvStrokePath RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL* pptlBrushOrg, MIX mix,
+                          FLONG flOptions) {
+  TRACE_LogEnter(TEXT("DrvFillPath"));
+  const BOOL result = PATH_FillPath(pso, ppo, pco, pbo, pptlBrushOrg, mix, flOptions);
+  TRACE_LogExit(TEXT("DrvFillPath RetValue = %d"), result);
+  return result;
+}
+
+BOOL APIENTRY DrvStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
+                                   LINEATTRS* plineattrs, BRUSHOBJ* pboFill, POINTL* pptlBrushOrg, MIX mixFill,
+                                   FLONG flOptions) {
+  TRACE_LogEnter(TEXT("DrvStrokeAndFillPath"));
+  const BOOL result =
+      PATH_StrokeAndFillPath(pso, ppo, pco, pxo, pboStroke, plineattrs, pboFill, pptlBrushOrg, mixFill, flOptions);
+  TRACE_LogExit(TEXT("DrvStrokeAndFillPath RetValue = %d"), result);
   return result;
 }
 

@@ -12,14 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "color/color_convert.h"
 #include "color/color_object.h"
 #include "device_record.h"
+#include "fuzz_stream_file.h"
 #include "output/output_channel.h"
 #include "output/temp_print_file.h"
 #include "pclxl/xl_state_cache.h"
@@ -69,11 +68,6 @@ XLATEOBJ* TranslationOf(BYTE choice, ImageFuzzBytes& in) {
       return pt::BuildTableXlate(indices, colors);
     }
   }
-}
-
-std::vector<BYTE> StreamBytes() {
-  std::ifstream file(pt::LinuxPathOf(kFuzzStreamPath), std::ios::binary);
-  return std::vector<BYTE>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -160,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   OUT_Flush(channel);
   OUT_Destroy(channel);
-  const std::vector<BYTE> stream = StreamBytes();
+  const std::vector<BYTE> stream = FuzzReadStreamFile(kFuzzStreamPath);
   if (!stream.empty() && !pclxl::Decode(stream).ok) __builtin_trap();
 
   if (holder.record != nullptr) RAS_FreeDownscale(holder.record);

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "color/color_detect.h"
-#include "brush_objects.h"
-#include "color_world.h"
+#include "drawing_world.h"
 #include "job/overlay_modes.h"
 #include "output/output_channel.h"
 #include "pclxl/xl_state_cache.h"
@@ -23,58 +21,14 @@ namespace {
 namespace pt = platform::testing;
 using ByteList = std::vector<BYTE>;
 
-class BrushSelectTest : public color_world::ColorWorld {
+class BrushSelectTest : public drawing_world::DrawingWorld {
  protected:
-  static constexpr const WCHAR* kSelectPath = TEXT("C:\\Windows\\Temp\\brushes.bin");
-
   void SetUp() override {
-    ColorWorld::SetUp();
+    DrawingWorld::SetUp();
     // Annotation drawing keeps colours as they are, so the written colours
     // are the engine's.
     pdev->jobState.annotationMode = 1;
-    SetMany({{20, 600}, {386, 0}, {348, 600}, {301, 0x102030}});
-    ASSERT_EQ(Create(), 0);
-    BindSettings();
-    pdev->printerSettings = printer.data();
-    pdev->colorObject = object;
-    ASSERT_EQ(CLR_CreateDetectResult(reinterpret_cast<INT**>(&pdev->colorDetect)), 0);
-    channel = OUT_CreateChannel(nullptr);
-    ASSERT_NE(channel, nullptr);
-    ASSERT_EQ(OUT_OpenFile(channel, kSelectPath, nullptr, 1), 0);
-    pdev->outputChannel = channel;
-    XL_MarkStateUnknown(pdev.get());
-    engine = std::make_unique<BrushObjects>(pdev.get());
   }
-
-  void TearDown() override {
-    engine.reset();
-    OUT_Destroy(channel);
-    GlobalFree(pdev->colorDetect);
-    pdev->colorDetect = nullptr;
-    pdev->colorObject = nullptr;
-    ColorWorld::TearDown();
-  }
-
-  // The settings changed after the record took its copy.
-  void Rebind() { BindSettings(); }
-
-  // The operators written since the last call, decoded.
-  pclxl::DecodeResult Written() {
-    EXPECT_EQ(OUT_Flush(channel), 0);
-    return DecodeWrittenSince(kSelectPath, &taken);
-  }
-
-  BRUSHOBJ* Solid(ULONG color) { return engine->Solid(color); }
-
-  // A pattern brush over a bitmap of `rows`, realized by the driver's code.
-  BRUSHOBJ* Pattern(LONG width, LONG height, ULONG format, const std::vector<ByteList>& rows,
-                    XLATEOBJ* xlate, ULONG hatch = RAS_FIRST_PATTERN_INDEX) {
-    return engine->Pattern(engine->Bitmap(width, height, format, 0, rows), xlate, hatch);
-  }
-
-  OutputChannel* channel = nullptr;
-  std::size_t taken = 0;
-  std::unique_ptr<BrushObjects> engine;
 };
 
 TEST_F(BrushSelectTest, RopsForPensAndBrushes) {

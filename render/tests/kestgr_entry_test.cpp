@@ -52,7 +52,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=21");
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=24");
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
@@ -62,7 +62,8 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
                             INDEX_DrvBitBlt,          INDEX_DrvStretchBlt,     INDEX_DrvCopyBits,
                             INDEX_DrvTextOut,
                             INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
-                            INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvRealizeBrush,
+                            INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvStrokePath,
+                            INDEX_DrvFillPath,        INDEX_DrvStrokeAndFillPath, INDEX_DrvRealizeBrush,
                             INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
                             INDEX_DrvGetGlyphMode,    INDEX_DrvStretchBltROP};
   ASSERT_EQ(ded.c, std::size(expected));
@@ -73,15 +74,18 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   // Each row is the export of that name.
   EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
   EXPECT_EQ(ded.pdrvfn[9].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvTextOut"))));
-  EXPECT_EQ(ded.pdrvfn[15].pfn,
+  EXPECT_EQ(ded.pdrvfn[16].pfn,
+            reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvFillPath"))));
+  EXPECT_EQ(ded.pdrvfn[18].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
-  EXPECT_EQ(ded.pdrvfn[19].pfn,
+  EXPECT_EQ(ded.pdrvfn[22].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
-  // The blit and text rows are the drawing rows built so far: the surfaces hook them.
+  // The surfaces hook every drawing row the table holds: blits, text and paths.
   std::vector<DriverFunctionRow> rows;
   for (ULONG i = 0; i < ded.c; ++i) rows.push_back({ded.pdrvfn[i].iFunc, ded.pdrvfn[i].pfn});
   EXPECT_EQ(DRV_HooksOfRows(rows.data(), static_cast<ULONG>(rows.size())),
-            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_TEXTOUT));
+            static_cast<FLONG>(HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_COPYBITS | HOOK_STRETCHBLTROP | HOOK_TEXTOUT |
+                               HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH));
 }
 
 // A stand-in function for the hook rows.
@@ -202,6 +206,24 @@ TEST_F(EntryTest, ExportsRefuseARecordWithADamagedSignature) {
     USHORT width = 0;
     EXPECT_FALSE(Fn<PFN_DrvQueryAdvanceWidths>("DrvQueryAdvanceWidths")(e.pdev, nullptr, QAW_GETWIDTHS, &glyph,
                                                                          &width, 1));
+    SURFOBJ surface{};
+    surface.dhpdev = e.pdev;
+    PATHOBJ* path = pt::BuildPolygonPath({{0, 0}, {10, 0}, {10, 10}});
+    LINEATTRS line{};
+    SetLastError(0);
+    EXPECT_FALSE(Fn<PFN_DrvStrokePath>("DrvStrokePath")(&surface, path, nullptr, nullptr, nullptr, nullptr, &line,
+                                                         R2_COPYPEN));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_FALSE(Fn<PFN_DrvFillPath>("DrvFillPath")(&surface, path, nullptr, nullptr, nullptr, R2_COPYPEN,
+                                                     FP_ALTERNATEMODE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    SetLastError(0);
+    EXPECT_FALSE(Fn<PFN_DrvStrokeAndFillPath>("DrvStrokeAndFillPath")(&surface, path, nullptr, nullptr, nullptr,
+                                                                       &line, nullptr, nullptr, R2_COPYPEN,
+                                                                       FP_ALTERNATEMODE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EngDeletePath(path);
     using GetGlyphMode = ULONG(APIENTRY*)(DHPDEV, FONTOBJ*);
     EXPECT_EQ(Fn<GetGlyphMode>("DrvGetGlyphMode")(e.pdev, nullptr), 1u);
     SetLastError(0);

@@ -41,10 +41,11 @@ INT* DetectCell(DeviceRecord* pdev) {
   return static_cast<INT*>(pdev->colorDetect);
 }
 
-// Both transfer modes: 0 opaque, 1 transparent.
-void SetTransferModes(DeviceRecord* pdev, BYTE mode) {
-  XL_SetSourceTxMode(pdev, mode);
-  XL_SetPatternTxMode(pdev, mode);
+// Both transfer modes: 0 opaque, 1 transparent. False when a write was lost.
+bool SetTransferModes(DeviceRecord* pdev, BYTE mode) {
+  const INT source = XL_SetSourceTxMode(pdev, mode);
+  const INT pattern = XL_SetPatternTxMode(pdev, mode);
+  return source == 0 && pattern == 0;
 }
 
 // The overlay's second pass is drawn: the selection paints a watermark screen.
@@ -99,12 +100,12 @@ INT MonoPatternOne(DeviceRecord* pdev, INT target, INT background, const BYTE* c
                    const POINTL* origin, LONG width, LONG height, const BYTE* rows, INT selector) {
   const bool opaque = background != RAS_BACKGROUND_TRANSPARENT;
   if (opaque && std::memcmp(color0, color1, 3) == 0) {
-    SetTransferModes(pdev, 0);
+    if (!SetTransferModes(pdev, 0)) return kPatternWriteFailed;
     return RAS_SetSolidColor(pdev, color0, target, FALSE);
   }
   bool bit = false;
   if (UniformBits(rows, width, height, &bit)) {
-    SetTransferModes(pdev, 0);
+    if (!SetTransferModes(pdev, 0)) return kPatternWriteFailed;
     if (!opaque && bit) {
       const INT written = target == RAS_TARGET_PEN ? XL_SetPenNull(pdev) : XL_SetBrushNull(pdev);
       return written == 0 ? kPatternWritten : kPatternWriteFailed;
@@ -114,7 +115,7 @@ INT MonoPatternOne(DeviceRecord* pdev, INT target, INT background, const BYTE* c
   BYTE entries[6];
   std::memcpy(entries, color0, 3);
   std::memcpy(entries + 3, opaque ? color1 : kBrushWhite, 3);
-  SetTransferModes(pdev, opaque ? 0 : 1);
+  if (!SetTransferModes(pdev, opaque ? 0 : 1)) return kPatternWriteFailed;
   BYTE converted[6];
   std::memcpy(converted, entries, sizeof converted);
   const DWORD convertedEntries = opaque ? 2 : 1;
@@ -270,16 +271,17 @@ INT RAS_SetSolidColor(DeviceRecord* pdev, const BYTE* color, INT target, BOOL te
   if (kind == 0) return 0;
   const bool pen = target == RAS_TARGET_PEN || target == RAS_TARGET_BOTH;
   const bool brush = target == RAS_TARGET_BRUSH || target == RAS_TARGET_BOTH;
+  INT lost = 0;
   if (kind == CLR_RESULT_GRAY) {
-    XL_SetColorSpace(pdev, 1);
-    if (pen) XL_SetPenGray(pdev, out[0]);
-    if (brush) XL_SetBrushGray(pdev, out[0]);
+    lost |= XL_SetColorSpace(pdev, 1);
+    if (pen) lost |= XL_SetPenGray(pdev, out[0]);
+    if (brush) lost |= XL_SetBrushGray(pdev, out[0]);
   } else {
-    XL_SetColorSpace(pdev, 2);
-    if (pen) XL_SetPenRgb(pdev, out[2], out[1], out[0]);
-    if (brush) XL_SetBrushRgb(pdev, out[2], out[1], out[0]);
+    lost |= XL_SetColorSpace(pdev, 2);
+    if (pen) lost |= XL_SetPenRgb(pdev, out[2], out[1], out[0]);
+    if (brush) lost |= XL_SetBrushRgb(pdev, out[2], out[1], out[0]);
   }
-  return 1;
+  return lost == 0 ? kPatternWritten : kPatternWriteFailed;
 }
 
 INT RAS_SetMonoPattern(DeviceRecord* pdev, INT target, INT background, const BYTE* color0, const BYTE* color1,
@@ -303,7 +305,7 @@ INT RAS_SetHatchPattern(DeviceRecord* pdev, INT target, INT background, const BY
 INT RAS_SetColorPattern(DeviceRecord* pdev, INT target, const POINTL* origin, const RealizedBrush* brush) {
   if (pdev == nullptr || brush == nullptr || brush->width <= 0 || brush->height <= 0) return kPatternWriteFailed;
   return ForEachTarget(target, [&](INT one) {
-    SetTransferModes(pdev, 0);
+    if (!SetTransferModes(pdev, 0)) return kPatternWriteFailed;
     return brush->format == RAS_PATTERN_24BPP ? DirectPatternOne(pdev, one, origin, brush)
                                               : IndexedPatternOne(pdev, one, origin, brush);
   });
@@ -311,7 +313,7 @@ INT RAS_SetColorPattern(DeviceRecord* pdev, INT target, const POINTL* origin, co
 
 INT RAS_SetOverlayScreen(DeviceRecord* pdev, INT target, const BYTE* color, INT pass) {
   if (pdev == nullptr || color == nullptr) return kPatternWriteFailed;
-  XL_SetRop(pdev, pass == 0 ? 0xA0 : 0xFA);
+  if (XL_SetRop(pdev, pass == 0 ? 0xA0 : 0xFA) != 0) return kPatternWriteFailed;
   const BYTE* zeros = pass == 0 ? kBrushBlack : color;
   const BYTE* ones = pass == 0 ? kBrushWhite : kBrushBlack;
   return RAS_SetMonoPattern(pdev, target, RAS_BACKGROUND_OPAQUE, zeros, ones, nullptr, 8, 8, RAS_OverlayScreen(), 1);
@@ -335,10 +337,7 @@ INT RAS_SelectBrush(DeviceRecord* pdev, INT target, const POINTL* origin, BRUSHO
     if (XL_SetRop(pdev, foreground) != 0) return 0;
     if (RAS_Rop3ToMix(static_cast<BYTE>(*rop4 >> 8)) == R2_NOP) background = RAS_BACKGROUND_TRANSPARENT;
   }
-  if (brush == nullptr) {
-    SetTransferModes(pdev, 0);
-    return 1;
-  }
+  if (brush == nullptr) return SetTransferModes(pdev, 0) ? 1 : 0;
   if (brush->iSolidColor != 0xFFFFFFFF) {
     if (WatermarkOverlay(pdev)) {
       // 0xRRGGBB; engine colours hold blue first, and the pattern palette
@@ -350,11 +349,11 @@ INT RAS_SelectBrush(DeviceRecord* pdev, INT target, const POINTL* origin, BRUSHO
                                CLR_IMAGE_DIRECT, 24) != 0) {
         return 0;
       }
-      SetTransferModes(pdev, 1);
-      return RAS_SetOverlayScreen(pdev, target, color, pass) == kPatternNoColor ? 0 : 1;
+      if (!SetTransferModes(pdev, 1)) return 0;
+      return RAS_SetOverlayScreen(pdev, target, color, pass) == kPatternWritten ? 1 : 0;
     }
-    SetTransferModes(pdev, 0);
-    return RAS_SetSolidColor(pdev, BytesOf(brush->iSolidColor).b, target, FALSE);
+    if (!SetTransferModes(pdev, 0)) return 0;
+    return RAS_SetSolidColor(pdev, BytesOf(brush->iSolidColor).b, target, FALSE) == kPatternWritten ? 1 : 0;
   }
   const auto* realized = static_cast<const RealizedBrush*>(BRUSHOBJ_pvGetRbrush(brush));
   if (realized == nullptr) return 0;
@@ -367,8 +366,8 @@ INT RAS_SelectBrush(DeviceRecord* pdev, INT target, const POINTL* origin, BRUSHO
     answer = RAS_SetMonoPattern(pdev, target, background, first.b, second.b, origin, realized->width,
                                 realized->height, RAS_RealizedPattern(realized), 1);
   } else {
-    if (rop4 != nullptr) XL_SetRop(pdev, foreground);
+    if (rop4 != nullptr && XL_SetRop(pdev, foreground) != 0) return 0;
     answer = RAS_SetColorPattern(pdev, target, origin, realized);
   }
-  return answer == kPatternNoColor ? 0 : 1;
+  return answer == kPatternWritten ? 1 : 0;
 }

@@ -82,11 +82,12 @@ struct ColorObject;
 
 // Makes `brush` (null: none) the PCL XL pen and/or brush source of `target`,
 // with the ROP of `rop4` (null: none) written first. 1, or 0 when the brush
-// could not be realized or its colour not converted.
+// could not be realized, its colour not converted or a write was lost.
 INT RAS_SelectBrush(DeviceRecord* pdev, INT target, const POINTL* origin, BRUSHOBJ* brush, const ROP4* rop4);
 
 // A solid colour (three bytes as the engine's solid colour holds them, read)
-// as gray or RGB source of `target`. 1, or 0 when the conversion failed.
+// as gray or RGB source of `target`. 1, 0 when the conversion failed, -1
+// when a write was lost.
 INT RAS_SetSolidColor(DeviceRecord* pdev, const BYTE* color, INT target, BOOL text);
 
 // Detects and converts `width` x `rows` 3-byte pixels (read) into `out`

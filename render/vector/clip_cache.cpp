@@ -203,8 +203,7 @@ INT WriteClipPath(DeviceRecord* pdev, INT update, PATHOBJ* path, const StoredCli
   } else {
     written = PATH_WritePath(pdev, path, nullptr, 0);
   }
-  if (written == 0) return 0;
-  XL_SetClipMode(pdev, 1);
+  if (written == 0 || XL_SetClipMode(pdev, 1) != 0) return 0;
   if (XL_SetClipReplace(pdev, 0) != 0) return 0;
   cache.state = PATH_CLIP_PATH;
   return 1;

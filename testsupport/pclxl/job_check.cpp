@@ -66,7 +66,7 @@ const std::vector<AttributeTypes>& AllowedTypes() {
       {"FillMode", {"ubyte"}},
       {"LineCapStyle", {"ubyte"}},
       {"LineJoinStyle", {"ubyte"}},
-      {"MiterLength", {"ubyte", "uint16", "real32"}},
+      {"MiterLength", {"ubyte", "uint16"}},
       {"LineDashStyle", {"ubyte_array", "uint16_array", "sint16_array", "real32_array"}},
       {"PenWidth", {"ubyte", "uint16", "real32"}},
       {"Point", {"ubyte_xy", "uint16_xy", "sint16_xy", "real32_xy"}},

@@ -2,6 +2,7 @@
 // each fault a printer would refuse is found, with its offset.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ CheckBytes Sint16(std::int16_t value, std::uint8_t id) {
 }
 CheckBytes Uint16(std::uint16_t value, std::uint8_t id) {
   return {0xC1, static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 0xF8, id};
+}
+CheckBytes Real32(float value, std::uint8_t id) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return {0xC5, static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+          static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24), 0xF8, id};
 }
 CheckBytes UbyteArray(std::initializer_list<std::uint8_t> values, std::uint8_t id) {
   CheckBytes out = {0xC8, 0xC0, static_cast<std::uint8_t>(values.size())};
@@ -108,6 +115,7 @@ TEST(JobCheck, EachFaultIsFound) {
       {"BeginPage outside the data source", pageOutside, "BeginPage"},
       {"BeginPage without a size", noSize, "without MediaSize"},
       {"MiterLength as sint16", JobWith(Join({Sint16(10, kMiterLengthId), {kSetMiterLimit}})), "MiterLength as sint16"},
+      {"MiterLength as real32", JobWith(Join({Real32(2.5f, kMiterLengthId), {kSetMiterLimit}})), "MiterLength as real32"},
       {"a grey level under RGB",
        JobWith(Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, Ubyte(7, kGrayLevelId), {kSetBrushSource}})),
        "grey level under an RGB"},
