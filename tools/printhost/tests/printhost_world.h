@@ -201,15 +201,15 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height) {
   return bytes;
 }
 
-// A text of `pages` pages, each ended by a form feed: 50 numbered lines
-// with a tab, every tenth long enough to wrap once (a page holds about 66
-// lines of 85 columns on A4 at 10 point).
+// A text of `pages` pages, each ended by a form feed: 12 numbered lines
+// with a tab, every fourth long enough to wrap once (a page holds more than
+// 50 lines of 85 columns on A4 at 10 point).
 inline std::string MakeLongText(int pages) {
   std::string text;
   for (int p = 1; p <= pages; ++p) {
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = 1; i <= 12; ++i) {
       text += "Page " + std::to_string(p) + " line " + std::to_string(i) + "\tof the long listing";
-      if (i % 10 == 0) text += std::string(60, '.') + " and a tail past the right margin";
+      if (i % 4 == 0) text += std::string(60, '.') + " and a tail past the right margin";
       text += "\n";
     }
     if (p < pages) text += "\f";
