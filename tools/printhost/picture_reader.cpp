@@ -89,7 +89,29 @@ void PutRgbaRow(const BYTE* rgba, Picture* picture, std::uint32_t y) {
   }
 }
 
+// The size a PNG's header declares: the first chunk is IHDR, width and
+// height its first two big-endian words. False when the header is not there.
+bool PngDeclaredSize(const std::string& bytes, std::uint64_t* width, std::uint64_t* height) {
+  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
+  const auto word = [&](std::size_t at) {
+    std::uint64_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
+    return v;
+  };
+  *width = word(16);
+  *height = word(20);
+  return true;
+}
+
 bool DecodePng(const std::string& bytes, Picture* picture, std::string* problem) {
+  // A picture too large to print is refused on its header alone, before
+  // libpng reads (or misses) anything after it.
+  std::uint64_t headerWidth = 0, headerHeight = 0;
+  if (PngDeclaredSize(bytes, &headerWidth, &headerHeight) && headerWidth > 0 && headerHeight > 0 &&
+      !SizeAllowed(headerWidth, headerHeight)) {
+    *problem = SizeProblem(headerWidth, headerHeight);
+    return false;
+  }
   PngSource source{&bytes, 0, {0}};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngError, PngWarning);
   if (png == nullptr) {

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,21 +62,23 @@ class PrinterDc {
   bool docOpen_ = false;
 };
 
-// Sheets of the checked job: its pages less the back sides, times the copies
-// its PJL header asks for.
+// Sheets of the checked job: its pages less the back sides (two sides a
+// sheet when its PJL header turns duplex on), times the copies it asks for.
 int SheetsOf(const pclxl::Job& job) {
-  int sheets = 0;
+  int sides = 0;
   for (const pclxl::Operator* op : job.Operators()) {
     if (op->name != "BeginPage") continue;
     const pclxl::Attribute* side = op->Find("DuplexPageSide");
-    if (side == nullptr || side->value.IsReal() || side->value.Integer() != 1) ++sheets;
+    if (side == nullptr || side->value.IsReal() || side->value.Integer() != 1) ++sides;
   }
   int copies = 1;
+  bool duplex = false;
   for (const pclxl::TextLine& line : job.pjl) {
     const std::string key = "@PJL SET COPIES=";
     if (line.text.rfind(key, 0) == 0) copies = std::max(1, std::atoi(line.text.c_str() + key.size()));
+    if (line.text == "@PJL SET DUPLEX=ON") duplex = true;
   }
-  return sheets * copies;
+  return (duplex ? (sides + 1) / 2 : sides) * copies;
 }
 
 std::string ReadBytes(const fs::path& path) {

@@ -44,7 +44,7 @@ std::basic_string<WCHAR> DecodeText(const std::string& path, const std::string& 
     if (length > bytes.size() - i) FailPrint(path + ": not UTF-8 text (byte " + std::to_string(i) + ")");
     for (std::size_t k = 1; k < length; ++k) {
       const unsigned char c = static_cast<unsigned char>(bytes[i + k]);
-      if ((c & 0xC0) != 0x80) FailPrint(path + ": not UTF-8 text (byte " + std::to_string(i + k) + ")");
+      if ((c & 0xC0) != 0x80) FailPrint(path + ": not UTF-8 text (byte " + std::to_string(i) + ")");
       code = (code << 6) | (c & 0x3F);
     }
     // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.

@@ -116,7 +116,7 @@ TEST(HostText, WhatIsNotUtf8TextIsRefusedAtItsByte) {
       {"over\xC0\xAFlong", "not UTF-8 text (byte 4)"},
       {"surrogate \xED\xA0\x80", "not UTF-8 text (byte 10)"},
       {"cut \xE2\x82", "not UTF-8 text (byte 4)"},
-      {"bad \xE2\x28\xA1", "not UTF-8 text (byte 5)"},
+      {"bad \xE2\x28\xA1", "not UTF-8 text (byte 4)"},
       {"past U+10FFFF \xF4\x90\x80\x80", "not UTF-8 text (byte 14)"},
       {std::string("nul\0byte", 8), "binary data, not text (control byte 0x00 at byte 3)"},
       {"bell\x07", "binary data, not text (control byte 0x07 at byte 4)"},

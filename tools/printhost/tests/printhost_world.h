@@ -76,6 +76,15 @@ struct JobPage {
     const pclxl::Attribute* a = begin->Find(name);
     return a != nullptr && !a->value.IsReal() ? a->value.Integer() : missing;
   }
+  // The page's rotation: the angle of its first SetPageRotation, 0 without one.
+  std::int64_t Angle() const {
+    for (const pclxl::Operator* op : operators) {
+      if (op->name != "SetPageRotation") continue;
+      const pclxl::Attribute* a = op->Find("PageAngle");
+      return a != nullptr && !a->value.IsReal() ? a->value.Integer() : 0;
+    }
+    return 0;
+  }
   bool Draws(std::initializer_list<const char*> names) const {
     for (const pclxl::Operator* op : operators)
       for (const char* n : names)
@@ -105,6 +114,15 @@ inline std::vector<std::string> PjlLines(const pclxl::Job& job) {
   std::vector<std::string> lines;
   for (const pclxl::TextLine& l : job.pjl) lines.push_back(l.text);
   return lines;
+}
+
+// The value of a job-information line "@PJL COMMENT ZQJOBINFO KEY=value"
+// (the first of that key), empty when there is none.
+inline std::string JobInfo(const pclxl::Job& job, const std::string& key) {
+  const std::string prefix = "@PJL COMMENT ZQJOBINFO " + key + "=";
+  for (const pclxl::TextLine& l : job.pjl)
+    if (l.text.rfind(prefix, 0) == 0) return l.text.substr(prefix.size());
+  return std::string();
 }
 
 // A job file read, checked with the job check and decoded; the test fails
