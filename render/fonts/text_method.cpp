@@ -5,6 +5,7 @@
 
 #include <winddi.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "device_record.h"

@@ -4,6 +4,8 @@
 
 #include <platform/testing_engine.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,28 @@ TEST_F(TextPageTest, ResidentTrueTypeAndBitmapTextOnOnePage) {
   EXPECT_EQ(texts[0], (std::vector<std::int64_t>{'R', 'e', 's', 'i', 'd', 'e', 'n', 't'}));
   EXPECT_EQ(texts[1], (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(texts[2], (std::vector<std::int64_t>{0, 1, 2, 3, 4, 5}));
+  // The dump tool lists the page and its job check passes.
+  const std::string path = pt::LinuxPathOf(TEXT("C:\\Windows\\Temp\\text_page.prn"));
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  FILE* pipe = popen((std::string(KEST_PXLDUMP) + " --check '" + path + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) listing.append(chunk, n);
+  pclose(pipe);
+  // The tool stops at the job's closing "@EOJO" line, which is no PJL line it
+  // knows; the page before it is listed and checked.
+  EXPECT_NE(listing.find("job check: passed"), std::string::npos) << listing;
+  std::size_t from = 0;
+  for (const char* name : {"SetFont", "Text", "BeginFontHeader", "ReadChar", "SetFont", "Text", "BeginFontHeader",
+                           "ReadChar", "SetFont", "Text", "RemoveFont", "EndPage"}) {
+    const std::size_t at = listing.find(name, from);
+    ASSERT_NE(at, std::string::npos) << name << " missing after offset " << from;
+    from = at + std::string(name).size();
+  }
   // Both soft fonts leave with the page.
   std::size_t removed = 0;
   for (const pclxl::Operator* op : job.Operators()) removed += op->name == "RemoveFont" ? 1 : 0;
