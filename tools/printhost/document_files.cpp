@@ -10,9 +10,14 @@
 namespace printhost {
 
 void DrawCheck::operator()(BOOL ok, const char* call) const {
-  if (ok) return;
-  FailPrint(std::string("the driver refused ") + call + " on page " + std::to_string(page_ + 1) + " (last error " +
-            std::to_string(GetLastError()) + ")");
+  // Cleared after each call that worked, so a refusal that sets no last
+  // error shows 0 rather than an older call's.
+  if (ok) {
+    SetLastError(ERROR_SUCCESS);
+    return;
+  }
+  FailPrint(std::string("the driver refused ") + call + " on page " + std::to_string(page_ + 1) +
+            " (last error " + std::to_string(GetLastError()) + ")");
 }
 
 PageFrame FrameOf(HDC dc) {
@@ -39,7 +44,8 @@ HFONT MakeFont(HDC dc, const WCHAR* face, int points10, int weight, bool italic)
   lf.lfQuality = DEFAULT_QUALITY;
   for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
   HFONT font = CreateFontIndirectW(&lf);
-  if (font == nullptr) FailPrint("CreateFontIndirectW failed (last error " + std::to_string(GetLastError()) + ")");
+  if (font == nullptr)
+    FailPrint("CreateFontIndirectW failed (last error " + std::to_string(GetLastError()) + ")");
   return font;
 }
 

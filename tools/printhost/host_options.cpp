@@ -38,9 +38,9 @@ const std::vector<std::string> kSides = {"one-sided", "two-sided-long-edge", "tw
 const std::vector<std::string> kNumberUp = {"1", "2", "4", "6", "8", "9", "16"};
 const std::vector<std::string> kOrientations = {"portrait", "landscape"};
 // Poster sizes as tiles across x down, with setting 296's value for each.
-const std::vector<std::pair<std::string, WORD>> kPosterSizes = {{"none", 0},     {"1x2", 0x0102}, {"1x3", 0x0103},
-                                                                {"1x4", 0x0104}, {"2x2", 0x0202}, {"3x3", 0x0303},
-                                                                {"4x4", 0x0404}};
+const std::vector<std::pair<std::string, WORD>> kPosterSizes = {
+    {"none", 0},     {"1x2", 0x0102}, {"1x3", 0x0103}, {"1x4", 0x0104},
+    {"2x2", 0x0202}, {"3x3", 0x0303}, {"4x4", 0x0404}};
 
 struct OptionRow {
   const char* name;
@@ -59,11 +59,12 @@ const std::vector<OptionRow>& Rows() {
   static const std::vector<OptionRow> rows = {
       {"copies",
        [](const ModelChoices& m) { return std::vector<std::string>{"1-" + std::to_string(m.maxCopies)}; },
-       [](const std::string& v, const ModelChoices&, JobOptions& job) { job.copies = static_cast<SHORT>(std::stol(v)); }},
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.copies = static_cast<SHORT>(std::stol(v));
+       }},
       {"collate", [](const ModelChoices&) { return kOnOff; },
        [](const std::string& v, const ModelChoices&, JobOptions& job) { job.collate = v == "true"; }},
-      {"sides",
-       [](const ModelChoices& m) { return m.duplex ? kSides : std::vector<std::string>{kSides[0]}; },
+      {"sides", [](const ModelChoices& m) { return m.duplex ? kSides : std::vector<std::string>{kSides[0]}; },
        [](const std::string& v, const ModelChoices&, JobOptions& job) {
          job.duplex = v == kSides[0] ? DMDUP_SIMPLEX : v == kSides[1] ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
        }},
@@ -87,7 +88,8 @@ const std::vector<OptionRow>& Rows() {
        }},
       {"color",
        [](const ModelChoices& m) {
-         return m.colorDevice ? std::vector<std::string>{"auto", "color", "mono"} : std::vector<std::string>{"mono"};
+         return m.colorDevice ? std::vector<std::string>{"auto", "color", "mono"}
+                              : std::vector<std::string>{"mono"};
        },
        [](const std::string& v, const ModelChoices&, JobOptions& job) {
          job.colorMode = v == "auto" ? 0 : v == "mono" ? 1 : 2;
@@ -124,7 +126,8 @@ const std::vector<OptionRow>& Rows() {
 // The value as the table spells it, or nothing when the model does not
 // allow it. Copies are a range; media names match in any case; a resolution
 // may leave out its "dpi".
-std::optional<std::string> Allowed(const OptionRow& row, const std::string& value, const ModelChoices& model) {
+std::optional<std::string> Allowed(const OptionRow& row, const std::string& value,
+                                   const ModelChoices& model) {
   const std::string name = row.name;
   if (name == "copies") {
     if (!DecimalIn(value, 1, model.maxCopies)) return std::nullopt;
@@ -206,11 +209,12 @@ JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>
   for (const auto& [name, value] : options) {
     const auto& rows = Rows();
     auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; });
-    if (row == rows.end()) FailUsage("unknown option " + name + " (options: " + JoinValues(OptionNames()) + ")");
+    if (row == rows.end())
+      FailUsage("unknown option " + name + " (options: " + JoinValues(OptionNames()) + ")");
     const std::optional<std::string> spelt = Allowed(*row, value, model);
     if (!spelt) {
-      FailUsage("-o " + name + "=" + value + ": not a value of " + name + " (allowed: " +
-                JoinValues(row->values(model)) + ")");
+      FailUsage("-o " + name + "=" + value + ": not a value of " + name +
+                " (allowed: " + JoinValues(row->values(model)) + ")");
     }
     row->store(*spelt, model, job);
   }

@@ -20,6 +20,7 @@ extern "C" const char* __lsan_default_options() {
 
 int main(int argc, char** argv) {
   using namespace printhost;
+  bool progressShown = false;
   try {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {
@@ -33,7 +34,6 @@ int main(int argc, char** argv) {
       return kExitPrinted;
     }
     // A progress line on a terminal, for documents of more than a few pages.
-    bool progressShown = false;
     if (isatty(STDERR_FILENO)) {
       place.progress = [&progressShown](int done, int pages) {
         if (pages <= 3) return;
@@ -47,9 +47,11 @@ int main(int argc, char** argv) {
     std::puts(SummaryLine(summary).c_str());
     return kExitPrinted;
   } catch (const HostFailure& failure) {
+    if (progressShown) std::fputs("\n", stderr);
     std::fprintf(stderr, "kestprint: %s\n", failure.what());
     return failure.status();
   } catch (const std::exception& e) {
+    if (progressShown) std::fputs("\n", stderr);
     std::fprintf(stderr, "kestprint: the print failed: %s\n", e.what());
     return kExitFailed;
   }

@@ -53,7 +53,8 @@ void Allocate(Picture* picture, std::uint32_t width, std::uint32_t height) {
 
 // The DIB row of picture row y (counted from the top).
 BYTE* DibRow(Picture* picture, std::uint32_t y) {
-  const std::size_t stride = (static_cast<std::size_t>(picture->width) * 3 + 3) & ~static_cast<std::size_t>(3);
+  const std::size_t stride =
+      (static_cast<std::size_t>(picture->width) * 3 + 3) & ~static_cast<std::size_t>(3);
   return picture->bits.data() + stride * (picture->height - 1 - y);
 }
 
@@ -129,7 +130,8 @@ bool DecodePng(const std::string& bytes, Picture* picture, std::string* problem)
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
     picture->bits.clear();
-    *problem = tooLarge ? SizeProblem(declaredWidth, declaredHeight) : std::string("damaged PNG: ") + source.message;
+    *problem =
+        tooLarge ? SizeProblem(declaredWidth, declaredHeight) : std::string("damaged PNG: ") + source.message;
     return false;
   }
   png_set_read_fn(png, &source, PngRead);
@@ -208,7 +210,8 @@ bool DecodeJpeg(const std::string& bytes, Picture* picture, std::string* problem
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+               static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   declaredWidth = info.image_width;
   declaredHeight = info.image_height;

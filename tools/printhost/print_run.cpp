@@ -91,9 +91,9 @@ std::string ReadBytes(const fs::path& path) {
 std::string SummaryLine(const PrintSummary& s) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", s.seconds);
-  return "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") + " on " +
-         std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " + std::to_string(s.bytes) +
-         " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
+  return "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") +
+         " on " + std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " +
+         std::to_string(s.bytes) + " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
 }
 
 std::string RunListOptions(const HostPlace& place) {
@@ -110,7 +110,8 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const fs::path output = fs::absolute(line.output, error);
   if (error || output.filename().empty()) FailPrint(line.output + ": not a file name for the job");
   const fs::path folder = output.parent_path();
-  if (!fs::is_directory(folder, error)) FailPrint(line.output + ": the folder " + folder.string() + " does not exist");
+  if (!fs::is_directory(folder, error))
+    FailPrint(line.output + ": the folder " + folder.string() + " does not exist");
   if (fs::is_directory(output, error)) FailPrint(line.output + ": is a folder");
   PartialJob partial(folder / ("." + output.filename().string() + ".partial-" + std::to_string(getpid())));
 
@@ -120,15 +121,15 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const SHORT orientation = options.orientation ? *options.orientation : document->PreferredOrientation();
   std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
 
-  PrinterDc dc(CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
+  PrinterDc dc(
+      CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
   if (dc.get() == nullptr) FailPrint("the driver refused the job: " + LastErrorText("CreateDCW"));
   document->Layout(dc.get());
   const int pages = document->PageCount();
 
-  const WString docName =
-      Wide(!options.documentName.empty() ? options.documentName
-                                         : line.document.empty() ? std::string("Sample")
-                                                                 : fs::path(line.document).filename().string());
+  const WString docName = Wide(!options.documentName.empty() ? options.documentName
+                               : line.document.empty()       ? std::string("Sample")
+                                                             : fs::path(line.document).filename().string());
   const WString outputName = TEXT("O:\\") + Wide(partial.path().filename().string());
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -150,11 +151,14 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
                   std::to_string(page + 1));
       current = wanted;
     }
+    SetLastError(ERROR_SUCCESS);
     if (StartPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " + std::to_string(page + 1));
+      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " +
+                std::to_string(page + 1));
     document->DrawPage(dc.get(), page);
     if (EndPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " + std::to_string(page + 1));
+      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " +
+                std::to_string(page + 1));
     if (place.progress) place.progress(page + 1, pages);
   }
   if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));

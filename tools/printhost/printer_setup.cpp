@@ -78,7 +78,8 @@ std::vector<DWORD> FeatureValues(ModelContext* context, WORD id) {
     if (DDD_GetOptionInfoFields(info, &value, &optionName, &type, &picture) && value != nullptr &&
         info->cbValue >= 1 && info->cbValue <= 4) {
       DWORD number = 0;
-      for (int k = info->cbValue - 1; k >= 0; --k) number = (number << 8) | static_cast<const BYTE*>(value)[k];
+      for (int k = info->cbValue - 1; k >= 0; --k)
+        number = (number << 8) | static_cast<const BYTE*>(value)[k];
       values.push_back(number);
     }
     DDD_FreeOptionInfo(&info);
@@ -100,8 +101,8 @@ DWORD FeatureDefault(ModelContext* context, WORD id) {
 
 void CopyFileInto(const std::filesystem::path& from, const std::filesystem::path& folder) {
   std::error_code error;
-  std::filesystem::copy_file(from, folder / from.filename(), std::filesystem::copy_options::overwrite_existing,
-                             error);
+  std::filesystem::copy_file(from, folder / from.filename(),
+                             std::filesystem::copy_options::overwrite_existing, error);
   if (error) FailPrint("cannot install " + from.string() + ": " + error.message());
 }
 
@@ -118,11 +119,12 @@ WString Wide(const std::string& text) {
 
 std::string Narrow(const WString& text) {
   if (text.empty()) return std::string();
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
   if (n <= 0) return std::string();
   std::string out(static_cast<std::size_t>(n), 0);
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
   return out;
 }
 
@@ -165,7 +167,8 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
   // renderer's.
   renderer_ = LoadLibraryW(Wz(kRendererFile));
   if (renderer_ == nullptr)
-    FailPrint("cannot load the rendering driver kestgr.dll (last error " + std::to_string(GetLastError()) + ")");
+    FailPrint("cannot load the rendering driver kestgr.dll (last error " + std::to_string(GetLastError()) +
+              ")");
   UTIL_InitModulePaths(renderer_, nullptr);
   if (!DMAC_LoadDataManager(renderer_)) FailPrint("cannot load the data manager kestdm.dll");
   dataManager_ = true;
@@ -209,17 +212,20 @@ void InstalledPrinter::ReadChoices() {
     const WCHAR* at = names.data() + static_cast<std::size_t>(i) * DCAP_PAPER_NAME_CHARS;
     std::size_t n = 0;
     while (n < static_cast<std::size_t>(DCAP_PAPER_NAME_CHARS) && at[n] != 0) ++n;
-    choices_.papers.push_back({static_cast<SHORT>(codes[static_cast<std::size_t>(i)]), Narrow(WString(at, n))});
+    choices_.papers.push_back(
+        {static_cast<SHORT>(codes[static_cast<std::size_t>(i)]), Narrow(WString(at, n))});
   }
   // The resolution and the sides are the choices of their features.
-  for (DWORD dpi : FeatureValues(context_, kHostSetPrintQuality)) choices_.resolutions.push_back(static_cast<LONG>(dpi));
+  for (DWORD dpi : FeatureValues(context_, kHostSetPrintQuality))
+    choices_.resolutions.push_back(static_cast<LONG>(dpi));
   defaultResolution_ = static_cast<SHORT>(FeatureDefault(context_, kHostSetPrintQuality));
   if (defaultResolution_ <= 0 && !choices_.resolutions.empty())
     defaultResolution_ = static_cast<SHORT>(choices_.resolutions.front());
   if (defaultResolution_ <= 0) FailPrint("the model database names no resolution");
   const std::vector<DWORD> sides = FeatureValues(context_, kHostSetDuplex);
-  choices_.duplex = std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_VERTICAL)) != sides.end() &&
-                    std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_HORIZONTAL)) != sides.end();
+  choices_.duplex =
+      std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_VERTICAL)) != sides.end() &&
+      std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_HORIZONTAL)) != sides.end();
   choices_.maxCopies = std::max<INT>(1, ask(DC_COPIES, nullptr));
   choices_.colorDevice = ask(DC_COLORDEVICE, nullptr) == 1;
 
@@ -245,13 +251,15 @@ void InstalledPrinter::ReadChoices() {
       {"number-up", std::to_string(std::max<DWORD>(1, number(kHostSetNumberUp)))},
       {"orientation", number(kHostSetOrientation) == DMORIENT_LANDSCAPE ? "landscape" : "portrait"},
       {"media", media},
-      {"color", colorMode == 0 ? "auto" : colorMode == 1 ? "mono" : "color"},
+      {"color", colorMode == 0   ? "auto"
+                : colorMode == 1 ? "mono"
+                                 : "color"},
       {"resolution", std::to_string(defaultResolution_) + "dpi"},
       {"reverse", onOff(number(kHostSetReverseOrder))},
       {"booklet", onOff(posterBooklet == kHostBooklet)},
-      {"poster", posterBooklet == kHostPoster ? std::to_string(posterSize >> 8) + "x" +
-                                                    std::to_string(posterSize & 0xFF)
-                                              : std::string("none")},
+      {"poster", posterBooklet == kHostPoster
+                     ? std::to_string(posterSize >> 8) + "x" + std::to_string(posterSize & 0xFF)
+                     : std::string("none")},
       {"document-name", "the file's name"},
   };
 }
@@ -259,7 +267,8 @@ void InstalledPrinter::ReadChoices() {
 DEVMODEW InstalledPrinter::ApplicationDevMode(const JobOptions& options, SHORT orientation) const {
   DEVMODEW dm{};
   const WString printerName = name();
-  for (std::size_t i = 0; i < printerName.size() && i + 1 < CCHDEVICENAME; ++i) dm.dmDeviceName[i] = printerName[i];
+  for (std::size_t i = 0; i < printerName.size() && i + 1 < CCHDEVICENAME; ++i)
+    dm.dmDeviceName[i] = printerName[i];
   dm.dmSpecVersion = DM_SPECVERSION;
   dm.dmSize = sizeof(DEVMODEW);
   if (options.copies) {
@@ -300,7 +309,8 @@ std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, 
   if (ITEM_BuildDefaults(context_, settings.data(), printer.data(), name()) != 1)
     FailPrint("the model database gives no default settings");
   const DEVMODEW application = ApplicationDevMode(options, orientation);
-  if (DEVM_MergeDevMode(context_, settings.data(), &application, printer.data(), printer_, DEVM_CHECK_SHEET) != 1)
+  if (DEVM_MergeDevMode(context_, settings.data(), &application, printer.data(), printer_,
+                        DEVM_CHECK_SHEET) != 1)
     FailPrint("the settings core refused the job's device mode");
 
   // What has no public field goes in by setting identifier. The default
@@ -332,7 +342,8 @@ std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, 
     spec.overrides.push_back({kHostSetPosterBooklet, 0});
   }
   if (options.colorMode) spec.overrides.push_back({kHostSetColorMode, *options.colorMode});
-  if (!kest_test::ApplyEventSettings(settings, printer, spec)) FailPrint("the settings core refused a job option");
+  if (!kest_test::ApplyEventSettings(settings, printer, spec))
+    FailPrint("the settings core refused a job option");
   if (options.colorMode) DEVM_SyncColor(settings.data(), printer.data());
   std::vector<BYTE> block = kest_test::WrapEventSettingsBlock(settings, printer, spec);
   if (block.empty()) FailPrint("the converted device mode cannot be made");

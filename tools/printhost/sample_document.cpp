@@ -146,8 +146,9 @@ class SampleDocument : public Document {
                               {TEXT("Courier New"), 110, FW_NORMAL, false},
                               {TEXT("Arial"), 70, FW_NORMAL, false}};
     for (const Sample& s : samples) {
-      const std::basic_string<WCHAR> line = std::basic_string<WCHAR>(s.face) + TEXT(" ") + Digits(s.points10 / 10) +
-                                            TEXT(" pt: The quick brown fox jumps over the lazy dog 0123456789");
+      const std::basic_string<WCHAR> line =
+          std::basic_string<WCHAR>(s.face) + TEXT(" ") + Digits(s.points10 / 10) +
+          TEXT(" pt: The quick brown fox jumps over the lazy dog 0123456789");
       Text(dc, check, x, y, s.face, s.points10, s.weight, s.italic, RGB(0, 0, 0), line);
       y += MulDiv(s.points10, f.dpiY, 720) * 3 / 2;
     }
@@ -156,7 +157,8 @@ class SampleDocument : public Document {
     const COLORREF colors[] = {RGB(220, 30, 30), RGB(30, 160, 60), RGB(30, 60, 200),
                                RGB(0, 170, 220), RGB(210, 0, 140), RGB(250, 210, 0)};
     const int cell = Mm(f, 28);
-    for (int i = 0; i < 6; ++i) Box(dc, check, RECT{x + i * cell, y, x + i * cell + cell - Mm(f, 2), y + cell}, colors[i]);
+    for (int i = 0; i < 6; ++i)
+      Box(dc, check, RECT{x + i * cell, y, x + i * cell + cell - Mm(f, 2), y + cell}, colors[i]);
     y += cell + Mm(f, 8);
     // Grey fills: a ramp from white to black.
     const int step = Mm(f, 16);
@@ -169,7 +171,8 @@ class SampleDocument : public Document {
   void LinesAndPictures(HDC dc, const PageFrame& f, const DrawCheck& check) {
     const int x = Mm(f, 15);
     int y = Mm(f, 15);
-    Text(dc, check, x, y, TEXT("Arial"), 180, FW_BOLD, false, RGB(0, 0, 0), TEXT("Lines, curves and pictures"));
+    Text(dc, check, x, y, TEXT("Arial"), 180, FW_BOLD, false, RGB(0, 0, 0),
+         TEXT("Lines, curves and pictures"));
     y += Mm(f, 14);
     // Lines of several widths and colours.
     const COLORREF penColors[] = {RGB(0, 0, 0), RGB(200, 0, 0), RGB(0, 120, 0), RGB(0, 0, 200)};
@@ -182,8 +185,9 @@ class SampleDocument : public Document {
     // Curves: a wave of Béziers and an ellipse.
     {
       Selected pen(dc, CreatePen(PS_SOLID, Mm(f, 0.7), RGB(120, 0, 160)));
-      POINT wave[7] = {{x + Mm(f, 90), y + Mm(f, 15)},  {x + Mm(f, 105), y - Mm(f, 5)}, {x + Mm(f, 115), y + Mm(f, 35)},
-                       {x + Mm(f, 130), y + Mm(f, 15)}, {x + Mm(f, 145), y - Mm(f, 5)}, {x + Mm(f, 155), y + Mm(f, 35)},
+      POINT wave[7] = {{x + Mm(f, 90), y + Mm(f, 15)},  {x + Mm(f, 105), y - Mm(f, 5)},
+                       {x + Mm(f, 115), y + Mm(f, 35)}, {x + Mm(f, 130), y + Mm(f, 15)},
+                       {x + Mm(f, 145), y - Mm(f, 5)},  {x + Mm(f, 155), y + Mm(f, 35)},
                        {x + Mm(f, 170), y + Mm(f, 15)}};
       check(PolyBezier(dc, wave, 7), "PolyBezier");
       Selected brush(dc, CreateSolidBrush(RGB(255, 200, 120)));

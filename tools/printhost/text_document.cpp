@@ -69,7 +69,8 @@ std::basic_string<WCHAR> DecodeText(const std::string& path, const std::string& 
 
 class TextDocument : public Document {
  public:
-  TextDocument(std::string name, std::basic_string<WCHAR> text) : name_(std::move(name)), text_(std::move(text)) {}
+  TextDocument(std::string name, std::basic_string<WCHAR> text)
+      : name_(std::move(name)), text_(std::move(text)) {}
   ~TextDocument() override {
     if (font_ != nullptr) DeleteObject(font_);
   }
@@ -108,7 +109,8 @@ class TextDocument : public Document {
     SetTextColor(dc, RGB(0, 0, 0));
     int y = top_;
     for (const Line& line : pages_[static_cast<std::size_t>(page)]) {
-      if (!line.empty()) check(TextOutW(dc, left_, y, line.data(), static_cast<int>(line.size())), "TextOutW");
+      if (!line.empty())
+        check(TextOutW(dc, left_, y, line.data(), static_cast<int>(line.size())), "TextOutW");
       y += lineHeight_;
     }
     SelectObject(dc, old);

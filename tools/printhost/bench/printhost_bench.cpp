@@ -139,7 +139,8 @@ void DecodeJob(benchmark::State& state, const std::string& document) {
   printhost::RunPrint(line, place);
   const std::string bytes = ReadAll(line.output);
   for (auto _ : state) {
-    const pclxl::Job job = pclxl::DecodeJob({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    const pclxl::Job job =
+        pclxl::DecodeJob({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
     benchmark::DoNotOptimize(job.ok);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -166,7 +167,8 @@ void BM_PeerLibjpegPhoto(benchmark::State& state) {
   for (auto _ : state) {
     printhost::Picture picture;
     std::string problem;
-    benchmark::DoNotOptimize(printhost::DecodePicture(bytes, printhost::PictureFormat::kJpeg, &picture, &problem));
+    benchmark::DoNotOptimize(
+        printhost::DecodePicture(bytes, printhost::PictureFormat::kJpeg, &picture, &problem));
   }
 }
 

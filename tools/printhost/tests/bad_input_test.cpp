@@ -9,7 +9,10 @@ namespace {
 TEST(BadInput, OneLineAnExitStatusAndNoJobLeft) {
   ScratchFolder folder;
   folder.Write("empty.txt", "");
-  folder.Write("binary.txt", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16) + std::string(64, '\0'));
+  folder.Write("binary.txt", std::string("\x7f"
+                                         "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                         16) +
+                                 std::string(64, '\0'));
   folder.Write("latin1.txt", "caf\xe9 au lait\n");
   const std::string png = MakePng(64, 64);
   folder.Write("truncated.png", png.substr(0, png.size() / 2));
@@ -46,7 +49,8 @@ TEST(BadInput, OneLineAnExitStatusAndNoJobLeft) {
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(run.err.rfind("kestprint: ", 0), 0u) << run.err;
-    for (const std::string& m : c.mentions) EXPECT_NE(run.err.find(m), std::string::npos) << m << " in " << run.err;
+    for (const std::string& m : c.mentions)
+      EXPECT_NE(run.err.find(m), std::string::npos) << m << " in " << run.err;
     EXPECT_EQ(tooltest::EntriesOf(folder.path()), before);
   }
 }

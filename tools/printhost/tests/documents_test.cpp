@@ -63,7 +63,8 @@ TEST(HostPictures, DamagedAndOversizedPicturesAreRefusedBeforeTheyAreRead) {
     const char* problem;
   };
   const Case cases[] = {
-      {"PNG cut in its data", png.substr(0, png.size() / 2), PictureFormat::kPng, "damaged PNG: the file ends early"},
+      {"PNG cut in its data", png.substr(0, png.size() / 2), PictureFormat::kPng,
+       "damaged PNG: the file ends early"},
       {"PNG cut in its header", png.substr(0, 20), PictureFormat::kPng, "damaged PNG"},
       {"PNG with a bad checksum", corrupt, PictureFormat::kPng, "damaged PNG"},
       {"PNG of 100000 x 100000", MakePng(100000, 100000, false), PictureFormat::kPng,
@@ -88,11 +89,11 @@ TEST(HostPictures, FitKeepsTheAspectAndCentres) {
     RECT expected;
   };
   const Case cases[] = {
-      {100, 50, 1000, 1000, {0, 250, 1000, 750}},    // wide: as wide as the area
-      {50, 100, 1000, 1000, {250, 0, 750, 1000}},    // tall: as tall as the area
+      {100, 50, 1000, 1000, {0, 250, 1000, 750}},     // wide: as wide as the area
+      {50, 100, 1000, 1000, {250, 0, 750, 1000}},     // tall: as tall as the area
       {4960, 7016, 4760, 6816, {0, 41, 4760, 6774}},  // a page-sized photo on A4's printable area
       {1, 1, 300, 200, {50, 0, 250, 200}},
-      {100000, 1, 400, 400, {0, 199, 400, 200}},     // never thinner than one pixel
+      {100000, 1, 400, 400, {0, 199, 400, 200}},  // never thinner than one pixel
   };
   for (const Case& c : cases) {
     const RECT r = printhost::FitPicture(c.w, c.h, c.areaW, c.areaH);
@@ -111,7 +112,9 @@ TEST(HostText, WhatIsNotUtf8TextIsRefusedAtItsByte) {
   const Case cases[] = {
       {"plain ASCII\n", ""},
       {"\xEF\xBB\xBFwith a byte-order mark\n", ""},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x98\x80\n", ""},
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e \xE2\x82\xAC \xF0\x9F\x98\x80\n",
+       ""},
       {"tab\tform feed\f\r\n", ""},
       {"over\xC0\xAFlong", "not UTF-8 text (byte 4)"},
       {"surrogate \xED\xA0\x80", "not UTF-8 text (byte 10)"},

@@ -138,9 +138,13 @@ TEST(HostOptionTable, ValuesTheModelDoesNotOfferAreRefusedWithTheAllowedOnes) {
   // A model without duplex or colour offers only one side and mono.
   model.duplex = false;
   model.colorDevice = false;
-  EXPECT_THAT(Outcome([&] { printhost::ResolveOptions({{"sides", "two-sided-long-edge"}}, model); }).second,
+  EXPECT_THAT(Outcome([&] {
+                printhost::ResolveOptions({{"sides", "two-sided-long-edge"}}, model);
+              }).second,
               testing::HasSubstr("(allowed: one-sided)"));
-  EXPECT_THAT(Outcome([&] { printhost::ResolveOptions({{"color", "color"}}, model); }).second,
+  EXPECT_THAT(Outcome([&] {
+                printhost::ResolveOptions({{"color", "color"}}, model);
+              }).second,
               testing::HasSubstr("(allowed: mono)"));
 }
 

@@ -16,8 +16,8 @@ constexpr std::int64_t kModelLetter = 1;
 constexpr double kA4Width = 4960, kA4Height = 7016;
 
 const std::initializer_list<const char*> kTextOperators = {"Text", "TextPath"};
-const std::initializer_list<const char*> kPathOperators = {"PaintPath", "Rectangle", "Ellipse", "LinePath",
-                                                           "BezierPath", "LineRelPath"};
+const std::initializer_list<const char*> kPathOperators = {"PaintPath", "Rectangle",  "Ellipse",
+                                                           "LinePath",  "BezierPath", "LineRelPath"};
 const std::initializer_list<const char*> kImageOperators = {"BeginImage", "ReadImage"};
 
 // A print that succeeded: its summary line and the job, checked.
@@ -26,7 +26,8 @@ struct HostPrint {
   PrintedJob printed;
 };
 
-HostPrint PrintInto(const ScratchFolder& folder, const std::string& args, const std::string& job = "document.prn") {
+HostPrint PrintInto(const ScratchFolder& folder, const std::string& args,
+                    const std::string& job = "document.prn") {
   HostPrint p;
   p.run = RunKestprint(folder, args);
   EXPECT_EQ(p.run.exitCode, 0) << args << ": " << p.run.err;
@@ -37,7 +38,8 @@ HostPrint PrintInto(const ScratchFolder& folder, const std::string& args, const 
 // Every absolute position a page's drawing operators name (points, ends,
 // control points, boxes) lies on the sheet: the page's user space is its
 // printable area, turned with the page.
-void ExpectInsideItsPage(const JobPage& page, double sheetWidth, double sheetHeight, const std::string& what) {
+void ExpectInsideItsPage(const JobPage& page, double sheetWidth, double sheetHeight,
+                         const std::string& what) {
   const bool turned = page.Angle() == 90 || page.Angle() == 270;
   const double width = turned ? sheetHeight : sheetWidth;
   const double height = turned ? sheetWidth : sheetHeight;
@@ -129,13 +131,14 @@ TEST(HostPrints, FortyPageTextFileAndPictures) {
   EXPECT_EQ(tall.printed.pages[0].Angle(), 0);
   EXPECT_TRUE(tall.printed.pages[0].Draws(kImageOperators));
   // A given orientation wins over the picture's.
-  const HostPrint turned = PrintInto(folder, "wide.png -o orientation=portrait --output turned.prn", "turned.prn");
+  const HostPrint turned =
+      PrintInto(folder, "wide.png -o orientation=portrait --output turned.prn", "turned.prn");
   ASSERT_EQ(turned.printed.pages.size(), 1u);
   EXPECT_EQ(turned.printed.pages[0].Angle(), 0);
   // Nothing but the jobs is left in the folder.
   EXPECT_EQ(tooltest::EntriesOf(folder.path()),
-            (std::set<std::string>{"listing.txt", "wide.png", "tall.jpg", "listing.prn", "wide.prn", "tall.prn",
-                                   "turned.prn"}));
+            (std::set<std::string>{"listing.txt", "wide.png", "tall.jpg", "listing.prn", "wide.prn",
+                                   "tall.prn", "turned.prn"}));
 }
 
 // Each option against the job it gives, read from the decoded job: the
@@ -162,13 +165,17 @@ TEST(HostPrints, OptionsChangeTheJobAsThePrinterSeesIt) {
   const Case cases[] = {
       {"three.txt", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "COLOR"},
       {"three.txt -o copies=2", 3, "2", "OFF", "1", "2", "SIMPLEX", "1", "6", kModelA4, 0, "COLOR"},
-      {"three.txt -o copies=2 -o collate=true", 3, "2", "OFF", "2", "1", "SIMPLEX", "1", "6", kModelA4, 0, "COLOR"},
-      {"three.txt -o sides=two-sided-long-edge", 3, "1", "ON", "1", "1", "DUPLEX", "1", "2", kModelA4, 0, "COLOR"},
-      {"three.txt -o sides=two-sided-short-edge", 3, "1", "ON", "1", "1", "TUMBLE", "1", "2", kModelA4, 0, "COLOR"},
+      {"three.txt -o copies=2 -o collate=true", 3, "2", "OFF", "2", "1", "SIMPLEX", "1", "6", kModelA4, 0,
+       "COLOR"},
+      {"three.txt -o sides=two-sided-long-edge", 3, "1", "ON", "1", "1", "DUPLEX", "1", "2", kModelA4, 0,
+       "COLOR"},
+      {"three.txt -o sides=two-sided-short-edge", 3, "1", "ON", "1", "1", "TUMBLE", "1", "2", kModelA4, 0,
+       "COLOR"},
       {"listing.txt -o number-up=4", 10, "1", "OFF", "1", "1", "SIMPLEX", "4", "10", kModelA4, 0, "COLOR"},
       {"three.txt -o media=Letter", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelLetter, 0, "COLOR"},
       {"three.txt -o color=mono", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "MONOCHROME"},
-      {"three.txt -o orientation=landscape", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 90, "COLOR"},
+      {"three.txt -o orientation=landscape", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 90,
+       "COLOR"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -207,11 +214,14 @@ TEST(HostPrints, ListOptionsReadsTheModel) {
   ScratchFolder folder;
   const tooltest::ToolRun run = RunKestprint(folder, "--list-options");
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_THAT(run.out, testing::HasSubstr(
-                           "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5 (default A4)\n"));
+  EXPECT_THAT(
+      run.out,
+      testing::HasSubstr(
+          "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5 (default A4)\n"));
   EXPECT_THAT(run.out, testing::HasSubstr("number-up: 1, 2, 4, 6, 8, 9, 16 (default 1)\n"));
-  EXPECT_THAT(run.out, testing::HasSubstr(
-                           "sides: one-sided, two-sided-long-edge, two-sided-short-edge (default one-sided)\n"));
+  EXPECT_THAT(run.out,
+              testing::HasSubstr(
+                  "sides: one-sided, two-sided-long-edge, two-sided-short-edge (default one-sided)\n"));
   EXPECT_THAT(run.out, testing::HasSubstr("resolution: 600dpi, 1200dpi (default 600dpi)\n"));
   EXPECT_THAT(run.out, testing::HasSubstr("color: auto, color, mono (default color)\n"));
   EXPECT_EQ(run.err, "");

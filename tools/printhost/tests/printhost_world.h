@@ -58,7 +58,8 @@ class ScratchFolder {
 // Runs kestprint in `folder` with the arguments (shell words).
 inline tooltest::ToolRun RunKestprint(const ScratchFolder& folder, const std::string& args) {
   const std::string command = "cd '" + folder.path().string() + "' && '" + KEST_KESTPRINT + "' " + args;
-  return tooltest::RunTool(command, folder.path().parent_path() / (folder.path().filename().string() + ".err"));
+  return tooltest::RunTool(command,
+                           folder.path().parent_path() / (folder.path().filename().string() + ".err"));
 }
 
 inline std::vector<std::uint8_t> ReadJobFile(const fs::path& path) {
@@ -167,8 +168,8 @@ inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows 
   }
   png_set_write_fn(png, &sink, PngSinkWrite, PngSinkFlush);
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   if (rows) {
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
