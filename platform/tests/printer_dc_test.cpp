@@ -996,6 +996,21 @@ TEST_F(PrinterPageTest, RoundRectanglesAndBeziersReachTheDriverAsCurves) {
   DeleteDC(memory);
 }
 
+TEST_F(PrinterPageTest, AWidePenReachesTheDriverWithItsTransform) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  HPEN wide = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(dc, wide);
+  const POINT line[2] = {{0, 0}, {10, 0}};
+  ASSERT_TRUE(Polyline(dc, line, 2));
+  // Its width is in world units, so the transform comes with it: the
+  // identity, as the DC has mapped the points already.
+  EXPECT_EQ(Log(), std::vector<std::string>{
+                       "gr DrvStrokePath (0,0) (10,0) color=0x0000FF geometric width=5 xform=identity clip=trivial"});
+  SelectObject(dc, old);
+  DeleteObject(wide);
+}
+
 TEST_F(PrinterPageTest, SelectClipPathClipsToTheFiguresInside) {
   HDC dc = Open();
   ASSERT_NE(dc, nullptr);

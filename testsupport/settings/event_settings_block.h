@@ -59,19 +59,26 @@ inline bool SetSettingText(std::vector<BYTE>& settings, std::vector<BYTE>& print
   return DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT, size, &p) == DMA_OK;
 }
 
-// The whole 5,480-byte block; empty when the defaults or an override fail.
-inline std::vector<BYTE> BuildEventSettingsBlock(ModelContext* context, const EventSettingsSpec& spec = {}) {
-  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
-  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
-  if (context == nullptr || !ITEM_BuildDefaults(context, settings.data(), printer.data(), spec.printerName)) return {};
+// Writes the spec's overrides and texts into a settings buffer and its
+// printer settings; false at the first one that cannot be written.
+inline bool ApplyEventSettings(std::vector<BYTE>& settings, std::vector<BYTE>& printer, const EventSettingsSpec& spec) {
   for (const auto& [id, value] : spec.overrides) {
-    if (!SetSettingNumber(settings.data(), printer.data(), id, value)) return {};
+    if (!SetSettingNumber(settings.data(), printer.data(), id, value)) return false;
   }
   for (const auto& [id, text] : spec.texts) {
-    if (!SetSettingText(settings, printer, id, text)) return {};
+    if (!SetSettingText(settings, printer, id, text)) return false;
   }
+  return true;
+}
+
+// The 5,480-byte block around a complete settings buffer (read) and its
+// printer settings (read): the device mode's sizes, then the spec's trailer
+// values; empty when the buffer is short or setting 270 cannot be read.
+inline std::vector<BYTE> WrapEventSettingsBlock(const std::vector<BYTE>& settings, const std::vector<BYTE>& printer,
+                                                const EventSettingsSpec& spec) {
+  if (settings.size() < DMA_SETTINGS_BUFFER_SIZE || printer.size() < DMA_PRINTER_SETTINGS_SIZE) return {};
   std::vector<BYTE> block(kEventBlockSize, 0);
-  std::memcpy(block.data(), settings.data(), settings.size());
+  std::memcpy(block.data(), settings.data(), DMA_SETTINGS_BUFFER_SIZE);
   LE_WriteWord(block.data() + offsetof(DEVMODEW, dmSize), kEventPublicSize);
   LE_WriteWord(block.data() + offsetof(DEVMODEW, dmDriverExtra), kEventDriverExtra);
   BYTE* trailer = block.data() + DMA_SETTINGS_BUFFER_SIZE;
@@ -85,11 +92,23 @@ inline std::vector<BYTE> BuildEventSettingsBlock(ModelContext* context, const Ev
     WORD type = 0;
     INT size = 0;
     ULONG_PTR value = 0;
-    if (DMAC_GetValue(kEventColorMode, settings.data(), printer.data(), &type, &size, &value) != DMA_OK) return {};
+    if (DMAC_GetValue(kEventColorMode, const_cast<BYTE*>(settings.data()), const_cast<BYTE*>(printer.data()), &type,
+                      &size, &value) != DMA_OK)
+      return {};
     colorMode = static_cast<DWORD>(value);
   }
   LE_WriteDword(trailer + 20, colorMode);
   return block;
+}
+
+// The whole 5,480-byte block over the model's defaults; empty when the
+// defaults or an override fail.
+inline std::vector<BYTE> BuildEventSettingsBlock(ModelContext* context, const EventSettingsSpec& spec = {}) {
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
+  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
+  if (context == nullptr || !ITEM_BuildDefaults(context, settings.data(), printer.data(), spec.printerName)) return {};
+  if (!ApplyEventSettings(settings, printer, spec)) return {};
+  return WrapEventSettingsBlock(settings, printer, spec);
 }
 
 }  // namespace kest_test

@@ -66,7 +66,9 @@ struct CallObjects {
   std::vector<BRUSHOBJ*> brushes;
   std::vector<HSURF> bitmaps;
   CLIPOBJ* clip = nullptr;
+  XFORMOBJ* xform = nullptr;
   ~CallObjects() {
+    if (xform != nullptr) testing::DeleteXform(xform);
     for (PATHOBJ* p : paths) EngDeletePath(p);
     for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
     for (HSURF h : bitmaps) EngDeleteSurface(h);
@@ -145,6 +147,14 @@ BOOL PrinterDevice::DrawPath(const DevicePath* fill, const DevicePath* stroke, c
   if (style.penWidth > 1) {
     line.fl = LA_GEOMETRIC;
     line.elWidth.e = static_cast<FLOATL>(style.penWidth);
+    // A geometric pen's width is in world units: the driver gets the world
+    // to device transform with it, the identity since the DC has mapped the
+    // points to device pixels already.
+    objects.xform = testing::BuildXform(XFORML{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
+    if (objects.xform == nullptr) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
   } else {
     line.elWidth.l = 1;
   }
@@ -155,8 +165,8 @@ BOOL PrinterDevice::DrawPath(const DevicePath* fill, const DevicePath* stroke, c
     if (drvBoth != nullptr) {
       PATHOBJ* path = PathObjectOf(*stroke, true);
       objects.paths.push_back(path);
-      if (drvBoth(pdev_.surface, path, objects.clip, nullptr, penBrush, &line, fillBrush, &brushOrigin, style.mix,
-                  FP_ALTERNATEMODE))
+      if (drvBoth(pdev_.surface, path, objects.clip, objects.xform, penBrush, &line, fillBrush, &brushOrigin,
+                  style.mix, FP_ALTERNATEMODE))
         return TRUE;
     }
   }
@@ -176,9 +186,10 @@ BOOL PrinterDevice::DrawPath(const DevicePath* fill, const DevicePath* stroke, c
     objects.paths.push_back(path);
     auto drvStroke = Hooked(HOOK_STROKEPATH) ? Fn<PFN_DrvStrokePath>(INDEX_DrvStrokePath) : nullptr;
     BOOL done = drvStroke != nullptr &&
-                drvStroke(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
+                drvStroke(pdev_.surface, path, objects.clip, objects.xform, penBrush, &brushOrigin, &line, style.mix);
     if (!done)
-      done = EngStrokePath(pdev_.surface, path, objects.clip, nullptr, penBrush, &brushOrigin, &line, style.mix);
+      done = EngStrokePath(pdev_.surface, path, objects.clip, objects.xform, penBrush, &brushOrigin, &line,
+                           style.mix);
     ok = ok && done;
   }
   return ok;

@@ -266,19 +266,33 @@ BOOL APIENTRY FixFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pb
   return Answer(pso, INDEX_DrvFillPath, "gr DrvFillPath" + Path(ppo) + " color=" + fill + Clip(pco));
 }
 
-BOOL APIENTRY FixStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pboStroke,
+
+
+// A pen as the driver gets it: cosmetic, or geometric with its width and the
+// world-to-device transform that comes with it.
+std::string Pen(const LINEATTRS* pla, XFORMOBJ* pxo) {
+  if (pla == nullptr || (pla->fl & LA_GEOMETRIC) == 0) return " cosmetic";
+  std::string text = " geometric width=" + std::to_string(static_cast<int>(pla->elWidth.e));
+  XFORML m{};
+  if (pxo == nullptr) return text + " xform=none";
+  XFORMOBJ_iGetXform(pxo, &m);
+  const bool identity = m.eM11 == 1.0f && m.eM12 == 0.0f && m.eM21 == 0.0f && m.eM22 == 1.0f && m.eDx == 0.0f &&
+                        m.eDy == 0.0f;
+  return text + (identity ? " xform=identity" : " xform=other");
+}
+
+BOOL APIENTRY FixStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pboStroke,
                                    LINEATTRS* pla, BRUSHOBJ* pboFill, POINTL*, MIX, FLONG) {
   const std::string fill = Fill(pboFill);
   return Answer(pso, INDEX_DrvStrokeAndFillPath,
                 "gr DrvStrokeAndFillPath" + Path(ppo) + " stroke=" + Color(pboStroke) + " fill=" + fill +
-                    ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
+                    Pen(pla, pxo) + Clip(pco));
 }
 
-BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ* pbo, POINTL*,
+BOOL APIENTRY FixStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo, BRUSHOBJ* pbo, POINTL*,
                             LINEATTRS* pla, MIX) {
   return Answer(pso, INDEX_DrvStrokePath,
-                "gr DrvStrokePath" + Path(ppo) + " color=" + Color(pbo) +
-                    ((pla != nullptr && (pla->fl & LA_GEOMETRIC)) ? " geometric" : " cosmetic") + Clip(pco));
+                "gr DrvStrokePath" + Path(ppo) + " color=" + Color(pbo) + Pen(pla, pxo) + Clip(pco));
 }
 
 // One device face, "Kest Mono": 1000 units per em, ascender 800, descender

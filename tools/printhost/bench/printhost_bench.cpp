@@ -1,0 +1,182 @@
+// Pages per second and peak memory of whole prints through the host, in
+// process: the 40-page text file, the sample, and a full-page photo at 600
+// dpi. Peers in the same run: the test decoder reading each job back (the
+// cheapest whole pass over its bytes), and libjpeg decoding the photo alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host_options.h"
+#include "pclxl_decoder.h"
+#include "picture_reader.h"
+#include "print_run.h"
+
+// windows.h names INT32 already (Windows does so in basetsd.h, whose guard
+// libjpeg's configuration header looks for); libjpeg must not name it again.
+#if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
+#define _BASETSD_H_
+#endif
+#include <jpeglib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The benchmark's scratch folder with its three documents.
+struct BenchFiles {
+  fs::path folder;
+  BenchFiles() {
+    std::string pattern = (fs::temp_directory_path() / "kestprint-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder = pattern;
+    std::string text;
+    for (int p = 1; p <= 40; ++p) {
+      for (int i = 1; i <= 60; ++i)
+        text += "Page " + std::to_string(p) + ", line " + std::to_string(i) +
+                ":\tthe quick brown fox jumps over the lazy dog, 0123456789\n";
+      if (p < 40) text += "\f";
+    }
+    Write("listing.txt", text);
+    Write("photo.jpg", Photo(4760, 6816));
+  }
+  ~BenchFiles() {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+  }
+  // A smooth photo-like JPEG filling A4's printable area at 600 dpi.
+  static std::string Photo(std::uint32_t width, std::uint32_t height) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;  // NOLINT: libjpeg's own type
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = width;
+    c.image_height = height;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+    while (c.next_scanline < height) {
+      const std::uint32_t y = c.next_scanline;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        row[x * 3] = static_cast<JSAMPLE>((x * 255 / width + y / 40) & 0xFF);
+        row[x * 3 + 1] = static_cast<JSAMPLE>(y * 255 / height);
+        row[x * 3 + 2] = static_cast<JSAMPLE>(128 + ((x / 16 + y / 16) % 64));
+      }
+      JSAMPROW rows[1] = {row.data()};
+      jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::string bytes(reinterpret_cast<const char*>(out), size);
+    std::free(out);
+    return bytes;
+  }
+};
+
+BenchFiles& Files() {
+  static BenchFiles files;
+  return files;
+}
+
+// The resident set's peak is reset before a print and read after it.
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+  return 0;
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void PrintDocument(benchmark::State& state, const std::string& document) {
+  printhost::CommandLine line;
+  if (!document.empty()) line.document = (Files().folder / document).string();
+  line.output = (Files().folder / "bench.prn").string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  int pages = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    const printhost::PrintSummary summary = printhost::RunPrint(line, place);
+    peak = std::max(peak, PeakMemoryMiB());
+    pages += summary.pages;
+  }
+  state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+  state.counters["peak_MiB"] = peak;
+}
+
+// The peer: the test decoder reading the job the print wrote.
+void DecodeJob(benchmark::State& state, const std::string& document) {
+  printhost::CommandLine line;
+  if (!document.empty()) line.document = (Files().folder / document).string();
+  line.output = (Files().folder / "peer.prn").string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  printhost::RunPrint(line, place);
+  const std::string bytes = ReadAll(line.output);
+  for (auto _ : state) {
+    const pclxl::Job job =
+        pclxl::DecodeJob({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    benchmark::DoNotOptimize(job.ok);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_PrintText40(benchmark::State& state) {
+  PrintDocument(state, "listing.txt");
+}
+void BM_PrintSample(benchmark::State& state) {
+  PrintDocument(state, "");
+}
+void BM_PrintPhoto600(benchmark::State& state) {
+  PrintDocument(state, "photo.jpg");
+}
+void BM_PeerDecodeText40Job(benchmark::State& state) {
+  DecodeJob(state, "listing.txt");
+}
+void BM_PeerDecodePhotoJob(benchmark::State& state) {
+  DecodeJob(state, "photo.jpg");
+}
+// The peer of the photo: libjpeg decoding the file alone.
+void BM_PeerLibjpegPhoto(benchmark::State& state) {
+  const std::string bytes = ReadAll(Files().folder / "photo.jpg");
+  for (auto _ : state) {
+    printhost::Picture picture;
+    std::string problem;
+    benchmark::DoNotOptimize(
+        printhost::DecodePicture(bytes, printhost::PictureFormat::kJpeg, &picture, &problem));
+  }
+}
+
+BENCHMARK(BM_PrintText40)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintSample)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PeerDecodeText40Job)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDecodePhotoJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerLibjpegPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,63 @@
+// What the documents share: the draw check, the page frame, fonts, and
+// opening a document file by what its bytes are.
+#include <fstream>
+#include <iterator>
+
+#include "documents.h"
+#include "host_failure.h"
+#include "picture_document.h"
+
+namespace printhost {
+
+void DrawCheck::operator()(BOOL ok, const char* call) const {
+  // Cleared after each call that worked, so a refusal that sets no last
+  // error shows 0 rather than an older call's.
+  if (ok) {
+    SetLastError(ERROR_SUCCESS);
+    return;
+  }
+  FailPrint(std::string("the driver refused ") + call + " on page " + std::to_string(page_ + 1) +
+            " (last error " + std::to_string(GetLastError()) + ")");
+}
+
+PageFrame FrameOf(HDC dc) {
+  PageFrame f;
+  f.width = GetDeviceCaps(dc, HORZRES);
+  f.height = GetDeviceCaps(dc, VERTRES);
+  f.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  f.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  f.offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  f.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  f.sheetWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+  f.sheetHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  if (f.width <= 0 || f.height <= 0 || f.dpiX <= 0 || f.dpiY <= 0)
+    FailPrint("the printer DC has no printable area (GetDeviceCaps)");
+  return f;
+}
+
+HFONT MakeFont(HDC dc, const WCHAR* face, int points10, int weight, bool italic) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(points10, GetDeviceCaps(dc, LOGPIXELSY), 720);
+  lf.lfWeight = weight;
+  lf.lfItalic = italic ? TRUE : FALSE;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  for (int i = 0; face[i] != 0 && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+  HFONT font = CreateFontIndirectW(&lf);
+  if (font == nullptr)
+    FailPrint("CreateFontIndirectW failed (last error " + std::to_string(GetLastError()) + ")");
+  return font;
+}
+
+std::unique_ptr<Document> OpenDocumentFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) FailPrint(path + ": cannot be read (no such file, or no permission)");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) FailPrint(path + ": cannot be read");
+  if (bytes.empty()) FailPrint(path + ": the file is empty, there is nothing to print");
+  const PictureFormat format = SniffPicture(bytes);
+  if (format != PictureFormat::kNone) return MakePictureDocument(path, bytes, format);
+  return MakeTextDocument(path, bytes);
+}
+
+}  // namespace printhost

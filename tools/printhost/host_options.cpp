@@ -1,0 +1,243 @@
+// The command line and the option table of the print host.
+#include "host_options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "host_failure.h"
+
+namespace printhost {
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::string JoinValues(const std::vector<std::string>& values) {
+  std::string text;
+  for (const std::string& v : values) text += (text.empty() ? "" : ", ") + v;
+  return text;
+}
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<LONG> DecimalIn(const std::string& text, LONG low, LONG high) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  LONG value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return std::nullopt;
+  return value;
+}
+
+const std::vector<std::string> kOnOff = {"true", "false"};
+const std::vector<std::string> kSides = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
+const std::vector<std::string> kNumberUp = {"1", "2", "4", "6", "8", "9", "16"};
+const std::vector<std::string> kOrientations = {"portrait", "landscape"};
+// Poster sizes as tiles across x down, with setting 296's value for each.
+const std::vector<std::pair<std::string, WORD>> kPosterSizes = {
+    {"none", 0},     {"1x2", 0x0102}, {"1x3", 0x0103}, {"1x4", 0x0104},
+    {"2x2", 0x0202}, {"3x3", 0x0303}, {"4x4", 0x0404}};
+
+struct OptionRow {
+  const char* name;
+  // The values the model allows, as they are spelt on the command line;
+  // empty for free text.
+  std::function<std::vector<std::string>(const ModelChoices&)> values;
+  // Stores the value (already one of `values`, or any text) into the job.
+  std::function<void(const std::string&, const ModelChoices&, JobOptions&)> store;
+};
+
+std::string ResolutionText(LONG dpi) {
+  return std::to_string(dpi) + "dpi";
+}
+
+const std::vector<OptionRow>& Rows() {
+  static const std::vector<OptionRow> rows = {
+      {"copies",
+       [](const ModelChoices& m) { return std::vector<std::string>{"1-" + std::to_string(m.maxCopies)}; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.copies = static_cast<SHORT>(std::stol(v));
+       }},
+      {"collate", [](const ModelChoices&) { return kOnOff; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) { job.collate = v == "true"; }},
+      {"sides", [](const ModelChoices& m) { return m.duplex ? kSides : std::vector<std::string>{kSides[0]}; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.duplex = v == kSides[0] ? DMDUP_SIMPLEX : v == kSides[1] ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+       }},
+      {"number-up", [](const ModelChoices&) { return kNumberUp; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.numberUp = static_cast<WORD>(std::stoul(v));
+       }},
+      {"orientation", [](const ModelChoices&) { return kOrientations; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.orientation = v == "portrait" ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+       }},
+      {"media",
+       [](const ModelChoices& m) {
+         std::vector<std::string> names;
+         for (const ModelPaper& p : m.papers) names.push_back(p.name);
+         return names;
+       },
+       [](const std::string& v, const ModelChoices& m, JobOptions& job) {
+         for (const ModelPaper& p : m.papers)
+           if (Lower(p.name) == Lower(v)) job.paperCode = p.code;
+       }},
+      {"color",
+       [](const ModelChoices& m) {
+         return m.colorDevice ? std::vector<std::string>{"auto", "color", "mono"}
+                              : std::vector<std::string>{"mono"};
+       },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.colorMode = v == "auto" ? 0 : v == "mono" ? 1 : 2;
+       }},
+      {"resolution",
+       [](const ModelChoices& m) {
+         std::vector<std::string> values;
+         for (LONG dpi : m.resolutions) values.push_back(ResolutionText(dpi));
+         return values;
+       },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         job.resolution = static_cast<SHORT>(std::stol(v.substr(0, v.size() - 3)));
+       }},
+      {"reverse", [](const ModelChoices&) { return kOnOff; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) { job.reverse = v == "true"; }},
+      {"booklet", [](const ModelChoices&) { return kOnOff; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) { job.booklet = v == "true"; }},
+      {"poster",
+       [](const ModelChoices&) {
+         std::vector<std::string> names;
+         for (const auto& [name, value] : kPosterSizes) names.push_back(name);
+         return names;
+       },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) {
+         for (const auto& [name, value] : kPosterSizes)
+           if (name == v) job.posterSize = value;
+       }},
+      {"document-name", [](const ModelChoices&) { return std::vector<std::string>{}; },
+       [](const std::string& v, const ModelChoices&, JobOptions& job) { job.documentName = v; }},
+  };
+  return rows;
+}
+
+// The value as the table spells it, or nothing when the model does not
+// allow it. Copies are a range; media names match in any case; a resolution
+// may leave out its "dpi".
+std::optional<std::string> Allowed(const OptionRow& row, const std::string& value,
+                                   const ModelChoices& model) {
+  const std::string name = row.name;
+  if (name == "copies") {
+    if (!DecimalIn(value, 1, model.maxCopies)) return std::nullopt;
+    return value;
+  }
+  const std::vector<std::string> values = row.values(model);
+  if (values.empty()) return value;
+  std::string wanted = Lower(value);
+  if (name == "resolution" && DecimalIn(wanted, 1, 1000000)) wanted += "dpi";
+  for (const std::string& v : values)
+    if (Lower(v) == wanted) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  bool haveDocument = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto next = [&](const char* what) -> std::string {
+      if (i + 1 >= args.size()) FailUsage(a + " needs " + what);
+      return args[++i];
+    };
+    if (a == "-o") {
+      std::string option = next("name=value");
+      const std::size_t equals = option.find('=');
+      if (equals == std::string::npos || equals == 0)
+        FailUsage("-o " + option + ": options are written name=value");
+      line.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
+    } else if (a.rfind("-o", 0) == 0 && a.size() > 2 && a[2] != '-') {
+      // "-oname=value", as lp also takes it.
+      const std::string option = a.substr(2);
+      const std::size_t equals = option.find('=');
+      if (equals == std::string::npos || equals == 0) FailUsage(a + ": options are written name=value");
+      line.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
+    } else if (a == "--output") {
+      line.output = next("a file name");
+      if (line.output.empty()) FailUsage("--output needs a file name");
+    } else if (a.rfind("--output=", 0) == 0) {
+      line.output = a.substr(9);
+      if (line.output.empty()) FailUsage("--output needs a file name");
+    } else if (a == "--list-options") {
+      line.listOptions = true;
+    } else if (a == "--dump") {
+      line.dump = true;
+    } else if (a == "--help" || a == "-h") {
+      line.help = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      FailUsage("unknown argument " + a + " (see --help)");
+    } else {
+      if (haveDocument) FailUsage("one document at a time: " + line.document + " and " + a);
+      line.document = a;
+      haveDocument = true;
+    }
+  }
+  for (const auto& [name, value] : line.options) {
+    const auto& rows = Rows();
+    if (std::none_of(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; })) {
+      std::vector<std::string> names = OptionNames();
+      FailUsage("unknown option " + name + " (options: " + JoinValues(names) + ")");
+    }
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "usage: kestprint [FILE] [-o name=value ...] [--output JOB] [--dump] [--list-options]\n"
+         "Prints FILE (plain text, PNG or JPEG; without FILE a three-page sample) on the\n"
+         "\"ZQ Lumora M5530\" printer and writes the job into JOB (default document.prn).\n"
+         "  -o name=value   a print option; --list-options shows them all\n"
+         "  --dump          also write the job's listing beside it (JOB.txt)\n";
+}
+
+JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>& options,
+                          const ModelChoices& model) {
+  JobOptions job;
+  for (const auto& [name, value] : options) {
+    const auto& rows = Rows();
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; });
+    if (row == rows.end())
+      FailUsage("unknown option " + name + " (options: " + JoinValues(OptionNames()) + ")");
+    const std::optional<std::string> spelt = Allowed(*row, value, model);
+    if (!spelt) {
+      FailUsage("-o " + name + "=" + value + ": not a value of " + name +
+                " (allowed: " + JoinValues(row->values(model)) + ")");
+    }
+    row->store(*spelt, model, job);
+  }
+  return job;
+}
+
+std::string ListOptions(const ModelChoices& model) {
+  std::string text;
+  for (const OptionRow& row : Rows()) {
+    const std::vector<std::string> values = row.values(model);
+    std::string defaultValue = "-";
+    for (const auto& [name, value] : model.defaults)
+      if (name == row.name) defaultValue = value;
+    text += std::string(row.name) + ": " + (values.empty() ? std::string("any text") : JoinValues(values)) +
+            " (default " + defaultValue + ")\n";
+  }
+  return text;
+}
+
+std::vector<std::string> OptionNames() {
+  std::vector<std::string> names;
+  for (const OptionRow& row : Rows()) names.push_back(row.name);
+  return names;
+}
+
+}  // namespace printhost

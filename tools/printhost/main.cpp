@@ -1,0 +1,58 @@
+// kestprint: prints a document end to end through the package into a job
+// file, as a Windows application prints on an installed printer.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host_failure.h"
+#include "print_run.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Standard error is the host's one line to the user: the leak checker keeps
+// its count of suppressed leaks (fontconfig's, once a process) to itself.
+extern "C" const char* __lsan_default_options() {
+  return "print_suppressions=0";
+}
+#endif
+
+int main(int argc, char** argv) {
+  using namespace printhost;
+  bool progressShown = false;
+  try {
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.help) {
+      std::fputs(UsageText().c_str(), stdout);
+      return kExitPrinted;
+    }
+    HostPlace place;
+    place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+    if (line.listOptions) {
+      std::fputs(RunListOptions(place).c_str(), stdout);
+      return kExitPrinted;
+    }
+    // A progress line on a terminal, for documents of more than a few pages.
+    if (isatty(STDERR_FILENO)) {
+      place.progress = [&progressShown](int done, int pages) {
+        if (pages <= 3) return;
+        std::fprintf(stderr, "\rpage %d of %d", done, pages);
+        std::fflush(stderr);
+        progressShown = true;
+      };
+    }
+    const PrintSummary summary = RunPrint(line, place);
+    if (progressShown) std::fputs("\n", stderr);
+    std::puts(SummaryLine(summary).c_str());
+    return kExitPrinted;
+  } catch (const HostFailure& failure) {
+    if (progressShown) std::fputs("\n", stderr);
+    std::fprintf(stderr, "kestprint: %s\n", failure.what());
+    return failure.status();
+  } catch (const std::exception& e) {
+    if (progressShown) std::fputs("\n", stderr);
+    std::fprintf(stderr, "kestprint: the print failed: %s\n", e.what());
+    return kExitFailed;
+  }
+}

@@ -1,0 +1,197 @@
+// Printing one document like a Windows application: CreateDCW with the
+// converted device mode, StartDocW with the output file, a page at a time,
+// EndDoc; then the job check before the job file is renamed into place.
+#include "print_run.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <system_error>
+
+#include "documents.h"
+#include "host_failure.h"
+#include "pclxl_decoder.h"
+#include "printer_setup.h"
+
+namespace printhost {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LastErrorText(const char* call) {
+  return std::string(call) + " failed (last error " + std::to_string(GetLastError()) + ")";
+}
+
+// The temporary job file: removed on every path unless it was renamed.
+class PartialJob {
+ public:
+  explicit PartialJob(fs::path path) : path_(std::move(path)) {}
+  ~PartialJob() {
+    if (!path_.empty()) {
+      std::error_code ignored;
+      fs::remove(path_, ignored);
+    }
+  }
+  const fs::path& path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  fs::path path_;
+};
+
+// The printer DC, with its document aborted and the DC deleted on a failure.
+class PrinterDc {
+ public:
+  explicit PrinterDc(HDC dc) : dc_(dc) {}
+  ~PrinterDc() {
+    if (docOpen_) AbortDoc(dc_);
+    if (dc_ != nullptr) DeleteDC(dc_);
+  }
+  HDC get() const { return dc_; }
+  void DocumentOpen(bool open) { docOpen_ = open; }
+
+ private:
+  HDC dc_;
+  bool docOpen_ = false;
+};
+
+// Sheets of the checked job: its pages less the back sides (two sides a
+// sheet when its PJL header turns duplex on), times the copies it asks for.
+int SheetsOf(const pclxl::Job& job) {
+  int sides = 0;
+  for (const pclxl::Operator* op : job.Operators()) {
+    if (op->name != "BeginPage") continue;
+    const pclxl::Attribute* side = op->Find("DuplexPageSide");
+    if (side == nullptr || side->value.IsReal() || side->value.Integer() != 1) ++sides;
+  }
+  int copies = 1;
+  bool duplex = false;
+  for (const pclxl::TextLine& line : job.pjl) {
+    const std::string key = "@PJL SET COPIES=";
+    if (line.text.rfind(key, 0) == 0) copies = std::max(1, std::atoi(line.text.c_str() + key.size()));
+    if (line.text == "@PJL SET DUPLEX=ON") duplex = true;
+  }
+  return (duplex ? (sides + 1) / 2 : sides) * copies;
+}
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+std::string SummaryLine(const PrintSummary& s) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", s.seconds);
+  return "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") +
+         " on " + std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " +
+         std::to_string(s.bytes) + " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
+}
+
+std::string RunListOptions(const HostPlace& place) {
+  InstalledPrinter printer(place.libraryFolder, fs::current_path().string());
+  return ListOptions(printer.choices());
+}
+
+PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<Document> document =
+      line.document.empty() ? MakeSampleDocument() : OpenDocumentFile(line.document);
+
+  std::error_code error;
+  const fs::path output = fs::absolute(line.output, error);
+  if (error || output.filename().empty()) FailPrint(line.output + ": not a file name for the job");
+  const fs::path folder = output.parent_path();
+  if (!fs::is_directory(folder, error))
+    FailPrint(line.output + ": the folder " + folder.string() + " does not exist");
+  if (fs::is_directory(output, error)) FailPrint(line.output + ": is a folder");
+  PartialJob partial(folder / ("." + output.filename().string() + ".partial-" + std::to_string(getpid())));
+
+  InstalledPrinter printer(place.libraryFolder, folder.string());
+  const JobOptions options = ResolveOptions(line.options, printer.choices());
+  // The user's orientation wins over the one the document asks for.
+  const SHORT orientation = options.orientation ? *options.orientation : document->PreferredOrientation();
+  std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
+
+  PrinterDc dc(
+      CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
+  if (dc.get() == nullptr) FailPrint("the driver refused the job: " + LastErrorText("CreateDCW"));
+  document->Layout(dc.get());
+  const int pages = document->PageCount();
+
+  const WString docName = Wide(!options.documentName.empty() ? options.documentName
+                               : line.document.empty()       ? std::string("Sample")
+                                                             : fs::path(line.document).filename().string());
+  const WString outputName = TEXT("O:\\") + Wide(partial.path().filename().string());
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = docName.c_str();
+  info.lpszOutput = outputName.c_str();
+  if (StartDocW(dc.get(), &info) <= 0) FailPrint("the driver refused the job: " + LastErrorText("StartDocW"));
+  dc.DocumentOpen(true);
+  // Pages without an orientation of their own take the document's.
+  const SHORT base = orientation != 0 ? orientation : static_cast<SHORT>(DMORIENT_PORTRAIT);
+  SHORT current = base;
+  for (int page = 0; page < pages; ++page) {
+    // A page in another orientation gets the device mode changed between
+    // pages, as an application does with ResetDC.
+    const SHORT wanted = document->PageOrientation(page) != 0 ? document->PageOrientation(page) : base;
+    if (wanted != current) {
+      devmode = printer.ConvertedDevMode(options, wanted);
+      if (ResetDCW(dc.get(), reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
+        FailPrint("the driver refused the job: " + LastErrorText("ResetDCW") + " before page " +
+                  std::to_string(page + 1));
+      current = wanted;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (StartPage(dc.get()) <= 0)
+      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " +
+                std::to_string(page + 1));
+    document->DrawPage(dc.get(), page);
+    if (EndPage(dc.get()) <= 0)
+      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " +
+                std::to_string(page + 1));
+    if (place.progress) place.progress(page + 1, pages);
+  }
+  if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
+  dc.DocumentOpen(false);
+
+  // Every job is checked before it is put in place.
+  const std::string bytes = ReadBytes(partial.path());
+  if (bytes.empty()) FailPrint("the driver wrote no job");
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const pclxl::JobCheck check = pclxl::CheckJob({data, bytes.size()});
+  if (!check.ok)
+    FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
+  const pclxl::Job job = pclxl::DecodeJob({data, bytes.size()});
+  fs::rename(partial.path(), output, error);
+  if (error) FailPrint(line.output + ": cannot be written (" + error.message() + ")");
+  partial.Keep();
+  if (line.dump) {
+    std::ofstream listing(output.string() + ".txt", std::ios::binary | std::ios::trunc);
+    listing << pclxl::FormatJob(job);
+    if (!listing) FailPrint(output.string() + ".txt: the listing cannot be written (the job is in place)");
+  }
+
+  PrintSummary summary;
+  summary.document = document->Kind();
+  summary.pages = pages;
+  summary.sheets = SheetsOf(job);
+  summary.bytes = bytes.size();
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.output = line.output;
+  summary.path =
+      "GDI -> no document events (kestui not built; the host converted the device mode) -> kestgr.dll -> no "
+      "language monitor -> port FILE:";
+  return summary;
+}
+
+}  // namespace printhost

@@ -1,0 +1,353 @@
+// Installing the package into the layer's spooler and converting device modes.
+#include "printer_setup.h"
+
+#include <platform/testing.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "devcaps/device_caps.h"
+#include "devmode/devmode.h"
+#include "dm_client.h"
+#include "host_failure.h"
+#include "item_table.h"
+#include "model_db/model_queries.h"
+#include "module_paths.h"
+#include "settings/event_settings_block.h"
+
+namespace printhost {
+namespace {
+
+namespace pt = platform::testing;
+
+// Settings the conversion writes by identifier: those without a public
+// device-mode field, and the ones read for the defaults.
+enum : WORD {
+  kHostSetOrientation = 7,
+  kHostSetPaperSize = 8,
+  kHostSetCopies = 12,
+  kHostSetDefaultSource = 13,
+  kHostSetDuplex = 16,
+  kHostSetCollate = 18,
+  kHostSetPrintQuality = 20,
+  kHostSetYResolution = 21,
+  kHostSetPaperSource = 265,
+  kHostSetColorMode = 270,
+  kHostSetNumberUp = 295,
+  kHostSetPosterSize = 296,
+  kHostSetPosterBooklet = 321,
+  kHostSetDefaultFont = 384,
+  kHostSetDefaultFontSize = 385,
+  kHostSetReverseOrder = 1312,
+};
+
+// Setting 321: 1 a poster, 2 a booklet.
+constexpr DWORD kHostPoster = 1;
+constexpr DWORD kHostBooklet = 2;
+
+const WCHAR* Wz(const char16_t* text) {
+  return reinterpret_cast<const WCHAR*>(text);
+}
+
+// Reads a number setting of a settings buffer; false when it cannot be read.
+bool ReadNumber(std::vector<BYTE>& settings, std::vector<BYTE>& printer, WORD id, DWORD* value) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR read = 0;
+  if (DMAC_GetValue(id, settings.data(), printer.data(), &type, &size, &read) != DMA_OK) return false;
+  *value = static_cast<DWORD>(read);
+  return true;
+}
+
+// The values of a document feature's choices in the model database, in
+// choice order; empty when the model has no such feature.
+std::vector<DWORD> FeatureValues(ModelContext* context, WORD id) {
+  std::vector<DWORD> values;
+  WORD attribute = 0, count = 0, status = 0;
+  LPCWSTR featureName = nullptr;
+  ModelRecord* record = nullptr;
+  if (!DDD_GetFeature(context, id, &attribute, &count, &featureName, &record, &status)) return values;
+  for (WORD choice = 1; choice <= count; ++choice) {
+    OptionInfo* info = nullptr;
+    if (!DDD_GetOption(context, id, choice, &info, &status)) continue;
+    LPCVOID value = nullptr;
+    LPCWSTR optionName = nullptr;
+    SHORT type = 0;
+    const DddPictureCell* picture = nullptr;
+    if (DDD_GetOptionInfoFields(info, &value, &optionName, &type, &picture) && value != nullptr &&
+        info->cbValue >= 1 && info->cbValue <= 4) {
+      DWORD number = 0;
+      for (int k = info->cbValue - 1; k >= 0; --k)
+        number = (number << 8) | static_cast<const BYTE*>(value)[k];
+      values.push_back(number);
+    }
+    DDD_FreeOptionInfo(&info);
+  }
+  return values;
+}
+
+// The model database's default of a number setting; 0 without one.
+DWORD FeatureDefault(ModelContext* context, WORD id) {
+  ULONG_PTR value = 0;
+  WORD type = 0, status = 0;
+  if (!DDD_GetDefaultValue(context, id, &value, &type, &status)) return 0;
+  if (type == DMA_TYPE_TEXT) {
+    DDD_FreeDefaultValue(value, type);
+    return 0;
+  }
+  return static_cast<DWORD>(value);
+}
+
+void CopyFileInto(const std::filesystem::path& from, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::copy_file(from, folder / from.filename(),
+                             std::filesystem::copy_options::overwrite_existing, error);
+  if (error) FailPrint("cannot install " + from.string() + ": " + error.message());
+}
+
+}  // namespace
+
+WString Wide(const std::string& text) {
+  if (text.empty()) return WString();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return WString();
+  WString out(static_cast<std::size_t>(n), 0);
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const WString& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  if (n <= 0) return std::string();
+  std::string out(static_cast<std::size_t>(n), 0);
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder) {
+  const std::filesystem::path library(libraryFolder);
+  for (const char* needed : {"libkestgr.so", "libkestdm.so", "kestres.xrs", "ZQM5530P.DDD", "ZQM5530P.DAT"}) {
+    if (!std::filesystem::exists(library / needed))
+      FailPrint("the package is not built: " + (library / needed).string() + " is missing");
+  }
+  // The driver folder of the spooler holds the model database; the layer
+  // loads the libraries and the resource file from the library folder.
+  pt::SpoolerDescription world;
+  pt::SetDriverDirectory(world.driverDirectory.c_str());
+  pt::SetLibraryDirectory(libraryFolder);
+  const std::filesystem::path driverFolder(pt::LinuxPathOf(world.driverDirectory.c_str()));
+  std::error_code error;
+  std::filesystem::create_directories(driverFolder, error);
+  CopyFileInto(library / "ZQM5530P.DDD", driverFolder);
+  CopyFileInto(library / "ZQM5530P.DAT", driverFolder);
+  pt::MapDrive('O', outputFolder);
+
+  pt::SpoolerDriver driver;
+  driver.name = Wz(kDriverName);
+  driver.driverPath = Wz(kRendererFile);
+  driver.dataFile = TEXT("ZQM5530P.DDD");
+  driver.dependentFiles = {TEXT("kestdm.dll"), TEXT("kestres.xrs"), TEXT("ZQM5530P.DAT")};
+  pt::SpoolerPort port;
+  port.name = TEXT("FILE:");
+  pt::SpoolerPrinter printer;
+  printer.name = Wz(kPrinterName);
+  printer.port = port.name;
+  printer.driver = driver.name;
+  world.drivers = {driver};
+  world.ports = {port};
+  world.printers = {printer};
+  pt::ConfigureSpooler(world);
+
+  // The user-interface driver reads settings through the data manager that
+  // the driver's own strings name; the host does the same with the
+  // renderer's.
+  renderer_ = LoadLibraryW(Wz(kRendererFile));
+  if (renderer_ == nullptr)
+    FailPrint("cannot load the rendering driver kestgr.dll (last error " + std::to_string(GetLastError()) +
+              ")");
+  UTIL_InitModulePaths(renderer_, nullptr);
+  if (!DMAC_LoadDataManager(renderer_)) FailPrint("cannot load the data manager kestdm.dll");
+  dataManager_ = true;
+  if (!OpenPrinterW(const_cast<LPWSTR>(Wz(kPrinterName)), &printer_, nullptr)) {
+    printer_ = nullptr;
+    FailPrint("cannot open the installed printer (last error " + std::to_string(GetLastError()) + ")");
+  }
+  context_ = DDD_OpenModelContext(printer_);
+  if (context_ == nullptr) FailPrint("cannot open the model database ZQM5530P.DDD");
+  ReadChoices();
+}
+
+InstalledPrinter::~InstalledPrinter() {
+  if (context_ != nullptr) DDD_CloseModelContext(context_);
+  if (printer_ != nullptr) ClosePrinter(printer_);
+  if (dataManager_) DMAC_UnloadDataManager();
+  UTIL_UnloadResourceModule();
+  if (renderer_ != nullptr) FreeLibrary(renderer_);
+}
+
+const WCHAR* InstalledPrinter::name() const {
+  return Wz(kPrinterName);
+}
+
+void InstalledPrinter::ReadChoices() {
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
+  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
+  if (ITEM_BuildDefaults(context_, settings.data(), printer.data(), name()) != 1)
+    FailPrint("the model database gives no default settings");
+  const WORD sources = DCAP_SOURCE_CONTEXT | DCAP_SOURCE_DEVMODE | DCAP_SOURCE_PRINTER;
+  const auto ask = [&](WORD index, LPVOID out) {
+    return DCAP_Dispatch(printer_, index, out, sources, settings.data(), printer.data(), context_);
+  };
+  const INT papers = ask(DC_PAPERS, nullptr);
+  if (papers <= 0 || ask(DC_PAPERNAMES, nullptr) != papers) FailPrint("the model database lists no papers");
+  std::vector<WORD> codes(static_cast<std::size_t>(papers));
+  std::vector<WCHAR> names(static_cast<std::size_t>(papers) * DCAP_PAPER_NAME_CHARS);
+  if (ask(DC_PAPERS, codes.data()) != papers || ask(DC_PAPERNAMES, names.data()) != papers)
+    FailPrint("the model database's papers cannot be read");
+  for (INT i = 0; i < papers; ++i) {
+    const WCHAR* at = names.data() + static_cast<std::size_t>(i) * DCAP_PAPER_NAME_CHARS;
+    std::size_t n = 0;
+    while (n < static_cast<std::size_t>(DCAP_PAPER_NAME_CHARS) && at[n] != 0) ++n;
+    choices_.papers.push_back(
+        {static_cast<SHORT>(codes[static_cast<std::size_t>(i)]), Narrow(WString(at, n))});
+  }
+  // The resolution and the sides are the choices of their features.
+  for (DWORD dpi : FeatureValues(context_, kHostSetPrintQuality))
+    choices_.resolutions.push_back(static_cast<LONG>(dpi));
+  defaultResolution_ = static_cast<SHORT>(FeatureDefault(context_, kHostSetPrintQuality));
+  if (defaultResolution_ <= 0 && !choices_.resolutions.empty())
+    defaultResolution_ = static_cast<SHORT>(choices_.resolutions.front());
+  if (defaultResolution_ <= 0) FailPrint("the model database names no resolution");
+  const std::vector<DWORD> sides = FeatureValues(context_, kHostSetDuplex);
+  choices_.duplex =
+      std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_VERTICAL)) != sides.end() &&
+      std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_HORIZONTAL)) != sides.end();
+  choices_.maxCopies = std::max<INT>(1, ask(DC_COPIES, nullptr));
+  choices_.colorDevice = ask(DC_COLORDEVICE, nullptr) == 1;
+
+  // The defaults, read back from the default settings.
+  const auto number = [&](WORD id) {
+    DWORD value = 0;
+    return ReadNumber(settings, printer, id, &value) ? value : 0;
+  };
+  const auto onOff = [](DWORD v) { return std::string(v != 0 ? "true" : "false"); };
+  std::string media = "-";
+  for (const ModelPaper& p : choices_.papers)
+    if (static_cast<DWORD>(static_cast<WORD>(p.code)) == number(kHostSetPaperSize)) media = p.name;
+  const DWORD duplex = number(kHostSetDuplex);
+  const DWORD colorMode = number(kHostSetColorMode);
+  const DWORD posterBooklet = number(kHostSetPosterBooklet);
+  const DWORD posterSize = number(kHostSetPosterSize);
+  choices_.defaults = {
+      {"copies", std::to_string(number(kHostSetCopies))},
+      {"collate", onOff(number(kHostSetCollate) == DMCOLLATE_TRUE)},
+      {"sides", duplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                : duplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                             : "one-sided"},
+      {"number-up", std::to_string(std::max<DWORD>(1, number(kHostSetNumberUp)))},
+      {"orientation", number(kHostSetOrientation) == DMORIENT_LANDSCAPE ? "landscape" : "portrait"},
+      {"media", media},
+      {"color", colorMode == 0   ? "auto"
+                : colorMode == 1 ? "mono"
+                                 : "color"},
+      {"resolution", std::to_string(defaultResolution_) + "dpi"},
+      {"reverse", onOff(number(kHostSetReverseOrder))},
+      {"booklet", onOff(posterBooklet == kHostBooklet)},
+      {"poster", posterBooklet == kHostPoster
+                     ? std::to_string(posterSize >> 8) + "x" + std::to_string(posterSize & 0xFF)
+                     : std::string("none")},
+      {"document-name", "the file's name"},
+  };
+}
+
+DEVMODEW InstalledPrinter::ApplicationDevMode(const JobOptions& options, SHORT orientation) const {
+  DEVMODEW dm{};
+  const WString printerName = name();
+  for (std::size_t i = 0; i < printerName.size() && i + 1 < CCHDEVICENAME; ++i)
+    dm.dmDeviceName[i] = printerName[i];
+  dm.dmSpecVersion = DM_SPECVERSION;
+  dm.dmSize = sizeof(DEVMODEW);
+  if (options.copies) {
+    dm.dmCopies = *options.copies;
+    dm.dmFields |= DM_COPIES;
+  }
+  if (options.collate) {
+    dm.dmCollate = *options.collate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+    dm.dmFields |= DM_COLLATE;
+  }
+  if (options.duplex) {
+    dm.dmDuplex = *options.duplex;
+    dm.dmFields |= DM_DUPLEX;
+  }
+  if (orientation != 0 || options.orientation) {
+    dm.dmOrientation = orientation != 0 ? orientation : *options.orientation;
+    dm.dmFields |= DM_ORIENTATION;
+  }
+  if (options.paperCode) {
+    dm.dmPaperSize = *options.paperCode;
+    dm.dmFields |= DM_PAPERSIZE;
+  }
+  if (options.colorMode) {
+    dm.dmColor = *options.colorMode == 1 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.dmFields |= DM_COLOR;
+  }
+  if (options.resolution) {
+    dm.dmPrintQuality = *options.resolution;
+    dm.dmYResolution = *options.resolution;
+    dm.dmFields |= DM_PRINTQUALITY | DM_YRESOLUTION;
+  }
+  return dm;
+}
+
+std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, SHORT orientation) const {
+  std::vector<BYTE> settings(DMA_SETTINGS_BUFFER_SIZE, 0);
+  std::vector<BYTE> printer(DMA_PRINTER_SETTINGS_SIZE, 0);
+  if (ITEM_BuildDefaults(context_, settings.data(), printer.data(), name()) != 1)
+    FailPrint("the model database gives no default settings");
+  const DEVMODEW application = ApplicationDevMode(options, orientation);
+  if (DEVM_MergeDevMode(context_, settings.data(), &application, printer.data(), printer_,
+                        DEVM_CHECK_SHEET) != 1)
+    FailPrint("the settings core refused the job's device mode");
+
+  // What has no public field goes in by setting identifier. The default
+  // device font is the printer's first one at 12 point, as the model
+  // database names none.
+  kest_test::EventSettingsSpec spec;
+  spec.printerName = name();
+  spec.overrides = {{kHostSetDefaultFont, 1}, {kHostSetDefaultFontSize, 120}};
+  // The resolution goes in by identifier too: the default settings leave it
+  // 0 with this model (setting 14, which shares its field, is written after
+  // it). Without N-up a sheet holds one page.
+  const SHORT dpi = options.resolution ? *options.resolution : defaultResolution_;
+  spec.overrides.push_back({kHostSetPrintQuality, static_cast<DWORD>(dpi)});
+  spec.overrides.push_back({kHostSetYResolution, static_cast<DWORD>(dpi)});
+  spec.overrides.push_back({kHostSetNumberUp, options.numberUp ? *options.numberUp : 1u});
+  // The driver's paper source is the tray of dmDefaultSource, the model's
+  // default tray when the device mode names none.
+  DWORD source = 0;
+  if (!ReadNumber(settings, printer, kHostSetDefaultSource, &source) || source == 0)
+    source = FeatureDefault(context_, kHostSetDefaultSource);
+  if (source != 0) spec.overrides.push_back({kHostSetPaperSource, source});
+  if (options.reverse) spec.overrides.push_back({kHostSetReverseOrder, *options.reverse ? 1u : 0u});
+  if (options.booklet && *options.booklet) {
+    spec.overrides.push_back({kHostSetPosterBooklet, kHostBooklet});
+  } else if (options.posterSize && *options.posterSize != 0) {
+    spec.overrides.push_back({kHostSetPosterBooklet, kHostPoster});
+    spec.overrides.push_back({kHostSetPosterSize, *options.posterSize});
+  } else if ((options.booklet && !*options.booklet) || (options.posterSize && *options.posterSize == 0)) {
+    spec.overrides.push_back({kHostSetPosterBooklet, 0});
+  }
+  if (options.colorMode) spec.overrides.push_back({kHostSetColorMode, *options.colorMode});
+  if (!kest_test::ApplyEventSettings(settings, printer, spec))
+    FailPrint("the settings core refused a job option");
+  if (options.colorMode) DEVM_SyncColor(settings.data(), printer.data());
+  std::vector<BYTE> block = kest_test::WrapEventSettingsBlock(settings, printer, spec);
+  if (block.empty()) FailPrint("the converted device mode cannot be made");
+  return block;
+}
+
+}  // namespace printhost

@@ -1,0 +1,60 @@
+// The printer the host prints on: the package installed into the layer's
+// spooler (the drivers in the driver folder, the default model database, the
+// resource file, a printer on a file port), and the device mode an
+// application hands to CreateDCW, converted the way the user-interface
+// driver converts it when the device context is made.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "host_options.h"
+#include "model_db/model_db.h"
+
+namespace printhost {
+
+// The names the host installs the package under.
+inline constexpr const char16_t* kPrinterName = u"ZQ Lumora M5530";
+inline constexpr const char16_t* kDriverName = u"ZQ Lumora M5530 PCL 6";
+inline constexpr const char16_t* kRendererFile = u"kestgr.dll";
+
+using WString = std::basic_string<WCHAR>;
+
+// UTF-8 to UTF-16 and back, for names the user gives.
+WString Wide(const std::string& text);
+std::string Narrow(const WString& text);
+
+class InstalledPrinter {
+ public:
+  // Installs the package from the build's library folder (read) and maps the
+  // folder the job goes to (a Linux folder) as drive O:. Fails the print
+  // with a line naming what is missing.
+  InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder);
+  ~InstalledPrinter();
+  InstalledPrinter(const InstalledPrinter&) = delete;
+  InstalledPrinter& operator=(const InstalledPrinter&) = delete;
+
+  const WCHAR* name() const;
+  // What the model offers, and its defaults.
+  const ModelChoices& choices() const { return choices_; }
+  // The converted device mode (the 5,480-byte block) for the job's options,
+  // with the orientation given instead of the job's when it is not 0.
+  std::vector<BYTE> ConvertedDevMode(const JobOptions& options, SHORT orientation = 0) const;
+  // The application's public device mode for the options (what it would
+  // hand to CreateDCW before the conversion).
+  DEVMODEW ApplicationDevMode(const JobOptions& options, SHORT orientation = 0) const;
+
+ private:
+  void ReadChoices();
+
+  HMODULE renderer_ = nullptr;  // loaded for the strings naming its data manager
+  bool dataManager_ = false;
+  HANDLE printer_ = nullptr;
+  ModelContext* context_ = nullptr;
+  ModelChoices choices_;
+  SHORT defaultResolution_ = 0;  // dots per inch
+};
+
+}  // namespace printhost

@@ -1,0 +1,161 @@
+// The command line and the option table: what is accepted, how each option
+// lands in the job's options, and what a refusal names.
+#include <gmock/gmock.h>
+
+#include "host_failure.h"
+#include "host_options.h"
+#include "printhost_world.h"
+
+namespace printhost_test {
+namespace {
+
+using printhost::CommandLine;
+using printhost::HostFailure;
+using printhost::JobOptions;
+using printhost::ModelChoices;
+
+ModelChoices SmallModel() {
+  ModelChoices m;
+  m.papers = {{9, "A4"}, {1, "Letter"}, {8, "A3"}, {5, "Legal"}};
+  m.resolutions = {600, 1200};
+  m.maxCopies = 999;
+  m.duplex = true;
+  m.colorDevice = true;
+  m.defaults = {{"copies", "1"}, {"media", "A4"}};
+  return m;
+}
+
+// The failure's status and line, or {0, ""} when the call succeeds.
+template <class F>
+std::pair<int, std::string> Outcome(F f) {
+  try {
+    f();
+  } catch (const HostFailure& failure) {
+    return {failure.status(), failure.what()};
+  }
+  return {0, ""};
+}
+
+TEST(HostCommandLine, ReadsDocumentOptionsAndSwitches) {
+  const CommandLine line = printhost::ParseCommandLine(
+      {"report.txt", "-o", "copies=2", "-osides=two-sided-long-edge", "--output", "out/job.prn", "--dump"});
+  EXPECT_EQ(line.document, "report.txt");
+  EXPECT_EQ(line.output, "out/job.prn");
+  EXPECT_TRUE(line.dump);
+  EXPECT_FALSE(line.listOptions);
+  EXPECT_EQ(line.options, (std::vector<std::pair<std::string, std::string>>{
+                              {"copies", "2"}, {"sides", "two-sided-long-edge"}}));
+  const CommandLine none = printhost::ParseCommandLine({});
+  EXPECT_EQ(none.document, "");
+  EXPECT_EQ(none.output, "document.prn");
+  EXPECT_EQ(printhost::ParseCommandLine({"--output=x.prn", "--list-options"}).output, "x.prn");
+  // A value may itself hold '='.
+  EXPECT_EQ(printhost::ParseCommandLine({"-o", "document-name=a=b"}).options[0].second, "a=b");
+}
+
+TEST(HostCommandLine, WrongLinesAreUsageFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* mention;
+  };
+  const Case cases[] = {
+      {{"-o"}, "-o needs name=value"},
+      {{"-o", "=3"}, "options are written name=value"},
+      {{"-o", "copies"}, "options are written name=value"},
+      {{"-o", "staple=yes"}, "unknown option staple (options: copies, collate, sides, number-up"},
+      {{"a.txt", "b.txt"}, "one document at a time"},
+      {{"--output="}, "--output needs a file name"},
+      {{"-x"}, "unknown argument -x"},
+  };
+  for (const Case& c : cases) {
+    const auto [status, text] = Outcome([&] { printhost::ParseCommandLine(c.args); });
+    EXPECT_EQ(status, printhost::kExitUsage) << c.mention;
+    EXPECT_THAT(text, testing::HasSubstr(c.mention));
+  }
+}
+
+TEST(HostOptionTable, EachOptionLandsInTheJobsOptions) {
+  const ModelChoices model = SmallModel();
+  const JobOptions job = printhost::ResolveOptions({{"copies", "3"},
+                                                    {"collate", "true"},
+                                                    {"sides", "two-sided-short-edge"},
+                                                    {"number-up", "16"},
+                                                    {"orientation", "landscape"},
+                                                    {"media", "letter"},
+                                                    {"color", "mono"},
+                                                    {"resolution", "1200"},
+                                                    {"reverse", "true"},
+                                                    {"booklet", "false"},
+                                                    {"poster", "2x2"},
+                                                    {"document-name", "Quarterly report"}},
+                                                   model);
+  EXPECT_EQ(job.copies, 3);
+  EXPECT_EQ(job.collate, true);
+  EXPECT_EQ(job.duplex, DMDUP_HORIZONTAL);
+  EXPECT_EQ(job.numberUp, 16);
+  EXPECT_EQ(job.orientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(job.paperCode, 1);
+  EXPECT_EQ(job.colorMode, 1);
+  EXPECT_EQ(job.resolution, 1200);
+  EXPECT_EQ(job.reverse, true);
+  EXPECT_EQ(job.booklet, false);
+  EXPECT_EQ(job.posterSize, 0x0202);
+  EXPECT_EQ(job.documentName, "Quarterly report");
+
+  // Options not given stay unset, so the model's defaults hold.
+  const JobOptions none = printhost::ResolveOptions({}, model);
+  EXPECT_FALSE(none.copies || none.duplex || none.paperCode || none.colorMode || none.numberUp);
+  // The later of two equal options wins; "600dpi" and "600" are one value.
+  EXPECT_EQ(printhost::ResolveOptions({{"copies", "2"}, {"copies", "5"}}, model).copies, 5);
+  EXPECT_EQ(printhost::ResolveOptions({{"resolution", "600dpi"}}, model).resolution, 600);
+  EXPECT_EQ(printhost::ResolveOptions({{"sides", "two-sided-long-edge"}}, model).duplex, DMDUP_VERTICAL);
+  EXPECT_EQ(printhost::ResolveOptions({{"color", "auto"}}, model).colorMode, 0);
+  EXPECT_EQ(printhost::ResolveOptions({{"color", "color"}}, model).colorMode, 2);
+}
+
+TEST(HostOptionTable, ValuesTheModelDoesNotOfferAreRefusedWithTheAllowedOnes) {
+  ModelChoices model = SmallModel();
+  struct Case {
+    std::pair<std::string, std::string> option;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{"number-up", "5"}, "-o number-up=5: not a value of number-up (allowed: 1, 2, 4, 6, 8, 9, 16)"},
+      {{"copies", "1000"}, "-o copies=1000: not a value of copies (allowed: 1-999)"},
+      {{"copies", "-1"}, "(allowed: 1-999)"},
+      {{"copies", "2x"}, "(allowed: 1-999)"},
+      {{"media", "B9"}, "(allowed: A4, Letter, A3, Legal)"},
+      {{"resolution", "300dpi"}, "(allowed: 600dpi, 1200dpi)"},
+      {{"collate", "yes"}, "(allowed: true, false)"},
+      {{"poster", "5x5"}, "(allowed: none, 1x2, 1x3, 1x4, 2x2, 3x3, 4x4)"},
+      {{"orientation", "sideways"}, "(allowed: portrait, landscape)"},
+  };
+  for (const Case& c : cases) {
+    const auto [status, text] = Outcome([&] { printhost::ResolveOptions({c.option}, model); });
+    EXPECT_EQ(status, printhost::kExitUsage) << c.line;
+    EXPECT_THAT(text, testing::HasSubstr(c.line));
+  }
+  // A model without duplex or colour offers only one side and mono.
+  model.duplex = false;
+  model.colorDevice = false;
+  EXPECT_THAT(Outcome([&] {
+                printhost::ResolveOptions({{"sides", "two-sided-long-edge"}}, model);
+              }).second,
+              testing::HasSubstr("(allowed: one-sided)"));
+  EXPECT_THAT(Outcome([&] {
+                printhost::ResolveOptions({{"color", "color"}}, model);
+              }).second,
+              testing::HasSubstr("(allowed: mono)"));
+}
+
+TEST(HostOptionTable, ListingShowsEveryOptionWithValuesAndDefault) {
+  const std::string listing = "\n" + printhost::ListOptions(SmallModel());
+  EXPECT_THAT(listing, testing::HasSubstr("copies: 1-999 (default 1)\n"));
+  EXPECT_THAT(listing, testing::HasSubstr("media: A4, Letter, A3, Legal (default A4)\n"));
+  EXPECT_THAT(listing, testing::HasSubstr("document-name: any text"));
+  for (const std::string& name : printhost::OptionNames())
+    EXPECT_THAT(listing, testing::HasSubstr("\n" + name + ": ")) << name;
+}
+
+}  // namespace
+}  // namespace printhost_test
