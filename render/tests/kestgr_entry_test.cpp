@@ -76,6 +76,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
       {INDEX_DrvRealizeBrush, "DrvRealizeBrush"},
       {INDEX_DrvStartPage, "DrvStartPage"},
       {INDEX_DrvStartDoc, "DrvStartDoc"},
+      {INDEX_DrvEscape, "DrvEscape"},
       {INDEX_DrvEndDoc, "DrvEndDoc"},
       {INDEX_DrvGetGlyphMode, "DrvGetGlyphMode"},
       {INDEX_DrvStretchBltROP, "DrvStretchBltROP"},
