@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../common/bench/bench_driver.h"
+#include "../../testsupport/settings/event_settings_block.h"
 #include "color/color_object.h"
 #include "device_record.h"
 #include "output/output_channel.h"
@@ -61,11 +62,7 @@ class PageSink : public VectorSink {
     driver_ = BENCH_LoadDataManager(u"kestvectorbench.dll", &loaded_);
     DeviceRecord* record = pdev();
     for (auto [id, value] : {std::pair<WORD, DWORD>{293, 2}, {270, 2}, {20, 600}}) {
-      WORD type = 0;
-      INT size = 0;
-      ULONG_PTR current = 0;
-      DMAC_GetValue(id, record->settings, nullptr, &type, &size, &current);
-      DMAC_SetValue(id, record->settings, nullptr, type, size, &value);
+      kest_test::SetSettingNumber(record->settings, nullptr, id, value);
     }
     record->signature = PDEV_SIGNATURE;
     record->signatureTail = PDEV_SIGNATURE;

@@ -18,8 +18,8 @@
 
 #include "color/color_object.h"
 #include "device_record.h"
-#include "dm_client.h"
 #include "fuzz_linked_dm.h"
+#include "settings/event_settings_block.h"
 #include "fuzz_stream_file.h"
 #include "output/output_channel.h"
 #include "pclxl/xl_page_transform.h"
@@ -188,11 +188,7 @@ const std::vector<BYTE>& PathFuzzSettings() {
     FUZZ_LoadLinkedDataManager(u"kestpathfuzz.dll");
     std::vector<BYTE> made(PDEV_SETTINGS_BUFFER_SIZE, 0);
     for (auto [id, value] : {std::pair<WORD, DWORD>{293, 2}, {270, 2}, {20, 600}, {348, 600}}) {
-      WORD type = 0;
-      INT size = 0;
-      ULONG_PTR current = 0;
-      DMAC_GetValue(id, made.data(), nullptr, &type, &size, &current);
-      DMAC_SetValue(id, made.data(), nullptr, type, size, &value);
+      kest_test::SetSettingNumber(made.data(), nullptr, id, value);
     }
     return made;
   }();
