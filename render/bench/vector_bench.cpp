@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+#include "../../common/bench/bench_driver.h"
+#include "../../testsupport/settings/event_settings_block.h"
 #include "color/color_object.h"
 #include "device_record.h"
 #include "output/output_channel.h"
@@ -51,12 +53,17 @@ class VectorSink {
   bool ok_ = false;
 };
 
-// A record with a page open, a colour object and a page transform, as the
-// drawing calls find it, and a surface over it.
+// A record with a page open, the settings of a colour job read through the
+// real data manager, a colour object and a page transform, as the drawing
+// calls find it, and a surface over it.
 class PageSink : public VectorSink {
  public:
   PageSink() {
+    driver_ = BENCH_LoadDataManager(u"kestvectorbench.dll", &loaded_);
     DeviceRecord* record = pdev();
+    for (auto [id, value] : {std::pair<WORD, DWORD>{293, 2}, {270, 2}, {20, 600}}) {
+      kest_test::SetSettingNumber(record->settings, nullptr, id, value);
+    }
     record->signature = PDEV_SIGNATURE;
     record->signatureTail = PDEV_SIGNATURE;
     record->documentFlags = PDEV_DOC_STARTED;
@@ -67,15 +74,19 @@ class PageSink : public VectorSink {
     record->colorDetect = &cell_;
     record->pageTransform = XL_CreatePageTransform(record, 1);
     surface_.dhpdev = reinterpret_cast<DHPDEV>(record);
-    ok_ = ok_ && object_ != nullptr && record->pageTransform != nullptr;
+    ok_ = ok_ && loaded_ && object_ != nullptr && record->pageTransform != nullptr;
   }
   ~PageSink() {
     XL_FreePageTransform(pdev()->pageTransform);
     GlobalFree(object_);
+    DMAC_UnloadDataManager();
+    if (driver_ != nullptr) FreeLibrary(driver_);
   }
   SURFOBJ* surface() { return &surface_; }
 
  private:
+  HMODULE driver_ = nullptr;
+  bool loaded_ = false;
   ColorObject* object_ = nullptr;
   INT cell_ = 0;
   SURFOBJ surface_{};
@@ -196,7 +207,7 @@ constexpr MIX kBenchCopy = R2_COPYPEN | (R2_COPYPEN << 8);
 void BM_FillPath(benchmark::State& state) {
   PageSink sink;
   if (!sink.ok()) {
-    state.SkipWithError("no output file");
+    state.SkipWithError("no output file or data manager");
     return;
   }
   PATHOBJ* path = PathOf(Wander(64));
@@ -215,8 +226,10 @@ void BM_FillPath(benchmark::State& state) {
   BRUSHOBJ* brush = platform::testing::BuildBrush(spec);
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        PATH_FillPath(sink.surface(), path, clips[i++ & 1], brush, nullptr, kBenchCopy, FP_WINDINGMODE));
+    if (!PATH_FillPath(sink.surface(), path, clips[i++ & 1], brush, nullptr, kBenchCopy, FP_WINDINGMODE)) {
+      state.SkipWithError("the fill failed");
+      break;
+    }
   }
   platform::testing::DeleteBrush(brush);
   EngDeleteClip(clips[0]);
@@ -258,7 +271,10 @@ void BM_SelectBrush(benchmark::State& state) {
   const ROP4 rop = 0xF0F0;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(RAS_SelectBrush(sink.pdev(), RAS_TARGET_BRUSH, nullptr, brushes[i++ & 1], &rop));
+    if (RAS_SelectBrush(sink.pdev(), RAS_TARGET_BRUSH, nullptr, brushes[i++ & 1], &rop) != 1) {
+      state.SkipWithError("the selection failed");
+      break;
+    }
   }
   platform::testing::DeleteBrush(first);
   platform::testing::DeleteBrush(second);

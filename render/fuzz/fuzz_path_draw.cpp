@@ -18,6 +18,8 @@
 
 #include "color/color_object.h"
 #include "device_record.h"
+#include "fuzz_linked_dm.h"
+#include "settings/event_settings_block.h"
 #include "fuzz_stream_file.h"
 #include "output/output_channel.h"
 #include "pclxl/xl_page_transform.h"
@@ -179,12 +181,28 @@ XFORMOBJ* FuzzTransform(PathFuzzBytes& in, PathFuzzObjects& objects) {
   return xform;
 }
 
+// A settings buffer of a colour job, written once through the linked data
+// manager; every input's record starts from a copy.
+const std::vector<BYTE>& PathFuzzSettings() {
+  static const std::vector<BYTE> settings = [] {
+    FUZZ_LoadLinkedDataManager(u"kestpathfuzz.dll");
+    std::vector<BYTE> made(PDEV_SETTINGS_BUFFER_SIZE, 0);
+    for (auto [id, value] : {std::pair<WORD, DWORD>{293, 2}, {270, 2}, {20, 600}, {348, 600}}) {
+      kest_test::SetSettingNumber(made.data(), nullptr, id, value);
+    }
+    return made;
+  }();
+  return settings;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   PathFuzzBytes in(data, size);
   const std::size_t objectsAtStart = pt::LiveEngineObjectCount();
+  const std::vector<BYTE>& settings = PathFuzzSettings();
   auto pdev = std::make_unique<DeviceRecord>();
+  std::memcpy(pdev->settings, settings.data(), settings.size());
   pdev->signature = PDEV_SIGNATURE;
   pdev->signatureTail = PDEV_SIGNATURE;
   pdev->heap = HeapCreate(0, 0, 0);

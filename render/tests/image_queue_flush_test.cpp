@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "image_world.h"
+#include "vector/paths.h"
 
 namespace {
 
@@ -107,6 +108,33 @@ TEST_F(ImageQueueFlushTest, ImagesGoOutInOrderEachUnderItsOwnClip) {
   EXPECT_EQ(cursor->At("Point").Integer(0), 100);
   EXPECT_EQ(cursor->At("Point").Integer(1), 10);
   EXPECT_EQ(decoded.First("SetROP")->At("ROP3").Integer(), 0xCC);
+}
+
+// A drawing call after a queued image sends the image first.
+TEST_F(ImageQueueFlushTest, APathAfterAQueuedImageFollowsIt) {
+  object->imageFlags = CLR_IMAGE_FLAG_ENHANCE;
+  object->enhancementMode = 2;
+  pdev->jobState.jobFlags |= RJOB_FLAG_LOGICAL_PAGE;
+  pdev->documentFlags |= PDEV_DOC_STARTED;
+  QueuePixels(BgrPattern(4, 3, 1), 4, 3, RECTL{40, 10, 60, 16}, nullptr);
+  ASSERT_EQ(Queue()->count, 1u);
+  SURFOBJ surface{};
+  surface.dhpdev = reinterpret_cast<DHPDEV>(pdev.get());
+  PATHOBJ* path = pt::BuildPolygonPath({{10, 10}, {10, 60}, {110, 60}, {110, 10}});
+  pt::BrushSpec black;
+  black.solidColor = 0;
+  BRUSHOBJ* brush = pt::BuildBrush(black);
+  ASSERT_TRUE(PATH_FillPath(&surface, path, nullptr, brush, nullptr, R2_COPYPEN | (R2_COPYPEN << 8),
+                            FP_ALTERNATEMODE));
+  pt::DeleteBrush(brush);
+  EngDeletePath(path);
+  EXPECT_EQ(Queue()->count, 0u);
+  const Names names = NamesOf(Written());
+  const auto image = std::find(names.begin(), names.end(), "EndImage");
+  const auto paint = std::find(names.begin(), names.end(), "PaintPath");
+  ASSERT_NE(image, names.end());
+  ASSERT_NE(paint, names.end());
+  EXPECT_LT(image, std::find(names.begin(), names.end(), "NewPath"));
 }
 
 TEST_F(ImageQueueFlushTest, AComplexClipIsKeptWhenThePageClipChanges) {

@@ -53,10 +53,10 @@ struct PathShape {
   RECTL clipRect{};  // the rectangular clip the rectangle is cut to when the clip was dropped
 };
 
-bool Strokes(INT mode) {
+bool PathStrokes(INT mode) {
   return (mode & kPathStroke) != 0;
 }
-bool Fills(INT mode) {
+bool PathFills(INT mode) {
   return (mode & kPathFill) != 0;
 }
 
@@ -89,7 +89,7 @@ bool IdentityTransform(XFORMOBJ* transform) {
 
 // The shape class of the call's path.
 INT ShapeClassOf(const PathCall& call, POINTFIX* corners) {
-  const bool stroked = Strokes(call.mode);
+  const bool stroked = PathStrokes(call.mode);
   const bool styled = PATH_IsStyled(call.line);
   const bool geometric = call.line != nullptr && (call.line->fl & LA_GEOMETRIC) != 0;
   if ((call.path->fl & PO_ELLIPSE) != 0) {
@@ -100,7 +100,7 @@ INT ShapeClassOf(const PathCall& call, POINTFIX* corners) {
   return PATH_SHAPE_RECTANGLE;
 }
 
-bool Inside(const RECTL& inner, const RECTL& outer) {
+bool PathBoundsInside(const RECTL& inner, const RECTL& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
          inner.bottom <= outer.bottom;
 }
@@ -116,7 +116,7 @@ bool ClipForPath(DeviceRecord* pdev, const PathCall& call, PathShape* shape) {
   CLIPOBJ* clip = call.clip;
   POINTFIX unused[4];
   if (call.mode == kPathFill && clip != nullptr && clip->iDComplexity == DC_RECT &&
-      !Inside(device, clip->rclBounds) && SingleRectangle(call.path, unused)) {
+      !PathBoundsInside(device, clip->rclBounds) && SingleRectangle(call.path, unused)) {
     shape->clipDropped = true;
     shape->clipRect = clip->rclBounds;
     clip = nullptr;
@@ -189,7 +189,7 @@ bool PaintGeneral(DeviceRecord* pdev, const PathCall& call) {
 // Steps pen, brush, fill mode and paint of one pass (0, or 1 for a
 // watermark's second pass).
 bool DrawPass(DeviceRecord* pdev, const PathCall& call, const PathShape& shape, INT pass) {
-  if (Strokes(call.mode)) {
+  if (PathStrokes(call.mode)) {
     LINEATTRS line = *call.line;
     // A rectangle shrunk to a point has no corners to join: a round join
     // makes it a dot.
@@ -203,9 +203,9 @@ bool DrawPass(DeviceRecord* pdev, const PathCall& call, const PathShape& shape, 
   // The second pass names its targets negated as a byte.
   const INT penTarget = pass == 0 ? INT{RAS_TARGET_PEN} : INT{static_cast<BYTE>(-RAS_TARGET_PEN)};
   const INT brushTarget = pass == 0 ? INT{RAS_TARGET_BRUSH} : INT{static_cast<BYTE>(-RAS_TARGET_BRUSH)};
-  if (Strokes(call.mode) && RAS_SelectBrush(pdev, penTarget, call.brushOrigin, call.strokeBrush, &rop) == 0)
+  if (PathStrokes(call.mode) && RAS_SelectBrush(pdev, penTarget, call.brushOrigin, call.strokeBrush, &rop) == 0)
     return false;
-  if (Fills(call.mode)) {
+  if (PathFills(call.mode)) {
     if (RAS_SelectBrush(pdev, brushTarget, call.brushOrigin, call.fillBrush, &rop) == 0) return false;
     const BYTE fillMode = call.options == FP_ALTERNATEMODE ? kPathFillEvenOdd : kPathFillNonZero;
     if (XL_SetFillMode(pdev, fillMode) != 0) return false;
@@ -230,7 +230,7 @@ BOOL PathCore(const PathCall& call) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (Fills(call.mode) && call.options != FP_ALTERNATEMODE && call.options != FP_WINDINGMODE) {
+  if (PathFills(call.mode) && call.options != FP_ALTERNATEMODE && call.options != FP_WINDINGMODE) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
