@@ -268,6 +268,19 @@ INT RAS_IsTwoColorImage(SURFOBJ* source, const SIZEL* size, const POINTL* source
   }
   const INT kind = RAS_TranslationKind(xlate, bits);
   const BYTE* scan0 = static_cast<const BYTE*>(source->pvScan0);
+  if ((bits == 24 || bits == 32) && kind != RAS_XLATE_EACH) {
+    // Pixels whose bytes are their colour (in either channel order): black
+    // or white is three equal bytes of 0 or 0xFF, read straight from the row.
+    const size_t step = bits / 8;
+    for (LONG y = 0; y < size->cy; ++y) {
+      const BYTE* p = scan0 + static_cast<ptrdiff_t>(sourcePoint->y + y) * source->lDelta +
+                      static_cast<size_t>(sourcePoint->x) * step;
+      for (LONG x = 0; x < size->cx; ++x, p += step) {
+        if ((p[0] != 0 && p[0] != 0xFF) || p[1] != p[0] || p[2] != p[0]) return 0;
+      }
+    }
+    return 1;
+  }
   for (LONG y = 0; y < size->cy; ++y) {
     const BYTE* row = scan0 + static_cast<ptrdiff_t>(sourcePoint->y + y) * source->lDelta;
     for (LONG x = 0; x < size->cx; ++x) {

@@ -137,7 +137,7 @@ TEST_F(BlitTest, BrushOnlyRopsPaintTheBrushUnderANullPen) {
   const ROP4 rops[] = {0x0505, 0x0A0A, 0x0F0F, 0x5050, 0x5555, 0x5A5A, 0x5F5F, 0xA0A0,
                        0xA5A5, 0xAFAF, 0xF0F0, 0xF5F5, 0xFAFA, 0xAAA0, 0xAAF0};
   OpenPage();
-  BRUSHOBJ* blue = brushes->Solid(0x0000FF);
+  BRUSHOBJ* blue = Brushes().Solid(0x0000FF);
   for (ROP4 rop : rops) {
     RECTL box{10, 10, 50, static_cast<LONG>(10 + (rop & 0xFF))};
     ASSERT_TRUE(Fill(box, rop, nullptr, blue)) << std::hex << rop;
@@ -173,7 +173,7 @@ TEST_F(BlitTest, DifferingForegroundAndBackgroundGoToTheEngine) {
   TestBitmap source(20, 10, BMF_24BPP, SolidRows(20, 10, 0, 0, 0));
   TestBitmap mask(20, 10, BMF_1BPP, PackedRows(20, 10, 1, [](LONG x, LONG) { return x < 10 ? 1u : 0u; }));
   POINTL at{0, 0};
-  BRUSHOBJ* blue = brushes->Solid(0xFF0000);
+  BRUSHOBJ* blue = Brushes().Solid(0xFF0000);
   // A mask ROP4 composes through the page read back and one plain copy.
   ASSERT_TRUE(BitBlt(source.Surface(), mask.Surface(), nullptr, nullptr, RECTL{40, 40, 60, 50}, &at, &at, blue,
                      0xAAF0));
@@ -203,9 +203,9 @@ TEST_F(BlitTest, AnUnhookedDeviceRefusesTheEnginesComposition) {
   // A device surface of the same record that hooks nothing.
   HSURF bare = EngCreateDeviceSurface(reinterpret_cast<DHSURF>(Pdev()), SIZEL{1000, 1000}, BMF_24BPP);
   ASSERT_NE(bare, nullptr);
-  ASSERT_TRUE(EngAssociateSurface(bare, player.Device(), 0));
+  ASSERT_TRUE(EngAssociateSurface(bare, Player().Device(), 0));
   SURFOBJ* surface = EngLockSurface(bare);
-  surface->dhpdev = player.Pdev();
+  surface->dhpdev = Player().Pdev();
   TestBitmap source(4, 4, BMF_24BPP, SolidRows(4, 4, 0, 0, 0));
   POINTL at{0, 0};
   SetLastError(0);
@@ -255,7 +255,7 @@ TEST_F(BlitTest, PlainCopiesSelectNoBrushAndPatternRopsDo) {
   OpenPage();
   TestBitmap source(8, 8, BMF_24BPP, SolidRows(8, 8, 10, 20, 30));
   POINTL at{0, 0};
-  BRUSHOBJ* green = brushes->Solid(0x00FF00);
+  BRUSHOBJ* green = Brushes().Solid(0x00FF00);
   ASSERT_TRUE(BitBlt(source.Surface(), nullptr, nullptr, nullptr, RECTL{0, 0, 8, 8}, &at, nullptr, green, 0xCCCC));
   const std::size_t firstImage = 0;
   ASSERT_TRUE(BitBlt(source.Surface(), nullptr, nullptr, nullptr, RECTL{20, 0, 28, 8}, &at, nullptr, green, 0xB8B8));
@@ -348,7 +348,7 @@ TEST_F(BlitTest, StretchesKeepTheSourceSizeAndReduceLargePhotographs) {
   TestBitmap small(50, 50, BMF_24BPP, SolidRows(50, 50, 9, 9, 9));
   ASSERT_TRUE(StretchBlt(small.Surface(), nullptr, RECTL{0, 0, 200, 100}, RECTL{0, 0, 50, 50}));
   // 1302 on with a target of 150 dpi at 600 dpi.
-  SetPrinterValues(player, {{1302, 1}, {350, 150}});
+  SetPrinterValues(Player(), {{1302, 1}, {350, 150}});
   TestBitmap wide(3000, 2, BMF_24BPP, PackedRows(3000, 2, 24, [](LONG x, LONG) { return static_cast<ULONG>(x); }));
   ASSERT_TRUE(StretchBlt(wide.Surface(), nullptr, RECTL{0, 400, 600, 402}, RECTL{0, 0, 3000, 2}));
   const std::vector<pclxl::Operator> ops = Drawn();
@@ -394,7 +394,7 @@ TEST_F(BlitTest, TwoColourSourcesUnderASolidBrushGoAsMasks) {
   OpenPage();
   TestBitmap bits(16, 2, BMF_1BPP, PackedRows(16, 2, 1, [](LONG x, LONG) { return (x & 1) != 0 ? 1u : 0u; }));
   POINTL at{0, 0};
-  BRUSHOBJ* red = brushes->Solid(0x0000FF);
+  BRUSHOBJ* red = Brushes().Solid(0x0000FF);
   for (ROP4 rop : {0xB8B8u, 0xE2E2u}) {
     ASSERT_TRUE(BitBlt(bits.Surface(), nullptr, nullptr, BlackWhite(), RECTL{0, 0, 16, 2}, &at, nullptr, red, rop));
   }
@@ -409,8 +409,8 @@ TEST_F(BlitTest, TwoColourSourcesUnderASolidBrushGoAsMasks) {
 
 TEST_F(BlitTest, BadArgumentsAreRefusedWithInvalidParameter) {
   OpenPage();
-  auto bitBlt = player.FunctionAs<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
-  auto stretch = player.FunctionAs<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP);
+  auto bitBlt = Player().FunctionAs<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+  auto stretch = Player().FunctionAs<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP);
   RECTL box = kBox;
   POINTL at{0, 0};
   TestBitmap source(4, 4, BMF_24BPP, SolidRows(4, 4, 0, 0, 0));
@@ -460,8 +460,8 @@ TEST_F(BlitTest, PageAndJobStatesDecideBeforeAnythingIsWritten) {
   Pdev()->documentFlags |= PDEV_DOC_DRAWING_OFF;
   EXPECT_TRUE(Fill(kBox, 0xFFFF));
   // The next page draws again.
-  ASSERT_TRUE(player.SendPage());
-  ASSERT_TRUE(player.StartPage());
+  ASSERT_TRUE(Player().SendPage());
+  ASSERT_TRUE(Player().StartPage());
   EXPECT_EQ(Pdev()->documentFlags & PDEV_DOC_DRAWING_OFF, 0u);
   EXPECT_TRUE(Fill(kBox, 0xFFFF));
   // An aborted job draws nothing.
@@ -473,8 +473,8 @@ TEST_F(BlitTest, PageAndJobStatesDecideBeforeAnythingIsWritten) {
 }
 
 TEST_F(BlitTest, APageThatCannotStartFailsTheBlit) {
-  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll"));
-  ASSERT_TRUE(player.EnableDevice(kestgr_test::kPrinterName, MonoPage()));
+  ASSERT_TRUE(Player().LoadDriver(u"kestgr.dll"));
+  ASSERT_TRUE(Player().EnableDevice(kestgr_test::kPrinterName, MonoPage()));
   // No document: the page cannot begin, and the document is marked failed.
   EXPECT_FALSE(Fill(kBox, 0xFFFF));
   EXPECT_NE(Pdev()->documentFlags & PDEV_DOC_FAILED, 0u);
@@ -487,10 +487,10 @@ TEST_F(BlitTest, APageThatCannotStartFailsTheBlit) {
 TEST_F(BlitTest, AWholePageDecodesAndPxldumpListsIt) {
   OpenPage();
   ASSERT_TRUE(Fill(RECTL{0, 0, 4000, 6000}, 0xFFFF));
-  HBITMAP hatchBits = brushes->Bitmap(8, 8, BMF_1BPP, 0, PackedRows(8, 8, 1, [](LONG x, LONG y) {
+  HBITMAP hatchBits = Brushes().Bitmap(8, 8, BMF_1BPP, 0, PackedRows(8, 8, 1, [](LONG x, LONG y) {
                                          return x == y ? 0u : 1u;
                                        }));
-  BRUSHOBJ* hatch = brushes->Pattern(hatchBits, pt::BuildTableXlate({0, 1}, {0x000000, 0xFFFFFF}), HS_FDIAGONAL);
+  BRUSHOBJ* hatch = Brushes().Pattern(hatchBits, pt::BuildTableXlate({0, 1}, {0x000000, 0xFFFFFF}), HS_FDIAGONAL);
   ASSERT_TRUE(Fill(RECTL{100, 100, 900, 500}, 0xF0F0, nullptr, hatch));
   TestBitmap photo(64, 48, BMF_24BPP, PackedRows(64, 48, 24, [](LONG x, LONG y) {
                      return static_cast<ULONG>(x * 4) | static_cast<ULONG>(y * 5) << 8 | 0x400000u;
@@ -500,7 +500,7 @@ TEST_F(BlitTest, AWholePageDecodesAndPxldumpListsIt) {
                      nullptr, 0xCCCC));
   TestBitmap stamp(32, 8, BMF_1BPP, PackedRows(32, 8, 1, [](LONG x, LONG y) { return (x + y) % 3 == 0 ? 1u : 0u; }));
   ASSERT_TRUE(BitBlt(stamp.Surface(), nullptr, nullptr, BlackWhite(), RECTL{2000, 2000, 2032, 2008}, &at, nullptr,
-                     brushes->Solid(0x0000FF), 0xB8B8));
+                     Brushes().Solid(0x0000FF), 0xB8B8));
   TestBitmap readBack(16, 16, BMF_24BPP, {});
   ASSERT_TRUE(CopyBits(readBack.Surface(), Device(), RECTL{0, 0, 16, 16}, POINTL{1000, 1000}));
   const std::vector<pclxl::Operator> ops = Drawn();

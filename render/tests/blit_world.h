@@ -30,6 +30,13 @@ inline std::vector<Pixels> SolidRows(LONG width, LONG height, BYTE blue, BYTE gr
 
 class BlitWorld : public kestgr_test::JobWorld {
  protected:
+  void SetUp() override {
+    JobWorld::SetUp();
+    pt::ResetSpooler();
+    UseModel(Model::kPlainTrailer);
+    playerHolder = std::make_unique<pt::EnginePlayer>();
+  }
+
   void TearDown() override {
     brushes.reset();
     playerHolder.reset();
@@ -43,19 +50,18 @@ class BlitWorld : public kestgr_test::JobWorld {
   void OpenPage(std::vector<std::pair<WORD, DWORD>> overrides = {},
                 const std::vector<std::pair<WORD, DWORD>>& printerValues = {}) {
     overrides.insert(overrides.begin(), {kestgr_test::kSetColorMode, 2});
-    ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
-    ASSERT_TRUE(player.EnableDevice(kestgr_test::kPrinterName, MonoPage(overrides))) << player.Error();
-    SetPrinterValues(player, printerValues);
-    ASSERT_TRUE(player.StartDoc(u"Report")) << player.Error();
-    ASSERT_TRUE(player.StartPage()) << player.Error();
-    brushes = std::make_unique<BrushObjects>(Pdev());
+    ASSERT_TRUE(Player().LoadDriver(u"kestgr.dll")) << Player().Error();
+    ASSERT_TRUE(Player().EnableDevice(kestgr_test::kPrinterName, MonoPage(overrides))) << Player().Error();
+    SetPrinterValues(Player(), printerValues);
+    ASSERT_TRUE(Player().StartDoc(u"Report")) << Player().Error();
+    ASSERT_TRUE(Player().StartPage()) << Player().Error();
     pt::TakeEngineCalls();
   }
 
   // Ends the page and the document; the whole job's bytes.
   std::vector<BYTE> ClosePage() {
-    EXPECT_TRUE(player.SendPage()) << player.Error();
-    EXPECT_TRUE(player.EndDoc()) << player.Error();
+    EXPECT_TRUE(Player().SendPage()) << Player().Error();
+    EXPECT_TRUE(Player().EndDoc()) << Player().Error();
     return JobBytes();
   }
 
@@ -108,12 +114,12 @@ class BlitWorld : public kestgr_test::JobWorld {
     return n;
   }
 
-  DeviceRecord* Pdev() { return reinterpret_cast<DeviceRecord*>(player.Pdev()); }
-  SURFOBJ* Device() { return player.Surface(); }
+  DeviceRecord* Pdev() { return reinterpret_cast<DeviceRecord*>(Player().Pdev()); }
+  SURFOBJ* Device() { return Player().Surface(); }
 
   BOOL BitBlt(SURFOBJ* source, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL dest, POINTL* sourcePoint,
               POINTL* maskPoint, BRUSHOBJ* brush, ROP4 rop4, SURFOBJ* target = nullptr) {
-    auto fn = player.FunctionAs<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
+    auto fn = Player().FunctionAs<PFN_DrvBitBlt>(INDEX_DrvBitBlt);
     return fn(target != nullptr ? target : Device(), source, mask, clip, xlate, &dest, sourcePoint, maskPoint, brush,
               nullptr, rop4);
   }
@@ -121,11 +127,11 @@ class BlitWorld : public kestgr_test::JobWorld {
     return BitBlt(nullptr, nullptr, clip, nullptr, dest, nullptr, nullptr, brush, rop4);
   }
   BOOL StretchBlt(SURFOBJ* source, XLATEOBJ* xlate, RECTL dest, RECTL from) {
-    auto fn = player.FunctionAs<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
+    auto fn = Player().FunctionAs<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt);
     return fn(Device(), source, nullptr, nullptr, xlate, nullptr, nullptr, &dest, &from, nullptr, COLORONCOLOR);
   }
   BOOL CopyBits(SURFOBJ* target, SURFOBJ* source, RECTL dest, POINTL from) {
-    auto fn = player.FunctionAs<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
+    auto fn = Player().FunctionAs<PFN_DrvCopyBits>(INDEX_DrvCopyBits);
     return fn(target, source, nullptr, nullptr, &dest, &from);
   }
 
@@ -139,9 +145,15 @@ class BlitWorld : public kestgr_test::JobWorld {
     return clips.back();
   }
 
-  std::unique_ptr<pt::EnginePlayer> playerHolder = std::make_unique<pt::EnginePlayer>();
-  pt::EnginePlayer& player = *playerHolder;
+  // The player of the test, made once the printer's world is set up.
+  pt::EnginePlayer& Player() { return *playerHolder; }
+  std::unique_ptr<pt::EnginePlayer> playerHolder;
   pclxl::Job job;
+  // Brushes of the test, made on first use.
+  BrushObjects& Brushes() {
+    if (!brushes) brushes = std::make_unique<BrushObjects>(Pdev());
+    return *brushes;
+  }
   std::unique_ptr<BrushObjects> brushes;
   std::vector<XLATEOBJ*> xlates;
   std::vector<CLIPOBJ*> clips;

@@ -306,6 +306,10 @@ TEST_F(ImageWriteTest, TwoColorSourcesGoOutAsMasks) {
   const std::vector<Pixels> grayPixel = {{0, 0, 0, 0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80}};
   TestBitmap rgb(3, 1, BMF_24BPP, bw);
   TestBitmap rgbGray(3, 1, BMF_24BPP, grayPixel);
+  TestBitmap rgbYellow(3, 1, BMF_24BPP, {{0, 0, 0, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF}});
+  // The fourth byte of a 32-bit pixel is no part of its colour.
+  TestBitmap quad(3, 1, BMF_32BPP, {{0, 0, 0, 0x12, 0xFF, 0xFF, 0xFF, 0x34, 0xFF, 0xFF, 0xFF, 0}});
+  TestBitmap quadBlue(3, 1, BMF_32BPP, {{0, 0, 0, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}});
   const SIZEL monoSize{9, 3};
   const SIZEL rgbSize{3, 1};
   const POINTL origin{0, 0};
@@ -326,6 +330,9 @@ TEST_F(ImageWriteTest, TwoColorSourcesGoOutAsMasks) {
       {"no brush", mono.Surface(), &monoSize, blackWhite, nullptr, 0xB8, 0},
       {"24-bit black and white", rgb.Surface(), &rgbSize, trivial, solid, 0xB8, 1},
       {"24-bit with one gray pixel", rgbGray.Surface(), &rgbSize, trivial, solid, 0xB8, 0},
+      {"24-bit with one yellow pixel", rgbYellow.Surface(), &rgbSize, nullptr, solid, 0xB8, 0},
+      {"32-bit black and white", quad.Surface(), &rgbSize, nullptr, solid, 0xE2, 1},
+      {"32-bit with one blue pixel", quadBlue.Surface(), &rgbSize, trivial, solid, 0xE2, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RAS_IsTwoColorImage(c.source, c.size, &origin, c.xlate, c.brush, 2, c.rop3), c.expected) << c.name;
