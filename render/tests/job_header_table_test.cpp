@@ -130,14 +130,13 @@ class JobHeaderWriteTest : public KestgrWorld {
 TEST_F(JobHeaderWriteTest, CopyEntryIsPatchedInPlaceAndWrittenAtItsLength) {
   const std::string text0 = HeaderText("first");
   ASSERT_EQ(Keep(BuildTable({text0, HeaderText("second")})), 1);
-  record.jobSettings.manualDuplex = 1;
-  record.jobState.countedSides = 6;
+  // The second-side start of a manual-duplex job comes from its counting pass
+  // over the page store (the whole-job sequencing tests show it); without
+  // manual duplex the line stays as built.
   record.jobSettings.bookletSheetsInHeader = 1;
   record.jobState.groupPageCount = 5;  // five pages: two sheets, four sides
   ASSERT_EQ(RJOB_WritePjl(&record, 1, 0), 0);
   std::string expected = text0;
-  const std::string side2 = "@PJL SET IWASIDE2START=    7";
-  expected.replace(Side2Offset("first"), side2.size(), side2);
   // The model has capability bit 18: the attribute is quoted.
   const std::string booklet = "@PJL SET JOBATTR=\"@BKTP=4\"";
   expected.replace(BookletOffset("first"), booklet.size(), booklet);
