@@ -52,7 +52,7 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_FALSE(player.Steps().empty());
-  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=16");
+  EXPECT_EQ(player.Steps().back(), "DrvEnableDriver version=131072 functions=17");
   LoadDriver();
   DRVENABLEDATA ded{};
   ASSERT_TRUE(Fn<PFN_DrvEnableDriver>("DrvEnableDriver")(DDI_DRIVER_VERSION_NT4, sizeof ded, &ded));
@@ -61,8 +61,8 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
                             INDEX_DrvDisablePDEV,     INDEX_DrvEnableSurface,  INDEX_DrvDisableSurface,
                             INDEX_DrvQueryFont,       INDEX_DrvQueryFontTree,  INDEX_DrvQueryFontData,
                             INDEX_DrvQueryAdvanceWidths, INDEX_DrvSendPage,    INDEX_DrvRealizeBrush,
-                            INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEndDoc,
-                            INDEX_DrvGetGlyphMode};
+                            INDEX_DrvStartPage,       INDEX_DrvStartDoc,       INDEX_DrvEscape,
+                            INDEX_DrvEndDoc,          INDEX_DrvGetGlyphMode};
   ASSERT_EQ(ded.c, std::size(expected));
   for (ULONG i = 0; i < ded.c; ++i) {
     EXPECT_EQ(ded.pdrvfn[i].iFunc, expected[i]) << i;
@@ -72,7 +72,8 @@ TEST_F(EntryTest, EngineGetsTheTableRowsInTheirOrder) {
   EXPECT_EQ(ded.pdrvfn[0].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEnablePDEV"))));
   EXPECT_EQ(ded.pdrvfn[11].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvRealizeBrush"))));
-  EXPECT_EQ(ded.pdrvfn[15].pfn,
+  EXPECT_EQ(ded.pdrvfn[14].pfn, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvEscape"))));
+  EXPECT_EQ(ded.pdrvfn[16].pfn,
             reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(GetProcAddress(kestgr, "DrvGetGlyphMode"))));
   // No drawing row yet, so the surfaces hook nothing.
   std::vector<DriverFunctionRow> rows;
