@@ -80,6 +80,10 @@ BOOL LM_PortRead(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read);
 BOOL LM_PortReadRule(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read, BOOL* byRule);
 BOOL LM_PortEndDoc(PortRecord* record);
 BOOL LM_OpenStatusDocumentBelow(PortRecord* record);  // the StatusDocument, with its pauses and time-outs
+// The StatusDocument opened unless a document is open below; *opened says
+// whether this call opened it, for LM_EndDocumentIfOpened to end it again.
+BOOL LM_OpenDocumentIfClosed(PortRecord* record, BOOL* opened);
+void LM_EndDocumentIfOpened(PortRecord* record, BOOL opened);
 BOOL LM_SetPlainReadTimeouts(PortRecord* record);
 BOOL LM_BidiWrite(PortRecord* record, const BYTE* bytes, DWORD length, LPDWORD written, BOOL keepOnFailure,
                   BOOL identifiedOnly);

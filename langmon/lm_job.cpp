@@ -285,7 +285,9 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
       return TRUE;
     }
   }
+  LM_LockEnter(record);
   record->state &= ~LM_STATE_TERMINATE;
+  LM_LockLeave(record);
   BOOL owned = FALSE;
   if (!(record->kind & LM_KIND_SHARE)) {
     for (;;) {
@@ -359,9 +361,10 @@ BOOL WINAPI LM_StartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   if (node != nullptr) LM_SetSendingJobInfo(record, TRUE);
   LM_UpdateJobStatusBits(record, LM_JS_SENT, TRUE);
   ApplyPrintingPriority();
+  // Cleared before the status poller may read the port again.
+  ClearJobFields(record);
   LM_LockLeave(record);
   if (owned) LM_ReleaseBusy(record);
-  ClearJobFields(record);
   return TRUE;
 }
 
@@ -572,10 +575,13 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
     LM_UpdateJobStatusBits(record, LM_JS_JOB_END_CLEAR, FALSE);
   }
   if (record->lastPageCount != 0) MarkLastPageEjected(record, record->lastPageCount > 2 ? 2 : record->lastPageCount);
+  // The status poller's reply parser reads these under the port lock.
+  LM_LockEnter(record);
   record->state &= ~(LM_STATE_DELETED_PRINTING | LM_STATE_CANCELLING);
   record->portMode &= ~LM_MODE_FLOW_CONTROL;
   record->jobEndPhase = 1;
   record->jobEndPending = 1;
+  LM_LockLeave(record);
   return TRUE;
 }
 

@@ -191,17 +191,10 @@ BOOL LM_SendUstatusOff(PortRecord* record) {
     if (status.conditions & kPollNoUstatusConditions) return FALSE;
   }
   BOOL opened = FALSE;
-  if (!(record->state & LM_STATE_DOC_OPEN)) {
-    if (!LM_OpenStatusDocumentBelow(record)) return FALSE;
-    record->state |= LM_STATE_DOC_OPEN;
-    opened = TRUE;
-  }
+  if (!LM_OpenDocumentIfClosed(record, &opened)) return FALSE;
   DWORD written = 0;
   LM_BidiWrite(record, reinterpret_cast<const BYTE*>(kUstatusOff), kUstatusOffLength, &written, FALSE, FALSE);
-  if (opened) {
-    LM_PortEndDoc(record);
-    record->state &= ~LM_STATE_DOC_OPEN;
-  }
+  LM_EndDocumentIfOpened(record, opened);
   LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, record->pendingLength);
   return TRUE;
 }

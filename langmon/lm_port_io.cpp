@@ -74,18 +74,16 @@ void SubtractFree(PortRecord* record, DWORD bytes) {
   record->freeBuffer = bytes < record->freeBuffer ? record->freeBuffer - bytes : 0;
 }
 
-// The end of one reader: the bytes went nowhere else, the StatusDocument
-// this reader opened ends again.
-void EndIfOpened(PortRecord* record, BOOL opened) {
+}  // namespace
+
+void LM_EndDocumentIfOpened(PortRecord* record, BOOL opened) {
   if (opened) {
     LM_PortEndDoc(record);
     record->state &= ~LM_STATE_DOC_OPEN;
   }
 }
 
-// Opens the StatusDocument for a reader unless a document is open below;
-// *opened says whether this call opened it.
-BOOL OpenForReading(PortRecord* record, BOOL* opened) {
+BOOL LM_OpenDocumentIfClosed(PortRecord* record, BOOL* opened) {
   *opened = FALSE;
   if (record->state & LM_STATE_DOC_OPEN) return TRUE;
   if (!LM_OpenStatusDocumentBelow(record)) return FALSE;
@@ -93,8 +91,6 @@ BOOL OpenForReading(PortRecord* record, BOOL* opened) {
   *opened = TRUE;
   return TRUE;
 }
-
-}  // namespace
 
 BOOL LM_PortStartDoc(PortRecord* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo) {
   if (IsSerial(record)) Sleep(kSerialPauseMs);
@@ -215,7 +211,7 @@ BOOL LM_BidiWrite(PortRecord* record, const BYTE* bytes, DWORD length, LPDWORD w
       if (keepOnFailure) LM_AppendPending(&record->pendingData, &record->pendingLength, bytes, length);
     }
   }
-  EndIfOpened(record, opened);
+  LM_EndDocumentIfOpened(record, opened);
   if (ok && (record->portMode & LM_MODE_FLOW_CONTROL)) SubtractFree(record, sentNew);
   if (written != nullptr) *written = sentNew;
   SetLastError(error);
@@ -253,7 +249,7 @@ BOOL LM_WritePaced(PortRecord* record, LPBYTE bytes, DWORD length, LPDWORD writt
 BOOL LM_ReadReplies(PortRecord* record, BOOL publish) {
   if (!(record->kind & LM_KIND_BIDI)) return TRUE;
   BOOL opened = FALSE;
-  if (!OpenForReading(record, &opened)) {
+  if (!LM_OpenDocumentIfClosed(record, &opened)) {
     if (LM_IsUsbName(record->portName)) {
       record->state |= LM_STATE_NOT_RESPONDING;
       record->portMode = 0;
@@ -264,7 +260,7 @@ BOOL LM_ReadReplies(PortRecord* record, BOOL publish) {
   const DWORD chunk = usb ? kUsbReadSize : kOtherReadSize;
   auto* buffer = static_cast<LPSTR>(LM_Alloc(chunk + 1));
   if (buffer == nullptr) {
-    EndIfOpened(record, opened);
+    LM_EndDocumentIfOpened(record, opened);
     return FALSE;
   }
   DWORD total = 0;
@@ -282,13 +278,13 @@ BOOL LM_ReadReplies(PortRecord* record, BOOL publish) {
     if (got == 0 || byRule || total >= LM_READ_LIMIT) break;
   }
   LM_Free(buffer);
-  EndIfOpened(record, opened);
+  LM_EndDocumentIfOpened(record, opened);
   return TRUE;
 }
 
 BOOL LM_ReadAllReplies(PortRecord* record, LPBYTE* buffer, DWORD* capacity, DWORD* used) {
   BOOL opened = FALSE;
-  if (!OpenForReading(record, &opened)) return FALSE;
+  if (!LM_OpenDocumentIfClosed(record, &opened)) return FALSE;
   const DWORD chunk = LM_IsUsbName(record->portName) ? kUsbReadSize : kOtherReadSize;
   BYTE piece[kUsbReadSize + 1];
   BOOL ok = TRUE;
@@ -314,6 +310,6 @@ BOOL LM_ReadAllReplies(PortRecord* record, LPBYTE* buffer, DWORD* capacity, DWOR
     total += got;
     if (total >= LM_READ_LIMIT) break;
   }
-  EndIfOpened(record, opened);
+  LM_EndDocumentIfOpened(record, opened);
   return ok;
 }

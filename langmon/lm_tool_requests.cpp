@@ -162,23 +162,6 @@ INT TrCheckPrinter(PortRecord* record, LPCWSTR printerName) {
   return result;
 }
 
-// Opens the StatusDocument unless a document is open below; *opened says
-// whether this call opened it.
-BOOL TrOpenDocument(PortRecord* record, BOOL* opened) {
-  *opened = FALSE;
-  if (record->state & LM_STATE_DOC_OPEN) return TRUE;
-  if (!LM_OpenStatusDocumentBelow(record)) return FALSE;
-  record->state |= LM_STATE_DOC_OPEN;
-  *opened = TRUE;
-  return TRUE;
-}
-
-void TrEndDocument(PortRecord* record, BOOL opened) {
-  if (!opened) return;
-  LM_PortEndDoc(record);
-  record->state &= ~LM_STATE_DOC_OPEN;
-}
-
 // Reads the printer's answer by five reads 300 ms apart, each taking what
 // has arrived; the first 4,096 bytes are kept. 1 when a read fails.
 INT TrReadAnswer(PortRecord* record, TrAnswer* answer) {
@@ -301,8 +284,8 @@ INT LM_ToolBox(LPCWSTR printerName, PortRecord* record, BOOL wait, INT preset) {
       result = TrExchangeOverTcp(record, request, wait, answer);
     } else if (result == kTrDone) {
       BOOL opened = FALSE;
-      result = TrOpenDocument(record, &opened) ? TrExchangeOnPort(record, request, wait, answer) : kTrRefused;
-      TrEndDocument(record, opened);
+      result = LM_OpenDocumentIfClosed(record, &opened) ? TrExchangeOnPort(record, request, wait, answer) : kTrRefused;
+      LM_EndDocumentIfOpened(record, opened);
     }
   }
   result = TrFinish(record, printerName, result, wait, answer);
@@ -335,12 +318,12 @@ INT LM_ToolUstatusStart(LPCWSTR printerName, PortRecord* record, INT preset) {
     LM_FreeA(address);
   } else if (result == kTrDone) {
     BOOL opened = FALSE;
-    if (TrOpenDocument(record, &opened)) {
+    if (LM_OpenDocumentIfClosed(record, &opened)) {
       LM_DrainReplies(FALSE, record);
     } else {
       result = kTrIoFailed;
     }
-    TrEndDocument(record, opened);
+    LM_EndDocumentIfOpened(record, opened);
   }
   TrPushResult(record, printerName, result);
   return result;
@@ -374,14 +357,14 @@ INT LM_ToolUstatusRead(LPCWSTR printerName, PortRecord* record, INT preset) {
     }
   } else if (result == kTrDone) {
     BOOL opened = FALSE;
-    if (!TrOpenDocument(record, &opened)) {
+    if (!LM_OpenDocumentIfClosed(record, &opened)) {
       result = kTrIoFailed;
     } else if (onlyRead) {
       result = TrReadAnswer(record, answer);
     } else {
       result = TrExchangeOnPort(record, request, TRUE, answer);
     }
-    TrEndDocument(record, opened);
+    LM_EndDocumentIfOpened(record, opened);
   }
   result = TrFinish(record, printerName, result, TRUE, answer);
   LM_Free(request.bytes);
@@ -480,7 +463,7 @@ INT TrQueryOnPort(PortRecord* record, LPCWSTR printerName, DWORD groups) {
   INT result = TrCheckPrinter(record, printerName);
   if (result != kTrDone) return result;
   BOOL opened = FALSE;
-  if (!TrOpenDocument(record, &opened)) return kTrRefused;
+  if (!LM_OpenDocumentIfClosed(record, &opened)) return kTrRefused;
   LM_DrainReplies(FALSE, record);
   char query[128];
   const DWORD length = TrBuildQueries(groups, query, sizeof query);
@@ -497,7 +480,7 @@ INT TrQueryOnPort(PortRecord* record, LPCWSTR printerName, DWORD groups) {
     LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, record->pendingLength);
     result = kTrBusy;
   }
-  TrEndDocument(record, opened);
+  LM_EndDocumentIfOpened(record, opened);
   return result;
 }
 

@@ -15,8 +15,14 @@ namespace lmtest {
 class PollerTest : public LinkTest {
  protected:
   void TearDown() override {
-    // Closing waits for the port's queue at the monitor's own pace.
-    platform::testing::SetClockSpeed(2000);
+    // Jobs the printer never reported printed would hold each close for its
+    // 120,000 ms; the clock stays slow for the notification threads' end.
+    for (HANDLE h : open_) {
+      auto* record = static_cast<PortRecord*>(h);
+      LM_LockEnter(record);
+      LM_DropJobQueue(record, FALSE);
+      LM_LockLeave(record);
+    }
     LinkTest::TearDown();
   }
 

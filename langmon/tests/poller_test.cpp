@@ -265,9 +265,10 @@ TEST_F(PollerTest, HeldJobDataIsWrittenBetweenJobsPacedOnAUsbPortForThatWriteOnl
   EXPECT_EQ(PtBytesAfter(*printer, from), "");
   room(8);
   ASSERT_TRUE(Eventually([&] {
-    LM_LockEnter(record);
+    // Held data belongs to whoever holds the port-busy mutex.
+    WaitForSingleObject(record->busyMutex, INFINITE);
     const bool gone = record->pendingLength == 0;
-    LM_LockLeave(record);
+    ReleaseMutex(record->busyMutex);
     return gone;
   }));
   EXPECT_EQ(PtBytesAfter(*printer, from), held);

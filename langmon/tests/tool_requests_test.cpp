@@ -259,6 +259,41 @@ TEST_F(ToolTest, RequestGroupsStayWithinTheBytesReadWhateverTheirSeparators) {
   LM_LockLeave(record);
 }
 
+TEST_F(ToolTest, ThePollerRunsBesideJobsAndToolRequests) {
+  // Run under ThreadSanitizer too: the poller's cycles, the job path and the
+  // requests share the port only through its mutex and lock.
+  PortRecord* record = ToolPort();
+  ASSERT_NE(record, nullptr);
+  auto printer = PrinterOn(u"USB001");
+  ASSERT_EQ(LM_WakeUp(record), 0);
+  ASSERT_TRUE(Settle(1));
+  std::atomic<bool> done{false};
+  std::vector<INT> results;
+  std::thread requests([&] {
+    while (!done) {
+      FakeStatusMonitor::SetVariable(u"P1", "TBValue", TrtBytes("@PJL INFO ID\r\n"));
+      results.push_back(LM_ToolBox(u"P1", record, TRUE, 0));
+      FakeStatusMonitor::SetVariable(u"P1", "RefreshStatus", TrtBytes("ServiceTag"));
+      results.push_back(LM_RefreshStatus(u"P1", record));
+    }
+  });
+  for (int i = 0; i < 3; ++i) {
+    const std::string id = "03000000000000000000004" + std::to_string(i);
+    RunJob(record, id);
+  }
+  done = true;
+  requests.join();
+  EXPECT_TRUE(PollerRunning(record));
+  for (INT r : results) EXPECT_TRUE(r == 0 || r == -19 || r == -38) << r;
+  EXPECT_EQ(LM_StopPolling(record), 0);
+  EXPECT_TRUE(Eventually([&] {
+    LM_LockEnter(record);
+    const bool idle = record->queueHead == nullptr || !(record->state & LM_STATE_POLLER_STARTED);
+    LM_LockLeave(record);
+    return idle;
+  }));
+}
+
 class ToolTcpTest : public TcpPortTest {
  protected:
   void SetUp() override {
