@@ -24,9 +24,6 @@ const std::string kHdrPlaceholder(38, ' ');
 std::string HeaderText(const std::string& name) {
   return kHdrUel + "@PJL COMMENT DNAME=" + name + "\n" + kHdrSide2 + kHdrPlaceholder + "\n@PJL ENTER LANGUAGE=PCLXL\n";
 }
-DWORD Side2Offset(const std::string& name) {
-  return static_cast<DWORD>(HeaderText(name).find("@PJL SET IWASIDE2START="));
-}
 DWORD BookletOffset(const std::string& name) {
   return static_cast<DWORD>(HeaderText(name).find(kHdrPlaceholder));
 }
