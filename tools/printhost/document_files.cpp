@@ -1,7 +1,8 @@
 // What the documents share: the draw check, the page frame, fonts, and
 // opening a document file by what its bytes are.
+#include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "documents.h"
 #include "host_failure.h"
@@ -49,11 +50,23 @@ HFONT MakeFont(HDC dc, const WCHAR* face, int points10, int weight, bool italic)
   return font;
 }
 
+bool ReadWholeFile(const std::string& path, std::string* bytes) {
+  bytes->clear();
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  bytes->resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  in.read(bytes->data(), size);
+  return in.gcount() == size;
+}
+
 std::unique_ptr<Document> OpenDocumentFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) FailPrint(path + ": cannot be read (no such file, or no permission)");
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) FailPrint(path + ": cannot be read");
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) FailPrint(path + ": cannot be read (it is a folder)");
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) FailPrint(path + ": cannot be read (no such file, or no permission)");
   if (bytes.empty()) FailPrint(path + ": the file is empty, there is nothing to print");
   const PictureFormat format = SniffPicture(bytes);
   if (format != PictureFormat::kNone) return MakePictureDocument(path, bytes, format);

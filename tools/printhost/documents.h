@@ -51,6 +51,10 @@ std::unique_ptr<Document> MakeSampleDocument();
 // with a line naming the path and what was wrong.
 std::unique_ptr<Document> OpenDocumentFile(const std::string& path);
 
+// Reads a whole file in one read into `bytes` (written); false when it
+// cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string* bytes);
+
 // Plain text already read (for the tests and the benchmark): UTF-8 bytes.
 std::unique_ptr<Document> MakeTextDocument(const std::string& name, const std::string& bytes);
 

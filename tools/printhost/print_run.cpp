@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -79,11 +78,6 @@ int SheetsOf(const pclxl::Job& job) {
     if (line.text == "@PJL SET DUPLEX=ON") duplex = true;
   }
   return (duplex ? (sides + 1) / 2 : sides) * copies;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -165,8 +159,8 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   dc.DocumentOpen(false);
 
   // Every job is checked before it is put in place.
-  const std::string bytes = ReadBytes(partial.path());
-  if (bytes.empty()) FailPrint("the driver wrote no job");
+  std::string bytes;
+  if (!ReadWholeFile(partial.path().string(), &bytes) || bytes.empty()) FailPrint("the driver wrote no job");
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const pclxl::JobCheck check = pclxl::CheckJob({data, bytes.size()});
   if (!check.ok)

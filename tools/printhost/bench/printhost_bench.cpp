@@ -30,7 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The benchmark's scratch folder with its three documents.
+// The benchmark's scratch folder with its three documents: the text has 40 pages
+// of 50 lines (a page holds about 55), each ended by a form feed.
 struct BenchFiles {
   fs::path folder;
   BenchFiles() {
@@ -39,7 +40,7 @@ struct BenchFiles {
     folder = pattern;
     std::string text;
     for (int p = 1; p <= 40; ++p) {
-      for (int i = 1; i <= 60; ++i)
+      for (int i = 1; i <= 50; ++i)
         text += "Page " + std::to_string(p) + ", line " + std::to_string(i) +
                 ":\tthe quick brown fox jumps over the lazy dog, 0123456789\n";
       if (p < 40) text += "\f";
