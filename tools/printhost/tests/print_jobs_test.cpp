@@ -9,9 +9,9 @@
 namespace printhost_test {
 namespace {
 
-// The default model's media-size codes (its paper records' numbers).
-constexpr std::int64_t kModelA4 = 9;
-constexpr std::int64_t kModelLetter = 1;
+// The printer's media-size codes of A4 and Letter, as the default model gives them.
+constexpr std::int64_t kModelA4 = 2;
+constexpr std::int64_t kModelLetter = 0;
 // A4 and Letter in pixels at 600 dpi.
 constexpr double kA4Width = 4960, kA4Height = 7016;
 
