@@ -114,6 +114,22 @@ TEST_F(JobTest, SettingsTheDriverCannotPrintWithFailTheDocument) {
   }
 }
 
+// A model without the page transformation cannot print: the document fails
+// at its start and writes nothing.
+TEST_F(JobTest, AModelWithoutPageTransformationFailsTheDocument) {
+  pt::MapDrive('N', KEST_NO_TRANSFORM_DIR);
+  Open(u"N:\\ZQM5530P.DDD");
+  World(TEXT("N:\\ZQM5530P.DDD"));
+  pt::EnginePlayer player;
+  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
+  ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage())) << player.Error();
+  EXPECT_FALSE(player.StartDoc(u"Report"));
+  EXPECT_EQ(RJOB_EnsurePageStarted(reinterpret_cast<DeviceRecord*>(player.Pdev())), -1);
+  EXPECT_FALSE(player.StartPage());
+  player.EndDoc();
+  EXPECT_TRUE(JobBytes().empty());
+}
+
 // The stream header line names the protocol version the model's setting asks
 // for and the system the driver runs on.
 TEST_F(JobTest, StreamHeaderNamesProtocolAndSystem) {
