@@ -59,7 +59,7 @@ inline bool SetSettingText(std::vector<BYTE>& settings, std::vector<BYTE>& print
   return DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT, size, &p) == DMA_OK;
 }
 
-// Writes the spec's overrides and texts into a settings buffer and its
+// Writes the overrides and texts of `spec` into a settings buffer and its
 // printer settings; false at the first one that cannot be written.
 inline bool ApplyEventSettings(std::vector<BYTE>& settings, std::vector<BYTE>& printer, const EventSettingsSpec& spec) {
   for (const auto& [id, value] : spec.overrides) {
@@ -72,7 +72,7 @@ inline bool ApplyEventSettings(std::vector<BYTE>& settings, std::vector<BYTE>& p
 }
 
 // The 5,480-byte block around a complete settings buffer (read) and its
-// printer settings (read): the device mode's sizes, then the spec's trailer
+// printer settings (read): the device mode's sizes, then the trailer
 // values; empty when the buffer is short or setting 270 cannot be read.
 inline std::vector<BYTE> WrapEventSettingsBlock(const std::vector<BYTE>& settings, const std::vector<BYTE>& printer,
                                                 const EventSettingsSpec& spec) {
