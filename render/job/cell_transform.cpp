@@ -398,15 +398,21 @@ INT IMP_WatermarkTileMatrix(DeviceRecord* pdev, ImpMatrix* out, LONG x, LONG y, 
   const LayoutRecord& layout = pdev->layout;
   if (layout.xResolution == 0 || layout.yResolution == 0) return -1;
   LayoutRecord copy = CellSheetLayout(layout);
-  const LONG xTenths = x * IMP_TENTHS_PER_INCH / layout.xResolution;
-  const LONG yTenths = y * IMP_TENTHS_PER_INCH / layout.yResolution;
+  // The position comes from an application's escape: any 32-bit value may
+  // arrive, so the scaling runs in 64 bits and the offsets saturate.
+  const LONGLONG xTenths = static_cast<LONGLONG>(x) * IMP_TENTHS_PER_INCH / layout.xResolution;
+  const LONGLONG yTenths = static_cast<LONGLONG>(y) * IMP_TENTHS_PER_INCH / layout.yResolution;
+  const auto offset = [](SHORT base, LONGLONG delta) {
+    const LONGLONG v = static_cast<LONGLONG>(base) + delta;
+    return static_cast<SHORT>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
+  };
   PaperGeometry& paper = copy.pagePaper;
   if (orientation == 0) {
-    paper.leftOffset = static_cast<SHORT>(paper.leftOffset + xTenths);
-    paper.topOffset = static_cast<SHORT>(paper.topOffset - yTenths);
+    paper.leftOffset = offset(paper.leftOffset, xTenths);
+    paper.topOffset = offset(paper.topOffset, -yTenths);
   } else {
-    paper.leftOffset = static_cast<SHORT>(paper.leftOffset + yTenths);
-    paper.topOffset = static_cast<SHORT>(paper.topOffset + xTenths);
+    paper.leftOffset = offset(paper.leftOffset, yTenths);
+    paper.topOffset = offset(paper.topOffset, xTenths);
   }
   copy.landscape = static_cast<DWORD>(orientation);
   copy.nupLandscape = static_cast<DWORD>(orientation);

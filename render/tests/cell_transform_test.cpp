@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <climits>
 #include <random>
 #include <set>
 #include <utility>
@@ -280,6 +281,17 @@ TEST(CellTransform, TilesMoveWithTheirOffsets) {
   ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &origin, 0, 0, 0), 0);
   ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &moved, 0, 600, 0), 0);
   EXPECT_NE(Apply(origin, 0, 0).y, Apply(moved, 0, 0).y);
+}
+
+// An application's escape may name any position: the far ones saturate
+// rather than wrap, so a larger position never lands nearer the origin.
+TEST(CellTransform, FarTilePositionsSaturate) {
+  auto pdev = RecordWith(OneUpLayout());
+  ImpMatrix far{}, farther{}, extreme{};
+  ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &far, 0, 3000000, 0), 0);
+  ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &farther, 0, 50331648, 0), 0);
+  ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &extreme, INT_MIN, INT_MAX, 1), 0);
+  EXPECT_FLOAT_EQ(Apply(far, 0, 0).y, Apply(farther, 0, 0).y);
 }
 
 // The matrix algebra, over random matrices.
