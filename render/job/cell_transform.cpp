@@ -398,8 +398,14 @@ INT IMP_WatermarkTileMatrix(DeviceRecord* pdev, ImpMatrix* out, LONG x, LONG y, 
   const LayoutRecord& layout = pdev->layout;
   if (layout.xResolution == 0 || layout.yResolution == 0) return -1;
   LayoutRecord copy = CellSheetLayout(layout);
-  const LONG xTenths = x * IMP_TENTHS_PER_INCH / layout.xResolution;
-  const LONG yTenths = y * IMP_TENTHS_PER_INCH / layout.yResolution;
+  // The offsets come from an application's escape: taken in 64 bits and
+  // held within what a paper offset can be.
+  const auto tenths = [](LONG pixels, WORD resolution) {
+    const LONGLONG value = static_cast<LONGLONG>(pixels) * IMP_TENTHS_PER_INCH / resolution;
+    return static_cast<LONG>(value < -0x7FFF ? -0x7FFF : value > 0x7FFF ? 0x7FFF : value);
+  };
+  const LONG xTenths = tenths(x, layout.xResolution);
+  const LONG yTenths = tenths(y, layout.yResolution);
   PaperGeometry& paper = copy.pagePaper;
   if (orientation == 0) {
     paper.leftOffset = static_cast<SHORT>(paper.leftOffset + xTenths);
