@@ -10,6 +10,7 @@
 #include "job/fax_cover.h"
 #include "job/job_framing.h"
 #include "job/job_sequence.h"
+#include "job/job_state.h"
 #include "job/page_ctm.h"
 #include "job/page_replay.h"
 #include "job/page_sequence.h"

@@ -11,6 +11,7 @@
 #include "job/fax_job.h"
 #include "job/job_header_table.h"
 #include "job/job_info.h"
+#include "job/job_sequence.h"
 #include "job/job_state.h"
 #include "job/page_replay.h"
 #include "le_bytes.h"
