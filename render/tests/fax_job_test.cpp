@@ -51,10 +51,10 @@ class FaxJobTest : public FaxWorld {
         EXPECT_EQ(op->At("MediaSource").Integer(), 0);
       }
     }
-    ASSERT_FALSE(Comments(job).empty());
-    bool sr = false;
-    for (const std::string& comment : Comments(job)) sr = sr || comment == "ZQSR=00";
-    EXPECT_TRUE(sr);
+    // Colour code 1 goes out as the page's colour comment before its BeginPage.
+    const std::vector<std::string> comments = Comments(job);
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "ZQPC=01"), comments.end());
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "ZQSR=00"), comments.end());
   }
 };
 
@@ -170,6 +170,19 @@ TEST_F(FaxJobTest, CoverSheetOnlyWithoutAPageDrawnStillSendsTheCover) {
   EXPECT_EQ(FaxFind(JobBytes(), "ARAK").size(), 1u);
 }
 
+TEST_F(FaxJobTest, CoverTextWithoutAWidthFailsTheCoverAndTheJob) {
+  // The cover fonts have no width for the accented letter of the name.
+  StartFax({{kFaxSetCoverOn, 1}, {kFaxSetRecipients, 1}}, {},
+           FaxListBlock({{0, TEXT("5550101"), TEXT("Ren\u00e9e"), TEXT("")}}));
+  ASSERT_TRUE(Player().StartPage());
+  EXPECT_EQ(RJOB_EnsurePageStarted(Pdev()), -1);
+  EXPECT_NE(Pdev()->jobState.jobFlags & RJOB_FLAG_ABORTED, 0u);
+  EXPECT_NE(Pdev()->documentFlags & PDEV_DOC_FAILED, 0u);
+  EXPECT_FALSE(Player().SendPage());
+  EXPECT_TRUE(Player().EndDoc());
+  EXPECT_TRUE(FaxFind(JobBytes(), "ARAK").empty());
+}
+
 TEST_F(FaxJobTest, CoverFileIsCopiedWholeWithTheDocumentName) {
   // The model's cover file in the driver's folder: 40 KB of varied bytes.
   std::vector<BYTE> cover(40 * 1024);
@@ -196,6 +209,12 @@ TEST_F(FaxJobTest, CoverFileIsCopiedWholeWithTheDocumentName) {
                         at + static_cast<std::ptrdiff_t>(cover.size() + name.size())),
             name);
   EXPECT_TRUE(FaxFind(bytes, "ARAK").empty());
+  // Copied in blocks of at most 16,384 bytes, each going to the spooler whole.
+  std::vector<size_t> blocks;
+  const std::vector<pt::SpoolerJob> spooled = pt::SpoolerJobs(W(kPrinterName));
+  for (const std::vector<BYTE>& piece : spooled[0].pieces)
+    if (piece.size() > 4096) blocks.push_back(piece.size());
+  EXPECT_EQ(blocks, (std::vector<size_t>{16384, 16384, 8192}));
   playerHolder.reset();
   EXPECT_EQ(pt::LiveHandleCount(), handles);
 
