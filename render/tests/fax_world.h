@@ -89,9 +89,9 @@ class FaxWorld : public EscapeWorld {
     std::vector<std::pair<WORD, DWORD>> all = {{kSetColorMode, 1}, {kSetNup, 1}, {kSetDuplex, 1},
                                                {kSetPaperSource, kSourceAutomatic}, {kSetYResolution, 600}};
     all.insert(all.end(), values.begin(), values.end());
-    kest_test::EventSettingsSpec spec = Page(all);
-    spec.texts.insert(spec.texts.end(), texts.begin(), texts.end());
-    std::vector<BYTE> block = Block(spec);
+    kest_test::EventSettingsSpec page = Page(all);
+    page.texts.insert(page.texts.end(), texts.begin(), texts.end());
+    std::vector<BYTE> block = Block(page);
     block.resize(PDEV_SETTINGS_BUFFER_SIZE);
     return block;
   }
