@@ -290,6 +290,21 @@ struct FeatureRecord {
   SHORT savedValues[7];   // settings 295, 264, 294, 321, 296, 16, 270
 };
 
+// The fax options of the job, taken when escape 0x5024 delivers the
+// recipient list, and the document pages' media size kept at job begin for
+// the covers of a job with one cover per recipient.
+struct FaxJobOptions {
+  LONG coverOnly;        // setting 381 is 1: the job is the cover sheet alone
+  LONG coverOn;          // setting 376 is 1
+  LONG coverKind;        // 2 (the model's cover file) when setting 377 is not 0, else 1 (the text block)
+  WORD recipients;       // setting 380
+  LONG perRecipient;     // a cover and a job of its own for each recipient
+  LONG timedSend;        // setting 1800 is 1, for the job information
+  BYTE jobMediaSize;     // the media size code of the document pages at job begin
+  FLOAT jobMediaWidth;   // and, for a custom size, its millimetres
+  FLOAT jobMediaLength;
+};
+
 // Sizes of the records the record keeps whole.
 constexpr DWORD PDEV_PRINTER_SETTINGS_SIZE = 5312;
 constexpr DWORD PDEV_JOB_DETAILS_SIZE = 2112;
@@ -340,6 +355,7 @@ struct DeviceRecord {
   DWORD paperBlockLength;
   RenderOwnerContext ownerContext;             // the job owner's context
   LPVOID faxData;                              // fax data of escape 0x5024
+  FaxJobOptions faxOptions;                    // what 0x5024 set up for the job
   DWORD faxValue;                              // fax and job values carried with the job
   DWORD jobValue;
   ColorObject* colorObject;

@@ -181,6 +181,8 @@ INT ESC_SetPageMargins(DeviceRecord* pdev, ULONG cjIn, const void* pvIn);
 
 // Kept job blocks and the feature state.
 INT ESC_SetJobHeaders(DeviceRecord* pdev, ULONG cjIn, const void* pvIn);
+// The fax recipient list (0x5024): 1 kept (or ignored), 0 for no block, -1 refused.
+INT ESC_SetFaxData(DeviceRecord* pdev, ULONG cjIn, const void* pvIn);
 INT ESC_KeepBlock(DeviceRecord* pdev, ULONG iEsc, ULONG cjIn, const void* pvIn);
 INT ESC_SetPaperBlockKey(DeviceRecord* pdev, ULONG cjIn, const void* pvIn);
 INT ESC_GetFeatureBlock(DeviceRecord* pdev, ULONG cjIn, const void* pvIn, ULONG cjOut, void* pvOut);

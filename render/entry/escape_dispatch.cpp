@@ -116,6 +116,7 @@ ULONG PDEV_Escape(DeviceRecord* pdev, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULONG 
     case DRVESC_SETTINGS_TRANSFER: answer = ESC_SettingsTransfer(pdev, cjIn, pvIn); break;
     case DRVESC_SET_DOCUMENT_NAME: answer = ESC_SetDocumentName(pdev, cjIn, pvIn); break;
     case DRVESC_SET_JOB_HEADERS: answer = ESC_SetJobHeaders(pdev, cjIn, pvIn); break;
+    case DRVESC_SET_FAX_DATA: answer = ESC_SetFaxData(pdev, cjIn, pvIn); break;
     case DRVESC_GET_FEATURE_STATE: answer = ESC_GetFeatureState(pdev, cjOut, pvOut); break;
     case DRVESC_SET_FEATURE_STATE: answer = ESC_SetFeatureState(pdev, cjIn, pvIn); break;
     case DRVESC_QUERY_DOCUMENT_STATE: answer = ESC_QueryDocumentState(pdev, cjOut, pvOut); break;

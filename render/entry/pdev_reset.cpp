@@ -37,6 +37,7 @@ void ResetMoveJobState(DeviceRecord* oldPdev, DeviceRecord* newPdev) {
   newPdev->features = oldPdev->features;
   std::memcpy(newPdev->paperTrailer, oldPdev->paperTrailer, sizeof newPdev->paperTrailer);
   newPdev->faxValue = oldPdev->faxValue;
+  newPdev->faxOptions = oldPdev->faxOptions;
   newPdev->jobValue = oldPdev->jobValue;
   newPdev->jobId = oldPdev->jobId;
   newPdev->ownerContext = oldPdev->ownerContext;

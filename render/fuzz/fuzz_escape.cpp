@@ -7,7 +7,9 @@
 // open in a begun job, 3 begun job between pages); then escapes, each a u16
 // code (below 0x100: an index into the codes the renderer answers), a u16
 // input size, a u16 output size and the input's bytes (what is left when
-// fewer remain).
+// fewer remain). A 0x5024 block of at least 18 bytes gets the list signature,
+// and when its first byte is even a count that matches its length (the block
+// cut to that length), so that kept lists reach the cover layout.
 #include <windows.h>
 
 #include <platform/testing.h>
@@ -25,6 +27,7 @@
 #include "entry/driver_entry.h"
 #include "entry/escape.h"
 #include "fuzz_linked_dm.h"
+#include "job/fax_cover.h"
 #include "job/job_sequence.h"
 #include "le_bytes.h"
 #include "model_db/model_db.h"
@@ -74,14 +77,44 @@ EscFuzzWorld& EscFuzzFixture() {
   return world;
 }
 
+// Every recipient of a kept list laid out and measured as its cover would be.
+void EscFuzzFaxLayout(DeviceRecord* pdev) {
+  FaxCoverSettings cover{};
+  FaxDialSettings dial{};
+  FAX_GetCoverSettings(pdev, &cover);
+  FAX_GetDialSettings(pdev, &dial);
+  const WORD count = FAX_GetRecipientCount(pdev);
+  for (WORD i = 0; i <= count; ++i) {
+    FaxRecipientRecord recipient{};
+    if (FAX_GetRecipient(pdev, i, &recipient) != 0) {
+      if (i < count) std::abort();
+      continue;
+    }
+    cover.wCoverType = i & 1;
+    FaxTextItem items[FAX_MAX_ITEMS];
+    const INT placed = FAX_LayoutCoverText(&recipient, &cover, &dial, items);
+    if (placed < 0 || placed > FAX_MAX_ITEMS || FAX_MeasureCoverText(&recipient, &cover, &dial) < 0) std::abort();
+  }
+}
+
 void EscFuzzOne(DeviceRecord* pdev, ULONG code, const std::uint8_t* bytes, std::size_t cjIn, std::size_t cjOut) {
   std::unique_ptr<BYTE[]> in(cjIn != 0 ? new BYTE[cjIn] : nullptr);
   if (cjIn != 0) std::memcpy(in.get(), bytes, cjIn);
   if (code == 4210 && cjIn >= 16 && LE_ReadDword(in.get() + 12) > kEscFuzzJpegTotalMax)
     LE_WriteDword(in.get() + 12, kEscFuzzJpegTotalMax);
+  if (code == DRVESC_SET_FAX_DATA && cjIn >= sizeof(FaxListHeader::szSignature) + sizeof(WORD)) {
+    const char16_t signature[] = u"QRLN001";
+    std::memcpy(in.get(), signature, sizeof signature);
+    if ((bytes[0] & 1) == 0 && cjIn >= FAXR_HEADER_SIZE) {
+      const DWORD count = static_cast<DWORD>((cjIn - FAXR_HEADER_SIZE) / FAXR_ENTRY_SIZE);
+      LE_WriteWord(in.get() + offsetof(FaxListHeader, wCount), static_cast<WORD>(count));
+      cjIn = FAXR_ListSize(count);
+    }
+  }
   std::unique_ptr<BYTE[]> out(cjOut != 0 ? new BYTE[cjOut] : nullptr);
   if (cjOut != 0) std::memset(out.get(), 0xA5, cjOut);
   PDEV_Escape(pdev, code, static_cast<ULONG>(cjIn), in.get(), static_cast<ULONG>(cjOut), out.get());
+  if (code == DRVESC_SET_FAX_DATA) EscFuzzFaxLayout(pdev);
 }
 
 }  // namespace

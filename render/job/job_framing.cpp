@@ -8,8 +8,10 @@
 
 #include "device_record.h"
 #include "dm_client.h"
+#include "job/fax_job.h"
 #include "job/job_header_table.h"
 #include "job/job_info.h"
+#include "job/job_sequence.h"
 #include "job/job_state.h"
 #include "job/page_replay.h"
 #include "le_bytes.h"
@@ -110,6 +112,8 @@ INT FrameWriteBuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
   context.pszDocumentName = pdev->jobSettings.documentName;
   context.fAttributeLines = 1;
   context.hPrinter = pdev->jobSettings.printerHandle;
+  FaxRecipientRange range{};
+  if (RJOB_GetFaxRange(pdev, copyIndex, &range) != 0) context.pFaxRange = &range;
   // The second side of a manual-duplex job starts after the sheets of its first pass.
   if (RJOB_CountManualDuplexSides(pdev) != 0) return -1;
   context.wSide2Start = RJOB_GetSide2Start(pdev);
@@ -231,9 +235,14 @@ INT RJOB_WriteStreamHeader(DeviceRecord* pdev) {
 INT RJOB_WritePjl(DeviceRecord* pdev, INT header, WORD copyIndex) {
   if (pdev == nullptr) return -1;
   if (header != 0) {
+    const INT infoFile = RJOB_CheckFaxInfoFile(pdev);
     // A copy the pre-built table has no entry for gets its header built now.
-    return RJOB_HasPrebuiltHeader(pdev, copyIndex) ? RJOB_WritePrebuiltHeader(pdev, copyIndex)
-                                                   : FrameWriteBuiltHeader(pdev, copyIndex);
+    const INT result = RJOB_HasPrebuiltHeader(pdev, copyIndex) ? RJOB_WritePrebuiltHeader(pdev, copyIndex)
+                                                               : FrameWriteBuiltHeader(pdev, copyIndex);
+    // A fax whose information file is missing cannot be sent: the header is
+    // written, then the job is aborted.
+    if (infoFile != 0) RJOB_AbortJob(pdev);
+    return result;
   }
   if (pdev->jobSettings.jobInfoInTrailer != 0) return FrameWriteInfoTrailer(pdev);
   ModelDatabase* main = pdev->mainDatabase;

@@ -8,6 +8,8 @@
 #include "entry/driver_entry.h"
 #include "fonts/font_download.h"
 #include "fonts/font_substitution.h"
+#include "job/fax_cover.h"
+#include "job/fax_job.h"
 #include "job/feature_overrides.h"
 #include "job/imposition_layout.h"
 #include "entry/feature_escapes.h"
@@ -87,6 +89,7 @@ INT RJOB_ResetJob(DeviceRecord* pdev, HANDLE printer) {
   pdev->jobSettings.printerHandle = printer;
   pdev->jobSettings.secondHandle = nullptr;
   FONT_SelectSubstitutionTable(kSeqJobSubstitutionTable);
+  if (RJOB_IsFaxJob(pdev) != 0) RJOB_ResetFaxJob(pdev);
   return RJOB_CreateOutputChannel(pdev);
 }
 
@@ -161,6 +164,8 @@ INT RJOB_BeginPage(DeviceRecord* pdev) {
     return -1;
   RenderJobState& state = pdev->jobState;
   if ((state.jobFlags & RJOB_FLAG_JOB_BEGUN) == 0 && (RJOB_BeginJob(pdev) != 0 || SeqJobAborted(pdev))) return -1;
+  // A cover-only fax is its cover page: the document's pages draw nothing.
+  if (RJOB_IsFaxCoverOnly(pdev) != 0) return 0;
   INT result = 0;
   if (state.jobFlags & RJOB_FLAG_LAYOUT_STALE) result = RJOB_RefreshLayout(pdev);
   if (result == 0 && (state.jobFlags & RJOB_FLAG_PHYSICAL_PAGE) == 0) result = RJOB_BeginPhysicalPage(pdev);
@@ -182,8 +187,12 @@ INT RJOB_BeginJob(DeviceRecord* pdev) {
     if (pdev->jobSettings.formJob != 0) {
       // Every page is recorded; the framing is written when the document ends.
       pdev->jobSettings.pageStoreNeeded = 1;
+    } else if (RJOB_IsFaxCoverPerRecipient(pdev) != 0) {
+      // Every page is recorded and sent once per recipient when the document ends.
+      result = RJOB_BeginFaxPerRecipient(pdev);
     } else if (pdev->jobSettings.manualDuplex == 0) {
       result = RJOB_WriteJobHeader(pdev, 0);
+      if (result == 0) result = RJOB_BeginFaxCover(pdev);
       // A job whose pages go out as drawn takes its cover now; a recorded
       // one gets it with each replayed copy.
       constexpr LONG kSeqJobCoverFromTray = 2;
@@ -247,6 +256,7 @@ INT RJOB_WriteJobTrailer(DeviceRecord* pdev) {
 
 INT RJOB_EndPage(DeviceRecord* pdev) {
   if (pdev == nullptr || SeqJobAborted(pdev)) return -1;
+  if (RJOB_IsFaxCoverOnly(pdev) != 0) return RJOB_EndFaxCoverOnlyPage(pdev);
   const INT result = RJOB_EndLogicalPage(pdev);
   if (result != 0) RJOB_AbortJob(pdev);
   return result;
@@ -275,7 +285,10 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
   if (state.logicalPageCount == 0) {
     result |= OUT_EndDocument(pdev->outputChannel, 1);
   } else {
-    if (state.recordingState & RJOB_REC_ACTIVE) {
+    if ((state.recordingState & RJOB_REC_ACTIVE) && RJOB_IsFaxCoverPerRecipient(pdev) != 0) {
+      result |= RJOB_ReplayPerRecipient(pdev);
+      result |= RJOB_EndRecording(pdev);
+    } else if (state.recordingState & RJOB_REC_ACTIVE) {
       // Forms and booklets are sent from the store by code of their own,
       // which does not exist yet: the job is not finished, and the channel
       // drops it unsent.
@@ -290,6 +303,7 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
       if (job.backCover != 0) result |= RJOB_WriteBackCover(pdev, state.sideIndex, nullptr);
       result |= RJOB_WriteJobTrailer(pdev);
     }
+    RJOB_DeleteFaxOneTimeFile(pdev);
     result |= OUT_EndDocument(pdev->outputChannel, result == 0 ? 1 : 0);
   }
   RJOB_FreeJobResources(pdev);
@@ -323,6 +337,8 @@ INT RJOB_FreeJobResources(DeviceRecord* pdev) {
   pdev->rotateBuffer = nullptr;
   if (pdev->pageTransform != nullptr) XL_FreePageTransform(pdev->pageTransform);
   pdev->pageTransform = nullptr;
+  // A fax job's result is that of releasing its recipient list.
+  if (RJOB_IsFaxJob(pdev) != 0) result = FAX_ReleaseFaxData(pdev);
   for (LPVOID* block : {&pdev->jobHeaders, &pdev->faxData, &pdev->paperBlock}) {
     if (*block != nullptr) GlobalFree(*block);
     *block = nullptr;
