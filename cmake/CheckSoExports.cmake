@@ -1,6 +1,6 @@
 # Checks a Linux build of a package library against its .def: the dynamic
-# symbols it defines are exactly the .def's names (DllMain, the layer's entry
-# point, aside).
+# symbols it defines are exactly the .def's names. (The version script keeps
+# DllMain visible for the layer's loader, so a library checked here has none.)
 #   cmake -DSO=libx.so -DDEF=x.def -DNM=nm -P CheckSoExports.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/KestDef.cmake)
@@ -14,9 +14,7 @@ set(defined "")
 foreach(line IN LISTS lines)
   # "address type name"; absolute symbols (type A) are version nodes.
   if(line MATCHES "^[0-9a-fA-F]+ ([^ ]) ([^ @]+)" AND NOT CMAKE_MATCH_1 STREQUAL "A")
-    if(NOT CMAKE_MATCH_2 STREQUAL "DllMain")
-      list(APPEND defined ${CMAKE_MATCH_2})
-    endif()
+    list(APPEND defined ${CMAKE_MATCH_2})
   endif()
 endforeach()
 list(SORT defined)
