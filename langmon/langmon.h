@@ -56,6 +56,18 @@ BOOL LM_HasPrefixNoCase(LPCWSTR text, LPCSTR prefix);  // ASCII letters without 
 // callbacks (RegQueryValueExW's contract); an error code when there are none.
 LONG LM_QueryMonitorValue(LPCWSTR name, DWORD* type, BYTE* data, DWORD* size);
 
+// ---- lm_model_table.cpp: the models this build follows ---------------------
+// The mask of this build's own model: the status values count as valid only
+// for a printer whose model mask meets it.
+extern const DWORD LM_OWN_MODEL_LOW;
+extern const DWORD LM_OWN_MODEL_HIGH;
+// The model table's mask for a device identifier's model name (length bytes,
+// compared by length and bytes); FALSE and a zero mask when no row names it.
+BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh);
+// The mask of the row whose driver name equals a "Printer Driver" value of
+// valueChars characters (terminated within them or not); FALSE when none does.
+BOOL LM_FindModelByDriver(const WCHAR* value, DWORD valueChars, DWORD* maskLow, DWORD* maskHigh);
+
 // ---- lm_ports.cpp: opening, closing and classifying ports ------------------
 BOOL WINAPI LM_OpenPortEx(HANDLE hMonitor, HANDLE hMonitorPort, LPWSTR pPortName, LPWSTR pPrinterName,
                           PHANDLE pHandle, LPMONITOR2 pMonitor2);
@@ -117,12 +129,26 @@ BOOL WINAPI LM_ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pc
 DWORD LM_CountPendingJobs(PortRecord* record);
 DWORD LM_JobStatus(PortRecord* record, DWORD jobId, BOOL* known);  // the spooler's status bits of a job
 
-// ---- lm_printer_data.cpp: printer-data requests (device control) -----------
+// ---- lm_printer_data.cpp: printer-data requests, device control ------------
 BOOL WINAPI LM_GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pValueName, LPWSTR lpInBuffer,
                                       DWORD cbInBuffer, LPWSTR lpOutBuffer, DWORD cbOutBuffer,
                                       LPDWORD lpcbReturned);
 BOOL LM_PortIoctl(PortRecord* record, DWORD code, LPBYTE in, DWORD inSize, LPBYTE out, DWORD outSize,
                   LPDWORD returned);
+
+// ---- lm_value_names.cpp: printer-data requests by value name (code 0) -------
+// The dispatcher's named half; FALSE for every name, the answer in `out` and
+// *returned (see the file).
+BOOL LM_AnswerValueName(PortRecord* record, LPCWSTR valueName, LPBYTE out, DWORD size, LPDWORD returned);
+
+// ---- lm_printer_queries.cpp: service tag and panel language -----------------
+// Asks the printer and answers the query's status (0 answered, 1 not
+// possible, 1167 not responding, 1906 jobs queued or no answer), also kept
+// in the port. `out` (at least 4 bytes) gets the answer, at most `size` bytes
+// of it: the tag cut and zero-terminated, the language as a 32-bit word; zeros
+// when the query failed.
+DWORD LM_QueryServiceTag(PortRecord* record, LPBYTE out, DWORD size);
+DWORD LM_QueryDisplayLanguage(PortRecord* record, LPBYTE out, DWORD size);
 
 // ---- lm_reply_parser.cpp: the PJL reply parser ------------------------------
 struct PjlReplyState;

@@ -61,11 +61,15 @@ extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE module, DWORD reason, LPVOID) {
   return TRUE;
 }
 
+#ifdef _WIN32
 // The C runtime's own start-up runs first on Windows and then calls DllMain;
-// the monitor's work is the same whichever name the loader uses.
+// the monitor's work is the same whichever name the loader uses. The layer's
+// loader finds DllEntryPoint itself, so the Linux build exports only the two
+// names of the .def.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   return DllEntryPoint(module, reason, reserved);
 }
+#endif
 
 extern "C" LPMONITOR2 WINAPI InitializePrintMonitor2(PMONITORINIT pMonitorInit, PHANDLE phMonitor) {
   if (pMonitorInit == nullptr || pMonitorInit->pMonitorReg == nullptr || pMonitorInit->hckRegistryRoot == nullptr ||

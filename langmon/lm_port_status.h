@@ -15,9 +15,6 @@ PrinterNode* LM_FindPrinterNode(LPCWSTR printerName, PortRecord* record);
 PrinterNode* LM_LinkPrinterNode(LPCWSTR printerName, PortRecord* record, BOOL pushAtLink);
 // Links the nodes that have no manager yet, until the terminate flag is set.
 void LM_RelinkPrinterNodes(PortRecord* record);
-// The model table's mask for a device identifier's model name (length bytes,
-// compared by length and bytes); FALSE and a zero mask when no row names it.
-BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh);
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node);  // TRUE: the driver is in the model table
 BOOL LM_NodeLinked(const PrinterNode* node);
 

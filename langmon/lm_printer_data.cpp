@@ -1,6 +1,7 @@
 // Printer-data requests the spooler passes on: device-control codes go to the
 // port monitor below through LM_PortIoctl, with the monitor's own rules for
-// the port reset, the end-of-page mark and the device identifier.
+// the port reset, the end-of-page mark and the device identifier; named
+// values (control code 0) are answered by lm_value_names.cpp.
 #include <cstring>
 
 #include "langmon.h"
@@ -114,11 +115,7 @@ BOOL WINAPI LM_GetPrinterDataFromPort(HANDLE hPort, DWORD ControlID, LPWSTR pVal
     return FALSE;
   }
   if (ControlID == 0) {
-    // Named values are answered by the status parts of the monitor.
-    (void)pValueName;
-    if (lpcbReturned != nullptr) *lpcbReturned = 0;
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
+    return LM_AnswerValueName(record, pValueName, reinterpret_cast<LPBYTE>(lpOutBuffer), cbOutBuffer, lpcbReturned);
   }
   BOOL owned = LM_WaitBusy(record);
   if (record->below.pfnGetPrinterDataFromPort == nullptr) {

@@ -1,7 +1,7 @@
-// The printers that print on a port: the model table that decides which
-// printers the monitor follows, reading a printer's driver from the spooler's
-// registry, and finding, linking and relinking a port's printer nodes. A node
-// is created for every printer of a model in the table; it keeps its own
+// The printers that print on a port: reading a printer's driver from the
+// spooler's registry for the model table (lm_model_table.cpp), and finding,
+// linking and relinking a port's printer nodes. A node is created for every
+// printer of a model in the table; it keeps its own
 // spooler printer handle so the port's job queue can mark its jobs, and it is
 // linked to the status-monitor application (a manager and a notification
 // thread) when the application monitors the printer on this port.
@@ -16,43 +16,7 @@ constexpr WCHAR kPrintersKey[] = TEXT("System\\CurrentControlSet\\control\\Print
 constexpr DWORD kDriverValueBytes = 512;  // "Printer Driver" is read into this many bytes
 constexpr DWORD kPrinterKeyChars = 520;
 
-struct ModelRow {
-  const char* modelText;  // compared with the device identifier's MDL
-  DWORD modelTextBytes;
-  LPCWSTR driverName;  // compared with the printer's "Printer Driver"
-  DWORD driverNameChars;
-  DWORD maskLow;
-  DWORD maskHigh;
-};
-
-constexpr ModelRow kModelRows[] = {
-    {"Lumora M5530", 12, TEXT("ZQ Lumora M5530 PS"), 18, LM_THIS_MODEL_LOW, LM_THIS_MODEL_HIGH},
-    {"Lumora M5530", 12, TEXT("ZQ Lumora M5530 PCL 6"), 21, LM_THIS_MODEL_LOW, LM_THIS_MODEL_HIGH},
-    {nullptr, 0, nullptr, 0, 0, 0},
-};
-
-// Whether a driver name read from the registry (terminated or not within its
-// buffer) equals a row's driver name exactly.
-BOOL DriverNameMatches(const WCHAR* value, DWORD valueChars, const ModelRow& row) {
-  if (row.driverNameChars > valueChars) return FALSE;
-  if (std::memcmp(value, row.driverName, row.driverNameChars * sizeof(WCHAR)) != 0) return FALSE;
-  return row.driverNameChars == valueChars || value[row.driverNameChars] == 0;
-}
-
 }  // namespace
-
-BOOL LM_FindModelByName(const char* name, DWORD length, DWORD* maskLow, DWORD* maskHigh) {
-  for (const ModelRow* row = kModelRows; row->driverName != nullptr; ++row) {
-    if (row->modelTextBytes == length && std::memcmp(row->modelText, name, length) == 0) {
-      *maskLow = row->maskLow;
-      *maskHigh = row->maskHigh;
-      return TRUE;
-    }
-  }
-  *maskLow = 0;
-  *maskHigh = 0;
-  return FALSE;
-}
 
 BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node) {
   if (printerName == nullptr || node == nullptr) return FALSE;
@@ -74,13 +38,10 @@ BOOL LM_ReadDriverModelMask(LPCWSTR printerName, PrinterNode* node) {
   RegCloseKey(printer);
   if (read != ERROR_SUCCESS || type != REG_SZ) return FALSE;
   const DWORD valueChars = (size > sizeof(value) ? sizeof(value) : size) / sizeof(WCHAR);
-  for (const ModelRow* row = kModelRows; row->driverName != nullptr; ++row) {
-    if (DriverNameMatches(value, valueChars, *row)) {
-      LM_SetModelMask(&node->modelMaskLow, &node->modelMaskHigh, row->maskLow, row->maskHigh);
-      return TRUE;
-    }
-  }
-  return FALSE;
+  DWORD maskLow = 0, maskHigh = 0;
+  if (!LM_FindModelByDriver(value, valueChars, &maskLow, &maskHigh)) return FALSE;
+  LM_SetModelMask(&node->modelMaskLow, &node->modelMaskHigh, maskLow, maskHigh);
+  return TRUE;
 }
 
 PrinterNode* LM_FindPrinterNode(LPCWSTR printerName, PortRecord* record) {

@@ -112,11 +112,6 @@ static_assert(sizeof(PrinterStatusValue) == 12);
 #define LM_JS_CANCELLING 0x4u
 #define LM_JS_JOB_END_CLEAR 0x107u
 
-// The model of this build: the status values count as valid only for a
-// printer whose model mask meets it.
-#define LM_THIS_MODEL_LOW 0x0u
-#define LM_THIS_MODEL_HIGH 0x10u
-
 // ---- The status-monitor library (kestsm) ------------------------------------
 typedef DWORD(WINAPI* LM_OpenManagerExW)(LPCWSTR printer, LPCWSTR client, DWORD flags, HANDLE* manager);
 typedef DWORD(WINAPI* LM_CloseManager)(HANDLE manager);
@@ -305,7 +300,11 @@ struct PortRecord {
   DWORD statusRequest;     // a request for service tag or panel language runs
   char serviceTag[8];      // the printer's service tag, zero-terminated
   WORD displayLang;        // the printer's panel language (0: not known)
-  DWORD displayLangStatus;  // 0 read, 1906 the last network read failed
+  // Status of the last display-language query (also of its network read: 0
+  // read, 1906 failed) and of the last service-tag query: 0 answered, 1 not
+  // possible, 1167 not responding, 1906 jobs queued or no answer.
+  DWORD displayLangStatus;
+  DWORD serviceTagStatus;
   // The status poller's own fields between its cycles.
   DWORD stopStatus;      // 1: "@PJL USTATUSOFF" is sent when the poller stops
   DWORD listCounter;     // cycles since the port's printers were last refreshed, 0-2

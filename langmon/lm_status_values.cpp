@@ -159,8 +159,8 @@ BOOL LM_HasValidStatus(PortRecord* record) {
   PrinterStatusValue value{};
   LM_ReadPrinterStatus(record, &value);
   return !(record->state & LM_STATE_NOT_RESPONDING) && !(value.state & LM_PS_NOT_RESPONDING) &&
-         LM_ModelMaskIntersects(record->modelMaskLow, record->modelMaskHigh, LM_THIS_MODEL_LOW,
-                                LM_THIS_MODEL_HIGH);
+         LM_ModelMaskIntersects(record->modelMaskLow, record->modelMaskHigh, LM_OWN_MODEL_LOW,
+                                LM_OWN_MODEL_HIGH);
 }
 
 void LM_SetPrinterStatusIdle(PortRecord* record, BOOL publish) {

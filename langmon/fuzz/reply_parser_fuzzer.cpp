@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PortRecord* record = LM_CreatePortRecord(u"LPT9:", u"P1");
   if (record == nullptr) return 0;
-  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, LM_THIS_MODEL_HIGH);
+  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, LM_OWN_MODEL_HIGH);
   record->statusRequest = 1;
   record->postScriptJob = stream.size() % 2;
   QueueJob(record, 7, kFuzzFirstId);

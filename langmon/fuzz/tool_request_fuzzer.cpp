@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fake_status_monitor.h"
+#include "fuzz_usb_world.h"
 #include "langmon.h"
 #include "lm_port_status.h"
 
@@ -27,31 +28,8 @@ bool TrfAttach() {
   t::SetClockSpeed(1e6);
   testsupport::FakeStatusMonitor::Install();
   testsupport::FakeStatusMonitor::AddPrinter(kTrfPrinter);
-  t::SpoolerDescription world;
-  t::SpoolerDriver driver;
-  driver.name = kTrfDriver;
-  world.drivers.push_back(driver);
-  world.ports.push_back({kTrfPort, u"USB Monitor", u"Virtual printer port for USB", PORT_TYPE_WRITE | PORT_TYPE_READ});
-  t::SpoolerPrinter printer;
-  printer.name = kTrfPrinter;
-  printer.port = kTrfPort;
-  printer.driver = kTrfDriver;
-  printer.attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
-  world.printers.push_back(printer);
-  t::ConfigureSpooler(world);
+  LmFuzzUsbWorld(kTrfPort, kTrfPrinter, kTrfDriver);
   return LM_ProcessAttach(nullptr) != FALSE;
-}
-
-// P1's node with a manager of the fake kestsm, as a linked printer has one.
-void TrfAttachNode(PortRecord* record) {
-  auto* node = static_cast<PrinterNode*>(LM_Alloc(sizeof(PrinterNode)));
-  if (node == nullptr) return;
-  node->printerName = LM_DupStringW(kTrfPrinter);
-  LM_SetModelMask(&node->modelMaskLow, &node->modelMaskHigh, 0, LM_THIS_MODEL_HIGH);
-  LM_LoadStatusLibrary(node);
-  LM_OpenStatusManager(node);
-  node->next = record->nodes;
-  record->nodes = node;
 }
 
 }  // namespace
@@ -67,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PortRecord* record = LM_CreatePortRecord(kTrfPort, kTrfPrinter);
   if (record == nullptr) return 0;
   record->kind = LM_KIND_OPEN | LM_KIND_USB | LM_KIND_BIDI;
-  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, LM_THIS_MODEL_HIGH);
-  TrfAttachNode(record);
+  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, LM_OWN_MODEL_HIGH);
+  LmFuzzAttachNode(record, kTrfPrinter);
   std::vector<char> exact(value.begin(), value.end());
   const DWORD groups = LM_RequestGroups(exact.empty() ? "" : exact.data(), static_cast<DWORD>(exact.size()),
                                         record->nodes, record);

@@ -209,7 +209,7 @@ TEST_F(SnmpdDeviceTest, BeforeVistaTheIdentifierComesFromSnmpdAtThePortsHostName
   ASSERT_NE(record, nullptr);
   ASSERT_TRUE(LM_RefreshDeviceInfo(record));
   EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);
-  EXPECT_EQ(record->modelMaskHigh, LM_THIS_MODEL_HIGH);
+  EXPECT_EQ(record->modelMaskHigh, LM_OWN_MODEL_HIGH);
   EXPECT_EQ(record->memoryMb, 160u);
   EXPECT_EQ(Value(record, "PrinterStatus"), Bytes({0, 0, 0x11}));
   EXPECT_EQ(TextOf(Value(record, "PrinterModel")), kOwnModel);

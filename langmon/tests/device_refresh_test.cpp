@@ -124,7 +124,7 @@ TEST_F(DeviceIdTest, TheOwnModelIsIdentifiedAndPushedOnceAnotherOnlyNamed) {
   std::size_t mark = Mark();
   ASSERT_TRUE(LM_RefreshDeviceInfo(record));
   EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);
-  EXPECT_EQ(record->modelMaskHigh, LM_THIS_MODEL_HIGH);
+  EXPECT_EQ(record->modelMaskHigh, LM_OWN_MODEL_HIGH);
   // Both printers received the record's FWStatus.
   const auto fw = UpdatesSince(mark, "FWStatus");
   ASSERT_FALSE(fw.empty());

@@ -33,7 +33,7 @@ TEST_F(MonitorTest, OnlyADriverOfTheModelTableGivesAMask) {
     SeedDriverOfP1(c.driver);
     PrinterNode node{};
     EXPECT_EQ(LM_ReadDriverModelMask(u"P1", &node), c.known);
-    EXPECT_EQ(node.modelMaskHigh, c.known ? static_cast<DWORD>(LM_THIS_MODEL_HIGH) : 0u);
+    EXPECT_EQ(node.modelMaskHigh, c.known ? static_cast<DWORD>(LM_OWN_MODEL_HIGH) : 0u);
   }
   PrinterNode node{};
   EXPECT_FALSE(LM_ReadDriverModelMask(u"P9", &node));  // no key of its own

@@ -17,7 +17,7 @@ using testsupport::FakeStatusMonitor;
 using testsupport::StatusUpdate;
 
 // The model of the monitor's own printers, and one it does not know.
-constexpr DWORD kOwnModelHigh = LM_THIS_MODEL_HIGH;
+inline const DWORD kOwnModelHigh = LM_OWN_MODEL_HIGH;
 constexpr DWORD kOtherModelHigh = 0x20;
 
 inline std::vector<BYTE> Bytes(std::initializer_list<DWORD> words) {

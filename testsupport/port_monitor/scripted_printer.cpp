@@ -188,6 +188,15 @@ BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
   return TRUE;
 }
 
+void ScriptedPrinter::AnswerPjl(const std::string& line, const std::string& reply) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (reply.empty()) {
+    pjlAnswers_.erase(line);
+  } else {
+    pjlAnswers_[line] = reply;
+  }
+}
+
 BOOL ScriptedPrinter::Read(BYTE* buffer, DWORD size, DWORD* read) {
   std::lock_guard<std::mutex> guard(lock_);
   ++readCalls_;
@@ -272,6 +281,9 @@ void ScriptedPrinter::HearLine(const std::string& raw) {
     replies_ += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
   } else if (jobStatus_ && Begins(line, "@PJL EOJ")) {
     replies_ += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
+  }
+  for (const auto& [heard, reply] : pjlAnswers_) {
+    if (Begins(line, heard.c_str())) replies_ += reply;
   }
 }
 

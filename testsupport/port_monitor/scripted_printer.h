@@ -50,6 +50,9 @@ class ScriptedPrinter {
   std::string DeviceId() const;
   // The answer of any other device-control code.
   void SetControlAnswer(DWORD code, const std::vector<BYTE>& answer);
+  // Once the printer hears a PJL line beginning with `line`, `reply` is
+  // queued for the reads, as a printer answers an inquiry (empty: no answer).
+  void AnswerPjl(const std::string& line, const std::string& reply);
 
   // Forgets the documents and bytes taken so far (an open document stays open).
   void Forget();
@@ -91,6 +94,7 @@ class ScriptedPrinter {
   std::string replies_;
   std::string deviceId_;
   std::map<DWORD, std::vector<BYTE>> answers_;
+  std::map<std::string, std::string> pjlAnswers_;
   std::vector<PortDocument> documents_;
   bool open_ = false;
   std::vector<COMMTIMEOUTS> timeouts_;

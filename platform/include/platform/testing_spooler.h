@@ -121,7 +121,9 @@ std::optional<SpoolerDataValue> StoredPrinterData(const SpoolerText& printer, co
 // language monitor's printer-data-from-port entry does: it writes at most
 // `outSize` bytes to `out`, the value's size to `*returned`, and answers TRUE,
 // or FALSE with the thread's last error set. The spooler calls it without
-// holding its own lock, so the hook may call the spooler.
+// holding its own lock, so the hook may call the spooler. A printer whose
+// driver names an installed language monitor is answered by that monitor
+// instead.
 using PrinterDataFromPortHook = std::function<BOOL(LPCWSTR printer, LPCWSTR port, LPCWSTR valueName,
                                                    LPBYTE out, DWORD outSize, LPDWORD returned)>;
 void SetPrinterDataFromPortHook(PrinterDataFromPortHook hook);

@@ -1,9 +1,9 @@
 // Printer data: GetPrinterDataW/ExW, SetPrinterDataW/ExW, DeletePrinterDataW and
 // EnumPrinterDataW over the printer's map of (key, name) -> (type, bytes). The
 // plain calls work on the key "PrinterDriverData". A plain read of a name the
-// printer does not store is handed to the printer-data-from-port hook, which
-// the language monitor answers (a test's stand-in, else the printer's
-// installed language monitor); the hook runs without the spooler's lock.
+// printer does not store goes to the language monitor of the printer's port
+// when its driver names an installed one, else to a test's stand-in for it;
+// either runs without the spooler's lock.
 #include <algorithm>
 #include <cstring>
 
@@ -52,12 +52,12 @@ DWORD GetData(HANDLE hPrinter, const Text& key, LPCWSTR pValueName, LPDWORD pTyp
       return DeliverValue(*v, pType, pData, nSize, pcbNeeded);
     }
     if (!askPort) return ERROR_FILE_NOT_FOUND;
-    if (w.hook) {
-      hook = w.hook;
-    } else if (monitors::AsksLanguageMonitor(w, p->name)) {
+    if (monitors::AsksLanguageMonitor(w, p->name)) {
       hook = [](LPCWSTR printer, LPCWSTR, LPCWSTR valueName, LPBYTE out, DWORD outSize, LPDWORD returned) {
         return monitors::PrinterDataFromPort(printer, valueName, out, outSize, returned);
       };
+    } else if (w.hook) {
+      hook = w.hook;
     } else {
       return ERROR_FILE_NOT_FOUND;
     }
