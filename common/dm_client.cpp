@@ -74,30 +74,6 @@ WORD SetFromArguments(LPVOID pSettings, LPVOID pPrinterSettings, WORD wFuncID, W
   return DMAC_SetValue(wFuncID, pSettings, pPrinterSettings, wType, nSize, &value);
 }
 
-// One read through the data manager as the guarded call runs it: the caller's
-// arguments and what comes back, in one record so that the call costs a few
-// stores. The caller reads everything back from the record after the call, so
-// it keeps nothing in registers across it and saves none.
-struct GuardedRead {
-  PFN_DMA_GETVALUE getValue;
-  LPVOID pSettings;
-  LPVOID pPrinterSettings;
-  ULONG_PTR* pValue;
-  WORD* pwType;
-  INT* pnSize;
-  DWORD size;
-  WORD wFuncID;
-  WORD type;
-  WORD block;
-  WORD result;
-};
-
-void RunGuardedRead(void* context) {
-  GuardedRead& read = *static_cast<GuardedRead*>(context);
-  read.result = read.getValue(read.wFuncID, read.pSettings, read.pPrinterSettings, &read.type, &read.size,
-                              read.pValue, &read.block);
-}
-
 // Binds dma_GetValue and reads through it; 16 when it cannot be bound.
 [[gnu::noinline]] WORD GetValueAfterBinding(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD* pwType,
                                             INT* pnSize, ULONG_PTR* pValue) {
@@ -134,22 +110,29 @@ WORD DMAC_GetValue(WORD wFuncID, LPVOID pSettings, LPVOID pPrinterSettings, WORD
     *pValue = one ? 1 : 4;
     return DMA_OK;
   }
-  // Bound by the first read after loading, in a tail call: no call but the
-  // guarded one stays on this path, so it keeps no register across a call.
+  // Bound by the first read after loading.
   const PFN_DMA_GETVALUE getValue = g_pfnGetValue;
   if (getValue == nullptr) return GetValueAfterBinding(wFuncID, pSettings, pPrinterSettings, pwType, pnSize, pValue);
 
-  GuardedRead read{getValue, pSettings, pPrinterSettings, pValue, pwType, pnSize, 0, wFuncID, 0, 0, DMA_ERR_FAILED};
-  if (kest::GuardedCall(RunGuardedRead, &read) != kest::GuardedFault::None) {
-    TRACE_Print(TEXT("An exception occurred in dma_GetValue. wFuncID[0x%04x]"), read.wFuncID);
-    *read.pwType = DMA_TYPE_FLAG;
+  // The guard's jump point is set in this frame, so the data manager is
+  // called straight from here: no context record, no second call through a
+  // pointer. Its answers are handed on only when it returned.
+
+  WORD type = 0;
+  DWORD size = 0;
+  WORD block = 0;
+  WORD result = DMA_ERR_FAILED;
+  kest::GuardedFault fault;
+  KEST_GUARDED(fault, result = getValue(wFuncID, pSettings, pPrinterSettings, &type, &size, pValue, &block));
+  if (fault != kest::GuardedFault::None) {
+    TRACE_Print(TEXT("An exception occurred in dma_GetValue. wFuncID[0x%04x]"), wFuncID);
+    *pwType = DMA_TYPE_FLAG;
     return DMA_ERR_FAILED;
   }
-  if (read.result != DMA_OK) return read.result;
-  *read.pwType = read.type;
-  *read.pnSize = static_cast<INT>(read.size);
-  if (read.type == DMA_TYPE_TEXT || read.type == DMA_TYPE_FONT)
-    *read.pValue += BlockBase(read.block, read.pSettings, read.pPrinterSettings);
+  if (result != DMA_OK) return result;
+  *pwType = type;
+  *pnSize = static_cast<INT>(size);
+  if (type == DMA_TYPE_TEXT || type == DMA_TYPE_FONT) *pValue += BlockBase(block, pSettings, pPrinterSettings);
   return DMA_OK;
 }
 

@@ -7,44 +7,16 @@
 // function that jumps back the same way.
 //
 // Every settings read of both drivers runs guarded, so the common path is the
-// price of the jump point. On x86-64 Linux it is the compiler's own jump
-// buffer (frame pointer, stack pointer, resume address: three stores; the
-// registers a caller keeps are saved by the prologue the compiler gives a
-// function with a jump point), not the C library's sigsetjmp, which saves
-// every register, mangles them and makes two more calls. The libc form stays
-// for ThreadSanitizer, which follows only the jumps it knows, and for other
-// targets.
+// price of the jump point (see guarded_call.h) and of linking the frame.
 #include "guarded_call.h"
-
-#include <csetjmp>
 
 #ifndef _WIN32
 #include <signal.h>
 
-#include <atomic>
 #include <mutex>
 
 #else
 #include <windows.h>
-#endif
-
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KEST_GUARD_UNDER_TSAN 1
-#endif
-#if __has_feature(address_sanitizer)
-#define KEST_GUARD_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define KEST_GUARD_UNDER_TSAN 1
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KEST_GUARD_UNDER_ASAN 1
-#endif
-
-#if !defined(_WIN32) && defined(__x86_64__) && !defined(KEST_GUARD_UNDER_TSAN)
-#define KEST_GUARD_BUILTIN_JUMP 1
 #endif
 
 #if defined(KEST_GUARD_BUILTIN_JUMP) && defined(KEST_GUARD_UNDER_ASAN)
@@ -54,29 +26,9 @@
 namespace kest {
 namespace {
 
-// One frame per active guarded call of a thread, innermost first.
-struct GuardFrame {
-#if defined(KEST_GUARD_BUILTIN_JUMP)
-  void* jump[5];  // the compiler's jump buffer
-#elif !defined(_WIN32)
-  sigjmp_buf jump;
-#else
-  jmp_buf jump;
-#endif
-  GuardFrame* outer;
-  volatile GuardedFault fault;
-};
-
-thread_local GuardFrame* t_innermost = nullptr;
-
-GuardedFault RunCatchingExceptions(void (*fn)(void*), void* context) {
-  try {
-    fn(context);
-    return GuardedFault::None;
-  } catch (...) {
-    return GuardedFault::CppException;
-  }
-}
+using guard_internal::GuardFrame;
+using guard_internal::g_guardHandlersReady;
+using guard_internal::t_innermostGuard;
 
 #ifndef _WIN32
 
@@ -102,7 +54,7 @@ GuardedFault FaultOf(int sig) {
 }
 
 void OnFault(int sig, siginfo_t* info, void* uc) {
-  GuardFrame* frame = t_innermost;
+  GuardFrame* frame = t_innermostGuard;
   if (frame != nullptr) {
     frame->fault = FaultOf(sig);
 #if defined(KEST_GUARD_BUILTIN_JUMP)
@@ -137,33 +89,29 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
 // Installed once: every settings read runs guarded, so a call must cost no
 // system call. SA_NODEFER leaves the signal mask alone, which lets the jump
 // back skip saving and restoring it.
-std::atomic<bool> g_handlersInstalled{false};
-
 void Install() {
-  // After the first call, one load: no call into the once machinery.
-  if (g_handlersInstalled.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(g_installLock);
-  if (g_handlersInstalled.load(std::memory_order_relaxed)) return;
+  if (g_guardHandlersReady.load(std::memory_order_relaxed)) return;
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   action.sa_flags = SA_SIGINFO | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &g_previous[i]);
-  g_handlersInstalled.store(true, std::memory_order_release);
+  g_guardHandlersReady.store(true, std::memory_order_release);
 }
 
 // Puts back the handlers that were there before ours, where ours is still
 // the one installed.
 void Uninstall() {
   std::lock_guard<std::mutex> lock(g_installLock);
-  if (!g_handlersInstalled.load(std::memory_order_relaxed)) return;
+  if (!g_guardHandlersReady.load(std::memory_order_relaxed)) return;
   for (int i = 0; i < kSignalCount; ++i) {
     struct sigaction current {};
     if (sigaction(kSignals[i], nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
         current.sa_sigaction == OnFault)
       sigaction(kSignals[i], &g_previous[i], nullptr);
   }
-  g_handlersInstalled.store(false, std::memory_order_release);
+  g_guardHandlersReady.store(false, std::memory_order_release);
 }
 
 #else  // _WIN32
@@ -171,11 +119,11 @@ void Uninstall() {
 // The faulting thread resumes here, outside the exception dispatch, and jumps
 // back to its innermost guarded call.
 [[noreturn]] void Landing() {
-  longjmp(t_innermost->jump, 1);
+  longjmp(t_innermostGuard->jump, 1);
 }
 
 LONG CALLBACK OnException(PEXCEPTION_POINTERS info) {
-  GuardFrame* frame = t_innermost;
+  GuardFrame* frame = t_innermostGuard;
   if (frame == nullptr) return EXCEPTION_CONTINUE_SEARCH;
   switch (info->ExceptionRecord->ExceptionCode) {
     case EXCEPTION_ACCESS_VIOLATION:
@@ -206,9 +154,11 @@ LONG CALLBACK OnException(PEXCEPTION_POINTERS info) {
 
 PVOID g_vectoredHandler = nullptr;
 
+// Added at the first guarded call; a release leaves later calls unguarded.
 void Install() {
   static const bool installed = (g_vectoredHandler = AddVectoredExceptionHandler(1, OnException)) != nullptr;
   (void)installed;
+  g_guardHandlersReady.store(true, std::memory_order_release);
 }
 
 // Removes the handler; guarded calls after this run unguarded.
@@ -221,27 +171,22 @@ void Uninstall() {
 
 }  // namespace
 
+namespace guard_internal {
+
+thread_local constinit GuardFrame* t_innermostGuard = nullptr;
+std::atomic<bool> g_guardHandlersReady{false};
+
+void InstallGuardHandlers() {
+  Install();
+}
+
+}  // namespace guard_internal
+
 GuardedFault GuardedCall(void (*fn)(void* context), void* context) {
   if (fn == nullptr) return GuardedFault::AccessViolation;
-  Install();
-  GuardFrame frame;
-  frame.outer = t_innermost;
-  frame.fault = GuardedFault::None;
-  GuardedFault result;
-#if defined(KEST_GUARD_BUILTIN_JUMP)
-  if (__builtin_setjmp(frame.jump) == 0) {
-#elif !defined(_WIN32)
-  if (sigsetjmp(frame.jump, 0) == 0) {
-#else
-  if (setjmp(frame.jump) == 0) {
-#endif
-    t_innermost = &frame;
-    result = RunCatchingExceptions(fn, context);
-  } else {
-    result = frame.fault;
-  }
-  t_innermost = frame.outer;
-  return result;
+  GuardedFault fault;
+  KEST_GUARDED(fault, fn(context));
+  return fault;
 }
 
 void ReleaseGuardedCalls() {

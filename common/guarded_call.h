@@ -3,7 +3,36 @@
 // the process. Used where the driver calls code it cannot trust to be sound.
 #pragma once
 
+#include <atomic>
+#include <csetjmp>
 #include <cstdint>
+#include <type_traits>
+
+// How the guard jumps back from a fault. On x86-64 Linux it is the compiler's
+// own jump buffer (frame pointer, stack pointer, resume address: three
+// stores; the registers a caller keeps are saved by the prologue the compiler
+// gives a function with a jump point), not the C library's sigsetjmp, which
+// saves every register, mangles them and makes two more calls. The libc form
+// stays for ThreadSanitizer, which follows only the jumps it knows, and for
+// other targets.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define KEST_GUARD_UNDER_TSAN 1
+#endif
+#if __has_feature(address_sanitizer)
+#define KEST_GUARD_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define KEST_GUARD_UNDER_TSAN 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KEST_GUARD_UNDER_ASAN 1
+#endif
+
+#if !defined(_WIN32) && defined(__x86_64__) && !defined(KEST_GUARD_UNDER_TSAN)
+#define KEST_GUARD_BUILTIN_JUMP 1
+#endif
 
 namespace kest {
 
@@ -34,5 +63,87 @@ GuardedFault Guarded(F&& f) {
   return GuardedCall([](void* c) { (*static_cast<F*>(c))(); },
                      const_cast<void*>(static_cast<const void*>(&f)));
 }
+
+// What the guard keeps per call and per thread; only KEST_GUARDED below and
+// guarded_call.cpp touch it.
+namespace guard_internal {
+
+// One frame per active guarded call of a thread, innermost first.
+struct GuardFrame {
+#if defined(KEST_GUARD_BUILTIN_JUMP)
+  void* jump[5];  // the compiler's jump buffer
+#elif !defined(_WIN32)
+  sigjmp_buf jump;
+#else
+  jmp_buf jump;
+#endif
+  GuardFrame* outer;
+  volatile GuardedFault fault;
+};
+
+// The innermost guarded call of this thread; the fault handler jumps back to it.
+extern thread_local constinit GuardFrame* t_innermostGuard;
+
+// Set once the fault handlers are in place: a guarded call then costs no
+// call into the installation.
+extern std::atomic<bool> g_guardHandlersReady;
+
+// Puts the fault handlers in place (once; later calls do nothing).
+void InstallGuardHandlers();
+
+inline void EnsureGuardHandlers() {
+  if (!g_guardHandlersReady.load(std::memory_order_acquire)) InstallGuardHandlers();
+}
+
+// Readies a frame before its jump point is set, and links it in as the
+// innermost guarded call of this thread once it is.
+inline void OpenGuardFrame(GuardFrame& frame) {
+  frame.outer = t_innermostGuard;
+  frame.fault = GuardedFault::None;
+}
+inline void ArmGuardFrame(GuardFrame& frame) {
+  t_innermostGuard = &frame;
+}
+// Unlinks it again and answers the fault that ended the call, if any.
+inline GuardedFault CloseGuardFrame(GuardFrame& frame) {
+  t_innermostGuard = frame.outer;
+  return frame.fault;
+}
+
+}  // namespace guard_internal
+
+// The jump point of a guarded call. A macro because the jump point must be
+// set in the frame that the fault jumps back to.
+#if defined(KEST_GUARD_BUILTIN_JUMP)
+#define KEST_GUARD_JUMP_POINT(frame) __builtin_setjmp((frame).jump)
+#elif !defined(_WIN32)
+#define KEST_GUARD_JUMP_POINT(frame) sigsetjmp((frame).jump, 0)
+#else
+#define KEST_GUARD_JUMP_POINT(frame) setjmp((frame).jump)
+#endif
+
+// Runs one statement guarded, as GuardedCall runs its call, inside the
+// function that uses it, and sets the GuardedFault variable `fault` to how
+// it ended. For paths run thousands of times per job: the statement's calls
+// are made straight from the caller's own frame, with no context record and
+// no call through a pointer. The compiler never inlines a function that uses
+// it (its frame is the one a fault jumps back to). After a fault, locals the
+// statement changed hold unknown values: read them only when `fault` is
+// GuardedFault::None.
+#define KEST_GUARDED(fault, statement)                                       \
+  do {                                                                       \
+    ::kest::guard_internal::EnsureGuardHandlers();                           \
+    ::kest::guard_internal::GuardFrame kestGuardFrame_;                      \
+    ::kest::guard_internal::OpenGuardFrame(kestGuardFrame_);                 \
+    if (KEST_GUARD_JUMP_POINT(kestGuardFrame_) == 0) {                       \
+      ::kest::guard_internal::ArmGuardFrame(kestGuardFrame_);                \
+      try {                                                                  \
+        statement;                                                           \
+      } catch (...) {                                                        \
+        kestGuardFrame_.fault = ::kest::GuardedFault::CppException;          \
+      }                                                                      \
+    }                                                                        \
+    (fault) = ::kest::guard_internal::CloseGuardFrame(kestGuardFrame_);      \
+  } while (0)
 
 }  // namespace kest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,35 @@ __attribute__((no_sanitize("undefined"))) WORD WINAPI FaultingGetValue(WORD wFun
                                                                        DWORD*, ULONG_PTR*, WORD*) {
   volatile WORD* nowhere = nullptr;
   *nowhere = wFuncID;
+  return 0;
+}
+
+// A fault several frames down inside the data manager, after those frames
+// have used the registers a caller keeps.
+__attribute__((noinline, no_sanitize("undefined"))) int FaultInsideTheDataManager(int depth) {
+  volatile char scratch[64];
+  scratch[depth % 64] = static_cast<char>(depth);
+  if (depth == 0) {
+#if defined(__x86_64__)
+    // Every register a caller keeps (the frame pointer aside) holds rubbish
+    // at the fault; only the guard can give the caller its own back.
+    asm volatile("mov $-1, %%rbx\n\tmov $-1, %%r12\n\tmov $-1, %%r13\n\tmov $-1, %%r14\n\tmov $-1, %%r15" ::
+                     : "rbx", "r12", "r13", "r14", "r15");
+#endif
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+  }
+  return depth == 0 ? 0 : FaultInsideTheDataManager(depth - 1) + scratch[depth % 64];
+}
+
+// Odd identifiers fault that deep down; even ones answer their identifier.
+WORD WINAPI DeepFaultingGetValue(WORD wFuncID, LPVOID, LPVOID, WORD* pwType, DWORD* pdwSize, ULONG_PTR* pValue,
+                                 WORD* pwBlock) {
+  if (wFuncID % 2 != 0) (void)FaultInsideTheDataManager(wFuncID % 5 * 8);
+  *pwType = DMA_TYPE_WORD;
+  *pdwSize = 2;
+  *pValue = wFuncID;
+  *pwBlock = 0;
   return 0;
 }
 
@@ -240,6 +270,38 @@ TEST_F(DmClient, AFaultInsideTheReadIsContained) {
     EXPECT_EQ(Get(0x9029, &type, &size, &value), DMA_OK) << c.name;
     Unload();
   }
+}
+
+TEST_F(DmClient, ACallerKeepsItsStateAcrossFaultingReads) {
+  UseFakeDataManager(AsExport(&DeepFaultingGetValue));
+  ASSERT_TRUE(Load(driver));
+  // Values the caller keeps in registers across the reads.
+  std::uint64_t a = 1, b = 2, c = 3, d = 5, e = 8, f = 13;
+  for (WORD id = 100; id < 160; ++id) {
+    WORD type = 0x7777;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    const WORD result = Get(id, &type, &size, &value);
+    if (id % 2 != 0) {
+      ASSERT_EQ(result, DMA_ERR_FAILED) << id;
+      ASSERT_EQ(type, DMA_TYPE_FLAG) << id;
+      ASSERT_EQ(size, 0) << id;
+    } else {
+      ASSERT_EQ(result, DMA_OK) << id;
+      ASSERT_EQ(type, DMA_TYPE_WORD) << id;
+      ASSERT_EQ(size, 2) << id;
+      ASSERT_EQ(value, id);
+    }
+    a += b, b += c, c += d, d += e, e += f, f += a + value;
+  }
+  // What they must come to, worked out without a read. Compared as one sum,
+  // so that the values never need an address and stay in registers.
+  std::uint64_t ea = 1, eb = 2, ec = 3, ed = 5, ee = 8, ef = 13;
+  for (WORD id = 100; id < 160; ++id) {
+    const std::uint64_t value = id % 2 != 0 ? 0 : id;
+    ea += eb, eb += ec, ec += ed, ed += ee, ee += ef, ef += ea + value;
+  }
+  EXPECT_EQ(a + 3 * b + 5 * c + 7 * d + 11 * e + 13 * f, ea + 3 * eb + 5 * ec + 7 * ed + 11 * ee + 13 * ef);
 }
 
 TEST_F(DmClient, DriverDirectoryAndResourcePath) {
