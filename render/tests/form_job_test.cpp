@@ -21,7 +21,7 @@ namespace {
 using form_test::FormBytes;
 
 constexpr WORD kSetFormRole = 339;
-constexpr WORD kSetFormName = 1829;
+constexpr WORD kSetFormFile = 1829;
 constexpr DWORD kFormTarget = 0x502B;
 
 using Bytes = std::vector<BYTE>;
@@ -52,7 +52,7 @@ class FormJobTest : public SequencingWorld {
   static void SetFormName(DeviceRecord* pdev, const std::u16string& text) {
     const WCHAR* p = text.c_str();
     const INT size = static_cast<INT>((text.size() + 1) * sizeof(WCHAR));
-    ASSERT_EQ(DMAC_SetValue(kSetFormName, pdev->settings, pdev->printerSettings, DMA_TYPE_TEXT, size, &p), DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(kSetFormFile, pdev->settings, pdev->printerSettings, DMA_TYPE_TEXT, size, &p), DMA_OK);
   }
 
   // Plays `pages` empty pages; `afterStart` runs right after DrvStartDoc and
