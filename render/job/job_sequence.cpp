@@ -8,6 +8,8 @@
 #include "entry/driver_entry.h"
 #include "fonts/font_download.h"
 #include "fonts/font_substitution.h"
+#include "form/form_creation.h"
+#include "form/form_overlay.h"
 #include "job/fax_cover.h"
 #include "job/fax_job.h"
 #include "job/feature_overrides.h"
@@ -288,14 +290,20 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
     if ((state.recordingState & RJOB_REC_ACTIVE) && RJOB_IsFaxCoverPerRecipient(pdev) != 0) {
       result |= RJOB_ReplayPerRecipient(pdev);
       result |= RJOB_EndRecording(pdev);
+    } else if ((state.recordingState & RJOB_REC_ACTIVE) && job.formJob != 0) {
+      // A form-creation job's first page becomes the form.
+      result |= FORM_WriteCreationJob(pdev);
+      result |= RJOB_EndRecording(pdev);
     } else if (state.recordingState & RJOB_REC_ACTIVE) {
-      // Forms and booklets are sent from the store by code of their own,
-      // which does not exist yet: the job is not finished, and the channel
-      // drops it unsent.
-      if (job.formJob != 0 || job.pageStoreNeeded == 0) return -1;
+      // Booklets are sent from the store by code of their own, which does
+      // not exist yet: the job is not finished, and the channel drops it
+      // unsent.
+      if (job.pageStoreNeeded == 0) return -1;
       // A manual-duplex job's header waits for the counting pass.
       if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0)
         result |= RJOB_WriteJobHeader(pdev, 0);
+      // The form goes out before the first replayed page, whichever it is.
+      if (result == 0) result |= FORM_DownloadForStoredPages(pdev);
       if (result == 0) result |= RJOB_ReplayCopies(pdev);
       if (result == 0) result |= RJOB_WriteJobTrailer(pdev);
       result |= RJOB_EndRecording(pdev);

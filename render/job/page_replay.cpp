@@ -184,3 +184,8 @@ WORD RJOB_GetSide2Start(const DeviceRecord* pdev) {
   if (pdev->jobState.duplexPass & RJOB_DUPLEX_CANCELLED) return kReplaySide2Cancelled;
   return static_cast<WORD>(pdev->jobState.countedSides + 1);
 }
+
+INT RJOB_ReplaySide(DeviceRecord* pdev, WORD page, WORD side) {
+  if (pdev == nullptr) return -1;
+  return ReplayStoredSide(pdev, page, side);
+}

@@ -26,3 +26,7 @@ INT RJOB_CountManualDuplexSides(DeviceRecord* pdev);
 // The page the job header names as the second sides' start: the counted
 // sides + 1, or 0xFFFF (-1) when a paper change cancelled manual duplex.
 WORD RJOB_GetSide2Start(const DeviceRecord* pdev);
+
+// Replays stored page `page` as side `side` of its sheet, with its BeginPage,
+// its matrices placed in the cells of that side and its EndPage. 0 or -1.
+INT RJOB_ReplaySide(DeviceRecord* pdev, WORD page, WORD side);

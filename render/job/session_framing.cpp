@@ -5,6 +5,8 @@
 
 #include "device_record.h"
 #include "dm_client.h"
+#include "form/form_creation.h"
+#include "form/form_overlay.h"
 #include "job/job_info.h"
 #include "job/job_state.h"
 #include "le_bytes.h"
@@ -91,16 +93,22 @@ INT DecideReplayColour(DeviceRecord* pdev, WORD pageA, WORD pageB, LONG* mode, C
 // source and kind restored, and with kind 0x1 its BeginPage written.
 INT ReplayPageStart(DeviceRecord* pdev, WORD length, DWORD kinds, BYTE colorCode, WORD mediaSource) {
   if (length != RJOB_PAGE_BEGIN_RECORD_BYTES) return -1;
+  // A form file opens with the comments that describe the form.
+  if (pdev->jobSettings.formJob != 0 && FORM_WriteRegistrationComments(pdev, colorCode) != 1) return -1;
   BYTE record[RJOB_PAGE_BEGIN_RECORD_BYTES];
   if (OUT_ReadStoredRecordData(pdev->outputChannel, sizeof record, record) != static_cast<INT>(sizeof record)) return -1;
   if ((kinds & RJOB_REPLAY_BEGIN_PAGE) == 0) return 0;
+  FormOverlay overlay;
+  if (FORM_BeforeReplayedPageStart(pdev, &overlay) != 0) return -1;
   RJOB_UnpackPaper(record + kBeginRecPaper, &pdev->layout.currentPaper);
   pdev->jobState.pageMediaSource = LE_ReadWord(record + kBeginRecPageSource);
   pdev->jobState.pageKind = static_cast<LONG>(LE_ReadDword(record + kBeginRecPageKind));
   if (pdev->jobSettings.formJob != 0) return 0;
   const BYTE source = (mediaSource & RJOB_REPLAY_NONE) ? record[kBeginRecSource] : static_cast<BYTE>(mediaSource);
-  return RJOB_WritePageStart(pdev, colorCode, source, record[kBeginRecSize], GetFloat(record + kBeginRecCustom),
-                             GetFloat(record + kBeginRecCustom + 4));
+  const INT result = RJOB_WritePageStart(pdev, FORM_ReplayColorCode(&overlay, colorCode), source,
+                                         record[kBeginRecSize], GetFloat(record + kBeginRecCustom),
+                                         GetFloat(record + kBeginRecCustom + 4));
+  return result | FORM_AfterReplayedPageStart(pdev, &overlay);
 }
 
 // A matrix record: composed with the cell transformation and written.
@@ -211,9 +219,10 @@ INT RJOB_WritePageStart(DeviceRecord* pdev, BYTE colorCode, BYTE mediaSource, BY
   return result;
 }
 
-INT RJOB_StartPage(DeviceRecord* pdev, BYTE colorCode, BYTE mediaSource, BYTE mediaSize, FLOAT customWidth,
-                   FLOAT customLength) {
-  if (pdev == nullptr || (pdev->jobState.jobFlags & RJOB_FLAG_JOB_BEGUN) == 0) return -1;
+// The page start itself: its record and a PushGS while the open record
+// captures page starts, else the written page start (none for a form job).
+static INT SessionStartPageBody(DeviceRecord* pdev, BYTE colorCode, BYTE mediaSource, BYTE mediaSize, FLOAT customWidth,
+                         FLOAT customLength) {
   if (Captures(pdev, kSessionCaptureBegin)) {
     BYTE record[RJOB_PAGE_BEGIN_RECORD_BYTES] = {};
     record[kBeginRecColor] = colorCode;
@@ -229,6 +238,15 @@ INT RJOB_StartPage(DeviceRecord* pdev, BYTE colorCode, BYTE mediaSource, BYTE me
   }
   if (pdev->jobSettings.formJob != 0) return 0;
   return RJOB_WritePageStart(pdev, colorCode, mediaSource, mediaSize, customWidth, customLength);
+}
+
+INT RJOB_StartPage(DeviceRecord* pdev, BYTE colorCode, BYTE mediaSource, BYTE mediaSize, FLOAT customWidth,
+                   FLOAT customLength) {
+  if (pdev == nullptr || (pdev->jobState.jobFlags & RJOB_FLAG_JOB_BEGUN) == 0) return -1;
+  FormOverlay overlay;
+  if (FORM_BeforePageStart(pdev, &overlay) != 0) return -1;
+  if (SessionStartPageBody(pdev, colorCode, mediaSource, mediaSize, customWidth, customLength) != 0) return -1;
+  return FORM_AfterPageStart(pdev, &overlay);
 }
 
 INT RJOB_FinishPage(DeviceRecord* pdev) {

@@ -629,6 +629,27 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
   return AttributesOf(st, BaseName(*path));
 }
 
+DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
+  if (lpszLongPath == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  DWORD error = 0;
+  std::optional<std::string> path = MapPath(lpszLongPath, &error);
+  if (!path) {
+    SetLastError(error);
+    return 0;
+  }
+  struct stat st {};
+  if (stat(path->c_str(), &st) != 0) {
+    SetLastError(MissingError(*path));
+    return 0;
+  }
+  // Copied first: the two buffers may be one.
+  const WString longPath(lpszLongPath);
+  return CopyOutPath(longPath, lpszShortPath, lpszShortPath == nullptr ? 0 : cchBuffer);
+}
+
 BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelId,
                                  LPVOID lpFileInformation) {
   if (fInfoLevelId != GetFileExInfoStandard || lpFileInformation == nullptr)

@@ -284,6 +284,41 @@ TEST_F(Files, TempNamesAreCreatedAndFoldersAnswerWindowsPaths) {
   EXPECT_NE(GetFileAttributesW(TEXT("C:\\Windows\\Temp\\relative.txt")), INVALID_FILE_ATTRIBUTES);
 }
 
+// Names have no 8.3 alias here: the short form of an existing file or
+// folder is the path as given; the size protocol is GetTempPathW's.
+TEST_F(Files, ShortPathOfAnExistingNameIsTheNameItself) {
+  HANDLE h = Create(TEXT("C:\\Forms\\Letter Head.frm"), GENERIC_WRITE, 0, CREATE_NEW);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);  // the folder comes first
+  ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Forms"), nullptr));
+  h = Create(TEXT("C:\\Forms\\Letter Head.frm"), GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+
+  WCHAR out[MAX_PATH];
+  const std::u16string file = u"C:\\Forms\\Letter Head.frm";
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Forms\\Letter Head.frm"), out, MAX_PATH), file.size());
+  EXPECT_EQ(std::u16string(out), file);
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Forms"), out, MAX_PATH), 8u);
+  EXPECT_EQ(std::u16string(out), u"C:\\Forms");
+  // Too small, or no buffer: the size needed with the terminator, nothing written.
+  out[0] = u'x';
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Forms"), out, 8), 9u);
+  EXPECT_EQ(out[0], u'x');
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Forms"), nullptr, 0), 9u);
+  // One buffer for both.
+  WCHAR same[MAX_PATH] = u"C:\\Forms";
+  EXPECT_EQ(GetShortPathNameW(same, same, MAX_PATH), 8u);
+  EXPECT_EQ(std::u16string(same), u"C:\\Forms");
+
+  SetLastError(0);
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\Forms\\missing.frm"), out, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(GetShortPathNameW(TEXT("C:\\NoFolder\\missing.frm"), out, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(GetShortPathNameW(nullptr, out, MAX_PATH), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(Files, InjectedFailuresFailTheNamedCall) {
   platform::testing::FailNthCall("CreateFileW", 2);
   HANDLE a = Create(TEXT("C:\\one.txt"), GENERIC_WRITE, 0, CREATE_NEW);
