@@ -42,7 +42,7 @@ SoakPlan PlanFromEnvironment() {
     plan.jobsPerPort = 100;
     plan.minBytes = 1u << 20;
     plan.maxBytes = 32u << 20;
-    plan.batch = 4;
+    plan.batch = 2;  // at most 64 MB per port kept for the check
   }
   return plan;
 }
