@@ -296,8 +296,9 @@ macro(kest_program_includes target)
   endif()
 endmacro()
 
+# LABELS: further CTest labels beside the folder's (e.g. `soak`).
 function(kest_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINK;INCLUDES;LABELS" ${ARGN})
   if(KEST_MINGW_CHECK OR KEST_FUZZ)
     return()
   endif()
@@ -314,6 +315,13 @@ function(kest_add_gtest name)
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
     DISCOVERY_TIMEOUT 60)
+  # Further labels join the discovered tests once ctest has read them (a
+  # list does not survive the discovery's PROPERTIES).
+  if(ARG_LABELS)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${script} "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\${test} PROPERTIES LABELS \"${label};${ARG_LABELS}\")\nendforeach()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # Each target's bounded run in the test command: long enough to walk its seeds

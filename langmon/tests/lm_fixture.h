@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "driver_job.h"
 #include "fake_port_monitor.h"
 #include "langmon.h"
 #include "status_record.h"
@@ -19,8 +20,6 @@ namespace lmtest {
 
 using platform::testing::SpoolerText;
 
-// The universal exit that opens and closes every PJL job.
-inline const std::string kUel = "\x1B%-12345X";
 
 inline LONG WINAPI TestOpenKey(HANDLE key, LPCWSTR sub, REGSAM sam, PHANDLE result, HANDLE) {
   HKEY out = nullptr;

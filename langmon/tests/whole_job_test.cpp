@@ -15,22 +15,6 @@ namespace {
 
 namespace t = platform::testing;
 
-const std::string kWjStatusLines =
-    "@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL INFO STATUS\r\n";
-
-// A driver's job: its UEL, the JOBATTR line with its identifier, the PCL XL
-// language line and a stream of one session holding `pairs` PushGS/PopGS
-// pairs (a stream of any length the decoder reads).
-std::string WjDriverJob(const std::string& id, std::size_t pairs = 1) {
-  std::string stream = ") HP-PCL XL;2;0\r\n";
-  const unsigned char session[] = {0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0,
-                                   0x00, 0xF8, 0x86, 0xC0, 0x00, 0xF8, 0x8F, 0x41};
-  stream.append(reinterpret_cast<const char*>(session), sizeof session);
-  for (std::size_t i = 0; i < pairs; ++i) stream += "\x61\x60";
-  stream += "\x42";
-  return kUel + "@PJL SET JOBATTR=\"@JCID=" + id + "\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + stream + kUel;
-}
-
 // The trailer of a job with a short identifier: zero bytes fill it to 51.
 std::string WjTrailer(const std::string& id) {
   std::string trailer = "@PJL EOJ NAME=\"" + id + "\"\r\n" + kUel;
@@ -79,7 +63,7 @@ TEST_F(TcpPortTest, AUsbJobIsFramedByTheOwnHeaderAndTheFiftyOneByteTrailer) {
   // The printer's identifier names the monitor's own model.
   EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);
   EXPECT_NE(record->state & LM_STATE_HEADER_PENDING, 0u);
-  const std::string stream = WjDriverJob("DRV42");
+  const std::string stream = DriverJob("DRV42");
   DWORD written = 0;
   ASSERT_TRUE(Write(record, stream, &written));
   EXPECT_EQ(written, 9u);  // the driver's UEL gives way to the monitor's
@@ -89,7 +73,7 @@ TEST_F(TcpPortTest, AUsbJobIsFramedByTheOwnHeaderAndTheFiftyOneByteTrailer) {
 
   const std::string bytes = WjJobBytes(*printer, job);
   EXPECT_EQ(bytes,
-            kUel + kWjStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
+            kUel + kOwnStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
   const std::vector<std::string> lines = WjPjlLines(bytes);
   const std::vector<std::string> expected = {
       kUel + "@PJL USTATUS DEVICE=ON", "@PJL USTATUS JOB=ON",
@@ -117,7 +101,7 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
   ASSERT_TRUE(WjStartDoc(record, kTcpPrinter, job));
   EXPECT_NE(record->state & LM_STATE_IDENTIFIED, 0u);  // by SNMP
-  const std::string stream = WjDriverJob("DRV42");
+  const std::string stream = DriverJob("DRV42");
   DWORD written = 0;
   ASSERT_TRUE(Write(record, stream, &written));
   EXPECT_EQ(written, 9u);
@@ -160,7 +144,7 @@ TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
   EXPECT_EQ(record->portMode, 2u);
   EXPECT_EQ(record->freeBlocks, 1u);
   // 5,000 pairs: the stream is larger than the 10 KB the printer reports.
-  const std::string stream = WjDriverJob("DRV42", 5000);
+  const std::string stream = DriverJob("DRV42", 5000);
   DWORD written = 99;
 
   // One free block: nothing goes, the header included, and each write reports 0.
@@ -197,7 +181,7 @@ TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
   EXPECT_EQ(record->portMode & LM_MODE_FLOW_CONTROL, 0u);
   const std::string bytes = WjJobBytes(*printer, job);
   EXPECT_EQ(bytes,
-            kUel + kWjStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
+            kUel + kOwnStatusLines + "@PJL JOB NAME=\"DRV42\"\r\n" + stream.substr(9) + WjTrailer("DRV42"));
   WjPjlLines(bytes);
   ReleaseMutex(record->busyMutex);
 }

@@ -84,6 +84,11 @@ std::string RawPortListener::Received() const {
   return received_;
 }
 
+void RawPortListener::ForgetReceived() {
+  std::lock_guard<std::mutex> guard(lock_);
+  received_.clear();
+}
+
 unsigned RawPortListener::ClientCloses() const {
   std::lock_guard<std::mutex> guard(lock_);
   return clientCloses_;

@@ -45,6 +45,8 @@ class RawPortListener {
   unsigned KeepAlives() const;
   // Every byte received, connections joined.
   std::string Received() const;
+  // Forgets the bytes received so far (a long run keeps no copy of them).
+  void ForgetReceived();
   // Connections the client has closed so far.
   unsigned ClientCloses() const;
 

@@ -56,6 +56,20 @@ void ScriptedPrinter::QueueReply(const std::string& bytes) {
   replies_ += bytes;
 }
 
+void ScriptedPrinter::ReadPlan(const std::vector<DWORD>& perRead) {
+  std::lock_guard<std::mutex> guard(lock_);
+  readPlan_.assign(perRead.begin(), perRead.end());
+}
+
+void ScriptedPrinter::HoldJobEnds(bool hold) {
+  std::lock_guard<std::mutex> guard(lock_);
+  holdJobEnds_ = hold;
+  if (!hold) {
+    replies_ += heldJobEnds_;
+    heldJobEnds_.clear();
+  }
+}
+
 void ScriptedPrinter::FailReads(DWORD error, unsigned count) {
   std::lock_guard<std::mutex> guard(lock_);
   readError_ = error;
@@ -126,6 +140,11 @@ unsigned ScriptedPrinter::WriteCalls() const {
   return writeCalls_;
 }
 
+std::uint64_t ScriptedPrinter::BytesTaken() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return bytesTaken_;
+}
+
 unsigned ScriptedPrinter::ReadCalls() const {
   std::lock_guard<std::mutex> guard(lock_);
   return readCalls_;
@@ -179,6 +198,7 @@ BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
     takePlan_.pop_front();
   }
   const DWORD taken = std::min(count, limit);
+  bytesTaken_ += taken;
   if (taken > 0) {
     if (documents_.empty() || !open_) documents_.push_back(PortDocument{});  // bytes outside a document
     documents_.back().bytes.insert(documents_.back().bytes.end(), bytes, bytes + taken);
@@ -206,7 +226,12 @@ BOOL ScriptedPrinter::Read(BYTE* buffer, DWORD size, DWORD* read) {
     SetLastError(readError_);
     return FALSE;
   }
-  const DWORD n = static_cast<DWORD>(std::min<std::size_t>(size, replies_.size()));
+  DWORD limit = size;
+  if (!readPlan_.empty()) {
+    limit = std::min(limit, readPlan_.front());
+    readPlan_.pop_front();
+  }
+  const DWORD n = static_cast<DWORD>(std::min<std::size_t>(limit, replies_.size()));
   if (n > 0) std::memcpy(buffer, replies_.data(), n);
   replies_.erase(0, n);
   *read = n;
@@ -262,6 +287,10 @@ void ScriptedPrinter::HearPjl(const BYTE* bytes, DWORD count) {
       if (!line_.empty() && line_.back() == '\r') line_.pop_back();
       HearLine(line_);
       line_.clear();
+    } else if (c == '\x1B') {
+      // A universal exit ends whatever came before it: the PJL after a long
+      // binary stream is heard however long that stream was.
+      line_.assign(1, c);
     } else if (line_.size() < 4096) {
       line_.push_back(c);
     }
@@ -280,7 +309,8 @@ void ScriptedPrinter::HearLine(const std::string& raw) {
   } else if (jobStatus_ && Begins(line, "@PJL JOB")) {
     replies_ += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
   } else if (jobStatus_ && Begins(line, "@PJL EOJ")) {
-    replies_ += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
+    const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
+    (holdJobEnds_ ? heldJobEnds_ : replies_) += end;
   }
   for (const auto& [heard, reply] : pjlAnswers_) {
     if (Begins(line, heard.c_str())) replies_ += reply;

@@ -42,6 +42,12 @@ class ScriptedPrinter {
   void FailStartDocs(DWORD error, unsigned count = 1);
   // Bytes the next reads hand out, in order (a read takes what fits).
   void QueueReply(const std::string& bytes);
+  // The next reads hand out at most these many bytes each, in order (a reply
+  // split across reads), before reads take what fits again.
+  void ReadPlan(const std::vector<DWORD>& perRead);
+  // While held, the END blocks of "@PJL EOJ" lines wait (in order) instead of
+  // joining the replies; letting go queues them.
+  void HoldJobEnds(bool hold);
   // The next `count` reads fail with `error` and no bytes (count 0: every read).
   void FailReads(DWORD error, unsigned count = 0);
   // The device identifier text answered for 0x16000C, and behind a 2-byte
@@ -65,6 +71,7 @@ class ScriptedPrinter {
   std::vector<DWORD> ControlTicks() const;  // GetTickCount() at each of them
   std::vector<std::vector<BYTE>> ControlInputs() const;
   unsigned WriteCalls() const;
+  std::uint64_t BytesTaken() const;  // by every write so far, Forget() or not
   unsigned ReadCalls() const;
   bool DocumentOpen() const;
   std::string PendingReplies() const;
@@ -101,8 +108,12 @@ class ScriptedPrinter {
   std::vector<DWORD> codes_;
   std::vector<DWORD> codeTicks_;
   std::deque<DWORD> takePlan_;
+  std::deque<DWORD> readPlan_;
+  bool holdJobEnds_ = false;
+  std::string heldJobEnds_;
   std::vector<std::vector<BYTE>> inputs_;
   unsigned writeCalls_ = 0;
+  std::uint64_t bytesTaken_ = 0;
   unsigned readCalls_ = 0;
   std::string line_;  // the PJL line being heard
   bool jobStatus_ = false;

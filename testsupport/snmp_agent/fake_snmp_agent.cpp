@@ -117,18 +117,10 @@ bool FakeSnmpAgent::Start() {
   std::istringstream lines(m_settings.table);
   std::string line;
   while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    std::string oid, type, value;
-    if (!(fields >> oid)) continue;
-    fields >> type;
-    std::getline(fields >> std::ws, value);
-    const snmp_wire::Oid name = snmp_wire::ParseOid(oid);
-    const auto item = snmp_wire::ValueOf(type, value);
-    if (name.empty() || !item) {
+    if (!SetEntry(line)) {
       m_error = "bad table line: " + line;
       return false;
     }
-    m_table[name] = *item;
   }
   m_listen = BoundSocket(m_settings.address, m_settings.port, m_settings.shared);
   if (m_listen < 0) {
@@ -239,7 +231,22 @@ void FakeSnmpAgent::ClearDatagrams() {
   m_seen.clear();
 }
 
+bool FakeSnmpAgent::SetEntry(const std::string& line) {
+  std::istringstream fields(line);
+  std::string oid, type, value;
+  if (!(fields >> oid)) return true;  // a blank line
+  fields >> type;
+  std::getline(fields >> std::ws, value);
+  const snmp_wire::Oid name = snmp_wire::ParseOid(oid);
+  const auto item = snmp_wire::ValueOf(type, value);
+  if (name.empty() || !item) return false;
+  std::lock_guard<std::mutex> guard(m_tableMutex);
+  m_table[name] = *item;
+  return true;
+}
+
 snmp_wire::Message FakeSnmpAgent::Answer(const snmp_wire::Message& request) const {
+  std::lock_guard<std::mutex> guard(m_tableMutex);
   snmp_wire::Message reply = request;
   reply.pduTag = kResponseTag;
   reply.errorStatus = 0;

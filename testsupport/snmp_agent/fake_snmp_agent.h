@@ -103,6 +103,10 @@ class FakeSnmpAgent {
   using Rewrite = std::function<void(const snmp_wire::Message& request, snmp_wire::Message& reply)>;
   void SetRewrite(Rewrite rewrite);
 
+  // Adds or replaces one table line ("OID TYPE VALUE") while the agent
+  // serves, as a printer's table changes; false for a bad line.
+  bool SetEntry(const std::string& line);
+
   // ---- What it saw ----
   std::size_t DatagramCount() const;
   std::vector<Bytes> Datagrams() const;
@@ -117,6 +121,7 @@ class FakeSnmpAgent {
   int SocketFrom(const std::string& address);
 
   AgentSettings m_settings;
+  mutable std::mutex m_tableMutex;  // m_table, which SetEntry changes while the thread serves
   std::map<snmp_wire::Oid, Bytes> m_table;
   int m_listen = -1;
   int m_reply = -1;
