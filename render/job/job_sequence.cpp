@@ -8,6 +8,7 @@
 #include "entry/driver_entry.h"
 #include "fonts/font_download.h"
 #include "fonts/font_substitution.h"
+#include "job/booklet_imposition.h"
 #include "job/feature_overrides.h"
 #include "job/imposition_layout.h"
 #include "entry/feature_escapes.h"
@@ -182,7 +183,7 @@ INT RJOB_BeginJob(DeviceRecord* pdev) {
     if (pdev->jobSettings.formJob != 0) {
       // Every page is recorded; the framing is written when the document ends.
       pdev->jobSettings.pageStoreNeeded = 1;
-    } else if (pdev->jobSettings.manualDuplex == 0) {
+    } else if (pdev->jobSettings.manualDuplex == 0 && BOOK_HeaderWaitsForPages(pdev) == 0) {
       result = RJOB_WriteJobHeader(pdev, 0);
       // A job whose pages go out as drawn takes its cover now; a recorded
       // one gets it with each replayed copy.
@@ -276,14 +277,16 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
     result |= OUT_EndDocument(pdev->outputChannel, 1);
   } else {
     if (state.recordingState & RJOB_REC_ACTIVE) {
-      // Forms and booklets are sent from the store by code of their own,
-      // which does not exist yet: the job is not finished, and the channel
-      // drops it unsent.
-      if (job.formJob != 0 || job.pageStoreNeeded == 0) return -1;
+      // Forms are sent from the store by code of their own, which does not
+      // exist yet: the job is not finished, and the channel drops it unsent.
+      if (job.formJob != 0 || (job.pageStoreNeeded == 0 && job.booklet == 0)) return -1;
       // A manual-duplex job's header waits for the counting pass.
-      if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0)
+      if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0) {
         result |= RJOB_WriteJobHeader(pdev, 0);
-      if (result == 0) result |= RJOB_ReplayCopies(pdev);
+      } else if (BOOK_HeaderWaitsForPages(pdev) != 0) {
+        result |= BOOK_WriteWaitingHeader(pdev);
+      }
+      if (result == 0) result |= job.pageStoreNeeded != 0 ? RJOB_ReplayCopies(pdev) : BOOK_ImposeJob(pdev);
       if (result == 0) result |= RJOB_WriteJobTrailer(pdev);
       result |= RJOB_EndRecording(pdev);
     } else {
