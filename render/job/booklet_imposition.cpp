@@ -84,9 +84,9 @@ INT BOOK_BeginPageRecord(DeviceRecord* pdev) {
   if (pdev == nullptr) return -1;
   JobSettings& job = pdev->jobSettings;
   if (job.poster != 0 || job.nup > 1) return -1;
-  if ((pdev->jobState.recordingState & RJOB_REC_ACTIVE) == 0 &&
-      !DDD_HasCapability(pdev->mainDatabase, kBookCapSheetOrder))
-    job.bookletOutsideIn = 1;
+  // Set at the group's first page, and kept (a group an insert opened first
+  // is the booklet's too).
+  if (!DDD_HasCapability(pdev->mainDatabase, kBookCapSheetOrder)) job.bookletOutsideIn = 1;
   return RJOB_BeginImposedPage(pdev, RJOB_GROUP_MANY, RJOB_KINDS_BOOKLET_PAGE);
 }
 

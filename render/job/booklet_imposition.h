@@ -11,8 +11,8 @@
 struct DeviceRecord;
 
 // The page record of a booklet's physical page about to start (the group
-// opened at its first page, with the sheet order of a model without
-// capability mask 0x400 taken from the outside in). -1 for a poster, an
+// opened at its first page; a model without capability mask 0x400 has its
+// sheets ordered from the outside in). -1 for a poster, an
 // N-up job or a page that does not follow the group's last.
 INT BOOK_BeginPageRecord(DeviceRecord* pdev);
 
