@@ -137,6 +137,28 @@ TEST_F(BookletJobTest, SignaturesCollectedAsTheJobGoes) {
   EXPECT_EQ(PagesPerSide(reversed), (SidePages{{"p6", "p5"}, {"p7", "p4"}, {"p2", "p1"}, {"p3", "p0"}}));
 }
 
+TEST_F(BookletJobTest, CollectedSignaturesBehindACoverKeepEveryPage) {
+  // Two sheets a signature (8 pages), a single-sided cover (cover mode 1
+  // from a tray without backs) and reverse order, 15 pages: the cover's
+  // signature holds pages 0-5, the next 6-13, the last page 14 alone. They
+  // go out last first, each inside-out; the cover's side comes from its tray.
+  const std::vector<ImposedSide> sides =
+      PlayImposed(MonoPage({{kSetDuplex, 2}}), 15,
+                  BookletValues({{kSetBookletSplit, 2}, {kSetSheetsSplit2, 2}, {kSetReverseOrder, 1},
+                                 {kSetCoverMode, 1}, {kSetCoverTray, kTray2}}));
+  EXPECT_EQ(PagesPerSide(sides), (SidePages{{"blank"},
+                                            {"p14"},
+                                            {"p10", "p9"},
+                                            {"p11", "p8"},
+                                            {"p12", "p7"},
+                                            {"p13", "p6"},
+                                            {"p3", "p2"},
+                                            {"p4", "p1"},
+                                            {"p5", "p0"}}));
+  ASSERT_FALSE(sides.empty());
+  EXPECT_EQ(sides.back().source, kCodeTray2);
+}
+
 TEST_F(BookletJobTest, SignaturesSplitAtTheEnd) {
   struct Case {
     const char* what;
