@@ -30,12 +30,6 @@ constexpr DWORD kBookKindsAlone = 15;
 constexpr DWORD kBookKindsOpening = 9;
 constexpr DWORD kBookKindsClosing = 14;
 
-FLOAT BookPixels(const LayoutRecord* layout, FLOAT tenths, INT axis) {
-  FLOAT pixels = tenths;
-  IMP_ToPixels(layout, &pixels, tenths, axis);
-  return pixels;
-}
-
 // The alignment of a page in its half: odd pages, on the other side of the
 // fold, take the mirrored code.
 DWORD BookAlignment(INT page, DWORD cellOrder, DWORD nupLandscape) {
@@ -211,12 +205,12 @@ INT BOOK_CellParams(const LayoutRecord* layout, INT page, INT position, CellPara
   if (IMP_FillCellParams(layout, params) != 0) return -1;
   CellParams& p = *params;
   const PaperGeometry& sheet = layout->currentPaper;
-  const FLOAT width = BookPixels(layout, sheet.width, IMP_AXIS_X);
-  const FLOAT height = BookPixels(layout, sheet.height, IMP_AXIS_Y);
-  const FLOAT left = BookPixels(layout, sheet.leftOffset, IMP_AXIS_X);
-  const FLOAT top = BookPixels(layout, sheet.topOffset, IMP_AXIS_Y);
-  const FLOAT right = BookPixels(layout, static_cast<FLOAT>(sheet.leftOffset + sheet.printableWidth), IMP_AXIS_X);
-  const FLOAT bottom = BookPixels(layout, static_cast<FLOAT>(sheet.topOffset + sheet.printableHeight), IMP_AXIS_Y);
+  const FLOAT width = IMP_Pixels(layout, sheet.width, IMP_AXIS_X);
+  const FLOAT height = IMP_Pixels(layout, sheet.height, IMP_AXIS_Y);
+  const FLOAT left = IMP_Pixels(layout, sheet.leftOffset, IMP_AXIS_X);
+  const FLOAT top = IMP_Pixels(layout, sheet.topOffset, IMP_AXIS_Y);
+  const FLOAT right = IMP_Pixels(layout, static_cast<FLOAT>(sheet.leftOffset + sheet.printableWidth), IMP_AXIS_X);
+  const FLOAT bottom = IMP_Pixels(layout, static_cast<FLOAT>(sheet.topOffset + sheet.printableHeight), IMP_AXIS_Y);
   // The sheet turned by a quarter: its height runs along x, and the fold
   // halves it there.
   const FLOAT fold = (top + bottom) / 2;
@@ -228,7 +222,7 @@ INT BOOK_CellParams(const LayoutRecord* layout, INT page, INT position, CellPara
   p.sheetTop = left;
   // Each half keeps the gutter free on its side of the fold.
   p.placement = position == 0 ? 2 : 1;
-  p.placementAmount1 = p.placementAmount2 = height / 2 + BookPixels(layout, layout->gutter, IMP_AXIS_X);
+  p.placementAmount1 = p.placementAmount2 = height / 2 + IMP_Pixels(layout, layout->gutter, IMP_AXIS_X);
   p.shrinkOnly = layout->setting1292;
   p.scalingOn = 0;
   p.scale = 100;
@@ -249,8 +243,8 @@ INT BOOK_PageMatrix(const LayoutRecord* layout, INT page, INT position, ImpMatri
   ImpMatrix m;
   if (BOOK_CellParams(layout, page, position, &params) != 0 || IMP_CellMatrix(&m, &params, 1, 1, nullptr) != 0)
     return -1;
-  const FLOAT width = BookPixels(layout, layout->currentPaper.width, IMP_AXIS_X);
-  const FLOAT height = BookPixels(layout, layout->currentPaper.height, IMP_AXIS_Y);
+  const FLOAT width = IMP_Pixels(layout, layout->currentPaper.width, IMP_AXIS_X);
+  const FLOAT height = IMP_Pixels(layout, layout->currentPaper.height, IMP_AXIS_Y);
   if (layout->bookletBinding == 2) m = IMP_Then(m, IMP_Half(height, width));
   m = IMP_Then(m, ImpMatrix{{0, 1, -1, 0, width, 0}});
   ImpMatrix device = IMP_Then(IMP_Translate(params.pageLeft, params.pageTop), IMP_Flip(params.pageHeight));

@@ -16,12 +16,6 @@ namespace {
 // Each tile: its BeginPage and its matrices (the EndPage is in the page's bytes).
 constexpr DWORD kPosterTileKinds = RJOB_REPLAY_BEGIN_PAGE | RJOB_REPLAY_MATRICES;
 
-FLOAT PosterPixels(const LayoutRecord* layout, FLOAT tenths, INT axis) {
-  FLOAT pixels = tenths;
-  IMP_ToPixels(layout, &pixels, tenths, axis);
-  return pixels;
-}
-
 // Exactly one of the two entries is non-zero.
 bool PosterOneOf(FLOAT a, FLOAT b) {
   return (a != 0.0f) != (b != 0.0f);
@@ -90,18 +84,18 @@ INT POSTER_WalkForPage(const LayoutRecord* layout, PosterTileWalk* walk) {
   const LONG printableHeight = static_cast<LONG>(sheet.printableHeight) * rows;
   const LONG width = printableWidth + 2 * static_cast<LONG>(sheet.leftOffset);
   const LONG height = printableHeight + 2 * static_cast<LONG>(sheet.topOffset);
-  params.sheetWidth = PosterPixels(layout, static_cast<FLOAT>(width), IMP_AXIS_X);
-  params.sheetHeight = PosterPixels(layout, static_cast<FLOAT>(height), IMP_AXIS_Y);
-  params.sheetLeft = PosterPixels(layout, sheet.leftOffset, IMP_AXIS_X);
-  params.sheetTop = PosterPixels(layout, sheet.topOffset, IMP_AXIS_Y);
-  params.sheetRight = PosterPixels(layout, static_cast<FLOAT>(sheet.leftOffset + printableWidth), IMP_AXIS_X);
-  params.sheetBottom = PosterPixels(layout, static_cast<FLOAT>(sheet.topOffset + printableHeight), IMP_AXIS_Y);
+  params.sheetWidth = IMP_Pixels(layout, static_cast<FLOAT>(width), IMP_AXIS_X);
+  params.sheetHeight = IMP_Pixels(layout, static_cast<FLOAT>(height), IMP_AXIS_Y);
+  params.sheetLeft = IMP_Pixels(layout, sheet.leftOffset, IMP_AXIS_X);
+  params.sheetTop = IMP_Pixels(layout, sheet.topOffset, IMP_AXIS_Y);
+  params.sheetRight = IMP_Pixels(layout, static_cast<FLOAT>(sheet.leftOffset + printableWidth), IMP_AXIS_X);
+  params.sheetBottom = IMP_Pixels(layout, static_cast<FLOAT>(sheet.topOffset + printableHeight), IMP_AXIS_Y);
   ImpMatrix cell;
   ImpMatrix page;
   if (IMP_CellMatrix(&cell, &params, 1, 1, nullptr) != 0 || IMP_DeviceMatrix(layout, &params, &cell, &page) != 0)
     return -1;
-  return POSTER_TileWalk(page, PosterPixels(layout, sheet.printableWidth, IMP_AXIS_X),
-                         PosterPixels(layout, sheet.printableHeight, IMP_AXIS_Y), columns, rows, walk);
+  return POSTER_TileWalk(page, IMP_Pixels(layout, sheet.printableWidth, IMP_AXIS_X),
+                         IMP_Pixels(layout, sheet.printableHeight, IMP_AXIS_Y), columns, rows, walk);
 }
 
 INT POSTER_BeginPageRecord(DeviceRecord* pdev) {
