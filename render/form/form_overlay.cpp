@@ -70,7 +70,8 @@ INT FORM_AfterPageStart(DeviceRecord* pdev, const FormOverlay* overlay) {
 }
 
 INT FORM_DownloadForStoredPages(DeviceRecord* pdev) {
-  if (pdev == nullptr || RJOB_RecordsPagesInStore(pdev) == 0) return 0;
+  // A booklet downloads the form before each imposed page instead.
+  if (pdev == nullptr || RJOB_RecordsPagesInStore(pdev) == 0 || FormBooklet(pdev)) return 0;
   FormOverlay overlay;
   FORM_MeasureOverlay(pdev, &overlay);
   if (overlay.usable == 0) return 0;

@@ -5,7 +5,9 @@
 // the ranges the page code relies on. On a layout that was read, the page
 // sequencing's blank-back, back-side and media-source decisions run too, over
 // a model whose trays, media types and manual-feed options carry back-side
-// bytes.
+// bytes. A booklet's sheets per signature (settings 4364 and 323) split runs
+// of every length into signatures that cover each page once, and a poster's
+// tiles (setting 296) walk a grid of finite tile matrices.
 //
 // Input: little-endian 16-bit values, one per entry of kJobFuzzSettings in
 // order; a short input leaves the rest at the model's defaults.
@@ -14,6 +16,8 @@
 #include <platform/testing.h>
 #include <winspool.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +26,12 @@
 
 #include "device_record.h"
 #include "dm_client.h"
+#include "job/booklet_side_count.h"
 #include "job/feature_overrides.h"
 #include "job/job_sequence.h"
 #include "job/job_settings.h"
 #include "job/media_source.h"
+#include "job/poster_tiles.h"
 #include "job/sheet_blanks.h"
 #include "model_db/model_db.h"
 #include "module_paths.h"
@@ -117,6 +123,46 @@ void JobFuzzSequencing(DeviceRecord* pdev, std::uint8_t sides) {
   }
 }
 
+// The booklet's signatures over runs of every length up to a few hundred
+// pages, whatever the device mode's sheets per signature: each page lies in
+// exactly one signature, in order, none longer than asked.
+void JobFuzzSignatures(const JobSettings& job, std::uint8_t pick) {
+  const INT pages = 1 + pick * 2;
+  const INT sheets = job.sheetsPerSignature;
+  const INT count = BOOK_SplitSignatures(pages, FALSE, sheets, nullptr);
+  if (count < 1 || count > pages) std::abort();
+  std::vector<BookSignature> records(static_cast<std::size_t>(count));
+  if (BOOK_SplitSignatures(pages, (pick & 1) != 0, sheets, records.data()) != 0) std::abort();
+  if ((pick & 1) != 0) std::reverse(records.begin(), records.end());
+  INT next = 0;
+  for (const BookSignature& record : records) {
+    if (record.firstPage != next || record.lastPage < record.firstPage) std::abort();
+    if (sheets >= 1 && record.lastPage - record.firstPage + 1 > 4 * sheets) std::abort();
+    next = record.lastPage + 1;
+  }
+  if (next != pages) std::abort();
+  const INT full = BOOK_SignatureFull(0, pages - 1, sheets, job.singleSidedCover);
+  if (full != BOOK_SIGNATURE_FULL && full != BOOK_SIGNATURE_OPEN) std::abort();
+}
+
+// The poster's tiles over the layout that was read: a walk that can be made
+// covers the grid with finite matrices.
+void JobFuzzPosterTiles(const DeviceRecord* pdev) {
+  PosterTileWalk walk;
+  if (POSTER_WalkForPage(&pdev->layout, &walk) != 0) return;
+  const INT tiles = walk.columns * walk.rows;
+  if (tiles < 1 || tiles > 16) std::abort();
+  for (INT t = 0; t < tiles; ++t) {
+    INT x = 0;
+    INT y = 0;
+    ImpMatrix matrix;
+    if (POSTER_TileMatrix(walk, t, &x, &y, &matrix) != 0) std::abort();
+    if (x < 0 || x >= walk.columns || y < 0 || y >= walk.rows) std::abort();
+    for (FLOAT v : matrix.m)
+      if (!std::isfinite(v)) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,10 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (job.nup == 0 || job.nup > 32 || (job.nup & (job.nup - 1)) != 0) std::abort();
       if (job.colorMode < 0 || job.colorMode > 2 || job.coverMode < 0 || job.coverMode > 2) std::abort();
       if (job.poster != 0 && (job.posterColumns < 2 || job.posterColumns > 4)) std::abort();
+      if (job.booklet != 0) JobFuzzSignatures(job, size > 1 ? data[size - 2] : 0);
     }
     const INT layout = RJOB_ReadJobLayout(pdev);
     if (layout != 0 && layout != -1) std::abort();
     if (layout == 0) JobFuzzSequencing(pdev, size > 0 ? data[size - 1] : 0);
+    if (layout == 0 && pdev->jobSettings.poster != 0) JobFuzzPosterTiles(pdev);
     FEAT_RestoreOverrides(pdev);
   }
   PAPER_FreeRecords(pdev);

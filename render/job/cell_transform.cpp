@@ -10,12 +10,6 @@ namespace {
 
 constexpr INT kCellMaxIndex = 32;
 
-FLOAT CellPixels(const LayoutRecord* layout, FLOAT tenths, INT axis) {
-  FLOAT pixels = tenths;
-  IMP_ToPixels(layout, &pixels, tenths, axis);
-  return pixels;
-}
-
 // The order in which the grid is walked, from the N-up order and the cell's turn.
 INT CellOrderCode(const CellParams& p) {
   if (p.nup == 1) return 4;
@@ -167,11 +161,17 @@ void CellMarginsAtOffsets(PaperGeometry* paper) {
 }
 
 ImpMatrix CellHalfTurnOnSheet(const LayoutRecord* layout) {
-  return IMP_Half(CellPixels(layout, layout->currentPaper.width, IMP_AXIS_X),
-                  CellPixels(layout, layout->currentPaper.height, IMP_AXIS_Y));
+  return IMP_Half(IMP_Pixels(layout, layout->currentPaper.width, IMP_AXIS_X),
+                  IMP_Pixels(layout, layout->currentPaper.height, IMP_AXIS_Y));
 }
 
 }  // namespace
+
+FLOAT IMP_Pixels(const LayoutRecord* layout, FLOAT tenths, INT axis) {
+  FLOAT pixels = tenths;
+  IMP_ToPixels(layout, &pixels, tenths, axis);
+  return pixels;
+}
 
 ImpMatrix IMP_Identity() { return ImpMatrix{{1, 0, 0, 1, 0, 0}}; }
 ImpMatrix IMP_Translate(FLOAT p, FLOAT q) { return ImpMatrix{{1, 0, 0, 1, p, q}}; }
@@ -198,18 +198,18 @@ INT IMP_FillCellParams(const LayoutRecord* layout, CellParams* params) {
   const FLOAT top = landscape ? page.leftOffset : page.topOffset;
   const FLOAT printableWidth = landscape ? page.printableHeight : page.printableWidth;
   const FLOAT printableHeight = landscape ? page.printableWidth : page.printableHeight;
-  p.pageWidth = CellPixels(layout, width, IMP_AXIS_X);
-  p.pageHeight = CellPixels(layout, height, IMP_AXIS_Y);
-  p.pageLeft = CellPixels(layout, left, IMP_AXIS_X);
-  p.pageBottom = CellPixels(layout, top + printableHeight, IMP_AXIS_Y);
-  p.pageRight = CellPixels(layout, left + printableWidth, IMP_AXIS_X);
-  p.pageTop = CellPixels(layout, top, IMP_AXIS_Y);
-  p.sheetWidth = CellPixels(layout, sheet.width, IMP_AXIS_X);
-  p.sheetHeight = CellPixels(layout, sheet.height, IMP_AXIS_Y);
-  p.sheetLeft = CellPixels(layout, sheet.leftOffset, IMP_AXIS_X);
-  p.sheetBottom = CellPixels(layout, static_cast<FLOAT>(sheet.topOffset + sheet.printableHeight), IMP_AXIS_Y);
-  p.sheetRight = CellPixels(layout, static_cast<FLOAT>(sheet.leftOffset + sheet.printableWidth), IMP_AXIS_X);
-  p.sheetTop = CellPixels(layout, sheet.topOffset, IMP_AXIS_Y);
+  p.pageWidth = IMP_Pixels(layout, width, IMP_AXIS_X);
+  p.pageHeight = IMP_Pixels(layout, height, IMP_AXIS_Y);
+  p.pageLeft = IMP_Pixels(layout, left, IMP_AXIS_X);
+  p.pageBottom = IMP_Pixels(layout, top + printableHeight, IMP_AXIS_Y);
+  p.pageRight = IMP_Pixels(layout, left + printableWidth, IMP_AXIS_X);
+  p.pageTop = IMP_Pixels(layout, top, IMP_AXIS_Y);
+  p.sheetWidth = IMP_Pixels(layout, sheet.width, IMP_AXIS_X);
+  p.sheetHeight = IMP_Pixels(layout, sheet.height, IMP_AXIS_Y);
+  p.sheetLeft = IMP_Pixels(layout, sheet.leftOffset, IMP_AXIS_X);
+  p.sheetBottom = IMP_Pixels(layout, static_cast<FLOAT>(sheet.topOffset + sheet.printableHeight), IMP_AXIS_Y);
+  p.sheetRight = IMP_Pixels(layout, static_cast<FLOAT>(sheet.leftOffset + sheet.printableWidth), IMP_AXIS_X);
+  p.sheetTop = IMP_Pixels(layout, sheet.topOffset, IMP_AXIS_Y);
   p.mirror = layout->mirror;
   p.scalingOn = layout->scalingOn;
   p.scale = layout->scale;
@@ -224,20 +224,20 @@ INT IMP_FillCellParams(const LayoutRecord* layout, CellParams* params) {
   p.rows = layout->rows;
   p.cellLandscape = layout->cellLandscape;
   p.placement = layout->placement;
-  p.placementAmount1 = CellPixels(layout, layout->placementAmounts[0], IMP_AXIS_X);
-  p.placementAmount2 = CellPixels(layout, layout->placementAmounts[1], IMP_AXIS_X);
+  p.placementAmount1 = IMP_Pixels(layout, layout->placementAmounts[0], IMP_AXIS_X);
+  p.placementAmount2 = IMP_Pixels(layout, layout->placementAmounts[1], IMP_AXIS_X);
   p.shrinkOnly = layout->setting1283;
   p.cellOrder = layout->cellOrder;
   // A landscape page's left and right margins run along the paper's y axis.
   const INT across = landscape ? IMP_AXIS_Y : IMP_AXIS_X;
   const INT along = landscape ? IMP_AXIS_X : IMP_AXIS_Y;
-  p.marginLeft = CellPixels(layout, page.leftMargin, across);
-  p.marginRight = CellPixels(layout, page.rightMargin, across);
-  p.marginTop = CellPixels(layout, page.topMargin, along);
-  p.marginBottom = CellPixels(layout, page.bottomMargin, along);
+  p.marginLeft = IMP_Pixels(layout, page.leftMargin, across);
+  p.marginRight = IMP_Pixels(layout, page.rightMargin, across);
+  p.marginTop = IMP_Pixels(layout, page.topMargin, along);
+  p.marginBottom = IMP_Pixels(layout, page.bottomMargin, along);
   p.shiftMode = layout->shiftMode;
-  p.shiftX = CellPixels(layout, layout->shiftX, IMP_AXIS_X);
-  p.shiftY = CellPixels(layout, layout->shiftY, IMP_AXIS_X);
+  p.shiftX = IMP_Pixels(layout, layout->shiftX, IMP_AXIS_X);
+  p.shiftY = IMP_Pixels(layout, layout->shiftY, IMP_AXIS_X);
   return 0;
 }
 

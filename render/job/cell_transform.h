@@ -20,6 +20,10 @@ ImpMatrix IMP_Flip(FLOAT h);             // y -> h - y
 ImpMatrix IMP_Half(FLOAT w, FLOAT h);    // half a turn within w x h
 ImpMatrix IMP_Then(const ImpMatrix& first, const ImpMatrix& second);  // first, then second
 
+// `tenths` (0.1 mm) in device pixels along `axis` (IMP_AXIS_X or
+// IMP_AXIS_Y) at the layout's resolution; unchanged without one.
+FLOAT IMP_Pixels(const LayoutRecord* layout, FLOAT tenths, INT axis);
+
 // The layout in device pixels, as one cell computation needs it.
 struct CellParams {
   FLOAT pageWidth, pageHeight;

@@ -8,6 +8,7 @@
 
 #include "device_record.h"
 #include "dm_client.h"
+#include "job/booklet_imposition.h"
 #include "job/fax_job.h"
 #include "job/job_header_table.h"
 #include "job/job_info.h"
@@ -117,6 +118,7 @@ INT FrameWriteBuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
   // The second side of a manual-duplex job starts after the sheets of its first pass.
   if (RJOB_CountManualDuplexSides(pdev) != 0) return -1;
   context.wSide2Start = RJOB_GetSide2Start(pdev);
+  if (pdev->jobSettings.bookletSheetsInHeader != 0) context.wBookletValue = BOOK_HeaderSideCount(pdev);
   const INT size = PJL_GetHeaderSize(pdev->mainDatabase, pdev->companionDatabase);
   return FrameWriteBuilt(pdev, size, [&](char* buffer, INT) {
     return PJL_WriteJobHeader(pdev->mainDatabase, pdev->companionDatabase, &context, buffer);

@@ -2,7 +2,7 @@
 #include "job/job_header_table.h"
 
 #include "device_record.h"
-#include "job/booklet_side_count.h"
+#include "job/booklet_imposition.h"
 #include "job/page_replay.h"
 #include "le_bytes.h"
 #include "pclxl/xl_stream.h"
@@ -85,9 +85,9 @@ INT RJOB_WritePrebuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
     PJL_PatchSide2Start(pdev->mainDatabase, pdev->companionDatabase, start, offset, text, length);
   }
   if (job.bookletSheetsInHeader == 1) {
-    const INT sides = BOOK_SideCount(0, static_cast<INT>(state.groupPageCount) - 1, job.singleSidedCover != 0);
+    const WORD sides = BOOK_HeaderSideCount(pdev);
     const DWORD offset = LE_ReadDword(block + view.bookletTable + copyIndex * kHdrTablePatchField);
-    PJL_PatchBookletCount(pdev->mainDatabase, pdev->companionDatabase, static_cast<WORD>(sides), offset, text, length);
+    PJL_PatchBookletCount(pdev->mainDatabase, pdev->companionDatabase, sides, offset, text, length);
   }
   return XL_WriteBytes(pdev, length, entry + kHdrTableLengthField) < 0 ? -1 : 0;
 }

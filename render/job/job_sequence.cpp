@@ -10,6 +10,7 @@
 #include "fonts/font_substitution.h"
 #include "form/form_creation.h"
 #include "form/form_overlay.h"
+#include "job/booklet_imposition.h"
 #include "job/fax_cover.h"
 #include "job/fax_job.h"
 #include "job/feature_overrides.h"
@@ -192,7 +193,7 @@ INT RJOB_BeginJob(DeviceRecord* pdev) {
     } else if (RJOB_IsFaxCoverPerRecipient(pdev) != 0) {
       // Every page is recorded and sent once per recipient when the document ends.
       result = RJOB_BeginFaxPerRecipient(pdev);
-    } else if (pdev->jobSettings.manualDuplex == 0) {
+    } else if (pdev->jobSettings.manualDuplex == 0 && BOOK_HeaderWaitsForPages(pdev) == 0) {
       result = RJOB_WriteJobHeader(pdev, 0);
       if (result == 0) result = RJOB_BeginFaxCover(pdev);
       // A job whose pages go out as drawn takes its cover now; a recorded
@@ -295,16 +296,20 @@ INT RJOB_EndJob(DeviceRecord* pdev) {
       result |= FORM_WriteCreationJob(pdev);
       result |= RJOB_EndRecording(pdev);
     } else if (state.recordingState & RJOB_REC_ACTIVE) {
-      // Booklets are sent from the store by code of their own, which does
-      // not exist yet: the job is not finished, and the channel drops it
-      // unsent.
-      if (job.pageStoreNeeded == 0) return -1;
+      // Only the page store and booklets keep pages for the end of the job:
+      // any other open group is not a finished job, and the channel drops
+      // it unsent.
+      if (job.pageStoreNeeded == 0 && job.booklet == 0) return -1;
       // A manual-duplex job's header waits for the counting pass.
-      if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0)
+      if (job.manualDuplex != 0 || (state.duplexPass & RJOB_DUPLEX_CANCELLED) != 0) {
         result |= RJOB_WriteJobHeader(pdev, 0);
-      // The form goes out before the first replayed page, whichever it is.
+      } else if (BOOK_HeaderWaitsForPages(pdev) != 0) {
+        result |= BOOK_WriteWaitingHeader(pdev);
+      }
+      // The form goes out before the first replayed page, whichever it is
+      // (a booklet sends it before each of its pages instead).
       if (result == 0) result |= FORM_DownloadForStoredPages(pdev);
-      if (result == 0) result |= RJOB_ReplayCopies(pdev);
+      if (result == 0) result |= job.pageStoreNeeded != 0 ? RJOB_ReplayCopies(pdev) : BOOK_ImposeJob(pdev);
       if (result == 0) result |= RJOB_WriteJobTrailer(pdev);
       result |= RJOB_EndRecording(pdev);
     } else {

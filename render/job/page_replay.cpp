@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "device_record.h"
+#include "job/booklet_imposition.h"
 #include "job/cell_transform.h"
 #include "job/imposition_layout.h"
 #include "job/page_sequence.h"
+#include "job/poster_tiles.h"
 #include "job/session_framing.h"
 #include "job/sheet_blanks.h"
 #include "output/page_recording.h"
@@ -35,6 +37,8 @@ INT ReplayStoredSide(DeviceRecord* pdev, WORD page, WORD side) {
   if (RJOB_GetPageInfo(pdev, params, &value, page) != 0) return -1;
   const JobSettings& job = pdev->jobSettings;
   const bool blank = (value & RJOB_PAGE_VALUE_BLANK) != 0;
+  // A poster page goes out once per tile; a blank page the sequencing added is one sheet.
+  if (job.poster != 0 && !blank) return POSTER_ReplayPage(pdev, page);
   // Each cell's matrix was recorded as the identity: its cell's place on the
   // sheet is known only now that the side it goes out on is.
   ImpMatrix cells[kReplayMaxCells];
@@ -98,9 +102,7 @@ INT ReplayOneCopy(DeviceRecord* pdev) {
   } else if (job.coverMode == kReplayCoverFromTray) {
     result |= ReplayCoverSheet(pdev, job.coverTray);
   }
-  // Booklets are imposed from the store by their own code, which does not
-  // record yet: a booklet group has nothing that could send it.
-  result |= job.booklet != 0 ? -1 : RJOB_ReplayGroup(pdev);
+  result |= job.booklet != 0 ? BOOK_ImposeJob(pdev) : RJOB_ReplayGroup(pdev);
   if (job.reverseOrder != 0) {
     if (job.coverMode == kReplayCoverFromTray) result |= ReplayCoverSheet(pdev, job.coverTray);
   } else if (job.backCover != 0) {
@@ -171,7 +173,7 @@ INT RJOB_CountManualDuplexSides(DeviceRecord* pdev) {
   const DWORD saved = state.duplexPass;
   state.duplexPass = (saved & RJOB_DUPLEX_CANCELLED) | RJOB_DUPLEX_COUNTING;
   state.countedSides = 0;
-  const INT result = RJOB_ReplayGroup(pdev);
+  const INT result = job.booklet != 0 ? BOOK_ImposeJob(pdev) : RJOB_ReplayGroup(pdev);
   const WORD copies = job.collateByDriver != 0 && job.copies > 1 ? static_cast<WORD>(job.copies) : 1;
   state.countedSides = static_cast<WORD>(copies * (state.countedSides / 2));
   std::memset(&state.firstPaper, 0, sizeof state.firstPaper);

@@ -3,6 +3,7 @@
 #include "job/page_sequence.h"
 
 #include "device_record.h"
+#include "job/booklet_imposition.h"
 #include "job/cell_marks.h"
 #include "job/cell_transform.h"
 #include "job/imposition_layout.h"
@@ -11,6 +12,7 @@
 #include "job/job_sequence.h"
 #include "job/media_source.h"
 #include "job/overlay_modes.h"
+#include "job/poster_tiles.h"
 #include "job/session_framing.h"
 #include "job/sheet_blanks.h"
 #include "model_db/model_db.h"
@@ -54,12 +56,14 @@ INT SeqColourCode(const DeviceRecord* pdev, BYTE* code) {
 }
 
 // Begins the page record of the physical page about to start when the job
-// records it: pages of an automatic-colour job until their colour is known,
-// every page of a job that needs the page store. 0 or -1.
+// records it: every page of a poster or a booklet, pages of an
+// automatic-colour job until their colour is known, every page of a job that
+// needs the page store. 0 or -1.
 INT SeqBeginRecording(DeviceRecord* pdev) {
   const JobSettings& job = pdev->jobSettings;
   RenderJobState& state = pdev->jobState;
-  if (job.poster != 0 || job.booklet != 0) return 0;
+  if (job.poster != 0) return POSTER_BeginPageRecord(pdev);
+  if (job.booklet != 0) return BOOK_BeginPageRecord(pdev);
   const bool colourPending = job.colorMode == 0 || job.colorCountRequested != 0;
   if (!colourPending && job.pageStoreNeeded == 0) return 0;
   // Inserts recorded into the group take stored pages of their own.
@@ -160,6 +164,8 @@ INT SeqEndRecording(DeviceRecord* pdev) {
   if ((state.recordingState & kSeqPageOpen) != kSeqPageOpen) return 0;
   const WORD page = static_cast<WORD>(state.groupFirstPage + state.groupPageCount);
   if (job.pageStoreNeeded != 0) return RJOB_EndRecordedPage(pdev, page);
+  if (job.booklet != 0) return BOOK_EndPage(pdev);
+  if (job.poster != 0) return POSTER_EndPage(pdev);
   if (job.colorMode != 0 && job.colorCountRequested == 0) return -1;
   // The page's colour is known now: it goes out with its BeginPage.
   if (RJOB_EndRecordedPage(pdev, page) != 0) return -1;
@@ -303,5 +309,7 @@ INT RJOB_PutSequencedPageInfo(DeviceRecord* pdev, WORD page, DWORD flags) {
 INT RJOB_RecordsPagesInStore(const DeviceRecord* pdev) {
   if (pdev == nullptr) return 0;
   const JobSettings& job = pdev->jobSettings;
-  return job.pageStoreNeeded != 0 && job.poster == 0 && job.booklet == 0 ? 1 : 0;
+  // A booklet records every page; a poster records its pages for the end of
+  // the job only when the page store is needed.
+  return job.pageStoreNeeded != 0 || job.booklet != 0 ? 1 : 0;
 }

@@ -23,9 +23,9 @@ constexpr LONG RJOB_PAGE_KIND_BLANK = 0;
 constexpr DWORD RJOB_PAGE_VALUE_LANDSCAPE = 0x1;
 constexpr DWORD RJOB_PAGE_VALUE_BLANK = 0x100;
 
-// 1 when the job's pages go into the page store for the end-of-job replay
-// (a page store is needed and the job is neither a poster nor a booklet,
-// whose pages are imposed by code of their own), else 0.
+// 1 when the job's pages stay in the page store until the end of the job
+// (a page store is needed, or the job is a booklet), so that the blank
+// pages the sequencing adds are recorded with them, else 0.
 INT RJOB_RecordsPagesInStore(const DeviceRecord* pdev);
 
 // Stores the current paper and landscape flag, with `flags`

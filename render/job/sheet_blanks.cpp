@@ -4,6 +4,7 @@
 
 #include "device_record.h"
 #include "job/cell_transform.h"
+#include "job/imposed_pages.h"
 #include "job/job_framing.h"
 #include "job/page_ctm.h"
 #include "job/page_sequence.h"
@@ -61,7 +62,10 @@ INT BlankInOwnRecord(DeviceRecord* pdev, DWORD flags, Write write) {
   if ((state.recordingState & RJOB_REC_ACTIVE) == 0) return -1;
   const WORD page = static_cast<WORD>(state.groupFirstPage + state.groupPageCount);
   const LONG pageColorMode = state.pageColorMode;
-  if (RJOB_BeginRecordedPage(pdev, page, RJOB_PAGE_COLOR_MONO, RJOB_REC_SEQUENCING, 0, 0, 0) != 0) {
+  // In a booklet the blank page shares a side with another: all its framing
+  // is kept as records, as a booklet page's is.
+  const DWORD kinds = pdev->jobSettings.booklet != 0 ? RJOB_KINDS_BOOKLET_PAGE : RJOB_REC_SEQUENCING;
+  if (RJOB_BeginRecordedPage(pdev, page, RJOB_PAGE_COLOR_MONO, kinds, 0, 0, 0) != 0) {
     state.pageColorMode = pageColorMode;
     return -1;
   }

@@ -97,6 +97,8 @@ TEST_F(PageCtmTest, PosterCropMarksAt600Dpi) {
   EXPECT_EQ(dash.Integer(0), 40);
   EXPECT_EQ(dash.Integer(1), 10);
   EXPECT_EQ(decoded.First("SetROP")->At("ROP3").Integer(0), 240);
+  // The black pen is an RGB colour: the colour space is eRGB (2), not eGray.
+  EXPECT_EQ(decoded.First("SetColorSpace")->At("ColorSpace").Integer(0), 2);
 
   // The first mark runs 236 pixels from (u, d - v) along x.
   const auto cursors = decoded.All("SetCursor");

@@ -171,23 +171,13 @@ TEST_F(PageSequencingTest, PrebuiltHeaderGetsTheSecondSideStartPatched) {
   UseSequencingModel(SeqModel::kManualDuplex);
   // One pre-built entry with its IWASIDE2START line at offset 9.
   const std::string text = "\x1b%-12345X@PJL SET IWASIDE2START=    0\n@PJL ENTER LANGUAGE=PCLXL\n";
-  const DWORD entrySize = static_cast<DWORD>(sizeof(DWORD) + text.size());
-  const DWORD p1 = sizeof(JobHeaderTable) + entrySize;
-  const DWORD size = p1 + 2 * sizeof(DWORD);
   pt::EnginePlayer player;
   ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
   ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage({{kSetDuplex, 2}}))) << player.Error();
   ASSERT_TRUE(player.StartDoc(u"Report"));
   auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
-  BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, size));
+  BYTE* block = OneEntryHeaderTable(text, 0, 9);
   ASSERT_NE(block, nullptr);
-  const DWORD head[] = {1, entrySize, sizeof(JobHeaderTable), p1, p1 + static_cast<DWORD>(sizeof(DWORD))};
-  std::memcpy(block, head, sizeof head);
-  const DWORD length = static_cast<DWORD>(text.size());
-  std::memcpy(block + sizeof(JobHeaderTable), &length, sizeof length);
-  std::memcpy(block + sizeof(JobHeaderTable) + sizeof(DWORD), text.data(), text.size());
-  const DWORD patchAt = 9;
-  std::memcpy(block + p1 + sizeof(DWORD), &patchAt, sizeof patchAt);
   pdev->jobHeaders = block;
   for (int i = 0; i < 4; ++i) {
     ASSERT_TRUE(player.StartPage());

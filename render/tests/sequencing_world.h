@@ -4,10 +4,12 @@
 // decoded job read back as a list of pages.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "job_world.h"
+#include "pjl/pjl_header.h"
 
 namespace kestgr_test {
 
@@ -123,6 +125,24 @@ class SequencingWorld : public JobWorld {
     std::vector<std::int64_t> out;
     for (const SeqPage& page : pages) out.push_back(page.source);
     return out;
+  }
+
+  // A pre-built header table of escape 0x5025 with one entry, `text`, whose
+  // booklet placeholder lies at `bookletAt` and second-side line at
+  // `side2At` (0: nothing to patch), as the record keeps it (GlobalAlloc).
+  static BYTE* OneEntryHeaderTable(const std::string& text, DWORD bookletAt, DWORD side2At) {
+    const DWORD entrySize = static_cast<DWORD>(sizeof(DWORD) + text.size());
+    const DWORD p1 = sizeof(JobHeaderTable) + entrySize;
+    BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, p1 + 2 * sizeof(DWORD)));
+    if (block == nullptr) return nullptr;
+    const DWORD head[] = {1, entrySize, sizeof(JobHeaderTable), p1, p1 + static_cast<DWORD>(sizeof(DWORD))};
+    std::memcpy(block, head, sizeof head);
+    const DWORD length = static_cast<DWORD>(text.size());
+    std::memcpy(block + sizeof(JobHeaderTable), &length, sizeof length);
+    std::memcpy(block + sizeof(JobHeaderTable) + sizeof(DWORD), text.data(), text.size());
+    std::memcpy(block + p1, &bookletAt, sizeof bookletAt);
+    std::memcpy(block + p1 + sizeof(DWORD), &side2At, sizeof side2At);
+    return block;
   }
 
   // The job's PJL lines (header and trailer).
