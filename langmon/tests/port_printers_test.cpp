@@ -100,7 +100,7 @@ TEST_F(PortPrintersTest, APrinterDeletedInTheSpoolerLosesItsNodeAndItsPortStatus
   ASSERT_TRUE(LM_RefreshPortPrinters(record));
   // B's cover is shown open in the spooler's port status; then B is deleted.
   LM_LockEnter(record);
-  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, kOwnModelHigh);
+  LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, OwnModelHigh());
   PrinterNode* b = LM_FindPrinterNode(u"B", record);
   ASSERT_NE(b, nullptr);
   PrinterStatusValue coverOpen{0, 0, 0x8000};

@@ -155,7 +155,7 @@ TEST_F(StatusTest, EveryPrinterNeedsItsSpoolerHandleAndManager) {
   PortRecord* record = OpenIdentified(u"USB001");
   ASSERT_NE(record, nullptr);
   PrinterNode* linked = Attach(record, u"P1");
-  PrinterNode* unlinked = Attach(record, u"P2", kOwnModelHigh, false);
+  PrinterNode* unlinked = Attach(record, u"P2", OwnModelHigh(), false);
   Change(record, "PrinterStatus", Bytes({0, 0, 0x8000}));
   EXPECT_FALSE(LM_PublishPortStatus(record));
   EXPECT_EQ(t::SetPortCalls().size(), 1u);

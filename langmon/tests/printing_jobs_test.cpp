@@ -120,7 +120,7 @@ TEST_F(PrintingJobsTest, AnMsJobNameNamesTheSpoolersJob) {
 
 TEST_F(PrintingJobsTest, AJobWhosePrinterCannotBeReachedWaitsForTheQueuesEnd) {
   const DWORD job = SpoolDocument(u"P5", u"Plain");
-  PrinterNode* plain = Attach(record_, u"P5", lmtest::kOwnModelHigh, false);
+  PrinterNode* plain = Attach(record_, u"P5", lmtest::OwnModelHigh(), false);
   ASSERT_EQ(plain->manager, nullptr);
   QueueNamed(record_, job, plain, kFirstId);
   const std::size_t mark = Mark();

@@ -63,7 +63,7 @@ class ReplyTest : public StatusTest {
   PortRecord* ScratchPort(const SpoolerText& name) {
     PortRecord* record = LM_CreatePortRecord(name.c_str(), u"P1");
     if (record == nullptr) return nullptr;
-    LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, kOwnModelHigh);
+    LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, OwnModelHigh());
     scratch_.push_back(record);
     return record;
   }

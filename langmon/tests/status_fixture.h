@@ -17,7 +17,8 @@ using testsupport::FakeStatusMonitor;
 using testsupport::StatusUpdate;
 
 // The model of the monitor's own printers, and one it does not know.
-inline const DWORD kOwnModelHigh = LM_OWN_MODEL_HIGH;
+// A function, so that a test reaching the monitor only as a DLL never names it.
+inline DWORD OwnModelHigh() { return LM_OWN_MODEL_HIGH; }
 constexpr DWORD kOtherModelHigh = 0x20;
 
 inline std::vector<BYTE> Bytes(std::initializer_list<DWORD> words) {
@@ -77,7 +78,7 @@ class StatusTest : public MonitorTest {
   }
 
   // A port whose connected printer was identified as this model, or another.
-  PortRecord* OpenIdentified(const SpoolerText& port, DWORD modelHigh = kOwnModelHigh) {
+  PortRecord* OpenIdentified(const SpoolerText& port, DWORD modelHigh = OwnModelHigh()) {
     PortRecord* record = Open(port);
     if (record != nullptr) LM_SetModelMask(&record->modelMaskLow, &record->modelMaskHigh, 0, modelHigh);
     return record;
@@ -86,7 +87,7 @@ class StatusTest : public MonitorTest {
   // A node for a printer appended to the port's list: the library loaded and
   // a manager opened when the application knows the printer (`known`), and
   // the printer's spooler handle open.
-  static PrinterNode* Attach(PortRecord* record, const SpoolerText& printer, DWORD modelHigh = kOwnModelHigh,
+  static PrinterNode* Attach(PortRecord* record, const SpoolerText& printer, DWORD modelHigh = OwnModelHigh(),
                              bool known = true) {
     if (known) FakeStatusMonitor::AddPrinter(printer);
     auto* node = static_cast<PrinterNode*>(LM_Alloc(sizeof(PrinterNode)));

@@ -25,7 +25,7 @@ TEST_F(StatusTest, RowsAreFoundForThePortsModelAndAllocatedOnlyWhenTheirSizeIsFi
         << m.low << "/" << m.high;
     EXPECT_NE(LM_FindVariableNoAlloc("OppPowerSaveTime", table, record), nullptr);
   }
-  PrinterNode* own = Attach(record, u"P1", kOwnModelHigh);
+  PrinterNode* own = Attach(record, u"P1", OwnModelHigh());
   PrinterNode* bitThirtyTwo = Attach(record, u"P2", 0x1);
   EXPECT_NE(LM_FindVariableForPrinter("OppPaperType5", table, own, record), nullptr);
   EXPECT_EQ(LM_FindVariableForPrinter("OppPaperType5", table, bitThirtyTwo, record), nullptr);
@@ -185,7 +185,7 @@ TEST_F(StatusTest, APrinterWithoutManagerLeavesClassOneDirtyWhileTheOthersReceiv
   PortRecord* record = OpenIdentified(u"USB001");
   ASSERT_NE(record, nullptr);
   Attach(record, u"P1");
-  PrinterNode* unlinked = Attach(record, u"P2", kOwnModelHigh, false);
+  PrinterNode* unlinked = Attach(record, u"P2", OwnModelHigh(), false);
   Attach(record, u"P3");
   ASSERT_EQ(unlinked->manager, nullptr);
   Change(record, "TonerRemain", Bytes({55}));
@@ -258,7 +258,7 @@ TEST_F(StatusTest, TheInitialPushSendsEveryKeptValueButTheSpooledFileWithoutTouc
   for (StatusVariable* row = record->statusValues; row->name != nullptr; ++row, ++i)
     EXPECT_EQ(row->dirty, dirtyBefore[i].second) << row->name;
   EXPECT_EQ(LM_PushAllToPrinter(record, nullptr), -1);
-  PrinterNode* unlinked = Attach(record, u"P3", kOwnModelHigh, false);
+  PrinterNode* unlinked = Attach(record, u"P3", OwnModelHigh(), false);
   EXPECT_EQ(LM_PushAllToPrinter(record, unlinked), 0);
 }
 
