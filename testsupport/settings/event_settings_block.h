@@ -59,7 +59,7 @@ inline bool SetSettingText(std::vector<BYTE>& settings, std::vector<BYTE>& print
   return DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT, size, &p) == DMA_OK;
 }
 
-// Writes the overrides and texts of `spec` into a settings buffer and its
+// Writes the given overrides and texts into a settings buffer and its
 // printer settings; false at the first one that cannot be written.
 inline bool ApplyEventSettings(std::vector<BYTE>& settings, std::vector<BYTE>& printer, const EventSettingsSpec& spec) {
   for (const auto& [id, value] : spec.overrides) {
