@@ -82,25 +82,34 @@ LONGLONG ConditionSettingNumber(WORD wType, ULONG_PTR value) {
   }
 }
 
-// A text element of a condition: at most cbElement bytes of wide text.
-bool SameBoundedText(LPCWSTR pszSetting, const BYTE* pElement, WORD cbElement) {
-  if (pszSetting == nullptr) pszSetting = TEXT("");
+// A text element of a condition: at most cbElement bytes of wide text. The
+// setting's text is wide, or for the single-byte text setting (cbField > 0) at
+// most cbField bytes, which may start at any address.
+bool SameBoundedText(ULONG_PTR settingValue, INT cbField, const BYTE* pElement, WORD cbElement) {
+  const auto* bytes = reinterpret_cast<const BYTE*>(settingValue);
+  LPCWSTR wide = reinterpret_cast<LPCWSTR>(settingValue);
+  if (settingValue == 0) wide = TEXT("");
+  const auto settingUnit = [&](INT i) -> WCHAR {
+    if (cbField > 0) return bytes == nullptr || i >= cbField ? 0 : bytes[i];
+    return wide[i];
+  };
   const INT units = cbElement / 2;
   for (INT i = 0; i < units; ++i) {
     const WCHAR c = static_cast<WCHAR>(pElement[2 * i] | (pElement[2 * i + 1] << 8));
-    if (c != pszSetting[i]) return false;
+    if (c != settingUnit(i)) return false;
     if (c == 0) return true;
   }
-  return pszSetting[units] == 0;
+  return settingUnit(units) == 0;
 }
 
 // One comparison of the setting against one record value: 1, 0 or a code.
-INT ConditionCompareOne(BYTE bOperator, WORD wType, INT nSize, ULONG_PTR settingValue, const BYTE* pElement,
-               WORD cbElement) {
+// cbByteText is the field size when the setting holds single-byte text.
+INT ConditionCompareOne(BYTE bOperator, WORD wType, INT nSize, INT cbByteText, ULONG_PTR settingValue,
+                        const BYTE* pElement, WORD cbElement) {
   if (wType == DMA_TYPE_TEXT || wType == DMA_TYPE_FLAG) {
     bool equal = false;
     if (wType == DMA_TYPE_TEXT) {
-      equal = SameBoundedText(reinterpret_cast<LPCWSTR>(settingValue), pElement, cbElement);
+      equal = SameBoundedText(settingValue, cbByteText, pElement, cbElement);
     } else {
       if (nSize != 4) return PJL_ERR_VALUE_SIZE;
       if (cbElement < 4) return PJL_ERR_VALUE_SIZE;
@@ -159,9 +168,11 @@ INT ConditionEvaluateElement(DddCell* pCell, const PjlHeaderContext* pJob, bool*
   const auto* data = static_cast<const BYTE*>(DDD_TypedValueData(&pCell->value));
   const WORD stride = pCell->value.wLength;
   if (data == nullptr || stride == 0) return PJL_ERR_VALUE_SIZE;
+  const INT byteText = pCell->wSecond == PJLSET_STORED_TEXT ? kPjlStoredTextField : 0;
   INT answer = 0;
   for (INT i = 0; i < count; ++i) {
-    answer = ConditionCompareOne(bOperator, type, size, value, data + static_cast<SIZE_T>(i) * stride, stride);
+    answer = ConditionCompareOne(bOperator, type, size, byteText, value, data + static_cast<SIZE_T>(i) * stride,
+                                 stride);
     if (answer < 0) return answer;
     // Operator 2 needs every value to differ; the others one value to match.
     if (bOperator == 2 ? answer == 0 : answer == 1) break;

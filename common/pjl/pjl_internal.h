@@ -83,6 +83,10 @@ enum : WORD {
   PJLSET_DOCUMENT_NAME = 0x9026,
 };
 
+// Setting 329 holds single-byte text in a field of this many bytes, at an
+// offset of any alignment.
+constexpr INT kPjlStoredTextField = 49;
+
 // A setting as the data manager delivers it: 0, PJL_ERR_UNKNOWN_SETTING or
 // PJL_ERR_DATA_MANAGER.
 INT PjlReadSetting(const PjlHeaderContext* pJob, WORD wSetting, WORD* pwType, INT* pnSize, ULONG_PTR* pValue);

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr DWORD kFirmwareWithCopies = 0x01010903;
-constexpr INT kStoredTextField = 49;    // bytes of setting 329's field
 constexpr INT kShortNameBytes = 12;     // a document name without double-byte support
 constexpr INT kLongNameBytes = 24;      // with it
 constexpr INT kUserNameBytes = 255;
@@ -237,7 +236,7 @@ INT ItemStoredText(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, char* pOut, 
   // A single-byte text: read only within its field.
   auto* field = reinterpret_cast<char*>(value);
   INT length = 0;
-  while (length < kStoredTextField && field[length] != 0) ++length;
+  while (length < kPjlStoredTextField && field[length] != 0) ++length;
   if (length == 0) return 0;
   std::string text(field, static_cast<size_t>(length));
   PjlBlankControlsAnsi(text, ItemQuotedPrefix(pszPrefix));

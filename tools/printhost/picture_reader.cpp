@@ -104,6 +104,14 @@ bool PngDeclaredSize(const std::string& bytes, std::uint64_t* width, std::uint64
   return true;
 }
 
+// What a decode that jumped back reports. Kept out of the functions that call
+// setjmp, so no string lives across the jump.
+[[gnu::noinline]] void DecodeFailed(Picture* picture, std::string* problem, bool tooLarge, std::uint64_t width,
+                                    std::uint64_t height, const char* damaged, const char* message) {
+  picture->bits.clear();
+  *problem = tooLarge ? SizeProblem(width, height) : std::string(damaged) + message;
+}
+
 bool DecodePng(const std::string& bytes, Picture* picture, std::string* problem) {
   // A picture too large to print is refused on its header alone, before
   // libpng reads (or misses) anything after it.
@@ -129,9 +137,7 @@ bool DecodePng(const std::string& bytes, Picture* picture, std::string* problem)
   volatile std::uint64_t declaredWidth = 0, declaredHeight = 0;
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    picture->bits.clear();
-    *problem =
-        tooLarge ? SizeProblem(declaredWidth, declaredHeight) : std::string("damaged PNG: ") + source.message;
+    DecodeFailed(picture, problem, tooLarge, declaredWidth, declaredHeight, "damaged PNG: ", source.message);
     return false;
   }
   png_set_read_fn(png, &source, PngRead);
@@ -204,9 +210,7 @@ bool DecodeJpeg(const std::string& bytes, Picture* picture, std::string* problem
   volatile std::uint64_t declaredWidth = 0, declaredHeight = 0;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
-    picture->bits.clear();
-    *problem = tooLarge ? SizeProblem(declaredWidth, declaredHeight)
-                        : std::string("damaged JPEG: ") + errors.message;
+    DecodeFailed(picture, problem, tooLarge, declaredWidth, declaredHeight, "damaged JPEG: ", errors.message);
     return false;
   }
   jpeg_create_decompress(&info);

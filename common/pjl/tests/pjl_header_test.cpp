@@ -30,14 +30,6 @@ class PjlHeader : public PjlEnv {
     PjlEnv::TearDown();
   }
 
-  // The single-byte text of setting 329, written into its field.
-  void SetStoredText(const char* text) {
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR field = 0;
-    ASSERT_EQ(DMAC_GetValue(329, settings.data(), printer.data(), &type, &size, &field), DMA_OK);
-    std::strncpy(reinterpret_cast<char*>(field), text, 48);
-  }
 };
 
 TEST_F(PjlHeader, DefaultDatabaseGoldenHeader) {

@@ -168,6 +168,28 @@ TEST_F(PjlRecords, ConditionCodes) {
       {{1, 16, 7, DMA_TYPE_SHORT, {2}}, PJL_ERR_CONNECTOR},
   };
   for (const auto& c : cases) EXPECT_EQ(Evaluate({c.condition}), c.expected) << int(c.condition.op) << " " << c.condition.setting;
+}
+
+// Setting 329 is single-byte text at an odd offset: a text condition compares
+// its bytes, within its field, against the record's wide text.
+TEST_F(PjlRecords, ConditionOnSingleByteText) {
+  SetStoredText("Note 1");
+  const struct {
+    BYTE op;
+    std::u16string text;
+    INT expected;
+  } cases[] = {{1, u"Note 1", 1}, {1, u"Note", 0}, {1, u"Note 12", 0}, {2, u"Note 2", 1}, {2, u"Note 1", 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Evaluate({{c.op, 329, 4, DMA_TYPE_TEXT, {}, c.text}}), c.expected) << int(c.op);
+  // A field without a terminator ends at its size.
+  SetStoredText(std::string(48, 'n').c_str());
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR field = 0;
+  ASSERT_EQ(DMAC_GetValue(329, settings.data(), printer.data(), &type, &size, &field), DMA_OK);
+  reinterpret_cast<char*>(field)[48] = 'n';
+  EXPECT_EQ(Evaluate({{1, 329, 4, DMA_TYPE_TEXT, {}, std::u16string(49, u'n')}}), 1);
+  EXPECT_EQ(Evaluate({{1, 329, 4, DMA_TYPE_TEXT, {}, std::u16string(48, u'n')}}), 0);
 
   // A value shorter than its type.
   ModelRecord* record = Record(u"@PJL X=", u"1", 0, {{1, 16, 4, DMA_TYPE_SHORT, {2}}});

@@ -4,6 +4,7 @@
 // buffer of exactly the size bound followed by guard bytes.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,15 @@ class PjlEnv : public DefaultModel {
                             static_cast<INT>((text.size() + 1) * sizeof(WCHAR)), &pointer),
               DMA_OK)
         << id;
+  }
+
+  // The single-byte text of setting 329, written into its field.
+  void SetStoredText(const char* text) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR field = 0;
+    ASSERT_EQ(DMAC_GetValue(329, settings.data(), printer.data(), &type, &size, &field), DMA_OK);
+    std::strncpy(reinterpret_cast<char*>(field), text, 48);
   }
 
   // The header into a buffer of the size bound and guard bytes behind it.
