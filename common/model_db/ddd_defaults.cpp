@@ -33,8 +33,10 @@ WORD ReadDefaultOption(const DddFiles& files, WORD wType, WORD wId, WORD* pwOpti
 // A private copy of a typed value's bytes: at least 4 bytes so that a numeric
 // adjustment always has room.
 WORD CopyValue(const DddTypedValue& value, LPVOID* ppBlock) {
-  const SIZE_T size = value.wLength < 4 ? 4 : value.wLength;
-  LPVOID block = DddAlloc(size);
+  // At least 4 bytes (numbers are adjusted as 32-bit values), and zero bytes
+  // behind (DddAlloc zero-fills), as every value copy looked up by value.
+  const SIZE_T size = (value.wLength < 4 ? 4 : value.wLength) + DDD_VALUE_COPY_TAIL;
+  auto* block = static_cast<BYTE*>(DddAlloc(size));
   if (block == nullptr) return DDD_NO_MEMORY;
   memcpy(block, DDD_TypedValueData(&value), value.wLength);
   *ppBlock = block;

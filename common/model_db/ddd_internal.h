@@ -38,6 +38,9 @@ WORD DddPropertyStringBytes(ModelDatabase* pDb, WORD wProperty, WORD wIndex, con
 // Memory of records and texts: zero-filled global memory.
 LPVOID DddAlloc(SIZE_T cb);
 void DddFree(LPVOID p);
+// Zero bytes behind every private copy of a value: a probe compared with an
+// option of another width or a text never reads past the copy.
+constexpr SIZE_T DDD_VALUE_COPY_TAIL = 4;
 
 // ---- strings (ddd_strings.cpp) ------------------------------------------------------
 // Reads a u16 length and that many stored bytes as a new wide string (null for

@@ -23,10 +23,13 @@ BOOL Report(WORD* pwStatus, WORD wDatabaseStatus) {
   return wDatabaseStatus == DDD_OK;
 }
 
+// A private copy of a value, followed by DDD_VALUE_COPY_TAIL zero bytes
+// (DddAlloc zero-fills): the copy is looked up again by value among options
+// whose values may be wider (up to 4 bytes) or texts.
 WORD CopyBytes(LPCVOID pBytes, WORD cb, LPVOID* ppCopy) {
   *ppCopy = nullptr;
   if (cb == 0 || pBytes == nullptr) return DDD_OK;
-  LPVOID copy = DddAlloc(cb);
+  auto* copy = static_cast<BYTE*>(DddAlloc(static_cast<SIZE_T>(cb) + DDD_VALUE_COPY_TAIL));
   if (copy == nullptr) return DDD_NO_MEMORY;
   memcpy(copy, pBytes, cb);
   *ppCopy = copy;

@@ -304,6 +304,42 @@ TEST_F(DddQueries, PapersBySizeIdentifierAndName) {
   EXPECT_EQ(status, DDD_MAPPED_ERROR);
 }
 
+// The options of one feature may hold values of different widths: a lookup by
+// a 16-bit option's copied value meets a 32-bit option first and must not
+// read past the copy.
+TEST_F(DddQueries, PaperLookupsAmongOptionsOfMixedValueWidths) {
+  OpenContext db(TEXT("F:\\mixedvalues\\MIXEDVALUES.DDD"));
+  ASSERT_NE(db.context, nullptr);
+  WCHAR a4[] = TEXT("A4");
+  const struct {
+    WORD mode;
+    PaperMatch probe;
+    WORD id;
+  } finds[] = {{DDD_PAPER_BY_ID, {9, 0, 0, nullptr}, 9},
+               {DDD_PAPER_BY_NAME, {0, 0, 0, a4}, 9},
+               {DDD_PAPER_BY_SIZE, {0, 2159, 2794, nullptr}, 1}};
+  for (const auto& c : finds) {
+    PaperMatch found{};
+    WORD status = 99;
+    EXPECT_TRUE(DDD_FindPaperOption(db.context, 8, c.mode, &c.probe, &found, &status)) << c.mode;
+    EXPECT_EQ(found.wPaperId, c.id) << c.mode;
+    DDD_FreePaperMatch(&found);
+  }
+  // Each option's copied value leads back to its own paper.
+  for (WORD choice = 1; choice <= 2; ++choice) {
+    OptionInfo* info = nullptr;
+    WORD status = 99;
+    ASSERT_TRUE(DDD_GetOption(db.context, 8, choice, &info, &status));
+    WORD type = 0;
+    ModelRecord* paper = DDD_GetValueTarget(db.context, 8, info->pValue, &type, &status);
+    ASSERT_NE(paper, nullptr) << choice;
+    EXPECT_EQ(type, DDD_REC_PAPER);
+    EXPECT_EQ(paper->wId, choice == 1 ? 1 : 9);
+    DDD_ReleaseRecord(paper);
+    DDD_FreeOptionInfo(&info);
+  }
+}
+
 TEST_F(DddQueries, ModelStringsRegistryBasesAndModelValues) {
   OpenContext db(kPlain);
   ASSERT_NE(db.context, nullptr);
