@@ -337,7 +337,8 @@ PrinterStatusValue LM_DeviceCodeStatus(DWORD deviceCode, DWORD* icon);
 
 // ---- lm_device_info.cpp: the "LM_" device-information answers ---------------
 // TRUE when the port's device information is older than 1,000 ms, was never
-// filled, or the tick count wrapped since.
+// filled, or the tick count wrapped since. The caller holds the port lock,
+// under which the decoder fills the information.
 BOOL LM_IsDeviceInfoStale(const PortRecord* record);
 // A device-information row of the port by its wide name: with a buffer and a
 // non-zero length, min(length, row size) bytes copied; with length 0 the row

@@ -200,19 +200,25 @@ BOOL LM_SendUstatusOff(PortRecord* record) {
 }
 
 BOOL LM_PollerStop(PortRecord* record) {
-  if (record->suspendRequest && PollJobsQueued(record)) LM_FlushJobList(record);
+  // The requests that set the poller's fields do so under the port lock.
+  LM_LockEnter(record);
+  const BOOL suspended = record->suspendRequest != 0;
+  LM_LockLeave(record);
+  if (suspended && PollJobsQueued(record)) LM_FlushJobList(record);
   if (record->stopStatus && !(record->kind & LM_KIND_TCPIP)) {
     if (!(record->state & LM_STATE_CLOSING)) LM_SendUstatusOff(record);
     record->stopStatus = 0;
   }
   LM_RefreshPortPrinters(record);
   PollSetExtRunning(record, FALSE);
+  LM_LockEnter(record);
   record->suspendRequest = 0;
   record->pollingRequested = 0;
   record->nodeSeen = 0;
   record->stopStatus = 0;
   record->listCounter = 0;
   record->cycleDocOpened = 0;
+  LM_LockLeave(record);
   return TRUE;
 }
 

@@ -114,6 +114,10 @@ INT LM_StopPolling(PortRecord* record) {
 }
 
 INT LM_Suspend(PortRecord* record) {
+  // Without a port there is no poller to suspend. (The test also keeps GCC 12
+  // from taking the process lock's path of LM_LockEnter for this port and
+  // warning about an atomic read through a null record.)
+  if (record == nullptr) return kRefusedNow;
   LM_LockEnter(record);
   if (record->state & LM_STATE_JOB_RUNNING) {
     LM_LockLeave(record);

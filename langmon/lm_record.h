@@ -8,6 +8,7 @@
 #include <winspool.h>
 #include <winsplp.h>
 
+#include <atomic>
 #include <cstdint>
 
 // ---- Port state flags ---------------------------------------------------
@@ -213,13 +214,22 @@ struct PjlReplyState {
 #define LM_PJL_MODE_INQUIRE 0x1u  // values follow a line end instead of "="
 
 // One open port. Allocated zero-filled from the private heap in one block
-// together with the port name, which follows the record.
+// together with the port name, which follows the record; never copied.
+//
+// Locking: the spooler's job path, the status poller, the notification
+// threads and printer-data requests all work on one record. The port-busy
+// mutex orders their talk with the printer, and a request goes on without it
+// once its wait has timed out. The words they all test and change between
+// other steps (the state flags, the port mode, the port-busy mark and the
+// receive-buffer marks) are atomic, so each test or change of a bit is whole.
+// A step that must find several of them unchanged, and every other field
+// more than one thread reads or writes, holds the port lock.
 struct PortRecord {
   DWORD signature;
   DWORD size;
   PortRecord* next;
   LPWSTR portName;
-  DWORD state;
+  std::atomic<DWORD> state;  // LM_STATE_*
   LPWSTR printerName;
   DWORD jobId;
   DWORD docLevel;
@@ -245,8 +255,8 @@ struct PortRecord {
   PrintedJobNode* printedJobs;  // records of jobs waiting behind the printing one
   INT replyFlags;
   MONITOR2 below;  // the port monitor's table
-  DWORD portMode;
-  INT bufferChecked;
+  std::atomic<DWORD> portMode;  // LM_MODE_*
+  std::atomic<INT> bufferChecked;  // the printer's receive buffer was asked about
   CRITICAL_SECTION* lock;
   INT lockDepth;
   HANDLE pollerEnded;
@@ -270,10 +280,10 @@ struct PortRecord {
   DWORD beganWithUel;
   DWORD postScriptEndMark;
   DWORD postScriptJob;
-  INT querySkipped;
+  std::atomic<INT> querySkipped;  // an identifier request was answered without the printer
   INT jobEndSeen;
   DWORD jobEndCounter;
-  INT portBusy;
+  std::atomic<INT> portBusy;  // a job or a tool conversation holds the port
   DWORD freeBuffer;
   BYTE blockSizeKb;
   BYTE freeBlocks;
@@ -311,6 +321,11 @@ struct PortRecord {
   DWORD cycleDocOpened;  // this cycle opened the StatusDocument
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
+
+// The record comes zero-filled from the heap and is never constructed: its
+// atomic words must be plain words that start at zero.
+static_assert(std::atomic<DWORD>::is_always_lock_free && sizeof(std::atomic<DWORD>) == sizeof(DWORD));
+static_assert(std::atomic<INT>::is_always_lock_free && sizeof(std::atomic<INT>) == sizeof(INT));
 
 // The spooler's registry access, kept from InitializePrintMonitor2.
 struct MonitorHandle {

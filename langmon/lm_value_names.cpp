@@ -146,7 +146,11 @@ BOOL VnJobOrInUse(const PortRecord* record) {
 // One of the seven device values: the cache refreshed first when it is
 // stale, -1 on a port that does not respond, else the cached value.
 BOOL VnDeviceValue(PortRecord* record, LPCWSTR name, LPBYTE out, DWORD size, LPDWORD returned) {
-  if (LM_IsDeviceInfoStale(record)) {
+  // The poller's decoder fills the cache under the port lock.
+  LM_LockEnter(record);
+  const BOOL stale = LM_IsDeviceInfoStale(record);
+  LM_LockLeave(record);
+  if (stale) {
     VnClearTerminate(record);
     LM_RefreshPortPrinters(record);
     // The refresh talks to the printer: it waits its turn with the job path
