@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 // windows.h names INT32 already (Windows does so in basetsd.h, whose guard
 // libjpeg's configuration header looks for); libjpeg must not name it again.
@@ -214,8 +215,12 @@ bool DecodeJpeg(const std::string& bytes, Picture* picture, std::string* problem
     return false;
   }
   jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-               static_cast<unsigned long>(bytes.size()));
+  // libjpeg takes the length as a 32-bit number on Windows.
+  if (bytes.size() > std::numeric_limits<DWORD>::max()) {
+    std::snprintf(errors.message, sizeof errors.message, "the file is over 4 GiB");
+    std::longjmp(errors.jump, 1);
+  }
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   declaredWidth = info.image_width;
   declaredHeight = info.image_height;
