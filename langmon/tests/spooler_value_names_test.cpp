@@ -2,18 +2,11 @@
 // through the layer's spooler to the language monitor of the printer's port
 // (kestlmb.dll loaded above the fake port monitor), which answers from that
 // port's own device information.
-#include <gtest/gtest.h>
-#include <platform/testing.h>
-#include <windows.h>
-
-#include <winspool.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "fake_port_monitor.h"
-#include "status_record.h"
+#include "spooler_fixture.h"
 
 namespace {
 
@@ -30,30 +23,13 @@ std::vector<BYTE> SvnWords(std::initializer_list<DWORD> words) {
   return out;
 }
 
-class SpoolerValueNameTest : public ::testing::Test {
+// The spooler world of the end-to-end tests, with three ports and the printer
+// handles a test opened closed before the world is checked.
+class SpoolerValueNameTest : public lmtest::SpoolerMonitorTest {
  protected:
-  void SetUp() override {
-    t::ResetSpooler();
-    t::ResetRegistry();
-    t::ClearFailures();
-    t::SetWindowsVersion(t::WindowsVersion::XP);
-    t::SetClockSpeed(2000);
-    FakePortMonitor::Reset();
-    FakePortMonitor::RegisterModule(u"fakeport.dll");
-    threads_ = t::LiveThreadCount();
-    handles_ = t::LiveHandleCount();
-    blocks_ = t::LiveHeapBlockCount();
-  }
-
   void TearDown() override {
     for (HANDLE h : printers_) ClosePrinter(h);
-    t::ResetSpooler();  // closes the ports and unloads the monitors
-    EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 0u);
-    EXPECT_EQ(t::LiveThreadCount(), threads_);
-    EXPECT_EQ(t::LiveHandleCount(), handles_);
-    EXPECT_EQ(t::LiveHeapBlockCount(), blocks_);
-    t::UnregisterFakeModule(u"fakeport.dll");
-    t::ResetClock();
+    SpoolerMonitorTest::TearDown();
   }
 
   // Printers P1 on USB001 and P2 on USB002 whose driver names the language
@@ -119,7 +95,6 @@ class SpoolerValueNameTest : public ::testing::Test {
   }
 
   std::vector<HANDLE> printers_;
-  std::size_t threads_ = 0, handles_ = 0, blocks_ = 0;
 };
 
 TEST_F(SpoolerValueNameTest, DeviceValuesReachEachPrintersOwnPortMonitor) {

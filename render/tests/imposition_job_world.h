@@ -67,9 +67,8 @@ class ImpositionJobWorld : public SequencingWorld {
         ++side.paths;
       } else if (op->name == "Comment") {
         const std::string text = op->At("CommentData").Text();
-        const std::size_t end = text.find("ms]StartPage");
-        if (end != std::string::npos && text.size() > 2)
-          side.pages.push_back("p" + std::to_string(std::stoi(text.substr(2, end - 2)) / 10 - 1));
+        const std::string label = StartPageLabel(text);
+        if (!label.empty()) side.pages.push_back(label);
         if (text == "ZQCC=00") side.pages.push_back("blank");
       }
     }

@@ -84,6 +84,14 @@ class SequencingWorld : public JobWorld {
     return PlayTimed(player, devmode, pages, values, [](int) {});
   }
 
+  // "p<n>" for the job-log comment of document page n's start ("[<ms>ms]
+  // StartPage", page n drawn at (n + 1) x 10 ms); empty for any other text.
+  static std::string StartPageLabel(const std::string& comment) {
+    const std::size_t end = comment.find("ms]StartPage");
+    if (end == std::string::npos || comment.size() <= 2) return {};
+    return "p" + std::to_string(std::stoi(comment.substr(2, end - 2)) / 10 - 1);
+  }
+
   // The job's physical pages in the order the printer gets them.
   static std::vector<SeqPage> PagesOf(const pclxl::Job& job) {
     std::vector<SeqPage> pages;
@@ -105,11 +113,7 @@ class SequencingWorld : public JobWorld {
       if (op->name != "Comment") continue;
       const std::string text = op->At("CommentData").Text();
       page.comments.push_back(text);
-      const std::size_t end = text.find("ms]StartPage");
-      if (page.label.empty() && end != std::string::npos && text.size() > 2) {
-        const int ms = std::stoi(text.substr(2, end - 2));
-        page.label = "p" + std::to_string(ms / 10 - 1);
-      }
+      if (page.label.empty()) page.label = StartPageLabel(text);
       if (text == "ZQCC=00") page.label = "blank";
     }
     return pages;
