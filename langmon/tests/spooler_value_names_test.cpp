@@ -2,26 +2,16 @@
 // through the layer's spooler to the language monitor of the printer's port
 // (kestlmb.dll loaded above the fake port monitor), which answers from that
 // port's own device information.
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "spooler_fixture.h"
+#include "word_bytes.h"
 
 namespace {
 
 namespace t = platform::testing;
 using testsupport::FakePortMonitor;
-
-std::vector<BYTE> SvnWords(std::initializer_list<DWORD> words) {
-  std::vector<BYTE> out(words.size() * 4);
-  std::size_t at = 0;
-  for (DWORD w : words) {
-    std::memcpy(out.data() + at, &w, 4);
-    at += 4;
-  }
-  return out;
-}
 
 // The spooler world of the end-to-end tests, with three ports and the printer
 // handles a test opened closed before the world is checked.
@@ -117,14 +107,14 @@ TEST_F(SpoolerValueNameTest, DeviceValuesReachEachPrintersOwnPortMonitor) {
             static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(needed, 4u);
   EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
-  EXPECT_EQ(std::vector<BYTE>(out, out + 4), SvnWords({128}));
+  EXPECT_EQ(std::vector<BYTE>(out, out + 4), lmtest::Bytes({128}));
   EXPECT_EQ(GetPrinterDataW(p2, memory.data(), &type, out, sizeof out, &needed),
             static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(std::vector<BYTE>(out, out + 4), SvnWords({64}));
+  EXPECT_EQ(std::vector<BYTE>(out, out + 4), lmtest::Bytes({64}));
 
   // The tray table: count 1 and slot 0 of the first port; none on the second.
-  EXPECT_EQ(ReadLikeTheDriver(p1, u"LM_InputTray"), SvnWords({1, 1, 5, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(ReadLikeTheDriver(p2, u"LM_InputTray"), SvnWords({0}));
+  EXPECT_EQ(ReadLikeTheDriver(p1, u"LM_InputTray"), lmtest::Bytes({1, 1, 5, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(ReadLikeTheDriver(p2, u"LM_InputTray"), lmtest::Bytes({0}));
 
   // Both ports were opened through the monitor; each printer's own was asked.
   EXPECT_EQ(t::ModuleUseCount(u"kestlmb.dll"), 1u);
@@ -146,7 +136,7 @@ TEST_F(SpoolerValueNameTest, CodedAnswersAndUnansweredNamesKeepTheSpoolersMappin
   EXPECT_EQ(GetPrinterDataW(p1, name.data(), &type, out, sizeof out, &needed),
             static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(needed, 4u);
-  EXPECT_EQ(std::vector<BYTE>(out, out + 4), SvnWords({330}));
+  EXPECT_EQ(std::vector<BYTE>(out, out + 4), lmtest::Bytes({330}));
   // A name the monitor does not know answers nothing.
   name = u"NoSuchValue";
   EXPECT_EQ(GetPrinterDataW(p1, name.data(), &type, out, sizeof out, &needed),

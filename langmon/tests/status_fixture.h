@@ -10,6 +10,7 @@
 
 #include "fake_status_monitor.h"
 #include "lm_fixture.h"
+#include "word_bytes.h"
 
 namespace lmtest {
 
@@ -20,16 +21,6 @@ using testsupport::StatusUpdate;
 // A function, so that a test reaching the monitor only as a DLL never names it.
 inline DWORD OwnModelHigh() { return LM_OWN_MODEL_HIGH; }
 constexpr DWORD kOtherModelHigh = 0x20;
-
-inline std::vector<BYTE> Bytes(std::initializer_list<DWORD> words) {
-  std::vector<BYTE> out(words.size() * 4);
-  std::size_t at = 0;
-  for (DWORD w : words) {
-    std::memcpy(out.data() + at, &w, 4);
-    at += 4;
-  }
-  return out;
-}
 
 class StatusTest : public MonitorTest {
  protected:
