@@ -64,6 +64,12 @@
 #define IDS_SHARED_JOBS 9378
 #define IDS_SHARED_EXPORTS 9379
 
+// User-interface driver entry: the printer folder's printing-defaults title
+// and the status monitor's key (printer-data value name, subkey).
+#define IDS_PRINTING_DEFAULTS_TITLE 751
+#define IDS_MONITOR_KEY_VALUE 5323
+#define IDS_MONITOR_SUBKEY 5324
+
 // The driver modules' own strings (kestui, kestgr): the file names they load.
 #define IDS_DATA_MANAGER_FILE 32766
 #define IDS_RESOURCE_FILE 32767

@@ -1,7 +1,8 @@
 // Win32 layer for Linux: winddiui.h — the interface between the system and
 // a printer's user-interface driver: document events, the property-sheet
 // headers the spooler hands the sheet entry points, printer events, device
-// capabilities, device-mode conversion and driver upgrades.
+// capabilities, device-mode conversion, driver upgrades, the colour profile
+// and the print-time device-mode check.
 #pragma once
 
 #include <windows.h>
@@ -104,6 +105,23 @@ typedef struct _DRIVER_UPGRADE_INFO_1 {
 } DRIVER_UPGRADE_INFO_1, *PDRIVER_UPGRADE_INFO_1;
 
 
+// ---- colour profile (DrvQueryColorProfile) -----------------------------------
+#define QCP_DEVICEPROFILE 0x0000
+#define QCP_SOURCEPROFILE 0x0001
+#define QCP_PROFILEMEMORY 0x00000001
+#define QCP_PROFILEDISK 0x00000002
+
+// ---- the print-time device-mode check (DevQueryPrintEx) ----------------------
+typedef struct _DEVQUERYPRINT_INFO {
+  WORD cbSize;
+  WORD Level;
+  HANDLE hPrinter;
+  DEVMODEW* pDevMode;
+  LPWSTR pszErrorStr;
+  DWORD cchErrorStr;
+  DWORD cchNeeded;
+} DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
+
 // ---- the entry points a user-interface driver exports -----------------------
 extern "C" {
 int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG cbIn, PVOID pvIn, ULONG cbOut,
@@ -116,5 +134,9 @@ BOOL WINAPI DrvPrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, L
 BOOL WINAPI DrvUpgradePrinter(DWORD Level, LPBYTE pDriverUpgradeInfo);
 BOOL WINAPI DrvConvertDevMode(LPWSTR pPrinterName, PDEVMODEW pdmIn, PDEVMODEW pdmOut, PLONG pcbNeeded,
                               DWORD fMode);
+// The flags are an FLONG (a ULONG).
+BOOL WINAPI DrvQueryColorProfile(HANDLE hPrinter, PDEVMODEW pdevmode, ULONG ulQueryMode, VOID* pvProfileData,
+                                 ULONG* pcbProfileData, ULONG* pflProfileData);
+BOOL WINAPI DevQueryPrintEx(PDEVQUERYPRINT_INFO pDQPInfo);
 BOOL WINAPI DrvQueryDriverInfo(DWORD dwMode, PVOID pBuffer, DWORD cbBuf, PDWORD pcbNeeded);
 }  // extern "C"
