@@ -45,7 +45,8 @@ INT UIDRV_AddMissingForms(HANDLE hPrinter, ModelContext* pContext) {
   if (hPrinter == nullptr || pContext == nullptr || pContext->main == nullptr) return 0;
   INT result = 1;
   const WORD count = DDD_GetRecordCount(pContext->main, DDD_REC_PAPER);
-  for (WORD position = 0; position < count; ++position) {
+  // Records are read by their 1-based position.
+  for (WORD position = 1; position <= count; ++position) {
     ModelRecord* record = nullptr;
     if (DDD_ReadRecordByIndex(FALSE, pContext->main, pContext->companion, DDD_REC_PAPER, position, &record) !=
         DDD_OK) {
