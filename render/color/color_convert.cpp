@@ -88,12 +88,16 @@ INT CLR_SelectObjectPath(ObjectColorPlan* plan, const INT* cell, DeviceRecord* p
   const auto isGray = [&] {
     return CLR_QuickGrayTest(cell, pixels, width, rows, CLR_IMAGE_DIRECT, 24, trustColor) == CLR_DETECT_GRAY;
   };
-  if (plan->grayWanted != 0 && isGray()) {
+  // Black-and-white printing makes every text and graphics colour one gray
+  // byte, so that the page carries no colour the user turned off; in colour
+  // printing only the kinds printed in true gray turn gray, and only when
+  // they are gray already.
+  const bool monochrome = plan->colorMode == 1;
+  if (monochrome || (plan->grayWanted != 0 && isGray())) {
     flags |= CLR_PATH_TO_GRAY;
     if (plan->grayRecord != nullptr) flags |= CLR_PATH_GRAY_ADJUST;
   }
-  const bool colorStepsAllowed = plan->colorMode == 1 ? plan->blackWhiteWanted == 0
-                                                      : (plan->grayWanted == 0 || !isGray());
+  const bool colorStepsAllowed = !monochrome && (plan->grayWanted == 0 || !isGray());
   if (colorStepsAllowed) {
     if (plan->matrix != nullptr) flags |= CLR_PATH_MATRIX;
     if (plan->preset != nullptr) flags |= CLR_PATH_PRESET;

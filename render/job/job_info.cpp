@@ -1,9 +1,12 @@
 // The job-information collection of the renderer.
 #include "job/job_info.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "device_record.h"
+#include "job/booklet_side_count.h"
 #include "pjl/pjl_job_info.h"
 
 namespace {
@@ -45,6 +48,30 @@ DWORD InfoTrayOf(WORD source) {
 INT InfoDuplexOf(const DeviceRecord* pdev) {
   if (pdev->jobSettings.booklet != 0 || pdev->layout.binding == kInfoBindingShort) return kInfoDuplexTumble;
   return pdev->layout.binding == kInfoBindingLong ? kInfoDuplexLong : kInfoDuplexSimplex;
+}
+
+// Sheets of one copy of a booklet of `pages` recorded pages: each run (the
+// whole job, or each signature) takes its sides two to a sheet.
+DWORD InfoBookletSheets(const JobSettings& job, INT pages) {
+  if (pages <= 0) return 0;
+  const BOOL cover = job.singleSidedCover != 0 ? TRUE : FALSE;
+  const auto runSheets = [&](INT first, INT last) {
+    return static_cast<DWORD>((BOOK_SideCount(first, last, first == 0 ? cover : FALSE) + 1) / 2);
+  };
+  if (job.bookletSplit == 0 || job.sheetsPerSignature < 1) return runSheets(0, pages - 1);
+  DWORD sheets = 0;
+  if (job.bookletSplit == 1) {
+    const INT count = BOOK_SplitSignatures(pages, FALSE, job.sheetsPerSignature, nullptr);
+    if (count <= 0) return runSheets(0, pages - 1);
+    std::vector<BookSignature> runs(static_cast<size_t>(count));
+    if (BOOK_SplitSignatures(pages, FALSE, job.sheetsPerSignature, runs.data()) != 0) return runSheets(0, pages - 1);
+    for (const BookSignature& run : runs) sheets += runSheets(run.firstPage, run.lastPage);
+    return sheets;
+  }
+  // Signatures of a fixed number of sheets, collected as the job goes.
+  const INT perRun = 4 * job.sheetsPerSignature;
+  for (INT first = 0; first < pages; first += perRun) sheets += runSheets(first, std::min(first + perRun, pages) - 1);
+  return sheets;
 }
 
 }  // namespace
@@ -157,5 +184,13 @@ void RJOB_CompleteJobInfo(DeviceRecord* pdev) {
   JOBINFO_SetSlipSheet(record, job.setting1313Mode == 1 || job.setting1313Mode == 2 ? job.setting1313Mode : 0);
   JOBINFO_SetTonerSave(record, job.setting1320 != 0 ? 1 : 0);
   JOBINFO_SetLogicalPages(record, state.logicalPageCount);
-  JOBINFO_SetEstimatedSheets(record, state.sheetCount);
+  // Imposed jobs are counted as the sheets their sides land on: a booklet
+  // folds its sides two to a sheet, a poster spreads each page over its tiles.
+  DWORD sheets = state.sheetCount;
+  if (job.booklet != 0) {
+    sheets = InfoBookletSheets(job, state.physicalPageCount) * static_cast<DWORD>(job.copies > 0 ? job.copies : 1);
+  } else if (job.poster != 0 && job.posterColumns > 0 && job.posterRows > 0) {
+    sheets = sheets * static_cast<DWORD>(job.posterColumns * job.posterRows);
+  }
+  JOBINFO_SetEstimatedSheets(record, sheets);
 }

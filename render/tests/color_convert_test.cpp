@@ -97,24 +97,32 @@ TEST_F(ObjectColorTest, TrueGrayTextInColourMode) {
 }
 
 TEST_F(ObjectColorTest, BlackAndWhitePrinting) {
-  // 270 = 1: 455 never applies; the colour steps run unless 454 names the kind.
-  SetMany({{270, 1}, {455, 3}, {454, 0}, {1314, 0}, {273, 7}, {274, 40}});
+  // 270 = 1: every text and graphics colour leaves as one gray byte, red
+  // included, whatever 455 says; 454 then makes the kind black and white.
+  SetMany({{270, 1}, {455, 0}, {454, 0}, {1314, 0}, {273, 7}, {274, 40}});
   ASSERT_EQ(Create(), 0);
   ASSERT_NE(object->textMatrix, nullptr);
   Pixels out;
-  EXPECT_EQ(Convert(kGray, &out, CLR_KIND_TEXT), CLR_RESULT_COLOR);
-  EXPECT_EQ(PathFlags(CLR_KIND_TEXT), CLR_PATH_MATRIX);
-  EXPECT_EQ(out, Matrix(object->textMatrix, kGray));
+  BYTE redGray = 0;
+  UTIL_RgbToGray(kRed.data(), &redGray, 1, 1);
+  for (const INT kind : {CLR_KIND_TEXT, CLR_KIND_GRAPHICS}) {
+    SCOPED_TRACE(kind);
+    EXPECT_EQ(Convert(kRed, &out, kind), CLR_RESULT_GRAY);
+    EXPECT_EQ(PathFlags(kind) & (CLR_PATH_TO_GRAY | CLR_PATH_MATRIX | CLR_PATH_BLACK_WHITE), CLR_PATH_TO_GRAY);
+    EXPECT_EQ(out[0], redGray);
+    EXPECT_EQ(Convert(kGray, &out, kind), CLR_RESULT_GRAY);
+  }
   Set(454, 1);
-  EXPECT_EQ(Convert(kRed, &out, CLR_KIND_TEXT), CLR_RESULT_COLOR);
-  EXPECT_EQ(PathFlags(CLR_KIND_TEXT), CLR_PATH_BLACK_WHITE);
-  EXPECT_EQ(out, (Pixels{0, 0, 0}));
-  EXPECT_EQ(Convert(kRed, &out, CLR_KIND_GRAPHICS), CLR_RESULT_COLOR);
-  EXPECT_EQ(PathFlags(CLR_KIND_GRAPHICS), CLR_PATH_MATRIX);
+  EXPECT_EQ(Convert(kRed, &out, CLR_KIND_TEXT), CLR_RESULT_GRAY);
+  EXPECT_EQ(PathFlags(CLR_KIND_TEXT) & (CLR_PATH_TO_GRAY | CLR_PATH_BLACK_WHITE),
+            CLR_PATH_TO_GRAY | CLR_PATH_BLACK_WHITE);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(Convert(kRed, &out, CLR_KIND_GRAPHICS), CLR_RESULT_GRAY);
+  EXPECT_EQ(PathFlags(CLR_KIND_GRAPHICS) & CLR_PATH_BLACK_WHITE, 0);
   Set(454, 3);
   const Pixels white = {255, 255, 255};
-  EXPECT_EQ(Convert(white, &out, CLR_KIND_GRAPHICS), CLR_RESULT_COLOR);
-  EXPECT_EQ(out, white);
+  EXPECT_EQ(Convert(white, &out, CLR_KIND_GRAPHICS), CLR_RESULT_GRAY);
+  EXPECT_EQ(out[0], 255);
 }
 
 TEST_F(ObjectColorTest, ArgumentsAndSizes) {

@@ -345,6 +345,7 @@ JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
       return verdict;
     }
   }
+  CheckJobConsistency(job, &verdict);
   return verdict;
 }
 

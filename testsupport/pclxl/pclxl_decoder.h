@@ -144,7 +144,17 @@ struct JobCheck {
 // EndPage), embedded data only behind operators that take it, every
 // attribute of a data type the format allows it, colours given in the form
 // of the colour space in force, and nothing after the end-of-job line.
+//
+// Then the job against itself: a universal exit opens it and closes its
+// stream, an end-of-job line ends it, no attribute line is bare, the
+// end-of-job NAME is the JOB NAME, and the PJL header, the job information
+// and the pages agree on duplex and binding, copies and collation, colour
+// (a MONOCHROME page holds no colour), the pages sent and the sheets.
 JobCheck CheckJob(std::span<const std::uint8_t> bytes);
+
+// The second half of CheckJob on a decoded job that passed the first: false
+// with the verdict filled at the first disagreement.
+bool CheckJobConsistency(const Job& job, JobCheck* verdict);
 
 // The readable listing pxldump prints.
 std::string FormatJob(const Job& job, bool fullData = false);

@@ -73,8 +73,9 @@ int SheetsOf(const pclxl::Job& job) {
   int copies = 1;
   bool duplex = false;
   for (const pclxl::TextLine& line : job.pjl) {
-    const std::string key = "@PJL SET COPIES=";
-    if (line.text.rfind(key, 0) == 0) copies = std::max(1, std::atoi(line.text.c_str() + key.size()));
+    // Uncollated (COPIES) and collated (QTY) copies print as many sheets.
+    for (const std::string key : {"@PJL SET COPIES=", "@PJL SET QTY="})
+      if (line.text.rfind(key, 0) == 0) copies = std::max(1, std::atoi(line.text.c_str() + key.size()));
     if (line.text == "@PJL SET DUPLEX=ON") duplex = true;
   }
   return (duplex ? (sides + 1) / 2 : sides) * copies;

@@ -9,8 +9,8 @@
 //                   printer accepts the job as the format describes it
 // Exit status: 0 listed (and, with --check, the job passed), 1 the job holds
 // a malformed stream (or is no job: empty, text that is neither PJL nor a
-// stream, a stream without EndSession) or failed the check, 2 usage, read or
-// write error.
+// stream, PJL lines without a stream, a stream without EndSession) or failed
+// the check, 2 usage, read or write error.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +48,7 @@ bool IsPjlLine(std::string_view text) {
 // What makes a decodable file no whole job; empty when it is one.
 std::string NotAJob(const std::vector<std::uint8_t>& bytes, const pclxl::Job& job) {
   if (bytes.empty()) return "the file is empty";
+  if (job.streams.empty()) return "the file holds PJL lines and no PCL XL stream";
   for (const pclxl::TextLine& line : job.pjl) {
     if (!IsPjlLine(line.text))
       return "offset " + std::to_string(line.offset) + ": neither a PJL line nor a stream header";

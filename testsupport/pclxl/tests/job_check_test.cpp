@@ -138,6 +138,130 @@ TEST(JobCheck, EachFaultIsFound) {
   }
 }
 
+// A job that tells its story three times: header lines, pages and job
+// information, each given as text so that a case can break one of them.
+struct Story {
+  std::string header = "@PJL JOB NAME=\"Report\"\n@PJL SET COPIES=1\n@PJL SET DUPLEX=ON\n@PJL SET BINDING=LONGEDGE\n";
+  std::vector<CheckBytes> pages = {{}, {}, {}};
+  CheckBytes pageAttributes;  // before each page's Orientation
+  std::string info =
+      "@PJL COMMENT ZQJOBINFO JOBCOPIES=1\n@PJL COMMENT ZQJOBINFO PAGECOPIES=1\n"
+      "@PJL COMMENT ZQJOBINFO DUPLEXTYPE=DUPLEX\n@PJL COMMENT ZQJOBINFO PHYSICALPAGES=3\n"
+      "@PJL COMMENT ZQJOBINFO ESTIMATEDSHEETS=2\n";
+  std::string mode = "COLOR";
+  std::string trailer = "@PJL EOJ NAME=\"Report\"\n";
+  bool cutAfterStream = false;  // the job ends with the stream's last byte
+
+  CheckBytes Bytes() const {
+    CheckBytes out = Join({Text("\x1b%-12345X" + header + "@PJL ENTER LANGUAGE=PCLXL\n"),
+                           Text(") HP-PCL XL;2;1;test\n"), kSessionStart});
+    for (const CheckBytes& body : pages)
+      out = Join({out, pageAttributes, kPageStart, body, {kEndPage}});
+    std::string pageInfo;
+    for (std::size_t i = 0; i < pages.size(); ++i)
+      pageInfo += "@PJL COMMENT ZQJOBINFO PAGEINFO=SIZE[210.0X297.0]:MODE[" + mode + "]\n";
+    if (cutAfterStream) return Join({out, kSessionEnd});
+    return Join({out, kSessionEnd, Text("\x1b%-12345X" + info + pageInfo + trailer)});
+  }
+};
+
+TEST(JobCheckAgainstItself, AConsistentStoryPasses) {
+  const Story story;
+  const pclxl::JobCheck check = Check(story.Bytes());
+  EXPECT_TRUE(check.ok) << check.error;
+  Story mono;
+  mono.mode = "MONOCHROME";
+  mono.header = "@PJL JOB\n@PJL SET QTY=2\n@PJL SET DUPLEX=OFF\n";
+  mono.info =
+      "@PJL COMMENT ZQJOBINFO JOBCOPIES=2\n@PJL COMMENT ZQJOBINFO PAGECOPIES=1\n"
+      "@PJL COMMENT ZQJOBINFO DUPLEXTYPE=SIMPLEX\n@PJL COMMENT ZQJOBINFO ESTIMATEDSHEETS=6\n";
+  mono.trailer = "@PJL EOJ\n";
+  mono.pages[0] = Join({Ubyte(1, kColorSpaceId), {kSetColorSpace}, Ubyte(7, kGrayLevelId), {kSetBrushSource}});
+  // An RGB colour space whose palette is grey holds no colour.
+  mono.pages[1] = Join({Ubyte(2, kColorSpaceId), Ubyte(8, kPaletteDepthId),
+                        UbyteArray({0, 0, 0, 255, 255, 255}, kPaletteDataId), {kSetColorSpace}});
+  const pclxl::JobCheck monoCheck = Check(mono.Bytes());
+  EXPECT_TRUE(monoCheck.ok) << monoCheck.error;
+}
+
+TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
+  const auto with = [](auto change) {
+    Story story;
+    change(story);
+    return story.Bytes();
+  };
+  const CheckBytes rgbFill = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, UbyteArray({200, 0, 0}, kRgbColorId),
+                                   {kSetBrushSource}});
+  const FaultCase cases[] = {
+      {"duplex off, job information two-sided",
+       with([](Story& s) {
+         s.header = "@PJL JOB NAME=\"Report\"\n@PJL SET DUPLEX=OFF\n";
+       }),
+       "DUPLEXTYPE=DUPLEX against DUPLEX=OFF"},
+      {"duplex on, job information one-sided",
+       with([](Story& s) { s.info.replace(s.info.find("DUPLEXTYPE=DUPLEX"), 17, "DUPLEXTYPE=SIMPLEX"); }),
+       "DUPLEXTYPE=SIMPLEX against DUPLEX=ON"},
+      {"long-edge binding, job information short edge",
+       with([](Story& s) { s.info.replace(s.info.find("DUPLEXTYPE=DUPLEX"), 17, "DUPLEXTYPE=TUMBLE"); }),
+       "against BINDING=LONGEDGE"},
+      {"a binding without duplex",
+       with([](Story& s) { s.header = "@PJL JOB NAME=\"Report\"\n@PJL SET DUPLEX=OFF\n@PJL SET BINDING=SHORTEDGE\n"; }),
+       "BINDING line in a job that does not turn duplex on"},
+      {"a page bound on the other edge",
+       with([](Story& s) { s.pageAttributes = Ubyte(0, 53); }), "DuplexPageMode 0 in a DUPLEX job"},
+      {"uncollated copies counted as job copies",
+       with([](Story& s) {
+         s.header = "@PJL JOB NAME=\"Report\"\n@PJL SET COPIES=3\n@PJL SET DUPLEX=ON\n@PJL SET BINDING=LONGEDGE\n";
+         s.info.replace(s.info.find("JOBCOPIES=1"), 11, "JOBCOPIES=3");
+       }),
+       "JOBCOPIES=3 against collated copies 1"},
+      {"collated copies counted as page copies",
+       with([](Story& s) {
+         s.header = "@PJL JOB NAME=\"Report\"\n@PJL SET QTY=2\n@PJL SET DUPLEX=ON\n@PJL SET BINDING=LONGEDGE\n";
+         s.info.replace(s.info.find("JOBCOPIES=1"), 11, "JOBCOPIES=2");
+         s.info.replace(s.info.find("PAGECOPIES=1"), 12, "PAGECOPIES=2");
+       }),
+       "PAGECOPIES=2 against uncollated copies 1"},
+      {"a colour fill on a monochrome page",
+       with([&](Story& s) {
+         s.mode = "MONOCHROME";
+         s.pages[2] = rgbFill;
+       }),
+       "colour on page 3, which the job calls MONOCHROME"},
+      {"an RGB colour space on a monochrome page",
+       with([](Story& s) {
+         s.mode = "MONOCHROME";
+         s.pages[1] = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}});
+       }),
+       "colour on page 2"},
+      {"more pages counted than sent",
+       with([](Story& s) { s.info.replace(s.info.find("PHYSICALPAGES=3"), 15, "PHYSICALPAGES=4"); }),
+       "PHYSICALPAGES=4 but the job sends 3 pages"},
+      {"sheets not what the pages make",
+       with([](Story& s) { s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=3"); }),
+       "ESTIMATEDSHEETS=3 but the pages make 2 sheets"},
+      {"the trailer's name is not the job's",
+       with([](Story& s) { s.trailer = "@PJL EOJ NAME=\"Other\"\n"; }), "is not the JOB NAME \"Report\""},
+      {"a trailer name the header never gave",
+       with([](Story& s) {
+         s.header = "@PJL JOB\n@PJL SET COPIES=1\n@PJL SET DUPLEX=ON\n@PJL SET BINDING=LONGEDGE\n";
+       }),
+       "the header names none"},
+      {"a bare JOBATTR line", with([](Story& s) { s.header += "@PJL SET JOBATTR=\n"; }), "bare attribute line"},
+      {"a JOBATTR line whose attribute has no value",
+       with([](Story& s) { s.header += "@PJL SET JOBATTR=\"@FANU=\"\n"; }), "bare attribute line"},
+      {"the end-of-job line cut off", with([](Story& s) { s.trailer.clear(); }), "without its end-of-job line"},
+      {"the universal exit behind the stream cut off", with([](Story& s) { s.cutAfterStream = true; }),
+       "without the universal exit"},
+      {"PJL lines and no stream", Text("\x1b%-12345X@PJL JOB\n\x1b%-12345X@PJL EOJ\n"), "streams"},
+  };
+  for (const FaultCase& c : cases) {
+    const pclxl::JobCheck check = Check(c.job);
+    EXPECT_FALSE(check.ok) << c.what;
+    EXPECT_NE(check.error.find(c.error), std::string::npos) << c.what << ": " << check.error;
+  }
+}
+
 TEST(JobCheck, ReportsTheOffsetOfTheFault) {
   const CheckBytes job = JobWith(Join({Sint16(10, kMiterLengthId), {kSetMiterLimit}}));
   const std::size_t attribute = kHeader.size() + kSessionStart.size() + kPageStart.size();

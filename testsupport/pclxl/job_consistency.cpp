@@ -1,0 +1,342 @@
+// The job's story told three times over: the PJL header, the job-information
+// block behind the stream and the pages themselves must agree on duplex and
+// binding, copies and collation, colour, the counts of pages and sheets and
+// the job's name. Each value is read from the job's own bytes, never from
+// what wrote them.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pclxl_decoder.h"
+
+namespace pclxl {
+namespace {
+
+constexpr std::string_view kConsistencyUel = "\x1b%-12345X";
+constexpr std::string_view kInfoPrefix = "@PJL COMMENT ZQJOBINFO ";
+
+// PCL XL colour spaces and duplex binding codes.
+constexpr std::int64_t kGraySpace = 1;
+constexpr std::int64_t kDuplexHorizontalBinding = 0;  // bound on the top edge: turned on the short edge
+constexpr std::int64_t kDuplexVerticalBinding = 1;    // bound on the side: turned on the long edge
+
+std::string_view WithoutUel(std::string_view text) {
+  while (text.substr(0, kConsistencyUel.size()) == kConsistencyUel) text.remove_prefix(kConsistencyUel.size());
+  return text;
+}
+
+// A whole decimal number, or -1.
+long long Number(std::string_view text) {
+  if (text.empty() || text.size() > 12) return -1;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The value of NAME="..." in a JOB or EOJ line; `found` says whether it had one.
+std::string NameOf(std::string_view line, bool* found) {
+  const std::size_t at = line.find(" NAME=\"");
+  *found = at != std::string_view::npos;
+  if (!*found) return std::string();
+  const std::size_t start = at + 7;
+  const std::size_t end = line.find('"', start);
+  return std::string(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
+// An attribute line that carries a key and no value: "@PJL SET X=",
+// "@PJL SET JOBATTR=", "@PJL SET JOBATTR="@KEY="" or a bare "@KEY=".
+bool IsBareAttribute(std::string_view text) {
+  if (text.substr(0, kInfoPrefix.size()) == kInfoPrefix) return false;
+  std::string_view value;
+  if (text.substr(0, 9) == "@PJL SET ") {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return false;
+    value = text.substr(equals + 1);
+  } else if (text.size() > 1 && text[0] == '@' && text.substr(0, 4) != "@PJL") {
+    value = text;
+  } else {
+    return false;
+  }
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  return value.empty() || value.back() == '=';
+}
+
+struct PageFacts {
+  std::size_t offset = 0;
+  std::int64_t duplexMode = -1;  // DuplexPageMode, -1 when not given
+  bool simplexMode = false;
+  bool colour = false;           // an RGB colour space or a colour that is not grey
+  std::size_t colourOffset = 0;
+};
+
+// Whether an RGB palette's entries are all grey.
+bool GrayPalette(const Attribute& palette) {
+  const std::vector<std::uint8_t> bytes = palette.value.Bytes();
+  for (std::size_t i = 0; i + 2 < bytes.size(); i += 3)
+    if (bytes[i] != bytes[i + 1] || bytes[i] != bytes[i + 2]) return false;
+  return true;
+}
+
+std::vector<PageFacts> PagesOf(const Job& job) {
+  std::vector<PageFacts> pages;
+  bool open = false;
+  for (const Operator* op : job.Operators()) {
+    if (op->name == "BeginPage") {
+      PageFacts page;
+      page.offset = op->offset;
+      if (const Attribute* mode = op->Find("DuplexPageMode"); mode != nullptr && !mode->value.IsReal())
+        page.duplexMode = mode->value.Integer();
+      page.simplexMode = op->Has("SimplexPageMode");
+      pages.push_back(page);
+      open = true;
+      continue;
+    }
+    if (op->name == "EndPage") open = false;
+    if (!open) continue;
+    PageFacts& page = pages.back();
+    if (page.colour) continue;
+    bool colour = false;
+    if (op->name == "SetColorSpace") {
+      const Attribute* space = op->Find("ColorSpace");
+      const Attribute* palette = op->Find("PaletteData");
+      colour = space != nullptr && space->value.Integer() != kGraySpace && (palette == nullptr || !GrayPalette(*palette));
+    } else if (const Attribute* rgb = op->Find("RGBColor"); rgb != nullptr && rgb->value.Count() == 3) {
+      colour = rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(0) != rgb->value.Number(2);
+    }
+    if (colour) {
+      page.colour = true;
+      page.colourOffset = op->offset;
+    }
+  }
+  return pages;
+}
+
+class Consistency {
+ public:
+  Consistency(const Job& job, JobCheck* verdict) : job_(job), verdict_(verdict) {}
+
+  bool Run() {
+    ReadPjl();
+    const std::vector<PageFacts> pages = PagesOf(job_);
+    return Framing() && Attributes() && Names() && Duplex(pages) && Copies() && Colour(pages) && Counts(pages);
+  }
+
+ private:
+  bool Fail(std::size_t offset, std::string error) {
+    verdict_->ok = false;
+    verdict_->offset = offset;
+    verdict_->error = std::move(error);
+    return false;
+  }
+
+  // The header's SET lines, the job-information lines and the JOB and EOJ lines.
+  void ReadPjl() {
+    bool afterStream = false;
+    for (const JobItem& item : job_.order) {
+      if (item.kind == JobItem::Kind::kStream) {
+        afterStream = true;
+        continue;
+      }
+      const TextLine& line = job_.pjl[item.index];
+      const std::string_view text = WithoutUel(line.text);
+      if (text.substr(0, kInfoPrefix.size()) == kInfoPrefix) {
+        const std::string_view entry = text.substr(kInfoPrefix.size());
+        const std::size_t equals = entry.find('=');
+        if (equals == std::string_view::npos) continue;
+        const std::string key(entry.substr(0, equals));
+        if (key == "PAGEINFO") {
+          pageInfo_.push_back(line);
+        } else if (info_.count(key) == 0) {
+          info_[key] = {line.offset, std::string(entry.substr(equals + 1))};
+        }
+        continue;
+      }
+      if (!afterStream && text.substr(0, 9) == "@PJL SET ") {
+        const std::string_view entry = text.substr(9);
+        const std::size_t equals = entry.find('=');
+        if (equals != std::string_view::npos && entry.substr(0, equals) != "JOBATTR")
+          set_[std::string(entry.substr(0, equals))] = {line.offset, std::string(entry.substr(equals + 1))};
+      }
+      if (!afterStream && text.substr(0, 8) == "@PJL JOB" && jobLine_ == nullptr) jobLine_ = &line;
+      if (text.substr(0, 8) == "@PJL EOJ") eojLine_ = &line;
+    }
+  }
+
+  // A job opens with a universal exit, and after its stream the universal
+  // exit and the end-of-job line close it.
+  bool Framing() {
+    if (job_.order.empty() || job_.order.front().kind != JobItem::Kind::kPjl ||
+        job_.pjl[job_.order.front().index].text.substr(0, kConsistencyUel.size()) != kConsistencyUel)
+      return Fail(0, "the job does not open with a universal exit");
+    bool afterStream = false;
+    bool exited = false;
+    bool ended = false;
+    std::size_t end = 0;
+    for (const JobItem& item : job_.order) {
+      if (item.kind == JobItem::Kind::kStream) {
+        afterStream = true;
+        end = job_.streams[item.index].body.end;
+        continue;
+      }
+      const TextLine& line = job_.pjl[item.index];
+      end = line.offset + line.text.size();
+      if (!afterStream) continue;
+      if (line.text.substr(0, kConsistencyUel.size()) == kConsistencyUel) exited = true;
+      const std::string_view text = WithoutUel(line.text);
+      if (text.substr(0, 8) == "@PJL EOJ" || text == "@EOJO") ended = true;
+    }
+    if (!afterStream) return Fail(end, "the job holds no stream");
+    if (!exited) return Fail(end, "the job ends without the universal exit behind its stream");
+    if (!ended) return Fail(end, "the job ends without its end-of-job line");
+    return true;
+  }
+
+  bool Attributes() {
+    for (const TextLine& line : job_.pjl) {
+      if (IsBareAttribute(WithoutUel(line.text)))
+        return Fail(line.offset, "a bare attribute line without a value: " + std::string(WithoutUel(line.text)));
+    }
+    return true;
+  }
+
+  bool Names() {
+    if (eojLine_ == nullptr) return true;
+    bool eojNamed = false, jobNamed = false;
+    const std::string eojName = NameOf(eojLine_->text, &eojNamed);
+    if (!eojNamed) return true;
+    const std::string jobName = jobLine_ != nullptr ? NameOf(jobLine_->text, &jobNamed) : std::string();
+    if (!jobNamed || jobName != eojName)
+      return Fail(eojLine_->offset, "the end-of-job NAME \"" + eojName + "\" is not the JOB NAME" +
+                                        (jobNamed ? " \"" + jobName + "\"" : " (the header names none)"));
+    return true;
+  }
+
+  bool Duplex(const std::vector<PageFacts>& pages) {
+    const auto duplex = set_.find("DUPLEX");
+    const auto binding = set_.find("BINDING");
+    const auto type = info_.find("DUPLEXTYPE");
+    const bool on = duplex != set_.end() && duplex->second.value == "ON";
+    if (duplex != set_.end() && !on && duplex->second.value != "OFF")
+      return Fail(duplex->second.offset, "DUPLEX=" + duplex->second.value + " is neither ON nor OFF");
+    if (binding != set_.end()) {
+      if (!on) return Fail(binding->second.offset, "a BINDING line in a job that does not turn duplex on");
+      if (binding->second.value != "LONGEDGE" && binding->second.value != "SHORTEDGE")
+        return Fail(binding->second.offset, "BINDING=" + binding->second.value + " is neither LONGEDGE nor SHORTEDGE");
+    }
+    // The binding the job names: the job information's, else the header's.
+    std::string kind = on ? "" : "SIMPLEX";
+    if (on && binding != set_.end()) kind = binding->second.value == "LONGEDGE" ? "DUPLEX" : "TUMBLE";
+    if (type != info_.end() && duplex != set_.end()) {
+      const std::string& told = type->second.value;
+      if (on ? told == "SIMPLEX" : told != "SIMPLEX")
+        return Fail(type->second.offset, "DUPLEXTYPE=" + told + " against DUPLEX=" + duplex->second.value);
+      if (!kind.empty() && told != kind)
+        return Fail(type->second.offset, "DUPLEXTYPE=" + told + " against BINDING=" + binding->second.value);
+      kind = told;
+    }
+    for (const TextLine& line : pageInfo_) {
+      const std::size_t at = line.text.find(":DUPLEX[");
+      if (at == std::string::npos || kind.empty()) continue;
+      const std::size_t end = line.text.find(']', at);
+      const std::string told = line.text.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8);
+      if (told != kind) return Fail(line.offset, "a page's DUPLEX[" + told + "] in a " + kind + " job");
+    }
+    for (const PageFacts& page : pages) {
+      if (page.duplexMode < 0) continue;
+      if (duplex != set_.end() && !on) return Fail(page.offset, "a page turned for duplex in a job with DUPLEX=OFF");
+      const std::int64_t wanted = kind == "DUPLEX" ? kDuplexVerticalBinding : kDuplexHorizontalBinding;
+      if ((kind == "DUPLEX" || kind == "TUMBLE") && page.duplexMode != wanted)
+        return Fail(page.offset, "a page's DuplexPageMode " + std::to_string(page.duplexMode) + " in a " + kind +
+                                     " job");
+    }
+    return true;
+  }
+
+  // COPIES asks the printer for uncollated copies, QTY for collated ones;
+  // the job information says which it counts as job and page copies.
+  bool Copies() {
+    const auto copies = set_.find("COPIES");
+    const auto qty = set_.find("QTY");
+    const auto jobCopies = info_.find("JOBCOPIES");
+    const auto pageCopies = info_.find("PAGECOPIES");
+    const long long c = copies != set_.end() ? Number(copies->second.value) : 1;
+    const long long q = qty != set_.end() ? Number(qty->second.value) : 1;
+    if (c < 1) return Fail(copies->second.offset, "COPIES=" + copies->second.value + " is not a count");
+    if (q < 1) return Fail(qty->second.offset, "QTY=" + qty->second.value + " is not a count");
+    if (c > 1 && q > 1) return Fail(qty->second.offset, "both COPIES and QTY ask for copies");
+    if (copies == set_.end() && qty == set_.end()) return true;
+    if (jobCopies != info_.end() && Number(jobCopies->second.value) != q)
+      return Fail(jobCopies->second.offset, "JOBCOPIES=" + jobCopies->second.value + " against collated copies " +
+                                                std::to_string(q));
+    if (pageCopies != info_.end() && Number(pageCopies->second.value) != c)
+      return Fail(pageCopies->second.offset, "PAGECOPIES=" + pageCopies->second.value +
+                                                 " against uncollated copies " + std::to_string(c));
+    return true;
+  }
+
+  // A page the job information calls monochrome holds no colour.
+  bool Colour(const std::vector<PageFacts>& pages) {
+    std::vector<const TextLine*> modes;
+    for (const TextLine& line : pageInfo_)
+      if (line.text.find(":MODE[") != std::string::npos) modes.push_back(&line);
+    const bool perPage = modes.size() == pages.size();
+    const bool allMono = !modes.empty() && std::all_of(modes.begin(), modes.end(), [](const TextLine* l) {
+      return l->text.find(":MODE[MONOCHROME]") != std::string::npos;
+    });
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const bool mono = perPage ? modes[i]->text.find(":MODE[MONOCHROME]") != std::string::npos : allMono;
+      if (mono && pages[i].colour)
+        return Fail(pages[i].colourOffset, "colour on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
+    }
+    return true;
+  }
+
+  // PHYSICALPAGES counts the pages sent; ESTIMATEDSHEETS the sheets they
+  // make, two sides to a sheet with duplex, times the copies asked for.
+  bool Counts(const std::vector<PageFacts>& pages) {
+    const auto physical = info_.find("PHYSICALPAGES");
+    if (physical != info_.end() && Number(physical->second.value) != static_cast<long long>(pages.size()))
+      return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job sends " +
+                                               std::to_string(pages.size()) + " pages");
+    const auto sheets = info_.find("ESTIMATEDSHEETS");
+    if (sheets == info_.end()) return true;
+    const auto duplex = set_.find("DUPLEX");
+    const bool on = duplex != set_.end() && duplex->second.value == "ON";
+    long long copies = 1;
+    for (const char* key : {"COPIES", "QTY"}) {
+      const auto line = set_.find(key);
+      if (line != set_.end()) copies = std::max(copies, Number(line->second.value));
+    }
+    const long long sides = static_cast<long long>(pages.size());
+    const long long wanted = (on ? (sides + 1) / 2 : sides) * copies;
+    if (Number(sheets->second.value) != wanted)
+      return Fail(sheets->second.offset, "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " +
+                                             std::to_string(wanted) + " sheets");
+    return true;
+  }
+
+  struct Entry {
+    std::size_t offset = 0;
+    std::string value;
+  };
+  const Job& job_;
+  JobCheck* verdict_;
+  std::map<std::string, Entry> set_;   // the header's "@PJL SET KEY=value"
+  std::map<std::string, Entry> info_;  // the job information's "KEY=value"
+  std::vector<TextLine> pageInfo_;
+  const TextLine* jobLine_ = nullptr;
+  const TextLine* eojLine_ = nullptr;
+};
+
+}  // namespace
+
+bool CheckJobConsistency(const Job& job, JobCheck* verdict) {
+  return Consistency(job, verdict).Run();
+}
+
+}  // namespace pclxl
