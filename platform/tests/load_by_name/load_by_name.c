@@ -160,7 +160,8 @@ static int FindLoader(void* library, struct Loader* loader) {
 
 typedef INT (*QueryStructSizeFn)(INT);
 
-static void CheckDataManager(void* library, const char16_t* windowsName) {
+/* `watermarkBytes`: the watermark record of this build (wide or single-byte texts). */
+static void CheckDataManager(void* library, const char16_t* windowsName, INT watermarkBytes) {
   struct Loader loader;
   if (!FindLoader(library, &loader)) return;
   /* LoadLibraryW runs the entry point, as on Windows. */
@@ -171,15 +172,17 @@ static void CheckDataManager(void* library, const char16_t* windowsName) {
   QueryStructSizeFn byName = (QueryStructSizeFn)Export(library, "DMA_QueryStructSize");
   Check(byLoader != NULL && byLoader == byName, "GetProcAddress finds the export dlsym finds");
   if (byName != NULL) {
-    Check(byName(6) == 1442, "DMA_QueryStructSize(fax list header) = 1442");
+    char what[96];
+    snprintf(what, sizeof what, "DMA_QueryStructSize(watermark) = %d", (int)watermarkBytes);
+    Check(byName(2) == watermarkBytes, what);
     Check(byName(1) == 0, "DMA_QueryStructSize(whole table) = 0: no record of its own");
   }
   Check(loader.release(module) != 0, "FreeLibrary");
 }
 
-static void CheckKestdm(void* library) { CheckDataManager(library, u"kestdm.dll"); }
-static void CheckKestdm32(void* library) { CheckDataManager(library, u"kestdm32.dll"); }
-static void CheckKestdma(void* library) { CheckDataManager(library, u"kestdma.dll"); }
+static void CheckKestdm(void* library) { CheckDataManager(library, u"kestdm.dll", 308); }
+static void CheckKestdm32(void* library) { CheckDataManager(library, u"kestdm32.dll", 308); }
+static void CheckKestdma(void* library) { CheckDataManager(library, u"kestdma.dll", 162); }
 
 /* ---- the language monitors, through the layer's loader ------------------------- */
 
