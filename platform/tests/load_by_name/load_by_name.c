@@ -60,8 +60,8 @@ struct HeapCalls {
   HeapAllocFn alloc;
   HeapFreeFn release;
   HeapSizeFn size;
-  int failures;        /* written by the thread that runs HeapRounds */
-  void* handedOver;    /* a block made on one thread, freed on another */
+  int failures;     /* written by the thread that runs HeapRounds */
+  void* handedOver; /* a block made on one thread, freed on another */
 };
 
 /* Zeroed blocks of every small size class and a few large ones, each sized
@@ -126,7 +126,8 @@ static void CheckLayer(void* library) {
     pthread_join(ids[i], NULL);
     faults += threads[i].failures;
     faults += threads[i].handedOver == NULL;
-    if (threads[i].handedOver != NULL) faults += calls.release(calls.getProcessHeap(), 0, threads[i].handedOver) == 0;
+    if (threads[i].handedOver != NULL)
+      faults += calls.release(calls.getProcessHeap(), 0, threads[i].handedOver) == 0;
   }
   Check(faults == 0, "HeapAlloc on four threads at once; their last blocks freed after the threads ended");
 }
@@ -154,8 +155,18 @@ static int FindLoader(void* library, struct Loader* loader) {
   loader->release = (FreeLibraryFn)Export(library, "FreeLibrary");
   loader->lastError = (GetLastErrorFn)Export(library, "GetLastError");
   loader->setLastError = (SetLastErrorFn)Export(library, "SetLastError");
-  return loader->load != NULL && loader->find != NULL && loader->release != NULL && loader->lastError != NULL &&
-         loader->setLastError != NULL;
+  return loader->load != NULL && loader->find != NULL && loader->release != NULL &&
+         loader->lastError != NULL && loader->setLastError != NULL;
+}
+
+/* `windowsName` loaded by the layer's loader, which runs the library's entry
+ * point as Windows does; null (and a failure) when it refuses. */
+static HANDLE LoadThroughLayer(void* library, const char16_t* windowsName, struct Loader* loader,
+                               const char* what) {
+  if (!FindLoader(library, loader)) return NULL;
+  HANDLE module = loader->load(windowsName);
+  Check(module != NULL, what);
+  return module;
 }
 
 typedef INT (*QueryStructSizeFn)(INT);
@@ -163,10 +174,8 @@ typedef INT (*QueryStructSizeFn)(INT);
 /* `watermarkBytes`: the watermark record of this build (wide or single-byte texts). */
 static void CheckDataManager(void* library, const char16_t* windowsName, INT watermarkBytes) {
   struct Loader loader;
-  if (!FindLoader(library, &loader)) return;
-  /* LoadLibraryW runs the entry point, as on Windows. */
-  HANDLE module = loader.load(windowsName);
-  Check(module != NULL, "LoadLibraryW of the data manager (its entry point agreed)");
+  HANDLE module = LoadThroughLayer(library, windowsName, &loader,
+                                   "LoadLibraryW of the data manager (its entry point agreed)");
   if (module == NULL) return;
   QueryStructSizeFn byLoader = (QueryStructSizeFn)loader.find(module, "DMA_QueryStructSize");
   QueryStructSizeFn byName = (QueryStructSizeFn)Export(library, "DMA_QueryStructSize");
@@ -180,9 +189,15 @@ static void CheckDataManager(void* library, const char16_t* windowsName, INT wat
   Check(loader.release(module) != 0, "FreeLibrary");
 }
 
-static void CheckKestdm(void* library) { CheckDataManager(library, u"kestdm.dll", 308); }
-static void CheckKestdm32(void* library) { CheckDataManager(library, u"kestdm32.dll", 308); }
-static void CheckKestdma(void* library) { CheckDataManager(library, u"kestdma.dll", 162); }
+static void CheckKestdm(void* library) {
+  CheckDataManager(library, u"kestdm.dll", 308);
+}
+static void CheckKestdm32(void* library) {
+  CheckDataManager(library, u"kestdm32.dll", 308);
+}
+static void CheckKestdma(void* library) {
+  CheckDataManager(library, u"kestdma.dll", 162);
+}
 
 /* ---- the language monitors, through the layer's loader ------------------------- */
 
@@ -190,11 +205,11 @@ typedef void* (*InitializePrintMonitor2Fn)(void*, HANDLE*);
 
 static void CheckMonitor(void* library, const char16_t* windowsName) {
   struct Loader loader;
-  if (!FindLoader(library, &loader)) return;
-  HANDLE module = loader.load(windowsName);
-  Check(module != NULL, "LoadLibraryW of the monitor (its entry point made its heap and lock)");
+  HANDLE module = LoadThroughLayer(library, windowsName, &loader,
+                                   "LoadLibraryW of the monitor (its entry point made its heap and lock)");
   if (module == NULL) return;
-  InitializePrintMonitor2Fn initialize = (InitializePrintMonitor2Fn)loader.find(module, "InitializePrintMonitor2");
+  InitializePrintMonitor2Fn initialize =
+      (InitializePrintMonitor2Fn)loader.find(module, "InitializePrintMonitor2");
   Check(initialize != NULL, "GetProcAddress(InitializePrintMonitor2)");
   if (initialize != NULL) {
     loader.setLastError(0);
@@ -205,8 +220,12 @@ static void CheckMonitor(void* library, const char16_t* windowsName) {
   Check(loader.release(module) != 0, "FreeLibrary (its entry point freed them)");
 }
 
-static void CheckKestlmb(void* library) { CheckMonitor(library, u"kestlmb.dll"); }
-static void CheckKestlma(void* library) { CheckMonitor(library, u"kestlma.dll"); }
+static void CheckKestlmb(void* library) {
+  CheckMonitor(library, u"kestlmb.dll");
+}
+static void CheckKestlma(void* library) {
+  CheckMonitor(library, u"kestlma.dll");
+}
 
 /* ---- the rendering driver ------------------------------------------------------- */
 
@@ -240,7 +259,8 @@ static void CheckKestpmc(void* library) {
   /* Room for the object, whatever its members. */
   _Alignas(16) unsigned char object[256];
   make(object, "public");
-  Check(size(object) == 6 && strcmp(text(object), "public") == 0, "CPmcString(\"public\"): six bytes, the text");
+  Check(size(object) == 6 && strcmp(text(object), "public") == 0,
+        "CPmcString(\"public\"): six bytes, the text");
   end(object);
 }
 
@@ -283,7 +303,8 @@ static void CheckKestrcv(void* library) {
   if (state == NULL) return;
   WORD width = 0, height = 0;
   Check(init(state, 1, 600, 600, 300) == 1, "ResoConv_Init32(area mean, 600 dpi to 300)");
-  Check(newSize(state, 8, 4, 8, 4, &width, &height) == 1 && width == 4 && height == 2, "ResoConv_GetNewSize32: 4 x 2");
+  Check(newSize(state, 8, 4, 8, 4, &width, &height) == 1 && width == 4 && height == 2,
+        "ResoConv_GetNewSize32: 4 x 2");
   Check(param(state, 8, 4, width, height) == 1, "ResoConv_CreateConvParam32");
   static const BYTE kExpected[2][4] = {{19, 79, 139, 199}, {33, 93, 153, 213}};
   int lines = 0;
@@ -332,9 +353,10 @@ struct Case {
 };
 
 static const struct Case kCases[] = {
-    {"platform", CheckLayer},  {"kestdm", CheckKestdm},   {"kestdm32", CheckKestdm32}, {"kestdma", CheckKestdma},
-    {"kestgr", CheckKestgr},   {"kestlmb", CheckKestlmb}, {"kestlma", CheckKestlma},   {"kestpmc", CheckKestpmc},
-    {"kestpsw", CheckKestpsw}, {"kestnie", CheckKestnie}, {"kestrcv", CheckKestrcv},   {"kestreco", CheckKestreco},
+    {"platform", CheckLayer},  {"kestdm", CheckKestdm},   {"kestdm32", CheckKestdm32},
+    {"kestdma", CheckKestdma}, {"kestgr", CheckKestgr},   {"kestlmb", CheckKestlmb},
+    {"kestlma", CheckKestlma}, {"kestpmc", CheckKestpmc}, {"kestpsw", CheckKestpsw},
+    {"kestnie", CheckKestnie}, {"kestrcv", CheckKestrcv}, {"kestreco", CheckKestreco},
 };
 
 int main(int argc, char** argv) {
