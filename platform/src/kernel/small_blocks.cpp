@@ -205,9 +205,13 @@ struct alignas(64) ThreadCache {
 // The cache of this thread: null before its first block, kGone once the
 // thread's exit has flushed it (later frees of that thread go to the pool).
 ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(std::uintptr_t{1});
-// The layer is loaded with the process, so its thread data may use the
-// initial-exec model, read without a call.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCache* t_cache = nullptr;
+// The default (dynamic) model, read through one __tls_get_addr call: the
+// initial-exec model would save that call but marks the layer STATIC_TLS, and
+// glibc's small reserve then refuses it to any program that loads a library
+// of the package with dlopen instead of linking it. TLS descriptors
+// (-mtls-dialect=gnu2) are no way out on this glibc: their lazy path after a
+// dlopen does not preserve the vector registers the compiler assumes kept.
+thread_local ThreadCache* t_cache = nullptr;
 
 struct CacheRetirer {
   bool armed = false;
