@@ -4,8 +4,12 @@
 // into status variables and device information.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "network/lm_network.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -15,6 +19,7 @@ constexpr DWORD kIdMaxTrailingBlanks = 256;
 constexpr DWORD kIdSnmpBytes = 256;
 constexpr DWORD kIdTextChars = 63;   // maker and model values
 constexpr DWORD kIdModelChars = 31;  // the port's model text
+constexpr DWORD kIdCancelSignalMs = 100;  // the cancelling bit shown before a dead printer's queue ends
 
 // One field of the identifier: its start and the position of its ';' (or
 // the terminator).
@@ -307,4 +312,36 @@ BOOL LM_RefreshDeviceInfoNet(PortRecord* record) {
   LM_MarkNotResponding(record, FALSE);
   record->state &= ~LM_STATE_IDENTIFIED;
   return FALSE;
+}
+
+// ---- A printer that does not answer -------------------------------------------
+
+void LM_MarkNotResponding(PortRecord* record, BOOL documentFailure) {
+  LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, record->pendingLength);
+  if (!(record->kind & LM_KIND_TCPIP) && !(record->state & LM_STATE_NOT_RESPONDING)) {
+    LM_LockEnter(record);
+    LM_PublishNotResponding(record);
+    const BOOL running = (record->state & LM_STATE_JOB_RUNNING) != 0;
+    // With a document open but no identifier, a job still writing keeps its
+    // queue: the printer may only be slow to answer.
+    BOOL endQueue = TRUE;
+    if (!documentFailure) {
+      if ((record->portMode & LM_MODE_FLOW_CONTROL) && running && !record->bufferChecked) endQueue = FALSE;
+      if (record->state & LM_STATE_HEADER_PENDING) endQueue = FALSE;
+    }
+    if (endQueue) {
+      if (!LM_JobQueueEmpty(record)) {
+        LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, TRUE);
+        Sleep(kIdCancelSignalMs);
+        if (!(running && (record->state & LM_STATE_HEADER_DONE))) {
+          LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, FALSE);
+        }
+      }
+      LM_FinishJobQueue(record, TRUE);
+    }
+    LM_LockLeave(record);
+  }
+  record->state |= LM_STATE_NOT_RESPONDING;
+  if (documentFailure || !(record->state & LM_STATE_JOB_RUNNING)) record->portMode = 0;
+  record->state &= ~LM_STATE_IDENTIFIED;
 }

@@ -6,8 +6,10 @@
 
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "replies/lm_replies.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Draining what the printer has sent before the monitor asks it something.
-#include "langmon.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
 
 namespace {
 

@@ -4,8 +4,10 @@
 // and icon) and device information.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -17,7 +19,6 @@ constexpr DWORD kSbTrayCountOffset = 0;
 constexpr DWORD kSbTraySlotBytes = 32;
 constexpr DWORD kSbBinConfigBytes = 28;  // a count and two 12-byte elements
 constexpr DWORD kSbBinElementBytes = 12;
-constexpr DWORD kSbOptionBytes = 8;
 
 // ---- Decoding -------------------------------------------------------------
 
@@ -298,79 +299,6 @@ DWORD SbApplyTrays(const DeviceStatusBlock* block, PortRecord* record, DWORD dev
   return deviceCode;
 }
 
-// ---- Options ------------------------------------------------------------------
-
-struct SbOption {
-  WORD number;
-  WORD value;
-  DWORD extra;
-};
-
-// Inserts after the first element whose number is at least the new one's
-// and whose successor's number is below it; else at the end.
-void SbInsertOption(SbOption* list, DWORD* count, const SbOption& option) {
-  DWORD at = *count;
-  for (DWORD i = 0; i + 1 < *count; ++i) {
-    if (list[i].number >= option.number && list[i + 1].number < option.number) {
-      at = i + 1;
-      break;
-    }
-  }
-  std::memmove(list + at + 1, list + at, (*count - at) * sizeof(SbOption));
-  list[at] = option;
-  ++*count;
-}
-
-// Rebuilds the option list with `add` (may be null) and without the elements
-// matching `drop` (may be null); TRUE when the stored value changed.
-BOOL SbEditOptions(PortRecord* record, const SbOption* add, const SbOption* drop) {
-  StatusVariable* row = LM_FindVariable("PrinterOptConfig", record->statusValues, record, FALSE);
-  if (row == nullptr) return FALSE;
-  DWORD oldCount = 0;
-  const BOOL hadValue = row->data != nullptr;
-  if (hadValue) std::memcpy(&oldCount, row->data, sizeof(oldCount));
-  if (add != nullptr && hadValue) {
-    for (DWORD i = 0; i < oldCount; ++i) {
-      WORD number = 0, value = 0;
-      std::memcpy(&number, row->data + 4 + i * kSbOptionBytes, 2);
-      std::memcpy(&value, row->data + 6 + i * kSbOptionBytes, 2);
-      if (number == add->number && value == add->value) return FALSE;
-    }
-  }
-  const DWORD capacity = oldCount + 1;
-  auto* list = static_cast<SbOption*>(LM_Alloc(capacity * sizeof(SbOption)));
-  auto* block = static_cast<LPBYTE>(LM_Alloc(4 + capacity * kSbOptionBytes));
-  BOOL changed = FALSE;
-  if (list != nullptr && block != nullptr) {
-    DWORD count = 0;
-    for (DWORD i = 0; i < oldCount; ++i) {
-      SbOption o{};
-      std::memcpy(&o.number, row->data + 4 + i * kSbOptionBytes, 2);
-      std::memcpy(&o.value, row->data + 6 + i * kSbOptionBytes, 2);
-      std::memcpy(&o.extra, row->data + 8 + i * kSbOptionBytes, 4);
-      if (drop != nullptr && o.number == drop->number && o.value == drop->value) continue;
-      SbInsertOption(list, &count, o);
-    }
-    if (add != nullptr) SbInsertOption(list, &count, *add);
-    SbPutDword(block, count);
-    for (DWORD i = 0; i < count; ++i) {
-      BYTE* e = block + 4 + i * kSbOptionBytes;
-      SbPutWord(e, list[i].number);
-      SbPutWord(e + 2, list[i].value);
-      SbPutDword(e + 4, list[i].extra);
-    }
-    if (!hadValue) {
-      changed = LM_StoreValue(row, block, TRUE);
-    } else {
-      changed = LM_StoreValue(row, block, FALSE);
-    }
-    if (changed) row->dirty = 1;
-  }
-  LM_Free(list);
-  LM_Free(block);
-  return changed;
-}
-
 // ---- Printer status -------------------------------------------------------------
 
 void SbApplyDeviceCode(const DeviceStatusBlock* block, PortRecord* record, DWORD deviceCode) {
@@ -540,20 +468,4 @@ BOOL LM_ApplyStatusBlock(const DeviceStatusBlock* block, PortRecord* record) {
   record->deviceInfoFilled = 1;
   LM_LockLeave(record);
   return TRUE;
-}
-
-BOOL LM_AddOption(WORD number, WORD value, DWORD extra, PortRecord* record) {
-  const SbOption option{number, value, extra};
-  LM_LockEnter(record);
-  const BOOL changed = SbEditOptions(record, &option, nullptr);
-  LM_LockLeave(record);
-  return changed;
-}
-
-BOOL LM_RemoveOption(WORD number, WORD value, PortRecord* record) {
-  const SbOption option{number, value, 0};
-  LM_LockEnter(record);
-  const BOOL changed = SbEditOptions(record, nullptr, &option);
-  LM_LockLeave(record);
-  return changed;
 }

@@ -7,7 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "langmon.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 // (ejected, deleted) through that printer's own spooler handle.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 

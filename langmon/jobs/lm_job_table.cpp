@@ -4,7 +4,10 @@
 // reported as the PJL replies report them on other ports.
 #include <cstring>
 
-#include "langmon.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "status/lm_status.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "langmon.h"
+#include "jobs/lm_jobs.h"
 
 namespace {
 

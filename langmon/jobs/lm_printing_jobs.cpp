@@ -4,8 +4,9 @@
 // start while another prints wait in the port's record queue.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // port's key in the registry ("IPAddress", else "HostName").
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
 
 namespace {
 

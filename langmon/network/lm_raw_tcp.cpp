@@ -4,7 +4,8 @@
 // the port keeps open, with a PJL keep-alive between receive passes.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
 
 namespace {
 
@@ -214,4 +215,10 @@ BOOL LM_TcpClose(RawTcpLink** link) {
     *link = nullptr;
   }
   return TRUE;
+}
+
+void LM_CloseToolSession(PortRecord* record) {
+  auto* link = static_cast<RawTcpLink*>(record->rawTcpClient);
+  LM_TcpClose(&link);
+  record->rawTcpClient = nullptr;
 }

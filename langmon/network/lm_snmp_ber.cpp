@@ -4,7 +4,7 @@
 // bytes left before it is trusted.
 #include <cstring>
 
-#include "langmon.h"
+#include "network/lm_network.h"
 
 namespace {
 

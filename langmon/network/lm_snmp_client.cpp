@@ -3,7 +3,7 @@
 // first matching GetResponse read by the type the caller expects.
 #include <cstring>
 
-#include "langmon.h"
+#include "network/lm_network.h"
 
 namespace {
 

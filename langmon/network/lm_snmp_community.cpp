@@ -4,7 +4,8 @@
 // Communities and the key are never logged or written anywhere.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
 
 namespace {
 

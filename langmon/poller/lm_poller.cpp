@@ -6,8 +6,14 @@
 // resets the port's status state and ends.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "poller/lm_poller.h"
+#include "printers/lm_printers.h"
+#include "replies/lm_replies.h"
+#include "status/lm_status.h"
 
 namespace {
 

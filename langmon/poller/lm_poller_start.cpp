@@ -2,8 +2,9 @@
 // monitor's "Wake Up", "Stop Polling" and "Suspend" requests. The poller's thread
 // handle is kept until the thread is gone, so a closing port never frees its
 // record under a poller that is still on its way out.
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
+#include "printers/lm_printers.h"
 
 namespace {
 
@@ -15,10 +16,6 @@ constexpr INT kRefusedNow = -19;
 constexpr DWORD kSuspendWaitMs = 4000;
 
 }  // namespace
-
-BOOL LM_PollerRuns(const PortRecord* record) {
-  return (record->state & LM_STATE_POLLER_STARTED) != 0;
-}
 
 BOOL LM_StartPoller(PortRecord* record) {
   if (record == nullptr || !(record->kind & kPollerKinds)) return FALSE;

@@ -2,7 +2,9 @@
 // from InitializePrintMonitor2.
 #include <winsock2.h>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "requests/lm_requests.h"
 
 LmGlobals g_lm;
 

@@ -5,8 +5,13 @@
 // the job values of the status-monitor application.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -220,23 +225,6 @@ void SendTrailer(PortRecord* record) {
 }
 
 }  // namespace
-
-DWORD LM_JobStatus(PortRecord* record, DWORD jobId, BOOL* known) {
-  *known = FALSE;
-  if (record->printerName == nullptr) return 0;
-  HANDLE printer = nullptr;
-  if (!OpenPrinterW(record->printerName, &printer, nullptr)) return 0;
-  DWORD status = 0;
-  if (LPBYTE block = LM_QueryJob(printer, jobId, 0)) {
-    JOB_INFO_1W info;
-    std::memcpy(&info, block, sizeof(info));
-    status = info.Status;
-    *known = TRUE;
-    LM_Free(block);
-  }
-  ClosePrinter(printer);
-  return status;
-}
 
 DWORD LM_CountPendingJobs(PortRecord* record) {
   if (record->printerName == nullptr) return 0;

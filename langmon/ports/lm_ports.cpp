@@ -2,8 +2,14 @@
 // and the per-job port mode.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "poller/lm_poller.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
+#include "replies/lm_replies.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -118,6 +124,8 @@ PortRecord* LM_CreatePortRecord(LPCWSTR portName, LPCWSTR printerName) {
   auto* record = static_cast<PortRecord*>(LM_Alloc(size));
   if (record == nullptr) return nullptr;
   record->signature = LM_PORT_SIGNATURE;
+  record->pushJobRecord = LM_PushJobRecord;
+  record->wakePoller = LM_WakeUp;
   record->size = static_cast<DWORD>(size);
   std::memcpy(record->name, portName, nameBytes);
   record->portName = record->name;

@@ -1,7 +1,8 @@
 // Which printers belong to the status-monitor application: its list of
 // monitored models (the subkeys of its "Printers" key that have "Status
 // Variables"), and the test of a printer's driver against that list.
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 // under a thread still leaving it.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ BOOL OnExtStatusChanged(Watch& w) {
     EndWatch(w);
     return FALSE;
   }
-  LM_WakeUp(w.record);
+  if (w.record->wakePoller != nullptr) w.record->wakePoller(w.record);
   LM_LockLeave(w.record);
   return TRUE;
 }

@@ -4,8 +4,8 @@
 // gone.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
 
 namespace {
 

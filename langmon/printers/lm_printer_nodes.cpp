@@ -7,8 +7,10 @@
 // thread) when the application monitors the printer on this port.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -158,6 +160,3 @@ void LM_RelinkPrinterNodes(PortRecord* record) {
   LM_LockLeave(record);
 }
 
-BOOL LM_NodeLinked(const PrinterNode* node) {
-  return node != nullptr && node->manager != nullptr;
-}

@@ -3,8 +3,9 @@
 // and the application's "Port" and "TerminateManager" values read back.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace {
 

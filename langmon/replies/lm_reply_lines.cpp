@@ -3,8 +3,10 @@
 // A handler reads only within its line and the line's terminator.
 #include <cstring>
 
-#include "lm_port_status.h"
-#include "lm_reply_text.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "replies/lm_reply_text.h"
+#include "status/lm_status.h"
 
 namespace {
 

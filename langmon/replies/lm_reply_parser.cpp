@@ -2,7 +2,11 @@
 // line, continued across reads, and given up when it never completes.
 #include <cstring>
 
-#include "lm_reply_text.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "replies/lm_replies.h"
+#include "replies/lm_reply_text.h"
+#include "status/lm_status.h"
 
 namespace {
 

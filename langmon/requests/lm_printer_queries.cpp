@@ -6,8 +6,10 @@
 // status the application reads back under its own name.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "requests/lm_requests.h"
 
 namespace {
 

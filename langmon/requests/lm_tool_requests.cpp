@@ -9,8 +9,14 @@
 // by the size the library reported, whether the bytes end in a zero or not.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "poller/lm_poller.h"
+#include "printers/lm_printers.h"
+#include "requests/lm_requests.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -234,12 +240,6 @@ INT TrExchangeOverTcp(PortRecord* record, const TrRequest& request, BOOL wait, T
   return result;
 }
 
-void TrCloseSessionLink(PortRecord* record) {
-  auto* link = static_cast<RawTcpLink*>(record->rawTcpClient);
-  LM_TcpClose(&link);
-  record->rawTcpClient = nullptr;
-}
-
 BOOL TrBeginsWithGetResponse(const TrRequest& request) {
   return request.length >= kTrGetResponseLength &&
          std::memcmp(request.bytes, kTrGetResponse, kTrGetResponseLength) == 0;
@@ -254,10 +254,6 @@ INT TrFinish(PortRecord* record, LPCWSTR printerName, INT result, BOOL wait, TrA
 }
 
 }  // namespace
-
-void LM_CloseToolSession(PortRecord* record) {
-  TrCloseSessionLink(record);
-}
 
 INT LM_ToolBox(LPCWSTR printerName, PortRecord* record, BOOL wait, INT preset) {
   INT result = kTrRefused;
@@ -306,7 +302,7 @@ INT LM_ToolUstatusStart(LPCWSTR printerName, PortRecord* record, INT preset) {
     result = TrCheckPrinter(record, printerName);
   }
   if (result == kTrDone && (record->kind & LM_KIND_TCPIP)) {
-    TrCloseSessionLink(record);
+    LM_CloseToolSession(record);
     LPSTR address = LM_GetPortAddress(record->portName);
     RawTcpLink* link = nullptr;
     if (address != nullptr && LM_TcpOpen(&link, address)) {
@@ -378,7 +374,7 @@ INT LM_ToolUstatusEnd(LPCWSTR printerName, PortRecord* record) {
   const BOOL found = TrReadableNode(record, printerName) != nullptr;
   LM_LockLeave(record);
   if (!found) return kTrRefused;
-  if (record->kind & LM_KIND_TCPIP) TrCloseSessionLink(record);
+  if (record->kind & LM_KIND_TCPIP) LM_CloseToolSession(record);
   TrPushResult(record, printerName, kTrDone);
   return kTrDone;
 }

@@ -11,8 +11,12 @@
 // output buffer and the returned size.
 #include <cstring>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
+#include "printers/lm_printers.h"
+#include "requests/lm_requests.h"
+#include "status/lm_status.h"
 
 namespace {
 

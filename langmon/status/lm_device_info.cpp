@@ -3,7 +3,8 @@
 // another port's, and counts as stale 1,000 ms after that record.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // newly linked gets every value at once.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 
@@ -108,7 +109,8 @@ BOOL LM_PushVariable(PortRecord* record, const StatusVariable* row, const BYTE* 
     case LM_PUSH_CURRENT:
       return PushToCurrentPrinter(record, row, data, size);
     case LM_PUSH_JOB_RECORD:
-      return LM_PushJobRecord(record, const_cast<StatusVariable*>(row), size) == 1;
+      return record->pushJobRecord != nullptr &&
+             record->pushJobRecord(record, const_cast<StatusVariable*>(row), size) == 1;
     default:
       return FALSE;  // class 0 reaches nobody
   }

@@ -3,7 +3,8 @@
 // named mutex shared with the status-monitor application is ours.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 

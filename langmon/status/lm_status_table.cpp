@@ -2,7 +2,8 @@
 // finding a row for a model, a row's size and storing a value.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "status/lm_status.h"
 
 namespace {
 
 constexpr DWORD kGetJobFailurePauseMs = 120;
-constexpr DWORD kCancelSignalMs = 100;
 constexpr DWORD kLowExtStatusBits = 0x7u;
 constexpr DWORD kExtStatusOpen = 1;
 constexpr DWORD kExtStatusBidi = 6;
@@ -330,41 +330,17 @@ BOOL LM_JobExists(PortRecord* record) {
   return answer != nullptr;
 }
 
-void LM_MarkNotResponding(PortRecord* record, BOOL documentFailure) {
-  LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, record->pendingLength);
-  if (!(record->kind & LM_KIND_TCPIP) && !(record->state & LM_STATE_NOT_RESPONDING)) {
-    LM_LockEnter(record);
-    PrinterStatusValue value{};
-    LM_ReadPrinterStatus(record, &value);
-    StorePrinterStatus(
-        record, PrinterStatusValue{0, LM_PS_NOT_RESPONDING, value.conditions & LM_PS_JOB_ACTIVE}, TRUE);
-    LM_PublishVariables(record);
-    LM_ResetErrorValues(record, TRUE);
-    LM_ResetPanelValues(record, TRUE);
-    LM_PublishPortStatus(record);
-    const BOOL running = (record->state & LM_STATE_JOB_RUNNING) != 0;
-    // With a document open but no identifier, a job still writing keeps its
-    // queue: the printer may only be slow to answer.
-    BOOL endQueue = TRUE;
-    if (!documentFailure) {
-      if ((record->portMode & LM_MODE_FLOW_CONTROL) && running && !record->bufferChecked) endQueue = FALSE;
-      if (record->state & LM_STATE_HEADER_PENDING) endQueue = FALSE;
-    }
-    if (endQueue) {
-      if (!LM_JobQueueEmpty(record)) {
-        LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, TRUE);
-        Sleep(kCancelSignalMs);
-        if (!(running && (record->state & LM_STATE_HEADER_DONE))) {
-          LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, FALSE);
-        }
-      }
-      LM_FinishJobQueue(record, TRUE);
-    }
-    LM_LockLeave(record);
-  }
-  record->state |= LM_STATE_NOT_RESPONDING;
-  if (documentFailure || !(record->state & LM_STATE_JOB_RUNNING)) record->portMode = 0;
-  record->state &= ~LM_STATE_IDENTIFIED;
+void LM_PublishNotResponding(PortRecord* record) {
+  LM_LockEnter(record);
+  PrinterStatusValue value{};
+  LM_ReadPrinterStatus(record, &value);
+  StorePrinterStatus(record, PrinterStatusValue{0, LM_PS_NOT_RESPONDING, value.conditions & LM_PS_JOB_ACTIVE},
+                     TRUE);
+  LM_PublishVariables(record);
+  LM_ResetErrorValues(record, TRUE);
+  LM_ResetPanelValues(record, TRUE);
+  LM_PublishPortStatus(record);
+  LM_LockLeave(record);
 }
 
 // ---- The status values over a port's life -----------------------------------

@@ -134,3 +134,56 @@ class RawTcpLink {
   DWORD passCounter = 0;
   SOCKET socket = INVALID_SOCKET;
 };
+
+// ---- What the clients offer -------------------------------------------------
+
+// ---- lm_snmp_ber.cpp: the SNMP client's BER encoder and exact-fit decoder
+// Encodes a message into out; the length, or 0 when it cannot be encoded in size bytes.
+DWORD LM_SnmpEncode(const SnmpMessage* message, BYTE* out, DWORD size);
+// Decodes a GetResponse or Trap that fills exactly length bytes; FALSE otherwise.
+BOOL LM_SnmpDecode(const BYTE* bytes, DWORD length, SnmpMessage* message);
+// An OID text split at '.', ',', ' ' and tab; FALSE when it is over 255
+// characters, names fewer than 2 or more than 60 components, or a component
+// is not a decimal number of 32 bits.
+BOOL LM_SnmpParseOid(LPCSTR text, DWORD* components, DWORD* count);
+// Components in dotted decimal; FALSE when they do not fit capacity bytes.
+BOOL LM_SnmpFormatOid(const DWORD* components, DWORD count, char* out, DWORD capacity);
+
+// ---- lm_snmp_community.cpp: which communities a request carries
+// The stored communities when "SelectCN" can be read, else (or for a missing
+// "DefaultCN") the default community; each record in use gets its own id.
+void LM_SnmpSelectCommunities(SnmpCommunity communities[2]);
+// The key that scrambles stored communities: the monitor's "CommunityKey"
+// setting when it holds 32 bytes, else the built-in key.
+void LM_SnmpCommunityKey(BYTE key[LM_SNMP_KEY_BYTES]);
+extern const BYTE LM_SNMP_BUILTIN_KEY[LM_SNMP_KEY_BYTES];
+
+// ---- lm_snmp_client.cpp: one SNMP version 1 request per call
+// Each answers 1 on success, 0 on failure or a null argument.
+BOOL LM_SnmpGetDeviceId(LPCSTR address, char* text);                // text: 256 bytes
+BOOL LM_SnmpGetNext(LPCSTR address, char* valueText, char* oidText);  // both 256 bytes
+BOOL LM_SnmpGetInteger(LPCSTR address, INT* value, LPCSTR oidText);
+BOOL LM_SnmpGetConsoleLocalization(LPCSTR address, INT* value);
+// One request of the given kind and expected value type; result 0 in
+// query->results when it answers 1.
+BOOL LM_SnmpRequest(SnmpQuery* query, LPCSTR address, LPCSTR oidText, BYTE pduKind, BYTE expectedType);
+
+// ---- lm_raw_tcp.cpp: raw TCP to a printer's port 9100
+// Keep-alive of a kept link: a universal exit, an empty "@PJL", a universal exit.
+constexpr char LM_TCP_KEEPALIVE[] = "\x1B%-12345X@PJL\x1B%-12345X";
+constexpr DWORD LM_TCP_KEEPALIVE_LENGTH = sizeof LM_TCP_KEEPALIVE - 1;
+static_assert(LM_TCP_KEEPALIVE_LENGTH == 22);
+BOOL LM_TcpTransact(LPCSTR address, const BYTE* request, DWORD length, BYTE* reply, DWORD size, DWORD* received);
+BOOL LM_TcpOpen(RawTcpLink** link, LPCSTR address);
+BOOL LM_TcpSend(RawTcpLink** link, const BYTE* bytes, DWORD length);
+BOOL LM_TcpReceive(RawTcpLink** link, BYTE* buffer, DWORD size, DWORD* received);
+BOOL LM_TcpClose(RawTcpLink** link);
+// Closes a USTATUS conversation's kept TCP link, when there is one.
+void LM_CloseToolSession(PortRecord* record);
+// The keep-alive interval in receive passes, from "ConnectTime".
+DWORD LM_TcpKeepAliveInterval();
+
+// ---- lm_port_address.cpp: the address of a Standard TCP/IP port ------------
+// The printer address of a Standard TCP/IP port as heap ANSI text (LM_FreeA),
+// or null.
+LPSTR LM_GetPortAddress(LPCWSTR portName);

@@ -5,7 +5,7 @@
 // before it.
 #pragma once
 
-#include "langmon.h"
+#include "lm_record.h"
 
 // A block handler or a line handler: `text` is read, *out is written (where
 // the reading stopped), `flags` is the caller's flags word. Block handlers
