@@ -2,7 +2,7 @@
 // buffers, the locks, model masks and the operating-system version switches.
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_helpers.h"
 
 namespace {
 
@@ -273,4 +273,29 @@ LONG LM_QueryMonitorValue(LPCWSTR name, DWORD* type, BYTE* data, DWORD* size) {
   rc = reg->fpQueryValue(key, name, type, data, size, init->hSpooler);
   reg->fpCloseKey(key, init->hSpooler);
   return rc;
+}
+
+BOOL LM_NodeLinked(const PrinterNode* node) {
+  return node != nullptr && node->manager != nullptr;
+}
+
+BOOL LM_PollerRuns(const PortRecord* record) {
+  return (record->state & LM_STATE_POLLER_STARTED) != 0;
+}
+
+DWORD LM_JobStatus(PortRecord* record, DWORD jobId, BOOL* known) {
+  *known = FALSE;
+  if (record->printerName == nullptr) return 0;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(record->printerName, &printer, nullptr)) return 0;
+  DWORD status = 0;
+  if (LPBYTE block = LM_QueryJob(printer, jobId, 0)) {
+    JOB_INFO_1W info;
+    std::memcpy(&info, block, sizeof(info));
+    status = info.Status;
+    *known = TRUE;
+    LM_Free(block);
+  }
+  ClosePrinter(printer);
+  return status;
 }

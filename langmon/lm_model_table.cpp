@@ -4,7 +4,7 @@
 // "Lumora M5530", kestlma (compiled with LM_MODEL_B) the "Lumora M5530 B".
 #include <cstring>
 
-#include "langmon.h"
+#include "lm_model_table.h"
 
 namespace {
 

@@ -319,6 +319,12 @@ struct PortRecord {
   DWORD stopStatus;      // 1: "@PJL USTATUSOFF" is sent when the poller stops
   DWORD listCounter;     // cycles since the port's printers were last refreshed, 0-2
   DWORD cycleDocOpened;  // this cycle opened the StatusDocument
+  // Calls from the status values and the printers up to the job records and
+  // the poller, which build on them; set when the record is made, and a null
+  // one does nothing. pushJobRecord: a printing-job row's push (the answer
+  // of LM_PushJobRecord); wakePoller: the "Wake Up" request.
+  INT (*pushJobRecord)(PortRecord* record, StatusVariable* row, INT size);
+  INT (*wakePoller)(PortRecord* record);
   WCHAR name[1];  // the port name with its terminator; the block goes on
 };
 

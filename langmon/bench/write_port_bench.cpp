@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fake_port_monitor.h"
-#include "langmon.h"
+#include "ports/lm_ports.h"
 
 namespace {
 

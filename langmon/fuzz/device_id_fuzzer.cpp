@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "langmon.h"
+#include "device/lm_device.h"
+#include "ports/lm_ports.h"
+#include "status/lm_status.h"
 #include "status_record.h"
 
 namespace {

@@ -6,7 +6,9 @@
 
 #include <platform/testing.h>
 
-#include "langmon.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "printers/lm_printers.h"
 
 inline void LmFuzzUsbWorld(const char16_t* port, const char16_t* printerName, const char16_t* driverName) {
   namespace t = platform::testing;

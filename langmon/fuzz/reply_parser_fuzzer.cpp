@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "ports/lm_ports.h"
+#include "replies/lm_replies.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "langmon.h"
+#include "jobs/lm_jobs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<BYTE> buffer(data, data + size);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "langmon.h"
+#include "network/lm_network.h"
 
 namespace {
 

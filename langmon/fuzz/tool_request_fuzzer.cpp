@@ -13,8 +13,10 @@
 
 #include "fake_status_monitor.h"
 #include "fuzz_usb_world.h"
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "ports/lm_ports.h"
+#include "requests/lm_requests.h"
 
 namespace {
 

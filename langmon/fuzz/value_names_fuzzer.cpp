@@ -22,8 +22,9 @@
 #include "fake_port_monitor.h"
 #include "fake_status_monitor.h"
 #include "fuzz_usb_world.h"
-#include "langmon.h"
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "requests/lm_requests.h"
 #include "status_record.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "status/lm_status.h"
 #include "status_fixture.h"
 #include "status_record.h"
 

@@ -3,6 +3,8 @@
 // the text through the port monitor, the model test, and each port's own
 // device information.
 #include "device_id_fixture.h"
+#include "device/lm_device.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

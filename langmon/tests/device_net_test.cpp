@@ -8,6 +8,10 @@
 #include <fstream>
 
 #include "tcp_port_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "network/lm_network.h"
 
 #ifndef LM_TEST_SOURCE_DIR
 #error "LM_TEST_SOURCE_DIR names the folder of the pass script"

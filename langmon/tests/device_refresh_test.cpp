@@ -2,6 +2,10 @@
 // the ZQUSB length field, the tries, the model test with its consequences,
 // and each port answering its own device information.
 #include "device_id_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

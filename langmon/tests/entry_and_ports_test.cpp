@@ -1,5 +1,7 @@
 // The monitor's start-up, its table, and opening, classifying and closing ports.
 #include "lm_fixture.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
 
 namespace lmtest {
 namespace {

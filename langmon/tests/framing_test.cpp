@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lm_fixture.h"
+#include "jobs/lm_jobs.h"
 
 namespace lmtest {
 namespace {

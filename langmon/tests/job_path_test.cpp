@@ -3,6 +3,9 @@
 
 #include "fake_snmp_agent.h"
 #include "lm_fixture.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "ports/lm_ports.h"
 
 namespace lmtest {
 namespace {

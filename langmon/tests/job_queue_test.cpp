@@ -3,7 +3,12 @@
 #include <cstring>
 
 #include "lm_fixture.h"
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

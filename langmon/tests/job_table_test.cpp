@@ -6,6 +6,8 @@
 #include "fake_snmp_agent.h"
 #include "reply_fixture.h"
 #include "snmpd_suite.h"
+#include "jobs/lm_jobs.h"
+#include "network/lm_network.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include <functional>
 #include <thread>
 
-#include "lm_port_status.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
 #include "status_fixture.h"
 
 namespace lmtest {

@@ -13,7 +13,7 @@
 
 #include "driver_job.h"
 #include "fake_port_monitor.h"
-#include "langmon.h"
+#include "ports/lm_ports.h"
 #include "status_record.h"
 
 namespace lmtest {

@@ -2,7 +2,10 @@
 // monitor: which printers get a node, and which device counts as its own
 // model.
 #include "lm_fixture.h"
-#include "lm_port_status.h"
+#include "device/lm_device.h"
+#include "lm_model_table.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

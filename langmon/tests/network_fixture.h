@@ -16,6 +16,7 @@
 
 #include "fake_snmp_agent.h"
 #include "lm_fixture.h"
+#include "network/lm_network.h"
 
 namespace lmtest {
 

@@ -4,6 +4,10 @@
 #include <atomic>
 
 #include "link_fixture.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
+#include "printers/lm_printers.h"
 
 namespace lmtest {
 namespace {

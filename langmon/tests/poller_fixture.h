@@ -9,6 +9,9 @@
 
 #include "device_id_fixture.h"
 #include "link_fixture.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
 
 namespace lmtest {
 

@@ -1,6 +1,8 @@
 // Starting the status poller: which ports get one, the priority it runs at,
 // and how it ends while its body is still to come.
 #include "link_fixture.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
 
 namespace lmtest {
 namespace {

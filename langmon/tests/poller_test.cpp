@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "poller_fixture.h"
+#include "lm_helpers.h"
+#include "poller/lm_poller.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

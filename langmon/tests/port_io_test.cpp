@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "lm_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
 
 namespace lmtest {
 namespace {

@@ -2,6 +2,9 @@
 // to the port and this monitor, the nodes they get, and the nodes of printers
 // that are gone.
 #include "poller_fixture.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

@@ -5,6 +5,9 @@
 #include <thread>
 
 #include "status_fixture.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

@@ -1,5 +1,6 @@
 // Device-control requests through the printer-data entry.
 #include "lm_fixture.h"
+#include "requests/lm_requests.h"
 
 namespace lmtest {
 namespace {

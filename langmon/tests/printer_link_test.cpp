@@ -2,6 +2,9 @@
 // through real jobs, by relinking, and by the application's list of
 // monitored models.
 #include "link_fixture.h"
+#include "jobs/lm_jobs.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
 
 namespace lmtest {
 namespace {

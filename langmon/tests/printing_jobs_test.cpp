@@ -3,6 +3,8 @@
 // and finished jobs are released to the spooler. Also the release of every
 // queued job when the printer reports a job end by its status record.
 #include "reply_fixture.h"
+#include "device/lm_device.h"
+#include "jobs/lm_jobs.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 
 #include "network_fixture.h"
 #include "raw_port_listener.h"
+#include "network/lm_network.h"
+#include "ports/lm_ports.h"
 
 namespace {
 

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "lm_port_status.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "status/lm_status.h"
 #include "status_fixture.h"
 
 namespace lmtest {

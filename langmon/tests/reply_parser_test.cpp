@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "reply_fixture.h"
+#include "replies/lm_replies.h"
+#include "status/lm_status.h"
 
 namespace {
 

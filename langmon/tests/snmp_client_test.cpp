@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "network/lm_network.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_fixture.h"
+#include "network/lm_network.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "network_fixture.h"
 #include "snmpd_suite.h"
+#include "network/lm_network.h"
 
 namespace {
 

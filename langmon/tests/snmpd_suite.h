@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "langmon.h"
+#include "network/lm_network.h"
 
 #ifndef LM_TEST_SOURCE_DIR
 #error "LM_TEST_SOURCE_DIR names the folder of the pass script"

@@ -17,6 +17,9 @@
 #include "link_fixture.h"
 #include "raw_port_listener.h"
 #include "tcp_port_fixture.h"
+#include "jobs/lm_jobs.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
 
 namespace lmtest {
 

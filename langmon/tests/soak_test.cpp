@@ -22,6 +22,9 @@
 #include <thread>
 
 #include "soak_fixture.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "requests/lm_requests.h"
 
 namespace lmtest {
 namespace {

@@ -11,6 +11,10 @@
 #include "fake_status_monitor.h"
 #include "lm_fixture.h"
 #include "word_bytes.h"
+#include "lm_helpers.h"
+#include "lm_model_table.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 

@@ -2,6 +2,8 @@
 // opening, entry points the library lacks, and the application's "Port" and
 // "TerminateManager" values.
 #include "status_fixture.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "status_fixture.h"
+#include "lm_helpers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

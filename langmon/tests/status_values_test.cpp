@@ -1,6 +1,10 @@
 // The spine's status values: the port's open and close values, the error and
 // panel resets, SendingJobInfo, JobStatus and the not-responding mark.
 #include "status_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "ports/lm_ports.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

@@ -1,6 +1,9 @@
 // The port's table of status variables: finding rows by model, sizes and
 // stores, publishing by push class to linked printers, and the initial push.
 #include "status_fixture.h"
+#include "lm_helpers.h"
+#include "printers/lm_printers.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

@@ -10,6 +10,7 @@
 
 #include "device_id_fixture.h"
 #include "fake_snmp_agent.h"
+#include "network/lm_network.h"
 
 namespace lmtest {
 

@@ -8,6 +8,13 @@
 #include "poller_fixture.h"
 #include "raw_port_listener.h"
 #include "tcp_port_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "poller/lm_poller.h"
+#include "ports/lm_ports.h"
+#include "printers/lm_printers.h"
+#include "requests/lm_requests.h"
 
 namespace lmtest {
 namespace {

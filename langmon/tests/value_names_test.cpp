@@ -6,6 +6,12 @@
 #include "fake_snmp_agent.h"
 #include "poller_fixture.h"
 #include "tcp_port_fixture.h"
+#include "device/lm_device.h"
+#include "lm_helpers.h"
+#include "network/lm_network.h"
+#include "printers/lm_printers.h"
+#include "requests/lm_requests.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {

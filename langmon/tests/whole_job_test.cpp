@@ -9,6 +9,8 @@
 
 #include "raw_port_listener.h"
 #include "tcp_port_fixture.h"
+#include "network/lm_network.h"
+#include "ports/lm_ports.h"
 
 namespace lmtest {
 namespace {
