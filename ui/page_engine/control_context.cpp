@@ -147,3 +147,17 @@ BOOL PG_GetContextWindowType(const ControlContext* pContext, SHORT* pnType) {
   *pnType = pContext->nWindowType;
   return TRUE;
 }
+
+BOOL PG_GetApplyDone(const ControlContext* pContext, DWORD* pdwDone) {
+  SheetState* state = pContext != nullptr ? PG_GetSheetState(pContext->hWindow) : nullptr;
+  if (state == nullptr || pdwDone == nullptr) return FALSE;
+  *pdwDone = state->dwApplyDone;
+  return TRUE;
+}
+
+BOOL PG_SetApplyDone(ControlContext* pContext, DWORD dwDone) {
+  SheetState* state = pContext != nullptr ? PG_GetSheetState(pContext->hWindow) : nullptr;
+  if (state == nullptr) return FALSE;
+  state->dwApplyDone = dwDone;
+  return TRUE;
+}

@@ -84,3 +84,7 @@ BOOL PG_GetContextSettings(const ControlContext* pContext, LPVOID* ppSettings, L
 BOOL PG_GetContextSettingsSet(const ControlContext* pContext, SettingsSet* pSet);
 BOOL PG_GetContextPermission(const ControlContext* pContext, DWORD* pdwPermission);
 BOOL PG_GetContextWindowType(const ControlContext* pContext, SHORT* pnType);
+// The apply-done flag of the context's sheet: the sheet-wide work of Apply
+// or Cancel was done since the last page activation.
+BOOL PG_GetApplyDone(const ControlContext* pContext, DWORD* pdwDone);
+BOOL PG_SetApplyDone(ControlContext* pContext, DWORD dwDone);

@@ -171,6 +171,10 @@ TEST_F(DispatchTest, AContextWithoutSheetDataHasNoPermissionModelOrSettings) {
   SHORT type = 0;
   ASSERT_TRUE(PG_GetContextWindowType(&context, &type));
   EXPECT_EQ(type, PG_TYPE_PAGE);
+  DWORD done = 5;
+  EXPECT_FALSE(PG_GetApplyDone(&context, &done));
+  EXPECT_FALSE(PG_SetApplyDone(&context, 1));
+  EXPECT_EQ(done, 5u);
 
   Attach();
   ASSERT_TRUE(PG_InitControlContext(&context, window, frame, 5, WM_COMMAND, PG_TYPE_PAGE));
@@ -188,6 +192,14 @@ TEST_F(DispatchTest, AContextWithoutSheetDataHasNoPermissionModelOrSettings) {
   EXPECT_EQ(set.pSettings, settings);
   EXPECT_EQ(set.pAttached, attached);
   EXPECT_EQ(set.cbAttached, sizeof(attached));
+
+  // The apply-done flag is the sheet's, reached through the context's window.
+  ASSERT_TRUE(PG_SetApplyDone(&context, 1));
+  EXPECT_EQ(state.dwApplyDone, 1u);
+  done = 0;
+  ASSERT_TRUE(PG_GetApplyDone(&context, &done));
+  EXPECT_EQ(done, 1u);
+  EXPECT_FALSE(PG_GetApplyDone(&context, nullptr));
 }
 
 TEST_F(DispatchTest, AccessorsOfANullContext) {
@@ -219,6 +231,8 @@ TEST_F(DispatchTest, AccessorsOfANullContext) {
   EXPECT_FALSE(PG_GetContextSettingsSet(nullptr, nullptr));
   EXPECT_FALSE(PG_GetContextPermission(nullptr, &dw));
   EXPECT_FALSE(PG_GetContextWindowType(nullptr, &s));
+  EXPECT_FALSE(PG_GetApplyDone(nullptr, &dw));
+  EXPECT_FALSE(PG_SetApplyDone(nullptr, 1));
   EXPECT_EQ(n, 3);
   EXPECT_EQ(dw, 3u);
   EXPECT_EQ(s, 3);
