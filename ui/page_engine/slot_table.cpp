@@ -60,9 +60,10 @@ void PG_FreeSlotTable(WndSlotTable* pTable) {
   if (pTable->pChoiceCache != nullptr) {
     while (pTable->pChoiceCache->pHead != nullptr) {
       KeyedListNode* node = pTable->pChoiceCache->pHead;
-      auto* list = static_cast<ChoiceList*>(node->pData);
+      auto* cached = static_cast<CachedChoiceList*>(node->pData);
       PG_RemoveListNode(pTable->pChoiceCache, node->key, node->subkey);
-      CTL_FreeChoiceList(list);
+      CTL_FreeChoiceList(cached->pList);
+      GlobalFree(cached);
     }
     PG_DestroyList(&pTable->pChoiceCache);
   }

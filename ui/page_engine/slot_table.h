@@ -9,9 +9,18 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/window_catalogue.h"
 
+struct ChoiceList;
+
+// A node of the sheet's choice-list cache (key: the setting id).
+struct CachedChoiceList {
+  WORD wSettingId;
+  ChoiceList* pList;
+  INT cReferences;
+};
+
 struct WndSlotTable {
   WndInfo* apSlots[PG_WINDOW_SLOTS];  // null or a shallow copy with its own rebuild flag
-  KeyedList* pChoiceCache;            // ChoiceList by setting id
+  KeyedList* pChoiceCache;            // CachedChoiceList by setting id
 };
 
 // The 56 slots from a page list: for each number the first entry that has

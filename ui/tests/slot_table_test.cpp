@@ -125,7 +125,9 @@ TEST_F(SlotTableTest, FreeingTheTableFreesTheCachedChoiceLists) {
       list->pEntries[i].hIcon = CreateIcon(nullptr, 16, 16, 1, 1, andBits, xorBits);
       ASSERT_NE(list->pEntries[i].hIcon, nullptr);
     }
-    ASSERT_TRUE(PG_PushListNode(cache, id, PG_ANY_SUBKEY, list));
+    auto* node = static_cast<CachedChoiceList*>(GlobalAlloc(GPTR, sizeof(CachedChoiceList)));
+    *node = CachedChoiceList{id, list, 2};
+    ASSERT_TRUE(PG_PushListNode(cache, id, PG_ANY_SUBKEY, node));
   }
   EXPECT_GT(pt::LiveGdiObjectCount(), gdiBefore);
   PG_FreeSlotTable(state.pSlotTable);
