@@ -64,6 +64,13 @@
 #define IDS_SHARED_JOBS 9378
 #define IDS_SHARED_EXPORTS 9379
 
+// Page engine: the double-byte space of the typed-text rules (hexadecimal
+// bytes) and the sign and decimal-point characters of number texts.
+#define IDS_RULE_DOUBLE_BYTE_SPACE 9236
+#define IDS_NUMBER_MINUS_SIGN 9239
+#define IDS_NUMBER_PLUS_SIGN 9240
+#define IDS_NUMBER_DECIMAL_POINT 9241
+
 // The driver modules' own strings (kestui, kestgr): the file names they load.
 #define IDS_DATA_MANAGER_FILE 32766
 #define IDS_RESOURCE_FILE 32767
