@@ -74,7 +74,7 @@ enum : SHORT {
 
 constexpr INT PG_HELP_PATH_CHARS = 260;
 constexpr INT PG_TOOLTIP_TEXT_CHARS = 128;
-constexpr INT PG_HANDLER_WORK_BYTES = 172;
+constexpr INT PG_HANDLER_WORK_BYTES = 156;
 
 // One per open property sheet, zero-filled.
 struct SheetState {
@@ -87,6 +87,9 @@ struct SheetState {
   HANDLE hSheetCallback;
   LPVOID phPages;
   DWORD dwPermission;  // 1 when the user may change settings
+  // The sheet's screen fonts, kept by the watermark font code.
+  WORD cSheetFonts;
+  LOGFONTW* pSheetFonts;
   // Work fields of the page handlers, the illustrations and the dialogs of
   // favourites, watermarks and custom paper; each keeps pointers to its own
   // records here.
@@ -129,7 +132,8 @@ static_assert(offsetof(SheetData, abReserved) == 144);
 static_assert(sizeof(CachedLayer) == 40);
 static_assert(sizeof(SheetState) == 1176);
 static_assert(offsetof(SheetState, pModelContext) == 24);
-static_assert(offsetof(SheetState, abHandlerWork) == 68);
+static_assert(offsetof(SheetState, pSheetFonts) == 72);
+static_assert(offsetof(SheetState, abHandlerWork) == 80);
 static_assert(offsetof(SheetState, pChangeMessages) == 240);
 static_assert(offsetof(SheetState, szHelpFile) == 296);
 static_assert(offsetof(SheetState, szTooltipText) == 896);
