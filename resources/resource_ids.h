@@ -69,6 +69,20 @@
 #define IDS_PRINTING_DEFAULTS_TITLE 751
 #define IDS_MONITOR_KEY_VALUE 5323
 #define IDS_MONITOR_SUBKEY 5324
+// Page engine: the double-byte space of the typed-text rules (hexadecimal
+// bytes) and the sign and decimal-point characters of number texts.
+#define IDS_RULE_DOUBLE_BYTE_SPACE 9236
+#define IDS_NUMBER_MINUS_SIGN 9239
+#define IDS_NUMBER_PLUS_SIGN 9240
+#define IDS_NUMBER_DECIMAL_POINT 9241
+
+// Page engine: two device fonts, the screen fonts they are shown with, and
+// the screen font of any other device font.
+#define IDS_DEVICE_FONT_A 731
+#define IDS_DEVICE_FONT_B 732
+#define IDS_SCREEN_FONT_A 733
+#define IDS_SCREEN_FONT_B 734
+#define IDS_SCREEN_FONT_FALLBACK 735
 
 // The driver modules' own strings (kestui, kestgr): the file names they load.
 #define IDS_DATA_MANAGER_FILE 32766

@@ -147,6 +147,12 @@ const BYTE* DDD_GetFontAttributes(const ModelRecord* pRecord) {
   return IsType(pRecord, DDD_REC_DEVICE_FONT) ? As<DddFontRecord>(pRecord)->pAttributes : nullptr;
 }
 
+LPCWSTR DDD_GetFontAlias(const ModelRecord* pRecord) {
+  if (!IsType(pRecord, DDD_REC_DEVICE_FONT)) return nullptr;
+  LPCWSTR alias = As<DddFontRecord>(pRecord)->pszSecondName;
+  return alias != nullptr && alias[0] != 0 ? alias : nullptr;
+}
+
 DWORD DDD_GetFontRecordSize(const ModelRecord* pRecord) {
   return IsType(pRecord, DDD_REC_DEVICE_FONT) ? As<DddFontRecord>(pRecord)->cbAttributes : 0;
 }

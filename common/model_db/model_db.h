@@ -447,6 +447,8 @@ const DddPair* DDD_GetPaperMaximum(const ModelRecord* pRecord);
 WORD DDD_GetPaperAdjustments(const ModelRecord* pRecord, DddPair* pLeftBottom, DddPair* pRightTop);
 WORD DDD_GetFontFaceName(const ModelRecord* pRecord, WORD wIndex, LPCWSTR* ppszName);
 const BYTE* DDD_GetFontAttributes(const ModelRecord* pRecord);
+// A device font's second name, the screen face it stands for; null when none.
+LPCWSTR DDD_GetFontAlias(const ModelRecord* pRecord);
 DWORD DDD_GetFontRecordSize(const ModelRecord* pRecord);
 WORD DDD_GetValueListCount(const ModelRecord* pRecord, WORD* pwCount);
 WORD DDD_GetValueListEntry(const ModelRecord* pRecord, WORD wIndex, WORD* pwLength, WORD* pwType,

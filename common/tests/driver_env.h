@@ -76,6 +76,9 @@ class DriverEnv : public ::testing::Test {
   std::vector<BYTE> printer = std::vector<BYTE>(DMA_PRINTER_SETTINGS_SIZE, 0);
   HMODULE driver = nullptr;
   bool dataManager = false;
+  // The resource file the stand-in driver names (string 32767); a fixture
+  // may name its own before SetUp.
+  std::u16string resourceFile = u"kestres.xrs";
 
   void SetUp() override {
     pt::ResetFileSystem();
@@ -107,7 +110,7 @@ class DriverEnv : public ::testing::Test {
     }
     pt::FakeModule module;
     module.strings[DMAC_IDS_DATA_MANAGER] = dataManagerName;
-    module.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
+    module.strings[DMAC_IDS_RESOURCE_FILE] = resourceFile;
     pt::RegisterFakeModule(u"kestdrvtest.dll", module);
     driver = LoadLibraryW(W(u"kestdrvtest.dll"));
     ASSERT_NE(driver, nullptr);

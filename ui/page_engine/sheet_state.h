@@ -1,7 +1,8 @@
-// The sheet records of the page engine as far as the conflict handling of the
-// pages reads them: the SheetData a page or dialog window keeps as its
-// DWLP_USER value, the SheetState it points at, the sheet's unit mode, and
-// the conversion between the values a control shows and the values stored.
+// The sheet records of the page engine: the SheetData a page or dialog
+// window keeps as its DWLP_USER value with its settings sets and lists, the
+// SheetState of the open property sheet it points at with the accessors of
+// its fields, the sheet's unit mode, and the conversion between the values a
+// control shows and the values stored.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,12 @@
 #include "model_db/model_db.h"
 
 struct SheetState;
+struct KeyedList;
+struct WndSlotTable;
+struct ChangeMessages;
+struct OptionIconTips;
+struct IconPanelTips;
+struct FavoritesState;
 
 // Settings of one state of a sheet: both blocks and the data stored behind
 // the extension block. Valid when both settings pointers are set.
@@ -22,34 +29,72 @@ struct SettingsSet {
   LPVOID pAttached;
 };
 
+// The binding records (key control id, subkey window) and the per-setting
+// state records (key setting id) of a sheet or dialog.
+struct BindingLists {
+  KeyedList* pBindings;
+  KeyedList* pStates;
+};
+
+// Control-data lists of a SheetData.
+constexpr INT PG_CONTROL_LISTS = 3;
+
 // One per sheet (shared by its pages) or per modal dialog; the window's
 // DWLP_USER value.
 struct SheetData {
   SheetState* pState;
-  SettingsSet current;
-  SettingsSet initial;
-  SettingsSet applied;
+  SettingsSet current;  // the working copy the items read and write
+  SettingsSet initial;  // as the sheet or dialog opened
+  SettingsSet applied;  // as of the last Apply; empty until then
   HWND hOwner;
-  LPVOID apControlLists[3];
-  LPVOID pBindingLists;
-  BYTE abEngine[192 - 144];  // the rest belongs to the page engine's own records
+  KeyedList* apControlLists[PG_CONTROL_LISTS];
+  BindingLists* pBindingLists;
+  BYTE abReserved[48];
 };
 
-// One per open property sheet, zero-filled. The fields the conflict handling
-// reads are named; the work fields of the page handlers, the illustrations
-// and the custom-paper dialog live in the engine's part.
+// A captured background of one picture control, kept in the sheet's layer
+// cache.
+struct CachedLayer {
+  INT nControlId;
+  HDC hMemoryDc;
+  HBITMAP hBitmap;
+  DWORD dwPendingErase;
+  DWORD dwErased;
+  CachedLayer* pNext;
+};
+
+// Sheet kinds.
+enum : SHORT {
+  PG_SHEET_USER_DEFAULT = 0x11,
+  PG_SHEET_DOCUMENT = 0x21,
+  PG_SHEET_DEVICE = 0x12,
+  PG_SHEET_DOCUMENT_BIT = 0x1,
+  PG_SHEET_DEVICE_BIT = 0x2,
+};
+
+constexpr INT PG_HELP_PATH_CHARS = 260;
+constexpr INT PG_TOOLTIP_TEXT_CHARS = 128;
+constexpr INT PG_HANDLER_WORK_BYTES = 156;
+
+// One per open property sheet, zero-filled.
 struct SheetState {
   LPWSTR pszPrinterName;
   HANDLE hPrinter;
   DWORD dwCreationFlag;
   ModelContext* pModelContext;
-  DWORD dwConfirmed;
+  DWORD dwConfirmed;  // 1 once PSN_APPLY stored the settings
   LPVOID pfnSheetCallback;
   HANDLE hSheetCallback;
   LPVOID phPages;
-  DWORD dwPermission;
-  BYTE abHandlerWork[840];
-  LPVOID pChangeMessages;
+  DWORD dwPermission;  // 1 when the user may change settings
+  // The sheet's screen fonts, kept by the watermark font code.
+  WORD cSheetFonts;
+  LOGFONTW* pSheetFonts;
+  // Work fields of the page handlers, the illustrations and the dialogs of
+  // favourites, watermarks and custom paper; each keeps pointers to its own
+  // records here.
+  BYTE abHandlerWork[PG_HANDLER_WORK_BYTES];
+  ChangeMessages* pChangeMessages;
   DWORD dwBusy;
   LPWSTR pszPortName;
   SHORT nSheetKind;
@@ -58,18 +103,41 @@ struct SheetState {
   SHORT nUnitSystem;     // 0 millimetres, 1 inches
   SHORT nMeasureSystem;  // of the user's locale: 0 metric, 1 U.S.
   DWORD dwChangeMark;
-  BYTE abEngine[1176 - 968];  // help path and the engine's later fields
+  WCHAR szHelpFile[PG_HELP_PATH_CHARS];
+  DWORD dwApplyDone;
+  DWORD dwPending;
+  WndSlotTable* pSlotTable;
+  FavoritesState* pFavorites;
+  INT nActiveWindow;
+  CachedLayer* pLayerCache;
+  OptionIconTips* pOptionIconTips;
+  SHORT nPageScratch;
+  SHORT nDialogItemId;
+  LPWSTR* ppszPageTitles;  // null-terminated
+  HWND hPageTooltip;
+  HWND hDialogTooltip;
+  WCHAR szTooltipText[PG_TOOLTIP_TEXT_CHARS];
+  IconPanelTips* pIconPanel;
+  LPVOID pCachedBlock;
+  INT nUserInfoState;
 };
 
 #if defined(_WIN64) || defined(__x86_64__) || defined(__aarch64__)
+static_assert(sizeof(SettingsSet) == 32);
 static_assert(sizeof(SheetData) == 192);
 static_assert(offsetof(SheetData, current) == 8);
 static_assert(offsetof(SheetData, hOwner) == 104);
+static_assert(offsetof(SheetData, apControlLists) == 112);
+static_assert(offsetof(SheetData, abReserved) == 144);
+static_assert(sizeof(CachedLayer) == 40);
 static_assert(sizeof(SheetState) == 1176);
 static_assert(offsetof(SheetState, pModelContext) == 24);
-static_assert(offsetof(SheetState, adwCapabilities) == 940);
-static_assert(offsetof(SheetState, nUnitSystem) == 960);
-static_assert(offsetof(SheetState, nMeasureSystem) == 962);
+static_assert(offsetof(SheetState, pSheetFonts) == 72);
+static_assert(offsetof(SheetState, abHandlerWork) == 80);
+static_assert(offsetof(SheetState, pChangeMessages) == 240);
+static_assert(offsetof(SheetState, szHelpFile) == 296);
+static_assert(offsetof(SheetState, szTooltipText) == 896);
+static_assert(offsetof(SheetState, nUserInfoState) == 1168);
 #endif
 
 // The window's SheetData (its DWLP_USER value), null when none.
@@ -78,6 +146,42 @@ SheetData* PG_GetDialogUserData(HWND hWnd);
 // The window's SheetState, null when the window has no SheetData or the
 // SheetData no state.
 SheetState* PG_GetSheetState(HWND hWnd);
+
+// ---- settings sets and SheetData ------------------------------------------------
+
+// Clears the set and allocates a settings buffer and a zero-filled printer
+// settings record; FALSE (nothing kept) when either fails.
+BOOL PG_AllocSettingsSet(SettingsSet* pSet);
+// Frees both blocks and the attached block and clears the set.
+void PG_FreeSettingsSet(SettingsSet* pSet);
+// Both settings pointers set.
+BOOL PG_IsSettingsSetValid(const SettingsSet* pSet);
+// Copies both blocks into a valid destination and replaces its attached
+// block by a copy of the source's, length included. FALSE for an invalid set
+// or no memory (the destination's attached block is then gone).
+BOOL PG_CopySettingsSet(SettingsSet* pDestination, const SettingsSet* pSource);
+
+// A new SheetData whose current and initial sets are copies of pCurrent and
+// whose applied set is a copy of pApplied when that is valid, with its five
+// lists empty. Null on a missing state, an invalid set or no memory, with
+// everything made freed.
+SheetData* PG_CreateSheetData(HWND hOwner, SheetState* pState, const SettingsSet* pCurrent,
+                              const SettingsSet* pApplied);
+// Frees the three sets, the lists with whatever records they still hold, and
+// the record; clears *ppData. 1, also for a null record.
+BOOL PG_FreeSheetData(SheetData** ppData);
+void PG_FreeSheetSettings(SheetData* pData);
+// The applied set (when valid and wFlag is 0), else the initial set, into
+// the current set; nothing when the current set is invalid.
+void PG_RevertSheetSettings(SheetData* pData, WORD wFlag);
+// Makes the applied set valid and copies the current set into it; 0 on
+// failure.
+BOOL PG_CommitSheetSettings(SheetData* pData);
+
+// Both blocks of the window's current (or initial) set; FALSE without a
+// SheetData or an output.
+BOOL PG_GetWindowSettings(HWND hWnd, LPVOID* ppSettings, LPVOID* ppPrinterSettings);
+BOOL PG_GetWindowBaseSettings(HWND hWnd, LPVOID* ppSettings, LPVOID* ppPrinterSettings);
 
 // The capability words of the sheet's model, read from its model database.
 // 0 for a missing state, model or database.
@@ -105,3 +209,63 @@ BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOI
 // A length in tenths of a millimetre in hundredths of an inch; for the shift
 // settings 268, 269 and 324 kept within -19 .. 19.
 INT CTL_ToInchHundredths(INT nTenthsMm, WORD wSettingId);
+
+// ---- SheetState fields ------------------------------------------------------------
+// Every accessor answers 0, null or -1 for a missing window, state or output
+// and changes nothing.
+
+ModelContext* PG_GetSheetModel(HWND hWnd);
+LPCWSTR PG_GetSheetHelpFile(HWND hWnd);
+// The driver's help file path into the state; 0 when the driver has none or
+// its path does not fit (260 characters or more: no help rather than a cut
+// path that names another file).
+BOOL PG_LoadSheetHelpFile(HWND hWnd, SheetState* pState);
+// The printer's port name, read once: 0 after loading it, 1 when it was
+// there already, -1 when it cannot be read.
+INT PG_LoadPortName(SheetState* pState);
+void PG_FreePortName(SheetState* pState);
+BOOL PG_GetModelFeatures(const SheetState* pState, DWORD* pdwWords);
+BOOL PG_ResetUnitSystem(SheetState* pState);
+BOOL PG_SetUnitSystem(SheetState* pState, SHORT nUnits);
+BOOL PG_GetChangeMark(const SheetState* pState, DWORD* pdwMark);
+BOOL PG_SetChangeMark(SheetState* pState, DWORD dwMark);
+BOOL PG_ClearPendingFlag(SheetState* pState);
+BOOL PG_GetPendingFlag(const SheetState* pState, DWORD* pdwPending);
+BOOL PG_SetPendingFlag(SheetState* pState);
+BOOL PG_GetActiveWindowIndex(const SheetState* pState, INT* pnWindow);
+BOOL PG_SetActiveWindowIndex(SheetState* pState, INT nWindow);
+BOOL PG_GetPageScratchValue(const SheetState* pState, SHORT* pnValue);
+BOOL PG_SetPageScratchValue(SheetState* pState, SHORT nValue);
+BOOL PG_GetDialogItemId(const SheetState* pState, SHORT* pnItemId);
+BOOL PG_SetDialogItemId(SheetState* pState, SHORT nItemId);
+// A zero-filled page-title array of cbBytes; freed with every text it holds.
+BOOL PG_AllocPageTitles(SheetState* pState, SIZE_T cbBytes);
+void PG_FreePageTitles(SheetState* pState);
+void PG_FreeCachedBlock(SheetState* pState);
+// The user-information object's probe answer, kept in the state.
+BOOL PG_ProbeUserInfoObject(SheetState* pState, ModelContext* pModel);
+BOOL PG_GetUserInfoObjectState(const SheetState* pState, INT* pnState);
+
+// Tooltip windows: type 1 the pages', any other the dialogs'.
+HWND CTL_GetSheetTooltip(const SheetState* pState, INT nType);
+BOOL CTL_SetSheetTooltip(SheetState* pState, INT nType, HWND hTooltip);
+LPCWSTR CTL_GetTooltipText(const SheetState* pState);
+// Copies the text only when its ANSI form is shorter than 128 bytes.
+BOOL CTL_SetTooltipText(SheetState* pState, LPCWSTR pszText);
+OptionIconTips* CTL_GetOptionIconTips(const SheetState* pState);
+BOOL CTL_SetOptionIconTips(SheetState* pState, OptionIconTips* pTips);
+IconPanelTips* CTL_GetIconPanel(const SheetState* pState);
+BOOL CTL_SetIconPanel(SheetState* pState, IconPanelTips* pPanel);
+
+BOOL FAV_SetState(SheetState* pState, FavoritesState* pFavorites);
+FavoritesState* FAV_GetState(const SheetState* pState);
+FavoritesState* FAV_GetWindowState(HWND hWnd);
+
+// The layer cache of the illustrations, keyed by a picture control's id in
+// the sheet of its parent window.
+BOOL ILL_AddCachedLayer(HWND hControl, HDC hMemoryDc, HBITMAP hBitmap, DWORD dwPendingErase, DWORD dwErased);
+CachedLayer* ILL_FindCachedLayer(HWND hControl);
+// Unlinks the control's node, deleting its DC and bitmap.
+BOOL ILL_RemoveCachedLayer(SheetState* pState, INT nControlId);
+// Frees a chain from its end, deleting each node's DC and bitmap.
+void ILL_FreeLayerChain(CachedLayer* pNode);

@@ -1,0 +1,52 @@
+// Small window services of the pages.
+#include "page_engine/window_helpers.h"
+
+#include "module_paths.h"
+#include "utilities.h"
+
+namespace {
+
+constexpr INT kScreenDpi = 96;
+constexpr DWORD kPictureStaticStyle = WS_CHILD | WS_VISIBLE | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZEIMAGE;
+
+}  // namespace
+
+ManifestContextScope::ManifestContextScope() {
+  ACTX_Enter(UTIL_GetDriverInstance(), &entered_);
+}
+
+ManifestContextScope::~ManifestContextScope() {
+  ACTX_Leave(&entered_);
+}
+
+BOOL CTL_CreateStaticAt(HWND hParent, INT nNewId, INT nReferenceId, const POINT* pPosition, const SIZE* pSize,
+                        DWORD dwExStyle) {
+  if (hParent == nullptr) return FALSE;
+  RECT place{};
+  if (nReferenceId != 0) {
+    HWND reference = GetDlgItem(hParent, nReferenceId);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    if (reference == nullptr || !GetWindowPlacement(reference, &placement)) return FALSE;
+    place = placement.rcNormalPosition;
+  } else {
+    if (pPosition == nullptr || pSize == nullptr) return FALSE;
+    place = RECT{pPosition->x, pPosition->y, pPosition->x + pSize->cx, pPosition->y + pSize->cy};
+  }
+  HWND picture = nullptr;
+  {
+    ManifestContextScope scope;
+    picture = CreateWindowExW(dwExStyle, TEXT("STATIC"), nullptr, kPictureStaticStyle, place.left, place.top,
+                              place.right - place.left, place.bottom - place.top, hParent,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(nNewId)), UTIL_ResourceModule(), nullptr);
+  }
+  if (picture == nullptr) return FALSE;
+  SetWindowPos(picture, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  UpdateWindow(picture);
+  return TRUE;
+}
+
+INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis) {
+  const INT dpi = GetDeviceCaps(hDc, nAxis == LOGPIXELSX ? LOGPIXELSX : LOGPIXELSY);
+  return MulDiv(nValue, dpi > 0 ? dpi : kScreenDpi, kScreenDpi);
+}

@@ -1,0 +1,30 @@
+// Small window services of the pages: the driver module's manifest context
+// around common-control calls, a picture static made at a control's place,
+// and lengths scaled to the screen's resolution.
+#pragma once
+
+#include <windows.h>
+
+#include "activation_context.h"
+
+// The driver module's manifest context, entered for the life of the scope.
+class ManifestContextScope {
+ public:
+  ManifestContextScope();
+  ~ManifestContextScope();
+  ManifestContextScope(const ManifestContextScope&) = delete;
+  ManifestContextScope& operator=(const ManifestContextScope&) = delete;
+
+ private:
+  ActxEntered entered_{};
+};
+
+// A visible picture static (SS_BITMAP, centred, real size) of the resource
+// module with id nNewId, at the normal position of control nReferenceId, or
+// with no reference at *pPosition and *pSize; on top of its siblings. FALSE
+// when the reference or the position is missing or the window cannot be made.
+BOOL CTL_CreateStaticAt(HWND hParent, INT nNewId, INT nReferenceId, const POINT* pPosition, const SIZE* pSize,
+                        DWORD dwExStyle);
+// nValue at the device context's resolution: horizontal for axis 88
+// (LOGPIXELSX), vertical otherwise.
+INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis);
