@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <system_error>
 
 #include "documents.h"
@@ -66,13 +67,15 @@ class PrinterDc {
 
 // Sheets of the checked job: its pages less the back sides (two sides a
 // sheet when its PJL header turns duplex on), times the copies it asks for.
-int SheetsOf(const pclxl::Job& job) {
+// The operators are looked at as they are decoded, none kept.
+int SheetsOf(std::span<const std::uint8_t> bytes) {
   int sides = 0;
-  for (const pclxl::Operator* op : job.Operators()) {
-    if (op->name != "BeginPage") continue;
-    const pclxl::Attribute* side = op->Find("DuplexPageSide");
+  const pclxl::Job job = pclxl::DecodeJobEach(bytes, [&sides](std::size_t, const pclxl::Operator& op) {
+    if (op.name != "BeginPage") return true;
+    const pclxl::Attribute* side = op.Find("DuplexPageSide");
     if (side == nullptr || side->value.IsReal() || side->value.Integer() != 1) ++sides;
-  }
+    return true;
+  });
   int copies = 1;
   bool duplex = false;
   for (const pclxl::TextLine& line : job.pjl) {
@@ -193,19 +196,20 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const pclxl::JobCheck check = pclxl::CheckJob({data, bytes.size()});
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
-  const pclxl::Job job = pclxl::DecodeJob({data, bytes.size()});
+  const int sheets = SheetsOf({data, bytes.size()});
   if (const std::string problem = tooloutput::PlaceOutput(partial.path(), target); !problem.empty())
     FailPrint(line.output + ": " + problem);
   partial.Keep();
   if (line.dump) {
-    if (const std::string problem = tooloutput::WriteOutput(listingTarget, pclxl::FormatJob(job)); !problem.empty())
+    const std::string listing = pclxl::FormatJob(pclxl::DecodeJob({data, bytes.size()}));
+    if (const std::string problem = tooloutput::WriteOutput(listingTarget, listing); !problem.empty())
       FailPrint(listingTarget.path.string() + ": the listing " + problem + " (the job is in place)");
   }
 
   PrintSummary summary;
   summary.document = document->Kind();
   summary.pages = pages;
-  summary.sheets = SheetsOf(job);
+  summary.sheets = sheets;
   summary.bytes = bytes.size();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.output = line.output;
