@@ -107,6 +107,7 @@ TEST(ToolOutputs, DevicesAndFifosAreWrittenInPlaceNeverReplaced) {
     // A FIFO with a reader gets the whole output and stays a FIFO.
     FifoReader reader(folder / "read.fifo");
     r = run("read.fifo");
+    if (r.exitCode != 0) close(open((folder / "read.fifo").c_str(), O_WRONLY | O_NONBLOCK));  // frees the reader
     const std::string got = reader.Finish();
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_FALSE(got.empty());
