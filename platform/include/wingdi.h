@@ -421,6 +421,11 @@ typedef struct tagBITMAPINFO {
 #define BI_RLE8 1
 #define BI_RLE4 2
 #define BI_BITFIELDS 3
+#define BI_JPEG 4
+#define BI_PNG 5
+
+// The escape that asks a device context whether it answers another escape.
+#define QUERYESCSUPPORT 8
 
 // Font classification and colour adjustment, as the graphics engine's driver
 // interface hands them over.

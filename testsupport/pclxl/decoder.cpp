@@ -127,6 +127,9 @@ class Reader {
                               std::to_string(Left()) + " left");
   }
 
+  // Hands the last complete operator to options_.each and forgets it;
+  // false when the caller wants no more.
+  bool HandOver();
   bool ReadValue(std::uint8_t tag, std::size_t tokenPos);
   bool ReadAttributeId(std::uint8_t tag, std::size_t tokenPos);
   bool ReadData(std::uint8_t tag, std::size_t tokenPos);
@@ -243,6 +246,8 @@ DecodeResult Reader::Run() {
         op.offset = At(tokenPos);
         op.attributes = std::move(pendingAttributes_);
         pendingAttributes_.clear();
+        // The operator before this one is complete: its data came before.
+        if (!HandOver()) return std::move(result_);
         result_.operators.push_back(std::move(op));
         dataAllowed_ = true;
       }
@@ -263,7 +268,16 @@ DecodeResult Reader::Run() {
     return std::move(result_);
   }
   result_.end = At(pos_);
+  HandOver();
   return std::move(result_);
+}
+
+bool Reader::HandOver() {
+  if (!options_.each || result_.operators.empty()) return true;
+  const bool more = options_.each(result_.operators.back());
+  result_.operators.clear();
+  if (!more) result_.end = At(pos_);
+  return more;
 }
 
 }  // namespace

@@ -41,6 +41,10 @@ std::string LineAt(std::span<const std::uint8_t> bytes, std::size_t pos, std::si
   return text;
 }
 
+// Splits and decodes a job; with `each`, operators are handed over, not kept.
+Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
+                  const std::function<bool(std::size_t stream, const Operator&)>& each);
+
 }  // namespace
 
 std::vector<const Operator*> Job::Operators() const {
@@ -52,6 +56,18 @@ std::vector<const Operator*> Job::Operators() const {
 }
 
 Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace) {
+  return DecodeJobWith(bytes, allowWhitespace, {});
+}
+
+Job DecodeJobEach(std::span<const std::uint8_t> bytes,
+                  const std::function<bool(std::size_t stream, const Operator&)>& each) {
+  return DecodeJobWith(bytes, false, each);
+}
+
+namespace {
+
+Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
+                  const std::function<bool(std::size_t stream, const Operator&)>& each) {
   Job job;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
@@ -89,6 +105,10 @@ Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace) {
     options.order = binding == kBindingBigEndian ? ByteOrder::kBigEndian : ByteOrder::kLittleEndian;
     options.allowWhitespace = allowWhitespace;
     options.baseOffset = next;
+    if (each) {
+      const std::size_t index = job.streams.size() - 1;
+      options.each = [&each, index](const Operator& op) { return each(index, op); };
+    }
     stream.order = options.order;
     stream.body = Decode(bytes.subspan(next), options);
     if (!stream.body.ok) {
@@ -101,5 +121,7 @@ Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace) {
   }
   return job;
 }
+
+}  // namespace
 
 }  // namespace pclxl

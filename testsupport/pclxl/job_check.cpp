@@ -296,12 +296,20 @@ class StreamChecker {
 
 JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
   JobCheck verdict;
-  const Job job = DecodeJob(bytes);
   if (bytes.empty()) {
     verdict.ok = false;
     verdict.error = "the job is empty";
     return verdict;
   }
+  // The first stream's operators are checked as they are decoded and not
+  // kept, so a job of any length takes constant memory; the checker's
+  // verdict waits until the job's own order reaches the stream.
+  JobCheck streamVerdict;
+  StreamChecker checker(&streamVerdict);
+  const Job job = DecodeJobEach(bytes, [&](std::size_t stream, const Operator& op) {
+    if (stream == 0 && streamVerdict.ok) checker.Check(op);
+    return true;
+  });
   if (!job.ok) {
     verdict.ok = false;
     verdict.offset = job.errorOffset;
@@ -322,12 +330,7 @@ JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
         verdict.error = "a stream after the end of the job";
         return verdict;
       }
-      StreamChecker checker(&verdict);
-      const StreamPart& stream = job.streams[item.index];
-      for (const Operator& op : stream.body.operators) {
-        if (!checker.Check(op)) return verdict;
-      }
-      if (!checker.Finish(stream.body.end)) return verdict;
+      if (!streamVerdict.ok || !checker.Finish(job.streams[item.index].body.end)) return streamVerdict;
       continue;
     }
     const TextLine& line = job.pjl[item.index];

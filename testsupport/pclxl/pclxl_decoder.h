@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -71,6 +72,10 @@ struct DecodeOptions {
   // encoder never writes any, so tests treat them as malformed unless asked.
   bool allowWhitespace = false;
   std::size_t baseOffset = 0;  // added to every reported offset
+  // When set, each operator is handed over once its data is read and is not
+  // kept in the result, so a stream of any length takes constant memory;
+  // answering false stops the decoding there.
+  std::function<bool(const Operator&)> each;
 };
 
 struct DecodeResult {
@@ -129,6 +134,10 @@ struct Job {
 // Splits a job file into PJL lines and streams and decodes each stream; the
 // first malformed stream stops the job.
 Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace = false);
+// The same, handing each operator to `each` (with the index of its stream)
+// instead of keeping it; answering false stops that stream's decoding.
+Job DecodeJobEach(std::span<const std::uint8_t> bytes,
+                  const std::function<bool(std::size_t stream, const Operator&)>& each);
 
 // The verdict of the job check: whether a job file is one a printer accepts
 // as the published format describes it, and where it first is not.

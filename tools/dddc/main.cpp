@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "output_file.h"
 #include "source.h"
 #include "writer.h"
 
@@ -49,16 +50,6 @@ bool ParseLevel(const char* text, std::uint32_t* level) {
   return true;
 }
 
-// True when both name one file that exists, or one path once resolved.
-bool SameFile(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::equivalent(a, b, ec)) return true;
-  const fs::path ca = fs::weakly_canonical(a, ec);
-  if (ec) return false;
-  const fs::path cb = fs::weakly_canonical(b, ec);
-  return !ec && ca == cb;
-}
-
 // File names that one folder on Windows cannot tell apart.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -77,8 +68,12 @@ struct Staged {
 
 // Writes bytes to a new temporary file in the folder of `target` (read).
 // Fills `staged` (written) and answers an empty text, or the problem.
-std::string Stage(const fs::path& target, const dddc::Bytes& bytes, Staged* staged) {
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+// A device or FIFO is staged in the temporary folder, never beside it.
+std::string Stage(const tooloutput::OutputTarget& output, const dddc::Bytes& bytes, Staged* staged) {
+  const fs::path& target = output.path;
+  const fs::path folder = output.kind == tooloutput::OutputKind::kInPlace ? fs::temp_directory_path()
+                          : target.has_parent_path()                      ? target.parent_path()
+                                                                          : fs::path(".");
   std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back(0);
@@ -104,11 +99,6 @@ std::string Stage(const fs::path& target, const dddc::Bytes& bytes, Staged* stag
   }
   if (close(fd) != 0) return std::string("cannot be written: ") + std::strerror(errno);
   return std::string();
-}
-
-void RemoveQuietly(const fs::path& path) {
-  std::error_code ignored;
-  if (!path.empty()) fs::remove(path, ignored);
 }
 
 }  // namespace
@@ -139,12 +129,16 @@ int main(int argc, char** argv) {
   if (input.empty() || output.empty()) return Usage(nullptr);
 
   // The output may never be the source, nor replace a folder.
+  // A device or FIFO is written in place, never replaced or removed.
   const fs::path out(output);
   std::error_code ec;
-  if (SameFile(out, input)) return OutputError(out, "the output would overwrite the source " + input);
-  if (fs::is_directory(out, ec)) return OutputError(out, "is a folder");
-  if (!out.has_filename()) return OutputError(out, "names no file");
-  RemoveQuietly(out);  // a failed compile leaves no stale output behind
+  tooloutput::OutputTarget mainTarget;
+  if (tooloutput::SameFile(out, input))
+    return OutputError(out, "the output would overwrite the source " + input);
+  if (const std::string problem = tooloutput::ExamineOutput(output, {}, &mainTarget); !problem.empty())
+    return OutputError(out, problem);
+  // A failed compile leaves no stale output behind.
+  if (mainTarget.kind == tooloutput::OutputKind::kRegular) tooloutput::RemoveRegularFile(mainTarget.path);
 
   dddc::Source source;
   dddc::SourceError error;
@@ -168,41 +162,43 @@ int main(int argc, char** argv) {
                    source.companion.c_str());
       return 1;
     }
-    if (SameFile(companion, input)) {
+    if (tooloutput::SameFile(companion, input)) {
       std::fprintf(stderr, "%sthe companion %s would overwrite the source\n", where.c_str(),
                    companion.string().c_str());
       return 1;
     }
-    if (fs::is_directory(companion, ec)) return OutputError(companion, "is a folder");
+  }
+  tooloutput::OutputTarget sideTarget;
+  if (writeCompanion) {
+    if (const std::string problem = tooloutput::ExamineOutput(companion.string(), {}, &sideTarget);
+        !problem.empty())
+      return OutputError(companion, problem);
   }
 
   // Both files complete under temporary names before either takes its own.
   Staged main;
   Staged side;
-  std::string problem = Stage(out, result.main, &main);
+  std::string problem = Stage(mainTarget, result.main, &main);
   fs::path failed = out;
   if (problem.empty() && writeCompanion) {
-    problem = Stage(companion, result.companion, &side);
+    problem = Stage(sideTarget, result.companion, &side);
     failed = companion;
   }
   if (problem.empty() && writeCompanion) {
-    fs::rename(side.temporary, side.final, ec);
-    if (ec) problem = "cannot be renamed from " + side.temporary.string() + ": " + ec.message();
-    else side.temporary.clear();
+    problem = tooloutput::PlaceOutput(side.temporary, sideTarget);
+    side.temporary.clear();
   }
   if (problem.empty()) {
     failed = out;
-    fs::rename(main.temporary, main.final, ec);
-    if (ec) {
-      problem = "cannot be renamed from " + main.temporary.string() + ": " + ec.message();
-      if (writeCompanion) RemoveQuietly(companion);  // no companion without its main file
-    } else {
-      main.temporary.clear();
-    }
+    problem = tooloutput::PlaceOutput(main.temporary, mainTarget);
+    main.temporary.clear();
+    // No companion without its main file.
+    if (!problem.empty() && writeCompanion && sideTarget.kind != tooloutput::OutputKind::kInPlace)
+      tooloutput::RemoveRegularFile(sideTarget.path);
   }
   if (!problem.empty()) {
-    RemoveQuietly(main.temporary);
-    RemoveQuietly(side.temporary);
+    tooloutput::RemoveRegularFile(main.temporary);
+    tooloutput::RemoveRegularFile(side.temporary);
     return OutputError(failed, problem);
   }
   return 0;

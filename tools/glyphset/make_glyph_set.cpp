@@ -15,7 +15,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "output_file.h"
 
 namespace {
 
@@ -101,15 +104,14 @@ int main(int argc, char** argv) {
   }
   for (DWORD handle : handles) Put32(&out, handle);
 
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "make_glyph_set: %s cannot be written\n", argv[1]);
-    return 1;
-  }
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(argv[1]);
-    std::fprintf(stderr, "make_glyph_set: %s cannot be written\n", argv[1]);
+  // A device or FIFO is written in place; a regular file only replaced
+  // once the whole set is written.
+  tooloutput::OutputTarget target;
+  std::string problem = tooloutput::ExamineOutput(argv[1], {}, &target);
+  if (problem.empty())
+    problem = tooloutput::WriteOutput(target, std::string(reinterpret_cast<const char*>(out.data()), out.size()));
+  if (!problem.empty()) {
+    std::fprintf(stderr, "make_glyph_set: %s %s\n", argv[1], problem.c_str());
     return 1;
   }
   return 0;

@@ -65,11 +65,20 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 std::unique_ptr<Document> OpenDocumentFile(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) FailPrint(path + ": cannot be read (it is a folder)");
+  // A picture is known by its first bytes and read as it is drawn; text is
+  // read whole.
+  std::string head(8, '\0');
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) FailPrint(path + ": cannot be read (no such file, or no permission)");
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+  }
+  if (head.empty()) FailPrint(path + ": the file is empty, there is nothing to print");
+  const PictureFormat format = SniffPicture(head);
+  if (format != PictureFormat::kNone) return MakePictureDocument(path, format);
   std::string bytes;
   if (!ReadWholeFile(path, &bytes)) FailPrint(path + ": cannot be read (no such file, or no permission)");
-  if (bytes.empty()) FailPrint(path + ": the file is empty, there is nothing to print");
-  const PictureFormat format = SniffPicture(bytes);
-  if (format != PictureFormat::kNone) return MakePictureDocument(path, bytes, format);
   return MakeTextDocument(path, bytes);
 }
 

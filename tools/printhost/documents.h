@@ -41,6 +41,12 @@ class Document {
     return 0;
   }
   virtual void DrawPage(HDC dc, int page) = 0;
+  // What the summary line should add once the pages are drawn ("JPEG sent
+  // as JPEG"), or "".
+  virtual std::string Note() const { return std::string(); }
+  // A warning for standard error once the pages are drawn ("3 characters
+  // have no glyph ..."), or "".
+  virtual std::string Warning() const { return std::string(); }
 };
 
 // The three-page sample that shows what the driver does.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_failure.h"
+#include "interrupt_cleanup.h"
 #include "print_run.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,7 +19,10 @@ extern "C" const char* __lsan_default_options() {
 }
 #endif
 
-int main(int argc, char** argv) {
+namespace {
+
+// Runs the command; the exit status.
+int Run(int argc, char** argv) {
   using namespace printhost;
   bool progressShown = false;
   try {
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     }
     const PrintSummary summary = RunPrint(line, place);
     if (progressShown) std::fputs("\n", stderr);
+    if (!summary.warning.empty()) std::fprintf(stderr, "kestprint: warning: %s\n", summary.warning.c_str());
     std::puts(SummaryLine(summary).c_str());
     return kExitPrinted;
   } catch (const HostFailure& failure) {
@@ -55,4 +60,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kestprint: the print failed: %s\n", e.what());
     return kExitFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread starts: signals go to the cleanup thread alone.
+  printhost::StartInterruptCleanup();
+  const int status = Run(argc, argv);
+  printhost::FinishInterruptCleanup();
+  return status;
 }

@@ -1,11 +1,13 @@
-// PNG and JPEG decoding for the print host. Both libraries report errors by
-// jumping back out of their calls; every object that must survive the jump
-// lives outside the function that set the jump point.
+// PNG and JPEG decoding for the print host, a row at a time. Both libraries
+// report errors by jumping back out of their calls: every entry into them
+// sets its own jump point, and whatever must survive the jump lives in the
+// reader object, not in the function that set it.
 #include "picture_reader.h"
 
 #include <png.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -36,223 +38,371 @@ bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
-// Makes the picture's DIB of a size already checked.
-void Allocate(Picture* picture, std::uint32_t width, std::uint32_t height) {
-  picture->width = width;
-  picture->height = height;
-  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-  picture->bits.assign(stride * height, 0xFF);
-  BITMAPINFOHEADER& h = picture->info.bmiHeader;
+std::size_t StrideOf(std::uint32_t width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+}
+
+void FillHeader(BITMAPINFO* info, std::uint32_t width, std::uint32_t rows) {
+  *info = BITMAPINFO{};
+  BITMAPINFOHEADER& h = info->bmiHeader;
   h.biSize = sizeof(BITMAPINFOHEADER);
   h.biWidth = static_cast<LONG>(width);
-  h.biHeight = static_cast<LONG>(height);
+  h.biHeight = static_cast<LONG>(rows);
   h.biPlanes = 1;
   h.biBitCount = 24;
   h.biCompression = BI_RGB;
-  h.biSizeImage = static_cast<DWORD>(picture->bits.size());
+  h.biSizeImage = static_cast<DWORD>(StrideOf(width) * rows);
 }
 
-// The DIB row of picture row y (counted from the top).
-BYTE* DibRow(Picture* picture, std::uint32_t y) {
-  const std::size_t stride =
-      (static_cast<std::size_t>(picture->width) * 3 + 3) & ~static_cast<std::size_t>(3);
-  return picture->bits.data() + stride * (picture->height - 1 - y);
+// ---- EXIF ---------------------------------------------------------------------
+
+// Reads a 16- or 32-bit number of the TIFF structure's byte order.
+std::uint32_t TiffNumber(const BYTE* p, int bytes, bool little) {
+  std::uint32_t v = 0;
+  for (int k = 0; k < bytes; ++k) v |= static_cast<std::uint32_t>(p[little ? k : bytes - 1 - k]) << (8 * k);
+  return v;
 }
+
+// The orientation among a JPEG's saved APP1 markers; 1 when none says.
+int JpegOrientation(jpeg_decompress_struct* info) {
+  for (jpeg_saved_marker_ptr m = info->marker_list; m != nullptr; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 || std::memcmp(m->data, "Exif\0\0", 6) != 0) continue;
+    return ExifOrientation(m->data + 6, m->data_length - 6);
+  }
+  return 1;
+}
+
+// ---- Where the bytes come from --------------------------------------------------
+
+// A file already in memory, or one read as the decoder asks.
+class Input {
+ public:
+  bool Open(const PictureSource& source, std::string* problem) {
+    bytes_ = source.bytes;
+    at_ = 0;
+    if (bytes_ != nullptr) return true;
+    file_ = std::fopen(source.path.c_str(), "rb");
+    if (file_ == nullptr) *problem = "cannot be read (no such file, or no permission)";
+    return file_ != nullptr;
+  }
+  ~Input() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  // Up to `count` bytes into `out`; the number read.
+  std::size_t Read(BYTE* out, std::size_t count) {
+    if (file_ != nullptr) return std::fread(out, 1, count, file_);
+    const std::size_t n = std::min(count, bytes_->size() - at_);
+    std::memcpy(out, bytes_->data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  // The first `count` bytes, read without moving on; shorter at the end.
+  std::string Peek(std::size_t count) {
+    if (file_ == nullptr) return bytes_->substr(0, count);
+    std::string head(count, '\0');
+    head.resize(std::fread(head.data(), 1, count, file_));
+    std::rewind(file_);
+    return head;
+  }
+  std::FILE* file() const { return file_; }
+  const std::string* bytes() const { return bytes_; }
+
+ private:
+  const std::string* bytes_ = nullptr;
+  std::size_t at_ = 0;
+  std::FILE* file_ = nullptr;
+};
+
+// One decoder of either format: the header, then rows from the top.
+class RowDecoder {
+ public:
+  virtual ~RowDecoder() = default;
+  // Reads the header into `facts`.
+  virtual bool Start(const PictureSource& source, PictureFacts* facts, std::string* problem) = 0;
+  // Decodes the next row into `bgr` (width x 3 bytes, BGR over white).
+  virtual bool Next(BYTE* bgr, std::string* problem) = 0;
+};
 
 // ---- PNG ----------------------------------------------------------------------
 
-struct PngSource {
-  const std::string* bytes;
-  std::size_t at;
-  char message[200];
-};
-
-void PngRead(png_structp png, png_bytep out, png_size_t count) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (count > source->bytes->size() - source->at) png_error(png, "the file ends early");
-  std::memcpy(out, source->bytes->data() + source->at, count);
-  source->at += count;
-}
-
-void PngError(png_structp png, png_const_charp message) {
-  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-  std::snprintf(source->message, sizeof source->message, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void PngWarning(png_structp, png_const_charp) {}
-
-// Reads one RGBA row and lays it over white into the DIB.
-void PutRgbaRow(const BYTE* rgba, Picture* picture, std::uint32_t y) {
-  BYTE* out = DibRow(picture, y);
-  for (std::uint32_t x = 0; x < picture->width; ++x, rgba += 4, out += 3) {
-    const unsigned a = rgba[3];
-    for (int c = 0; c < 3; ++c) out[2 - c] = static_cast<BYTE>((rgba[c] * a + 255 * (255 - a) + 127) / 255);
+class PngDecoder : public RowDecoder {
+ public:
+  ~PngDecoder() override {
+    if (png_ != nullptr) png_destroy_read_struct(&png_, info_ != nullptr ? &info_ : nullptr, nullptr);
   }
-}
 
-// The size a PNG's header declares: the first chunk is IHDR, width and
-// height its first two big-endian words. False when the header is not there.
-bool PngDeclaredSize(const std::string& bytes, std::uint64_t* width, std::uint64_t* height) {
-  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0) return false;
-  const auto word = [&](std::size_t at) {
-    std::uint64_t v = 0;
-    for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
-    return v;
-  };
-  *width = word(16);
-  *height = word(20);
-  return true;
-}
-
-// What a decode that jumped back reports. Kept out of the functions that call
-// setjmp, so no string lives across the jump.
-[[gnu::noinline]] void DecodeFailed(Picture* picture, std::string* problem, bool tooLarge, std::uint64_t width,
-                                    std::uint64_t height, const char* damaged, const char* message) {
-  picture->bits.clear();
-  *problem = tooLarge ? SizeProblem(width, height) : std::string(damaged) + message;
-}
-
-bool DecodePng(const std::string& bytes, Picture* picture, std::string* problem) {
-  // A picture too large to print is refused on its header alone, before
-  // libpng reads (or misses) anything after it.
-  std::uint64_t headerWidth = 0, headerHeight = 0;
-  if (PngDeclaredSize(bytes, &headerWidth, &headerHeight) && headerWidth > 0 && headerHeight > 0 &&
-      !SizeAllowed(headerWidth, headerHeight)) {
-    *problem = SizeProblem(headerWidth, headerHeight);
-    return false;
-  }
-  PngSource source{&bytes, 0, {0}};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngError, PngWarning);
-  if (png == nullptr) {
-    *problem = "damaged PNG: out of memory";
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  // Made before the jump point, so a jump back frees them.
-  std::vector<BYTE> row;
-  std::vector<BYTE> whole;
-  std::vector<png_bytep> rows;
-  // Read after a jump back, so kept in memory.
-  volatile bool tooLarge = false;
-  volatile std::uint64_t declaredWidth = 0, declaredHeight = 0;
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    DecodeFailed(picture, problem, tooLarge, declaredWidth, declaredHeight, "damaged PNG: ", source.message);
-    return false;
-  }
-  png_set_read_fn(png, &source, PngRead);
-  // The header may declare any size: it is checked before a row is read.
-  png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_read_info(png, info);
-  const png_uint_32 width = png_get_image_width(png, info);
-  const png_uint_32 height = png_get_image_height(png, info);
-  declaredWidth = width;
-  declaredHeight = height;
-  if (!SizeAllowed(width, height)) {
-    tooLarge = true;
-    png_error(png, "too large");
-  }
-  png_set_expand(png);
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  Allocate(picture, width, height);
-  row.resize(static_cast<std::size_t>(width) * 4);
-  if (passes > 1) {
-    // Interlaced rows come back in several passes: keep the whole image.
-    whole.resize(static_cast<std::size_t>(width) * 4 * height);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = whole.data() + static_cast<std::size_t>(y) * width * 4;
-    png_read_image(png, rows.data());
-    for (png_uint_32 y = 0; y < height; ++y) PutRgbaRow(rows[y], picture, y);
-  } else {
-    for (png_uint_32 y = 0; y < height; ++y) {
-      png_read_row(png, row.data(), nullptr);
-      PutRgbaRow(row.data(), picture, y);
+  bool Start(const PictureSource& source, PictureFacts* facts, std::string* problem) override {
+    if (!input_.Open(source, problem)) return false;
+    // A picture too large to print is refused on its header alone, before
+    // libpng reads (or misses) anything after it.
+    const std::string head = input_.Peek(24);
+    if (head.size() == 24 && head.compare(12, 4, "IHDR") == 0) {
+      const auto word = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < 4; ++k) v = (v << 8) | static_cast<unsigned char>(head[at + k]);
+        return v;
+      };
+      facts->width = static_cast<std::uint32_t>(word(16));
+      facts->height = static_cast<std::uint32_t>(word(20));
+      if (word(16) > 0 && word(20) > 0 && !SizeAllowed(word(16), word(20))) {
+        *problem = SizeProblem(word(16), word(20));
+        return false;
+      }
     }
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, Error, Warning);
+    if (png_ == nullptr) return Fail(problem);
+    info_ = png_create_info_struct(png_);
+    if (info_ == nullptr || setjmp(png_jmpbuf(png_))) return Fail(problem);
+    png_set_read_fn(png_, this, Read);
+    // The header may declare any size: it is checked before a row is read.
+    png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
+    png_read_info(png_, info_);
+    width_ = png_get_image_width(png_, info_);
+    height_ = png_get_image_height(png_, info_);
+    facts->format = PictureFormat::kPng;
+    facts->width = width_;
+    facts->height = height_;
+    if (!SizeAllowed(width_, height_)) {
+      *problem = SizeProblem(width_, height_);
+      return false;
+    }
+    png_bytep exif = nullptr;
+    png_uint_32 exifSize = 0;
+    if (png_get_eXIf_1(png_, info_, &exifSize, &exif) != 0 && exif != nullptr)
+      facts->orientation = ExifOrientation(exif, exifSize);
+    png_set_expand(png_);
+    png_set_strip_16(png_);
+    png_set_gray_to_rgb(png_);
+    png_set_add_alpha(png_, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png_);
+    png_read_update_info(png_, info_);
+    rgba_.resize(static_cast<std::size_t>(width_) * 4);
+    if (passes > 1) {
+      // Interlaced rows come back in several passes over the whole picture.
+      if (static_cast<std::uint64_t>(width_) * height_ > kMaxInterlacedPixels) {
+        *problem = "an interlaced PNG of " + std::to_string(width_) + " x " + std::to_string(height_) +
+                   " pixels is too large to print (at most " + std::to_string(kMaxInterlacedPixels) +
+                   " pixels when interlaced)";
+        return false;
+      }
+      whole_.resize(static_cast<std::size_t>(width_) * 4 * height_);
+      std::vector<png_bytep> rows(height_);
+      for (png_uint_32 y = 0; y < height_; ++y) rows[y] = whole_.data() + static_cast<std::size_t>(y) * width_ * 4;
+      png_read_image(png_, rows.data());
+    }
+    return true;
   }
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
+
+  bool Next(BYTE* bgr, std::string* problem) override {
+    if (!ReadRow(problem)) return false;
+    const BYTE* rgba = whole_.empty() ? rgba_.data() : whole_.data() + static_cast<std::size_t>(row_) * width_ * 4;
+    ++row_;
+    // Laid over white.
+    for (std::uint32_t x = 0; x < width_; ++x, rgba += 4, bgr += 3) {
+      const unsigned a = rgba[3];
+      for (int c = 0; c < 3; ++c) bgr[2 - c] = static_cast<BYTE>((rgba[c] * a + 255 * (255 - a) + 127) / 255);
+    }
+    return true;
+  }
+
+ private:
+  // Reads the next row of a picture that is not interlaced into rgba_.
+  [[gnu::noinline]] bool ReadRow(std::string* problem) {
+    if (!whole_.empty()) return true;
+    if (setjmp(png_jmpbuf(png_))) return Fail(problem);
+    png_read_row(png_, rgba_.data(), nullptr);
+    return true;
+  }
+  static void Read(png_structp png, png_bytep out, png_size_t count) {
+    auto* self = static_cast<PngDecoder*>(png_get_io_ptr(png));
+    if (self->input_.Read(out, count) != count) png_error(png, "the file ends early");
+  }
+  static void Error(png_structp png, png_const_charp message) {
+    auto* self = static_cast<PngDecoder*>(png_get_error_ptr(png));
+    std::snprintf(self->message_, sizeof self->message_, "%s", message);
+    png_longjmp(png, 1);
+  }
+  static void Warning(png_structp, png_const_charp) {}
+  [[gnu::noinline]] bool Fail(std::string* problem) {
+    *problem = std::string("damaged PNG: ") + (message_[0] != 0 ? message_ : "out of memory");
+    return false;
+  }
+
+  Input input_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  std::uint32_t width_ = 0, height_ = 0, row_ = 0;
+  std::vector<BYTE> rgba_;
+  std::vector<BYTE> whole_;
+  char message_[200] = {0};
+};
 
 // ---- JPEG ---------------------------------------------------------------------
 
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX];
-};
+class JpegDecoder : public RowDecoder {
+ public:
+  JpegDecoder() {
+    info_.err = jpeg_std_error(&errors_.manager);
+    errors_.manager.error_exit = Exit;
+    errors_.manager.emit_message = Message;
+  }
+  ~JpegDecoder() override {
+    if (created_) jpeg_destroy_decompress(&info_);
+  }
 
-void JpegExit(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
+  bool Start(const PictureSource& source, PictureFacts* facts, std::string* problem) override {
+    if (!input_.Open(source, problem)) return false;
+    if (setjmp(errors_.jump)) return Fail(problem);
+    jpeg_create_decompress(&info_);
+    created_ = true;
+    if (input_.file() != nullptr) {
+      jpeg_stdio_src(&info_, input_.file());
+    } else {
+      // libjpeg takes the length as a 32-bit number on Windows.
+      if (input_.bytes()->size() > std::numeric_limits<DWORD>::max()) {
+        *problem = "damaged JPEG: the file is over 4 GiB";
+        return false;
+      }
+      jpeg_mem_src(&info_, reinterpret_cast<const unsigned char*>(input_.bytes()->data()),
+                   static_cast<DWORD>(input_.bytes()->size()));
+    }
+    jpeg_save_markers(&info_, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info_, TRUE);
+    facts->format = PictureFormat::kJpeg;
+    facts->width = info_.image_width;
+    facts->height = info_.image_height;
+    facts->orientation = JpegOrientation(&info_);
+    facts->components = info_.num_components;
+    facts->baseline = !info_.progressive_mode && !info_.arith_code;
+    facts->cmyk = info_.jpeg_color_space == JCS_CMYK || info_.jpeg_color_space == JCS_YCCK;
+    if (!SizeAllowed(info_.image_width, info_.image_height)) {
+      *problem = SizeProblem(info_.image_width, info_.image_height);
+      return false;
+    }
+    // CMYK pictures (Adobe's are stored inverted) become RGB here.
+    info_.out_color_space = facts->cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(&info_);
+    row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
+    return true;
+  }
 
-// Warnings about damaged data (level -1) end the decode too: a picture
-// printed with grey where its data was missing is not the picture.
-void JpegMessage(j_common_ptr info, int level) {
-  if (level < 0) JpegExit(info);
-}
+  bool Next(BYTE* bgr, std::string* problem) override {
+    if (!ReadRow(problem)) return false;
+    const BYTE* in = row_.data();
+    const std::uint32_t width = info_.output_width;
+    if (info_.out_color_space == JCS_CMYK) {
+      // Adobe's files store CMYK inverted (255 is no ink); others as is.
+      const unsigned flip = info_.saw_Adobe_marker ? 0 : 255;
+      for (std::uint32_t x = 0; x < width; ++x, in += 4, bgr += 3) {
+        const unsigned k = in[3] ^ flip;
+        bgr[0] = static_cast<BYTE>(((in[2] ^ flip) * k + 127) / 255);
+        bgr[1] = static_cast<BYTE>(((in[1] ^ flip) * k + 127) / 255);
+        bgr[2] = static_cast<BYTE>(((in[0] ^ flip) * k + 127) / 255);
+      }
+    } else {
+      for (std::uint32_t x = 0; x < width; ++x, in += 3, bgr += 3) {
+        bgr[0] = in[2];
+        bgr[1] = in[1];
+        bgr[2] = in[0];
+      }
+    }
+    return true;
+  }
 
-bool DecodeJpeg(const std::string& bytes, Picture* picture, std::string* problem) {
-  jpeg_decompress_struct info{};
-  JpegErrors errors{};
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = JpegExit;
-  errors.manager.emit_message = JpegMessage;
-  std::vector<BYTE> row;
-  // Read after a jump back, so kept in memory.
-  volatile bool tooLarge = false;
-  volatile std::uint64_t declaredWidth = 0, declaredHeight = 0;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    DecodeFailed(picture, problem, tooLarge, declaredWidth, declaredHeight, "damaged JPEG: ", errors.message);
+ private:
+  struct Errors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+  };
+  [[gnu::noinline]] bool ReadRow(std::string* problem) {
+    if (setjmp(errors_.jump)) return Fail(problem);
+    JSAMPROW rows[1] = {row_.data()};
+    if (jpeg_read_scanlines(&info_, rows, 1) != 1) {
+      *problem = "damaged JPEG: the file ends early";
+      return false;
+    }
+    return true;
+  }
+  static void Exit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<Errors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+  }
+  // Warnings about damaged data (level -1) end the decode too: a picture
+  // printed with grey where its data was missing is not the picture.
+  static void Message(j_common_ptr info, int level) {
+    if (level < 0) Exit(info);
+  }
+  [[gnu::noinline]] bool Fail(std::string* problem) {
+    *problem = std::string("damaged JPEG: ") + errors_.message;
     return false;
   }
-  jpeg_create_decompress(&info);
-  // libjpeg takes the length as a 32-bit number on Windows.
-  if (bytes.size() > std::numeric_limits<DWORD>::max()) {
-    std::snprintf(errors.message, sizeof errors.message, "the file is over 4 GiB");
-    std::longjmp(errors.jump, 1);
+
+  Input input_;
+  jpeg_decompress_struct info_{};
+  Errors errors_{};
+  bool created_ = false;
+  std::vector<BYTE> row_;
+};
+
+std::unique_ptr<RowDecoder> StartDecoder(const PictureSource& source, PictureFormat format, PictureFacts* facts,
+                                         std::string* problem) {
+  std::unique_ptr<RowDecoder> decoder;
+  if (format == PictureFormat::kPng) decoder = std::make_unique<PngDecoder>();
+  if (format == PictureFormat::kJpeg) decoder = std::make_unique<JpegDecoder>();
+  if (decoder == nullptr) {
+    *problem = "not a PNG or JPEG picture";
+    return nullptr;
   }
-  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<DWORD>(bytes.size()));
-  jpeg_read_header(&info, TRUE);
-  declaredWidth = info.image_width;
-  declaredHeight = info.image_height;
-  if (!SizeAllowed(info.image_width, info.image_height)) {
-    tooLarge = true;
-    std::longjmp(errors.jump, 1);
+  *facts = PictureFacts{};
+  if (!decoder->Start(source, facts, problem)) return nullptr;
+  return decoder;
+}
+
+// Where source pixel (sx, sy) of a w x h picture goes once turned as
+// `orientation` says (the EXIF meaning: 2 mirrors, 3 turns half round, 6
+// turns a quarter clockwise, 8 a quarter anticlockwise, 5 and 7 mirror across
+// a diagonal).
+void Turned(int orientation, std::uint32_t w, std::uint32_t h, std::uint32_t sx, std::uint32_t sy,
+            std::uint32_t* ox, std::uint32_t* oy) {
+  switch (orientation) {
+    case 2: *ox = w - 1 - sx; *oy = sy; break;
+    case 3: *ox = w - 1 - sx; *oy = h - 1 - sy; break;
+    case 4: *ox = sx; *oy = h - 1 - sy; break;
+    case 5: *ox = sy; *oy = sx; break;
+    case 6: *ox = h - 1 - sy; *oy = sx; break;
+    case 7: *ox = h - 1 - sy; *oy = w - 1 - sx; break;
+    case 8: *ox = sy; *oy = w - 1 - sx; break;
+    default: *ox = sx; *oy = sy; break;
   }
-  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-    std::snprintf(errors.message, sizeof errors.message, "CMYK pictures are not supported");
-    std::longjmp(errors.jump, 1);
-  }
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  Allocate(picture, info.output_width, info.output_height);
-  row.resize(static_cast<std::size_t>(info.output_width) * 3);
-  while (info.output_scanline < info.output_height) {
-    const std::uint32_t y = info.output_scanline;
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_read_scanlines(&info, rows, 1);
-    BYTE* out = DibRow(picture, y);
-    for (std::uint32_t x = 0; x < info.output_width; ++x) {
-      out[x * 3] = row[x * 3 + 2];
-      out[x * 3 + 1] = row[x * 3 + 1];
-      out[x * 3 + 2] = row[x * 3];
-    }
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  return true;
 }
 
 }  // namespace
+
+int ExifOrientation(const BYTE* tiff, std::size_t size) {
+  if (tiff == nullptr || size < 8) return 1;
+  bool little = false;
+  if (tiff[0] == 'I' && tiff[1] == 'I') {
+    little = true;
+  } else if (!(tiff[0] == 'M' && tiff[1] == 'M')) {
+    return 1;
+  }
+  if (TiffNumber(tiff + 2, 2, little) != 42) return 1;
+  const std::uint32_t ifd = TiffNumber(tiff + 4, 4, little);
+  if (ifd < 8 || ifd > size - 2) return 1;
+  const std::uint32_t entries = TiffNumber(tiff + ifd, 2, little);
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t at = static_cast<std::size_t>(ifd) + 2 + static_cast<std::size_t>(i) * 12;
+    if (at + 12 > size) return 1;
+    if (TiffNumber(tiff + at, 2, little) != 0x0112) continue;
+    // A SHORT (type 3) of count 1, its value in the entry itself.
+    if (TiffNumber(tiff + at + 2, 2, little) != 3 || TiffNumber(tiff + at + 4, 4, little) != 1) return 1;
+    const std::uint32_t value = TiffNumber(tiff + at + 8, 2, little);
+    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+  }
+  return 1;
+}
 
 PictureFormat SniffPicture(const std::string& bytes) {
   static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -263,12 +413,107 @@ PictureFormat SniffPicture(const std::string& bytes) {
   return PictureFormat::kNone;
 }
 
+bool ReadPictureFacts(const PictureSource& source, PictureFormat format, PictureFacts* facts,
+                      std::string* problem) {
+  return StartDecoder(source, format, facts, problem) != nullptr;
+}
+
+bool ReadPictureBands(const PictureSource& source, const PictureFacts& facts, std::size_t bandBytes,
+                      const BandSink& sink, std::string* problem) {
+  const std::uint32_t w = facts.width, h = facts.height;
+  const std::uint32_t outW = facts.OrientedWidth(), outH = facts.OrientedHeight();
+  const std::size_t stride = StrideOf(outW);
+  const bool turned = facts.orientation >= 5;
+  // A band is some rows of the turned picture: rows of the file when it
+  // is not turned a quarter, else columns of the file, one pass each.
+  const std::uint32_t bandRows =
+      static_cast<std::uint32_t>(std::clamp<std::size_t>(bandBytes / stride, 1, outH));
+  std::vector<BYTE> band(stride * bandRows, 0);
+  std::vector<BYTE> row(static_cast<std::size_t>(w) * 3);
+  BITMAPINFO info;
+  std::unique_ptr<RowDecoder> decoder;
+  PictureFacts again;
+  const auto restart = [&] {
+    decoder = StartDecoder(source, facts.format, &again, problem);
+    return decoder != nullptr && again.width == w && again.height == h;
+  };
+  // Hands the band of turned rows [top, top + rows) to the sink.
+  const auto emit = [&](std::uint32_t top, std::uint32_t rows) {
+    FillHeader(&info, outW, rows);
+    // The band's rows sit at the end of the buffer when it is short, so the
+    // bottom-up DIB starts where its first row is.
+    return sink(top, info, band.data() + stride * (bandRows - rows));
+  };
+  // The buffer row of turned row `oy` in a band starting at `top` of `rows`.
+  const auto bandRow = [&](std::uint32_t oy, std::uint32_t top, std::uint32_t rows) {
+    return band.data() + stride * (bandRows - rows) + stride * (rows - 1 - (oy - top));
+  };
+  if (!turned) {
+    if (!restart()) return false;
+    const bool upsideDown = facts.orientation == 3 || facts.orientation == 4;
+    for (std::uint32_t y0 = 0; y0 < h; y0 += bandRows) {
+      const std::uint32_t rows = std::min(bandRows, h - y0);
+      const std::uint32_t top = upsideDown ? h - y0 - rows : y0;
+      for (std::uint32_t y = y0; y < y0 + rows; ++y) {
+        if (!decoder->Next(row.data(), problem)) return false;
+        std::uint32_t ox = 0, oy = 0;
+        Turned(facts.orientation, w, h, 0, y, &ox, &oy);
+        BYTE* out = bandRow(oy, top, rows);
+        if (facts.orientation == 2 || facts.orientation == 3) {
+          for (std::uint32_t x = 0; x < w; ++x) std::memcpy(out + (w - 1 - x) * 3, row.data() + x * 3, 3);
+        } else {
+          std::memcpy(out, row.data(), row.size());
+        }
+      }
+      if (!emit(top, rows)) return true;
+    }
+    return true;
+  }
+  // Turned a quarter: each band is a strip of the file's columns, read in
+  // a pass of its own.
+  for (std::uint32_t top = 0; top < outH; top += bandRows) {
+    const std::uint32_t rows = std::min(bandRows, outH - top);
+    if (!restart()) return false;
+    // The file's columns that become the band's rows.
+    const bool fromLeft = facts.orientation == 5 || facts.orientation == 6;
+    const std::uint32_t first = fromLeft ? top : w - top - rows;
+    for (std::uint32_t sy = 0; sy < h; ++sy) {
+      if (!decoder->Next(row.data(), problem)) return false;
+      for (std::uint32_t sx = first; sx < first + rows; ++sx) {
+        std::uint32_t ox = 0, oy = 0;
+        Turned(facts.orientation, w, h, sx, sy, &ox, &oy);
+        std::memcpy(bandRow(oy, top, rows) + ox * 3, row.data() + sx * 3, 3);
+      }
+    }
+    if (!emit(top, rows)) return true;
+  }
+  return true;
+}
+
 bool DecodePicture(const std::string& bytes, PictureFormat format, Picture* picture, std::string* problem) {
   *picture = Picture{};
-  if (format == PictureFormat::kPng) return DecodePng(bytes, picture, problem);
-  if (format == PictureFormat::kJpeg) return DecodeJpeg(bytes, picture, problem);
-  *problem = "not a PNG or JPEG picture";
-  return false;
+  PictureSource source;
+  source.bytes = &bytes;
+  PictureFacts facts;
+  if (!ReadPictureFacts(source, format, &facts, problem)) return false;
+  Picture whole;
+  whole.width = facts.OrientedWidth();
+  whole.height = facts.OrientedHeight();
+  const std::size_t stride = StrideOf(whole.width);
+  whole.bits.assign(stride * whole.height, 0xFF);
+  FillHeader(&whole.info, whole.width, whole.height);
+  const bool ok = ReadPictureBands(
+      source, facts, stride * whole.height,
+      [&](std::uint32_t top, const BITMAPINFO& info, const BYTE* bits) {
+        // Bottom-up: the band's last row is the lowest, rows [top, top + rows).
+        const std::uint32_t rows = static_cast<std::uint32_t>(info.bmiHeader.biHeight);
+        std::memcpy(whole.bits.data() + stride * (whole.height - top - rows), bits, stride * rows);
+        return true;
+      },
+      problem);
+  if (!ok) return false;
+  *picture = std::move(whole);
+  return true;
 }
 
 }  // namespace printhost

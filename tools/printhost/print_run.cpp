@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <system_error>
 
 #include "documents.h"
 #include "host_failure.h"
+#include "interrupt_cleanup.h"
+#include "output_file.h"
 #include "pclxl_decoder.h"
 #include "printer_setup.h"
 
@@ -31,8 +34,9 @@ std::string LastErrorText(const char* call) {
 // The temporary job file: removed on every path unless it was renamed.
 class PartialJob {
  public:
-  explicit PartialJob(fs::path path) : path_(std::move(path)) {}
+  explicit PartialJob(fs::path path) : path_(std::move(path)) { SetPartialJobForCleanup(path_); }
   ~PartialJob() {
+    SetPartialJobForCleanup(fs::path());
     if (!path_.empty()) {
       std::error_code ignored;
       fs::remove(path_, ignored);
@@ -63,13 +67,15 @@ class PrinterDc {
 
 // Sheets of the checked job: its pages less the back sides (two sides a
 // sheet when its PJL header turns duplex on), times the copies it asks for.
-int SheetsOf(const pclxl::Job& job) {
+// The operators are looked at as they are decoded, none kept.
+int SheetsOf(std::span<const std::uint8_t> bytes) {
   int sides = 0;
-  for (const pclxl::Operator* op : job.Operators()) {
-    if (op->name != "BeginPage") continue;
-    const pclxl::Attribute* side = op->Find("DuplexPageSide");
+  const pclxl::Job job = pclxl::DecodeJobEach(bytes, [&sides](std::size_t, const pclxl::Operator& op) {
+    if (op.name != "BeginPage") return true;
+    const pclxl::Attribute* side = op.Find("DuplexPageSide");
     if (side == nullptr || side->value.IsReal() || side->value.Integer() != 1) ++sides;
-  }
+    return true;
+  });
   int copies = 1;
   bool duplex = false;
   for (const pclxl::TextLine& line : job.pjl) {
@@ -86,9 +92,11 @@ int SheetsOf(const pclxl::Job& job) {
 std::string SummaryLine(const PrintSummary& s) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", s.seconds);
-  return "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") +
-         " on " + std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " +
-         std::to_string(s.bytes) + " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
+  std::string line = "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") +
+                     " on " + std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " +
+                     std::to_string(s.bytes) + " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
+  for (const std::string& note : s.notes) line += "; " + note;
+  return line;
 }
 
 std::string RunListOptions(const HostPlace& place) {
@@ -98,17 +106,31 @@ std::string RunListOptions(const HostPlace& place) {
 
 PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const auto start = std::chrono::steady_clock::now();
+  // Where the job goes is settled before anything is read or drawn: never
+  // onto the document itself (under any name), only into a folder that is
+  // there and writable; a device or FIFO is written in place.
+  const std::vector<std::string> inputs = {line.document};
+  tooloutput::OutputTarget target;
+  if (const std::string problem = tooloutput::ExamineOutput(line.output, inputs, &target); !problem.empty()) {
+    if (problem.rfind("is the input", 0) == 0) FailUsage("--output " + line.output + " " + problem);
+    FailPrint(line.output + ": " + problem);
+  }
+  tooloutput::OutputTarget listingTarget;
+  if (line.dump) {
+    const std::string listing = target.path.string() + ".txt";
+    if (const std::string problem = tooloutput::ExamineOutput(listing, inputs, &listingTarget); !problem.empty()) {
+      if (problem.rfind("is the input", 0) == 0) FailUsage("--dump would write " + listing + ", which " + problem);
+      FailPrint(listing + ": " + problem);
+    }
+  }
   std::unique_ptr<Document> document =
       line.document.empty() ? MakeSampleDocument() : OpenDocumentFile(line.document);
 
-  std::error_code error;
-  const fs::path output = fs::absolute(line.output, error);
-  if (error || output.filename().empty()) FailPrint(line.output + ": not a file name for the job");
-  const fs::path folder = output.parent_path();
-  if (!fs::is_directory(folder, error))
-    FailPrint(line.output + ": the folder " + folder.string() + " does not exist");
-  if (fs::is_directory(output, error)) FailPrint(line.output + ": is a folder");
-  PartialJob partial(folder / ("." + output.filename().string() + ".partial-" + std::to_string(getpid())));
+  // The job is written beside its final place, or in the temporary folder
+  // when it goes to a device or FIFO.
+  const fs::path folder =
+      target.kind == tooloutput::OutputKind::kInPlace ? fs::temp_directory_path() : target.path.parent_path();
+  PartialJob partial(folder / ("." + target.path.filename().string() + ".partial-" + std::to_string(getpid())));
 
   InstalledPrinter printer(place.libraryFolder, folder.string());
   const JobOptions options = ResolveOptions(line.options, printer.choices());
@@ -122,9 +144,18 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   document->Layout(dc.get());
   const int pages = document->PageCount();
 
-  const WString docName = Wide(!options.documentName.empty() ? options.documentName
-                               : line.document.empty()       ? std::string("Sample")
-                                                             : fs::path(line.document).filename().string());
+  WString docName = Wide(!options.documentName.empty() ? options.documentName
+                         : line.document.empty()       ? std::string("Sample")
+                                                       : fs::path(line.document).filename().string());
+  // The spooler keeps at most kMaxDocumentName characters of a name; a longer
+  // one is cut there (never inside a surrogate pair) and the summary says so.
+  bool nameCut = false;
+  if (docName.size() > kMaxDocumentName) {
+    std::size_t keep = kMaxDocumentName;
+    if (docName[keep - 1] >= 0xD800 && docName[keep - 1] <= 0xDBFF) --keep;
+    docName.resize(keep);
+    nameCut = true;
+  }
   const WString outputName = TEXT("O:\\") + Wide(partial.path().filename().string());
   DOCINFOW info{};
   info.cbSize = sizeof info;
@@ -166,26 +197,29 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const pclxl::JobCheck check = pclxl::CheckJob({data, bytes.size()});
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
-  const pclxl::Job job = pclxl::DecodeJob({data, bytes.size()});
-  fs::rename(partial.path(), output, error);
-  if (error) FailPrint(line.output + ": cannot be written (" + error.message() + ")");
+  const int sheets = SheetsOf({data, bytes.size()});
+  if (const std::string problem = tooloutput::PlaceOutput(partial.path(), target); !problem.empty())
+    FailPrint(line.output + ": " + problem);
   partial.Keep();
   if (line.dump) {
-    std::ofstream listing(output.string() + ".txt", std::ios::binary | std::ios::trunc);
-    listing << pclxl::FormatJob(job);
-    if (!listing) FailPrint(output.string() + ".txt: the listing cannot be written (the job is in place)");
+    const std::string listing = pclxl::FormatJob(pclxl::DecodeJob({data, bytes.size()}));
+    if (const std::string problem = tooloutput::WriteOutput(listingTarget, listing); !problem.empty())
+      FailPrint(listingTarget.path.string() + ": the listing " + problem + " (the job is in place)");
   }
 
   PrintSummary summary;
   summary.document = document->Kind();
   summary.pages = pages;
-  summary.sheets = SheetsOf(job);
+  summary.sheets = sheets;
   summary.bytes = bytes.size();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.output = line.output;
   summary.path =
       "GDI -> no document events (kestui not built; the host converted the device mode) -> kestgr.dll -> no "
       "language monitor -> port FILE:";
+  if (!document->Note().empty()) summary.notes.push_back(document->Note());
+  summary.warning = document->Warning();
+  if (nameCut) summary.notes.push_back("document name cut to " + std::to_string(kMaxDocumentName) + " characters");
   return summary;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host_options.h"
 
@@ -19,7 +20,12 @@ struct PrintSummary {
   double seconds = 0;
   std::string output;  // the job file's path
   std::string path;    // the road the job took
+  std::vector<std::string> notes;  // what the user should know ("document name cut ...")
+  std::string warning;             // a line for standard error, or ""
 };
+
+// The longest document name the spooler keeps, in UTF-16 units.
+inline constexpr std::size_t kMaxDocumentName = 32767;
 
 // The line the host prints at the end.
 std::string SummaryLine(const PrintSummary& summary);

@@ -8,8 +8,11 @@
 
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <mutex>
 
 #include <platform/testing_pixels.h>
 
@@ -37,6 +40,8 @@ struct Catalogue {
   // files it found per design, weight and slant.
   FcConfig* config = nullptr;
   std::map<int, std::string> files;
+  // Files of other families installed on the machine, by name and style.
+  std::map<std::string, std::string> installed;
 };
 
 Catalogue& TheCatalogue() {
@@ -136,6 +141,76 @@ std::string FaceFile(Design design, bool bold, bool italic) {
   return file;
 }
 
+// The file of a family installed on the machine under exactly this name
+// (any letter case), as Windows draws every installed family; "" when
+// fontconfig knows no such family.
+std::string InstalledFamilyFile(const WCHAR* name, bool bold, bool italic) {
+  std::string utf8;
+  for (std::size_t i = 0; i < LF_FACESIZE && name[i] != 0; ++i) {
+    const char16_t c = name[i];
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      utf8.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      utf8.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  if (utf8.empty()) return std::string();
+  Catalogue& c = TheCatalogue();
+  const std::string key = utf8 + (bold ? "\x01" : "\x00") + (italic ? "\x01" : "\x00");
+  auto known = c.installed.find(key);
+  if (known != c.installed.end()) return known->second;
+  std::string file;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(c.config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = c.config != nullptr ? FcFontMatch(c.config, pattern, &result) : nullptr;
+  if (match != nullptr) {
+    // fontconfig always answers some face: it counts only when one of its
+    // family names is the one asked for.
+    bool named = false;
+    FcChar8* family = nullptr;
+    for (int i = 0; !named && FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i)
+      named = FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(utf8.c_str())) == 0;
+    FcChar8* path = nullptr;
+    if (named && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  c.installed[key] = file;
+  return file;
+}
+
+// The file a logical font is drawn with: a family of the catalogue (or its
+// aliases), else an installed family of that name, else the fallback the
+// pitch and family hint at. Fills `design` and `family` (written).
+std::string FileOfFont(const LOGFONTW& lf, Design* design, std::u16string* family) {
+  const bool bold = lf.lfWeight >= FW_SEMIBOLD, italic = lf.lfItalic != 0;
+  const bool catalogued = FindFamily(lf.lfFaceName) != nullptr ||
+                          std::any_of(std::begin(kSansAliases), std::end(kSansAliases),
+                                      [&](const char16_t* alias) { return SameName(alias, lf.lfFaceName); });
+  if (!catalogued) {
+    std::string file = InstalledFamilyFile(lf.lfFaceName, bold, italic);
+    if (!file.empty()) {
+      *design = (lf.lfPitchAndFamily & 3) == FIXED_PITCH ? Design::Mono : Design::Sans;
+      family->clear();
+      for (std::size_t i = 0; i < LF_FACESIZE && lf.lfFaceName[i] != 0; ++i) family->push_back(lf.lfFaceName[i]);
+      return file;
+    }
+  }
+  *design = DesignOf(lf, family);
+  return FaceFile(*design, bold, italic);
+}
+
 FT_Face OpenFace(const std::string& file) {
   Catalogue& c = TheCatalogue();
   auto found = c.faces.find(file);
@@ -169,15 +244,16 @@ void ApplySize(RealizedFont& font) {
 
 std::string FontFileOf(const LOGFONTW& lf) {
   std::u16string family;
-  return FaceFile(DesignOf(lf, &family), lf.lfWeight >= FW_SEMIBOLD, lf.lfItalic != 0);
+  Design design = Design::Sans;
+  return FileOfFont(lf, &design, &family);
 }
 
 bool RealizeFont(World& w, const LOGFONTW& lf, RealizedFont* out) {
   (void)w;
   RealizedFont font;
-  const Design design = DesignOf(lf, &font.family);
+  Design design = Design::Sans;
   const bool bold = lf.lfWeight >= FW_SEMIBOLD;
-  font.face = OpenFace(FaceFile(design, bold, lf.lfItalic != 0));
+  font.face = OpenFace(FileOfFont(lf, &design, &font.family));
   if (font.face == nullptr) return false;
   const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font.face, FT_SFNT_OS2));
   const FT_UShort upem = font.face->units_per_EM;
@@ -230,7 +306,22 @@ bool RealizeFont(World& w, const LOGFONTW& lf, RealizedFont* out) {
   return true;
 }
 
-int AdvanceOf(RealizedFont& font, WCHAR c) {
+namespace {
+
+// Hinted advances measured before, per face and pixel size: setting a size
+// runs the face's hinting program, far too slow to do for every character.
+struct AdvanceKey {
+  FT_Face face;
+  int width;
+  int em;
+  bool operator<(const AdvanceKey& o) const {
+    return face != o.face ? face < o.face : width != o.width ? width < o.width : em < o.em;
+  }
+};
+std::mutex gAdvanceLock;
+std::map<AdvanceKey, std::map<WCHAR, int>> gAdvances;
+
+int MeasureAdvance(RealizedFont& font, WCHAR c) {
   // Advances along the baseline are measured unrotated.
   const double angle = font.angle;
   font.angle = 0;
@@ -238,6 +329,18 @@ int AdvanceOf(RealizedFont& font, WCHAR c) {
   font.angle = angle;
   if (FT_Load_Char(font.face, c, FT_LOAD_TARGET_MONO) != 0) return 0;
   return static_cast<int>((font.face->glyph->advance.x + 32) >> 6);
+}
+
+}  // namespace
+
+int AdvanceOf(RealizedFont& font, WCHAR c) {
+  std::lock_guard<std::mutex> guard(gAdvanceLock);
+  std::map<WCHAR, int>& known = gAdvances[AdvanceKey{font.face, font.widthPixels, font.emPixels}];
+  const auto found = known.find(c);
+  if (found != known.end()) return found->second;
+  const int advance = MeasureAdvance(font, c);
+  known.emplace(c, advance);
+  return advance;
 }
 
 bool RenderGlyph(RealizedFont& font, WCHAR c, Glyph* out) {

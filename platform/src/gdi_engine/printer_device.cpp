@@ -213,6 +213,7 @@ void PrinterDevice::DisablePdev(EnabledPdev* pdev) {
 
 void PrinterDevice::Disable() {
   KeepLastError keep;
+  FreeRealizedFonts();
   DisablePdev(&pdev_);
   if (driverEnabled_) {
     if (auto disable = Fn<PFN_DrvDisableDriver>(INDEX_DrvDisableDriver)) disable();

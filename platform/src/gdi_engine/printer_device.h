@@ -193,6 +193,11 @@ class PrinterDevice {
   const std::vector<std::pair<char16_t, HGLYPH>>& DeviceGlyphs(ULONG face);
   // The FONTOBJ of a device face at an em height; null for an unknown face.
   FONTOBJ* DeviceFont(ULONG face, ULONG emHeight);
+  // The FONTOBJ of a TrueType face file at an em height for this device's
+  // resolution: realised once and kept, as the engine keeps realised fonts,
+  // until the PDEV goes; null when the file cannot be opened. The lock is held.
+  FONTOBJ* RealizedTrueType(const std::string& file, ULONG emHeight);
+  void FreeRealizedFonts();
   // The BRUSHOBJ of the style's fill: a solid colour, or a pattern the
   // driver realizes through DrvRealizeBrush when it asks for it.
   BRUSHOBJ* FillBrush(const DrawStyle& style, CallObjects* objects) const;
@@ -215,6 +220,16 @@ class PrinterDevice {
   bool inPage_ = false;
   ABORTPROC abortProc_ = nullptr;
   bool aborted_ = false;
+  // Realised TrueType fonts by face file, em height and resolution, oldest
+  // first; at most kMaxRealizedFonts are kept.
+  struct RealizedFont {
+    std::string file;
+    ULONG emHeight = 0;
+    ULONG dpi = 0;
+    FONTOBJ* font = nullptr;
+  };
+  static constexpr std::size_t kMaxRealizedFonts = 32;
+  std::vector<RealizedFont> realized_;
 };
 
 }  // namespace platform::engine

@@ -215,11 +215,7 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   if (run.deviceFace != 0) {
     font = DeviceFont(run.deviceFace, run.emHeight);
   } else {
-    testing::FontSpec fontSpec;
-    fontSpec.path = run.fontFile;
-    fontSpec.emHeight = std::max<ULONG>(run.emHeight, 1);
-    fontSpec.dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
-    font = testing::BuildFont(fontSpec);
+    font = RealizedTrueType(run.fontFile, run.emHeight);
   }
   if (font == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -288,7 +284,8 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
     }
   }
   testing::DeleteString(string);
-  testing::DeleteFont(font);
+  // A realised TrueType font stays for the next run; a device font goes.
+  if (run.deviceFace != 0) testing::DeleteFont(font);
   return ok;
 }
 

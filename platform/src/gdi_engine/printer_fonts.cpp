@@ -114,6 +114,31 @@ const std::vector<std::pair<char16_t, HGLYPH>>& PrinterDevice::DeviceGlyphs(ULON
   return glyphs;
 }
 
+FONTOBJ* PrinterDevice::RealizedTrueType(const std::string& file, ULONG emHeight) {
+  emHeight = std::max<ULONG>(emHeight, 1);
+  const ULONG dpi = std::max<ULONG>(pdev_.gdiInfo.ulLogPixelsY, 1);
+  for (const RealizedFont& r : realized_)
+    if (r.emHeight == emHeight && r.dpi == dpi && r.file == file) return r.font;
+  testing::FontSpec spec;
+  spec.path = file;
+  spec.emHeight = emHeight;
+  spec.dpi = dpi;
+  FONTOBJ* font = testing::BuildFont(spec);
+  if (font == nullptr) return nullptr;
+  // The oldest realisation makes room: no call holds it any more.
+  if (realized_.size() == kMaxRealizedFonts) {
+    testing::DeleteFont(realized_.front().font);
+    realized_.erase(realized_.begin());
+  }
+  realized_.push_back(RealizedFont{file, emHeight, dpi, font});
+  return font;
+}
+
+void PrinterDevice::FreeRealizedFonts() {
+  for (const RealizedFont& r : realized_) testing::DeleteFont(r.font);
+  realized_.clear();
+}
+
 FONTOBJ* PrinterDevice::DeviceFont(ULONG face, ULONG emHeight) {
   LoadDeviceFaces();
   for (const DeviceFace& f : pdev_.faces) {

@@ -21,20 +21,6 @@ const std::initializer_list<const char*> kPathOperators = {"PaintPath", "Rectang
 const std::initializer_list<const char*> kImageOperators = {"BeginImage", "ReadImage"};
 
 // A print that succeeded: its summary line and the job, checked.
-struct HostPrint {
-  tooltest::ToolRun run;
-  PrintedJob printed;
-};
-
-HostPrint PrintInto(const ScratchFolder& folder, const std::string& args,
-                    const std::string& job = "document.prn") {
-  HostPrint p;
-  p.run = RunKestprint(folder, args);
-  EXPECT_EQ(p.run.exitCode, 0) << args << ": " << p.run.err;
-  if (p.run.exitCode == 0) p.printed = ReadCheckedJob(folder / job);
-  return p;
-}
-
 // Every absolute position a page's drawing operators name (points, ends,
 // control points, boxes) lies on the sheet: the page's user space is its
 // printable area, turned with the page.

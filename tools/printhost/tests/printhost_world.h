@@ -145,6 +145,22 @@ inline PrintedJob ReadCheckedJob(const fs::path& path) {
   return p;
 }
 
+// A print run in a folder and its job, read and checked; the test fails
+// when the run does.
+struct HostPrint {
+  tooltest::ToolRun run;
+  PrintedJob printed;
+};
+
+inline HostPrint PrintInto(const ScratchFolder& folder, const std::string& args,
+                    const std::string& job = "document.prn") {
+  HostPrint p;
+  p.run = RunKestprint(folder, args);
+  EXPECT_EQ(p.run.exitCode, 0) << args << ": " << p.run.err;
+  if (p.run.exitCode == 0) p.printed = ReadCheckedJob(folder / job);
+  return p;
+}
+
 // ---- fixture files ---------------------------------------------------------------
 
 struct PngWriteSink {
