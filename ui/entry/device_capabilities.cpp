@@ -9,6 +9,7 @@
 #include "devmode/devmode.h"
 #include "dm_client.h"
 #include "model_db/model_db.h"
+#include "settings_ids.h"
 #include "trace_log.h"
 #include "upgrade/devmode_convert.h"
 #include "upgrade/settings_upgrade.h"

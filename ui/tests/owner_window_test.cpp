@@ -36,15 +36,19 @@ class OwnerWindow : public UiEntryEnv, public ::testing::WithParamInterface<Owne
   }
 };
 
-// The printer-interface library and its German language file, each with its
-// own text of string 15380.
+// The printer-interface library in the system folder and its German language
+// file in the Windows folder's fallback folder, each with its own text of
+// string 15380, registered under those full paths only.
 void RegisterPrintUi() {
+  WCHAR windows[MAX_PATH] = {}, system[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  GetSystemDirectoryW(system, MAX_PATH);
   pt::FakeModule library;
   library.strings[UIDRV_PRINTUI_PREFERENCES_STRING] = u"Printer Options";
-  pt::RegisterFakeModule(u"printui.dll", library);
+  pt::RegisterFakeModule(std::u16string(system) + u"\\printui.dll", library);
   pt::FakeModule german;
   german.strings[UIDRV_PRINTUI_PREFERENCES_STRING] = u"Druckoptionen";
-  pt::RegisterFakeModule(u"printui.dll.mui", german);
+  pt::RegisterFakeModule(std::u16string(windows) + u"\\MUI\\Fallback\\0407\\printui.dll.mui", german);
   pt::RegisterFakeModule(u"shell32.dll", pt::FakeModule{});
   pt::RegisterFakeModule(u"notepad.exe", pt::FakeModule{});
 }
