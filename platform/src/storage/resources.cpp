@@ -1,5 +1,5 @@
 // Resources of loaded modules: FindResourceW/ExW, LoadResource, LockResource,
-// SizeofResource and LoadStringW.
+// FreeResource, SizeofResource and LoadStringW.
 #include <windows.h>
 
 #include "../failure_injection.h"
@@ -58,6 +58,10 @@ HGLOBAL WINAPI LoadResource(HMODULE /*hModule*/, HRSRC hResInfo) {
 
 LPVOID WINAPI LockResource(HGLOBAL hResData) {
   return hResData;
+}
+
+BOOL WINAPI FreeResource(HGLOBAL /*hResData*/) {
+  return FALSE;
 }
 
 DWORD WINAPI SizeofResource(HMODULE /*hModule*/, HRSRC hResInfo) {
