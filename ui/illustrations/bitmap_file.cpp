@@ -251,13 +251,14 @@ HGLOBAL LoadFromOpenFile(HANDLE hFile, BOOL fGrey, UINT* pidBox) {
   ReadColorTable(hFile, p, layout, fCore, fGrey);
   GlobalUnlock(block);
 
-  // No memory for the pixels fails without a box.
-  *pidBox = 0;
-  if (offBits != 0 && SetFilePointer(hFile, static_cast<LONG>(offBits), nullptr, FILE_BEGIN) ==
-                          INVALID_SET_FILE_POINTER) {
+  // An offset to the pixels that cannot be reached refuses the file.
+  if (offBits != 0 && (offBits > 0x7FFFFFFF || SetFilePointer(hFile, static_cast<LONG>(offBits), nullptr,
+                                                              FILE_BEGIN) == INVALID_SET_FILE_POINTER)) {
     GlobalFree(block);
     return nullptr;
   }
+  // No memory for the pixels fails without a box.
+  *pidBox = 0;
   HGLOBAL grown = GlobalReAlloc(block, static_cast<SIZE_T>(cbFront) + layout.cbImage,
                                 GMEM_MOVEABLE | GMEM_ZEROINIT);
   if (grown == nullptr) {

@@ -23,16 +23,32 @@ BOOL IsPalettePicture(const DibLayout& layout) {
   return layout.nColors == kPaletteColors;
 }
 
-// The device bitmap of a checked packed DIB through the palette slot: the
-// palette is made from the DIB when the slot is empty.
-WORD MakePaletteBitmap(HWND hwnd, const BYTE* pDib, const DibLayout& layout, HPALETTE* phPalette,
-                       HBITMAP* phBitmap) {
-  if (*phPalette == nullptr) {
-    *phPalette = ILL_CreateDibPalette(reinterpret_cast<const BITMAPINFOHEADER*>(pDib));
-    if (*phPalette == nullptr) return ILL_STATUS_NO_MEMORY;
+// The header, masks and colour table of a packed DIB copied to an aligned
+// BITMAPINFO: a database picture may lie at any address.
+union AlignedDibInfo {
+  BITMAPINFO info;
+  BYTE room[1024 + 12 + kPaletteColors * sizeof(RGBQUAD)];
+};
+
+// The device bitmap of a checked packed DIB: a palette picture through the
+// palette slot (the palette made from the DIB when the slot is empty), any
+// other with CreateDIBitmap on hwnd's DC.
+WORD MakeDibBitmap(HWND hwnd, const BYTE* pDib, const DibLayout& layout, HPALETTE* phPalette, HBITMAP* phBitmap) {
+  AlignedDibInfo copy;
+  std::memcpy(copy.room, pDib, layout.BitsOffset());
+  const BYTE* bits = pDib + layout.BitsOffset();
+  if (IsPalettePicture(layout)) {
+    if (*phPalette == nullptr) {
+      *phPalette = ILL_CreateDibPalette(&copy.info.bmiHeader);
+      if (*phPalette == nullptr) return ILL_STATUS_NO_MEMORY;
+    }
+    *phBitmap = ILL_CreatePaletteBitmap(hwnd, &copy.info.bmiHeader, bits, phPalette);
+    return *phBitmap != nullptr ? ILL_STATUS_OK : ILL_STATUS_FAILED;
   }
-  *phBitmap = ILL_CreatePaletteBitmap(hwnd, reinterpret_cast<const BITMAPINFOHEADER*>(pDib),
-                                      pDib + layout.BitsOffset(), phPalette);
+  HDC windowDc = GetDC(hwnd);
+  if (windowDc == nullptr) return ILL_STATUS_FAILED;
+  *phBitmap = CreateDIBitmap(windowDc, &copy.info.bmiHeader, CBM_INIT, bits, &copy.info, DIB_RGB_COLORS);
+  ReleaseDC(hwnd, windowDc);
   return *phBitmap != nullptr ? ILL_STATUS_OK : ILL_STATUS_FAILED;
 }
 
@@ -73,7 +89,7 @@ WORD ILL_LoadResourceBitmap(HMODULE hModule, HWND hwnd, DWORD dwBitmapId, HPALET
   WORD status = ILL_STATUS_FAILED;
   if (ILL_CheckPackedDib(dib, size, &header, &layout)) {
     if (IsPalettePicture(layout)) {
-      status = MakePaletteBitmap(hwnd, dib, layout, phPalette, phBitmap);
+      status = MakeDibBitmap(hwnd, dib, layout, phPalette, phBitmap);
     } else {
       *phBitmap = LoadBitmapW(hModule, MAKEINTRESOURCEW(dwBitmapId));
       status = *phBitmap != nullptr ? ILL_STATUS_OK : ILL_STATUS_FAILED;
@@ -91,14 +107,7 @@ WORD ILL_CreateBitmapFromDib(HMODULE hModule, HWND hwnd, const BYTE* pDib, DWORD
   BITMAPINFOHEADER header;
   DibLayout layout;
   if (!ILL_CheckPackedDib(pDib, cbDib, &header, &layout)) return ILL_STATUS_FAILED;
-  if (IsPalettePicture(layout)) return MakePaletteBitmap(hwnd, pDib, layout, phPalette, phBitmap);
-  HDC windowDc = GetDC(hwnd);
-  if (windowDc == nullptr) return ILL_STATUS_FAILED;
-  const auto* info = reinterpret_cast<const BITMAPINFO*>(pDib);
-  *phBitmap = CreateDIBitmap(windowDc, &info->bmiHeader, CBM_INIT, pDib + layout.BitsOffset(), info,
-                             DIB_RGB_COLORS);
-  ReleaseDC(hwnd, windowDc);
-  return *phBitmap != nullptr ? ILL_STATUS_OK : ILL_STATUS_FAILED;
+  return MakeDibBitmap(hwnd, pDib, layout, phPalette, phBitmap);
 }
 
 HPALETTE ILL_CreateDibPalette(const BITMAPINFOHEADER* pHeader) {

@@ -1,7 +1,7 @@
 // Checking a DIB header and working out where its parts lie.
 #include "illustrations/dib_layout.h"
 
-#include <climits>
+#include <limits>
 #include <cstring>
 
 DWORD ILL_DibColorCount(WORD wBitCount, DWORD dwClrUsed) {
@@ -32,7 +32,7 @@ BOOL ILL_CheckDibHeader(const BITMAPINFOHEADER* pHeader, DibLayout* pLayout) {
   if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return FALSE;
   const BOOL fields = h.biCompression == BI_BITFIELDS;
   if (h.biCompression != BI_RGB && !(fields && (bits == 16 || bits == 32))) return FALSE;
-  if (h.biWidth < 1 || h.biHeight == 0 || h.biHeight == LONG_MIN) return FALSE;
+  if (h.biWidth < 1 || h.biHeight == 0 || h.biHeight == std::numeric_limits<LONG>::min()) return FALSE;
   const DWORD most = bits <= 8 ? (DWORD{1} << bits) : 256;
   if (h.biClrUsed > most) return FALSE;
   const ULONGLONG row = ILL_DibRowSize(h.biWidth, bits);

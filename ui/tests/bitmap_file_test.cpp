@@ -256,6 +256,7 @@ std::vector<BadCase> BadCases() {
   });
   with("negative width", STAMP_IDS_BITMAP_UNREADABLE, [](BmpSpec& s) { s.width = -5; });
   with("height of -2^31", STAMP_IDS_BITMAP_UNREADABLE, [](BmpSpec& s) { s.height = LONG(0x80000000u); });
+  with("offset to the pixels past 2 GiB", STAMP_IDS_BITMAP_UNREADABLE, [](BmpSpec& s) { s.offBits = 0x90000000; });
   return cases;
 }
 

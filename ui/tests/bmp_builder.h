@@ -25,6 +25,7 @@ struct BmpSpec {
   std::vector<RGBQUAD> table;   // triples behind a core header
   std::vector<BYTE> gap;        // bytes between table and pixels (bfOffBits points past them)
   bool zeroOffBits = false;     // bfOffBits 0: pixels follow the table
+  DWORD offBits = 0;            // when not 0, bfOffBits as given
   std::vector<BYTE> pixels;
 };
 
@@ -76,7 +77,9 @@ inline std::vector<BYTE> BuildBmp(const BmpSpec& s) {
   Le16(out, s.magic);
   Le32(out, static_cast<DWORD>(14 + header.size() + s.gap.size() + s.pixels.size()));
   Le32(out, 0);
-  Le32(out, s.zeroOffBits ? 0 : static_cast<DWORD>(14 + header.size() + s.gap.size()));
+  Le32(out, s.offBits != 0   ? s.offBits
+            : s.zeroOffBits ? 0
+                            : static_cast<DWORD>(14 + header.size() + s.gap.size()));
   out.insert(out.end(), header.begin(), header.end());
   out.insert(out.end(), s.gap.begin(), s.gap.end());
   out.insert(out.end(), s.pixels.begin(), s.pixels.end());
