@@ -63,17 +63,16 @@ const BYTE* ILL_FindBitmapResource(HMODULE hModule, DWORD dwId, HGLOBAL* phResou
   HGLOBAL resource = LoadResource(hModule, info);
   if (resource == nullptr) return nullptr;
   const BYTE* data = static_cast<const BYTE*>(LockResource(resource));
-  if (data == nullptr) {
-    FreeResource(resource);
-    return nullptr;
-  }
+  if (data == nullptr) return nullptr;
   *phResource = resource;
   if (pcbResource != nullptr) *pcbResource = SizeofResource(hModule, info);
   return data;
 }
 
 void ILL_ReleaseResource(HGLOBAL hResource) {
-  if (hResource != nullptr) FreeResource(hResource);
+  // A Win32 resource lives as long as its module: there is nothing to free
+  // (FreeResource is a no-op there), only the handle to let go of.
+  (void)hResource;
 }
 
 WORD ILL_LoadResourceBitmap(HMODULE hModule, HWND hwnd, DWORD dwBitmapId, HPALETTE* phPalette,

@@ -56,7 +56,8 @@ WORD ILL_CreateBitmapFromDib(HMODULE hModule, HWND hwnd, const BYTE* pDib, DWORD
                              HBITMAP* phBitmap);
 
 // The locked RT_BITMAP resource dwId of hModule and its handle in *phResource;
-// null when missing. ILL_ReleaseResource frees the handle (null allowed).
+// null when missing. ILL_ReleaseResource lets the handle go (null allowed);
+// the bytes stay with the module.
 const BYTE* ILL_FindBitmapResource(HMODULE hModule, DWORD dwId, HGLOBAL* phResource, DWORD* pcbResource);
 void ILL_ReleaseResource(HGLOBAL hResource);
 

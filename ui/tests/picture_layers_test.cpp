@@ -236,9 +236,12 @@ TEST_F(PictureLayersTest, DatabaseDibsByBitCountAndLength) {
     SCOPED_TRACE(c.name);
     const std::vector<BYTE> dib = bmp_builder::BuildDib(c.spec);
     const DWORD size = static_cast<DWORD>(dib.size());
+    // Database records put a picture at any address: this one at an odd one.
+    std::vector<BYTE> record(1, 0);
+    record.insert(record.end(), dib.begin(), dib.end());
     HPALETTE palette = nullptr;
     HBITMAP bitmap = nullptr;
-    ASSERT_EQ(ILL_CreateBitmapFromDib(module, nullptr, dib.data(), size, &palette, &bitmap), ILL_STATUS_OK);
+    ASSERT_EQ(ILL_CreateBitmapFromDib(module, nullptr, record.data() + 1, size, &palette, &bitmap), ILL_STATUS_OK);
     EXPECT_EQ(palette != nullptr, c.palette);
     EXPECT_EQ(pt::ReadBitmapPixel(bitmap, c.x, 0), c.color);
     DeleteObject(bitmap);

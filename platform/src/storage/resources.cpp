@@ -1,5 +1,5 @@
 // Resources of loaded modules: FindResourceW/ExW, LoadResource, LockResource,
-// FreeResource, SizeofResource and LoadStringW.
+// SizeofResource and LoadStringW.
 #include <windows.h>
 
 #include "../failure_injection.h"
@@ -58,10 +58,6 @@ HGLOBAL WINAPI LoadResource(HMODULE /*hModule*/, HRSRC hResInfo) {
 
 LPVOID WINAPI LockResource(HGLOBAL hResData) {
   return hResData;
-}
-
-BOOL WINAPI FreeResource(HGLOBAL /*hResData*/) {
-  return FALSE;
 }
 
 DWORD WINAPI SizeofResource(HMODULE /*hModule*/, HRSRC hResInfo) {

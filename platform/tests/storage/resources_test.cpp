@@ -51,9 +51,6 @@ TEST_F(ResourceFiles, RawResourcesComeBackByTypeAndName) {
   EXPECT_EQ(SizeofResource(h, r), 5u);
   const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(h, r)));
   EXPECT_EQ(std::vector<BYTE>(bytes, bytes + 5), (std::vector<BYTE>{1, 2, 3, 4, 5}));
-  // Freeing a resource is a no-op that answers FALSE: the bytes stay with the module.
-  EXPECT_FALSE(FreeResource(LoadResource(h, r)));
-  EXPECT_EQ(bytes[4], 5);
   EXPECT_NE(FindResourceExW(h, RT_DIALOG, MAKEINTRESOURCEW(300), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL)),
             nullptr);
   EXPECT_NE(FindResourceW(h, TEXT("#300"), RT_DIALOG), nullptr);
