@@ -83,6 +83,15 @@
 #define IDS_SCREEN_FONT_A 733
 #define IDS_SCREEN_FONT_B 734
 #define IDS_SCREEN_FONT_FALLBACK 735
+// Bitmap files of watermarks (messages), and the illustration samples made by
+// tools/picturegen from pictures/kestres.pictures.
+#define IDS_BITMAP_UNREADABLE 9363
+#define IDS_BITMAP_NOT_FOUND 9364
+#define IDS_BITMAP_CAPTION 9365
+#define IDB_SAMPLE_PALETTE 9390
+#define IDB_SAMPLE_PALETTE_SECOND 9391
+#define IDB_SAMPLE_SIXTEEN_COLOURS 9392
+#define IDB_SAMPLE_TRUE_COLOUR 9393
 
 // The driver modules' own strings (kestui, kestgr): the file names they load.
 #define IDS_DATA_MANAGER_FILE 32766
