@@ -3,6 +3,7 @@
 // open or a delete that an earlier open does not share, as Windows does.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
