@@ -173,10 +173,9 @@ INT JOWN_LoadCoverTexts(LPCWSTR pszPath, LPSTR pszText1, LPSTR pszText2) {
   if (pszText1 == nullptr || pszText2 == nullptr) return 0;
   pszText1[0] = '\0';
   pszText2[0] = '\0';
-  if (pszPath == nullptr || !PJL_IsRegularFile(pszPath)) return 0;
-  HANDLE file =
-      CreateFileW(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM, nullptr);
+  if (pszPath == nullptr) return 0;
+  HANDLE file = PJL_OpenRegularFile(pszPath, GENERIC_READ, 0,
+                                    FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_SYSTEM);
   if (file == INVALID_HANDLE_VALUE) return 0;
   char bytes[JOWN_COVER_READ + 1] = {};
   DWORD read = 0;

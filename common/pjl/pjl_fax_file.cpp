@@ -75,7 +75,7 @@ bool FaxInFolders(const PjlWideText& folder, const FaxFolderQuery* pQueries, siz
 
 // Reads at most PJL_FAX_FILE_LIMIT bytes of the file, then closes and deletes it.
 bool FaxReadAndDelete(LPCWSTR pszPath, std::string* pText) {
-  HANDLE file = CreateFileW(pszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = PJL_OpenRegularFile(pszPath, GENERIC_READ, 0, FILE_ATTRIBUTE_NORMAL);
   if (file == INVALID_HANDLE_VALUE) return false;
   pText->assign(PJL_FAX_FILE_LIMIT, '\0');
   DWORD read = 0;
@@ -117,8 +117,20 @@ BOOL PJL_IsTemporaryFolderPath(LPCWSTR pszPath) {
 }
 
 BOOL PJL_IsRegularFile(LPCWSTR pszPath) {
+  if (pszPath == nullptr) return FALSE;
   const DWORD attributes = GetFileAttributesW(pszPath);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & kNotAFile) == 0;
+}
+
+HANDLE PJL_OpenRegularFile(LPCWSTR pszPath, DWORD dwAccess, DWORD dwShare, DWORD dwFlags) {
+  if (!PJL_IsRegularFile(pszPath)) return INVALID_HANDLE_VALUE;
+  HANDLE file = CreateFileW(pszPath, dwAccess, dwShare, nullptr, OPEN_EXISTING, dwFlags, nullptr);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+  }
+  return file;
 }
 
 INT PJL_AppendFaxInfoFile(const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {

@@ -22,9 +22,15 @@ BOOL PJL_IsDriverTempPath(LPCWSTR pszPath, LPCWSTR pszPrefix);
 // temporary folder, without parent parts.
 BOOL PJL_IsTemporaryFolderPath(LPCWSTR pszPath);
 
-// Whether the path names an existing regular file: not a folder, device or
-// pipe.
+// Whether the path names an existing regular file: not a folder, a link
+// (a reparse point), a device or a pipe.
 BOOL PJL_IsRegularFile(LPCWSTR pszPath);
+
+// Opens a regular file (PJL_IsRegularFile) for CreateFileW's access, sharing
+// and flags, and checks that the handle is a disk file's, so a name swapped
+// for something else between the check and the open is refused too.
+// INVALID_HANDLE_VALUE when the name is not a regular file or does not open.
+HANDLE PJL_OpenRegularFile(LPCWSTR pszPath, DWORD dwAccess, DWORD dwShare, DWORD dwFlags);
 
 // The fax information file of the job (setting 375 when it is not empty, else
 // 1799), appended as ANSI text, then deleted. A path outside its rule, or a

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "constraint_env.h"
+#include "model_db/model_queries.h"
 
 namespace {
 
@@ -217,6 +218,40 @@ TEST_F(ConstraintCheck, AReverseRecordFiresWhenTheStoredValueDoesNotHold) {
   EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, 414, 3, 2, held.p), 0);
   EXPECT_EQ(held->wConflictCode, 0);
   EXPECT_EQ(held->wReverseCount, 0);
+}
+
+// A record without conditions fires as soon as it is evaluated, whatever its
+// direction and the mode: a reverse record whose own condition holds (and so
+// would not fire) fires once its condition list is empty.
+TEST_F(ConstraintCheck, ARecordWithoutConditionsFiresInEitherDirectionAndEveryMode) {
+  Set(414, 2);
+  WORD type = 0;
+  ModelRecord* feature = nullptr;
+  ASSERT_EQ(DDD_FindItemRecord(TRUE, model->main, model->companion, 414, nullptr, &type, &feature), DDD_OK);
+  ModelRecord* read = nullptr;
+  ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, model->main, model->companion, DDD_REC_CONSTRAINT2, 1, &read), DDD_OK);
+  auto* source = reinterpret_cast<DddConstraintRecord*>(read);
+  ASSERT_EQ(DDD_ResolveValueList(model->main, &source->element), DDD_OK);
+  ConstraintRecord record{};
+  CNF_ViewConstraintRecord(source, 1, &record);
+  ASSERT_GT(record.wConditionCount, 0);
+  const ChangedSetting changed{414, 0, nullptr};
+  WORD bits = 0;
+  EXPECT_EQ(CNF_EvaluateConstraint(CNF_MODE_PLAIN, CNF_DIR_REVERSE, hPrinter, &context, &changed, &record, feature,
+                                   nullptr, nullptr, nullptr, &bits),
+            0)
+      << "the own condition holds";
+  record.wConditionCount = 0;
+  for (const WORD direction : {CNF_DIR_REVERSE, CNF_DIR_FORWARD}) {
+    for (const WORD mode : {CNF_MODE_PLAIN, CNF_MODE_RESOLVE, CNF_MODE_2, CNF_MODE_PAGE}) {
+      EXPECT_EQ(CNF_EvaluateConstraint(mode, direction, hPrinter, &context, &changed, &record, feature, nullptr,
+                                       nullptr, nullptr, &bits),
+                3)
+          << "direction " << direction << ", mode " << mode;
+    }
+  }
+  DDD_ReleaseRecord(read);
+  DDD_ReleaseRecord(feature);
 }
 
 TEST_F(ConstraintCheck, SeveralListedOwnValuesTryOnlyTheValueLookedFor) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dm_client.h"
+#include "fault_tests.h"
 #include "le_bytes.h"
 #include "module_paths.h"
 #include "settings_ids.h"
@@ -273,6 +274,7 @@ TEST_F(DmClient, AFaultInsideTheReadIsContained) {
 }
 
 TEST_F(DmClient, ACallerKeepsItsStateAcrossFaultingReads) {
+  SKIP_UNDER_TSAN();
   UseFakeDataManager(AsExport(&DeepFaultingGetValue));
   ASSERT_TRUE(Load(driver));
   // Values the caller keeps in registers across the reads.

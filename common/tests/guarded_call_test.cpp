@@ -7,19 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "fault_tests.h"
 #include "guarded_call.h"
 
 namespace {
 
 using kest::GuardedFault;
-
-// ThreadSanitizer takes over fault signals and does not hand them to the
-// guard's handler as the plain run does; the guard is checked in the other builds.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_UNDER_TSAN() GTEST_SKIP() << "fault signals are ThreadSanitizer's in this build"
-#else
-#define SKIP_UNDER_TSAN() (void)0
-#endif
 
 // The fault is the point, so the sanitizer's null check must not stop it first.
 __attribute__((no_sanitize("null", "undefined"))) void WriteThroughNull() {

@@ -3,6 +3,8 @@
 
 #include <platform/testing.h>
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -23,6 +25,12 @@ HandleTable& Table() {
 }
 
 }  // namespace
+
+void* NewObjectHandle() {
+  static std::atomic<std::uintptr_t> serial{0};
+  const std::uintptr_t n = serial.fetch_add(1, std::memory_order_relaxed) + 1;
+  return reinterpret_cast<void*>((n << 4) | 0x6);
+}
 
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object) {
   HandleTable& t = Table();

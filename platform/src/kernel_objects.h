@@ -33,6 +33,14 @@ std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
 // Removes a handle from the table; false when it was not there.
 bool RemoveHandle(HANDLE handle);
 
+// A new handle value for an object kept outside this table (GDI objects,
+// device contexts, the graphics engine's palettes, surfaces and devices).
+// Values are never handed out twice in a run, so a handle kept after its
+// object died finds nothing rather than the object that took the freed
+// memory; their low bits are ones no aligned object address has, so such a
+// handle never equals an object's address either.
+void* NewObjectHandle();
+
 // Number of handles in the table.
 std::size_t LiveHandleCount();
 

@@ -385,6 +385,48 @@ TEST_F(EngineTest, ServicesAllocateLockAndDivide) {
   pt::SetEngineJobAborted(false);
 }
 
+// A handle kept after its object died never names a later object, even one
+// that took the same memory: the engine's palettes, surfaces and semaphores
+// and GDI's objects and device contexts, each made, deleted and made again
+// many times over.
+TEST_F(EngineTest, HandlesOfDeletedObjectsNeverNameLaterOnes) {
+  ULONG colours[2] = {0, 0xFFFFFF};
+  HPALETTE firstPalette = EngCreatePalette(PAL_INDEXED, 2, colours, 0, 0, 0);
+  ASSERT_NE(firstPalette, nullptr);
+  ASSERT_TRUE(EngDeletePalette(firstPalette));
+  HSURF firstSurface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{4, 4}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+  ASSERT_NE(firstSurface, nullptr);
+  ASSERT_TRUE(EngDeleteSurface(firstSurface));
+  HGDIOBJ firstBrush = CreateSolidBrush(RGB(1, 2, 3));
+  ASSERT_NE(firstBrush, nullptr);
+  ASSERT_TRUE(DeleteObject(firstBrush));
+  HDC firstDc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(firstDc, nullptr);
+  ASSERT_TRUE(DeleteDC(firstDc));
+  const std::size_t objects = pt::LiveEngineObjectCount();
+  for (int round = 0; round < 50; ++round) {
+    HPALETTE palette = EngCreatePalette(PAL_INDEXED, 2, colours, 0, 0, 0);
+    HSURF surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{4, 4}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
+    HGDIOBJ brush = CreateSolidBrush(RGB(1, 2, 3));
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(palette, firstPalette) << round;
+    ASSERT_NE(surface, firstSurface) << round;
+    ASSERT_NE(brush, firstBrush) << round;
+    ASSERT_NE(dc, firstDc) << round;
+    EXPECT_FALSE(EngDeletePalette(firstPalette));
+    EXPECT_FALSE(EngDeleteSurface(firstSurface));
+    EXPECT_EQ(EngLockSurface(firstSurface), nullptr);
+    EXPECT_FALSE(DeleteObject(firstBrush));
+    EXPECT_FALSE(DeleteDC(firstDc));
+    EXPECT_EQ(pt::LiveEngineObjectCount(), objects + 2);
+    EXPECT_TRUE(EngDeletePalette(palette));
+    EXPECT_TRUE(EngDeleteSurface(surface));
+    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_TRUE(DeleteDC(dc));
+  }
+  EXPECT_EQ(pt::LiveEngineObjectCount(), objects);
+}
+
 // Finds the glyph handle of a Unicode character in a glyph set; -1 when absent.
 long long HandleOf(const FD_GLYPHSET* set, WCHAR c) {
   for (ULONG r = 0; r < set->cRuns; ++r) {

@@ -56,6 +56,13 @@ constexpr BYTE kJpegDirectPixel = 0;
 constexpr BYTE kJpeg8Bit = 2;
 constexpr BYTE kJpegCompression = 2;
 constexpr WORD kJpegPadMultiple = 3;
+// What an image may announce beyond its pixels: room for the tables, colour
+// profiles and other application markers ahead of a small image's data.
+constexpr ULONGLONG kJpegMarkerRoom = 1u << 20;
+// The most any image may announce, whatever its size.
+constexpr ULONGLONG kJpegLargestImage = 256u << 20;
+// Components assumed when the first part shows no frame header.
+constexpr ULONGLONG kJpegMostComponents = 4;
 
 // One part as the block describes it.
 struct JpegPart {
@@ -121,6 +128,21 @@ bool JpegReadPart(ULONG cjIn, const BYTE* in, JpegPart* part) {
 
 bool JpegRotationKnown(SHORT rotation) {
   return rotation == 0 || rotation == 90 || rotation == 180 || rotation == 270;
+}
+
+// Whether the total a first part announces is one its image can have: at
+// most its pixels uncompressed (width x height x components) plus the marker
+// room, and at most the driver's limit. An image dropped before its end is
+// filled with zeros up to its announced total, so a larger announcement is
+// refused before anything of it is written.
+bool JpegTotalBelievable(const JpegPart& part) {
+  INT components = 0;
+  ULONGLONG perPixel = kJpegMostComponents;
+  if (FEAT_ScanJpegComponents(part.data, part.length, &components) == 0 && components > 0 &&
+      static_cast<ULONGLONG>(components) <= kJpegMostComponents)
+    perPixel = static_cast<ULONGLONG>(components);
+  const ULONGLONG pixels = static_cast<ULONGLONG>(part.sourceWidth) * part.sourceHeight * perPixel;
+  return part.total <= std::min(pixels + kJpegMarkerRoom, kJpegLargestImage);
 }
 
 // Takes the part into the sequence of its image: -4 when it does not fit
@@ -273,6 +295,7 @@ INT FEAT_PassJpeg(DeviceRecord* pdev, ULONG cjIn, const void* pvIn) {
       part.headerHeight != part.sourceHeight)
     return -5;
   if (part.compression != kJpegBiJpeg) return -1;
+  if (pdev->features.receivingImage == 0 && !JpegTotalBelievable(part)) return -4;
   bool first = false;
   bool complete = false;
   if (JpegSequence(pdev, part, &first, &complete) != 0) return -4;

@@ -148,6 +148,17 @@ void Forget(OutputChannel* channel) {
   channel->failed = 0;
 }
 
+// Leaves a file sink for the printer. A file opened on a channel that had no
+// printer (a file-only channel) leaves it closed, so it can be opened again,
+// on a file or a printer, rather than stuck in printer mode with no printer.
+void BackToPrinter(OutputChannel* channel) {
+  if (channel->sink == nullptr) {
+    Forget(channel);
+  } else {
+    channel->mode = OUT_MODE_PRINTER;
+  }
+}
+
 // Closes a file sink, flushes what is left into the sink and forgets the
 // sink, which the caller has to close. 0, or -1 when a step failed.
 INT FlushAndRelease(OutputChannel* channel) {
@@ -394,10 +405,10 @@ INT OUT_CloseFile(OutputChannel* channel, DWORD* position) {
     const DWORD size = GetFileSize(channel->file, nullptr);
     *position = size == INVALID_FILE_SIZE ? 0 : size;
   }
-  channel->mode = OUT_MODE_PRINTER;
   if (ReleaseFile(channel) != 0) {
     result = -1;
   }
+  BackToPrinter(channel);
   return result;
 }
 
@@ -413,10 +424,10 @@ INT OUT_SwitchToPrinter(OutputChannel* channel) {
     return -1;
   }
   INT result = OUT_Flush(channel);
-  channel->mode = OUT_MODE_PRINTER;
   if (ReleaseFile(channel) != 0) {
     result = -1;
   }
+  BackToPrinter(channel);
   return result;
 }
 

@@ -41,6 +41,23 @@ class PageCtmTest : public XlStreamTest {
 
 const ImpMatrix kMarksSample{{0.5f, 0, 0, 0.5f, 10, 20}};
 
+// A matrix whose write fails is a failed call: the operator writer has taken
+// the channel's failure as its answer (the channel goes on afresh), so only
+// this answer can tell the page that its matrix is missing. The matrix is not
+// cached, so the next call writes it.
+TEST_F(PageCtmTest, AFailedMatrixWriteFailsTheCallAndIsWrittenNextTime) {
+  FLOAT before[6] = {};
+  XL_GetPageCtm(pdev()->pageTransform, before);
+  channel_->failed = 1;
+  EXPECT_EQ(RJOB_ApplyPageCtm(pdev(), kMarksSample.m), -1);
+  FLOAT cached[6] = {};
+  XL_GetPageCtm(pdev()->pageTransform, cached);
+  EXPECT_EQ(std::memcmp(cached, before, sizeof cached), 0);
+  EXPECT_EQ(channel_->failed, 0) << "the failure was answered once";
+  ASSERT_EQ(RJOB_ApplyPageCtm(pdev(), kMarksSample.m), 0);
+  EXPECT_FALSE(Take().empty());
+}
+
 TEST_F(PageCtmTest, OutsideAPageNothingIsWritten) {
   for (DWORD flags : {0u, RJOB_FLAG_DOC_SET_UP | RJOB_FLAG_JOB_BEGUN, RJOB_FLAG_JOB_BEGUN | RJOB_FLAG_PHYSICAL_PAGE}) {
     pdev()->jobState.jobFlags = flags;

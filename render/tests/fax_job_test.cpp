@@ -5,6 +5,7 @@
 #include <platform/testing_kernel.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "job/fax_job.h"
 #include "job/job_sequence.h"
 #include "pclxl/xl_operators.h"
+#include "special_files.h"
 
 namespace kestgr_test {
 namespace {
@@ -246,6 +248,31 @@ TEST_F(FaxJobTest, OneTimeFileIsDeletedOnlyInsideATemporaryFolder) {
     FinishFax(1);
     const bool kept = GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
     EXPECT_EQ(kept, path != oneTime);
+    pt::ResetSpooler();
+    World(TEXT("X:\\ZQM5530P.DDD"));
+  }
+}
+
+// Inside a temporary folder too, only a regular file is deleted: a link, a
+// FIFO, a device or a folder named by setting 375 stays.
+TEST_F(FaxJobTest, OneTimeNameThatIsNotARegularFileIsLeftAlone) {
+  WCHAR temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const FaxJobText path = FaxJobText(temp) + TEXT("fax2.dat");
+  const std::string linuxPath = pt::LinuxPathOf(path.c_str());
+  for (const special_files::Kind kind : special_files::kAll) {
+    SCOPED_TRACE(special_files::NameOf(kind));
+    std::string reason;
+    if (!special_files::Make(kind, linuxPath, "kept", &reason)) {
+      ASSERT_EQ(kind, special_files::Kind::Device) << reason;
+      continue;  // making a device needs a right this run lacks
+    }
+    playerHolder = std::make_unique<pt::EnginePlayer>();
+    StartFax({{kFaxSetRecipients, 1}}, {{kFaxSetOneTime, path}}, FaxListBlock({three[0]}));
+    FinishFax(1);
+    EXPECT_TRUE(special_files::Present(linuxPath));
+    std::error_code ec;
+    std::filesystem::remove_all(linuxPath, ec);
     pt::ResetSpooler();
     World(TEXT("X:\\ZQM5530P.DDD"));
   }

@@ -258,6 +258,57 @@ TEST_F(JpegPassThroughTest, LongPartGoesOutWhole) {
   EXPECT_EQ(read->data, jpeg);
 }
 
+// An image dropped before its end is filled with zeros up to the total its
+// first part announced, so the total is held to what the image can be: its
+// pixels (width x height x components) plus 1 MiB for markers, and at most
+// 256 MiB. A refused first part writes nothing.
+TEST_F(JpegPassThroughTest, AnnouncedTotalsBeyondTheImageAreRefusedBeforeAnyFill) {
+  constexpr DWORD kMarkerRoom = 1u << 20;
+  constexpr DWORD kLargest = 256u << 20;
+  struct Case {
+    WORD width, height;
+    int components;
+    DWORD total;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {16, 8, 1, 16 * 8 + kMarkerRoom, true},
+      {16, 8, 1, 16 * 8 + kMarkerRoom + 1, false},
+      {16, 8, 3, 16 * 8 * 3 + kMarkerRoom, true},
+      {16, 8, 3, 16 * 8 * 3 + kMarkerRoom + 1, false},
+      {16, 8, 3, 0xFFFFFFFFu, false},
+      {640, 480, 3, 640 * 480 * 3 + kMarkerRoom, true},
+      {65535, 65535, 3, kLargest + 1, false},  // the pixels would allow it; the limit does not
+  };
+  OpenPage();
+  std::vector<DWORD> filled;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + "x" + std::to_string(c.components) +
+                 " announcing " + std::to_string(c.total));
+    JpegPartSpec part = Whole(MakeJpeg(16, 8, c.components));
+    part.sourceWidth = c.width;
+    part.sourceHeight = c.height;
+    part.headerWidth = c.width;
+    part.headerHeight = c.height;
+    part.total = c.total;
+    const INT answer = Send(part);
+    if (!c.accepted) {
+      EXPECT_EQ(answer, -4);
+      EXPECT_EQ(Pdev()->features.receivingImage, 0);
+      continue;
+    }
+    ASSERT_GT(answer, 0);
+    ASSERT_EQ(FEAT_CloseOpenImage(Pdev()), 0);  // dropped: filled to its total
+    EXPECT_EQ(Pdev()->features.imageReceived, c.total);
+    filled.push_back(c.total);
+  }
+  const pclxl::Job job = Finish();
+  std::vector<DWORD> written;
+  for (const pclxl::Operator* op : job.Operators())
+    if (op->name == "ReadImage") written.push_back(static_cast<DWORD>(op->data.size()));
+  EXPECT_EQ(written, filled);
+}
+
 TEST_F(JpegPassThroughTest, BlocksThatDoNotHoldTheirPartsAreRefusedWithinThem) {
   OpenPage();
   const std::vector<BYTE> jpeg = MakeJpeg(16, 8, 3);

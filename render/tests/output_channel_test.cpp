@@ -34,6 +34,7 @@ class OutputChannelTest : public ::testing::Test {
   }
   void TearDown() override {
     OUT_Destroy(channel_);
+    DeleteFileW(kFile);
     platform::testing::ClearFailures();
     platform::testing::ClearFreeSpaceCap();
   }
@@ -112,8 +113,11 @@ TEST_F(OutputChannelTest, OpensAnExistingFileAtItsEndAndReportsLengths) {
   DWORD length = 0;
   ASSERT_EQ(OUT_CloseFile(channel_, &length), 0);
   EXPECT_EQ(length, 5u);
-  EXPECT_EQ(channel_->mode, OUT_MODE_PRINTER);
+  // A channel that never had a printer is closed again, not left in printer
+  // mode with no printer to take the bytes.
+  EXPECT_EQ(channel_->mode, OUT_MODE_CLOSED);
   EXPECT_EQ(channel_->file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(OUT_Write(channel_, 1, "x"), -1);
 
   DWORD position = 99;
   ASSERT_EQ(OUT_OpenFile(channel_, kFile, &position, 0), 0);
@@ -128,6 +132,27 @@ TEST_F(OutputChannelTest, OpensAnExistingFileAtItsEndAndReportsLengths) {
   ASSERT_EQ(OUT_OpenFile(channel_, kFile, &position, 1), 0);
   EXPECT_EQ(position, 0u);
   EXPECT_TRUE(ReadHostFile(kFile).empty());
+}
+
+TEST_F(OutputChannelTest, AFileOnlyChannelOpensWritesAndClosesAgainAndAgain) {
+  constexpr const WCHAR* kSecond = TEXT("C:\\Windows\\Temp\\channel2.bin");
+  for (int round = 0; round < 3; ++round) {
+    const WCHAR* path = round % 2 == 0 ? kFile : kSecond;
+    if (round > 0) {
+      ASSERT_EQ(OUT_OpenFile(channel_, path, nullptr, 1), 0) << round;
+    }
+    EXPECT_EQ(OUT_IsOpen(channel_), 1);
+    const std::string text = "round " + std::to_string(round);
+    ASSERT_EQ(OUT_Write(channel_, static_cast<DWORD>(text.size()), text.data()), static_cast<INT>(text.size()));
+    DWORD length = 0;
+    ASSERT_EQ(OUT_CloseFile(channel_, &length), 0) << round;
+    EXPECT_EQ(length, text.size());
+    EXPECT_EQ(OUT_IsOpen(channel_), 0);
+    const Bytes written = ReadHostFile(path);
+    EXPECT_EQ(std::string(written.begin(), written.end()), text);
+  }
+  EXPECT_EQ(OUT_CloseFile(channel_, nullptr), -1);
+  DeleteFileW(kSecond);
 }
 
 TEST_F(OutputChannelTest, AFileThatCannotBeOpenedLeavesTheChannelAsItWas) {

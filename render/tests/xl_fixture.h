@@ -52,6 +52,7 @@ class XlStreamTest : public ::testing::Test {
   void TearDown() override {
     OUT_Destroy(channel_);
     channel_ = nullptr;
+    DeleteFileW(kPath);
     platform::testing::ClearFailures();
     platform::testing::ClearFreeSpaceCap();
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "ddd_format.h"
 #include "fonts/device_font_block_writer.h"
@@ -99,6 +100,30 @@ bool ComposeFontBlock(const Record& r, Bytes* out, SourceError* error) {
     error->message = message;
     return false;
   };
+  // The kerning and extended width tables are counted in 16 bits, and their
+  // codes and widths are 16-bit fields: a source that outgrows one is
+  // refused rather than written cut short.
+  constexpr std::int64_t kWordLimit = 0xFFFF;
+  for (const char* table : {"kern", "width-range", "width-array", "width-pair"}) {
+    const std::size_t count = Items(r, table).size();
+    if (count > static_cast<std::size_t>(kWordLimit))
+      return fail(table, "font " + std::to_string(r.id) + ": '" + table + "' holds " + std::to_string(count) +
+                             " entries; its 16-bit count holds at most " + std::to_string(kWordLimit));
+  }
+  for (const char* table : {"widths", "width-range", "width-array", "width-pair"}) {
+    for (const Item& i : Items(r, table)) {
+      for (const std::int64_t n : i.numbers) {
+        if (n < 0 || n > kWordLimit)
+          return fail(table, "font " + std::to_string(r.id) + ": '" + table + "' holds " + std::to_string(n) +
+                                 "; its 16-bit fields hold 0..65535");
+      }
+      if (std::string_view(table) == "width-array" && !i.numbers.empty() &&
+          i.numbers[0] + static_cast<std::int64_t>(i.numbers.size()) - 2 > kWordLimit)
+        return fail(table, "font " + std::to_string(r.id) + ": a 'width-array' from " + std::to_string(i.numbers[0]) +
+                               " with " + std::to_string(i.numbers.size() - 1) +
+                               " widths ends past code 65535, its 16-bit last code");
+    }
+  }
   auto number = [&](const char* name, std::size_t index = 0) {
     return r.fields.count(name) != 0 ? Number(r, name, index) : 0;
   };

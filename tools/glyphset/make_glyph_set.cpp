@@ -5,9 +5,12 @@
 //
 //   make_glyph_set <output file>
 //
-// The file: four u32 (the FD_GLYPHSET size it describes, its accelerator
+// The resource: four u32 (the FD_GLYPHSET size it describes, its accelerator
 // flags, the glyph count and the run count), per run a u16 low character, a
-// u16 glyph count and four zero bytes, then one u32 handle per glyph.
+// u16 glyph count and four zero bytes, then one u32 handle per glyph. An
+// output named *.rc gets the resource statement that holds those bytes, the
+// source the resource script includes (resources/glyphset932.rc), so that
+// both builds compile the same bytes; any other name gets the bytes.
 #include <windows.h>
 
 #include <winddi.h>
@@ -49,6 +52,27 @@ DWORD CodeOf(WCHAR ch) {
   if (defaulted || n < 1 || n > 2) return 0xFFFFFFFF;
   return n == 1 ? static_cast<BYTE>(bytes[0])
                 : (static_cast<DWORD>(static_cast<BYTE>(bytes[0])) << 8) | static_cast<BYTE>(bytes[1]);
+}
+
+// The resource statement whose raw data are `bytes` (a multiple of four),
+// written as 32-bit numbers, eight to a line.
+std::vector<BYTE> ResourceStatement(const std::vector<BYTE>& bytes) {
+  std::string text =
+      "// Made by tools/glyphset/make_glyph_set from code page 932; a test checks\n"
+      "// that it still matches. Unicode runs with their codes as glyph handles.\n"
+      "IDR_GLYPH_SET_932 RT_GLYPH_SET\nBEGIN\n";
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    const DWORD v = bytes[i] | (static_cast<DWORD>(bytes[i + 1]) << 8) | (static_cast<DWORD>(bytes[i + 2]) << 16) |
+                    (static_cast<DWORD>(bytes[i + 3]) << 24);
+    char number[16];
+    std::snprintf(number, sizeof number, "0x%XL", static_cast<unsigned>(v));
+    text += (i % 32 == 0 ? "  " : " ");
+    text += number;
+    if (i + 4 < bytes.size()) text += ",";
+    if (i % 32 == 28 || i + 4 == bytes.size()) text += "\n";
+  }
+  text += "END\n";
+  return std::vector<BYTE>(text.begin(), text.end());
 }
 
 }  // namespace
@@ -104,6 +128,10 @@ int main(int argc, char** argv) {
   }
   for (DWORD handle : handles) Put32(&out, handle);
 
+  // A name ending in ".rc" gets the set as a resource statement, the form the
+  // resource script includes.
+  const std::string name = argv[1];
+  if (name.size() > 3 && name.compare(name.size() - 3, 3, ".rc") == 0) out = ResourceStatement(out);
   // A device or FIFO is written in place; a regular file only replaced
   // once the whole set is written.
   tooloutput::OutputTarget target;

@@ -9,6 +9,7 @@
 
 #include "job_owner_env.h"
 #include "job_owner_recorder.h"
+#include "special_files.h"
 
 namespace jown_test {
 namespace {
@@ -274,6 +275,28 @@ TEST_F(JobOwner, CoverFileOutsideTheTemporaryNameRuleIsLeftAlone) {
   EXPECT_EQ(std::string(text1), "keep me");
   EXPECT_EQ(JOWN_LoadCoverTexts(W(u"C:\\Docs\\ZQF1A.tmp.cw"), text1, text2), 0);
   EXPECT_EQ(JOWN_LoadCoverTexts(W(u"C:\\Docs\\"), text1, text2), 0);
+}
+
+// The cover file is read and deleted only when it is a regular file.
+TEST_F(JobOwner, CoverFileThatIsNotARegularFileIsLeftAlone) {
+  WCHAR temp[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, temp);
+  const WText path = WText(temp) + W(u"ZQF2B.tmp.cw");
+  for (const special_files::Kind kind : special_files::kAll) {
+    SCOPED_TRACE(special_files::NameOf(kind));
+    std::string reason;
+    if (!special_files::Make(kind, Linux(path), "not for the cover", &reason)) {
+      ASSERT_EQ(kind, special_files::Kind::Device) << reason;
+      continue;  // making a device needs a right this run lacks
+    }
+    char text1[33] = "x";
+    char text2[33] = "x";
+    EXPECT_EQ(JOWN_LoadCoverTexts(path.c_str(), text1, text2), 0);
+    EXPECT_EQ(std::string(text1), "");
+    EXPECT_TRUE(special_files::Present(Linux(path)));
+    std::error_code ec;
+    std::filesystem::remove_all(Linux(path), ec);
+  }
 }
 
 TEST_F(JobOwner, TwoThreadsEachReadTheirOwnCoverFile) {

@@ -8,6 +8,7 @@
 #include "fake_jcl.h"
 #include "pjl/pjl_fax_file.h"
 #include "pjl_test_env.h"
+#include "special_files.h"
 #include "stores/fax_records.h"
 
 namespace pjl_test {
@@ -173,6 +174,36 @@ TEST_F(PjlFax, OtherFilesAreLeftAlone) {
     }
   }
   EXPECT_TRUE(std::filesystem::is_directory(Linux(temp + W(u"ZQF12.tmp"))));
+}
+
+// A link, a FIFO, a device or a folder at a name the rules allow is neither
+// read nor deleted: the fax information file of setting 1799 and the one-time
+// file of setting 375.
+TEST_F(PjlFax, OnlyARegularFileIsReadAndDeleted) {
+  OpenModel("PJLPLAIN");
+  FaxJob();
+  const WText temp = TempFolder();
+  for (const WORD setting : {WORD{1799}, WORD{375}}) {
+    for (const special_files::Kind kind : special_files::kAll) {
+      SCOPED_TRACE(std::to_string(setting) + " " + special_files::NameOf(kind));
+      const WText path = temp + (setting == 1799 ? W(u"ZQF7.tmp") : W(u"once.dat"));
+      std::string reason;
+      if (!special_files::Make(kind, Linux(path), "@PJL SET LEAK=1\n", &reason)) {
+        ASSERT_EQ(kind, special_files::Kind::Device) << reason;
+        continue;  // making a device needs a right this run lacks
+      }
+      SetText(375, W(u""));
+      SetText(1799, W(u""));
+      SetText(setting, path);
+      PjlHeaderContext job = Job(W(u"S"));
+      const BuiltHeader header = Header(job);
+      ASSERT_GT(header.result, 0);
+      EXPECT_EQ(header.text.find("LEAK"), std::string::npos);
+      EXPECT_TRUE(special_files::Present(Linux(path)));
+      std::error_code ec;
+      std::filesystem::remove_all(Linux(path), ec);
+    }
+  }
 }
 
 TEST_F(PjlFax, PathRules) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "../kernel_objects.h"
 #include "window_surface.h"
 
 namespace platform::gdi {
@@ -252,7 +253,7 @@ World& TheWorld() {
 HGDIOBJ AddObject(World& w, std::unique_ptr<GdiObject> object) {
   if (!object->stock)
     object->name = std::string(KindName(object->kind)) + "#" + std::to_string(w.nextNumber++);
-  HGDIOBJ handle = object.get();
+  HGDIOBJ handle = platform::NewObjectHandle();
   w.objects[handle] = std::move(object);
   return handle;
 }
@@ -379,7 +380,7 @@ Dc* FindDc(World& w, HDC hdc) {
 }
 
 HDC AddDc(World& w, std::unique_ptr<Dc> dc) {
-  HDC handle = reinterpret_cast<HDC>(dc.get());
+  HDC handle = reinterpret_cast<HDC>(platform::NewObjectHandle());
   w.dcs[handle] = std::move(dc);
   return handle;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include <platform/testing_engine.h>
+#include "../kernel_objects.h"
 #include "engine_objects.h"
 
 namespace platform::testing {
@@ -105,7 +106,7 @@ bool EnginePlayer::EnableDevice(const std::u16string& printerName, const std::ve
   auto device = std::make_unique<platform::engine::Device>();
   device->printer = s.printer;
   device->functions = s.functions;
-  s.hdev = reinterpret_cast<HDEV>(device.get());
+  s.hdev = reinterpret_cast<HDEV>(platform::NewObjectHandle());
   platform::engine::Register(s.hdev, std::move(device));
   auto* dm = s.devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(s.devmode.data());
   s.dhpdev = enablePdev(dm, nullptr, 0, nullptr, sizeof(GDIINFO), reinterpret_cast<ULONG*>(&s.gdiInfo),

@@ -11,6 +11,7 @@
 
 #include "../failure_injection.h"
 #include "../kernel/text.h"
+#include "../kernel_objects.h"
 #include "engine_objects.h"
 
 namespace platform::engine {
@@ -172,7 +173,7 @@ bool PrinterDevice::EnablePdev(std::vector<BYTE> devmode, EnabledPdev* pdev) {
   device->printer = printer_;
   device->functions = functions_;
   device->checkAbort = [this] { return AbortRequested(); };
-  pdev->hdev = reinterpret_cast<HDEV>(device.get());
+  pdev->hdev = reinterpret_cast<HDEV>(platform::NewObjectHandle());
   Register(pdev->hdev, std::move(device));
   auto* dm = pdev->devmode.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(pdev->devmode.data());
   const auto fail = [&] {

@@ -10,6 +10,7 @@
 
 #include <platform/testing_engine.h>
 #include "../failure_injection.h"
+#include "../kernel_objects.h"
 #include "engine_objects.h"
 
 namespace platform::engine {
@@ -83,7 +84,7 @@ INT APIENTRY EngMulDiv(INT a, INT b, INT c) {
 HSEMAPHORE APIENTRY EngCreateSemaphore(VOID) {
   if (platform::ShouldFail("EngCreateSemaphore")) return nullptr;
   auto semaphore = std::make_unique<platform::engine::Semaphore>();
-  const void* key = semaphore.get();
+  const void* key = platform::NewObjectHandle();
   platform::engine::Register(key, std::move(semaphore));
   return reinterpret_cast<HSEMAPHORE>(const_cast<void*>(key));
 }

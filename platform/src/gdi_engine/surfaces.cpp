@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "../failure_injection.h"
+#include "../kernel_objects.h"
 #include "engine_objects.h"
 
 namespace platform::engine {
@@ -306,17 +307,19 @@ Surface* SurfaceFromHandle(HSURF hsurf) {
 
 Surface* SurfaceFromObject(const SURFOBJ* so) {
   if (so == nullptr) return nullptr;
-  return SurfaceFromHandle(so->hsurf);
+  Surface* s = SurfaceFromHandle(so->hsurf);
+  // A SURFOBJ the engine did not hand out (a copy, or freed memory still
+  // naming a live handle) is refused.
+  return s != nullptr && &s->so == so ? s : nullptr;
 }
 
-// Makes a surface record and registers it under its handle (the address of
-// the record's SURFOBJ, which is unique while the surface lives).
+// Makes a surface record and registers it under a new handle.
 static HSURF NewSurface(std::unique_ptr<Surface> surface) {
   std::lock_guard<std::recursive_mutex> guard(EngineLock());
   Surface* raw = surface.get();
-  raw->so.hsurf = reinterpret_cast<HSURF>(&raw->so);
+  raw->so.hsurf = reinterpret_cast<HSURF>(platform::NewObjectHandle());
   raw->so.iUniq = next_uniq++;
-  Register(&raw->so, std::move(surface));
+  Register(raw->so.hsurf, std::move(surface));
   return raw->so.hsurf;
 }
 
@@ -447,7 +450,7 @@ HPALETTE APIENTRY EngCreatePalette(ULONG iMode, ULONG cColors, ULONG* pulColors,
   palette->masks[0] = flRed;
   palette->masks[1] = flGreen;
   palette->masks[2] = flBlue;
-  const void* key = palette.get();
+  const void* key = platform::NewObjectHandle();
   platform::engine::Register(key, std::move(palette));
   return reinterpret_cast<HPALETTE>(const_cast<void*>(key));
 }

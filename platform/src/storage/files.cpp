@@ -126,8 +126,10 @@ DWORD AttributesOf(const struct stat& st, const std::string& name) {
   DWORD a = 0;
   if (S_ISDIR(st.st_mode)) {
     a |= FILE_ATTRIBUTE_DIRECTORY;
-  } else {
+  } else if (S_ISREG(st.st_mode)) {
     a |= FILE_ATTRIBUTE_ARCHIVE;
+  } else {
+    a |= FILE_ATTRIBUTE_DEVICE;
   }
   if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
   if (!name.empty() && name[0] == '.' && name != "." && name != "..") a |= FILE_ATTRIBUTE_HIDDEN;
@@ -236,6 +238,17 @@ FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
   const std::uint64_t ticks = static_cast<std::uint64_t>(seconds + 11644473600LL) * 10000000ULL +
                               static_cast<std::uint64_t>(nanoseconds / 100);
   return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
+bool StatAttributes(const std::string& linuxPath, struct stat* st, DWORD* attributes) {
+  if (lstat(linuxPath.c_str(), st) != 0) return false;
+  const bool link = S_ISLNK(st->st_mode);
+  if (link) {
+    struct stat target {};
+    if (stat(linuxPath.c_str(), &target) == 0) *st = target;
+  }
+  *attributes = AttributesOf(*st, BaseName(linuxPath)) | (link ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+  return true;
 }
 
 FileObject::FileObject(int fd, std::string linuxPath, DWORD access, bool deleteOnClose, dev_t dev, ino_t ino)
@@ -366,11 +379,15 @@ HANDLE WINAPI CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwSha
     flags |= O_TRUNC;
   }
   const mode_t mode = (dwFlagsAndAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  const int fd = open(path->c_str(), flags, mode);
+  // Opening a FIFO waits for its other end; Windows' CreateFileW never
+  // waits, so the name is opened without waiting and its reads and writes
+  // then wait as usual.
+  const int fd = open(path->c_str(), flags | O_NONBLOCK, mode);
   if (fd < 0) {
     SetLastError(ErrnoToError(errno));
     return INVALID_HANDLE_VALUE;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fstat(fd, &st);
   auto file = std::make_shared<FileObject>(fd, *path, dwDesiredAccess | (deleteOnClose ? DELETE : 0),
                                            deleteOnClose, st.st_dev, st.st_ino);
@@ -501,6 +518,21 @@ BOOL WINAPI GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
   return TRUE;
 }
 
+DWORD WINAPI GetFileType(HANDLE hFile) {
+  auto file = FileOf(hFile);
+  if (!file) return FILE_TYPE_UNKNOWN;
+  struct stat st {};
+  if (fstat(file->fd(), &st) != 0) {
+    SetLastError(ErrnoToError(errno));
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  return FILE_TYPE_UNKNOWN;
+}
+
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(hFile, &size)) return INVALID_FILE_SIZE;
@@ -622,11 +654,12 @@ DWORD WINAPI GetFileAttributesW(LPCWSTR lpFileName) {
     return INVALID_FILE_ATTRIBUTES;
   }
   struct stat st {};
-  if (stat(path->c_str(), &st) != 0) {
+  DWORD attributes = 0;
+  if (!StatAttributes(*path, &st, &attributes)) {
     SetLastError(MissingError(*path));
     return INVALID_FILE_ATTRIBUTES;
   }
-  return AttributesOf(st, BaseName(*path));
+  return attributes;
 }
 
 DWORD WINAPI GetShortPathNameW(LPCWSTR lpszLongPath, LPWSTR lpszShortPath, DWORD cchBuffer) {
@@ -658,9 +691,10 @@ BOOL WINAPI GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInf
   std::optional<std::string> path = MapPath(lpFileName, &error);
   if (!path) return Fail(error);
   struct stat st {};
-  if (stat(path->c_str(), &st) != 0) return Fail(MissingError(*path));
+  DWORD attributes = 0;
+  if (!StatAttributes(*path, &st, &attributes)) return Fail(MissingError(*path));
   auto* info = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(lpFileInformation);
-  info->dwFileAttributes = AttributesOf(st, BaseName(*path));
+  info->dwFileAttributes = attributes;
   info->ftCreationTime = ToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
   info->ftLastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   info->ftLastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

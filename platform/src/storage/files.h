@@ -3,6 +3,7 @@
 // open or a delete that an earlier open does not share, as Windows does.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <memory>
@@ -35,5 +36,12 @@ class FileObject : public KernelObject {
 
 // Converts a Unix time in seconds and nanoseconds into a FILETIME.
 FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds);
+
+// What a name in the file system is, as Windows' attributes tell it: `st` is
+// the object the name leads to (the link's own data for a dangling link). A
+// symbolic link carries FILE_ATTRIBUTE_REPARSE_POINT beside what its target
+// is; a FIFO, socket or device carries FILE_ATTRIBUTE_DEVICE, never
+// FILE_ATTRIBUTE_ARCHIVE. False, with errno, when the name does not exist.
+bool StatAttributes(const std::string& linuxPath, struct stat* st, DWORD* attributes);
 
 }  // namespace platform::storage

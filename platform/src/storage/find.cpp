@@ -50,12 +50,13 @@ bool WildcardMatch(WStringView pattern, WStringView name) {
 
 bool FillEntry(const std::string& dir, const std::string& name, WIN32_FIND_DATAW& out) {
   struct stat st {};
-  if (stat((dir + "/" + name).c_str(), &st) != 0) return false;
+  DWORD attributes = 0;
+  if (!StatAttributes(dir + "/" + name, &st, &attributes)) return false;
   const WString wide = FromUtf8(name);
   if (wide.size() >= MAX_PATH) return false;
   std::memset(&out, 0, sizeof(out));
-  out.dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!(st.st_mode & S_IWUSR)) out.dwFileAttributes |= FILE_ATTRIBUTE_READONLY;
+  // Names are listed as they are; hidden is what GetFileAttributesW adds.
+  out.dwFileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN);
   out.ftCreationTime = ToFileTime(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
   out.ftLastAccessTime = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
   out.ftLastWriteTime = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);

@@ -3,11 +3,15 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <platform/testing.h>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <vector>
@@ -74,15 +78,54 @@ void SetDefaultFolders(PathState& s) {
   s.programFiles = u"C:\\Program Files";
 }
 
-// A fresh temporary folder as drive C:, with the standard folders in it.
-void MakeFreshRoot(PathState& s) {
+// The folder the process's roots are made in: $TMPDIR, or /tmp.
+std::string RootBase() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/kest-root-XXXXXX";
+  return base != nullptr && *base != 0 ? base : "/tmp";
+}
+
+constexpr char kRootPrefix[] = "kest-root-";
+
+// Removes the roots that processes which have ended left behind (a crashed
+// test never reaches the removal at exit). A root's name carries the id of
+// the process that made it; only folders of this user whose process is gone
+// are touched.
+void RemoveOrphanedRoots(const std::string& base) {
+  DIR* dir = opendir(base.c_str());
+  if (dir == nullptr) return;
+  const std::size_t prefix = sizeof kRootPrefix - 1;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix, kRootPrefix) != 0) continue;
+    char* end = nullptr;
+    const std::int64_t pid = std::strtoll(name.c_str() + prefix, &end, 10);
+    if (end == name.c_str() + prefix || *end != '-' || pid <= 0 || pid == getpid()) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string path = base + "/" + name;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  closedir(dir);
+}
+
+// A fresh temporary folder as drive C:, with the standard folders in it. The
+// folder is this process's own; a process that cannot make one stops rather
+// than share a drive with other processes.
+void MakeFreshRoot(PathState& s) {
+  const std::string base = RootBase();
+  std::string pattern = base + "/" + kRootPrefix + std::to_string(getpid()) + "-XXXXXX";
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back(0);
   const char* made = mkdtemp(buf.data());
-  std::string root = made != nullptr ? std::string(made) : std::string("/tmp");
-  if (made != nullptr) s.ownedRoots.push_back(root);
+  if (made == nullptr) {
+    std::fprintf(stderr, "platform: cannot make a private drive C: under %s (%s); set TMPDIR to a writable folder\n",
+                 base.c_str(), std::strerror(errno));
+    std::_Exit(EXIT_FAILURE);
+  }
+  std::string root = made;
+  s.ownedRoots.push_back(root);
   s.mounts.clear();
   s.mounts.push_back({u"C:", root + "/c"});
   SetDefaultFolders(s);
@@ -99,6 +142,7 @@ PathState& Ready() {
   PathState& s = ThePaths();
   if (!s.ready) {
     s.ready = true;
+    RemoveOrphanedRoots(RootBase());
     MakeFreshRoot(s);
     s.libraryDir = DirectoryOfThisLibrary();
     std::atexit(RemoveOwnedRoots);

@@ -1,8 +1,15 @@
 // Files over the drive mapping: where they land, how shares and deletes
 // behave, the free-space cap, searches, temporary names and read-only views.
+#include <dirent.h>
+#include <fcntl.h>
 #include <shlobj.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "storage_test_util.h"
@@ -73,6 +80,64 @@ TEST_F(Files, UncSharesAndOtherDrivesMapToTheirFolders) {
   // A drive nobody mapped has no path.
   EXPECT_EQ(Create(TEXT("Q:\\x"), GENERIC_READ, 0, OPEN_EXISTING), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+// Links, FIFOs and devices made on the Linux side, as the attribute calls,
+// a search and a handle's type show them.
+TEST_F(Files, LinksFifosAndDevicesAreToldFromRegularFiles) {
+  WriteLinuxFile(root_ + "/plain.txt", "x");
+  ASSERT_EQ(mkdir((root_ + "/folder").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((root_ + "/plain.txt").c_str(), (root_ + "/to_file").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/folder").c_str(), (root_ + "/to_folder").c_str()), 0);
+  ASSERT_EQ(symlink((root_ + "/missing").c_str(), (root_ + "/dangling").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (root_ + "/to_device").c_str()), 0);
+  ASSERT_EQ(mkfifo((root_ + "/fifo").c_str(), 0666), 0);
+  platform::testing::MapDrive('D', "/dev");
+
+  struct Case {
+    const WCHAR* path;
+    DWORD attributes;
+    DWORD type;  // of a handle opened on the name; 0 where none opens
+  };
+  const Case cases[] = {
+      {TEXT("C:\\plain.txt"), FILE_ATTRIBUTE_ARCHIVE, FILE_TYPE_DISK},
+      {TEXT("C:\\folder"), FILE_ATTRIBUTE_DIRECTORY, 0},
+      {TEXT("C:\\to_file"), FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_DISK},
+      {TEXT("C:\\to_folder"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {TEXT("C:\\dangling"), FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT, 0},
+      {TEXT("C:\\to_device"), FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT, FILE_TYPE_CHAR},
+      {TEXT("C:\\fifo"), FILE_ATTRIBUTE_DEVICE, FILE_TYPE_PIPE},
+      {TEXT("D:\\null"), FILE_ATTRIBUTE_DEVICE, FILE_TYPE_CHAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    EXPECT_EQ(GetFileAttributesW(c.path), c.attributes);
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    ASSERT_TRUE(GetFileAttributesExW(c.path, GetFileExInfoStandard, &info));
+    EXPECT_EQ(info.dwFileAttributes, c.attributes);
+    if (c.type == 0) continue;
+    // Opening a FIFO nobody writes to answers at once, as on Windows.
+    HANDLE h = Create(c.path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(h), c.type);
+    CloseHandle(h);
+  }
+
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(TEXT("C:\\to_*"), &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::vector<DWORD> found{data.dwFileAttributes};
+  while (FindNextFileW(find, &data)) found.push_back(data.dwFileAttributes);
+  FindClose(find);
+  EXPECT_EQ(found, (std::vector<DWORD>{FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT,
+                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT,
+                                       FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT}));
+
+  EXPECT_EQ(GetFileType(nullptr), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(GetFileType(event), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+  CloseHandle(event);
 }
 
 TEST_F(Files, OpenWithoutSharingRefusesSecondOpenAndDeleteUntilClosed) {
@@ -352,6 +417,86 @@ TEST_F(Files, ReadOnlyViewShowsTheFileAndKeepsItOpenUntilUnmapped) {
   EXPECT_EQ(CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_INVALID));
   CloseHandle(h);
+}
+
+// The drive C: of a process is its own folder. These tests run this test
+// program again as a child with another $TMPDIR; the child's part is the
+// first test, which does nothing in the parent.
+TEST(PrivateRoot, ChildWritesOnItsDrive) {
+  if (std::getenv("KEST_ROOT_CHILD") == nullptr) GTEST_SKIP() << "runs only as the child of the tests below";
+  HANDLE h = CreateFileW(TEXT("C:\\Windows\\Temp\\child.txt"), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+}
+
+struct ChildRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs the child test with $TMPDIR set to `tmpdir`, and what it wrote to stderr.
+ChildRun RunChild(const std::string& tmpdir) {
+  int pipe_ends[2];
+  ChildRun run;
+  if (pipe(pipe_ends) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_ends[1], 2);
+    close(pipe_ends[0]);
+    const int quiet = open("/dev/null", O_WRONLY);
+    if (quiet >= 0) dup2(quiet, 1);
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    setenv("KEST_ROOT_CHILD", "1", 1);
+    execl("/proc/self/exe", "child", "--gtest_filter=PrivateRoot.ChildWritesOnItsDrive", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_ends[1]);
+  char buf[512];
+  ssize_t n = 0;
+  while ((n = read(pipe_ends[0], buf, sizeof buf)) > 0) run.errors.append(buf, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+TEST(PrivateRoot, AFolderThatCannotHoldTheDriveStopsTheProcessWithOneLine) {
+  const ChildRun run = RunChild("/nonexistent/kest");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("platform: cannot make a private drive C: under /nonexistent/kest"), std::string::npos)
+      << run.errors;
+}
+
+TEST(PrivateRoot, RootsOfEndedProcessesGoAndTheChildLeavesNone) {
+  char pattern[] = "/tmp/kest-roots-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string base = pattern;
+  // A process that has ended, and this one, which lives.
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+  const std::string orphan = base + "/kest-root-" + std::to_string(ended) + "-abcdef";
+  const std::string live = base + "/kest-root-" + std::to_string(getpid()) + "-abcdef";
+  for (const std::string& folder : {orphan, live}) {
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    storage_test::WriteLinuxFile(folder + "/left.txt", "x");
+  }
+
+  const ChildRun run = RunChild(base);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  struct stat st {};
+  EXPECT_NE(stat(orphan.c_str(), &st), 0);
+  EXPECT_EQ(stat(live.c_str(), &st), 0);
+  std::vector<std::string> left;
+  if (DIR* dir = opendir(base.c_str())) {
+    while (const dirent* entry = readdir(dir))
+      if (entry->d_name[0] != '.') left.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"kest-root-" + std::to_string(getpid()) + "-abcdef"});
+  std::error_code ec;
+  std::filesystem::remove_all(base, ec);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // kestres.xrs read as a data file, as both drivers read it: every string,
-// dialog and bitmap that resource_ids.h names, with its text (strings) or its
-// size and a checksum of its bytes (dialogs, bitmaps). The table of names is
-// made from resource_ids.h when the build is configured, so a name added there
-// shows here without a change to this program.
+// dialog, bitmap and glyph set that resource_ids.h names, with its text
+// (strings) or its size and a checksum of its bytes (the others). The table
+// of names is made from resource_ids.h when the build is configured, so a
+// name added there shows here without a change to this program.
 #include <windows.h>
 
 #include <cstdio>
@@ -78,6 +78,9 @@ int main() {
         break;
       case ResSmokeKind::Bitmap:
         ResSmokeBlock(file, id, RT_BITMAP, "bitmap");
+        break;
+      case ResSmokeKind::GlyphSet:
+        ResSmokeBlock(file, id, MAKEINTRESOURCEW(kResSmokeGlyphSetType), "glyph set");
         break;
     }
   }

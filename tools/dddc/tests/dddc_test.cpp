@@ -64,6 +64,7 @@ TEST_F(Dddc, ErrorsNameFileAndLineAndLeaveNoOutput) {
       {"long_string.ddds", 3, "longer than 63"},
       {"font_widths_count.ddds", 7, "'widths' holds 2 widths; 'codes' asks for one per code, 3"},
       {"font_block_twice.ddds", 6, "either as hex: or by name, not both"},
+      {"font_width_array_end.ddds", 8, "font 1: a 'width-array' from 65534 with 3 widths ends past code 65535"},
   };
   for (const Case& c : cases) {
     const std::string source = std::string(KEST_DDDC_ERRORS) + "/" + c.file;
@@ -116,7 +117,23 @@ TEST_F(Dddc, BadInputsFailCleanlyAndLeaveOnlyWhatWasThere) {
   const std::string pairs1 = "record pairs 1\n  first 0 0\n";
   std::string manyPairs;
   for (int id = 0; id < 65536; ++id) manyPairs += "record pairs " + std::to_string(id) + "\n";
+  const std::string font1 = "level 5632\nversion \"T:1.0.0\"\nrecord font 1\n  name \"F1\"\n  codes 32 126\n";
   const std::vector<BadInput> cases = {
+      {"65,536 kerning pairs behind the 16-bit count of a font's table",
+       font1 + Repeated("  kern 65 86 -80\n", 65536), "-o {out} {src}", 1,
+       "SRC.ddds:6: error: font 1: 'kern' holds 65536 entries; its 16-bit count holds at most 65535", {"SRC.ddds"},
+       nullptr},
+      {"65,536 width pairs behind the 16-bit count of a font's table",
+       font1 + Repeated("  width-pair 300 500\n", 65536), "-o {out} {src}", 1,
+       "SRC.ddds:6: error: font 1: 'width-pair' holds 65536 entries; its 16-bit count holds at most 65535",
+       {"SRC.ddds"}, nullptr},
+      {"a width range of a negative width",
+       font1 + "  width-range 32 126 -5\n", "-o {out} {src}", 1,
+       "SRC.ddds:6: error: font 1: 'width-range' holds -5; its 16-bit fields hold 0..65535", {"SRC.ddds"},
+       nullptr},
+      {"a negative direct width",
+       "level 5632\nversion \"T:1.0.0\"\nrecord font 1\n  name \"F1\"\n  codes 65 66\n  widths 500 -1\n",
+       "-o {out} {src}", 1, "SRC.ddds:6: error: font 1: 'widths' holds -1; its 16-bit fields hold 0..65535", {"SRC.ddds"}, nullptr},
       {"a companion name Windows cannot hold (a control character)",
        HeaderedSource("companion \"C\x06GMODEL.DAT\"\n", ""), "-o {out} {src}", 1,
        "SRC.ddds:3: error: the companion \"C\x06GMODEL.DAT\" must be a plain file name", {"SRC.ddds"}, nullptr},
