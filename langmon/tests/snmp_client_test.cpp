@@ -3,6 +3,7 @@
 // while the wait goes on, silence, and requests that never leave.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -204,7 +205,9 @@ TEST_F(SnmpClientTest, OnlyAValueOfTheTypeAskedIsARead) {
     Bytes value;  // empty: the request's own binding sent back
     bool integerRead;
     bool textRead;
-  } cases[] = {
+  };
+  // Static: the agent's thread may still answer a late datagram after the test.
+  static const Case cases[] = {
       {"noSuchName with the request's binding", 2, {}, false, false},
       {"genErr", 5, {}, false, false},
       {"an INTEGER", 0, snmp_wire::Integer(7), true, false},
@@ -216,15 +219,21 @@ TEST_F(SnmpClientTest, OnlyAValueOfTheTypeAskedIsARead) {
       {"noSuchInstance", 0, snmp_wire::Null(0x81), false, false},
       {"endOfMibView", 0, snmp_wire::Null(0x82), false, false},
   };
+  // One rewrite for all cases (the agent's thread runs it), reading the case
+  // under way.
+  static std::atomic<const Case*> current;
+  current = &cases[0];
+  agent_->SetRewrite([](const Message& request, Message& reply) {
+    const Case& c = *current.load();
+    reply = request;
+    reply.pduTag = LM_PDU_RESPONSE;
+    reply.errorStatus = c.errorStatus;
+    reply.errorIndex = c.errorStatus != 0 ? 1 : 0;
+    if (!c.value.empty()) reply.bindings[0].value = c.value;
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    agent_->SetRewrite([&c](const Message& request, Message& reply) {
-      reply = request;
-      reply.pduTag = LM_PDU_RESPONSE;
-      reply.errorStatus = c.errorStatus;
-      reply.errorIndex = c.errorStatus != 0 ? 1 : 0;
-      if (!c.value.empty()) reply.bindings[0].value = c.value;
-    });
+    current = &c;
     INT value = -1;
     const DWORD start = GetTickCount();
     EXPECT_EQ(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.99.1") != FALSE, c.integerRead);
