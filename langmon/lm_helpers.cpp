@@ -202,6 +202,11 @@ void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high) {
   *dstHigh = high;
 }
 
+void LM_SetModelMask(std::atomic<DWORD>* dstLow, std::atomic<DWORD>* dstHigh, DWORD low, DWORD high) {
+  dstLow->store(low);
+  dstHigh->store(high);
+}
+
 BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh) {
   return (aLow & bLow) != 0 || (aHigh & bHigh) != 0;
 }

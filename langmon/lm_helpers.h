@@ -31,6 +31,7 @@ LPWSTR LM_Utf8ToWide(LPCSTR text);
 LPCSTR LM_FindChar(LPCSTR text, char ch);
 INT LM_CompareBytes(const BYTE* a, const BYTE* b, DWORD n);
 void LM_SetModelMask(DWORD* dstLow, DWORD* dstHigh, DWORD low, DWORD high);
+void LM_SetModelMask(std::atomic<DWORD>* dstLow, std::atomic<DWORD>* dstHigh, DWORD low, DWORD high);
 BOOL LM_ModelMaskIntersects(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
 BOOL LM_ModelMaskDiffers(DWORD aLow, DWORD aHigh, DWORD bLow, DWORD bHigh);
 BOOL LM_NodeSharesPortModel(const PrinterNode* node,

@@ -250,8 +250,10 @@ struct PortRecord {
   HANDLE closeEvent;
   DWORD lastJobEnd;
   DWORD headerWriteTime;
-  DWORD modelMaskLow;
-  DWORD modelMaskHigh;
+  // Written under the port lock by the identifier's model test, read
+  // without it by every status-variable lookup.
+  std::atomic<DWORD> modelMaskLow;
+  std::atomic<DWORD> modelMaskHigh;
   PrintedJobNode* printedJobs;  // records of jobs waiting behind the printing one
   INT replyFlags;
   MONITOR2 below;  // the port monitor's table
@@ -307,7 +309,7 @@ struct PortRecord {
   // What the printer's replies report beside the status variables.
   DWORD pageCounter;       // the last page number of the printing job
   INT cancelSeen;          // a PostScript job's cancel was reported
-  DWORD statusRequest;     // a request for service tag or panel language runs
+  std::atomic<DWORD> statusRequest;  // a request for service tag or panel language runs
   char serviceTag[8];      // the printer's service tag, zero-terminated
   WORD displayLang;        // the printer's panel language (0: not known)
   // Status of the last display-language query (also of its network read: 0

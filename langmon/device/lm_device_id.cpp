@@ -306,7 +306,9 @@ BOOL LM_RefreshDeviceInfoNet(PortRecord* record) {
     return TRUE;
   }
   LM_LockEnter(record);
-  IdSetPrinterStatus(record, PrinterStatusValue{0, LM_PS_NO_DEVICE_ID, 0});
+  PrinterStatusValue old{};
+  LM_ReadPrinterStatus(record, &old);
+  IdSetPrinterStatus(record, PrinterStatusValue{0, LM_PS_NO_DEVICE_ID, old.conditions & LM_PS_JOB_ACTIVE});
   IdPublish(record);
   LM_LockLeave(record);
   LM_MarkNotResponding(record, FALSE);

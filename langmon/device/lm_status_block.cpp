@@ -330,7 +330,12 @@ void SbApplyDeviceCode(const DeviceStatusBlock* block, PortRecord* record, DWORD
     LM_UpdateJobStatusBits(record, LM_JS_CANCELLING, FALSE);
   }
   DWORD icon = 0;
-  const PrinterStatusValue words = LM_DeviceCodeStatus(deviceCode, &icon);
+  PrinterStatusValue words = LM_DeviceCodeStatus(deviceCode, &icon);
+  // The job-active bit belongs to the job path: a refresh while a job
+  // prints keeps it.
+  PrinterStatusValue old{};
+  LM_ReadPrinterStatus(record, &old);
+  words.conditions |= old.conditions & LM_PS_JOB_ACTIVE;
   SbStoreOnChange(record, "PrinterStatus", &words);
   SbStoreOnChange(record, "IconState", &icon);
 }

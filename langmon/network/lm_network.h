@@ -31,6 +31,10 @@
 #define LM_BER_GAUGE 0x42u
 #define LM_BER_TIMETICKS 0x43u
 #define LM_BER_OPAQUE 0x44u
+// The exceptions an agent answers in place of a value it does not have.
+#define LM_BER_NO_SUCH_OBJECT 0x80u
+#define LM_BER_NO_SUCH_INSTANCE 0x81u
+#define LM_BER_END_OF_MIB_VIEW 0x82u
 #define LM_PDU_GET 0xA0u
 #define LM_PDU_GETNEXT 0xA1u
 #define LM_PDU_RESPONSE 0xA2u
@@ -43,6 +47,7 @@
 #define LM_SNMP_NO_SOCKET 4
 #define LM_SNMP_TIMEOUT 5
 #define LM_SNMP_SEND_FAILED 10
+#define LM_SNMP_NO_VALUE 13  // the agent answered, but not with a value of the type asked
 // The last failing operation, beside the socket error code.
 #define LM_SNMP_OP_SEND 10
 #define LM_SNMP_OP_RECEIVE 11

@@ -235,6 +235,10 @@ BOOL ReadValue(BerCursor& c, SnmpBinding* binding) {
       std::memcpy(binding->value.bytes, content.p, content.Left());
       return TRUE;
     case LM_BER_NULL:
+    case LM_BER_NO_SUCH_OBJECT:
+    case LM_BER_NO_SUCH_INSTANCE:
+    case LM_BER_END_OF_MIB_VIEW:
+      // An empty value, or the agent's word that the object has none.
       binding->valueLength = 0;
       return content.AtEnd();
     case LM_BER_OID: {

@@ -93,6 +93,29 @@ BOOL IdWasSent(const SnmpQuery* query, DWORD id) {
   return FALSE;
 }
 
+// Whether the reply answers with a value of the type asked: no error status
+// (a version 1 agent sends the request's own binding back with noSuchName),
+// no exception in place of the value, and (but for a walk's step) an integer
+// for an integer, text for text, an OID for an OID.
+BOOL AnswersWithValue(const SnmpQuery* query) {
+  const SnmpMessage& reply = query->reply;
+  if (reply.errorStatus != 0 || reply.bindingCount == 0) return FALSE;
+  const BYTE type = reply.bindings[0].valueType;
+  if (type == LM_BER_NO_SUCH_OBJECT || type == LM_BER_NO_SUCH_INSTANCE || type == LM_BER_END_OF_MIB_VIEW)
+    return FALSE;
+  // A walk reads the next object's name whatever its value: that is how it
+  // sees that it left its column.
+  if (query->request.pduKind == LM_PDU_GETNEXT) return TRUE;
+  switch (query->expectedType) {
+    case LM_BER_INTEGER:
+      return type == LM_BER_INTEGER || type == LM_BER_COUNTER || type == LM_BER_GAUGE || type == LM_BER_TIMETICKS;
+    case LM_BER_OCTETS:
+      return type == LM_BER_OCTETS;
+    default:
+      return type == query->expectedType;
+  }
+}
+
 // Keeps the reply as the next result; FALSE when it carries nothing the
 // caller could read (no binding, or a text that does not fit its field).
 BOOL KeepResult(SnmpQuery* query) {
@@ -141,6 +164,13 @@ void ReceiveReplies(SnmpQuery* query, const sockaddr_in& to, BOOL broadcast) {
     if (!LM_SnmpDecode(query->buffer, static_cast<DWORD>(n), &query->reply) ||
         query->reply.pduKind != LM_PDU_RESPONSE || !IdWasSent(query, query->reply.requestId))
       continue;
+    // The printer answered, but without the value: the request fails at
+    // once rather than report a made-up one.
+    if (!AnswersWithValue(query)) {
+      query->status = LM_SNMP_NO_VALUE;
+      if (!broadcast) return;
+      continue;
+    }
     if (!KeepResult(query)) continue;
     if (!broadcast || query->resultCount == LM_SNMP_MAX_RESULTS) return;
   }
@@ -224,7 +254,7 @@ BOOL LM_SnmpRequest(SnmpQuery* query, LPCSTR address, LPCSTR oidText, BYTE pduKi
   freeaddrinfo(query->resolved);
   query->resolved = nullptr;
   if (query->resultCount > 1) SortResults(query);
-  return query->resultCount > 0 && query->status != LM_SNMP_TIMEOUT;
+  return query->resultCount > 0 && query->status != LM_SNMP_TIMEOUT && (broadcast || query->status != LM_SNMP_NO_VALUE);
 }
 
 BOOL LM_SnmpGetDeviceId(LPCSTR address, char* text) {

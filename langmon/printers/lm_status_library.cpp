@@ -67,17 +67,19 @@ BOOL LM_PortValueNamesPort(const BYTE* value, DWORD size, LPCWSTR portName) {
   DWORD first = 0;
   std::memcpy(&first, value, sizeof(first));
   if (first == 0) return FALSE;
-  // The text is compared only within the value, whether or not it ends there.
+  // The text is compared only within the value, and must end there.
   const DWORD units = (size - kPortTextOffset) / sizeof(WCHAR);
   const int nameLength = lstrlenW(portName);
   if (nameLength == 0 || static_cast<DWORD>(nameLength) > units) return FALSE;
   WCHAR text[kPortValueBytes / sizeof(WCHAR)];
   const DWORD copied = units < sizeof(text) / sizeof(WCHAR) ? units : sizeof(text) / sizeof(WCHAR);
   std::memcpy(text, value + kPortTextOffset, copied * sizeof(WCHAR));
-  if (static_cast<DWORD>(nameLength) > copied ||
+  if (static_cast<DWORD>(nameLength) >= copied ||
       CompareStringW(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, text, nameLength, portName, nameLength) !=
           CSTR_EQUAL)
     return FALSE;
+  // The text must end with the name: "USB0010" does not name port "USB001".
+  if (text[nameLength] != 0) return FALSE;
   WCHAR end = 0;
   std::memcpy(&end, value + kPortTextOffset + kPortEndUnitOffset, sizeof(end));
   return end == 0;

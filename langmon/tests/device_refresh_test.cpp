@@ -1,10 +1,14 @@
 // Reading the identifier through the port monitor: which texts are taken,
 // the ZQUSB length field, the tries, the model test with its consequences,
 // and each port answering its own device information.
+#include <thread>
+
 #include "device_id_fixture.h"
 #include "device/lm_device.h"
 #include "lm_helpers.h"
 #include "lm_model_table.h"
+#include "jobs/lm_jobs.h"
+#include "ports/lm_ports.h"
 #include "status/lm_status.h"
 
 namespace lmtest {
@@ -164,6 +168,36 @@ TEST_F(DeviceIdTest, TheOwnModelIsIdentifiedAndPushedOnceAnotherOnlyNamed) {
   EXPECT_FALSE(LM_RefreshDeviceInfo(record));
   EXPECT_NE(record->state & LM_STATE_NOT_RESPONDING, 0u);
   EXPECT_EQ(record->state & LM_STATE_IDENTIFIED, 0u);
+}
+
+// The job path owns PrinterStatus's job-active bit; refreshes of the device
+// identifier on another thread (as the poller makes them, holding the
+// port-busy mutex) while the job is written keep it.
+TEST_F(DeviceIdTest, ARefreshWhileAJobPrintsKeepsTheJobActiveBit) {
+  PortRecord* record = OpenUsb();
+  PrinterOn(u"USB001")->SetDeviceId(OwnIdentifier(Fields{}));
+  ASSERT_TRUE(StartDoc(record, 7));
+  DWORD written = 0;
+  ASSERT_TRUE(Write(record, std::string(LM_UEL) + "@PJL ENTER LANGUAGE=PCLXL\r\n", &written));
+  const auto jobActive = [record] {
+    PrinterStatusValue status{};
+    LM_ReadPrinterStatus(record, &status);
+    return (status.conditions & LM_PS_JOB_ACTIVE) != 0;
+  };
+  ASSERT_TRUE(jobActive());
+  std::thread refresher([record] {
+    for (int i = 0; i < 5; ++i) {
+      const BOOL owned = LM_WaitBusy(record);
+      LM_RefreshDeviceInfo(record);
+      if (owned) LM_ReleaseBusy(record);
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(Write(record, std::string(512, 'x'), &written));
+  }
+  refresher.join();
+  EXPECT_TRUE(jobActive());
+  EXPECT_TRUE(LM_EndDocPort(record));
 }
 
 TEST_F(DeviceIdTest, EachPortAnswersItsOwnDeviceInformation) {

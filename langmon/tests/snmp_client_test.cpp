@@ -3,6 +3,7 @@
 // while the wait goes on, silence, and requests that never leave.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -193,22 +194,56 @@ TEST_F(SnmpClientTest, SilenceFailsAfterTwoSeconds) {
   EXPECT_EQ(agent_->DatagramCount(), 1u);
 }
 
-TEST_F(SnmpClientTest, AnErrorStatusStillYieldsTheBindingSentBack) {
-  // A version 1 agent answers a missing object with noSuchName (2) and the
-  // request's own binding: INTEGER 0, or as many zero bytes as the OID text.
-  INT value = -1;
-  EXPECT_TRUE(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.99.1"));
-  EXPECT_EQ(value, 0);
-  char text[256];
-  std::memset(text, 'x', sizeof text);
+// A reply that answers without the value asked fails the read at once: an
+// error status, an exception in place of the value, or a value of another
+// type. The caller's output keeps what it held.
+TEST_F(SnmpClientTest, OnlyAValueOfTheTypeAskedIsARead) {
+  using snmp_wire::Bytes;
+  struct Case {
+    const char* what;
+    std::int64_t errorStatus;
+    Bytes value;  // empty: the request's own binding sent back
+    bool integerRead;
+    bool textRead;
+  };
+  // Static: the agent's thread may still answer a late datagram after the test.
+  static const Case cases[] = {
+      {"noSuchName with the request's binding", 2, {}, false, false},
+      {"genErr", 5, {}, false, false},
+      {"an INTEGER", 0, snmp_wire::Integer(7), true, false},
+      {"a Gauge32", 0, snmp_wire::Unsigned(7, 0x42), true, false},
+      {"an OCTET STRING", 0, snmp_wire::OctetString("MFG:x;"), false, true},
+      {"NULL", 0, snmp_wire::Null(), false, false},
+      {"an OBJECT IDENTIFIER", 0, snmp_wire::ObjectId({1, 3, 6}), false, false},
+      {"noSuchObject", 0, snmp_wire::Null(0x80), false, false},
+      {"noSuchInstance", 0, snmp_wire::Null(0x81), false, false},
+      {"endOfMibView", 0, snmp_wire::Null(0x82), false, false},
+  };
+  // One rewrite for all cases (the agent's thread runs it), reading the case
+  // under way.
+  static std::atomic<const Case*> current;
+  current = &cases[0];
   agent_->SetRewrite([](const Message& request, Message& reply) {
+    const Case& c = *current.load();
     reply = request;
     reply.pduTag = LM_PDU_RESPONSE;
-    reply.errorStatus = 2;
-    reply.errorIndex = 1;
+    reply.errorStatus = c.errorStatus;
+    reply.errorIndex = c.errorStatus != 0 ? 1 : 0;
+    if (!c.value.empty()) reply.bindings[0].value = c.value;
   });
-  EXPECT_TRUE(LM_SnmpGetDeviceId("127.0.0.1", text));
-  EXPECT_STREQ(text, "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    current = &c;
+    INT value = -1;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.99.1") != FALSE, c.integerRead);
+    EXPECT_EQ(value, c.integerRead ? 7 : -1);
+    char text[256];
+    std::strcpy(text, "kept");
+    EXPECT_EQ(LM_SnmpGetDeviceId("127.0.0.1", text) != FALSE, c.textRead);
+    EXPECT_STREQ(text, c.textRead ? "MFG:x;" : "kept");
+    EXPECT_LT(GetTickCount() - start, 1900u);  // an answer, not a wait for one
+  }
 }
 
 TEST_F(SnmpClientTest, GetNextAndDeviceIdReadText) {

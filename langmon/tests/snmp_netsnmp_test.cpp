@@ -64,12 +64,18 @@ TEST_F(SnmpAgainstSnmpd, GetNextWalksTheJobColumnFromRowZero) {
   EXPECT_STREQ(oid, "1.3.6.1.4.1.64001.8.59.6.1.1.4.0") << "the walk's last step leaves the column";
 }
 
-TEST_F(SnmpAgainstSnmpd, AMissingObjectAnswersWithTheRequestsOwnBinding) {
+TEST_F(SnmpAgainstSnmpd, AMissingObjectOrAnotherTypeIsAFailedRead) {
   // snmpd answers a version 1 Get of a missing object with noSuchName and the
-  // request's binding, which the client reads as it is.
+  // request's binding: no value, and the caller's is left as it was.
   INT value = -1;
-  EXPECT_TRUE(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.8.59.6.1.1.9.0"));
-  EXPECT_EQ(value, 0);
+  EXPECT_FALSE(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.8.59.6.1.1.9.0"));
+  EXPECT_EQ(value, -1);
+  // Text where an integer is asked, and an integer where text is.
+  EXPECT_FALSE(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.8.59.6.1.1.3.0"));
+  EXPECT_EQ(value, -1);
+  INT next = 0;
+  ASSERT_TRUE(LM_SnmpGetInteger("127.0.0.1", &next, "1.3.6.1.4.1.64001.8.59.6.1.1.4.0"));
+  EXPECT_EQ(next, 5);
 }
 
 TEST_F(SnmpAgainstSnmpd, AStoredCommunityThatSnmpdKnows) {

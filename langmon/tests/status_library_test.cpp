@@ -114,6 +114,11 @@ TEST_F(StatusTest, TheApplicationsPortValueNamesThisPortOnlyWithinItsBytes) {
       {"another case", port(1, u"usb001"), true},
       {"another port", port(1, u"USB002"), false},
       {"unterminated", port(1, u"USB001" + std::u16string(250, u'Z')), false},
+      // Near names: only the whole name, ignoring case, names the port.
+      {"a longer name", port(1, u"USB0010"), false},
+      {"a shorter name", port(1, u"USB01"), false},
+      {"a blank after the name", port(1, u"USB001 "), false},
+      {"an empty name", port(1, u""), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,6 +127,9 @@ TEST_F(StatusTest, TheApplicationsPortValueNamesThisPortOnlyWithinItsBytes) {
     EXPECT_TRUE(LM_ReadManagerPort(node, record->portName, &same));
     EXPECT_EQ(same != FALSE, c.same);
   }
+  // An empty port name names no value.
+  EXPECT_FALSE(LM_PortValueNamesPort(port(1, u"").data(), 516, u""));
+  EXPECT_FALSE(LM_PortValueNamesPort(port(1, u"USB001").data(), 516, u""));
   // A value longer than the monitor reads is a failed read.
   FakeStatusMonitor::SetVariable(u"P1", "Port", std::vector<BYTE>(600, 1));
   BOOL same = TRUE;
