@@ -35,12 +35,15 @@ std::optional<LONG> DecimalIn(const std::string& text, LONG low, LONG high) {
 
 const std::vector<std::string> kOnOff = {"true", "false"};
 const std::vector<std::string> kSides = {"one-sided", "two-sided-long-edge", "two-sided-short-edge"};
-const std::vector<std::string> kNumberUp = {"1", "2", "4", "6", "8", "9", "16"};
 const std::vector<std::string> kOrientations = {"portrait", "landscape"};
-// Poster sizes as tiles across x down, with setting 296's value for each.
-const std::vector<std::pair<std::string, WORD>> kPosterSizes = {
-    {"none", 0},     {"1x2", 0x0102}, {"1x3", 0x0103}, {"1x4", 0x0104},
-    {"2x2", 0x0202}, {"3x3", 0x0303}, {"4x4", 0x0404}};
+
+// Poster sizes as tiles across x down, with setting 296's value for each:
+// "none" and the model's sizes.
+std::vector<std::pair<std::string, WORD>> PosterSizes(const ModelChoices& m) {
+  std::vector<std::pair<std::string, WORD>> sizes = {{"none", 0}};
+  for (WORD size : m.posterSizes) sizes.push_back({std::to_string(size >> 8) + "x" + std::to_string(size & 0xFF), size});
+  return sizes;
+}
 
 struct OptionRow {
   const char* name;
@@ -68,7 +71,12 @@ const std::vector<OptionRow>& Rows() {
        [](const std::string& v, const ModelChoices&, JobOptions& job) {
          job.duplex = v == kSides[0] ? DMDUP_SIMPLEX : v == kSides[1] ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
        }},
-      {"number-up", [](const ModelChoices&) { return kNumberUp; },
+      {"number-up",
+       [](const ModelChoices& m) {
+         std::vector<std::string> values;
+         for (WORD n : m.numberUps) values.push_back(std::to_string(n));
+         return values;
+       },
        [](const std::string& v, const ModelChoices&, JobOptions& job) {
          job.numberUp = static_cast<WORD>(std::stoul(v));
        }},
@@ -108,13 +116,13 @@ const std::vector<OptionRow>& Rows() {
       {"booklet", [](const ModelChoices&) { return kOnOff; },
        [](const std::string& v, const ModelChoices&, JobOptions& job) { job.booklet = v == "true"; }},
       {"poster",
-       [](const ModelChoices&) {
+       [](const ModelChoices& m) {
          std::vector<std::string> names;
-         for (const auto& [name, value] : kPosterSizes) names.push_back(name);
+         for (const auto& [name, value] : PosterSizes(m)) names.push_back(name);
          return names;
        },
-       [](const std::string& v, const ModelChoices&, JobOptions& job) {
-         for (const auto& [name, value] : kPosterSizes)
+       [](const std::string& v, const ModelChoices& m, JobOptions& job) {
+         for (const auto& [name, value] : PosterSizes(m))
            if (name == v) job.posterSize = value;
        }},
       {"document-name", [](const ModelChoices&) { return std::vector<std::string>{}; },
@@ -140,6 +148,31 @@ std::optional<std::string> Allowed(const OptionRow& row, const std::string& valu
   for (const std::string& v : values)
     if (Lower(v) == wanted) return v;
   return std::nullopt;
+}
+
+// The imposition options take the whole sheet each: a booklet puts two
+// pages on a side and a poster spreads one page over many sheets, so
+// neither goes with N-up or with the other. Two of them given together fail
+// with one line naming both, as the user wrote them.
+void RefuseConflicts(const std::vector<std::pair<std::string, std::string>>& given, const JobOptions& job) {
+  const auto spelt = [&](const char* name) {
+    std::string text;
+    for (const auto& [n, v] : given)
+      if (n == name) text = "-o " + n + "=" + v;
+    return text;
+  };
+  const bool booklet = job.booklet.value_or(false);
+  const bool poster = job.posterSize.value_or(0) != 0;
+  const bool nup = job.numberUp.value_or(1) > 1;
+  if (booklet && poster)
+    FailUsage(spelt("booklet") + " and " + spelt("poster") +
+              " conflict: a booklet places two pages on each side and a poster spreads one page over several sheets");
+  if (booklet && nup)
+    FailUsage(spelt("booklet") + " and " + spelt("number-up") +
+              " conflict: a booklet places its pages two to a side itself");
+  if (poster && nup)
+    FailUsage(spelt("poster") + " and " + spelt("number-up") +
+              " conflict: a poster enlarges each page over several sheets");
 }
 
 }  // namespace
@@ -218,6 +251,7 @@ JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>
     }
     row->store(*spelt, model, job);
   }
+  RefuseConflicts(options, job);
   return job;
 }
 

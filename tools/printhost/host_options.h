@@ -42,6 +42,10 @@ struct ModelChoices {
   LONG maxCopies = 1;
   bool duplex = false;
   bool colorDevice = false;
+  // Pages per sheet (setting 295) and poster sizes (setting 296, tiles
+  // across << 8 | tiles down) the model and the renderer print.
+  std::vector<WORD> numberUps = {1};
+  std::vector<WORD> posterSizes;
   // The defaults of the options, as their values are spelt.
   std::vector<std::pair<std::string, std::string>> defaults;
 };
@@ -63,7 +67,8 @@ struct JobOptions {
 };
 
 // The options checked against the model; an unknown name or value fails
-// with the usage status, naming what is allowed.
+// with the usage status, naming what is allowed, and so do two options that
+// cannot be printed together, in one line naming both and why.
 JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>& options,
                           const ModelChoices& model);
 

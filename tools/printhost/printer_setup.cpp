@@ -33,6 +33,7 @@ enum : WORD {
   kHostSetPrintQuality = 20,
   kHostSetYResolution = 21,
   kHostSetPaperSource = 265,
+  kHostSetNupOrder = 264,
   kHostSetColorMode = 270,
   kHostSetNumberUp = 295,
   kHostSetPosterSize = 296,
@@ -41,6 +42,12 @@ enum : WORD {
   kHostSetDefaultFontSize = 385,
   kHostSetReverseOrder = 1312,
 };
+
+// The N-up order (setting 264) the driver's own N-up escape sets with each
+// N-up: one page alone, two side by side, more left to right, then down.
+WORD NupOrderOf(WORD numberUp) {
+  return numberUp <= 1 ? 0 : numberUp == 2 ? 1 : 3;
+}
 
 // Setting 321: 1 a poster, 2 a booklet.
 constexpr DWORD kHostPoster = 1;
@@ -226,6 +233,16 @@ void InstalledPrinter::ReadChoices() {
   choices_.duplex =
       std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_VERTICAL)) != sides.end() &&
       std::find(sides.begin(), sides.end(), static_cast<DWORD>(DMDUP_HORIZONTAL)) != sides.end();
+  // Pages per sheet and poster sizes: the model's choices where its
+  // database lists them, else every value the renderer imposes (N-up grids
+  // of 1, 2, 4, 8, 16 and 32 cells; posters of 2, 3 or 4 tiles each way).
+  choices_.numberUps.clear();
+  for (DWORD n : FeatureValues(context_, kHostSetNumberUp)) choices_.numberUps.push_back(static_cast<WORD>(n));
+  if (choices_.numberUps.empty()) choices_.numberUps = {1, 2, 4, 8, 16, 32};
+  choices_.posterSizes.clear();
+  for (DWORD size : FeatureValues(context_, kHostSetPosterSize))
+    if (size != 0) choices_.posterSizes.push_back(static_cast<WORD>(size));
+  if (choices_.posterSizes.empty()) choices_.posterSizes = {0x0202, 0x0303, 0x0404};
   choices_.maxCopies = std::max<INT>(1, ask(DC_COPIES, nullptr));
   choices_.colorDevice = ask(DC_COLORDEVICE, nullptr) == 1;
 
@@ -325,7 +342,9 @@ std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, 
   const SHORT dpi = options.resolution ? *options.resolution : defaultResolution_;
   spec.overrides.push_back({kHostSetPrintQuality, static_cast<DWORD>(dpi)});
   spec.overrides.push_back({kHostSetYResolution, static_cast<DWORD>(dpi)});
-  spec.overrides.push_back({kHostSetNumberUp, options.numberUp ? *options.numberUp : 1u});
+  const WORD numberUp = options.numberUp ? *options.numberUp : 1;
+  spec.overrides.push_back({kHostSetNumberUp, numberUp});
+  spec.overrides.push_back({kHostSetNupOrder, NupOrderOf(numberUp)});
   // The driver's paper source is the tray of dmDefaultSource, the model's
   // default tray when the device mode names none.
   DWORD source = 0;

@@ -48,11 +48,11 @@ bool IsPjlLine(std::string_view text) {
 // What makes a decodable file no whole job; empty when it is one.
 std::string NotAJob(const std::vector<std::uint8_t>& bytes, const pclxl::Job& job) {
   if (bytes.empty()) return "the file is empty";
-  if (job.streams.empty()) return "the file holds PJL lines and no PCL XL stream";
   for (const pclxl::TextLine& line : job.pjl) {
     if (!IsPjlLine(line.text))
       return "offset " + std::to_string(line.offset) + ": neither a PJL line nor a stream header";
   }
+  if (job.streams.empty()) return "the file holds PJL lines and no PCL XL stream";
   for (const pclxl::StreamPart& stream : job.streams) {
     const std::vector<pclxl::Operator>& operators = stream.body.operators;
     if (operators.empty() || pclxl::OperatorName(operators.back().tag) != "EndSession") {

@@ -190,6 +190,8 @@ TEST(Pxldump, BadInputsGiveTheirExitCodeAndOneLineNamingTheFile) {
       {"an empty file", "empty.pxl", {}, "", 1, "pxldump: " + (dir / "empty.pxl").string() + ": the file is empty"},
       {"4 KB of noise", "noise.pxl", NoiseBytes(4096), "", 1,
        "pxldump: " + (dir / "noise.pxl").string() + ": offset 0: neither a PJL line nor a stream header"},
+      {"PJL lines without a stream", "pjl.pxl", Bytes{'@', 'P', 'J', 'L', ' ', 'E', 'O', 'J', '\n'}, "", 1,
+       "pxldump: " + (dir / "pjl.pxl").string() + ": the file holds PJL lines and no PCL XL stream"},
       {"a job cut before EndSession", "cut.pxl", JobWithoutEndSession(), "", 1,
        "pxldump: " + (dir / "cut.pxl").string() + ": the stream at offset 64 ends unclosed at offset " + cutOffset +
            ", without EndSession"},

@@ -30,7 +30,7 @@ TEST(BadInput, OneLineAnExitStatusAndNoJobLeft) {
       {"latin1.txt", 1, {"latin1.txt", "not UTF-8 text (byte 3)"}},
       {"truncated.png", 1, {"truncated.png", "damaged PNG", "ends early"}},
       {"huge.png", 1, {"huge.png", "100000 x 100000", "too large to print"}},
-      {"ok.txt -o number-up=5", 2, {"number-up=5", "allowed: 1, 2, 4, 6, 8, 9, 16"}},
+      {"ok.txt -o number-up=5", 2, {"number-up=5", "allowed: 1, 2, 4, 8, 16, 32"}},
       {"ok.txt -o nonsense=1", 2, {"unknown option nonsense", "number-up", "document-name"}},
       {"ok.txt -o media=Postcard9", 2, {"media=Postcard9", "A4", "Letter"}},
       {"ok.txt -o copies=0", 2, {"copies=0", "allowed: 1-"}},

@@ -21,6 +21,8 @@ ModelChoices SmallModel() {
   m.maxCopies = 999;
   m.duplex = true;
   m.colorDevice = true;
+  m.numberUps = {1, 2, 4, 16};
+  m.posterSizes = {0x0202, 0x0303};
   m.defaults = {{"copies", "1"}, {"media", "A4"}};
   return m;
 }
@@ -86,7 +88,6 @@ TEST(HostOptionTable, EachOptionLandsInTheJobsOptions) {
                                                     {"resolution", "1200"},
                                                     {"reverse", "true"},
                                                     {"booklet", "false"},
-                                                    {"poster", "2x2"},
                                                     {"document-name", "Quarterly report"}},
                                                    model);
   EXPECT_EQ(job.copies, 3);
@@ -99,7 +100,7 @@ TEST(HostOptionTable, EachOptionLandsInTheJobsOptions) {
   EXPECT_EQ(job.resolution, 1200);
   EXPECT_EQ(job.reverse, true);
   EXPECT_EQ(job.booklet, false);
-  EXPECT_EQ(job.posterSize, 0x0202);
+  EXPECT_EQ(printhost::ResolveOptions({{"poster", "2x2"}}, model).posterSize, 0x0202);
   EXPECT_EQ(job.documentName, "Quarterly report");
 
   // Options not given stay unset, so the model's defaults hold.
@@ -120,14 +121,14 @@ TEST(HostOptionTable, ValuesTheModelDoesNotOfferAreRefusedWithTheAllowedOnes) {
     const char* line;
   };
   const Case cases[] = {
-      {{"number-up", "5"}, "-o number-up=5: not a value of number-up (allowed: 1, 2, 4, 6, 8, 9, 16)"},
+      {{"number-up", "5"}, "-o number-up=5: not a value of number-up (allowed: 1, 2, 4, 16)"},
       {{"copies", "1000"}, "-o copies=1000: not a value of copies (allowed: 1-999)"},
       {{"copies", "-1"}, "(allowed: 1-999)"},
       {{"copies", "2x"}, "(allowed: 1-999)"},
       {{"media", "B9"}, "(allowed: A4, Letter, A3, Legal)"},
       {{"resolution", "300dpi"}, "(allowed: 600dpi, 1200dpi)"},
       {{"collate", "yes"}, "(allowed: true, false)"},
-      {{"poster", "5x5"}, "(allowed: none, 1x2, 1x3, 1x4, 2x2, 3x3, 4x4)"},
+      {{"poster", "5x5"}, "(allowed: none, 2x2, 3x3)"},
       {{"orientation", "sideways"}, "(allowed: portrait, landscape)"},
   };
   for (const Case& c : cases) {
@@ -146,6 +147,30 @@ TEST(HostOptionTable, ValuesTheModelDoesNotOfferAreRefusedWithTheAllowedOnes) {
                 printhost::ResolveOptions({{"color", "color"}}, model);
               }).second,
               testing::HasSubstr("(allowed: mono)"));
+}
+
+TEST(HostOptionTable, OptionsThatCannotBePrintedTogetherAreRefusedNamingBoth) {
+  const ModelChoices model = SmallModel();
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> options;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{{"booklet", "true"}, {"number-up", "4"}}, "-o booklet=true and -o number-up=4 conflict: "},
+      {{{"poster", "2x2"}, {"number-up", "2"}}, "-o poster=2x2 and -o number-up=2 conflict: "},
+      {{{"poster", "3x3"}, {"booklet", "true"}}, "-o booklet=true and -o poster=3x3 conflict: "},
+  };
+  for (const Case& c : cases) {
+    const auto [status, text] = Outcome([&] { printhost::ResolveOptions(c.options, model); });
+    EXPECT_EQ(status, printhost::kExitUsage) << c.line;
+    EXPECT_THAT(text, testing::StartsWith(c.line));
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+  }
+  // Turned off, they go with anything.
+  EXPECT_EQ(Outcome([&] {
+              printhost::ResolveOptions({{"booklet", "false"}, {"poster", "none"}, {"number-up", "4"}}, model);
+            }).first,
+            0);
 }
 
 TEST(HostOptionTable, ListingShowsEveryOptionWithValuesAndDefault) {

@@ -137,7 +137,7 @@ TEST(HostPrints, OptionsChangeTheJobAsThePrinterSeesIt) {
   struct Case {
     const char* args;
     std::size_t pages;      // BeginPage operators
-    const char* copies;     // @PJL SET COPIES
+    const char* copies;     // @PJL SET COPIES (uncollated) or QTY (collated)
     const char* duplex;     // @PJL SET DUPLEX
     const char* jobCopies;  // job information
     const char* pageCopies;
@@ -149,18 +149,18 @@ TEST(HostPrints, OptionsChangeTheJobAsThePrinterSeesIt) {
     const char* mode;  // PAGEINFO's MODE
   };
   const Case cases[] = {
-      {"three.txt", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "COLOR"},
-      {"three.txt -o copies=2", 3, "2", "OFF", "1", "2", "SIMPLEX", "1", "6", kModelA4, 0, "COLOR"},
-      {"three.txt -o copies=2 -o collate=true", 3, "2", "OFF", "2", "1", "SIMPLEX", "1", "6", kModelA4, 0,
+      {"three.txt", 3, "COPIES=1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "COLOR"},
+      {"three.txt -o copies=2", 3, "COPIES=2", "OFF", "1", "2", "SIMPLEX", "1", "6", kModelA4, 0, "COLOR"},
+      {"three.txt -o copies=2 -o collate=true", 3, "QTY=2", "OFF", "2", "1", "SIMPLEX", "1", "6", kModelA4, 0,
        "COLOR"},
-      {"three.txt -o sides=two-sided-long-edge", 3, "1", "ON", "1", "1", "DUPLEX", "1", "2", kModelA4, 0,
+      {"three.txt -o sides=two-sided-long-edge", 3, "COPIES=1", "ON", "1", "1", "DUPLEX", "1", "2", kModelA4, 0,
        "COLOR"},
-      {"three.txt -o sides=two-sided-short-edge", 3, "1", "ON", "1", "1", "TUMBLE", "1", "2", kModelA4, 0,
+      {"three.txt -o sides=two-sided-short-edge", 3, "COPIES=1", "ON", "1", "1", "TUMBLE", "1", "2", kModelA4, 0,
        "COLOR"},
-      {"listing.txt -o number-up=4", 10, "1", "OFF", "1", "1", "SIMPLEX", "4", "10", kModelA4, 0, "COLOR"},
-      {"three.txt -o media=Letter", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelLetter, 0, "COLOR"},
-      {"three.txt -o color=mono", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "MONOCHROME"},
-      {"three.txt -o orientation=landscape", 3, "1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 90,
+      {"listing.txt -o number-up=4", 10, "COPIES=1", "OFF", "1", "1", "SIMPLEX", "4", "10", kModelA4, 0, "COLOR"},
+      {"three.txt -o media=Letter", 3, "COPIES=1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelLetter, 0, "COLOR"},
+      {"three.txt -o color=mono", 3, "COPIES=1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 0, "MONOCHROME"},
+      {"three.txt -o orientation=landscape", 3, "COPIES=1", "OFF", "1", "1", "SIMPLEX", "1", "3", kModelA4, 90,
        "COLOR"},
   };
   for (const Case& c : cases) {
@@ -170,7 +170,7 @@ TEST(HostPrints, OptionsChangeTheJobAsThePrinterSeesIt) {
     const pclxl::Job& job = p.printed.job;
     ASSERT_EQ(p.printed.pages.size(), c.pages);
     const std::vector<std::string> pjl = PjlLines(job);
-    EXPECT_THAT(pjl, testing::Contains(std::string("@PJL SET COPIES=") + c.copies));
+    EXPECT_THAT(pjl, testing::Contains(std::string("@PJL SET ") + c.copies));
     EXPECT_THAT(pjl, testing::Contains(std::string("@PJL SET DUPLEX=") + c.duplex));
     EXPECT_EQ(JobInfo(job, "JOBCOPIES"), c.jobCopies);
     EXPECT_EQ(JobInfo(job, "PAGECOPIES"), c.pageCopies);
@@ -204,7 +204,7 @@ TEST(HostPrints, ListOptionsReadsTheModel) {
       run.out,
       testing::HasSubstr(
           "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5 (default A4)\n"));
-  EXPECT_THAT(run.out, testing::HasSubstr("number-up: 1, 2, 4, 6, 8, 9, 16 (default 1)\n"));
+  EXPECT_THAT(run.out, testing::HasSubstr("number-up: 1, 2, 4, 8, 16, 32 (default 1)\n"));
   EXPECT_THAT(run.out,
               testing::HasSubstr(
                   "sides: one-sided, two-sided-long-edge, two-sided-short-edge (default one-sided)\n"));

@@ -1,0 +1,267 @@
+// Every print option end to end: one row per option set, printed through
+// kestprint and read back from the job with the test decoder (never from
+// the host's summary): the sides and sheets, duplex and binding, how copies
+// are asked for, which source page lands in which cell of each side, and
+// the colour the pages use.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "printhost_world.h"
+
+namespace printhost_test {
+namespace {
+
+// Pages of the numbered document: source page k holds k lines of text, so
+// a cell's page is told by its count of Text operators.
+std::string NumberedText(int pages) {
+  std::string text;
+  for (int k = 1; k <= pages; ++k) {
+    if (k > 1) text += "\f";
+    for (int line = 1; line <= k; ++line) text += "page " + std::to_string(k) + " line " + std::to_string(line) + "\n";
+  }
+  return text;
+}
+
+// One logical page drawn on a side: the page's number (its Text count, 0
+// for a blank) and where its first text lands, as the reader sees the side.
+struct Cell {
+  int page = 0;
+  double x = 0, y = 0;
+};
+
+// The page transformation a logical page is drawn under: origin, scale and
+// the quarter turns since the side's default transformation.
+struct PageCtm {
+  double ox = 0, oy = 0, sx = 1, sy = 1;
+  std::int64_t angle = 0;
+};
+
+// A point of the logical page on the sheet, turned back by the page's own
+// angle so that the cells read as the reader holds the sheet.
+// A positive PageAngle turns the axes counterclockwise as the sheet is seen
+// (y grows downwards), so a landscape page has its origin bottom-left.
+void Place(const PageCtm& ctm, double px, double py, double* x, double* y) {
+  const double rad = -static_cast<double>(ctm.angle) * M_PI / 180.0;
+  const double rx = px * std::cos(rad) - py * std::sin(rad);
+  const double ry = px * std::sin(rad) + py * std::cos(rad);
+  const double dx = ctm.ox + ctm.sx * rx;
+  const double dy = ctm.oy + ctm.sy * ry;
+  *x = dx * std::cos(-rad) - dy * std::sin(-rad);
+  *y = dx * std::sin(-rad) + dy * std::cos(-rad);
+}
+
+// The source pages of each side in reading order (rows from the top, then
+// left to right); blank sides give an empty list.
+std::vector<std::vector<int>> PageOrder(const std::vector<JobPage>& sides) {
+  std::vector<std::vector<int>> order;
+  for (const JobPage& side : sides) {
+    std::vector<Cell> cells;
+    PageCtm ctm;
+    bool started = false;
+    bool placed = false;
+    for (const pclxl::Operator* op : side.operators) {
+      if (op->name == "SetPageDefaultCTM") {
+        ctm = PageCtm{};
+        started = true;
+        placed = false;
+        cells.push_back(Cell{});
+      } else if (op->name == "SetPageOrigin" && started) {
+        const pclxl::Attribute* a = op->Find("PageOrigin");
+        if (a != nullptr) {
+          ctm.ox += a->value.Number(0);
+          ctm.oy += a->value.Number(1);
+        }
+      } else if (op->name == "SetPageScale" && started) {
+        const pclxl::Attribute* a = op->Find("PageScale");
+        if (a != nullptr) {
+          ctm.sx *= a->value.Number(0);
+          ctm.sy *= a->value.Number(1);
+        }
+      } else if (op->name == "SetPageRotation" && started) {
+        const pclxl::Attribute* a = op->Find("PageAngle");
+        if (a != nullptr && !a->value.IsReal()) ctm.angle += a->value.Integer();
+      } else if (op->name == "SetCursor" && !cells.empty() && !placed) {
+        const pclxl::Attribute* a = op->Find("Point");
+        if (a != nullptr) Place(ctm, a->value.Number(0), a->value.Number(1), &cells.back().x, &cells.back().y);
+        placed = true;
+      } else if (op->name == "Text" && !cells.empty()) {
+        ++cells.back().page;
+      }
+    }
+    cells.erase(std::remove_if(cells.begin(), cells.end(), [](const Cell& c) { return c.page == 0; }), cells.end());
+    // Rows are told apart by more than a few lines of text.
+    std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
+      if (std::fabs(a.y - b.y) > 400) return a.y < b.y;
+      return a.x < b.x;
+    });
+    std::vector<int> pages;
+    for (const Cell& c : cells) pages.push_back(c.page);
+    order.push_back(pages);
+  }
+  return order;
+}
+
+std::string OrderText(const std::vector<std::vector<int>>& order) {
+  std::ostringstream out;
+  for (const std::vector<int>& side : order) {
+    out << "[";
+    for (std::size_t i = 0; i < side.size(); ++i) out << (i ? " " : "") << side[i];
+    out << "]";
+  }
+  return out.str();
+}
+
+// The first value of "@PJL SET KEY=" in the header, empty without one.
+std::string PjlSet(const pclxl::Job& job, const std::string& key) {
+  const std::string prefix = "@PJL SET " + key + "=";
+  for (const pclxl::TextLine& l : job.pjl)
+    if (l.text.rfind(prefix, 0) == 0) return l.text.substr(prefix.size());
+  return std::string();
+}
+
+// Whether any side sets an RGB colour space (without a palette) or an RGB
+// colour that is not grey: colour printing sends even black text in RGB.
+bool UsesColour(const std::vector<JobPage>& sides) {
+  for (const JobPage& side : sides) {
+    for (const pclxl::Operator* op : side.operators) {
+      if (op->name == "SetColorSpace" && op->Has("ColorSpace") && op->At("ColorSpace").Integer() == 2 &&
+          !op->Has("PaletteData"))
+        return true;
+      const pclxl::Attribute* rgb = op->Find("RGBColor");
+      if (rgb != nullptr && rgb->value.Count() == 3 &&
+          (rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(1) != rgb->value.Number(2)))
+        return true;
+    }
+  }
+  return false;
+}
+
+struct Row {
+  const char* document;  // "sample" or "N.txt" (the numbered document of N pages)
+  const char* options;
+  std::size_t sides;     // BeginPage operators
+  const char* sheets;    // ESTIMATEDSHEETS
+  const char* duplex;    // @PJL SET DUPLEX
+  const char* binding;   // @PJL SET BINDING, "" for none
+  const char* copies;    // "COPIES=n" (uncollated) or "QTY=n" (collated)
+  const char* order;     // source pages per side, in reading order; "" not checked
+  bool colour;           // the pages use an RGB colour space or colours
+};
+
+TEST(HostOptionTable, EveryOptionSetPrintsWhatItPromises) {
+  ScratchFolder folder;
+  for (int pages : {3, 4, 6, 8, 16}) folder.Write(std::to_string(pages) + ".txt", NumberedText(pages));
+  const Row rows[] = {
+      {"sample", "", 3, "3", "OFF", "", "COPIES=1", "", true},
+      {"sample", "-o color=mono", 3, "3", "OFF", "", "COPIES=1", "", false},
+      {"4.txt", "-o color=mono -o sides=two-sided-long-edge", 4, "2", "ON", "LONGEDGE", "COPIES=1",
+       "[1][2][3][4]", false},
+      {"3.txt", "-o copies=3 -o collate=true", 3, "9", "OFF", "", "QTY=3", "[1][2][3]", true},
+      {"3.txt", "-o copies=3 -o collate=false", 3, "9", "OFF", "", "COPIES=3", "[1][2][3]", true},
+      {"3.txt", "-o sides=one-sided", 3, "3", "OFF", "", "COPIES=1", "[1][2][3]", true},
+      {"3.txt", "-o sides=two-sided-long-edge", 3, "2", "ON", "LONGEDGE", "COPIES=1", "[1][2][3]", true},
+      {"3.txt", "-o sides=two-sided-short-edge", 3, "2", "ON", "SHORTEDGE", "COPIES=1", "[1][2][3]", true},
+      {"4.txt", "-o booklet=true", 2, "1", "ON", "SHORTEDGE", "COPIES=1", "[4 1][2 3]", true},
+      {"4.txt", "-o booklet=true -o sides=two-sided-long-edge", 2, "1", "ON", "SHORTEDGE", "COPIES=1",
+       "[4 1][2 3]", true},
+      {"4.txt", "-o booklet=true -o sides=two-sided-short-edge", 2, "1", "ON", "SHORTEDGE", "COPIES=1",
+       "[4 1][2 3]", true},
+      {"3.txt", "-o reverse=true", 3, "3", "OFF", "", "COPIES=1", "[3][2][1]", true},
+      {"4.txt", "-o reverse=true -o sides=two-sided-long-edge", 4, "2", "ON", "LONGEDGE", "COPIES=1",
+       "[4][3][2][1]", true},
+      {"4.txt", "-o number-up=2", 2, "2", "OFF", "", "COPIES=1", "[1 2][3 4]", true},
+      {"4.txt", "-o number-up=2 -o orientation=landscape", 2, "2", "OFF", "", "COPIES=1", "[1 2][3 4]", true},
+      {"6.txt", "-o number-up=4", 2, "2", "OFF", "", "COPIES=1", "[1 2 3 4][5 6]", true},
+      {"4.txt", "-o number-up=4 -o orientation=landscape", 1, "1", "OFF", "", "COPIES=1", "[1 2 3 4]", true},
+      {"16.txt", "-o number-up=16", 1, "1", "OFF", "", "COPIES=1",
+       "[1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16]", true},
+      {"3.txt", "-o poster=2x2", 12, "12", "OFF", "", "COPIES=1", "[1][1][1][1][2][2][2][2][3][3][3][3]", true},
+  };
+  for (const Row& row : rows) {
+    const std::string args = (std::string(row.document) == "sample" ? std::string() : std::string(row.document)) +
+                             " " + row.options + " --output job.prn";
+    SCOPED_TRACE(args);
+    const tooltest::ToolRun run = RunKestprint(folder, args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const PrintedJob printed = ReadCheckedJob(folder / "job.prn");
+    const pclxl::Job& job = printed.job;
+    EXPECT_EQ(printed.pages.size(), row.sides);
+    EXPECT_EQ(JobInfo(job, "ESTIMATEDSHEETS"), row.sheets);
+    EXPECT_EQ(PjlSet(job, "DUPLEX"), row.duplex);
+    EXPECT_EQ(PjlSet(job, "BINDING"), row.binding);
+    const std::string copies = row.copies;
+    const std::string key = copies.substr(0, copies.find('='));
+    EXPECT_EQ(PjlSet(job, key), copies.substr(copies.find('=') + 1));
+    // Copies are asked for one way only.
+    EXPECT_EQ(PjlSet(job, key == "QTY" ? "COPIES" : "QTY"), "");
+    if (*row.order != 0) {
+      EXPECT_EQ(OrderText(PageOrder(printed.pages)), row.order);
+    }
+    EXPECT_EQ(UsesColour(printed.pages), row.colour);
+  }
+}
+
+// Every paper the host lists prints on its own media size.
+TEST(HostOptionTable, EveryListedMediaPrints) {
+  ScratchFolder folder;
+  folder.Write("1.txt", NumberedText(1));
+  const tooltest::ToolRun list = RunKestprint(folder, "--list-options");
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const std::size_t at = list.out.find("media: ");
+  ASSERT_NE(at, std::string::npos);
+  std::string values = list.out.substr(at + 7, list.out.find(" (default", at) - at - 7);
+  std::vector<std::string> papers;
+  for (std::size_t start = 0; start <= values.size();) {
+    const std::size_t comma = values.find(", ", start);
+    papers.push_back(values.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 2;
+  }
+  ASSERT_GE(papers.size(), 2u);
+  std::set<std::int64_t> sizes;
+  for (const std::string& paper : papers) {
+    SCOPED_TRACE(paper);
+    const tooltest::ToolRun run = RunKestprint(folder, "1.txt -o 'media=" + paper + "' --output job.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const PrintedJob printed = ReadCheckedJob(folder / "job.prn");
+    ASSERT_EQ(printed.pages.size(), 1u);
+    sizes.insert(printed.pages[0].Attribute("MediaSize", 1000 + static_cast<std::int64_t>(sizes.size())));
+  }
+  // Each paper reaches the printer as a size of its own.
+  EXPECT_EQ(sizes.size(), papers.size());
+}
+
+// Every value --list-options offers for the imposition options prints, and
+// two of them together are refused before anything is printed.
+TEST(HostOptionTable, ListedImpositionValuesPrintAndConflictsAreRefused) {
+  ScratchFolder folder;
+  folder.Write("4.txt", NumberedText(4));
+  const tooltest::ToolRun list = RunKestprint(folder, "--list-options");
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  for (const char* option : {"number-up", "poster"}) {
+    const std::size_t at = list.out.find(std::string(option) + ": ");
+    ASSERT_NE(at, std::string::npos) << option;
+    const std::size_t from = at + std::string(option).size() + 2;
+    const std::string values = list.out.substr(from, list.out.find(" (default", from) - from);
+    std::istringstream in(values);
+    std::string value;
+    while (std::getline(in, value, ',')) {
+      value.erase(0, value.find_first_not_of(' '));
+      SCOPED_TRACE(std::string(option) + "=" + value);
+      const tooltest::ToolRun run = RunKestprint(folder, "4.txt -o " + std::string(option) + "=" + value);
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      if (run.exitCode == 0) ReadCheckedJob(folder / "document.prn");
+    }
+  }
+  const tooltest::ToolRun conflict = RunKestprint(folder, "4.txt -o booklet=true -o number-up=4 --output no.prn");
+  EXPECT_EQ(conflict.exitCode, 2);
+  EXPECT_THAT(conflict.err, testing::StartsWith("kestprint: -o booklet=true and -o number-up=4 conflict: "));
+  EXPECT_EQ(std::count(conflict.err.begin(), conflict.err.end(), '\n'), 1);
+  EXPECT_FALSE(fs::exists(folder / "no.prn"));
+}
+
+}  // namespace
+}  // namespace printhost_test
