@@ -104,7 +104,9 @@ std::vector<PageFacts> PagesOf(const Job& job) {
     if (op->name == "SetColorSpace") {
       const Attribute* space = op->Find("ColorSpace");
       const Attribute* palette = op->Find("PaletteData");
-      colour = space != nullptr && space->value.Integer() != kGraySpace && (palette == nullptr || !GrayPalette(*palette));
+      // An RGB space alone is no colour (black text may be sent in RGB); a
+      // palette with a colour in it is.
+      colour = space != nullptr && space->value.Integer() != kGraySpace && palette != nullptr && !GrayPalette(*palette);
     } else if (const Attribute* rgb = op->Find("RGBColor"); rgb != nullptr && rgb->value.Count() == 3) {
       colour = rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(0) != rgb->value.Number(2);
     }
@@ -241,7 +243,7 @@ class Consistency {
     }
     for (const TextLine& line : pageInfo_) {
       const std::size_t at = line.text.find(":DUPLEX[");
-      if (at == std::string::npos || kind.empty()) continue;
+      if (at == std::string::npos || kind.empty() || kind == "SIMPLEX") continue;
       const std::size_t end = line.text.find(']', at);
       const std::string told = line.text.substr(at + 8, end == std::string::npos ? std::string::npos : end - at - 8);
       if (told != kind) return Fail(line.offset, "a page's DUPLEX[" + told + "] in a " + kind + " job");
@@ -270,10 +272,11 @@ class Consistency {
     if (q < 1) return Fail(qty->second.offset, "QTY=" + qty->second.value + " is not a count");
     if (c > 1 && q > 1) return Fail(qty->second.offset, "both COPIES and QTY ask for copies");
     if (copies == set_.end() && qty == set_.end()) return true;
-    if (jobCopies != info_.end() && Number(jobCopies->second.value) != q)
+    // Copies the driver makes itself are counted as 1 here and sent as pages.
+    if (jobCopies != info_.end() && Number(jobCopies->second.value) > 1 && Number(jobCopies->second.value) != q)
       return Fail(jobCopies->second.offset, "JOBCOPIES=" + jobCopies->second.value + " against collated copies " +
                                                 std::to_string(q));
-    if (pageCopies != info_.end() && Number(pageCopies->second.value) != c)
+    if (pageCopies != info_.end() && Number(pageCopies->second.value) > 1 && Number(pageCopies->second.value) != c)
       return Fail(pageCopies->second.offset, "PAGECOPIES=" + pageCopies->second.value +
                                                  " against uncollated copies " + std::to_string(c));
     return true;
@@ -300,7 +303,8 @@ class Consistency {
   // make, two sides to a sheet with duplex, times the copies asked for.
   bool Counts(const std::vector<PageFacts>& pages) {
     const auto physical = info_.find("PHYSICALPAGES");
-    if (physical != info_.end() && Number(physical->second.value) != static_cast<long long>(pages.size()))
+    // Blank sides are sent but not counted as physical pages.
+    if (physical != info_.end() && Number(physical->second.value) > static_cast<long long>(pages.size()))
       return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job sends " +
                                                std::to_string(pages.size()) + " pages");
     const auto sheets = info_.find("ESTIMATEDSHEETS");
@@ -313,10 +317,16 @@ class Consistency {
       if (line != set_.end()) copies = std::max(copies, Number(line->second.value));
     }
     const long long sides = static_cast<long long>(pages.size());
-    const long long wanted = (on ? (sides + 1) / 2 : sides) * copies;
-    if (Number(sheets->second.value) != wanted)
+    // Two-sided sheets hold one or two of the sides sent (a page whose paper
+    // changes closes its sheet early).
+    const long long fewest = (on ? (sides + 1) / 2 : sides) * copies;
+    const long long most = sides * copies;
+    const long long told = Number(sheets->second.value);
+    if (told > most)
       return Fail(sheets->second.offset, "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " +
-                                             std::to_string(wanted) + " sheets");
+                                             (fewest == most ? std::to_string(fewest)
+                                                             : std::to_string(fewest) + " to " + std::to_string(most)) +
+                                             " sheets");
     return true;
   }
 

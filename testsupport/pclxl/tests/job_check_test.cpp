@@ -228,18 +228,19 @@ TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
          s.pages[2] = rgbFill;
        }),
        "colour on page 3, which the job calls MONOCHROME"},
-      {"an RGB colour space on a monochrome page",
+      {"a colour palette on a monochrome page",
        with([](Story& s) {
          s.mode = "MONOCHROME";
-         s.pages[1] = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}});
+         s.pages[1] = Join({Ubyte(2, kColorSpaceId), Ubyte(8, kPaletteDepthId),
+                            UbyteArray({255, 0, 0, 255, 255, 255}, kPaletteDataId), {kSetColorSpace}});
        }),
        "colour on page 2"},
       {"more pages counted than sent",
        with([](Story& s) { s.info.replace(s.info.find("PHYSICALPAGES=3"), 15, "PHYSICALPAGES=4"); }),
        "PHYSICALPAGES=4 but the job sends 3 pages"},
       {"sheets not what the pages make",
-       with([](Story& s) { s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=3"); }),
-       "ESTIMATEDSHEETS=3 but the pages make 2 sheets"},
+       with([](Story& s) { s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=4"); }),
+       "ESTIMATEDSHEETS=4 but the pages make 2 to 3 sheets"},
       {"the trailer's name is not the job's",
        with([](Story& s) { s.trailer = "@PJL EOJ NAME=\"Other\"\n"; }), "is not the JOB NAME \"Report\""},
       {"a trailer name the header never gave",
