@@ -306,8 +306,10 @@ JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
   // verdict waits until the job's own order reaches the stream.
   JobCheck streamVerdict;
   StreamChecker checker(&streamVerdict);
+  PageFactsCollector pages;
   const Job job = DecodeJobEach(bytes, [&](std::size_t stream, const Operator& op) {
     if (stream == 0 && streamVerdict.ok) checker.Check(op);
+    pages.Take(op);
     return true;
   });
   if (!job.ok) {
@@ -348,7 +350,7 @@ JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
       return verdict;
     }
   }
-  CheckJobConsistency(job, &verdict);
+  CheckJobConsistency(job, pages.Pages(), &verdict);
   return verdict;
 }
 

@@ -66,14 +66,6 @@ bool IsBareAttribute(std::string_view text) {
   return value.empty() || value.back() == '=';
 }
 
-struct PageFacts {
-  std::size_t offset = 0;
-  std::int64_t duplexMode = -1;  // DuplexPageMode, -1 when not given
-  bool simplexMode = false;
-  bool colour = false;           // an RGB colour space or a colour that is not grey
-  std::size_t colourOffset = 0;
-};
-
 // Whether an RGB palette's entries are all grey.
 bool GrayPalette(const Attribute& palette) {
   const std::vector<std::uint8_t> bytes = palette.value.Bytes();
@@ -82,49 +74,12 @@ bool GrayPalette(const Attribute& palette) {
   return true;
 }
 
-std::vector<PageFacts> PagesOf(const Job& job) {
-  std::vector<PageFacts> pages;
-  bool open = false;
-  for (const Operator* op : job.Operators()) {
-    if (op->name == "BeginPage") {
-      PageFacts page;
-      page.offset = op->offset;
-      if (const Attribute* mode = op->Find("DuplexPageMode"); mode != nullptr && !mode->value.IsReal())
-        page.duplexMode = mode->value.Integer();
-      page.simplexMode = op->Has("SimplexPageMode");
-      pages.push_back(page);
-      open = true;
-      continue;
-    }
-    if (op->name == "EndPage") open = false;
-    if (!open) continue;
-    PageFacts& page = pages.back();
-    if (page.colour) continue;
-    bool colour = false;
-    if (op->name == "SetColorSpace") {
-      const Attribute* space = op->Find("ColorSpace");
-      const Attribute* palette = op->Find("PaletteData");
-      // An RGB space alone is no colour (black text may be sent in RGB); a
-      // palette with a colour in it is.
-      colour = space != nullptr && space->value.Integer() != kGraySpace && palette != nullptr && !GrayPalette(*palette);
-    } else if (const Attribute* rgb = op->Find("RGBColor"); rgb != nullptr && rgb->value.Count() == 3) {
-      colour = rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(0) != rgb->value.Number(2);
-    }
-    if (colour) {
-      page.colour = true;
-      page.colourOffset = op->offset;
-    }
-  }
-  return pages;
-}
-
 class Consistency {
  public:
   Consistency(const Job& job, JobCheck* verdict) : job_(job), verdict_(verdict) {}
 
-  bool Run() {
+  bool Run(const std::vector<PageFacts>& pages) {
     ReadPjl();
-    const std::vector<PageFacts> pages = PagesOf(job_);
     return Framing() && Attributes() && Names() && Duplex(pages) && Copies() && Colour(pages) && Counts(pages);
   }
 
@@ -345,8 +300,45 @@ class Consistency {
 
 }  // namespace
 
+void PageFactsCollector::Take(const Operator& op) {
+  if (op.name == "BeginPage") {
+    PageFacts page;
+    page.offset = op.offset;
+    if (const Attribute* mode = op.Find("DuplexPageMode"); mode != nullptr && !mode->value.IsReal())
+      page.duplexMode = mode->value.Integer();
+    page.simplexMode = op.Has("SimplexPageMode");
+    pages_.push_back(page);
+    open_ = true;
+    return;
+  }
+  if (op.name == "EndPage") open_ = false;
+  if (!open_) return;
+  PageFacts& page = pages_.back();
+  if (page.colour) return;
+  bool colour = false;
+  if (op.name == "SetColorSpace") {
+    const Attribute* space = op.Find("ColorSpace");
+    const Attribute* palette = op.Find("PaletteData");
+    // An RGB space alone is no colour (black text may be sent in RGB); a
+    // palette with a colour in it is.
+    colour = space != nullptr && space->value.Integer() != kGraySpace && palette != nullptr && !GrayPalette(*palette);
+  } else if (const Attribute* rgb = op.Find("RGBColor"); rgb != nullptr && rgb->value.Count() == 3) {
+    colour = rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(0) != rgb->value.Number(2);
+  }
+  if (colour) {
+    page.colour = true;
+    page.colourOffset = op.offset;
+  }
+}
+
+bool CheckJobConsistency(const Job& job, const std::vector<PageFacts>& pages, JobCheck* verdict) {
+  return Consistency(job, verdict).Run(pages);
+}
+
 bool CheckJobConsistency(const Job& job, JobCheck* verdict) {
-  return Consistency(job, verdict).Run();
+  PageFactsCollector collector;
+  for (const Operator* op : job.Operators()) collector.Take(*op);
+  return CheckJobConsistency(job, collector.Pages(), verdict);
 }
 
 }  // namespace pclxl

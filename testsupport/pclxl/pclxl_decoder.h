@@ -161,9 +161,30 @@ struct JobCheck {
 // (a MONOCHROME page holds no colour), the pages sent and the sheets.
 JobCheck CheckJob(std::span<const std::uint8_t> bytes);
 
+// What the consistency check needs of each page, gathered one operator at a
+// time so that a job's operators need not be kept.
+struct PageFacts {
+  std::size_t offset = 0;
+  std::int64_t duplexMode = -1;  // DuplexPageMode, -1 when not given
+  bool simplexMode = false;
+  bool colour = false;           // a colour palette or a colour that is not grey
+  std::size_t colourOffset = 0;
+};
+class PageFactsCollector {
+ public:
+  void Take(const Operator& op);
+  const std::vector<PageFacts>& Pages() const { return pages_; }
+
+ private:
+  std::vector<PageFacts> pages_;
+  bool open_ = false;
+};
+
 // The second half of CheckJob on a decoded job that passed the first: false
-// with the verdict filled at the first disagreement.
+// with the verdict filled at the first disagreement. The first form reads the
+// pages from the job's kept operators, the second takes them as collected.
 bool CheckJobConsistency(const Job& job, JobCheck* verdict);
+bool CheckJobConsistency(const Job& job, const std::vector<PageFacts>& pages, JobCheck* verdict);
 
 // The readable listing pxldump prints.
 std::string FormatJob(const Job& job, bool fullData = false);
