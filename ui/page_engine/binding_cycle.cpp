@@ -9,6 +9,7 @@
 #include "page_engine/choice_cache.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/keyed_list.h"
+#include "settings_ids.h"
 #include "utilities.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "devmode/devmode.h"
 #include "devmode/devmode_internal.h"
 #include "item_values.h"
+#include "settings_ids.h"
 
 namespace {
 
