@@ -164,18 +164,29 @@ void Transfer(World& w, Dc& dst, const RECT& dstRect, bool flipX, bool flipY, co
   const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
   const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
   if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
-  // The source is read whole before anything is written, so a copy within
-  // one surface sees the old pixels.
+  // The source pixels the destination samples are read before anything is
+  // written, so a copy within one surface sees the old pixels. Only those are
+  // read: a source shrunk onto the destination costs the destination's size,
+  // not its own. A sample's key is its source column (row) when the source is
+  // the narrower, else its destination column (row).
   Converter convert(w, dst, *target, src, srcDc != nullptr ? srcDc->state.bkColor : RGB(255, 255, 255));
   constexpr std::uint64_t kOutside = ~std::uint64_t{0};
-  std::vector<std::uint64_t> pixels(static_cast<std::size_t>(sw) * sh, kOutside);
-  for (int y = 0; y < sh; ++y) {
-    const int sy = srcRect.top + y;
+  const int cols = std::min(sw, dw), rows = std::min(sh, dh);
+  const auto sourceOf = [](int key, int sourceSize, int destSize, bool flip) {
+    const int at = sourceSize <= destSize ? key : static_cast<int>((static_cast<long long>(key) * sourceSize) / destSize);
+    return flip ? sourceSize - 1 - at : at;
+  };
+  const auto keyOf = [](int d, int sourceSize, int destSize) {
+    return sourceSize <= destSize ? static_cast<int>((static_cast<long long>(d) * sourceSize) / destSize) : d;
+  };
+  std::vector<std::uint64_t> pixels(static_cast<std::size_t>(cols) * rows, kOutside);
+  for (int j = 0; j < rows; ++j) {
+    const int sy = srcRect.top + sourceOf(j, sh, dh, flipY);
     if (sy < 0 || sy >= src.height()) continue;
-    for (int x = 0; x < sw; ++x) {
-      const int sx = srcRect.left + x;
+    for (int k = 0; k < cols; ++k) {
+      const int sx = srcRect.left + sourceOf(k, sw, dw, flipX);
       if (sx < 0 || sx >= src.width()) continue;
-      pixels[static_cast<std::size_t>(y) * sw + x] = convert(src.Raw(sx, sy));
+      pixels[static_cast<std::size_t>(j) * cols + k] = convert(src.Raw(sx, sy));
     }
   }
   BrushPixels brush = RopUsesPattern(rop) ? BrushPixels(w, dst, *target, dst.state.brush)
@@ -186,12 +197,10 @@ void Transfer(World& w, Dc& dst, const RECT& dstRect, bool flipX, bool flipY, co
     RECT r;
     if (!IntersectRects(area, dstRect, &r)) continue;
     for (int y = r.top; y < r.bottom; ++y) {
-      int v = static_cast<int>((static_cast<long long>(y - dstRect.top) * sh) / dh);
-      if (flipY) v = sh - 1 - v;
+      const int j = keyOf(y - dstRect.top, sh, dh);
       for (int x = r.left; x < r.right; ++x) {
-        int u = static_cast<int>((static_cast<long long>(x - dstRect.left) * sw) / dw);
-        if (flipX) u = sw - 1 - u;
-        const std::uint64_t s = pixels[static_cast<std::size_t>(v) * sw + u];
+        const int k = keyOf(x - dstRect.left, sw, dw);
+        const std::uint64_t s = pixels[static_cast<std::size_t>(j) * cols + k];
         if (s == kOutside) continue;
         target->SetRaw(x, y, Rop3(rop, brush.At(x, y), static_cast<DWORD>(s), target->Raw(x, y)) & mask);
       }
