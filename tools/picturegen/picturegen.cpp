@@ -73,7 +73,7 @@ std::map<std::string, unsigned> ReadIds(const std::string& path) {
   while (std::getline(in, line)) {
     std::istringstream words(line);
     std::string define, name;
-    unsigned long value = 0;
+    std::uint64_t value = 0;
     if (words >> define >> name >> value && define == "#define") ids[name] = static_cast<unsigned>(value);
   }
   return ids;
@@ -82,13 +82,13 @@ std::map<std::string, unsigned> ReadIds(const std::string& path) {
 Color ParseColor(const std::string& where, const std::string& text) {
   if (text.size() != 7 || text[0] != '#') Fail(where, "a colour is #RRGGBB, not \"" + text + "\"");
   char* end = nullptr;
-  const unsigned long value = std::strtoul(text.c_str() + 1, &end, 16);
+  const std::uint64_t value = std::strtoull(text.c_str() + 1, &end, 16);
   if (*end != '\0') Fail(where, "a colour is #RRGGBB, not \"" + text + "\"");
   return static_cast<Color>(value);
 }
 
 int ParseInt(const std::string& where, std::istringstream& words, const char* what) {
-  long value = 0;
+  std::int64_t value = 0;
   if (!(words >> value) || value < -100000 || value > 100000) Fail(where, std::string("expected ") + what);
   return static_cast<int>(value);
 }
