@@ -109,6 +109,7 @@ struct Pool {
   ClassPool classes[kClassCount];
   std::vector<ThreadCache*> threads;  // registered caches, for the live count
   std::int64_t retiredLive = 0;       // the count of caches that have gone
+  ThreadCache* idle = nullptr;        // caches of ended threads, for new ones
 };
 
 Pool& SharedPool() {
@@ -196,6 +197,10 @@ struct alignas(64) ThreadCache {
   std::uint32_t count[kClassCount] = {};
   // Written by the owning thread only; read by LiveCount().
   std::atomic<std::int64_t> live{0};
+  // The thread pointer of the owning thread, 0 while idle: set and cleared by
+  // the owner only, read by any thread whose lookup lands on this cache.
+  std::atomic<std::uintptr_t> owner{0};
+  ThreadCache* nextIdle = nullptr;  // in the pool's idle list, under its lock
 
   void Count(std::int64_t delta) {
     live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
@@ -205,9 +210,31 @@ struct alignas(64) ThreadCache {
 // The cache of this thread: null before its first block, kGone once the
 // thread's exit has flushed it (later frees of that thread go to the pool).
 ThreadCache* const kGone = reinterpret_cast<ThreadCache*>(std::uintptr_t{1});
-// The layer is loaded with the process, so its thread data may use the
-// initial-exec model, read without a call.
-__attribute__((tls_model("initial-exec"))) thread_local ThreadCache* t_cache = nullptr;
+// The thread-local is read through a call into the dynamic loader: the
+// initial-exec model would avoid the call but marks the layer STATIC_TLS, and
+// glibc's small reserve then refuses the layer to any program that loads a
+// library of the package with dlopen instead of linking it. (TLS descriptors
+// are no way out on this glibc: their lazy path after a dlopen does not
+// preserve the vector registers the compiler assumes kept.) So the hot path
+// finds the cache without it, below.
+thread_local ThreadCache* t_cache = nullptr;
+
+// Each thread's cache by its thread pointer (one register read): a slot holds
+// the cache of the last thread that hashed there, and a cache names its owner,
+// so a hit is this thread's own cache. A miss (a thread's first call, two live
+// threads on one slot) reads the thread-local and claims the slot. Caches are
+// never freed, only kept idle for the next thread, so a slot always points at
+// a cache or at nothing.
+constexpr unsigned kCacheSlotBits = 8;
+std::atomic<ThreadCache*> g_cacheSlots[std::size_t{1} << kCacheSlotBits];
+
+inline std::uintptr_t ThreadPointer() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_thread_pointer());
+}
+
+inline std::atomic<ThreadCache*>& CacheSlotOf(std::uintptr_t thread) {
+  return g_cacheSlots[(thread * 0x9E3779B97F4A7C15u) >> (64 - kCacheSlotBits)];
+}
 
 struct CacheRetirer {
   bool armed = false;
@@ -215,28 +242,55 @@ struct CacheRetirer {
     ThreadCache* cache = t_cache;
     t_cache = kGone;
     if (cache == nullptr || cache == kGone) return;
-    for (std::size_t c = 0; c < kClassCount; ++c) GiveToPool(c, cache->free[c]);
+    // First: blocks this thread frees from here on take the pool's way.
+    cache->owner.store(0, std::memory_order_relaxed);
+    for (std::size_t c = 0; c < kClassCount; ++c) {
+      GiveToPool(c, cache->free[c]);
+      cache->free[c] = nullptr;
+      cache->count[c] = 0;
+    }
     Pool& pool = SharedPool();
     std::lock_guard<std::mutex> guard(pool.lock);
     pool.retiredLive += cache->live.load(std::memory_order_relaxed);
+    cache->live.store(0, std::memory_order_relaxed);
     std::erase(pool.threads, cache);
-    delete cache;
+    cache->nextIdle = pool.idle;
+    pool.idle = cache;
   }
 };
 thread_local CacheRetirer t_retirer;
 
-ThreadCache* Cache() {
+// The slow way to this thread's cache (`thread`: its thread pointer): the
+// thread-local, made on first use; claims the thread's slot.
+ThreadCache* CacheByThreadLocal(std::uintptr_t thread) {
   ThreadCache* cache = t_cache;
-  if (cache != nullptr) return cache;
-  cache = new ThreadCache;
-  {
+  if (cache == kGone) return cache;
+  if (cache == nullptr) {
     Pool& pool = SharedPool();
-    std::lock_guard<std::mutex> guard(pool.lock);
-    pool.threads.push_back(cache);
+    {
+      std::lock_guard<std::mutex> guard(pool.lock);
+      cache = pool.idle;
+      if (cache != nullptr) pool.idle = cache->nextIdle;
+    }
+    if (cache == nullptr) cache = new ThreadCache;
+    cache->owner.store(thread, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> guard(pool.lock);
+      pool.threads.push_back(cache);
+    }
+    t_retirer.armed = true;  // its destructor runs at this thread's exit
+    t_cache = cache;
   }
-  t_retirer.armed = true;  // its destructor runs at this thread's exit
-  t_cache = cache;
+  CacheSlotOf(thread).store(cache, std::memory_order_release);
   return cache;
+}
+
+// This thread's cache, or kGone.
+inline ThreadCache* Cache() {
+  const std::uintptr_t thread = ThreadPointer();
+  ThreadCache* cache = CacheSlotOf(thread).load(std::memory_order_acquire);
+  if (cache != nullptr && cache->owner.load(std::memory_order_relaxed) == thread) return cache;
+  return CacheByThreadLocal(thread);
 }
 
 void CountGone(std::int64_t delta) {
@@ -287,8 +341,7 @@ std::uint32_t SlotCapacity(const void* p) {
 void* Allocate(const void* owner, SIZE_T bytes, int fill) {
   if (bytes > kLargest) return nullptr;
   const std::size_t c = kClassOfSteps[(bytes + 15) / 16];
-  ThreadCache* cache = t_cache;
-  if (cache == nullptr) cache = Cache();
+  ThreadCache* cache = Cache();
   FreeBlock* block = nullptr;
   if (cache != kGone) {
     if (cache->free[c] == nullptr) cache->count[c] = TakeFromPool(c, &cache->free[c]);
@@ -325,8 +378,7 @@ Lookup Release(const void* owner, void* p) {
   header->owner = nullptr;
   const std::size_t c = kClassOfSteps[SlotCapacity(p) / 16];
   auto* block = static_cast<FreeBlock*>(p);
-  ThreadCache* cache = t_cache;
-  if (cache == nullptr) cache = Cache();
+  ThreadCache* cache = Cache();
   if (cache == kGone) {
     block->next = nullptr;
     GiveToPool(c, block);

@@ -301,6 +301,47 @@ TEST_F(Memory, BlocksCrossThreadsAndOutliveTheirThread) {
   EXPECT_EQ(TakeHeapMisuse().size(), 1u);
 }
 
+// Many threads at once, in waves whose threads reuse the ended ones' stacks
+// and caches: no block is ever handed to two live threads (each checks its own
+// mark in every block it holds), and none is lost.
+TEST_F(Memory, LiveThreadsNeverShareTheirBlocks) {
+  constexpr int kWaves = 3;
+  constexpr int kThreads = 24;
+  constexpr int kRounds = 300;
+  constexpr int kHeld = 8;
+  std::vector<int> faults(kThreads, 0);
+  for (int wave = 0; wave < kWaves; ++wave) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&faults, t, wave] {
+        const BYTE mark = static_cast<BYTE>(1 + t + wave * kThreads);
+        HANDLE heap = GetProcessHeap();
+        for (int round = 0; round < kRounds; ++round) {
+          void* held[kHeld];
+          for (int i = 0; i < kHeld; ++i) {
+            const SIZE_T size = static_cast<SIZE_T>(16 + ((round + i) % 8) * 16);
+            held[i] = HeapAlloc(heap, 0, size);
+            if (held[i] == nullptr) {
+              ++faults[t];
+              continue;
+            }
+            std::memset(held[i], mark, size);
+          }
+          std::this_thread::yield();
+          for (int i = 0; i < kHeld; ++i) {
+            if (held[i] == nullptr) continue;
+            const SIZE_T size = static_cast<SIZE_T>(16 + ((round + i) % 8) * 16);
+            if (!AllBytesAre(held[i], size, mark)) ++faults[t];
+            if (!HeapFree(heap, 0, held[i])) ++faults[t];
+          }
+        }
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(faults[t], 0) << t;
+}
+
 TEST_F(Memory, ProcessHeapFailsThePlannedCall) {
   platform::testing::FailNthCall("HeapAlloc", 2);
   void* first = HeapAlloc(GetProcessHeap(), 0, 32);
