@@ -289,10 +289,18 @@ function(kest_add_static_library name)
   target_link_libraries(${name} PUBLIC platform ${ARG_LINK})
 endfunction()
 
-# The extra include folders of a program (ARG_INCLUDES of the calling helper).
+# The extra include folders of a program (ARG_INCLUDES of the calling helper),
+# and in the sanitizer build the runtime options every program starts with.
 macro(kest_program_includes target)
   if(ARG_INCLUDES)
     target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  endif()
+  kest_sanitizer_defaults(${target})
+endmacro()
+
+macro(kest_sanitizer_defaults target)
+  if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
+    target_sources(${target} PRIVATE ${KEST_ROOT}/cmake/sanitizer_defaults.c)
   endif()
 endmacro()
 
@@ -378,6 +386,7 @@ function(kest_add_smoke name)
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${KEST_ROOT}/testsupport/windows)
   target_link_libraries(${name} PRIVATE platform ${ARG_LINK})
+  kest_sanitizer_defaults(${name})
   kest_program_includes(${name})
   if(ARG_LIBRARIES)
     add_dependencies(${name} ${ARG_LIBRARIES})
