@@ -194,6 +194,15 @@ TEST_F(ChangeMessagesTest, FailuresAnswerZeroWithoutARecord) {
                                         nullptr, nullptr, &messages));
   PG_FreeChangeMessages(nullptr);
   PG_FreeChangeMessages(&messages);
+
+  // Without the data manager setting 463 cannot be read.
+  Set(SETID_ORIENTATION, 2);
+  DMAC_UnloadDataManager();
+  dataManager = false;
+  EXPECT_FALSE(Collect(0, PG_SHEET_DEVICE));
+  EXPECT_EQ(messages, nullptr);
+  LoadDataManager();
+  EXPECT_TRUE(Collect(0, PG_SHEET_DEVICE));
 }
 
 }  // namespace change_messages_test

@@ -3,11 +3,15 @@
 // page's paper line.
 #include <gtest/gtest.h>
 
+#include "config_file.h"
+#include "one_printer.h"
 #include "page_engine/paper_geometry.h"
+#include "paper/paper_list.h"
 #include "paper_sheet_env.h"
 
 namespace paper_geometry_test {
 
+namespace pt = platform::testing;
 using paper_sheet_env::kCustomSlot0;
 using paper_sheet_env::PaperSheetEnv;
 using paper_sheet_env::W;
@@ -204,6 +208,78 @@ TEST_F(PaperGeometry, ThePaperLine) {
   EXPECT_EQ(Summary(), WText(W(u"A4 on A4 output, zoom 25%")));
   EXPECT_EQ(Summary(26), WText(W(u"A4 on A4 output, zoom 25%")));
   EXPECT_EQ(Summary(25), WText(W(u"(none)"))) << "one character short of the terminator";
+}
+
+}  // namespace paper_geometry_test
+
+namespace paper_geometry_test {
+
+// The package's default model with its paper list built (the form-database
+// mode on, setting 5201 set): ids from 512 up are spooler forms of the list.
+class PaperListGeometry : public driver_env::DriverEnv {
+ protected:
+  HANDLE hPrinter = nullptr;
+  ModelContext* model = nullptr;
+
+  void SetUp() override {
+    DriverEnv::SetUp();
+    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+    LoadDataManager();
+    pt::SpoolerForm slot;
+    slot.name = TEXT("Custom Paper1");
+    slot.width = 100000;
+    slot.length = 150000;
+    hPrinter = kest_test::OpenOnePrinter(TEXT("List Printer"), TEXT("L:\\ZQM5530P.DDD"), {slot});
+    ASSERT_NE(hPrinter, nullptr);
+    driver_env::WriteText(driver_env::DriverFile(u"ZQM5530P.cfg"), "[DME,1]\r\nformdb.mode=1\r\n");
+    model = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
+    ASSERT_NE(model, nullptr);
+    WORD status = 0;
+    LPWSTR name = DDD_GetModelName(model, &status);
+    CFG_AttachContextTables(model, name);
+    DDD_FreeMemory(name);
+    Set(SETID_PAPER_LIST_SWITCH, 1);
+    ASSERT_EQ(PAPER_BuildPaperList(hPrinter, model, printer.data()), PAPER_OK);
+    ASSERT_TRUE(PAPER_HasPaperList(model));
+  }
+
+  void TearDown() override {
+    if (model != nullptr) {
+      PAPER_FreePaperList(model);
+      DDD_CloseModelContext(model);
+    }
+    if (hPrinter != nullptr) ClosePrinter(hPrinter);
+    pt::ResetSpooler();
+    DriverEnv::TearDown();
+  }
+};
+
+TEST_F(PaperListGeometry, IdsFromFiveHundredTwelveComeFromTheList) {
+  const PaperList* list = model->paperList;
+  WORD formId = 0;
+  // The first form the list added after the model's papers.
+  ASSERT_GT(list->wFormCount, 0);
+  const PaperListEntry& form = list->pEntries[list->wModelCount];
+  formId = form.wPaperId;
+  ASSERT_GE(formId, 512);
+  SIZEL size{}, printable{}, expectedSize{}, expectedPrintable{};
+  POINTL a{}, b{}, expectedA{}, expectedB{};
+  ASSERT_EQ(PAPER_GetPaperGeometry(model, formId, &expectedSize, &expectedPrintable, &expectedA, &expectedB),
+            1);
+  ASSERT_TRUE(PG_GetPaperDimensions(model, settings.data(), printer.data(), formId, DMA_TYPE_WORD, &size,
+                                    &printable, &a, &b));
+  EXPECT_EQ(size.cx, expectedSize.cx);
+  EXPECT_EQ(size.cy, expectedSize.cy);
+  EXPECT_EQ(size.cx, form.lWidth / 100) << "tenths of a millimetre";
+  EXPECT_EQ(printable.cx, expectedPrintable.cx);
+  EXPECT_EQ(a.x, expectedA.x);
+  EXPECT_EQ(b.y, expectedB.y);
+  EXPECT_FALSE(PG_GetPaperDimensions(model, settings.data(), printer.data(), 600, DMA_TYPE_WORD, &size,
+                                     nullptr, nullptr, nullptr))
+      << "an id the list does not hold";
+  ASSERT_TRUE(PG_GetPaperDimensions(model, settings.data(), printer.data(), 9, DMA_TYPE_WORD, &size, nullptr,
+                                    nullptr, nullptr));
+  EXPECT_EQ(size.cx, 2100) << "below 512 the paper record still serves";
 }
 
 }  // namespace paper_geometry_test

@@ -116,26 +116,19 @@ TEST_F(UnitTextsSheet, ResolutionFollowsTheColourSubmode) {
       {271, 999, 0, 300}, {271, 257, 1, 600}, {271, 776, 1, 600}, {271, 1288, 1, 600}, {271, 264, 1, 300},
       {271, 5, 1, 0},     {8, 257, 0, 600},   {8, 264, 0, 300},   {8, 1, 0, 0},
   };
-  Use(u"F:\\PGRES.DDD");
-  for (const Case& c : cases) {
-    Set(SETID_PRINT_QUALITY, 1200);
-    Set(SETID_Y_RESOLUTION, 1200);
-    Set(SETID_COLOR_SUBMODE, c.submode);
-    Set(443, c.setting443);
-    EXPECT_TRUE(PG_SyncResolution(&context, c.changed));
-    const DWORD expected = c.expected != 0 ? c.expected : 1200;
-    EXPECT_EQ(Get(SETID_PRINT_QUALITY), expected) << c.changed << " " << c.submode;
-    EXPECT_EQ(Get(SETID_Y_RESOLUTION), expected) << c.changed << " " << c.submode;
-  }
-  Use(u"F:\\PGCONF.DDD");
-  for (const Case& c : cases) {
-    Set(SETID_PRINT_QUALITY, 1200);
-    Set(SETID_Y_RESOLUTION, 1200);
-    Set(SETID_COLOR_SUBMODE, c.submode);
-    Set(443, c.setting443);
-    EXPECT_TRUE(PG_SyncResolution(&context, c.changed));
-    EXPECT_EQ(Get(SETID_PRINT_QUALITY), 1200u) << "without the capability";
-    EXPECT_EQ(Get(SETID_Y_RESOLUTION), 1200u);
+  // The model with the capability, then one without: there nothing changes.
+  for (const bool follows : {true, false}) {
+    Use(follows ? u"F:\\PGRES.DDD" : u"F:\\PGCONF.DDD");
+    for (const Case& c : cases) {
+      Set(SETID_PRINT_QUALITY, 1200);
+      Set(SETID_Y_RESOLUTION, 1200);
+      Set(SETID_COLOR_SUBMODE, c.submode);
+      Set(443, c.setting443);
+      EXPECT_TRUE(PG_SyncResolution(&context, c.changed));
+      const DWORD expected = follows && c.expected != 0 ? c.expected : 1200;
+      EXPECT_EQ(Get(SETID_PRINT_QUALITY), expected) << c.changed << " " << c.submode << " " << follows;
+      EXPECT_EQ(Get(SETID_Y_RESOLUTION), expected) << c.changed << " " << c.submode << " " << follows;
+    }
   }
   EXPECT_FALSE(PG_SyncResolution(nullptr, 271));
 }
