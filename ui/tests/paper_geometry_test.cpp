@@ -283,3 +283,41 @@ TEST_F(PaperListGeometry, IdsFromFiveHundredTwelveComeFromTheList) {
 }
 
 }  // namespace paper_geometry_test
+
+namespace paper_geometry_test {
+
+TEST_F(PaperListGeometry, ThePaperLineKeepsListNamesWhole) {
+  SheetState state{};
+  state.hPrinter = hPrinter;
+  state.pModelContext = model;
+  SheetData sheet{};
+  sheet.pState = &state;
+  sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+  HWND page = CreateWindowExW(0, TEXT("#32770"), TEXT("Page"), WS_POPUP, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(page, nullptr);
+  SetWindowLongPtrW(page, DWLP_USER, reinterpret_cast<LONG_PTR>(&sheet));
+  Set(SETID_PAPER_SIZE, 13);  // "B5 (JIS)"
+  Set(262, 267);
+  Set(295, 1);
+  Set(321, 0);
+  Set(1281, 1);
+  Set(263, 100);
+  WText lines[2];
+  for (WText& line : lines) {
+    state.pSlotTable = PG_CreateSlotTable(nullptr, 0);
+    ASSERT_NE(state.pSlotTable, nullptr);
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, page, nullptr, 1, WM_COMMAND, PG_TYPE_PAGE));
+    WCHAR text[128] = {};
+    EXPECT_TRUE(CTL_FormatPaperSummary(&context, text, 128));
+    line = text;
+    PG_FreeSlotTable(state.pSlotTable);
+    PAPER_FreePaperList(model);  // the second line without the list
+  }
+  DestroyWindow(page);
+  EXPECT_EQ(lines[0], WText(W(u"B5 (JIS), zoom 100%"))) << "a list's names stay whole";
+  EXPECT_EQ(lines[1], WText(W(u"B5 , zoom 100%"))) << "cleaned in mode 1";
+}
+
+}  // namespace paper_geometry_test
