@@ -21,14 +21,18 @@ enum : DWORD { PG_CHECK_CONFLICTS = 0x1, PG_CHECK_PAPER_SIZE = 0x2 };
 enum : INT { PG_MESSAGE_FOUND = 0, PG_MESSAGE_NONE = 1 };
 
 // Collects the warnings into a new record (*ppMessages; null when there is
-// nothing to say): with PG_CHECK_CONFLICTS the apply-time checks (flags
-// wCheckFlags, template nMessageId; their changes become text 0); for a
-// document sheet (nSheetKind has PG_SHEET_DOCUMENT_BIT) the user papers whose stored margins no longer fit
-// are reset to the default margins and listed (nMessageId, 711 when a sheet opens; -3 the lines alone), after
-// text 0 or as text 0; with PG_CHECK_PAPER_SIZE the paper-size message, as text 0 or else text 1. Margins are
-// checked per user when the owner window hOwner is of a non-zero class (UIDRV_ClassifyOwnerWindow for
-// pszPrinterName and the sheet kind), with the printer's set for class 0, and without a window only when
-// setting 463 is 1. TRUE done, FALSE on a failure (no record).
+// nothing to say):
+// - with PG_CHECK_CONFLICTS the apply-time checks (flags wCheckFlags,
+//   template nMessageId); their changes become text 0;
+// - for a document sheet (nSheetKind has PG_SHEET_DOCUMENT_BIT) the user
+//   papers whose stored margins no longer fit are reset to the default
+//   margins and listed (nMessageId: 711 when a sheet opens, -3 the lines
+//   alone), after text 0 or as text 0. Margins are checked per user when the
+//   owner window hOwner is of a non-zero class (UIDRV_ClassifyOwnerWindow for
+//   pszPrinterName and the sheet kind), in the printer's set for class 0,
+//   and without a window only when setting 463 is 1;
+// - with PG_CHECK_PAPER_SIZE the paper-size message, as text 0 or else text 1.
+// TRUE done, FALSE on a failure (no record).
 BOOL PG_CollectChangeMessages(HMODULE hResource, HANDLE hPrinter, LPCWSTR pszPrinterName,
                               ModelContext* pModelContext, LPVOID pSettings, LPVOID pPrinterSettings,
                               WORD wCheckFlags, DWORD dwCheckSelection, INT nSheetKind, INT nMessageId,

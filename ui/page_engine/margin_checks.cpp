@@ -52,7 +52,7 @@ LPWSTR NewText(INT cch) {
   return static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(cch) * sizeof(WCHAR)));
 }
 
-// The text of string uId (at most 63 characters) into pszText; FALSE when missing.
+// String uId into pszText (cchText characters); FALSE when missing.
 BOOL LoadPiece(HMODULE hResource, UINT uId, LPWSTR pszText, INT cchText) {
   return hResource != nullptr && LoadStringW(hResource, uId, pszText, cchText) > 0;
 }

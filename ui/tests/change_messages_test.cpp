@@ -61,30 +61,8 @@ class ChangeMessagesTest : public PaperSheetEnv {
   }
 
   // Margins of slot 1 that no longer fit it, per user or in the printer's set.
-  void SpoilSlotMargins(BOOL fPerUser) {
-    const LONG margins[4] = {600, 600, 600, 600};
-    if (fPerUser) {
-      ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, kCustomSlot1, margins, nullptr, 2),
-                USTORE_MARGIN_OK);
-      return;
-    }
-    MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-    ASSERT_EQ(USTORE_SetMargins(hPrinter, kCustomSlot1, margins, set, 2), USTORE_MARGIN_OK);
-    ASSERT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
-    USTORE_FreeMarginSet(set);
-  }
-
-  LONG SlotMargin(BOOL fPerUser) {
-    LONG margins[4] = {-1, -1, -1, -1};
-    if (fPerUser) {
-      USTORE_ReadUserMarginsCaller(hPrinter, model, nullptr, kCustomSlot1, margins, 2);
-    } else {
-      MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-      USTORE_GetSetMargins(set, kCustomSlot1, margins, 2);
-      USTORE_FreeMarginSet(set);
-    }
-    return margins[0];
-  }
+  void SpoilSlotMargins(BOOL fPerUser) { StoreMargins(kCustomSlot1, fPerUser, 600, 2); }
+  LONG SlotMargin(BOOL fPerUser) { return StoredMargin(kCustomSlot1, fPerUser, 2); }
 
   HWND Owner(const char16_t* title) {
     if (owner != nullptr) DestroyWindow(owner);
@@ -167,12 +145,8 @@ TEST_F(ChangeMessagesTest, WhoseMarginsAreCheckedFollowsTheOwnerWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Both stores start clean, then one holds margins that do not fit.
-    const LONG defaults[4] = {46, 46, 46, 46};
-    ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, kCustomSlot1, defaults, nullptr, 1), USTORE_MARGIN_OK);
-    MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-    ASSERT_EQ(USTORE_SetMargins(hPrinter, kCustomSlot1, defaults, set, 1), USTORE_MARGIN_OK);
-    ASSERT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
-    USTORE_FreeMarginSet(set);
+    StoreMargins(kCustomSlot1, TRUE, 46, 2);
+    StoreMargins(kCustomSlot1, FALSE, 46, 2);
     SpoilSlotMargins(c.perUserSpoilt);
     Set(463, c.setting463);
     ASSERT_TRUE(Collect(0, c.kind, c.window ? Owner(u"Properties") : nullptr));

@@ -20,32 +20,8 @@ class MarginChecks : public PaperSheetEnv {
  protected:
   ConflictContext Blocks() { return ConflictContext{model, settings.data(), printer.data()}; }
 
-  // Stores caller-order margins of a paper per user or in the printer's set.
-  void Store(WORD wPaper, BOOL fPerUser, LONG nMargin) {
-    const LONG margins[4] = {nMargin, nMargin, nMargin, nMargin};
-    if (fPerUser) {
-      ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, wPaper, margins, nullptr, 1), USTORE_MARGIN_OK);
-      return;
-    }
-    MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-    ASSERT_NE(set, nullptr);
-    ASSERT_EQ(USTORE_SetMargins(hPrinter, wPaper, margins, set, 1), USTORE_MARGIN_OK);
-    ASSERT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
-    USTORE_FreeMarginSet(set);
-  }
-
-  // The first margin of a paper as stored per user, or in the set (-1 none).
-  LONG StoredMargin(WORD wPaper, BOOL fPerUser) {
-    LONG margins[4] = {-1, -1, -1, -1};
-    if (fPerUser) {
-      USTORE_ReadUserMarginsCaller(hPrinter, model, nullptr, wPaper, margins, 1);
-    } else {
-      MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-      USTORE_GetSetMargins(set, wPaper, margins, 1);
-      USTORE_FreeMarginSet(set);
-    }
-    return margins[0];
-  }
+  void Store(WORD wPaper, BOOL fPerUser, LONG nMargin) { StoreMargins(wPaper, fPerUser, nMargin, 1); }
+  LONG StoredMargin(WORD wPaper, BOOL fPerUser) { return PaperSheetEnv::StoredMargin(wPaper, fPerUser, 1); }
 };
 
 TEST_F(MarginChecks, MarginEditsFitAcrossTheirAxisByOrientation) {

@@ -9,6 +9,7 @@
 #include "page_engine/control_context.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/window_catalogue.h"
+#include "stores/margin_store.h"
 #include "utilities.h"
 
 namespace paper_sheet_env {
@@ -54,6 +55,34 @@ class PaperSheetEnv : public page_conflict_env::PageConflictEnv {
     UseDatabase(path);
     state.hPrinter = hPrinter;
     ASSERT_TRUE(PG_InitControlContext(&context, page, nullptr, 1, WM_COMMAND, PG_TYPE_PAGE));
+  }
+
+  // Stores four equal margins of a paper (in the caller's order of layout
+  // kind nKind) per user or in the printer's margin set.
+  void StoreMargins(WORD wPaper, BOOL fPerUser, LONG nMargin, INT nKind) {
+    const LONG margins[4] = {nMargin, nMargin, nMargin, nMargin};
+    if (fPerUser) {
+      ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, wPaper, margins, nullptr, nKind), USTORE_MARGIN_OK);
+      return;
+    }
+    MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(USTORE_SetMargins(hPrinter, wPaper, margins, set, nKind), USTORE_MARGIN_OK);
+    ASSERT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
+    USTORE_FreeMarginSet(set);
+  }
+
+  // The first margin of a paper as stored per user or in the set; -1 for none.
+  LONG StoredMargin(WORD wPaper, BOOL fPerUser, INT nKind) {
+    LONG margins[4] = {-1, -1, -1, -1};
+    if (fPerUser) {
+      USTORE_ReadUserMarginsCaller(hPrinter, model, nullptr, wPaper, margins, nKind);
+    } else {
+      MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+      USTORE_GetSetMargins(set, wPaper, margins, nKind);
+      USTORE_FreeMarginSet(set);
+    }
+    return margins[0];
   }
 
   void SetSlot(WORD wSlot, DWORD dwWidth, DWORD dwLength) {
