@@ -96,3 +96,13 @@
 // The driver modules' own strings (kestui, kestgr): the file names they load.
 #define IDS_DATA_MANAGER_FILE 32766
 #define IDS_RESOURCE_FILE 32767
+// Page engine: unit names, the range text of a length control, the margin
+// texts of user papers and the main page's paper line.
+#define IDS_UNIT_MM 460
+#define IDS_UNIT_INCH 461
+#define IDS_PAPER_MARGINS_SUFFIX 729
+#define IDS_RANGE_TEXT 730
+#define IDS_SIZE_SEPARATOR 736
+#define IDS_OUTPUT_PAPER_JOIN 9242
+#define IDS_ZOOM_PERCENT 9243
+#define IDS_ZOOM_BY_LAYOUT 9244

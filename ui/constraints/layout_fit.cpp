@@ -8,6 +8,7 @@
 #include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "custom_paper.h"
+#include "page_engine/paper_geometry.h"
 #include "setting_names.h"
 
 namespace {
@@ -50,32 +51,15 @@ BOOL CNF_GetPrintableSize(const ConflictContext* pContext, WORD wPaperCode, DWOR
   if (DDD_ReadRecord(FALSE, model->main, model->companion, DDD_REC_PAPER, wPaperCode, 0, &paper) != DDD_OK ||
       paper == nullptr)
     return FALSE;
-  const DddPair* minimum = DDD_GetPaperMinimum(paper);
-  const DddPair* maximum = DDD_GetPaperMaximum(paper);
-  BOOL ok = minimum != nullptr;
-  if (ok && PAPER_IsUserPaperCode(wPaperCode)) {
-    WORD width = 0;
-    WORD length = 0;
-    DddPair leftBottom{};
-    DddPair rightTop{};
-    ok = maximum != nullptr && CNF_GetPaperSize(pContext, wPaperCode, &width, &length) &&
-         DDD_GetPaperAdjustments(paper, &leftBottom, &rightTop) == DDD_OK;
-    if (ok) {
-      INT w = static_cast<INT>(width) - leftBottom.wFirst - rightTop.wFirst;
-      INT l = static_cast<INT>(length) - leftBottom.wSecond - rightTop.wSecond;
-      if (w > maximum->wFirst) w = maximum->wFirst;
-      if (l > maximum->wSecond) l = maximum->wSecond;
-      if (w < minimum->wFirst) w = minimum->wFirst;
-      if (l < minimum->wSecond) l = minimum->wSecond;
-      *pdwWidth = static_cast<DWORD>(w);
-      *pdwLength = static_cast<DWORD>(l);
-    }
-  } else if (ok) {
-    *pdwWidth = minimum->wFirst;
-    *pdwLength = minimum->wSecond;
-  }
+  INT width = 0;
+  INT length = 0;
+  const BOOL ok = PG_GetPrintableExtent(pContext->pSettings, pContext->pPrinterSettings, paper, wPaperCode,
+                                        DMA_TYPE_WORD, &width, &length);
   DDD_ReleaseRecord(paper);
-  return ok;
+  if (!ok) return FALSE;
+  *pdwWidth = static_cast<DWORD>(width);
+  *pdwLength = static_cast<DWORD>(length);
+  return TRUE;
 }
 
 WORD CNF_CheckLayoutFit(const ConflictContext* pContext, const ChangedSetting* pChanged, WORD** ppwIds) {

@@ -1,15 +1,21 @@
 // Shown and stored values of the controls whose display differs from what the
 // settings hold: lengths in millimetres with one decimal, and the halftone
 // levels shown as a power of two around a base.
+#include "page_engine/unit_values.h"
+
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
+#include "constraints/conflict_messages.h"
 #include "page_engine/sheet_state.h"
+#include "page_engine/text_services.h"
+#include "setting_names.h"
 #include "utilities.h"
 
 namespace {
 
-enum : WORD { kTypeShort = 2, kTypeWord = 3 };
+enum : WORD { kTypeShort = 2, kTypeWord = 3, kTypeLong = 4 };
 
 // The base of a halftone-level setting (392-403 in groups of three), 0 for
 // another setting.
@@ -83,4 +89,78 @@ INT CTL_ToInchHundredths(INT nTenthsMm, WORD wSettingId) {
   if (wSettingId == 268 || wSettingId == 269 || wSettingId == 324)
     return inch < -19 ? -19 : (inch > 19 ? 19 : inch);
   return inch;
+}
+
+// ---- decimal places, range texts and margin sides ----------------------------------
+
+namespace {
+
+// Lengths shown with two decimals in inches and one in millimetres: the
+// margins, the user size and the custom-paper slot sizes.
+BOOL IsPaperLength(WORD wSettingId) {
+  return wSettingId == 460 || wSettingId == 461 || (wSettingId >= 1825 && wSettingId <= 1828) ||
+         wSettingId == SETID_CUSTOM_WIDTH || wSettingId == SETID_CUSTOM_LENGTH ||
+         (wSettingId >= SETID_SLOT_WIDTH_FIRST && wSettingId < SETID_SLOT_NAME_FIRST);
+}
+
+// The shifts: one decimal in inches, whole millimetres.
+BOOL IsShift(WORD wSettingId) {
+  return wSettingId == 268 || wSettingId == 269 || wSettingId == 324;
+}
+
+BOOL ValidSide(INT nSide) {
+  return nSide >= 0 && nSide <= PG_MARGIN_ALL_SIDES;
+}
+
+}  // namespace
+
+BOOL CTL_GetDecimalPlaces(WORD wSettingId, INT nUnitSystem, INT* pnPlaces) {
+  if (pnPlaces == nullptr) return FALSE;
+  *pnPlaces = 0;
+  const BOOL inch = nUnitSystem == PG_UNITS_INCH;
+  if (IsPaperLength(wSettingId)) {
+    *pnPlaces = inch ? 2 : 1;
+    return TRUE;
+  }
+  if (IsShift(wSettingId)) {
+    *pnPlaces = inch ? 1 : 0;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL CTL_FormatRangeText(HMODULE hResource, INT nMinimum, INT nMaximum, INT nPlaces, INT nUnitSystem,
+                         LPWSTR* ppszText) {
+  if (ppszText == nullptr) return FALSE;
+  *ppszText = nullptr;
+  if (hResource == nullptr) return FALSE;
+  WCHAR unit[32] = {};
+  const UINT unitId = nUnitSystem == PG_UNITS_INCH ? PG_IDS_UNIT_INCH : PG_IDS_UNIT_MM;
+  if (LoadStringW(hResource, unitId, unit, static_cast<INT>(std::size(unit))) <= 0) return FALSE;
+  LPWSTR minimum = nullptr;
+  LPWSTR maximum = nullptr;
+  BOOL made = CTL_FormatNumberText(&minimum, nPlaces, TRUE, kTypeLong, &nMinimum) &&
+              CTL_FormatNumberText(&maximum, nPlaces, TRUE, kTypeLong, &nMaximum) &&
+              CNF_FormatResourceMessage(hResource, ppszText, 0, PG_IDS_RANGE_TEXT, minimum, maximum, unit);
+  if (minimum != nullptr) GlobalFree(minimum);
+  if (maximum != nullptr) GlobalFree(maximum);
+  return made;
+}
+
+INT PG_InchToMm(INT nHundredthsInch) {
+  return UTIL_InchToMm(nHundredthsInch);
+}
+
+BOOL PG_SetMarginSide(MarginRecord* pRecord, INT nSide, const INT32* pnValues) {
+  if (pRecord == nullptr || pnValues == nullptr || !ValidSide(nSide)) return FALSE;
+  for (INT side = 0; side < PG_MARGIN_ALL_SIDES; ++side)
+    if (nSide == PG_MARGIN_ALL_SIDES || nSide == side) pRecord->anSides[side] = pnValues[side];
+  return TRUE;
+}
+
+BOOL PG_GetMarginSide(const MarginRecord* pRecord, INT nSide, INT32* pnValues) {
+  if (pRecord == nullptr || pnValues == nullptr || !ValidSide(nSide)) return FALSE;
+  for (INT side = 0; side < PG_MARGIN_ALL_SIDES; ++side)
+    if (nSide == PG_MARGIN_ALL_SIDES || nSide == side) pnValues[side] = pRecord->anSides[side];
+  return TRUE;
 }
