@@ -57,6 +57,10 @@ constexpr SettingRule kSettingRuleTable[] = {
 };
 static_assert(sizeof(kSettingRuleTable) / sizeof(kSettingRuleTable[0]) == 60);
 
+BOOL IsStepDone(WORD wAnswer) {
+  return wAnswer == CNF_NOTHING_CHANGED || wAnswer == CNF_SOMETHING_CHANGED;
+}
+
 BOOL AppendId(ChangedIdList* pList, WORD wId) {
   return CNF_AppendUniqueId(wId, CNF_CHANGED_INLINE, &pList->pwIds, &pList->wCount) == 0;
 }
@@ -175,13 +179,15 @@ WORD PG_ApplyRuleChanges(const ConflictContext* pContext, const ChangedSetting* 
     answer = PG_CHANGE_WRITTEN;
   }
   if (pResult->wConflictCode == 0) return answer;
-  if (CNF_CheckRecordList(TRUE, pContext, &pList->pwIds, &pList->wCount, pResult->wForwardCount,
-                          pResult->pwForward) == PG_CHANGE_ERROR ||
-      CNF_CheckRecordList(FALSE, pContext, &pList->pwIds, &pList->wCount, pResult->wReverseCount,
-                          pResult->pwReverse) == PG_CHANGE_ERROR ||
-      CNF_CheckValueEntries(pContext, &pList->pwIds, &pList->wCount, wChangeCount, pChanges) == PG_CHANGE_ERROR)
-    return PG_CHANGE_ERROR;
-  return PG_CHANGE_WRITTEN;
+  // Each step answers 3 or 4; anything else (1, or 2 when memory ran out)
+  // ends the change.
+  WORD step = CNF_CheckRecordList(TRUE, pContext, &pList->pwIds, &pList->wCount, pResult->wForwardCount,
+                                  pResult->pwForward);
+  if (IsStepDone(step))
+    step = CNF_CheckRecordList(FALSE, pContext, &pList->pwIds, &pList->wCount, pResult->wReverseCount,
+                               pResult->pwReverse);
+  if (IsStepDone(step)) step = CNF_CheckValueEntries(pContext, &pList->pwIds, &pList->wCount, wChangeCount, pChanges);
+  return IsStepDone(step) ? static_cast<WORD>(PG_CHANGE_WRITTEN) : step;
 }
 
 WORD PG_UpdateFinishingPositions(const ConflictContext* pContext, const ChangedSetting* pChanged,
@@ -253,7 +259,9 @@ WORD PG_CheckSettingChange(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* 
                            LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue, WORD** ppwIds,
                            ConflictResult* pResult) {
   if (ppwIds != nullptr) *ppwIds = nullptr;
-  if (pValue != nullptr && wSettingId != kSettingScale && wSettingId != kSettingOutputTray) {
+  // The engine's own ids have no stored value to compare with.
+  if (pValue != nullptr && wSettingId < PG_FIRST_UNSTORED_ID && wSettingId != kSettingScale &&
+      wSettingId != kSettingOutputTray) {
     const ConflictContext context{pModel, pSettings, pPrinterSettings};
     const ChangedSetting item{wSettingId, wType, pValue};
     const WORD match = CNF_MatchItemValue(&context, &item);

@@ -8,6 +8,7 @@
 #include <platform/testing.h>
 #include "choice_list.h"
 #include "config_file.h"
+#include "item_list.h"
 #include "page_conflict_env.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/choice_cache.h"

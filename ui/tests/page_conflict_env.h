@@ -10,6 +10,7 @@
 #include <winspool.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "constraints/conflict_resolution.h"
@@ -18,6 +19,7 @@
 #include "one_printer.h"
 #include "page_engine/sheet_state.h"
 #include "setting_names.h"
+#include "stores/stamp_store.h"
 
 namespace page_conflict_env {
 
@@ -131,6 +133,20 @@ class PageConflictEnv : public driver_env::DriverEnv {
     box.caption = WText(W(u"Printer Settings"));
     if (textContains != nullptr) box.textContains = WText(W(textContains));
     pt::ExpectMessageBox(box);
+  }
+
+  // Watermarks in the printer's store up to total.
+  void StoreStamps(DWORD total) {
+    DWORD count = 0;
+    ASSERT_EQ(USTORE_CountStamps(hPrinter, &count, model), USTORE_STAMP_OK);
+    for (DWORD n = count; n < total; ++n) {
+      StampRecord record{};
+      const std::u16string name = u"Own " + std::u16string(1, static_cast<char16_t>(u'A' + n));
+      lstrcpynW(record.szName, W(name.c_str()), 33);
+      lstrcpynW(record.szText, W(u"Text"), 65);
+      record.wSetting308 = 1000;
+      ASSERT_EQ(USTORE_WriteStamp(hPrinter, &record, model), USTORE_STAMP_OK);
+    }
   }
 
   // The fired forward records and the code of the result.

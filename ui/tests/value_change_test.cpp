@@ -1,0 +1,1 @@
+namespace value_change_test {}
