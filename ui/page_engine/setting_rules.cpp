@@ -13,6 +13,7 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
+#include "settings_ids.h"
 
 namespace {
 
@@ -100,6 +101,36 @@ BOOL EditShows(HWND hWnd, const CtrlInfo& item, INT nMode, WORD wSettingId) {
   }
   return (PG_GetItemCurrentValue(hWnd, &item) & 0xFFFF) == wSettingId;
 }
+
+// Both settings blocks as they were before a change, put back when the change
+// fails half-way: a failed change writes nothing.
+class SettingsSnapshot {
+ public:
+  SettingsSnapshot(LPVOID pSettings, LPVOID pPrinterSettings)
+      : settings_(pSettings),
+        printer_(pPrinterSettings),
+        copy_(static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, DMA_SETTINGS_BUFFER_SIZE + DMA_PRINTER_SETTINGS_SIZE))) {
+    if (copy_ == nullptr) return;
+    std::memcpy(copy_, settings_, DMA_SETTINGS_BUFFER_SIZE);
+    std::memcpy(copy_ + DMA_SETTINGS_BUFFER_SIZE, printer_, DMA_PRINTER_SETTINGS_SIZE);
+  }
+  ~SettingsSnapshot() {
+    if (copy_ != nullptr) GlobalFree(copy_);
+  }
+  SettingsSnapshot(const SettingsSnapshot&) = delete;
+  SettingsSnapshot& operator=(const SettingsSnapshot&) = delete;
+
+  BOOL IsTaken() const { return copy_ != nullptr; }
+  void Restore() const {
+    std::memcpy(settings_, copy_, DMA_SETTINGS_BUFFER_SIZE);
+    std::memcpy(printer_, copy_ + DMA_SETTINGS_BUFFER_SIZE, DMA_PRINTER_SETTINGS_SIZE);
+  }
+
+ private:
+  LPVOID settings_;
+  LPVOID printer_;
+  BYTE* copy_;
+};
 
 }  // namespace
 
@@ -235,14 +266,15 @@ WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pMo
   ChangedIdList list;
   CNF_InitChangedList(&list);
   if (answer == CNF_ACCEPT) {
-    answer = PG_ApplyRuleChanges(&context, &item, changes != nullptr ? proposal.wChangeCount : 0, changes, &list,
-                                 pResult);
-    if (answer == PG_CHANGE_WRITTEN) {
-      if ((flags & PG_RULE_FINISHING) != 0 && PG_UpdateFinishingPositions(&context, &item, &list) != 0)
-        answer = PG_CHANGE_ERROR;
-      else if (pResult->wConflictCode == CNF_ACCEPT)
-        CNF_ShowRuleNotice(hWnd, &context, pResult);
-    }
+    const SettingsSnapshot before(pSettings, pPrinterSettings);
+    answer = before.IsTaken() ? PG_ApplyRuleChanges(&context, &item, changes != nullptr ? proposal.wChangeCount : 0,
+                                                    changes, &list, pResult)
+                              : static_cast<WORD>(PG_CHANGE_ERROR);
+    if (answer == PG_CHANGE_WRITTEN && (flags & PG_RULE_FINISHING) != 0 &&
+        PG_UpdateFinishingPositions(&context, &item, &list) != 0)
+      answer = PG_CHANGE_ERROR;
+    if (answer == PG_CHANGE_WRITTEN && pResult->wConflictCode == CNF_ACCEPT) CNF_ShowRuleNotice(hWnd, &context, pResult);
+    if (answer != PG_CHANGE_WRITTEN && answer != PG_CHANGE_KEPT && before.IsTaken()) before.Restore();
   }
   if (changes != nullptr) GlobalFree(changes);
   CNF_FreeDependentProposal(&proposal);
