@@ -63,6 +63,7 @@ class PageConflictEnv : public driver_env::DriverEnv {
     pt::ResetRegistry();
     pt::ResetMessageBoxes();
     LoadDataManager();
+    BeforeDatabase();
     UseDatabase(u"F:\\PGCONF.DDD");
     result = CNF_CreateConflictResult();
     ASSERT_NE(result, nullptr);
@@ -80,6 +81,9 @@ class PageConflictEnv : public driver_env::DriverEnv {
     Set(1281, 1);
     Set(263, 25);
   }
+
+  // Runs before the model opens: files the model reads go in here.
+  virtual void BeforeDatabase() {}
 
   void TearDown() override {
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "a scripted box was not shown";

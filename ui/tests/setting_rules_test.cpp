@@ -230,6 +230,26 @@ TEST_F(SettingRulesTest, ThreeSettingsWrittenAreListedWithTheirTerminator) {
   EXPECT_EQ(Get(1281), 1u);
 }
 
+TEST_F(SettingRulesTest, TheJobHeaderAsksWithTheWatermarkItDropsAndDropsIt) {
+  SetText(SETID_WATERMARK_NAME, u"Secret");
+  SetText(1857, u"C:\\Marks\\secret.bmp");
+  Set(1333, 0);
+  const DWORD on = 1;
+  Result(3);
+  Expect(IDCANCEL, kQuestionBox, u"Watermark: (no watermark)");
+  EXPECT_EQ(Change(1333, &on), PG_CHANGE_KEPT);
+  EXPECT_EQ(GetText(SETID_WATERMARK_NAME), WText(W(u"Secret")));
+  EXPECT_EQ(Get(1333), 0u);
+  Result(3);
+  Expect(IDOK, kQuestionBox, u"Watermark: (no watermark)");
+  std::vector<WORD> ids;
+  EXPECT_EQ(Change(1333, &on, &ids), PG_CHANGE_WRITTEN);
+  EXPECT_EQ(ids, (std::vector<WORD>{1333, SETID_WATERMARK_NAME, 299, 1857}));
+  EXPECT_EQ(GetText(SETID_WATERMARK_NAME), WText());
+  EXPECT_EQ(GetText(1857), WText());
+  EXPECT_EQ(Get(1333), on);
+}
+
 TEST_F(SettingRulesTest, RuleChangesWriteTheValueAndTheRecordsOfBothDirections) {
   Set(321, 1);
   Set(296, 257);

@@ -14,6 +14,8 @@ using namespace item_bindings_env;
 using page_conflict_env::kQuestionBox;
 using page_conflict_env::kWarningBox;
 using page_conflict_env::TakeIds;
+using page_conflict_env::W;
+using page_conflict_env::WText;
 
 constexpr INT kWindow = 2;  // the page context's window number
 const ItemSetting kSource[] = {{13, kBoth}};
@@ -303,6 +305,52 @@ TEST_F(ValueChangeTest, AnItemFollowsTheSettingAnotherItemShows) {
   EXPECT_FALSE(PG_FollowItemSelection(page, &pageContext, &items[1], kWindow, 3999));
   EXPECT_FALSE(PG_FollowItemSelection(page, &pageContext, &items[1], kWindow + 1, 3001));
   ASSERT_TRUE(PG_ReleaseWindowBindings(&pageContext, items, 2));
+}
+
+}  // namespace value_change_test
+
+namespace value_change_test {
+
+// The page fixture with its configuration file beside the model database.
+class ConfiguredValueChangeTest : public ValueChangeTest {
+ protected:
+  void BeforeDatabase() override {
+    driver_env::WriteText(driver_env::DriverFile(u"PGCONF.cfg"),
+                                 driver_env::ReadText(WText(W(u"F:\\PGCONF.cfg"))));
+  }
+};
+
+TEST_F(ConfiguredValueChangeTest, TheConfigurationFileDecidesStatesAndEnforcedValues) {
+  ASSERT_NE(model->overrides, nullptr);
+  const ItemSetting staple[] = {{SETID_STAPLE, kBoth}};
+  const ItemSetting jobType[] = {{SETID_JOB_TYPE, kBoth}};
+  CtrlInfo items[] = {Item(4001, staple, 1), Item(4002, jobType, 1)};
+  auto check = [&] {
+    ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 2));
+    ASSERT_TRUE(Activate(&pageContext, items, 2));
+    struct Case {
+      WORD setting;
+      WORD state;
+    } cases[] = {{SETID_STAPLE, PG_STATE_HIDDEN}, {SETID_JOB_TYPE, PG_STATE_DISABLED}, {16, PG_STATE_NORMAL}};
+    for (const Case& c : cases) {
+      WORD code = 99;
+      EXPECT_TRUE(PG_GetSettingState(page, c.setting, &code, nullptr)) << c.setting;
+      EXPECT_EQ(code, c.state) << c.setting;
+    }
+    // The job type is enforced: no item writes it.
+    const BindingEntry* entry = PG_GetItemBinding(page, &items[1]);
+    ASSERT_NE(entry, nullptr);
+    WORD* ids = nullptr;
+    EXPECT_EQ(PG_ApplyChoiceValue(&pageContext, &items[1], entry, entry->wValueType, 2, &ids), 2);
+    EXPECT_EQ(ids, nullptr);
+    EXPECT_EQ(Get(SETID_JOB_TYPE), 0u);
+    ASSERT_TRUE(PG_ReleaseWindowBindings(&pageContext, items, 2));
+  };
+  // The first run fills the model's caches; the second must leave nothing.
+  const std::size_t start = pt::LiveHeapBlockCount();
+  check();
+  heapBefore += pt::LiveHeapBlockCount() - start;
+  check();
 }
 
 }  // namespace value_change_test
