@@ -9,6 +9,7 @@
 #include "choice_list.h"
 #include "config_file.h"
 #include "item_list.h"
+#include "module_paths.h"
 #include "page_conflict_env.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/choice_cache.h"
@@ -96,6 +97,42 @@ class ItemBindingsTest : public page_conflict_env::PageConflictEnv {
     state.pSlotTable = nullptr;
     EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore);
     PageConflictEnv::TearDown();
+  }
+
+  // The model keeps the constraint records it read and the texts of the
+  // names and values it showed: a change test reads them once, over copies
+  // of the settings, before its heap count is taken.
+  void WarmUpChanges() {
+    const std::size_t before = pt::LiveHeapBlockCount();
+    std::vector<BYTE> settingsCopy = settings;
+    std::vector<BYTE> printerCopy = printer;
+    const ConflictContext scratch{model, settingsCopy.data(), printerCopy.data()};
+    auto readRecord = [&](BOOL fForward, WORD wRecord) {
+      ChangedIdList list;
+      CNF_InitChangedList(&list);
+      CNF_CheckRecordList(fForward, &scratch, &list.pwIds, &list.wCount, 1, &wRecord);
+      CNF_FreeChangedList(&list);
+    };
+    for (WORD record : {1, 2, 3, 4, 5}) readRecord(TRUE, record);
+    readRecord(FALSE, 1);
+    WCHAR text[CNF_ITEM_CHARS] = {};
+    for (WORD id : {7, 13, 263, 296, 306, 321, 1281}) {
+      CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, nullptr, nullptr);
+      for (DWORD value : {0u, 1u, 2u, 4u, 7u, 150u, 257u, 258u}) {
+        CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, &value, nullptr);
+      }
+    }
+    heapBefore += pt::LiveHeapBlockCount() - before;
+  }
+
+  // An item table in a window's slot of the sheet.
+  void ShowItems(INT nSlot, const CtrlInfo* pItems, WORD cItems) {
+    auto* info = static_cast<WndInfo*>(GlobalAlloc(GPTR, sizeof(WndInfo)));
+    ASSERT_NE(info, nullptr);
+    info->pItems = pItems;
+    info->cItems = cItems;
+    if (state.pSlotTable->apSlots[nSlot] != nullptr) GlobalFree(state.pSlotTable->apSlots[nSlot]);
+    state.pSlotTable->apSlots[nSlot] = info;
   }
 
   // Load, select, check for the mask, select again: what an activation runs.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "finish_positions.h"
-#include "module_paths.h"
 #include "item_bindings_env.h"
 #include "page_engine/edit_records.h"
 #include "page_engine/setting_rules.h"
@@ -27,40 +26,7 @@ class SettingRulesTest : public ItemBindingsTest {
   void SetUp() override {
     ItemBindingsTest::SetUp();
     state.nActiveWindow = kActiveWindow;
-    // The model keeps the constraint records it read: read each once, over
-    // copies of the settings, before the heap count is taken.
-    const std::size_t before = pt::LiveHeapBlockCount();
-    std::vector<BYTE> settingsCopy = settings;
-    std::vector<BYTE> printerCopy = printer;
-    const ConflictContext scratch{model, settingsCopy.data(), printerCopy.data()};
-    for (WORD record : {1, 2, 3, 4, 5}) WarmUp(TRUE, scratch, record);
-    WarmUp(FALSE, scratch, 1);
-    // And the names and value texts the messages show.
-    WCHAR text[CNF_ITEM_CHARS] = {};
-    for (WORD id : {7, 13, 263, 296, 306, 321, 1281}) {
-      CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, nullptr, nullptr);
-      for (DWORD value : {0u, 1u, 2u, 4u, 7u, 150u, 257u, 258u}) {
-        CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, &value, nullptr);
-      }
-    }
-    heapBefore += pt::LiveHeapBlockCount() - before;
-  }
-
-  void WarmUp(BOOL fForward, const ConflictContext& scratch, WORD wRecord) {
-    ChangedIdList list;
-    CNF_InitChangedList(&list);
-    CNF_CheckRecordList(fForward, &scratch, &list.pwIds, &list.wCount, 1, &wRecord);
-    CNF_FreeChangedList(&list);
-  }
-
-  // The page's item table in the slot of the window activated last.
-  void ShowItems(const CtrlInfo* pItems, WORD cItems) {
-    auto* info = static_cast<WndInfo*>(GlobalAlloc(GPTR, sizeof(WndInfo)));
-    ASSERT_NE(info, nullptr);
-    info->pItems = pItems;
-    info->cItems = cItems;
-    if (state.pSlotTable->apSlots[kActiveWindow] != nullptr) GlobalFree(state.pSlotTable->apSlots[kActiveWindow]);
-    state.pSlotTable->apSlots[kActiveWindow] = info;
+    WarmUpChanges();
   }
 
   // The type the data manager stores a setting in.
@@ -117,7 +83,7 @@ TEST_F(SettingRulesTest, TheValueStoredIsKeptWithoutRulesExceptForTheScale) {
   static const EditKindData kindData{&spec};
   CtrlInfo items[] = {Item(1004, kScale, 1, PG_KIND_EDIT)};
   items[0].pKindData = &kindData;
-  ShowItems(items, 1);
+  ShowItems(kActiveWindow, items, 1);
   ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 1));
   ASSERT_TRUE(PG_LoadBindingValues(&pageContext, items, 1));
   ASSERT_TRUE(PG_SelectCurrentEntries(&pageContext, items, 1));
@@ -197,7 +163,7 @@ TEST_F(SettingRulesTest, AFullWatermarkStoreRefusesAnotherAfterItsWarning) {
 }
 
 TEST_F(SettingRulesTest, ACopyCountOutsideItsFixedRangeWithoutEditBoxWarnsAndKeepsTheValue) {
-  ShowItems(nullptr, 0);
+  ShowItems(kActiveWindow, nullptr, 0);
   Result(0);
   Set(306, 10);
   Expect(IDOK, kWarningBox, u"Copies must lie between 7 and 600.");
@@ -340,7 +306,7 @@ TEST_F(SettingRulesTest, TheEditFormatComesFromTheEditBoxOfTheLastActivatedWindo
     SCOPED_TRACE(c.name);
     CtrlInfo items[] = {Item(1005, kShift, 1, c.kind)};
     items[0].pKindData = c.data;
-    ShowItems(items, 1);
+    ShowItems(kActiveWindow, items, 1);
     DWORD decimalsOut = 99;
     WORD flags = 99;
     EXPECT_TRUE(PG_FindEditFormat(page, PG_CHANGE_FROM_DEFAULT, 268, &decimalsOut, &flags));
@@ -351,7 +317,7 @@ TEST_F(SettingRulesTest, TheEditFormatComesFromTheEditBoxOfTheLastActivatedWindo
   // setting is any of its bindings.
   CtrlInfo items[] = {Item(1001, kSourceAndOrientation, 2, PG_KIND_EDIT)};
   items[0].pKindData = &unitsData;
-  ShowItems(items, 1);
+  ShowItems(kActiveWindow, items, 1);
   ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 1));
   ASSERT_TRUE(PG_LoadBindingValues(&pageContext, items, 1));
   ASSERT_TRUE(PG_SelectCurrentEntries(&pageContext, items, 1));

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "item_bindings_env.h"
-#include "module_paths.h"
 
 namespace value_change_test {
 
@@ -26,25 +25,7 @@ class ValueChangeTest : public ItemBindingsTest {
 
   void SetUp() override {
     ItemBindingsTest::SetUp();
-    // The model keeps the records and texts a change reads: read them once
-    // before the heap count is taken.
-    const std::size_t before = pt::LiveHeapBlockCount();
-    std::vector<BYTE> settingsCopy = settings;
-    std::vector<BYTE> printerCopy = printer;
-    const ConflictContext scratch{model, settingsCopy.data(), printerCopy.data()};
-    for (WORD record : {1, 2, 5}) {
-      ChangedIdList list;
-      CNF_InitChangedList(&list);
-      CNF_CheckRecordList(TRUE, &scratch, &list.pwIds, &list.wCount, 1, &record);
-      CNF_FreeChangedList(&list);
-    }
-    WCHAR text[CNF_ITEM_CHARS] = {};
-    for (WORD id : {7, 13, 263, 296, 1281}) {
-      CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, nullptr, nullptr);
-      for (DWORD value : {0u, 4u, 7u, 150u, 258u})
-        CNF_FormatItemText(FALSE, UTIL_GetResourceModule(), &scratch, text, id, &value, nullptr);
-    }
-    heapBefore += pt::LiveHeapBlockCount() - before;
+    WarmUpChanges();
   }
 
   // Binds the source item with the automatic source stored and activates it.
@@ -63,15 +44,6 @@ class ValueChangeTest : public ItemBindingsTest {
     std::vector<WORD> taken = TakeIds(ids);
     if (pIds != nullptr) *pIds = taken;
     return answer;
-  }
-
-  // The page's item table in its window's slot.
-  void ShowItems(const CtrlInfo* pItems, WORD cItems) {
-    auto* info = static_cast<WndInfo*>(GlobalAlloc(GPTR, sizeof(WndInfo)));
-    ASSERT_NE(info, nullptr);
-    info->pItems = pItems;
-    info->cItems = cItems;
-    state.pSlotTable->apSlots[kWindow] = info;
   }
 };
 
@@ -250,7 +222,7 @@ TEST_F(ValueChangeTest, ResetToDefaultsListsEverySettingItReset) {
       Item(2007, tiling, 1),        // never bound
   };
   items[5].pbFlags = &kNoReset;
-  ShowItems(items, 7);
+  ShowItems(kWindow, items, 7);
   auto resetAll = [&] {
     Set(SETID_ORIENTATION, 2);
     Set(12, 5);
@@ -295,7 +267,7 @@ TEST_F(ValueChangeTest, ResetToDefaultsListsEverySettingItReset) {
 
 TEST_F(ValueChangeTest, AnItemFollowsTheSettingAnotherItemShows) {
   CtrlInfo items[] = {Item(3001, kSourceAndOrientation, 2), Item(3002, kSourceAndOrientation, 2)};
-  ShowItems(items, 2);
+  ShowItems(kWindow, items, 2);
   ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 2));
   ASSERT_TRUE(Activate(&pageContext, items, 2));
   ASSERT_TRUE(PG_SetItemBindingIndex(page, &items[0], 1));
