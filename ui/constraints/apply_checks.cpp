@@ -185,34 +185,6 @@ WORD ApplyRulesOf(HANDLE hPrinter, const ConflictContext* pContext, WORD wSettin
   return answer;
 }
 
-// Recomputes 267, 320 and 341 from their position settings.
-WORD RecomputeFinishing(const ConflictContext* pContext, ChangedIdList* pList) {
-  DWORD orientation = 0;
-  DWORD edge = 0;
-  if (!CnfSettingNumber(pContext, nullptr, SETID_ORIENTATION, &orientation) ||
-      !CnfSettingNumber(pContext, nullptr, SETID_FINISH_EDGE, &edge))
-    return 1;
-  for (const PositionRule& rule : kPositionRules) {
-    WORD type = 0;
-    ULONG_PTR stored = 0;
-    DWORD position = 0;
-    if (CnfReadStored(pContext, rule.wSetting, &type, &stored) != DMA_OK ||
-        !CnfSettingNumber(pContext, nullptr, rule.wPosition, &position))
-      return 1;
-    const DWORD current = CnfNumberOf(type, &stored);
-    const FinishPositionKey key{static_cast<WORD>(orientation), static_cast<WORD>(edge),
-                                static_cast<WORD>(current), static_cast<WORD>(position)};
-    WORD mapped = 0;
-    const INT status = rule.wSetting == SETID_FINISH_CHOICE
-                           ? UTIL_MapFinishPosition(&key, &mapped)
-                           : UTIL_MapFinishPositionOf(rule.wSetting, &key, &mapped);
-    if (status != 0) return 1;
-    if (mapped == current) continue;
-    if (!WriteNumber(pContext, rule.wSetting, type, mapped) || !Append(pList, rule.wSetting)) return 1;
-  }
-  return 0;
-}
-
 // Resets the job type when its companion text is empty. FALSE ends the pass.
 BOOL ResetJobType(const ConflictContext* pContext, ChangedIdList* pList) {
   ModelContext* model = pContext->pModelContext;
@@ -246,6 +218,33 @@ void CNF_FreeChangedList(ChangedIdList* pList) {
   if (pList == nullptr) return;
   if (pList->pwIds != nullptr && pList->pwIds != pList->awInline) GlobalFree(pList->pwIds);
   CNF_InitChangedList(pList);
+}
+
+WORD CNF_RecomputeFinishing(const ConflictContext* pContext, ChangedIdList* pList) {
+  DWORD orientation = 0;
+  DWORD edge = 0;
+  if (!CnfSettingNumber(pContext, nullptr, SETID_ORIENTATION, &orientation) ||
+      !CnfSettingNumber(pContext, nullptr, SETID_FINISH_EDGE, &edge))
+    return 1;
+  for (const PositionRule& rule : kPositionRules) {
+    WORD type = 0;
+    ULONG_PTR stored = 0;
+    DWORD position = 0;
+    if (CnfReadStored(pContext, rule.wSetting, &type, &stored) != DMA_OK ||
+        !CnfSettingNumber(pContext, nullptr, rule.wPosition, &position))
+      return 1;
+    const DWORD current = CnfNumberOf(type, &stored);
+    const FinishPositionKey key{static_cast<WORD>(orientation), static_cast<WORD>(edge),
+                                static_cast<WORD>(current), static_cast<WORD>(position)};
+    WORD mapped = 0;
+    const INT status = rule.wSetting == SETID_FINISH_CHOICE
+                           ? UTIL_MapFinishPosition(&key, &mapped)
+                           : UTIL_MapFinishPositionOf(rule.wSetting, &key, &mapped);
+    if (status != 0) return 1;
+    if (mapped == current) continue;
+    if (!WriteNumber(pContext, rule.wSetting, type, mapped) || !Append(pList, rule.wSetting)) return 1;
+  }
+  return 0;
 }
 
 WORD CNF_ResolvePaperFromForm(HANDLE hPrinter, const ConflictContext* pContext) {
@@ -301,7 +300,7 @@ WORD CNF_ApplyRangeRules(HANDLE hPrinter, const ConflictContext* pContext, Chang
     for (DWORD id = range->wFirst; id <= range->wLast; ++id)
       if (ApplyRulesOf(hPrinter, pContext, static_cast<WORD>(id), pChanged) != 0) return 1;
   }
-  return RecomputeFinishing(pContext, pChanged);
+  return CNF_RecomputeFinishing(pContext, pChanged);
 }
 
 WORD CNF_CheckOnApply(WORD wFlags, HMODULE hResource, HANDLE hPrinter, ModelContext* pModelContext,

@@ -212,6 +212,11 @@ WORD CNF_CheckOnApply(WORD wFlags, HMODULE hResource, HANDLE hPrinter, ModelCont
                       LPVOID pSettings, LPVOID pPrinterSettings, INT nTemplateId,
                       const ChoiceUnitMode* pUnits, LPWSTR* ppszText);
 
+// Settings 267, 320 and 341 from their position settings (325, 326, 344)
+// and the stored orientation and finishing edge; the rewritten ones join
+// pList. 0, or 1 on a read or write failure.
+WORD CNF_RecomputeFinishing(const ConflictContext* pContext, ChangedIdList* pList);
+
 // Makes setting 8 a paper the model knows. 0 or 1.
 WORD CNF_CheckPaperOnApply(WORD wFlags, HANDLE hPrinter, const ConflictContext* pContext,
                            ChangedIdList* pChanged);

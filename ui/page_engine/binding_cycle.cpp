@@ -9,6 +9,7 @@
 #include "page_engine/choice_cache.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/keyed_list.h"
+#include "page_engine/slot_table.h"
 #include "settings_ids.h"
 #include "utilities.h"
 
@@ -24,12 +25,6 @@ BOOL MayBeCurrent(HWND hWnd, WORD wSettingId) {
 BOOL HasChoiceKind(const ChoiceList* pList) {
   WORD kind = CTL_GetChoiceKind(pList);
   return kind == CHOICE_KIND_ON_OFF || kind == CHOICE_KIND_LIST;
-}
-
-// A value word as the proposed value of a check: a text goes as the text
-// itself, any other type as the word's address.
-LPCVOID ProposedValue(WORD wType, const ULONG_PTR* pValue) {
-  return wType == DMA_TYPE_TEXT ? reinterpret_cast<LPCVOID>(*pValue) : static_cast<LPCVOID>(pValue);
 }
 
 HANDLE SheetPrinter(HWND hWnd) {
@@ -173,7 +168,7 @@ BOOL PG_CheckSettingChoices(HWND hWnd, LPVOID pSettings, LPVOID pPrinterSettings
       const ChoiceEntry* entry = CTL_GetChoice(pList, i);
       if (entry == nullptr ||
           !CheckInto(hWnd, pSettings, pPrinterSettings, pwChangedIds, wSettingId, listType,
-                     ProposedValue(listType, &entry->value), record->ppChoices[i]))
+                     PG_CheckValueOf(listType, &entry->value), record->ppChoices[i]))
         return FALSE;
     }
     return TRUE;
@@ -182,7 +177,7 @@ BOOL PG_CheckSettingChoices(HWND hWnd, LPVOID pSettings, LPVOID pPrinterSettings
   if (choice < 0 || choice >= record->cChoices) return TRUE;  // the value is none of the choices
   const ChoiceEntry* entry = CTL_GetChoice(pList, choice);
   return entry != nullptr && CheckInto(hWnd, pSettings, pPrinterSettings, pwChangedIds, wSettingId, listType,
-                                       ProposedValue(listType, &entry->value), record->ppChoices[choice]);
+                                       PG_CheckValueOf(listType, &entry->value), record->ppChoices[choice]);
 }
 
 BOOL PG_CheckItemStates(ControlContext* pContext, const CtrlInfo* pItems, INT cItems, WORD wMask,
@@ -244,4 +239,66 @@ BOOL PG_GetItemRange(const ControlContext* pContext, const CtrlInfo* pItem, INT*
     *pnMax = ITEM_ValueAsInt(&second->value, static_cast<WORD>(list->nValueType));
   }
   return TRUE;
+}
+
+BOOL PG_FollowItemSelection(HWND hWnd, ControlContext* pContext, const CtrlInfo* pItem, INT nWindow,
+                            INT nControlId) {
+  (void)pContext;
+  const CtrlInfo* followed = PG_FindItemByControlId(hWnd, nWindow, nControlId);
+  if (pItem == nullptr || followed == nullptr) return FALSE;
+  const WORD shown = static_cast<WORD>(PG_GetItemCurrentValue(hWnd, followed) & 0xFFFF);
+  INT index = 0;
+  return shown != 0 && PG_FindItemSettingIndex(pItem, shown, &index) && PG_SetItemBindingIndex(hWnd, pItem, index);
+}
+
+BOOL CTL_RefreshChoiceTexts(ControlContext* pContext, const CtrlInfo* pItem) {
+  HWND window = PG_GetContextWindow(pContext);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  const BindingEntry* entry = PG_GetItemBinding(window, pItem);
+  const ChoiceList* list = PG_GetItemChoiceList(window, pItem);
+  if (entry == nullptr || list == nullptr || !PG_GetContextSettings(pContext, &settings, &printer)) return FALSE;
+  const SettingStateRecord* record = PG_FindSettingRecord(window, entry->wSettingId);
+  if (record == nullptr) return FALSE;
+  const WORD type = static_cast<WORD>(list->nValueType);
+  for (INT i = 0; i < CTL_GetChoiceCount(list) && i < record->cChoices; ++i) {
+    const ChoiceEntry* choice = CTL_GetChoice(list, i);
+    if (choice == nullptr || !CheckInto(window, settings, printer, nullptr, entry->wSettingId, type,
+                                        PG_CheckValueOf(type, &choice->value), record->ppChoices[i]))
+      return FALSE;
+  }
+  return TRUE;
+}
+
+INT PG_SelectNextAcceptableChoice(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                  const CtrlInfo* pItem) {
+  (void)uMessage;
+  (void)wParam;
+  (void)lParam;
+  HWND window = PG_GetContextWindow(pContext);
+  const ChoiceList* list = PG_GetItemChoiceList(window, pItem);
+  if (pItem == nullptr || !HasChoiceKind(list)) return 1;
+  if (pItem->nKind == PG_KIND_COMBO && !CTL_RefreshChoiceTexts(pContext, pItem)) return 0;
+  const BindingEntry* entry = PG_GetItemBinding(window, pItem);
+  WORD state = 0;
+  if (entry == nullptr || !PG_GetSettingState(window, entry->wSettingId, &state, nullptr)) return 0;
+  if (state != PG_STATE_NORMAL) return 1;
+  const INT count = CTL_GetChoiceCount(list);
+  if (count <= 0) return 1;
+  const INT current = PG_GetCurrentChoiceIndex(window, pItem);
+  INT next = -1;
+  for (INT step = 1; step <= count && next < 0; ++step) {
+    const INT i = ((current < 0 ? -1 : current) + step) % count;
+    WORD choiceState = 0;
+    if (!PG_GetChoiceState(window, entry->wSettingId, i, &choiceState, nullptr)) continue;
+    if (choiceState == 0 || choiceState == 4 || choiceState == 9) next = i;
+  }
+  if (next < 0 || next == current) return 1;
+  const ChoiceEntry* choice = CTL_GetChoice(list, next);
+  WORD* changed = nullptr;
+  if (choice == nullptr ||
+      PG_ApplyChoiceValue(pContext, pItem, entry, static_cast<WORD>(list->nValueType), choice->value, &changed) != 1)
+    return 0;
+  PG_SetContextOutput(pContext, 1, changed, pItem);
+  return 1;
 }

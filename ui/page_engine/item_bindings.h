@@ -14,6 +14,7 @@
 #include "page_engine/control_context.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/window_catalogue.h"
+#include "settings_ids.h"
 
 // The current index of an item whose control shows none of its settings.
 constexpr INT PG_NO_CURRENT = -6;
@@ -59,6 +60,12 @@ static_assert(offsetof(BindingSlot, entry) == 8);
 static_assert(offsetof(BindingRecord, pSlots) == 8);
 static_assert(offsetof(SettingStateRecord, pState) == 8);
 #endif
+
+// A value word as the proposed value of a constraint check: a text goes as
+// the text pointer itself, any other type as the word's address.
+inline LPCVOID PG_CheckValueOf(WORD wType, const ULONG_PTR* pValue) {
+  return wType == DMA_TYPE_TEXT ? reinterpret_cast<LPCVOID>(*pValue) : static_cast<LPCVOID>(pValue);
+}
 
 // State codes of a setting or choice.
 enum : WORD {
@@ -157,3 +164,40 @@ BOOL PG_CheckSettingChoices(HWND hWnd, LPVOID pSettings, LPVOID pPrinterSettings
 // else by the current list's kind: 2 gives 1 .. count, 4 and 6 the first two
 // entries' values; other kinds 0.
 BOOL PG_GetItemRange(const ControlContext* pContext, const CtrlInfo* pItem, INT* pnMin, INT* pnMax);
+// Makes the item's current setting the one that the item with control id
+// nControlId of window nWindow shows in hWnd. FALSE when either item, its
+// binding or the setting is missing from this item's list.
+BOOL PG_FollowItemSelection(HWND hWnd, ControlContext* pContext, const CtrlInfo* pItem, INT nWindow,
+                            INT nControlId);
+// Recomputes the state of every choice of the current setting's list into
+// its choice block; FALSE at the first check that fails.
+BOOL CTL_RefreshChoiceTexts(ControlContext* pContext, const CtrlInfo* pItem);
+// Message 2532: writes the next choice after the current one (wrapping)
+// whose state is 0, 4 or 9. 1 with the context's output set to the changed
+// ids and the item when written; 1 without a change when the setting is not
+// normal, no other choice is acceptable or the list is no choice list; 0
+// when the write failed or was declined.
+INT PG_SelectNextAcceptableChoice(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                  const CtrlInfo* pItem);
+
+// ---- writing values --------------------------------------------------------------
+
+// Writes newValue (a value word: the number, or the text pointer) of type
+// wType into pEntry's setting through the constraint engine and the gate of
+// a setting change. 1 written (*ppwChanged a new zero-terminated list,
+// GlobalFree), 2 nothing written (busy, enforced, declined or refused), 3
+// the value it has, -1 failure (a kind-0 list, a value none of the choices).
+INT PG_ApplyChoiceValue(ControlContext* pContext, const CtrlInfo* pItem, const BindingEntry* pEntry, WORD wType,
+                        ULONG_PTR newValue, WORD** ppwChanged);
+// Setting 12 through DEVM_ResetItem; any other through its model default,
+// checked and written by the gate. TRUE when reset (also without a default
+// or when it holds the default already).
+BOOL PG_ResetSettingToDefault(HWND hWnd, ModelContext* pModel, LPVOID pSettings, WORD wSettingId,
+                              LPVOID pPrinterSettings);
+// The items of the context's window a reset covers (a control, settings, a
+// binding, no flag 0x2) and the number of their settings.
+BOOL PG_CountWindowBindings(const ControlContext* pContext, INT* pnItems, INT* pnSettings);
+// Resets every setting of those items: *ppwIds a new zero-filled list
+// (GlobalFree) of the *pnCount settings reset.
+BOOL PG_ResetWindowToDefaults(ControlContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, INT* pnCount,
+                              WORD** ppwIds);

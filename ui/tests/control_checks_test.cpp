@@ -3,7 +3,6 @@
 #include <string>
 
 #include "page_conflict_env.h"
-#include "stores/stamp_store.h"
 
 namespace {
 
@@ -34,19 +33,6 @@ class ControlChecks : public PageConflictEnv {
     const ChangedSetting changed{wSetting, DMA_TYPE_SHORT, &value};
     action = 0;
     return CNF_EvaluateRuleFlags(hPrinter, &context, &changed, result, wFlags, &action, &range);
-  }
-
-  void StoreStamps(DWORD total) {
-    DWORD count = 0;
-    ASSERT_EQ(USTORE_CountStamps(hPrinter, &count, model), USTORE_STAMP_OK);
-    for (DWORD n = count; n < total; ++n) {
-      StampRecord record{};
-      const std::u16string name = u"Own " + std::u16string(1, static_cast<char16_t>(u'A' + n));
-      lstrcpynW(record.szName, W(name.c_str()), 33);
-      lstrcpynW(record.szText, W(u"Text"), 65);
-      record.wSetting308 = 1000;
-      ASSERT_EQ(USTORE_WriteStamp(hPrinter, &record, model), USTORE_STAMP_OK);
-    }
   }
 };
 

@@ -10,6 +10,7 @@
 #include <winspool.h>
 
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "constraints/conflict_resolution.h"
@@ -18,6 +19,7 @@
 #include "one_printer.h"
 #include "page_engine/sheet_state.h"
 #include "setting_names.h"
+#include "stores/stamp_store.h"
 
 namespace page_conflict_env {
 
@@ -61,6 +63,7 @@ class PageConflictEnv : public driver_env::DriverEnv {
     pt::ResetRegistry();
     pt::ResetMessageBoxes();
     LoadDataManager();
+    BeforeDatabase();
     UseDatabase(u"F:\\PGCONF.DDD");
     result = CNF_CreateConflictResult();
     ASSERT_NE(result, nullptr);
@@ -78,6 +81,9 @@ class PageConflictEnv : public driver_env::DriverEnv {
     Set(1281, 1);
     Set(263, 25);
   }
+
+  // Runs before the model opens: files the model reads go in here.
+  virtual void BeforeDatabase() {}
 
   void TearDown() override {
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "a scripted box was not shown";
@@ -131,6 +137,20 @@ class PageConflictEnv : public driver_env::DriverEnv {
     box.caption = WText(W(u"Printer Settings"));
     if (textContains != nullptr) box.textContains = WText(W(textContains));
     pt::ExpectMessageBox(box);
+  }
+
+  // Watermarks in the printer's store up to total.
+  void StoreStamps(DWORD total) {
+    DWORD count = 0;
+    ASSERT_EQ(USTORE_CountStamps(hPrinter, &count, model), USTORE_STAMP_OK);
+    for (DWORD n = count; n < total; ++n) {
+      StampRecord record{};
+      const std::u16string name = u"Own " + std::u16string(1, static_cast<char16_t>(u'A' + n));
+      lstrcpynW(record.szName, W(name.c_str()), 33);
+      lstrcpynW(record.szText, W(u"Text"), 65);
+      record.wSetting308 = 1000;
+      ASSERT_EQ(USTORE_WriteStamp(hPrinter, &record, model), USTORE_STAMP_OK);
+    }
   }
 
   // The fired forward records and the code of the result.
