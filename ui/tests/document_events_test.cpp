@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
+#include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "document_events_env.h"
+#include "pclxl_decoder.h"
 
 namespace ui_entry_test {
 namespace {
@@ -314,5 +317,64 @@ TEST_F(DocumentEvents, TraceLinesAndTheDevmodeDumps) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 2000);
 }
 
+// Through the layer's graphics engine: CreateDCW and ResetDCW hand the
+// application's public device modes to kestui, whose blocks the real kestgr
+// enables and resets with; a page prints. The printer's stored settings hold
+// what the renderer needs (a resolution and a device font).
+TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDeviceModes) {
+  ULONG_PTR tray = 0;
+  WORD type = 0, status = 0;
+  ASSERT_TRUE(DDD_GetDefaultValue(context, 13, &tray, &type, &status));
+  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {15, 2}, {11, 100}, {384, 1}, {385, 120}, {295, 1},
+                                        {265, static_cast<DWORD>(tray)}}));
+  const std::vector<BYTE> portrait = ForeignDevmode(DMPAPER_A4);
+  std::vector<BYTE> landscape = ForeignDevmode(DMPAPER_A4);
+  LE_WriteDword(landscape.data() + offsetof(DEVMODEW, dmFields), DM_PAPERSIZE | DM_ORIENTATION);
+  LE_WriteWord(landscape.data() + offsetof(DEVMODEW, dmOrientation), DMORIENT_LANDSCAPE);
+  const unsigned usesBefore = ModuleUses();
+  HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(portrait.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  EXPECT_GT(ModuleUses(), usesBefore) << "the record's reference";
+  const int portraitWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+  DOCINFOW info{sizeof(DOCINFOW), TEXT("Two pages"), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), nullptr) << GetLastError();
+  EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), portraitWidth) << "the reset's landscape block took";
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(ModuleUses(), usesBefore);
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+}
+
+// A device context the renderer refuses (the printer's stored settings lack
+// the device font it needs) leaves no record: kestui hears CREATEDCPOST
+// without a device context and lets the record go.
+TEST_F(DocumentEvents, ARefusedEnableLeavesNoRecord) {
+  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {384, 0}}));
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  // kestui itself makes the block: the renderer is the one that refuses.
+  int result = 0;
+  PDEVMODEW block = CreatePre(&given, &result);
+  ASSERT_EQ(result, 1);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, nullptr);
+  const unsigned usesBefore = ModuleUses();
+  const std::size_t heap = pt::LiveHeapBlockCount();
+  EXPECT_EQ(CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(given.data())), nullptr);
+  EXPECT_EQ(ModuleUses(), usesBefore);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+}
+
 }  // namespace
 }  // namespace ui_entry_test
+
