@@ -23,6 +23,7 @@
 
 #include "entry/ui_driver_abi.h"
 #include "escape_protocol.h"
+#include "events/document_events.h"
 #include "fuzz_linked_dm.h"
 #include "item_table.h"
 #include "model_db/model_db.h"
@@ -49,8 +50,9 @@ World& TheWorld() {
     pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
     pt::MapDrive('L', KEST_MODEL_DIR);
     FUZZ_LoadLinkedDataManager(u"kestuievfuzz.dll");
-    // The library's attach: the record list's lock and its own module.
-    if (!DllInitialize(LoadLibraryW(TEXT("kestuievfuzz.dll")), DLL_PROCESS_ATTACH, nullptr)) std::abort();
+    // What the library's attach does for the events: the record list's
+    // lock (the stand-in driver module is the library's own module here).
+    DOCEV_InitRecordList();
     pt::SpoolerDescription spooler = pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("L:\\ZQM5530P.DDD"));
     pt::ConfigureSpooler(spooler);
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &w->printer, nullptr)) std::abort();
