@@ -51,7 +51,7 @@ bool TextEmpty(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings) {
 
 bool Holds(const OffCondition& condition, LPVOID pSettings, LPVOID pPrinterSettings) {
   INT value = 0;
-  if (!DOCEV_ReadNumber(condition.wSetting, pSettings, pPrinterSettings, &value)) return false;
+  if (!DEVM_ReadNumber(condition.wSetting, pSettings, pPrinterSettings, &value)) return false;
   switch (condition.test) {
     case OffTest::NotZero: return value != 0;
     case OffTest::IsOne: return value == 1;
@@ -71,7 +71,7 @@ bool HookWantsQuery(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSet
   const bool accepted = DOCEV_QueryModelHook(words, name) != 0;
   if (name != nullptr) DDD_FreeMemory(name);
   INT query = 0;
-  return accepted && DOCEV_ReadNumber(kSetPrinterQuery, pSettings, pPrinterSettings, &query) && query != 0;
+  return accepted && DEVM_ReadNumber(kSetPrinterQuery, pSettings, pPrinterSettings, &query) && query != 0;
 }
 
 bool SwitchesOff(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings) {
@@ -80,7 +80,7 @@ bool SwitchesOff(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettin
   // The annotation fields are read from the settings alone.
   for (WORD id = kSetAnnotationFirst; id <= kSetAnnotationLast; ++id) {
     INT value = 0;
-    if (DOCEV_ReadNumber(id, pSettings, nullptr, &value) && value == 1) return true;
+    if (DEVM_ReadNumber(id, pSettings, nullptr, &value) && value == 1) return true;
   }
   return HookWantsQuery(pContext, pSettings, pPrinterSettings);
 }
@@ -99,14 +99,14 @@ INT DOCEV_QueryModelHook(const DWORD* pdwCapabilityWords, LPCWSTR pszModelName) 
 
 void DOCEV_ApplyJobFixups(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings) {
   INT quick = 0;
-  if (pSettings == nullptr || !DOCEV_ReadNumber(kSetQuickPrint, pSettings, pPrinterSettings, &quick) || quick == 0) return;
+  if (pSettings == nullptr || !DEVM_ReadNumber(kSetQuickPrint, pSettings, pPrinterSettings, &quick) || quick == 0) return;
   if (SwitchesOff(pContext, pSettings, pPrinterSettings)) {
     quick = 0;
   } else {
     INT companion = 0;
-    if (DOCEV_ReadNumber(kSetQuickCompanion, pSettings, pPrinterSettings, &companion) && companion == 1 &&
+    if (DEVM_ReadNumber(kSetQuickCompanion, pSettings, pPrinterSettings, &companion) && companion == 1 &&
         !Enforced(pContext, kSetQuickCompanion))
-      DOCEV_WriteNumber(kSetQuickCompanion, pSettings, pPrinterSettings, 0);
+      DEVM_WriteNumber(kSetQuickCompanion, pSettings, pPrinterSettings, 0);
     if (TextEmpty(kSetWatermarkText, pSettings, pPrinterSettings) &&
         !TextEmpty(kSetWatermarkBitmap, pSettings, pPrinterSettings)) {
       const WCHAR empty[1] = {0};
@@ -114,5 +114,5 @@ void DOCEV_ApplyJobFixups(ModelContext* pContext, LPVOID pSettings, LPVOID pPrin
       DMAC_SetValue(kSetWatermarkBitmap, pSettings, pPrinterSettings, DMA_TYPE_TEXT, sizeof empty, &text);
     }
   }
-  if (!Enforced(pContext, kSetQuickPrint)) DOCEV_WriteNumber(kSetQuickPrint, pSettings, pPrinterSettings, quick);
+  if (!Enforced(pContext, kSetQuickPrint)) DEVM_WriteNumber(kSetQuickPrint, pSettings, pPrinterSettings, quick);
 }

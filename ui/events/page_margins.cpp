@@ -20,7 +20,7 @@ namespace {
 // Reads a numeric setting of a settings buffer alone; 0 when it cannot be read.
 INT SettingOf(WORD wId, LPVOID pSettings) {
   INT value = 0;
-  return DOCEV_ReadNumber(wId, pSettings, nullptr, &value) ? value : 0;
+  return DEVM_ReadNumber(wId, pSettings, nullptr, &value) ? value : 0;
 }
 
 // The stored margins of a paper: the user's own first when asked, then the

@@ -35,11 +35,11 @@ DWORD DeclaredBytes(const DEVMODEW* pDevMode) {
 // the form maps to no model paper.
 void WritePaperTrailer(HANDLE hPrinter, BYTE* pBlock, LPVOID pPrinterSettings) {
   INT userMargins = 0, paperSize = 0, perUser = 0;
-  if (!DOCEV_ReadNumber(DOCEV_SET_USER_MARGINS, pBlock, pPrinterSettings, &userMargins) || userMargins == 0) return;
-  if (!DOCEV_ReadNumber(SETID_PAPER_SIZE, pBlock, pPrinterSettings, &paperSize)) return;
+  if (!DEVM_ReadNumber(DOCEV_SET_USER_MARGINS, pBlock, pPrinterSettings, &userMargins) || userMargins == 0) return;
+  if (!DEVM_ReadNumber(SETID_PAPER_SIZE, pBlock, pPrinterSettings, &paperSize)) return;
   WORD code = 0;
   if (PAPER_MapFormToPaper(hPrinter, static_cast<DWORD>(paperSize) & 0xFFFF, &code) != 1) return;
-  DOCEV_ReadNumber(DOCEV_SET_PER_USER_MARGINS, pBlock, pPrinterSettings, &perUser);
+  DEVM_ReadNumber(DOCEV_SET_PER_USER_MARGINS, pBlock, pPrinterSettings, &perUser);
   SHORT margins[4];
   DOCEV_LookupPaperMargins(hPrinter, code, perUser != 0, margins);
   BYTE* trailer = pBlock + PDEV_TRAILER_OFFSET;
