@@ -12,6 +12,7 @@
 #include "model_db/model_queries.h"
 #include "paper/paper_list.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 #include "stores/margin_store.h"
 #include "stores/paper_margin_entry.h"
 

@@ -17,6 +17,7 @@
 #include "old_item_ids.h"
 #include "paper/paper_list.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 #include "trace_log.h"
 #include "upgrade/devmode_convert.h"
 #include "upgrade/settings_upgrade.h"
