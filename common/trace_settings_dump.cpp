@@ -3,6 +3,8 @@
 // sits above the log's core, which knows nothing of settings.
 #include <windows.h>
 
+#include <cstring>
+
 #include "dm_client.h"
 #include "settings_ids.h"
 #include "trace_internal.h"
@@ -71,11 +73,17 @@ BOOL TraceIsSecretSetting(WORD wFuncID) {
 }
 
 void TraceCopySettingText(ULONG_PTR address, INT cbField, LPWSTR pszOut) {
-  const auto* source = reinterpret_cast<LPCWSTR>(address);
+  // A text of the private part may start at an odd offset of its buffer:
+  // read it byte-wise.
+  const auto* source = reinterpret_cast<const BYTE*>(address);
   const int capacity = cbField / static_cast<INT>(sizeof(WCHAR));
   int n = 0;
-  for (; source != nullptr && n < capacity && n < TRACE_MAX_LINE && source[n] != 0; ++n)
-    pszOut[n] = source[n];
+  for (; source != nullptr && n < capacity && n < TRACE_MAX_LINE; ++n) {
+    WCHAR c = 0;
+    std::memcpy(&c, source + n * sizeof(WCHAR), sizeof c);
+    if (c == 0) break;
+    pszOut[n] = c;
+  }
   pszOut[n] = 0;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "color/color_collector.h"
+#include "escape_protocol.h"
 #include "job/job_owner.h"
 #include "pclxl/xl_state_cache.h"
 #include "vector/clip_cache.h"
@@ -308,7 +309,6 @@ struct FaxJobOptions {
 // Sizes of the records the record keeps whole.
 constexpr DWORD PDEV_PRINTER_SETTINGS_SIZE = 5312;
 constexpr DWORD PDEV_JOB_DETAILS_SIZE = 2112;
-constexpr DWORD PDEV_TRAILER_SIZE = 12;
 
 struct DeviceRecord {
   DWORD signature;                             // PDEV_SIGNATURE

@@ -8,6 +8,7 @@
 #include <winddi.h>
 
 #include "device_record.h"
+#include "escape_protocol.h"
 
 // ---- the function table -----------------------------------------------------------
 
@@ -60,16 +61,6 @@ void DRV_LeaveModelLock();
 
 // ---- the device record ----------------------------------------------------------------
 
-// Offsets and values of the converted device mode the user-interface driver
-// makes (the settings buffer, then the marker and the paper-margin trailer).
-constexpr DWORD PDEV_EVENT_BLOCK_SIZE = 5480;
-constexpr DWORD PDEV_PUBLIC_DEVMODE_SIZE = 220;
-constexpr DWORD PDEV_PLAIN_DEVMODE_SIZE = 1568;
-constexpr DWORD PDEV_MARKER_OFFSET = 5456;
-constexpr WORD PDEV_MARKER = 24;
-constexpr DWORD PDEV_TRAILER_OFFSET = 5458;
-constexpr DWORD PDEV_LIST_MODE_OFFSET = 5472;
-constexpr DWORD PDEV_COLOR_MODE_OFFSET = 5476;
 
 // The record's private heap's initial size.
 constexpr DWORD PDEV_HEAP_INITIAL = 8192;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dm_client.h"
+#include "escape_protocol.h"
 #include "item_table.h"
 #include "le_bytes.h"
 #include "model_db/model_db.h"
@@ -37,9 +38,9 @@ struct EventSettingsSpec {
   const WCHAR* printerName = nullptr;
 };
 
-constexpr DWORD kEventBlockSize = 5480;
-constexpr WORD kEventPublicSize = 220;
-constexpr WORD kEventDriverExtra = 5260;
+constexpr DWORD kEventBlockSize = PDEV_EVENT_BLOCK_SIZE;
+constexpr WORD kEventPublicSize = PDEV_PUBLIC_DEVMODE_SIZE;
+constexpr WORD kEventDriverExtra = PDEV_EVENT_DRIVER_EXTRA;
 constexpr WORD kEventColorMode = 270;
 
 // Writes a number in the setting's own type and size; false when the setting
@@ -81,12 +82,13 @@ inline std::vector<BYTE> WrapEventSettingsBlock(const std::vector<BYTE>& setting
   std::memcpy(block.data(), settings.data(), DMA_SETTINGS_BUFFER_SIZE);
   LE_WriteWord(block.data() + offsetof(DEVMODEW, dmSize), kEventPublicSize);
   LE_WriteWord(block.data() + offsetof(DEVMODEW, dmDriverExtra), kEventDriverExtra);
-  BYTE* trailer = block.data() + DMA_SETTINGS_BUFFER_SIZE;
-  LE_WriteWord(trailer, spec.marker);
-  LE_WriteWord(trailer + 2, spec.paperCode);
-  LE_WriteWord(trailer + 4, spec.paperIndex);
-  for (int i = 0; i < 4; ++i) LE_WriteWord(trailer + 6 + 2 * i, static_cast<WORD>(spec.margins[i]));
-  LE_WriteDword(trailer + 16, spec.paperListMode);
+  LE_WriteWord(block.data() + PDEV_MARKER_OFFSET, spec.marker);
+  BYTE* trailer = block.data() + PDEV_TRAILER_OFFSET;
+  LE_WriteWord(trailer + offsetof(EscPaperTrailer, paperCode), spec.paperCode);
+  LE_WriteWord(trailer + offsetof(EscPaperTrailer, paperIndex), spec.paperIndex);
+  for (int i = 0; i < 4; ++i)
+    LE_WriteWord(trailer + offsetof(EscPaperTrailer, margins) + 2 * i, static_cast<WORD>(spec.margins[i]));
+  LE_WriteDword(block.data() + PDEV_LIST_MODE_OFFSET, spec.paperListMode);
   DWORD colorMode = spec.modelColorMode;
   if (!spec.hasModelColorMode) {
     WORD type = 0;
@@ -97,7 +99,7 @@ inline std::vector<BYTE> WrapEventSettingsBlock(const std::vector<BYTE>& setting
       return {};
     colorMode = static_cast<DWORD>(value);
   }
-  LE_WriteDword(trailer + 20, colorMode);
+  LE_WriteDword(block.data() + PDEV_COLOR_MODE_OFFSET, colorMode);
   return block;
 }
 

@@ -5,6 +5,7 @@
 #include "entry/ui_driver_abi.h"
 
 #include "dm_client.h"
+#include "events/document_events.h"
 #include "module_paths.h"
 #include "trace_log.h"
 
@@ -21,9 +22,11 @@ extern "C" BOOL WINAPI DllInitialize(HINSTANCE hModule, DWORD dwReason, LPVOID) 
     if (TRACE_IsEnabled() && TRACE_GetProcessUserKind() == 1) g_systemLog = TRACE_OpenSystemLog() != FALSE;
     TRACE_LogEnter(TEXT("DllInitialize_ATTACH"));
     DMAC_LoadDataManager(hModule);
+    DOCEV_InitRecordList();
     TRACE_LogExit(TEXT("DllInitialize_ATTACH"));
   } else if (dwReason == DLL_PROCESS_DETACH) {
     TRACE_LogEnter(TEXT("DllInitialize_DETACH"));
+    DOCEV_TermRecordList();
     UTIL_UnloadResourceModule();
     DMAC_UnloadDataManager();
     TRACE_LogExit(TEXT("DllInitialize_DETACH"));

@@ -1,0 +1,380 @@
+// DrvDocumentEvent through the loaded kestui: the settings block of
+// CREATEDCPRE and RESETDCPRE, the job records, the events without a row, and
+// the margin record of STARTPAGE over a recording device context.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "document_events_env.h"
+#include "pclxl_decoder.h"
+
+namespace ui_entry_test {
+namespace {
+
+TEST_F(DocumentEvents, CreateDcPreBuildsTheSettingsBlock) {
+  struct Row {
+    const char* name;
+    std::vector<BYTE> stored;  // the printer's stored device mode (empty: the model's defaults)
+    std::vector<BYTE> given;   // the application's
+    WORD paper;                // expected at 5,458 (0: bytes 5,458-5,469 zero)
+    WORD code;
+  };
+  const std::vector<BYTE> marginsOn = OwnDevmode({{kSetUserMargins, 1}});
+  const std::vector<BYTE> marginsOnA4 = OwnDevmode({{kSetUserMargins, 1}, {8, DMPAPER_A4}});
+  const Row rows[] = {
+      {"foreign A4 over stored margins on", marginsOn, ForeignDevmode(DMPAPER_A4), DMPAPER_A4, DMPAPER_A4},
+      {"foreign letter over stored margins on", marginsOn, ForeignDevmode(DMPAPER_LETTER), DMPAPER_LETTER,
+       DMPAPER_LETTER},
+      {"own device mode with margins on", {}, marginsOnA4, DMPAPER_A4, DMPAPER_A4},
+      {"no device mode: the stored one", marginsOnA4, {}, DMPAPER_A4, DMPAPER_A4},
+      {"margins off (387 = 0)", {}, ForeignDevmode(DMPAPER_A4), 0, 0},
+      {"a form no model paper maps to", marginsOn, ForeignDevmode(DMPAPER_A6), 0, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Install(kDefaultDatabase, row.stored);
+    SeedPrinterMargins({{DMPAPER_A4, {11, 22, 33, 44}}, {DMPAPER_LETTER, {1, 2, 3, 4}}});
+    int result = 0;
+    PDEVMODEW block = CreatePre(row.given.empty() ? nullptr : &row.given, &result);
+    ASSERT_EQ(result, 1);
+    ASSERT_NE(block, nullptr);
+    const BYTE* b = reinterpret_cast<const BYTE*>(block);
+    EXPECT_EQ(GlobalSize(block), 5480u);
+    EXPECT_EQ(block->dmSize, 220);
+    EXPECT_EQ(block->dmDriverExtra, 5260);
+    EXPECT_EQ(LE_ReadWord(b + 5456), 24);
+    EXPECT_EQ(LE_ReadWord(b + 5458), row.paper);
+    EXPECT_EQ(LE_ReadWord(b + 5460), row.code);
+    std::vector<SHORT> margins;
+    for (int i = 0; i < 4; ++i) margins.push_back(static_cast<SHORT>(LE_ReadWord(b + 5462 + 2 * i)));
+    const std::vector<SHORT> expected = row.code == DMPAPER_A4       ? std::vector<SHORT>{33, 44, 11, 22}
+                                        : row.code == DMPAPER_LETTER ? std::vector<SHORT>{3, 4, 1, 2}
+                                                                     : std::vector<SHORT>{0, 0, 0, 0};
+    EXPECT_EQ(margins, expected);
+    EXPECT_EQ(LE_ReadWord(b + 5470), 0);
+    EXPECT_EQ(LE_ReadDword(b + 5476), 2u) << "the default database's colour default is colour (2)";
+    EXPECT_EQ(ModuleUses(), 1u) << "one record";
+    Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+    EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
+    EXPECT_EQ(ModuleUses(), 0u);
+    ClosePrinter(handle);
+    handle = nullptr;
+  }
+}
+
+// Byte 5,476 is the model's default of the colour mode; 5,472 the paper-list
+// switch of the stored printer settings.
+TEST_F(DocumentEvents, TrailerCarriesTheModelColourDefaultAndThePaperListSwitch) {
+  for (const auto& [database, colour] : {std::pair{kDefaultDatabase, 2u}, std::pair{kGreyVariant, 1u}}) {
+    Install(database);
+    int result = 0;
+    const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+    PDEVMODEW block = CreatePre(&given, &result);
+    ASSERT_EQ(result, 1);
+    EXPECT_EQ(LE_ReadDword(reinterpret_cast<const BYTE*>(block) + 5476), colour);
+    EXPECT_EQ(LE_ReadDword(reinterpret_cast<const BYTE*>(block) + 5472), 0u);
+    Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+    Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+    ClosePrinter(handle);
+    handle = nullptr;
+  }
+}
+
+TEST_F(DocumentEvents, AConvertedBlockPassesAndAMisshapenOneIsConverted) {
+  // Converted: output untouched, a record still made.
+  std::vector<BYTE> converted = OwnBlock();
+  int result = 0;
+  PDEVMODEW block = CreatePre(&converted, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(ModuleUses(), 1u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
+  // The marker on a block of another shape (dmSize 156, the same 5,480 bytes)
+  // is no converted block: it is converted like any device mode.
+  std::vector<BYTE> misshapen = converted;
+  LE_WriteWord(misshapen.data() + offsetof(DEVMODEW, dmSize), 156);
+  LE_WriteWord(misshapen.data() + offsetof(DEVMODEW, dmDriverExtra), 5480 - 156);
+  block = CreatePre(&misshapen, &result);
+  EXPECT_EQ(result, 1);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->dmSize, 220);
+  EXPECT_EQ(block->dmDriverExtra, 5260);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+  Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+}
+
+// A failed build leaves nothing: no block, no record, the heap as it was.
+// Any single allocation that fails either still gives a whole block or
+// answers -1 with nothing left behind.
+TEST_F(DocumentEvents, AFailedBuildLeavesNothing) {
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  int result = 0;
+  // Warm the library up so that the heap count only sees the calls below.
+  PDEVMODEW warm = CreatePre(&given, &result);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof warm, &warm, 0, nullptr, Dc());
+  Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+  auto expectNothingLeft = [&](const std::string& name) {
+    SCOPED_TRACE(name);
+    const std::size_t heap = pt::LiveHeapBlockCount();
+    PDEVMODEW block = CreatePre(&given, &result);
+    pt::ClearFailures();
+    if (result == 1) {
+      ASSERT_NE(block, nullptr);
+      EXPECT_EQ(block->dmDriverExtra, 5260);
+      Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+      Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+    } else {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(block, nullptr);
+    }
+    EXPECT_EQ(ModuleUses(), 0u);
+    EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+  };
+  Install(kMissingDatabase);
+  expectNothingLeft("no model database");
+  EXPECT_EQ(result, -1);
+  Install(kDefaultDatabase);
+  pt::FailNthCall("GlobalAlloc", 1);
+  expectNothingLeft("the printer settings cannot be allocated");
+  EXPECT_EQ(result, -1);
+  for (unsigned n : {2u, 3u, 5u, 20u, 100u, 300u, 600u, 900u, 1200u, 1500u}) {
+    pt::FailNthCall("GlobalAlloc", n);
+    expectNothingLeft("allocation " + std::to_string(n) + " fails");
+  }
+}
+
+TEST_F(DocumentEvents, ResetBuildsABlockWithoutARecordAndThePostEventsFreeTheBlocks) {
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  std::vector<BYTE> copy = given;
+  PDEVMODEW in = reinterpret_cast<PDEVMODEW>(copy.data());
+  PDEVMODEW block = nullptr;
+  const std::size_t heap = pt::LiveHeapBlockCount();
+  EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPRE, sizeof in, &in, sizeof block, &block, Dc()), 1);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->dmDriverExtra, 5260);
+  EXPECT_EQ(ModuleUses(), 0u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST, sizeof block, &block, 0, nullptr, Dc()), 1);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+  int result = 0;
+  block = CreatePre(&given, &result);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc()), 1);
+  EXPECT_EQ(pt::TakeHeapMisuse(), std::vector<std::string>());
+  Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+}
+
+TEST_F(DocumentEvents, RecordsComeAndGoPerCreationAndDeletion) {
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  int result = 0;
+  PDEVMODEW first = CreatePre(&given, &result);
+  PDEVMODEW second = CreatePre(&given, &result);
+  EXPECT_EQ(ModuleUses(), 2u) << "two records for one handle";
+  for (PDEVMODEW* block : {&first, &second}) Event(DOCUMENTEVENT_CREATEDCPOST, sizeof *block, block, 0, nullptr, Dc());
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
+  EXPECT_EQ(ModuleUses(), 1u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
+  EXPECT_EQ(ModuleUses(), 0u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1) << "none left: still 1";
+  // A creation whose device context failed hears CREATEDCPOST without one:
+  // its record goes then, as no DELETEDC will come.
+  PDEVMODEW failed = CreatePre(&given, &result);
+  EXPECT_EQ(ModuleUses(), 1u);
+  EXPECT_EQ(Event(DOCUMENTEVENT_CREATEDCPOST, sizeof failed, &failed, 0, nullptr, nullptr), 1);
+  EXPECT_EQ(ModuleUses(), 0u);
+}
+
+TEST_F(DocumentEvents, EventsWithoutARowAndANullPrinter) {
+  for (int event : {9, 11, 12, 14, 15, 0, -1}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(Event(event, 0, nullptr, 0, nullptr, Dc()), 0);
+  }
+  PDEVMODEW block = nullptr;
+  EXPECT_EQ(Fn<DrvDocumentEventFn>("DrvDocumentEvent")(nullptr, Dc(), DOCUMENTEVENT_DELETEDC, 0, nullptr, 0,
+                                                       nullptr),
+            -1);
+  EXPECT_EQ(Fn<DrvDocumentEventFn>("DrvDocumentEvent")(nullptr, nullptr, DOCUMENTEVENT_RESETDCPOST, sizeof block,
+                                                       &block, 0, nullptr),
+            -1);
+}
+
+// Eight threads make and delete records of their own handles; the list
+// empties and fills again between them. A converted block passes without the
+// model, so only the records are made, and the handles need not be printers.
+struct RecordWork {
+  DrvDocumentEventFn event;
+  HANDLE printer;
+  PDEVMODEW converted;
+  int failures;
+};
+
+DWORD WINAPI MakeAndDeleteRecords(LPVOID parameter) {
+  auto* work = static_cast<RecordWork*>(parameter);
+  for (int round = 0; round < 40; ++round) {
+    const int records = 1 + round % 3;
+    for (int k = 0; k < records; ++k) {
+      DOCEVENT_CREATEDCPRE pre{nullptr, nullptr, work->converted, FALSE};
+      PDEVMODEW out = nullptr;
+      if (work->event(work->printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof out, &out) != 1 ||
+          out != nullptr)
+        ++work->failures;
+    }
+    for (int k = 0; k < records; ++k)
+      if (work->event(work->printer, Dc(), DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr) != 1)
+        ++work->failures;
+  }
+  return 0;
+}
+
+TEST_F(DocumentEvents, RecordsOfEightThreads) {
+  std::vector<BYTE> converted = OwnBlock();
+  constexpr int kThreads = 8;
+  std::vector<RecordWork> work(kThreads);
+  std::vector<HANDLE> threads;
+  for (int i = 0; i < kThreads; ++i) {
+    work[i] = RecordWork{Fn<DrvDocumentEventFn>("DrvDocumentEvent"),
+                         reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(0x1000 + i)),
+                         reinterpret_cast<PDEVMODEW>(converted.data()), 0};
+    threads.push_back(CreateThread(nullptr, 0, MakeAndDeleteRecords, &work[i], 0, nullptr));
+    ASSERT_NE(threads.back(), nullptr);
+  }
+  EXPECT_EQ(WaitForMultipleObjects(kThreads, threads.data(), TRUE, 60000), WAIT_OBJECT_0);
+  for (HANDLE thread : threads) CloseHandle(thread);
+  for (const RecordWork& w : work) EXPECT_EQ(w.failures, 0);
+  EXPECT_EQ(ModuleUses(), 0u);
+}
+
+TEST_F(DocumentEvents, StartPageSendsTheMarginRecord) {
+  struct Row {
+    const char* name;
+    WORD paper;
+    bool perUser;
+    std::vector<std::pair<WORD, std::array<LONG, 4>>> printerMargins;
+    std::vector<std::pair<WORD, std::array<LONG, 4>>> userMargins;
+    std::array<SHORT, 5> expected;
+  };
+  const Row rows[] = {
+      {"unknown paper", DMPAPER_A6, false, {{DMPAPER_A6, {1, 2, 3, 4}}}, {}, {256, 46, 46, 46, 46}},
+      {"printer's margins", DMPAPER_A4, false, {{DMPAPER_A4, {10, 20, 30, 40}}}, {}, {DMPAPER_A4, 30, 40, 10, 20}},
+      {"none stored: defaults", DMPAPER_A4, false, {{DMPAPER_LETTER, {10, 20, 30, 40}}}, {}, {DMPAPER_A4, 46, 46, 46, 46}},
+      {"per user: the user's", DMPAPER_A4, true, {{DMPAPER_A4, {10, 20, 30, 40}}}, {{DMPAPER_A4, {5, 6, 7, 8}}},
+       {DMPAPER_A4, 7, 8, 5, 6}},
+      {"per user without the user's: the printer's", DMPAPER_A4, true, {{DMPAPER_A4, {10, 20, 30, 40}}},
+       {{DMPAPER_LETTER, {5, 6, 7, 8}}}, {DMPAPER_A4, 30, 40, 10, 20}},
+      {"per user, nothing stored", DMPAPER_A4, true, {}, {}, {DMPAPER_A4, 46, 46, 46, 46}},
+      {"user's kept when the flag is off", DMPAPER_A4, false, {}, {{DMPAPER_A4, {5, 6, 7, 8}}},
+       {DMPAPER_A4, 46, 46, 46, 46}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    pt::ResetRegistry();
+    Install(kDefaultDatabase);
+    SeedPrinterMargins(row.printerMargins);
+    SeedUserMargins(row.userMargins);
+    std::vector<BYTE> settingsOut = SettingsWith({{8, row.paper}, {kSetPerUserMargins, row.perUser ? 1u : 0u}});
+    std::vector<std::vector<BYTE>> sent;
+    kest::testing::RecordingDc dc(MarginEscapes(settingsOut, &sent, 1, 1));
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr, dc.get()), 1);
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0].size(), 10u);
+    std::array<SHORT, 5> got{};
+    for (int i = 0; i < 5; ++i) got[i] = static_cast<SHORT>(LE_ReadWord(sent[0].data() + 2 * i));
+    EXPECT_EQ(got, row.expected);
+    ClosePrinter(handle);
+    handle = nullptr;
+  }
+}
+
+TEST_F(DocumentEvents, StartPageFailsWhenAnEscapeFailsOrNoDeviceContext) {
+  std::vector<BYTE> settingsOut = SettingsWith({{8, DMPAPER_A4}});
+  for (const auto& [getAnswer, setAnswer] : {std::pair{0, 1}, std::pair{-1, 1}, std::pair{1, 0}, std::pair{1, -1}}) {
+    SCOPED_TRACE(std::to_string(getAnswer) + " " + std::to_string(setAnswer));
+    std::vector<std::vector<BYTE>> sent;
+    kest::testing::RecordingDc dc(MarginEscapes(settingsOut, &sent, getAnswer, setAnswer));
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr, dc.get()), -1);
+  }
+  EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr, nullptr), -1);
+}
+
+TEST_F(DocumentEvents, TraceLinesAndTheDevmodeDumps) {
+  WriteDriverConfig("Log=0x30033\r\n");
+  // The switch is read when the library loads.
+  FreeLibrary(kestui);
+  kestui = nullptr;
+  LoadUi();
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  int result = 0;
+  PDEVMODEW block = CreatePre(&given, &result);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+  Event(9, 0, nullptr, 0, nullptr, Dc());
+  Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+  const std::string log = driver_env::ReadText(WText(TEXT("C:\\DEBUG_LOG\\WIN2000\\DDI_PRNUI_TRACE_LOG.txt")));
+  for (const char* line : {"IN <<DrvDocumentEvent", "OUT>>DrvDocumentEvent RetValue = 1",
+                           "OUT>>DrvDocumentEvent RetValue = 0", "<INPUT  DEVMODE>", "<OUTPUT DEVMODE>"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log.substr(0, 2000);
+}
+
+// Through the layer's graphics engine: CreateDCW and ResetDCW hand the
+// application's public device modes to kestui, whose blocks the real kestgr
+// enables and resets with; a page prints. The printer's stored settings hold
+// what the renderer needs (a resolution and a device font).
+TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDeviceModes) {
+  ULONG_PTR tray = 0;
+  WORD type = 0, status = 0;
+  ASSERT_TRUE(DDD_GetDefaultValue(context, 13, &tray, &type, &status));
+  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {15, 2}, {11, 100}, {384, 1}, {385, 120}, {295, 1},
+                                        {265, static_cast<DWORD>(tray)}}));
+  const std::vector<BYTE> portrait = ForeignDevmode(DMPAPER_A4);
+  std::vector<BYTE> landscape = ForeignDevmode(DMPAPER_A4);
+  LE_WriteDword(landscape.data() + offsetof(DEVMODEW, dmFields), DM_PAPERSIZE | DM_ORIENTATION);
+  LE_WriteWord(landscape.data() + offsetof(DEVMODEW, dmOrientation), DMORIENT_LANDSCAPE);
+  const unsigned usesBefore = ModuleUses();
+  HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(portrait.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  EXPECT_GT(ModuleUses(), usesBefore) << "the record's reference";
+  const int portraitWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+  DOCINFOW info{sizeof(DOCINFOW), TEXT("Two pages"), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_NE(ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(landscape.data())), nullptr) << GetLastError();
+  EXPECT_GT(GetDeviceCaps(dc, PHYSICALWIDTH), portraitWidth) << "the reset's landscape block took";
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+  EXPECT_EQ(ModuleUses(), usesBefore);
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+}
+
+// A device context the renderer refuses (the printer's stored settings lack
+// the device font it needs) leaves no record: kestui hears CREATEDCPOST
+// without a device context and lets the record go.
+TEST_F(DocumentEvents, ARefusedEnableLeavesNoRecord) {
+  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {384, 0}}));
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  // kestui itself makes the block: the renderer is the one that refuses.
+  int result = 0;
+  PDEVMODEW block = CreatePre(&given, &result);
+  ASSERT_EQ(result, 1);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, nullptr);
+  const unsigned usesBefore = ModuleUses();
+  const std::size_t heap = pt::LiveHeapBlockCount();
+  EXPECT_EQ(CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(given.data())), nullptr);
+  EXPECT_EQ(ModuleUses(), usesBefore);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+}
+
+}  // namespace
+}  // namespace ui_entry_test
+
