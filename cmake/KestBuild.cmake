@@ -312,6 +312,10 @@ function(kest_add_gtest name)
   endif()
   kest_folder_label(label)
   add_executable(${name} ${ARG_SOURCES})
+  # The programs of each label, for targets that build one area's tests.
+  foreach(each IN ITEMS ${label} ${ARG_LABELS})
+    set_property(GLOBAL APPEND PROPERTY KEST_TESTS_${each} ${name})
+  endforeach()
   # Eight test sources compile as one: GoogleTest's and GoogleMock's headers
   # were most of each source's compile time. File-local names of a program's
   # test sources must therefore differ; helpers they share go in a header.
@@ -383,6 +387,8 @@ function(kest_add_smoke name)
   endif()
   get_filename_component(golden ${ARG_GOLDEN} ABSOLUTE)
   add_executable(${name} ${ARG_SOURCES})
+  kest_folder_label(label)
+  set_property(GLOBAL APPEND PROPERTY KEST_TESTS_${label} ${name})
   target_compile_options(${name} PRIVATE ${KEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${KEST_ROOT}/testsupport/windows)
   target_link_libraries(${name} PRIVATE platform ${ARG_LINK})

@@ -238,7 +238,9 @@ struct PortRecord {
   DWORD kind;
   PrinterNode* nodes;
   PrinterNode* currentNode;
-  JobEntry* queueHead;
+  // Changed under the port lock; read without it where only "is a job
+  // queued" is asked (LM_JobQueueEmpty).
+  std::atomic<JobEntry*> queueHead;
   JobEntry* queueTail;
   StatusVariable* statusValues;  // the port's copy of the table
   PjlReplyState* replyState;

@@ -52,7 +52,7 @@ void LM_AppendJobEntry(PortRecord* record, DWORD jobId) {
   if (record->queueHead == nullptr) {
     record->queueHead = entry;
   } else {
-    JobEntry* last = record->queueTail != nullptr ? record->queueTail : record->queueHead;
+    JobEntry* last = record->queueTail != nullptr ? record->queueTail : record->queueHead.load();
     while (last->next != nullptr) last = last->next;
     last->next = entry;
   }
@@ -94,7 +94,7 @@ void LM_DropJobQueue(PortRecord* record, BOOL markEjected) {
     if (markEjected) {
       // A job that wrote nothing is never confirmed by the printer: every job
       // before the last is marked here, the last by the job path's count.
-      if (record->queueHead->next != nullptr)
+      if (record->queueHead.load()->next != nullptr)
         MarkEntryEjected(record->queueHead, 2);
       else
         record->lastPageCount += 2;
@@ -162,7 +162,7 @@ BOOL LM_FlushJobList(PortRecord* record) {
     // flags carry the job record's: ended, no longer kept.
     DWORD fields[2];
     std::memcpy(fields, printing->data + 288, sizeof(fields));
-    if (record->queueHead != nullptr) fields[0] = record->queueHead->jobId;
+    if (record->queueHead != nullptr) fields[0] = record->queueHead.load()->jobId;
     fields[1] = 0;
     const DWORD flags = (printing->flags & ~LM_VAR_KEEP) | LM_VAR_JOB_ENDED;
     if (std::memcmp(printing->data + 288, fields, sizeof(fields)) != 0 || flags != printing->flags) changed = TRUE;

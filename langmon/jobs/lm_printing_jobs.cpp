@@ -93,10 +93,10 @@ BOOL PjPushJobFields(PrinterNode* node, const StatusVariable* row, DWORD size, D
 // The job is released to the spooler when it heads the queue; on USB ports
 // its further entries go with it.
 void PjReleaseReportedJob(PortRecord* record, DWORD jobId) {
-  if (record->queueHead == nullptr || record->queueHead->jobId != jobId) return;
+  if (record->queueHead == nullptr || record->queueHead.load()->jobId != jobId) return;
   LM_PopJobEntry(record);
   if (LM_IsUsbName(record->portName)) {
-    while (record->queueHead != nullptr && record->queueHead->jobId == jobId) LM_PopJobEntry(record);
+    while (record->queueHead != nullptr && record->queueHead.load()->jobId == jobId) LM_PopJobEntry(record);
   }
   if (record->queueHead == nullptr) LM_SetJobActiveBit(record, FALSE);
 }
@@ -244,7 +244,7 @@ void LM_JobPages(PortRecord* record, DWORD pages) {
 void LM_CatchUpJobs(JobEntry* started, StatusVariable* row, PortRecord* record) {
   const DWORD size = PjRecordSize(row);
   if (size == 0) return;
-  BOOL skip = (row->flags & LM_JOB_ENDED) != 0 || (record->queueHead != nullptr && record->queueHead->started);
+  BOOL skip = (row->flags & LM_JOB_ENDED) != 0 || (record->queueHead != nullptr && record->queueHead.load()->started);
   PrinterNode* last = nullptr;
   while (record->queueHead != nullptr && record->queueHead != started) {
     JobEntry* earlier = record->queueHead;

@@ -25,7 +25,42 @@ RawTcpLink* CreateLink(BOOL blocking) {
   return new RawTcpLink(blocking, interval);
 }
 
+// Waits for a connect under way on a non-blocking socket, at most the
+// blocking link's receive time-out: a switched-off printer or a port that
+// never accepts ends the wait with WSAETIMEDOUT instead of holding the port's
+// despooling. 1 connected, 0 not (the socket's own error recorded).
+BOOL AwaitConnect(RawTcpLink* link) {
+  fd_set writable, failed;
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  FD_SET(link->socket, &writable);
+  FD_SET(link->socket, &failed);
+  timeval limit{};
+  limit.tv_sec = LM_TCP_RECEIVE_TIMEOUT_MS / 1000;
+  limit.tv_usec = (LM_TCP_RECEIVE_TIMEOUT_MS % 1000) * 1000;
+  const int ready = select(0, nullptr, &writable, &failed, &limit);
+  if (ready == SOCKET_ERROR) {
+    link->lastError = static_cast<DWORD>(WSAGetLastError());
+    return FALSE;
+  }
+  if (ready == 0) {
+    link->lastError = WSAETIMEDOUT;
+    return FALSE;
+  }
+  if (FD_ISSET(link->socket, &writable) && !FD_ISSET(link->socket, &failed)) {
+    link->lastError = 0;
+    return TRUE;
+  }
+  INT error = 0;
+  INT length = sizeof error;
+  if (getsockopt(link->socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &length) == 0 && error != 0)
+    link->lastError = static_cast<DWORD>(error);
+  return FALSE;
+}
+
 // Resolves the address and connects to its port 9100; 1 connected, 0 not.
+// The connect itself always runs non-blocking so that it can be bounded; a
+// blocking link is switched back afterwards.
 BOOL Connect(RawTcpLink* link, LPCSTR address) {
   ADDRINFOA hints{};
   hints.ai_family = AF_INET;
@@ -42,18 +77,13 @@ BOOL Connect(RawTcpLink* link, LPCSTR address) {
   sockaddr_in peer{};
   std::memcpy(&peer, found->ai_addr, sizeof peer);
   peer.sin_port = htons(LM_RAW_TCP_PORT);
+  if (link->blocking) SetBlocking(link->socket, FALSE);
   const int rc = connect(link->socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
   link->lastError = rc == 0 ? 0 : static_cast<DWORD>(WSAGetLastError());
-  if (rc == 0) return TRUE;
-  if (link->blocking || link->lastError != WSAEWOULDBLOCK) return FALSE;
-  // Without a time limit: until the connection is made or refused.
-  fd_set writable, failed;
-  FD_ZERO(&writable);
-  FD_ZERO(&failed);
-  FD_SET(link->socket, &writable);
-  FD_SET(link->socket, &failed);
-  if (select(0, nullptr, &writable, &failed, nullptr) == SOCKET_ERROR) return FALSE;
-  return FD_ISSET(link->socket, &writable) && !FD_ISSET(link->socket, &failed);
+  BOOL connected = rc == 0;
+  if (rc != 0 && link->lastError == WSAEWOULDBLOCK) connected = AwaitConnect(link);
+  if (link->blocking) SetBlocking(link->socket, TRUE);
+  return connected;
 }
 
 // One read of what fits after *count; the bytes read, 0 for a closed peer,

@@ -62,18 +62,18 @@ TEST_F(MonitorTest, AUsbJobOfAKnownDriverIsQueuedWithItsNodeAndIdentifiers) {
   EXPECT_EQ(node->manager, nullptr);  // no status-monitor link: jobs are tracked only
   ASSERT_NE(record->queueHead, nullptr);
   EXPECT_EQ(record->queueHead, record->queueTail);
-  EXPECT_EQ(record->queueHead->jobId, job);
-  EXPECT_EQ(record->queueHead->node, node);
+  EXPECT_EQ(record->queueHead.load()->jobId, job);
+  EXPECT_EQ(record->queueHead.load()->node, node);
 
   DWORD written = 0;
   ASSERT_TRUE(Write(record, "@PJL JOB NAME=\"x\"\r\nbody", &written));
-  const std::string first = record->queueHead->firstId;
+  const std::string first = record->queueHead.load()->firstId;
   EXPECT_EQ(first, std::string(record->jobControlId));
   EXPECT_FALSE(first.empty());
   ASSERT_TRUE(LM_EndDocPort(record));
   if (record->queueHead != nullptr) {
-    EXPECT_FALSE(std::string(record->queueHead->secondId).empty());
-    EXPECT_EQ(LM_FindJobEntryByText(record->queueHead->secondId, LM_ENTRY_SECOND_TEXT, record), record->queueHead);
+    EXPECT_FALSE(std::string(record->queueHead.load()->secondId).empty());
+    EXPECT_EQ(LM_FindJobEntryByText(record->queueHead.load()->secondId, LM_ENTRY_SECOND_TEXT, record), record->queueHead);
     LM_PopJobEntry(record);
   }
   EXPECT_EQ(record->queueHead, nullptr);

@@ -93,8 +93,8 @@ TEST_F(JobTableTest, PrintingAndPrintedRowsReportTheirJobsAndAnotherStateStopsTh
   EXPECT_EQ(Ejected(), (std::vector<DWORD>{jobs_[0], jobs_[1]}));
   // The third row's state stops the walk: its job started, the fourth's never.
   EXPECT_EQ(QueuedIds(), (std::vector<DWORD>{jobs_[2], jobs_[3]}));
-  EXPECT_STREQ(record_->queueHead->firstId, "");
-  EXPECT_EQ(record_->queueHead->next->firstId, kFourthId);
+  EXPECT_STREQ(record_->queueHead.load()->firstId, "");
+  EXPECT_EQ(record_->queueHead.load()->next->firstId, kFourthId);
 }
 
 TEST_F(JobTableTest, RowsOfJobsNotQueuedArePassedOver) {

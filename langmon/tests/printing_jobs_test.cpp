@@ -54,7 +54,7 @@ TEST_F(PrintingJobsTest, StartPagesAndEndOfOneJob) {
   Reply(Start(kFirstId));
   EXPECT_EQ(PushedRecords(mark), (std::vector<JobFields>{{job, 0}}));
   EXPECT_EQ(Receivers(UpdatesSince(mark, "PrintingJobInfo2")), (std::vector<std::u16string>{u"P1"}));
-  EXPECT_EQ(record_->queueHead->started, 1u);
+  EXPECT_EQ(record_->queueHead.load()->started, 1u);
   EXPECT_EQ(Row(record_, "PrintingJobInfo2")->dirty, 0u);
 
   Reply(Page(3));

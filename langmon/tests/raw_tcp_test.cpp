@@ -135,6 +135,32 @@ TEST_F(RawTcpTest, NowhereToConnectAnswersZeroAndSendsNothing) {
   EXPECT_EQ(listener_->Received(), "");
 }
 
+// A printer that never answers the handshake ends both kinds of connect at the
+// 10-second limit (a second of the client's lasts 100 ms here), with
+// WSAETIMEDOUT, and nothing is sent.
+TEST_F(RawTcpTest, AConnectThatIsNeverAnsweredEndsAtTheLimit) {
+  testsupport::BlackHole hole;
+  ASSERT_TRUE(hole.full()) << "the listener's queue did not fill";
+  platform::testing::RemapPort(LM_RAW_TCP_PORT, hole.Port());
+  const auto bounded = [](const char* what, auto&& call) {
+    SCOPED_TRACE(what);
+    const DWORD start = GetTickCount();
+    EXPECT_FALSE(call());
+    const DWORD waited = GetTickCount() - start;
+    EXPECT_GE(waited, 9900u);
+    EXPECT_LT(waited, 15000u);
+  };
+  std::vector<BYTE> reply(64);
+  DWORD received = 7;
+  bounded("a one-shot exchange", [&] { return Transact(kTcpRequest, reply.data(), 64, &received); });
+  EXPECT_EQ(received, 0u);
+  RawTcpLink* link = nullptr;
+  bounded("a kept link", [&] { return LM_TcpOpen(&link, "127.0.0.1"); });
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->lastError, static_cast<DWORD>(WSAETIMEDOUT));
+  EXPECT_TRUE(LM_TcpClose(&link));
+}
+
 TEST_F(RawTcpTest, AKeptLinkExchangesSeveralRequests) {
   Listen(RawPortListener::Mode::kAnswerAndStayOpen);
   RawTcpLink* link = nullptr;

@@ -122,7 +122,7 @@ std::vector<RpCorpusCase> RpCorpus() {
        kRpStartBlock,
        {{"PrintingJobInfo2", RpJobRecord(kRpJob, 0)}},
        [](PortRecord* record) {
-         EXPECT_STREQ(record->queueHead->firstId, "") << "the start was named";
+         EXPECT_STREQ(record->queueHead.load()->firstId, "") << "the start was named";
          StatusVariable* row = RpJobRow(record);
          EXPECT_EQ(row->flags, LM_JOB_STARTED | LM_JOB_KEPT);
          EXPECT_EQ(row->dirty, 1u);
@@ -336,7 +336,7 @@ TEST_F(ReplyParserTest, NameValuesThatNameNoJob) {
     EXPECT_EQ(record->replyState->lastResult, LM_PJL_COMPLETE);
     if (c.job == 0) {
       EXPECT_TRUE(Value(record, "PrintingJobInfo2").empty());
-      EXPECT_EQ(record->queueHead->firstId, kFirstId);
+      EXPECT_EQ(record->queueHead.load()->firstId, kFirstId);
     } else {
       EXPECT_EQ(Printing(record), (JobFields{c.job, 0}));
     }
@@ -377,7 +377,7 @@ TEST_F(ReplyParserTest, ACancelWithoutValueDuringAPostScriptJobHidesTheNextName)
   Feed(record, kRpStartBlock);
   EXPECT_TRUE(Value(record, "PrintingJobInfo2").empty()) << "the name after the cancel is ignored";
   EXPECT_EQ(record->cancelSeen, 0);
-  EXPECT_EQ(record->queueHead->firstId, kFirstId);
+  EXPECT_EQ(record->queueHead.load()->firstId, kFirstId);
   Feed(record, kRpStartBlock);
   EXPECT_EQ(Printing(record), (JobFields{kRpJob, 0}));
   // "RESULT=" with nothing after it counts as a cancel without value.

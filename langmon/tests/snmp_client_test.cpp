@@ -2,6 +2,7 @@
 // to it): which communities go out, which replies are taken, what is dropped
 // while the wait goes on, silence, and requests that never leave.
 #include <gtest/gtest.h>
+#include <reply_faults.h>
 
 #include <atomic>
 #include <chrono>
@@ -194,55 +195,34 @@ TEST_F(SnmpClientTest, SilenceFailsAfterTwoSeconds) {
   EXPECT_EQ(agent_->DatagramCount(), 1u);
 }
 
-// A reply that answers without the value asked fails the read at once: an
-// error status, an exception in place of the value, or a value of another
-// type. The caller's output keeps what it held.
+// Every answer a printer may give (the table the status library's reads meet
+// too): only a value of the type asked is a read. A reply without it (an error
+// status, an exception, another type) fails at once; a reply cut short, one to
+// another request or none fails at the two-second limit. Either way the
+// caller's output keeps what it held.
 TEST_F(SnmpClientTest, OnlyAValueOfTheTypeAskedIsARead) {
-  using snmp_wire::Bytes;
-  struct Case {
-    const char* what;
-    std::int64_t errorStatus;
-    Bytes value;  // empty: the request's own binding sent back
-    bool integerRead;
-    bool textRead;
-  };
-  // Static: the agent's thread may still answer a late datagram after the test.
-  static const Case cases[] = {
-      {"noSuchName with the request's binding", 2, {}, false, false},
-      {"genErr", 5, {}, false, false},
-      {"an INTEGER", 0, snmp_wire::Integer(7), true, false},
-      {"a Gauge32", 0, snmp_wire::Unsigned(7, 0x42), true, false},
-      {"an OCTET STRING", 0, snmp_wire::OctetString("MFG:x;"), false, true},
-      {"NULL", 0, snmp_wire::Null(), false, false},
-      {"an OBJECT IDENTIFIER", 0, snmp_wire::ObjectId({1, 3, 6}), false, false},
-      {"noSuchObject", 0, snmp_wire::Null(0x80), false, false},
-      {"noSuchInstance", 0, snmp_wire::Null(0x81), false, false},
-      {"endOfMibView", 0, snmp_wire::Null(0x82), false, false},
-  };
-  // One rewrite for all cases (the agent's thread runs it), reading the case
-  // under way.
-  static std::atomic<const Case*> current;
-  current = &cases[0];
-  agent_->SetRewrite([](const Message& request, Message& reply) {
-    const Case& c = *current.load();
-    reply = request;
-    reply.pduTag = LM_PDU_RESPONSE;
-    reply.errorStatus = c.errorStatus;
-    reply.errorIndex = c.errorStatus != 0 ? 1 : 0;
-    if (!c.value.empty()) reply.bindings[0].value = c.value;
-  });
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    current = &c;
+  for (const snmp_fake::ReplyFault& fault : snmp_fake::ReplyFaults(false)) {
+    SCOPED_TRACE(fault.what);
+    snmp_fake::AnswerWith(*agent_, fault);
     INT value = -1;
-    const DWORD start = GetTickCount();
-    EXPECT_EQ(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.99.1") != FALSE, c.integerRead);
-    EXPECT_EQ(value, c.integerRead ? 7 : -1);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(LM_SnmpGetInteger("127.0.0.1", &value, "1.3.6.1.4.1.64001.99.1") != FALSE, fault.integerRead);
+    EXPECT_EQ(value, fault.integerRead ? snmp_fake::kFaultInteger : -1);
+    const DWORD integerWait = GetTickCount() - start;
     char text[256];
     std::strcpy(text, "kept");
-    EXPECT_EQ(LM_SnmpGetDeviceId("127.0.0.1", text) != FALSE, c.textRead);
-    EXPECT_STREQ(text, c.textRead ? "MFG:x;" : "kept");
-    EXPECT_LT(GetTickCount() - start, 1900u);  // an answer, not a wait for one
+    start = GetTickCount();
+    EXPECT_EQ(LM_SnmpGetDeviceId("127.0.0.1", text) != FALSE, fault.textRead);
+    EXPECT_STREQ(text, fault.textRead ? fault.text.c_str() : "kept");
+    const DWORD textWait = GetTickCount() - start;
+    for (const DWORD waited : {integerWait, textWait}) {
+      if (snmp_fake::AnsweredAtOnce(fault)) {
+        EXPECT_LT(waited, 1900u) << "an answer, not a wait for one";
+      } else {
+        EXPECT_GE(waited, 1990u);
+        EXPECT_LT(waited, 4000u);
+      }
+    }
   }
 }
 

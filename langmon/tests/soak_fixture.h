@@ -7,6 +7,7 @@
 // that a port's spooler thread sends and the checks read back.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -130,6 +131,21 @@ class SoakTest : public LinkTest {
     settings.community = "harbor";
     settings.table = std::string(kDeviceIdOid) + " STRING " + OwnModelIdentifier() + "\n";
     agent_ = std::make_unique<snmp_fake::FakeSnmpAgent>(settings);
+    // The TCP port's printer is a faulty one: every fifth answer carries
+    // values of another type (a text for a number and back) and every seventh
+    // answers another request, as if the reply were lost. Reads fail and are
+    // asked again; no job may be lost for it.
+    agent_->SetRewrite([count = std::make_shared<std::atomic<int>>(0)](const snmp_wire::Message&,
+                                                                       snmp_wire::Message& reply) {
+      const int n = ++*count;
+      if (n % 5 == 0) {
+        for (snmp_wire::Binding& binding : reply.bindings)
+          binding.value = !binding.value.empty() && binding.value[0] == 0x04 ? snmp_wire::Integer(17)
+                                                                               : snmp_wire::OctetString("x");
+      } else if (n % 7 == 0) {
+        reply.requestId += 1000;
+      }
+    });
     ASSERT_TRUE(agent_->Start()) << agent_->Error();
     platform::testing::RemapPort(LM_SNMP_PORT, agent_->Port());
     listener_ = std::make_unique<testsupport::RawPortListener>(PrinterOn(TcpPort().name));

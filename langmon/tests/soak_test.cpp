@@ -388,6 +388,9 @@ TEST_F(SoakTest, FourBusyPortsDeliverEveryJobWholeInOrderAndFramedOnce) {
     EXPECT_EQ(record->portBusy, 0u);
     LM_LockLeave(record);
   }
+  // The faulty printer was asked often enough that its faults came up.
+  EXPECT_GE(agent_->DatagramCount(), 7u);
+  std::printf("soak: %zu SNMP requests to the faulty printer\n", agent_->DatagramCount());
   if (HasFailure()) std::printf("soak failed with seed %" PRIu64 "\n", seed);
 }
 

@@ -1,6 +1,9 @@
 // CPmcLogManager and the exported logging functions.
 #include "log/pmc_log_manager.h"
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -9,7 +12,37 @@
 namespace {
 
 CPmcCriticalSection* g_managerLock = nullptr;
-CPmcLogManager* g_manager = nullptr;
+std::atomic<CPmcLogManager*> g_manager{nullptr};
+// Set when the library unloads: from then on no call makes a manager again,
+// though a thread of a session that was stopped but not yet ended may still
+// write a line.
+std::atomic<bool> g_stopped{false};
+// The calls that are using the manager right now; unloading waits for them.
+std::atomic<std::int32_t> g_users{0};
+// How long unloading waits for a line being written on another thread.
+constexpr DWORD kStopWaitMs = 2000;
+
+// Holds the manager for one call: null once unloading began, so that a late
+// line is dropped rather than written into a freed manager or a new one that
+// nothing would ever free.
+class ManagerUse {
+ public:
+  ManagerUse() {
+    ++g_users;
+    if (!g_stopped) {
+      if (g_manager == nullptr) pmc_log::StartManager();
+      m_manager = g_manager;
+    }
+  }
+  ~ManagerUse() { --g_users; }
+  ManagerUse(const ManagerUse&) = delete;
+  ManagerUse& operator=(const ManagerUse&) = delete;
+
+  CPmcLogManager* get() const { return m_manager; }
+
+ private:
+  CPmcLogManager* m_manager = nullptr;
+};
 
 void SetResult(NPmcResult::ECode* result, NPmcResult::ECode value) {
   if (result != nullptr) *result = value;
@@ -207,15 +240,18 @@ void CPmcLogManager::set_session_header(const char* name, std::uint32_t flags) {
 namespace pmc_log {
 
 void StartManager() {
-  if (g_manager != nullptr) return;
+  if (g_manager != nullptr || g_stopped) return;
   g_managerLock = new (std::nothrow) CPmcCriticalSection();
   if (g_managerLock == nullptr) return;
   g_manager = new (std::nothrow) CPmcLogManager(g_managerLock);
 }
 
 void StopManager() {
-  delete g_manager;
-  g_manager = nullptr;
+  g_stopped = true;
+  // A line that another thread began before the flag was seen ends first.
+  const DWORD start = GetTickCount();
+  while (g_users > 0 && GetTickCount() - start < kStopWaitMs) Sleep(1);
+  delete g_manager.exchange(nullptr);
   delete g_managerLock;
   g_managerLock = nullptr;
 }
@@ -223,22 +259,24 @@ void StopManager() {
 }  // namespace pmc_log
 
 IPmcLogManager* pmc_get_log_manager() {
-  // Made during library start-up; later calls return the same manager.
-  if (g_manager == nullptr) pmc_log::StartManager();
-  return g_manager;
+  // Made during library start-up; later calls return the same manager, and
+  // null once the library unloads.
+  return ManagerUse().get();
 }
 
 IPmcLogSession* pmc_get_log_session(const char* name) {
-  IPmcLogManager* manager = pmc_get_log_manager();
-  return manager != nullptr ? manager->create_session(name, nullptr, nullptr) : nullptr;
+  ManagerUse manager;
+  return manager.get() != nullptr ? manager.get()->create_session(name, nullptr, nullptr) : nullptr;
 }
 
 void pmc_set_log_level(const char* name, std::uint32_t mask) {
-  if (pmc_get_log_manager() != nullptr) g_manager->set_session_level(name, mask);
+  ManagerUse manager;
+  if (manager.get() != nullptr) manager.get()->set_session_level(name, mask);
 }
 
 void pmc_set_log_header(const char* name, std::uint32_t flags) {
-  if (pmc_get_log_manager() != nullptr) g_manager->set_session_header(name, flags);
+  ManagerUse manager;
+  if (manager.get() != nullptr) manager.get()->set_session_header(name, flags);
 }
 
 IPmcLogMessage* pmc_create_log_message() {
@@ -246,15 +284,17 @@ IPmcLogMessage* pmc_create_log_message() {
 }
 
 NPmcResult::ECode pmc_log_write(const char* name, NPmcLogging::ELogLevel level, const char* format, ...) {
-  if (pmc_get_log_manager() == nullptr) return NPmcResult::kOutOfMemory;
+  ManagerUse manager;
+  if (manager.get() == nullptr) return NPmcResult::kOutOfMemory;
   va_list args;
   va_start(args, format);
-  const NPmcResult::ECode result = g_manager->write_to_session(name, level, format, args);
+  const NPmcResult::ECode result = manager.get()->write_to_session(name, level, format, args);
   va_end(args);
   return result;
 }
 
 NPmcResult::ECode pmc_log_write(const char* name, NPmcLogging::ELogLevel level, IPmcLogMessage* message) {
-  if (pmc_get_log_manager() == nullptr) return NPmcResult::kOutOfMemory;
-  return g_manager->write_message_to_session(name, level, message);
+  ManagerUse manager;
+  if (manager.get() == nullptr) return NPmcResult::kOutOfMemory;
+  return manager.get()->write_message_to_session(name, level, message);
 }

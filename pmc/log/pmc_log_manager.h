@@ -55,7 +55,9 @@ class CPmcLogManager final : public IPmcLogManager {
 namespace pmc_log {
 
 // Makes the manager and its lock (library start-up) and destroys them again,
-// the lock last (unloading).
+// the lock last (unloading). Unloading first waits (at most two seconds) for
+// lines being written on other threads; a session thread that writes after
+// it gets no manager, and none is made again.
 void StartManager();
 void StopManager();
 

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr char kGetDataLog[] = "snmp";
+// SNMPv1's error status of an agent past the end of its view.
+constexpr std::int32_t kNoSuchNameStatus = 2;
 // The text get_string copies at most: callers pass 256 bytes.
 constexpr std::uint32_t kGetDataTextLimit = 255;
 
@@ -33,6 +35,16 @@ class CPmcGetData final : public CPmcSnmpReaderObject<IPmcGetData> {
   NPmcResult::ECode take_integer(int* value);
 };
 
+// The error status of a reply as the reader's answer: an agent that answers
+// noSuchName, genErr or any other error has given no value, which is -7 as
+// for a reply without the binding asked for.
+NPmcResult::ECode ReplyStatus(IPmcPdu* reply) {
+  if (reply->get_error_status() == 0) return NPmcResult::kSuccess;
+  pmc_log_write(kGetDataLog, NPmcLogging::kLogError, "get_data(): the agent answered error status %d, index %d.",
+                static_cast<int>(reply->get_error_status()), static_cast<int>(reply->get_error_index()));
+  return NPmcResult::kNoResult;
+}
+
 NPmcResult::ECode CPmcGetData::exchange_get() {
   if (pdu() == nullptr) return NPmcResult::kNotInitialized;
   pdu()->set_type(NPmcPduType::kGetRequest);
@@ -41,17 +53,35 @@ NPmcResult::ECode CPmcGetData::exchange_get() {
   if (session == nullptr) return code;
   code = session->send_sync(pdu(), target());
   session->destroy();
-  return code;
+  if (code != NPmcResult::kSuccess) return code;
+  return ReplyStatus(pdu());
 }
 
 NPmcResult::ECode CPmcGetData::take_integer(int* value) {
   IPmcAsnValue* taken = nullptr;
   pdu()->take_first_binding(nullptr, &taken);
   if (taken == nullptr) return NPmcResult::kNoResult;
-  // A value without an integer reading gives what the value model answers
-  // for it (-1 for NULL); the reply's status is not the reader's concern.
-  *value = taken->get_long(nullptr);
+  // An INTEGER reads as itself and the unsigned 32-bit types bit for bit;
+  // anything else (a text, NULL, a name, an exception such as noSuchObject)
+  // is no integer at all and gives -7, the caller's value left alone.
+  NPmcResult::ECode code = NPmcResult::kSuccess;
+  std::int32_t number = 0;
+  switch (taken->get_type()) {
+    case NPmcAsnValue::kInteger:
+      number = taken->get_long(&code);
+      break;
+    case NPmcAsnValue::kCounter32:
+    case NPmcAsnValue::kGauge32:
+    case NPmcAsnValue::kTimeTicks:
+      number = static_cast<std::int32_t>(taken->get_ulong(&code));
+      break;
+    default:
+      code = NPmcResult::kNoResult;
+      break;
+  }
   taken->destroy();
+  if (code != NPmcResult::kSuccess) return NPmcResult::kNoResult;
+  *value = number;
   return NPmcResult::kSuccess;
 }
 
@@ -80,11 +110,18 @@ NPmcResult::ECode CPmcGetData::get_string(char* out) {
   IPmcAsnValue* taken = nullptr;
   pdu()->take_first_binding(nullptr, &taken);
   if (taken == nullptr) return NPmcResult::kNoResult;
+  // Only an OCTET STRING, or an OBJECT IDENTIFIER as its dotted name (a
+  // printer's sysObjectID), is a text: an integer's digits, NULL's empty text
+  // or an exception would be a made-up answer.
+  const NPmcAsnValue::EAsnType type = taken->get_type();
+  if (type != NPmcAsnValue::kOctetString && type != NPmcAsnValue::kObjectId) {
+    taken->destroy();
+    return NPmcResult::kNoResult;
+  }
   IPmcTextBuffer* text = taken->get_text(&code);
   taken->destroy();
   if (text == nullptr) return code == NPmcResult::kSuccess ? NPmcResult::kOutOfMemory : code;
-  // Any value with a text form (an empty one for NULL) is copied; an agent
-  // may send far more than the caller's 256 bytes, so the copy is cut.
+  // An agent may send far more than the caller's 256 bytes, so the copy is cut.
   std::uint32_t length = text->get_length();
   if (length > kGetDataTextLimit) length = kGetDataTextLimit;
   if (length > 0) std::memcpy(out, text->get_data(), length);
@@ -110,6 +147,11 @@ NPmcResult::ECode CPmcGetData::get_data(IPmcPduList* out, const char* root_oid) 
   while (code == NPmcResult::kSuccess) {
     pdu()->set_type(NPmcPduType::kGetNextRequest);
     code = session->send_sync(pdu(), target());
+    if (code != NPmcResult::kSuccess) break;
+    // An SNMPv1 agent past the end of its view answers noSuchName: the
+    // table ended. Any other error status ends the walk as a failure.
+    if (pdu()->get_error_status() == kNoSuchNameStatus) break;
+    code = ReplyStatus(pdu());
     if (code != NPmcResult::kSuccess) break;
     const CPmcTableWalk::EStep step = walk.step(pdu(), out, &code);
     if (step != CPmcTableWalk::kGoOn) break;

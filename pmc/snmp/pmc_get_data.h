@@ -26,11 +26,16 @@ class IPmcGetData {
   // for a text that is not an identifier.
   virtual NPmcResult::ECode add_oid_string(const char* oid, bool append_zero) = 0;
   // Walks the table under root_oid with the added columns, one clone of the
-  // reply PDU per row at the end of out.
+  // reply PDU per row at the end of out. A noSuchName reply ends the table;
+  // another error status ends the walk with -7, the rows before it kept.
   virtual NPmcResult::ECode get_data(IPmcPduList* out, const char* root_oid) = 0;
-  // The first binding's value as text: at most 255 bytes and a terminator.
+  // The single reads answer -7, and leave out alone, for a reply with an error
+  // status or a value of another type than asked.
+  // The first binding's OCTET STRING (or OBJECT IDENTIFIER, as its dotted
+  // name) as text: at most 255 bytes and a terminator.
   virtual NPmcResult::ECode get_string(char* out) = 0;
-  // The first count bindings' values; -7 when the reply holds fewer.
+  // The first count bindings' values (INTEGER, or Counter32, Gauge32 or
+  // TimeTicks bit for bit); -7 when the reply holds fewer.
   virtual NPmcResult::ECode get_integers(int* values, int count) = 0;
   virtual NPmcResult::ECode get_integer(int* value) = 0;
   virtual ~IPmcGetData() = default;

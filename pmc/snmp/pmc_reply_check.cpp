@@ -65,9 +65,31 @@ Verdict CheckReceived(IPmcRawPacket* raw, IPmcNetAddress* sender, IPmcNetAddress
     return End(NPmcResult::kResponseTooBig, 2);
   }
   raw->seek(0);
-  const NPmcResult::ECode decoded = translator->decode(raw, pdu, target, -1);
+  const NPmcResult::ECode decoded = DecodeInto(raw, pdu, target);
   if (decoded == NPmcResult::kDecodeError) return Drop(decoded);
   return End(decoded);
+}
+
+NPmcResult::ECode DecodeInto(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target) {
+  // The reply is decoded into copies, so that a datagram that fails half-way
+  // leaves no partly decoded bindings, version or community behind; the
+  // caller's objects take the result only when all of it decoded.
+  NPmcResult::ECode code = NPmcResult::kSuccess;
+  IPmcPdu* scratch = pdu->clone(&code);
+  if (scratch == nullptr) return code == NPmcResult::kSuccess ? NPmcResult::kOutOfMemory : code;
+  IPmcSnmpTarget* scratchTarget = target->clone(&code);
+  if (scratchTarget == nullptr) {
+    scratch->destroy();
+    return code == NPmcResult::kSuccess ? NPmcResult::kOutOfMemory : code;
+  }
+  code = pms_get_snmp_translator()->decode(raw, scratch, scratchTarget, -1);
+  // Both copies that can fail come before the PDU takes the bindings.
+  if (code == NPmcResult::kSuccess) code = target->copy(scratchTarget);
+  if (code == NPmcResult::kSuccess) code = pdu->copy_header(scratch);
+  if (code == NPmcResult::kSuccess) pdu->set_var_bind_list(scratch->detach_var_bind_list());
+  scratchTarget->destroy();
+  scratch->destroy();
+  return code;
 }
 
 std::int32_t FragmentsForFit(std::uint32_t count, std::int32_t fitted) {

@@ -29,6 +29,10 @@ struct Verdict {
 Verdict CheckReceived(IPmcRawPacket* raw, IPmcNetAddress* sender, IPmcNetAddress* destination, IPmcPdu* pdu,
                       IPmcSnmpTarget* target);
 
+// Decodes a reply into pdu and target; on any failure (-250 for bytes that do
+// not decode, -3 without memory) both are left as they were.
+NPmcResult::ECode DecodeInto(IPmcRawPacket* raw, IPmcPdu* pdu, IPmcSnmpTarget* target);
+
 // The number of fragments for a request of count bindings of which fitted
 // (counted from the end) went into the message: 2 when all fitted, else
 // count / fitted rounded up; 0 when none fitted.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "get_data_support.h"
+#include "reply_faults.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST_F(GetDataTest, NamesGoOutWithNullValuesAndABadTextAddsNothing) {
   for (const char* bad : {"1.3..6", "", ".1.3", "1.3.a"}) EXPECT_EQ(reader->add_oid_string(bad, true), NPmcResult::kInvalidArgument) << bad;
   EXPECT_EQ(reader->add_oid_string(nullptr, true), NPmcResult::kInvalidArgument);
   char text[256];
-  EXPECT_EQ(reader->get_string(text), NPmcResult::kSuccess);
+  // The table holds neither name: the agent's noSuchName is no text.
+  EXPECT_EQ(reader->get_string(text), NPmcResult::kNoResult);
   const auto sent = Received(agent);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].pduTag, 0xA0);
@@ -80,42 +82,62 @@ TEST_F(GetDataTest, NamesGoOutWithNullValuesAndABadTextAddsNothing) {
   for (const auto& binding : sent[0].bindings) EXPECT_EQ(binding.value, snmp_wire::Null());
 }
 
-TEST_F(GetDataTest, TextIsCutToTheCallersBufferAndIntegersReadAsText) {
-  const struct {
-    const char* name;
-    std::string expected;
-  } rows[] = {
-      {"1.3.6.1.4.1.64002.30.1", std::string(255, 'x')},
-      {"1.3.6.1.4.1.64002.30.2", "-4711"},
-      // noSuchName echoes the request's NULL: an empty text.
-      {"1.3.6.1.4.1.64002.30.9", ""},
-  };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    auto reader = Reader();
-    ASSERT_EQ(reader->add_oid_string(row.name, true), NPmcResult::kSuccess);
-    std::vector<char> guarded(16 + 256 + 16, '#');
-    EXPECT_EQ(reader->get_string(guarded.data() + 16), NPmcResult::kSuccess);
-    EXPECT_EQ(std::string(guarded.data() + 16), row.expected);
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(guarded[i], '#') << i;
-    for (std::size_t i = 16 + 256; i < guarded.size(); ++i) EXPECT_EQ(guarded[i], '#') << i;
-    // The taken binding is gone: nothing is left to read.
-    EXPECT_EQ(reader->get_string(guarded.data() + 16), NPmcResult::kNoResult);
+TEST_F(GetDataTest, TextIsCutToTheCallersBuffer) {
+  auto reader = Reader();
+  ASSERT_EQ(reader->add_oid_string("1.3.6.1.4.1.64002.30.1", true), NPmcResult::kSuccess);
+  std::vector<char> guarded(16 + 256 + 16, '#');
+  EXPECT_EQ(reader->get_string(guarded.data() + 16), NPmcResult::kSuccess);
+  EXPECT_EQ(std::string(guarded.data() + 16), std::string(255, 'x'));
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(guarded[i], '#') << i;
+  for (std::size_t i = 16 + 256; i < guarded.size(); ++i) EXPECT_EQ(guarded[i], '#') << i;
+  // The taken binding is gone: nothing is left to read.
+  EXPECT_EQ(reader->get_string(guarded.data() + 16), NPmcResult::kNoResult);
+  EXPECT_EQ(reader->get_integer(nullptr), NPmcResult::kInvalidArgument);
+}
+
+// Every answer a printer may give to a single read: only a value of the type
+// asked is a read; everything else fails (-7 for an answer without a value,
+// -203 when no reply of this request came) and the caller's value stays.
+TEST_F(GetDataTest, OnlyAValueOfTheTypeAskedIsARead) {
+  for (const snmp_fake::ReplyFault& fault : snmp_fake::ReplyFaults(true)) {
+    SCOPED_TRACE(fault.what);
+    snmp_fake::AnswerWith(agent, fault);
+    const NPmcResult::ECode failure =
+        snmp_fake::AnsweredAtOnce(fault) ? NPmcResult::kNoResult : NPmcResult::kReceiveTimeout;
+    auto reader = Reader(300);
+    ASSERT_EQ(reader->add_oid_string("1.3.6.1.4.1.64002.30.2", true), NPmcResult::kSuccess);
+    int value = -9;
+    EXPECT_EQ(reader->get_integer(&value), fault.integerRead ? NPmcResult::kSuccess : failure);
+    EXPECT_EQ(value, fault.integerRead ? snmp_fake::kFaultInteger : -9);
+    ASSERT_EQ(reader->add_oid_string("1.3.6.1.4.1.64002.30.1", true), NPmcResult::kSuccess);
+    char text[256] = "kept";
+    EXPECT_EQ(reader->get_string(text), fault.textRead ? NPmcResult::kSuccess : failure);
+    EXPECT_STREQ(text, fault.textRead ? fault.text.c_str() : "kept");
   }
 }
 
-TEST_F(GetDataTest, AnIntegerAndAMissingOne) {
-  auto reader = Reader();
-  ASSERT_EQ(reader->add_oid_string("1.3.6.1.4.1.64002.30.2", true), NPmcResult::kSuccess);
-  int values[2] = {0, 0};
-  EXPECT_EQ(reader->get_integer(&values[0]), NPmcResult::kSuccess);
-  EXPECT_EQ(values[0], -4711);
-  // noSuchName echoes the request's NULL, which reads as the value model
-  // reads NULL; the reply's status is not looked at.
-  ASSERT_EQ(reader->add_oid_string("1.3.6.1.4.1.64002.30.9", true), NPmcResult::kSuccess);
-  EXPECT_EQ(reader->get_integer(&values[1]), NPmcResult::kSuccess);
-  EXPECT_EQ(values[1], -1);
-  EXPECT_EQ(reader->get_integer(nullptr), NPmcResult::kInvalidArgument);
+// A walk's rows are the agent's answers too: noSuchName is the end of the
+// table, any other error status a failure that keeps the rows before it.
+TEST_F(GetDataTest, AnErrorStatusEndsAWalkAsTheEndOrAsAFailure) {
+  const struct {
+    std::int64_t status;
+    NPmcResult::ECode answer;
+  } cases[] = {{2, NPmcResult::kSuccess}, {5, NPmcResult::kNoResult}};
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.status);
+    // The third request (after rows 9 and 10) is answered with the error.
+    agent.SetRewrite([status = row.status](const snmp_wire::Message& request, snmp_wire::Message& reply) {
+      if (request.bindings[0].name != snmp_wire::ParseOid("1.3.6.1.4.1.64002.20.1.10")) return;
+      reply = request;
+      reply.pduTag = 0xA2;
+      reply.errorStatus = status;
+      reply.errorIndex = 1;
+    });
+    auto reader = Reader();
+    auto walked = NewPduList();
+    EXPECT_EQ(Walk(reader.get(), walked.get()), row.answer);
+    EXPECT_EQ(RowsOf(walked.get()), (std::vector<std::string>{"1.3.6.1.4.1.64002.20.1.9=9", "1.3.6.1.4.1.64002.20.1.10=10"}));
+  }
 }
 
 TEST_F(GetDataTest, ALongCommunityGoesOutCutTo255Bytes) {

@@ -221,6 +221,75 @@ TEST_F(RequestSessionTest, RepliesToOtherRequestsAloneEndInATimeOut) {
   EXPECT_EQ(agent.DatagramCount(), 2u);
 }
 
+// The agent's reply as a v2c message of another community with error status 5,
+// every value an INTEGER 42 except binding bad's, which is value.
+snmp_fake::Extra V2cReply(std::size_t bad, const Bytes& value) {
+  return snmp_fake::Extra{[bad, value](const snmp_wire::Message& request) {
+                            snmp_wire::Message reply = request;
+                            reply.version = 1;
+                            reply.community = "another";
+                            reply.pduTag = 0xA2;
+                            reply.errorStatus = 5;
+                            reply.errorIndex = 1;
+                            for (std::size_t i = 0; i < reply.bindings.size(); ++i)
+                              reply.bindings[i].value = i == bad ? value : snmp_wire::Integer(42);
+                            return snmp_wire::Encode(reply);
+                          },
+                          ""};
+}
+
+// A reply with the request's id that fails to decode part-way, at each point
+// where the decoder has already written something (the version and community,
+// the header, the first bindings): the datagram is dropped and the caller's PDU
+// and target are as they were before the call, not half a reply.
+TEST_F(RequestSessionTest, AReplyThatFailsToDecodeLeavesThePduAndTargetAsTheyWere) {
+  const Bytes unknownType = Hex("47 00");
+  const struct {
+    const char* what;
+    std::size_t badBinding;  // the binding whose value does not decode
+    Bytes value;
+  } points[] = {
+      {"the first binding", 0, unknownType},
+      {"the second binding", 1, unknownType},
+      {"the last binding", 2, unknownType},
+      {"a NULL with content in the last binding", 2, Hex("05 01 00")},
+      {"a 5-byte IpAddress in the last binding", 2, Hex("40 05 7F 00 00 01 02")},
+  };
+  // Only the extra reply carries the request's id.
+  agent.SetIdOffset(1000);
+  for (const auto& point : points) {
+    SCOPED_TRACE(point.what);
+    agent.SetExtras({V2cReply(point.badBinding, point.value)});
+    auto session = Session();
+    auto target = AgentTarget(150, 0);
+    auto pdu = Request(NPmcPduType::kGetRequest, Names(3));
+    NPmcResult::ECode code = NPmcResult::kError;
+    Owned<IPmcPdu> before(pdu->clone(&code));
+    ASSERT_EQ(code, NPmcResult::kSuccess);
+    const NPmcResult::ECode answer = session->send_sync(pdu.get(), target.get());
+    EXPECT_TRUE(answer == NPmcResult::kReceiveTimeout || answer == NPmcResult::kRequestIdMismatch) << answer;
+    before->set_request_id(pdu->get_request_id());
+    EXPECT_TRUE(pdu->equals(before.get()));
+    EXPECT_EQ(pdu->get_type(), NPmcPduType::kGetRequest);
+    EXPECT_EQ(pdu->get_error_status(), 0);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(ValueAt(pdu.get(), i), "") << i;
+    EXPECT_EQ(target->get_version(), 0);
+    EXPECT_STREQ(target->get_community(), "public");
+  }
+  // The same reply without the broken value is taken whole: the drops above
+  // come from the faults alone.
+  agent.SetExtras({V2cReply(99, {})});
+  auto session = Session();
+  auto target = AgentTarget(150, 0);
+  auto pdu = Request(NPmcPduType::kGetRequest, Names(3));
+  EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
+  EXPECT_EQ(pdu->get_type(), NPmcPduType::kResponse);
+  EXPECT_EQ(pdu->get_error_status(), 5);
+  EXPECT_EQ(ValueAt(pdu.get(), 2), "42");
+  EXPECT_EQ(target->get_version(), 1);
+  EXPECT_STREQ(target->get_community(), "another");
+}
+
 // ---- Fragmentation ----------------------------------------------------------------
 
 TEST_F(RequestSessionTest, TooBigRequestsAreSplitAndTheRepliesMergeInOrder) {

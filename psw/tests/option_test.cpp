@@ -17,6 +17,7 @@
 #include "psw_option_rows.h"
 #include "psw_session.h"
 #include "psw_test_support.h"
+#include "reply_faults.h"
 
 namespace {
 
@@ -540,6 +541,63 @@ TEST(PswOptionRefresh, AFailedRefreshKeepsWhatItReadFirst) {
   EXPECT_EQ(printer.Integer("MemorySizeInKByte"), 0);
   EXPECT_EQ(printer.Text("NetWareSAPUnitName"), "");
   EXPECT_EQ(printer.Flag("RamDisk"), 0);
+}
+
+// The status library's single reads against every answer a printer may give:
+// only a value of the type asked is a read; every other answer fails (-7 for
+// an answer without a value, -203 when no reply of this request came) and the
+// caller's value stays as it was.
+TEST(PswSnmpReads, OnlyAValueOfTheTypeAskedIsARead) {
+  OptionPrinterTable table;
+  FakeSnmpAgent agent(AgentSettings{"127.0.0.4", 0, false, "", "harbor", table.Text()});
+  ASSERT_TRUE(agent.Start()) << agent.Error();
+  SnmpPortRemap remap(agent.Port());
+  PswConnection connection;
+  ASSERT_EQ(PSW_InitConnection(&connection, 1, "127.0.0.4", 300, 0, 0), NPmcResult::kSuccess);
+  ASSERT_EQ(PSW_SetConnectionCommunity(&connection, "harbor"), NPmcResult::kSuccess);
+  CPswSnmpSource source(connection);
+  for (const snmp_fake::ReplyFault& fault : snmp_fake::ReplyFaults(true)) {
+    SCOPED_TRACE(fault.what);
+    snmp_fake::AnswerWith(agent, fault);
+    const NPmcResult::ECode failure =
+        snmp_fake::AnsweredAtOnce(fault) ? NPmcResult::kNoResult : NPmcResult::kReceiveTimeout;
+    std::int32_t value = -9;
+    EXPECT_EQ(source.get_integer("1.3.6.1.2.1.25.2.2.0", &value), fault.integerRead ? NPmcResult::kSuccess : failure);
+    EXPECT_EQ(value, fault.integerRead ? snmp_fake::kFaultInteger : -9);
+    char text[256] = "kept";
+    EXPECT_EQ(source.get_text("1.3.6.1.2.1.1.5.0", text), fault.textRead ? NPmcResult::kSuccess : failure);
+    EXPECT_STREQ(text, fault.textRead ? fault.text.c_str() : "kept");
+  }
+  agent.Stop();
+}
+
+// A printer that lacks one of the objects the refresh reads one by one answers
+// noSuchName (SNMPv1): the refresh fails with -7 at that step instead of
+// storing a made-up value and going on.
+TEST(PswOptionRefresh, AnObjectThePrinterLacksFailsTheRefresh) {
+  const struct {
+    const char* what;
+    std::string line;  // the table line left out
+  } rows[] = {
+      {"sysName", "1.3.6.1.2.1.1.5.0 STRING harbor-printer\n"},
+      {"the memory size", "1.3.6.1.2.1.25.2.2.0 INTEGER 130047\n"},
+      {"the unit name", std::string(kOptUnitNameOid) + " STRING HARBOR_UNIT\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    OptionPrinterTable table;
+    std::string text = table.Text();
+    const std::size_t at = text.find(row.line);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, row.line.size());
+    FakeSnmpAgent agent(AgentSettings{"127.0.0.4", 0, false, "", "harbor", text});
+    ASSERT_TRUE(agent.Start()) << agent.Error();
+    SnmpPortRemap remap(agent.Port());
+    OptionProbe probe;
+    ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", 300, 0, 0), 0);
+    EXPECT_EQ(probe.refresh_options(), NPmcResult::kNoResult);
+    agent.Stop();
+  }
 }
 
 TEST(PswOptionCopies, CopiesTakeEveryFieldAndInitializeDataKeepsTheConnection) {

@@ -2,6 +2,7 @@
 #include "raw_port_listener.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -157,6 +158,32 @@ void RawPortListener::Serve() {
       }
     }
   }
+}
+
+BlackHole::BlackHole() {
+  listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::listen(listener_, 0) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&at), &length) != 0)
+    return;
+  port_ = ntohs(at.sin_port);
+  for (int i = 0; i < 16 && !full_; ++i) {
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (client < 0) return;
+    ::fcntl(client, F_SETFL, O_NONBLOCK);
+    clients_.push_back(client);
+    ::connect(client, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    pollfd wait{client, POLLOUT, 0};
+    full_ = ::poll(&wait, 1, 300) == 0;
+  }
+}
+
+BlackHole::~BlackHole() {
+  for (int client : clients_) ::close(client);
+  if (listener_ >= 0) ::close(listener_);
 }
 
 }  // namespace testsupport

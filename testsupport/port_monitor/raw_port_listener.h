@@ -70,4 +70,26 @@ class RawPortListener {
   std::string received_;
 };
 
+// A loopback port that never completes a connect: a listener with a backlog
+// of 0 that never accepts, its queue filled by clients of its own until a
+// further handshake gets no answer (the kernel drops it). It never leaves
+// 127.0.0.1.
+class BlackHole {
+ public:
+  BlackHole();
+  ~BlackHole();
+  BlackHole(const BlackHole&) = delete;
+  BlackHole& operator=(const BlackHole&) = delete;
+
+  // Whether a handshake now goes unanswered.
+  bool full() const { return full_; }
+  std::uint16_t Port() const { return port_; }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  bool full_ = false;
+  std::vector<int> clients_;
+};
+
 }  // namespace testsupport

@@ -211,6 +211,11 @@ void FakeSnmpAgent::SetIdOffset(std::int64_t offset) {
   m_idOffset = offset;
 }
 
+void FakeSnmpAgent::CutReplies(std::size_t bytes) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_cut = bytes;
+}
+
 void FakeSnmpAgent::SetRewrite(Rewrite rewrite) {
   std::lock_guard<std::mutex> guard(m_mutex);
   m_rewrite = std::move(rewrite);
@@ -310,6 +315,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
   int delay = 0, copies = 1;
   std::size_t tooBigBindings = 0, tooBigBytes = 0;
   std::int64_t idOffset = 0;
+  std::size_t cut = 0;
   std::vector<Extra> extras;
   Rewrite rewrite;
   {
@@ -327,6 +333,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
     tooBigBindings = m_tooBigBindings;
     tooBigBytes = m_tooBigBytes;
     idOffset = m_idOffset;
+    cut = m_cut;
     extras = m_extras;
     rewrite = m_rewrite;
   }
@@ -348,6 +355,7 @@ void FakeSnmpAgent::Handle(const Bytes& datagram, const void* fromAddress, unsig
   }
   reply.requestId += idOffset;
   bytes = snmp_wire::Encode(reply);
+  bytes.resize(cut < bytes.size() ? bytes.size() - cut : 0);
   const auto* to = static_cast<const sockaddr*>(fromAddress);
   for (const Extra& extra : extras) {
     const Bytes early = extra.make(*request);

@@ -98,6 +98,9 @@ class FakeSnmpAgent {
   void SetExtras(std::vector<Extra> extras);
   // Answers with the request id moved by offset (a foreign id).
   void SetIdOffset(std::int64_t offset);
+  // Sends each reply without its last bytes bytes (a datagram cut short); 0
+  // switches it off.
+  void CutReplies(std::size_t bytes);
   // Changes each table answer before it is sent (an agent that repeats a
   // name, goes back, never ends or drops the bindings); empty switches it off.
   using Rewrite = std::function<void(const snmp_wire::Message& request, snmp_wire::Message& reply)>;
@@ -140,6 +143,7 @@ class FakeSnmpAgent {
   std::size_t m_tooBigBytes = 0;
   int m_copies = 1;
   std::int64_t m_idOffset = 0;
+  std::size_t m_cut = 0;
   std::vector<Extra> m_extras;
   Rewrite m_rewrite;
   std::vector<Bytes> m_seen;
