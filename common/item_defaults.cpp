@@ -10,6 +10,7 @@
 #include "item_values.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 
 namespace {
@@ -48,6 +49,14 @@ void FitTextToField(WORD wId, ULONG_PTR value, WORD wType, INT* pnSize) {
   if (static_cast<DWORD>(lstrlenW(text)) > maxChars) text[maxChars] = 0;
   if (*pnSize > static_cast<INT>(capacity) || *pnSize < ITEM_ValueSize(text, DMA_TYPE_TEXT, -1))
     *pnSize = ITEM_ValueSize(text, DMA_TYPE_TEXT, -1);
+}
+
+// Settings the data manager derives when their source is written: the
+// finishing position from 267, the staple code from 320 and the punch code
+// from 341. Their sources come earlier in the build, so a default of their
+// own would overwrite what the source just derived.
+bool IsDerivedInBuild(WORD wId) {
+  return wId == SETID_FINISH_POSITION || wId == SETID_STAPLE_CODE || wId == SETID_PUNCH_CODE;
 }
 
 }  // namespace
@@ -163,6 +172,7 @@ INT ITEM_BuildDefaults(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinter
 
     result = 1;
     for (WORD i = 0; i < count; ++i) {
+      if (IsDerivedInBuild(items[i].wId)) continue;
       WORD status = 0;
       if (ITEM_WriteDefault(pContext, &items[i], pSettings, pPrinterSettings, pszPrinterName, &status) == 1)
         continue;

@@ -142,6 +142,29 @@ TEST_F(ItemDefaults, FixtureFailuresStayInsideTheirGroup) {
   EXPECT_EQ(Get(262), 0u) << "no database default: 0";
 }
 
+TEST_F(ItemDefaults, DerivedSettingsFollowTheirSourcesOverDefaultsOfTheirOwn) {
+  // The fixture gives 325 and 326 defaults of their own (1 and 7) that
+  // disagree with what 267 = 2 and 320 = 9 derive; the derived values stay.
+  Open(u"F:\\ITEMLONG.DDD");
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  for (WORD id : {SETID_FINISH_POSITION, SETID_STAPLE_CODE}) {
+    ASSERT_EQ(ITEM_GetDefault(context, id, &type, &size, &value), 1) << id << " has a database default";
+    ITEM_FreeDefault(id, value, type);
+  }
+  ASSERT_EQ(ITEM_BuildDefaults(context, settings.data(), printer.data(), W(u"P")), 1);
+  EXPECT_EQ(Get(SETID_FINISH_CHOICE), 2u);
+  EXPECT_EQ(Get(SETID_FINISH_POSITION), 4u) << "267 = 2 derives 4, not the database's 1";
+  EXPECT_EQ(Get(SETID_STAPLE), 9u);
+  EXPECT_EQ(Get(SETID_STAPLE_CODE), 0x0606u) << "320 = 9 derives 0x0606, not the database's 7";
+
+  // The default database gives them none, so its build has the same result.
+  Open();
+  for (WORD id : {SETID_FINISH_POSITION, SETID_STAPLE_CODE, SETID_PUNCH_CODE})
+    EXPECT_EQ(ITEM_GetDefault(context, id, &type, &size, &value), 2) << id;
+}
+
 TEST_F(ItemDefaults, ConfigurationOverrideChangesADeliveredDefault) {
   Open(u"L:\\ZQM5530P.DDD", "[default]\r\nColorMode.default=gray\r\n");
   WORD type = 0;
@@ -342,7 +365,7 @@ TEST_F(ItemDefaults, ChoiceListAnswers) {
   const SettingItem* paper = ITEM_FindItem(SETID_PAPER_SIZE);
   request = ChoiceListRequest{};
   ASSERT_EQ(paper->pSpec->pfnHandler(context, ITEM_MODE_LIST_LAYOUT, SETID_PAPER_SIZE, &request), 1);
-  EXPECT_EQ(request.wCount, 9);
+  EXPECT_EQ(request.wCount, 10) << "eight sizes, the custom paper and the first custom slot";
   EXPECT_EQ(WText(request.pszTitle), WText(W(u"Paper size")));
   request.wIndex = 2;
   ASSERT_EQ(paper->pSpec->pfnHandler(context, ITEM_MODE_LIST_ENTRY, SETID_PAPER_SIZE, &request), 1);

@@ -116,9 +116,11 @@ INT FAX_GetDialSettings(DeviceRecord* pdev, FaxDialSettings* dial);
 
 // The cover page's paper: the model's paper record 9 read in full, as a page
 // geometry in the record's units (code 9, its size, its minimum imageable
-// area, the centring offsets and its two margin pairs) and its media size
-// value (`mediaSize`, may be null). -1 when the record is missing.
-INT FAX_GetCoverPaper(DeviceRecord* pdev, PaperGeometry* paper, WORD* mediaSize);
+// area, the centring offsets and its two margin pairs), its custom-size
+// value (`mediaSize`, may be null) and the custom width and length that go
+// with it (`customSize`, two floats, may be null): both 0, as the cover
+// paper is a fixed size. -1 when the record is missing.
+INT FAX_GetCoverPaper(DeviceRecord* pdev, PaperGeometry* paper, WORD* mediaSize, FLOAT* customSize = nullptr);
 
 // ---- the text block ----------------------------------------------------------
 

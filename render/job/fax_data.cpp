@@ -117,7 +117,7 @@ INT FAX_GetDialSettings(DeviceRecord* pdev, FaxDialSettings* dial) {
   return 0;
 }
 
-INT FAX_GetCoverPaper(DeviceRecord* pdev, PaperGeometry* paper, WORD* mediaSize) {
+INT FAX_GetCoverPaper(DeviceRecord* pdev, PaperGeometry* paper, WORD* mediaSize, FLOAT* customSize) {
   if (pdev == nullptr || paper == nullptr) return -1;
   ModelRecord* record = nullptr;
   if (DDD_ReadRecord(TRUE, pdev->mainDatabase, pdev->companionDatabase, DDD_REC_PAPER, kFaxDataCoverPaper, 0,
@@ -139,6 +139,7 @@ INT FAX_GetCoverPaper(DeviceRecord* pdev, PaperGeometry* paper, WORD* mediaSize)
   paper->topMargin = static_cast<SHORT>(model->rightTop.wSecond);
   paper->knownPaper = 1;
   if (mediaSize != nullptr) *mediaSize = DDD_GetPaperSizeValue(record);
+  if (customSize != nullptr) customSize[0] = customSize[1] = 0.0f;
   DDD_FreeRecord(&record, -1);
   return 0;
 }

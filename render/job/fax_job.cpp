@@ -60,10 +60,20 @@ INT FaxJobWriteBuilt(DeviceRecord* pdev, INT size, Build build) {
 }
 
 // The BeginPage media size of a paper in 0.1 mm with its model media value.
-void FaxJobMediaOf(const PaperGeometry& paper, WORD mediaValue, BYTE* code, FLOAT* width, FLOAT* length) {
-  *code = mediaValue == kFaxJobNoMediaCode ? RJOB_MEDIA_SIZE_CUSTOM : static_cast<BYTE>(mediaValue);
-  *width = static_cast<FLOAT>(paper.width) / 10.0f;
-  *length = static_cast<FLOAT>(paper.height) / 10.0f;
+// The media size of the cover paper: its own code with the custom size the
+// model gives with it. A record without a code of its own is sent as a
+// custom size, which then must be the paper's (in millimetres), not 0 x 0.
+void FaxJobMediaOf(const PaperGeometry& paper, WORD mediaValue, const FLOAT customSize[2], BYTE* code,
+                   FLOAT* width, FLOAT* length) {
+  if (mediaValue == kFaxJobNoMediaCode) {
+    *code = RJOB_MEDIA_SIZE_CUSTOM;
+    *width = static_cast<FLOAT>(paper.width) / 10.0f;
+    *length = static_cast<FLOAT>(paper.height) / 10.0f;
+    return;
+  }
+  *code = static_cast<BYTE>(mediaValue);
+  *width = customSize[0];
+  *length = customSize[1];
 }
 
 // A text setting of the job-begin settings, at most `chars` units.
@@ -152,13 +162,14 @@ INT RJOB_WriteFaxCoverPage(DeviceRecord* pdev, const FaxRecipientRecord* recipie
   const LayoutRecord saved = pdev->layout;
   PaperGeometry faxPaper{};
   WORD faxMedia = 0;
+  FLOAT faxCustom[2] = {0.0f, 0.0f};
   BYTE size = 0;
   FLOAT width = 0;
   FLOAT length = 0;
-  INT result = FAX_GetCoverPaper(pdev, &faxPaper, &faxMedia);
+  INT result = FAX_GetCoverPaper(pdev, &faxPaper, &faxMedia, faxCustom);
   if (result == 0) {
     if (options.coverOnly != 0 || options.coverKind == kFaxJobCoverFile) {
-      FaxJobMediaOf(faxPaper, faxMedia, &size, &width, &length);
+      FaxJobMediaOf(faxPaper, faxMedia, faxCustom, &size, &width, &length);
     } else if (options.perRecipient != 0) {
       size = options.jobMediaSize;
       width = options.jobMediaWidth;

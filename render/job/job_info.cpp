@@ -158,6 +158,8 @@ void RJOB_CompleteJobInfo(DeviceRecord* pdev) {
     case 3: stored = 5; break;
     default: stored = 0; break;
   }
+  // A fax the user timed for later (setting 1800) is held as a delayed job.
+  if (pdev->faxDevice != 0 && pdev->faxOptions.timedSend != 0) stored = 3;
   JOBINFO_SetStoredJobType(record, stored);
   INT jobCopies = 1;
   INT pageCopies = 1;

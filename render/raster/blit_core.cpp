@@ -9,6 +9,7 @@
 #include "color/color_convert.h"
 #include "device_record.h"
 #include "job/job_sequence.h"
+#include "job/overlay_modes.h"
 #include "pclxl/xl_operators.h"
 #include "raster/downscale.h"
 #include "raster/image_queue.h"
@@ -72,12 +73,24 @@ DeviceRecord* BlitRecordOf(SURFOBJ* surface) {
   return reinterpret_cast<DeviceRecord*>(surface->dhpdev);
 }
 
+// While the user-interface driver draws a page overlay (a watermark or an
+// annotation) the application's clip does not apply to it: an unclipped
+// overlay writes no clip at all, a clipped one draws under the page's clip.
+bool OverlayWritesNoClip(const DeviceRecord* pdev) {
+  return RJOB_IsOverlayUnclipped(pdev) == 1;
+}
+
+CLIPOBJ* ClipOfTransfer(const DeviceRecord* pdev, CLIPOBJ* clip) {
+  return RJOB_IsOverlayDrawing(pdev) != 0 ? nullptr : clip;
+}
+
 // The rectangle a fill or brush rectangle draws, with the clip put in force:
 // a rectangle that only overhangs a single-rectangle clip is cut to it and
 // drawn under no clip operator. 1 to draw `rect` (written), 0 when the clip
 // failed, -1 when nothing of it lies inside the clip.
 INT PlaceFillRect(DeviceRecord* pdev, CLIPOBJ* clip, const SIZEL& size, const RECTL& destRect, RECTL* rect) {
   *rect = Normalized(destRect);
+  if (OverlayWritesNoClip(pdev)) return 1;
   if (RAS_IsClippedByRect(&size, clip, rect) == 1) {
     RAS_IntersectClipRect(clip, rect);
     if (IsEmpty(*rect)) return -1;
@@ -234,7 +247,9 @@ INT RAS_ImageBlt(DeviceRecord* pdev, CLIPOBJ* clip, SURFOBJ* source, SURFOBJ* ma
   BRUSHOBJ* selected = brush != nullptr && RAS_RopUsesPattern(rop3) == 1 ? brush : nullptr;
   if (RAS_SelectBrush(pdev, RAS_TARGET_BRUSH, &origin, selected, nullptr) != 1) return 0;
   // An image held for an enhancement run keeps its clip with it instead.
-  if (CLR_GetImageMode(pdev->colorObject) != CLR_IMAGE_MODE_QUEUED && PATH_ApplyClip(pdev, clip, &placed) != 1) {
+  clip = ClipOfTransfer(pdev, clip);
+  if (CLR_GetImageMode(pdev->colorObject) != CLR_IMAGE_MODE_QUEUED && !OverlayWritesNoClip(pdev) &&
+      PATH_ApplyClip(pdev, clip, &placed) != 1) {
     return 0;
   }
 
@@ -275,13 +290,16 @@ BOOL DrawTransfer(DeviceRecord* pdev, INT route, SURFOBJ* destination, SURFOBJ* 
   if ((pdev->documentFlags & PDEV_DOC_DRAWING_OFF) != 0) return TRUE;
   if (RJOB_EnsurePageStarted(pdev) == -1) return FALSE;
 
+  // The engine's own composition below keeps the caller's clip; everything
+  // this driver writes takes the overlay's choice.
+  CLIPOBJ* const drawClip = ClipOfTransfer(pdev, clip);
   switch (route) {
     case RAS_ROUTE_FILL:
       if (!FlushPending(pdev)) return FALSE;
-      return FillRect(pdev, clip, transferSize, *destRect, (rop4 & 0xFFFF) == kBlitRopWhite);
+      return FillRect(pdev, drawClip, transferSize, *destRect, (rop4 & 0xFFFF) == kBlitRopWhite);
     case RAS_ROUTE_BRUSH:
       if (!FlushPending(pdev)) return FALSE;
-      return BrushRect(pdev, clip, transferSize, *destRect, brush, brushOrigin, rop4);
+      return BrushRect(pdev, drawClip, transferSize, *destRect, brush, brushOrigin, rop4);
     case RAS_ROUTE_NOTHING:
       return FlushPending(pdev) ? TRUE : FALSE;
     case RAS_ROUTE_ENGINE:

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "blit_world.h"
+#include "job/overlay_modes.h"
 #include "raster/blit_core.h"
 #include "raster/image_description.h"
 #include "raster/image_queue.h"
@@ -316,6 +317,51 @@ TEST_F(BlitTest, OtherFillsGoThroughTheClipCache) {
   ASSERT_FALSE(clipOps.empty());
   EXPECT_EQ(clipOps.front(), "SetClipToPage");
   EXPECT_NE(clipOps.back(), "SetClipToPage") << ::testing::PrintToString(NamesOf(ops));
+}
+
+TEST_F(BlitTest, PageOverlaysDrawUnderTheirOwnClip) {
+  OpenPage();
+  CLIPOBJ* appClip = pt::BuildComplexClip({RECTL{0, 0, 150, 300}, RECTL{250, 0, 400, 300}});
+  clips.push_back(appClip);
+  TestBitmap source(8, 8, BMF_24BPP, SolidRows(8, 8, 10, 20, 30));
+  POINTL at{0, 0};
+  const auto image = [&] {
+    return BitBlt(source.Surface(), nullptr, appClip, nullptr, RECTL{100, 100, 108, 108}, &at, nullptr, nullptr,
+                  0xCCCC);
+  };
+  // The page itself: the application's clip is written.
+  ASSERT_TRUE(Fill(kBox, 0x0000, appClip));
+  // An annotation is drawn unclipped: no clip operator at all.
+  Pdev()->jobState.annotationMode = 1;
+  ASSERT_EQ(RJOB_IsOverlayUnclipped(Pdev()), 1);
+  ASSERT_TRUE(Fill(kBox, 0x0000, appClip));
+  ASSERT_TRUE(image());
+  // A clipped watermark leaves the application's clip for the page's.
+  Pdev()->jobState.annotationMode = 0;
+  Pdev()->jobState.watermarkMode = 1;
+  Pdev()->jobSettings.watermarkClipped = 1;
+  ASSERT_EQ(RJOB_IsOverlayUnclipped(Pdev()), 0);
+  ASSERT_EQ(RJOB_IsOverlayDrawing(Pdev()), 1);
+  ASSERT_TRUE(Fill(kBox, 0x0000, appClip));
+  ASSERT_TRUE(image());
+  Pdev()->jobState.watermarkMode = 0;
+  Pdev()->jobSettings.watermarkClipped = 0;
+
+  // The clip operators written before each drawn rectangle or image.
+  std::vector<std::vector<std::string>> clipsBefore(1);
+  for (const pclxl::Operator& op : Drawn()) {
+    if (op.name.rfind("SetClip", 0) == 0) clipsBefore.back().emplace_back(op.name);
+    if (op.name == "Rectangle" || op.name == "EndImage") clipsBefore.emplace_back();
+  }
+  ASSERT_EQ(clipsBefore.size(), 6u);
+  const std::vector<std::string> none;
+  const std::vector<std::string> page{"SetClipToPage"};
+  EXPECT_FALSE(clipsBefore[0].empty());
+  EXPECT_NE(clipsBefore[0].back(), "SetClipToPage") << "the application's clip";
+  EXPECT_EQ(clipsBefore[1], none) << "annotation fill";
+  EXPECT_EQ(clipsBefore[2], none) << "annotation image";
+  EXPECT_EQ(clipsBefore[3], page) << "watermark fill";
+  EXPECT_EQ(clipsBefore[4], none) << "watermark image: the page clip holds";
 }
 
 TEST_F(BlitTest, CopiesFromTheDeviceEraseAndToTheDeviceDraw) {

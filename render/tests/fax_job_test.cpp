@@ -166,6 +166,48 @@ TEST_F(FaxJobTest, CoverOnlyJobIsItsCoverPage) {
   EXPECT_EQ(text.substr(0, text.find("ARAK")).find("5550101"), std::string::npos);
 }
 
+TEST_F(FaxJobTest, CoverPaperIsRecordNineWithItsCodeAndNoCustomSize) {
+  StartFax({{kFaxSetCoverOn, 1}, {kFaxSetRecipients, 1}, {kFaxSetCoverOnly, 1}}, {}, FaxListBlock({three[0]}));
+  PaperGeometry paper{};
+  WORD value = 0xBEEF;
+  FLOAT custom[2] = {99.0f, 99.0f};
+  ASSERT_EQ(FAX_GetCoverPaper(Pdev(), &paper, &value, custom), 0);
+  EXPECT_EQ(paper.paperValue, 9);
+  EXPECT_EQ(paper.width, 2100);
+  EXPECT_EQ(paper.height, 2970);
+  EXPECT_EQ(value, 2) << "A4's media size code";
+  EXPECT_EQ(custom[0], 0.0f);
+  EXPECT_EQ(custom[1], 0.0f);
+  ASSERT_EQ(FAX_GetCoverPaper(Pdev(), &paper, nullptr, nullptr), 0) << "both are optional";
+  FinishFax(1);
+  // The cover page goes out as A4 by its code, without a custom size.
+  const std::vector<BYTE> bytes = JobBytes();
+  const std::vector<size_t> blocks = FaxFind(bytes, "ARAK");
+  ASSERT_EQ(blocks.size(), 1u);
+  const pclxl::Job job = Decode(bytes);
+  const pclxl::Operator* begin = nullptr;
+  for (const pclxl::Operator* op : OperatorsBefore(job, blocks[0]))
+    if (begin == nullptr && op->name == "BeginPage") begin = op;
+  ASSERT_NE(begin, nullptr);
+  EXPECT_EQ(begin->At("MediaSize").Integer(), 2);
+  EXPECT_FALSE(begin->Has("CustomMediaSize"));
+}
+
+// The stored-job type the job information gives a one-page fax sent with
+// setting 1800 (a timed send) at `timed`.
+class FaxStoredJobType : public FaxJobTest, public ::testing::WithParamInterface<DWORD> {};
+
+TEST_P(FaxStoredJobType, ATimedFaxIsADelayedJob) {
+  const DWORD timed = GetParam();
+  StartFax({{kFaxSetRecipients, 1}, {kFaxSetTimedSend, timed}}, {}, FaxListBlock({three[0]}));
+  EXPECT_EQ(Pdev()->faxOptions.timedSend, timed == 1 ? 1 : 0);
+  FinishFax(1);
+  const std::string text = AsText(JobBytes());
+  EXPECT_NE(text.find(timed == 1 ? "STOREDJOBTYPE=DELAY" : "STOREDJOBTYPE=IMMEDIATE"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(TimedSend, FaxStoredJobType, ::testing::Values(0u, 1u, 2u));
+
 TEST_F(FaxJobTest, CoverSheetOnlyWithoutAPageDrawnStillSendsTheCover) {
   StartFax({{kFaxSetCoverOn, 1}, {kFaxSetRecipients, 1}, {kFaxSetCoverOnly, 1}}, {}, FaxListBlock({three[0]}));
   FinishFax(1);

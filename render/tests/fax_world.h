@@ -24,6 +24,7 @@ enum : WORD {
   kFaxSetCoverOnly = 381,
   kFaxSetJobType = 334,
   kFaxSetInfoFile = 1799,
+  kFaxSetTimedSend = 1800,
   kFaxSetCoverType = 1804,
   kFaxSetTitle = 1805,
   kFaxSetDocPath = 1830,

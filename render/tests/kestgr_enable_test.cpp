@@ -3,11 +3,14 @@
 // surface, and a printer device context of the layer enabling it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "entry/driver_entry.h"
 #include "kestgr_world.h"
 #include "le_bytes.h"
+#include "model_db/model_db.h"
 #include "units.h"
 
 namespace kestgr_test {
@@ -236,6 +239,56 @@ TEST_F(EnableTest, EdgeToEdgeAndUserMargins) {
     EXPECT_EQ(e.gdi.szlPhysSize.cy, EnablePixels600(landscape ? 2100 : 2970)) << c.what;
     DisableDirect(e);
   }
+}
+
+// Every paper record of the default database enables: a fixed paper on its
+// own size, and the custom ones (the user size and the first custom slot)
+// with a custom size of 100 x 150 mm, whose margins come from the model's
+// custom paper and its margin granularity.
+TEST_F(EnableTest, EveryModelPaperEnables) {
+  LoadDriver();
+  constexpr WORD kSetPaperLength = 9, kSetPaperWidth = 10, kSetFields = 6;
+  constexpr WORD kSlotWidth = 5889, kSlotLength = 5909;
+  const DWORD defaultFields = LE_ReadDword(Block(Page()).data() + offsetof(DEVMODEW, dmFields));
+  const WORD count = DDD_GetRecordCount(context->main, DDD_REC_PAPER);
+  ASSERT_GE(count, 10u);
+  std::vector<WORD> custom;
+  for (WORD i = 1; i <= count; ++i) {
+    ModelRecord* raw = nullptr;
+    ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, context->main, context->companion, DDD_REC_PAPER, i, &raw), DDD_OK) << i;
+    const auto* paper = reinterpret_cast<const DddPaperRecord*>(raw);
+    const WORD code = paper->head.wId;
+    const WText name = paper->pszName != nullptr ? WText(paper->pszName) : WText();
+    const LONG width = paper->size.wFirst, length = paper->size.wSecond;
+    DDD_FreeRecord(&raw, -1);
+    SCOPED_TRACE(code);
+    const bool userSize = code == DMPAPER_USER || (code >= 262 && code <= 266);
+    kest_test::EventSettingsSpec spec = Page({{kSetPaperSize, code}});
+    spec.texts = {{kSetFormName, userSize ? WText() : name}};
+    if (userSize) {
+      custom.push_back(code);
+      spec.overrides.push_back({kSetFields, (defaultFields & ~DM_FORMNAME) | DM_PAPERWIDTH | DM_PAPERLENGTH});
+      spec.overrides.push_back({kSetPaperWidth, 1000});
+      spec.overrides.push_back({kSetPaperLength, 1500});
+      spec.overrides.push_back({kSlotWidth, 1000});
+      spec.overrides.push_back({kSlotLength, 1500});
+    }
+    std::vector<BYTE> block = Block(spec);
+    Enabled e = EnableDirect(block);
+    ASSERT_NE(e.pdev, nullptr);
+    const LONG paperWidth = userSize ? 1000 : width, paperLength = userSize ? 1500 : length;
+    EXPECT_EQ(e.gdi.szlPhysSize.cx, EnablePixels600(paperWidth));
+    EXPECT_EQ(e.gdi.szlPhysSize.cy, EnablePixels600(paperLength));
+    // A printable area of its own inside the paper.
+    EXPECT_GT(e.gdi.ulHorzRes, 0u);
+    EXPECT_GT(e.gdi.ulVertRes, 0u);
+    EXPECT_GE(e.gdi.ptlPhysOffset.x, 0);
+    EXPECT_GE(e.gdi.ptlPhysOffset.y, 0);
+    EXPECT_LE(e.gdi.ptlPhysOffset.x + static_cast<LONG>(e.gdi.ulHorzRes), e.gdi.szlPhysSize.cx);
+    EXPECT_LE(e.gdi.ptlPhysOffset.y + static_cast<LONG>(e.gdi.ulVertRes), e.gdi.szlPhysSize.cy);
+    DisableDirect(e);
+  }
+  EXPECT_EQ(custom, (std::vector<WORD>{DMPAPER_USER, 262})) << "the user size and the first custom slot";
 }
 
 TEST_F(EnableTest, ShortBuffersReceiveOnlyTheirBytes) {

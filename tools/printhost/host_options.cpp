@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
 #include <functional>
 
 #include "host_failure.h"
@@ -31,6 +33,25 @@ std::optional<LONG> DecimalIn(const std::string& text, LONG low, LONG high) {
   }
   if (value < low || value > high) return std::nullopt;
   return value;
+}
+
+// Tenths of a millimetre as "84.6": for the custom size's limits.
+std::string TenthsText(DWORD tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+bool TakesCustomSizes(const ModelChoices& m) {
+  return m.customMaxWidth != 0 && m.customMaxLength != 0;
+}
+
+// The custom sizes as --list-options and a refusal name them.
+std::string CustomMediaText(const ModelChoices& m) {
+  return "Custom.WxHmm from " + TenthsText(m.customMinWidth) + "x" + TenthsText(m.customMinLength) + "mm to " +
+         TenthsText(m.customMaxWidth) + "x" + TenthsText(m.customMaxLength) + "mm";
+}
+
+bool IsCustomMedia(const std::string& value) {
+  return Lower(value.substr(0, 7)) == "custom.";
 }
 
 const std::vector<std::string> kOnOff = {"true", "false"};
@@ -88,9 +109,14 @@ const std::vector<OptionRow>& Rows() {
        [](const ModelChoices& m) {
          std::vector<std::string> names;
          for (const ModelPaper& p : m.papers) names.push_back(p.name);
+         if (TakesCustomSizes(m)) names.push_back(CustomMediaText(m));
          return names;
        },
        [](const std::string& v, const ModelChoices& m, JobOptions& job) {
+         if (const auto size = ParseCustomMedia(v); size && IsCustomMedia(v)) {
+           job.customSize = std::make_pair(static_cast<WORD>(size->first), static_cast<WORD>(size->second));
+           return;
+         }
          for (const ModelPaper& p : m.papers)
            if (Lower(p.name) == Lower(v)) job.paperCode = p.code;
        }},
@@ -141,6 +167,15 @@ std::optional<std::string> Allowed(const OptionRow& row, const std::string& valu
     if (!DecimalIn(value, 1, model.maxCopies)) return std::nullopt;
     return value;
   }
+  if (name == "media" && IsCustomMedia(value)) {
+    const auto size = ParseCustomMedia(value);
+    if (!TakesCustomSizes(model)) return std::nullopt;
+    if (!size) FailUsage("-o media=" + value + ": a custom size is written " + CustomMediaText(model));
+    if (size->first < model.customMinWidth || size->first > model.customMaxWidth ||
+        size->second < model.customMinLength || size->second > model.customMaxLength)
+      FailUsage("-o media=" + value + ": the printer takes custom sizes " + CustomMediaText(model).substr(13));
+    return value;
+  }
   const std::vector<std::string> values = row.values(model);
   if (values.empty()) return value;
   std::string wanted = Lower(value);
@@ -176,6 +211,47 @@ void RefuseConflicts(const std::vector<std::pair<std::string, std::string>>& giv
 }
 
 }  // namespace
+
+std::optional<std::pair<DWORD, DWORD>> ParseCustomMedia(const std::string& value) {
+  if (!IsCustomMedia(value)) return std::nullopt;
+  std::string text = Lower(value.substr(7));
+  // The unit, in tenths of a millimetre per thousand units: points (lp's
+  // default), inches, centimetres and millimetres.
+  std::uint64_t tenthsPerThousand = 3528;  // 1 pt = 0.3528 mm
+  for (const auto& [unit, factor] : {std::pair<const char*, std::uint64_t>{"mm", 10000}, {"cm", 100000},
+                                     {"in", 254000}, {"pt", 3528}}) {
+    const std::size_t n = std::char_traits<char>::length(unit);
+    if (text.size() > n && text.compare(text.size() - n, n, unit) == 0) {
+      tenthsPerThousand = factor;
+      text.resize(text.size() - n);
+      break;
+    }
+  }
+  // A decimal number with at most three decimals, in thousandths.
+  const auto thousandths = [](const std::string& number) -> std::optional<std::uint64_t> {
+    const std::size_t dot = number.find('.');
+    const std::string whole = number.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? std::string() : number.substr(dot + 1);
+    if (whole.empty() || whole.size() > 6 || fraction.size() > 3 || (dot != std::string::npos && fraction.empty()))
+      return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : whole + fraction + std::string(3 - fraction.size(), '0')) {
+      if (c < '0' || c > '9') return std::nullopt;
+      v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return v;
+  };
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  const auto width = thousandths(text.substr(0, x));
+  const auto length = thousandths(text.substr(x + 1));
+  if (!width || !length) return std::nullopt;
+  // Rounded to the nearest tenth of a millimetre.
+  const std::uint64_t w = (*width * tenthsPerThousand + 500000) / 1000000;
+  const std::uint64_t l = (*length * tenthsPerThousand + 500000) / 1000000;
+  if (w == 0 || l == 0 || w > 0xFFFF || l > 0xFFFF) return std::nullopt;
+  return std::make_pair(static_cast<DWORD>(w), static_cast<DWORD>(l));
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;

@@ -38,6 +38,9 @@ struct ModelPaper {
 // database through the settings core.
 struct ModelChoices {
   std::vector<ModelPaper> papers;
+  // The custom paper sizes the model takes, in tenths of a millimetre (its
+  // custom-size record with the margins); all 0 when it takes none.
+  DWORD customMinWidth = 0, customMinLength = 0, customMaxWidth = 0, customMaxLength = 0;
   std::vector<LONG> resolutions;  // dots per inch
   LONG maxCopies = 1;
   bool duplex = false;
@@ -58,6 +61,9 @@ struct JobOptions {
   std::optional<WORD> numberUp;
   std::optional<SHORT> orientation;  // DMORIENT_*
   std::optional<SHORT> paperCode;
+  // A custom paper size (media=Custom.WxH with a unit, as lp takes it):
+  // width and length in tenths of a millimetre.
+  std::optional<std::pair<WORD, WORD>> customSize;
   std::optional<WORD> colorMode;  // setting 270: 0 automatic, 1 monochrome, 2 colour
   std::optional<SHORT> resolution;
   std::optional<bool> reverse;
@@ -71,6 +77,11 @@ struct JobOptions {
 // cannot be printed together, in one line naming both and why.
 JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>& options,
                           const ModelChoices& model);
+
+// A custom media size "Custom.WxH" with the unit mm, cm, in or pt (points
+// without a unit, as lp reads it), in tenths of a millimetre; nothing when
+// the text is not one.
+std::optional<std::pair<DWORD, DWORD>> ParseCustomMedia(const std::string& value);
 
 // Every option with its allowed values and its default, one per line.
 std::string ListOptions(const ModelChoices& model);

@@ -14,6 +14,7 @@
 #include "item_table.h"
 #include "model_db/model_queries.h"
 #include "module_paths.h"
+#include "paper/form_match.h"
 #include "settings/event_settings_block.h"
 
 namespace printhost {
@@ -32,6 +33,7 @@ enum : WORD {
   kHostSetCollate = 18,
   kHostSetPrintQuality = 20,
   kHostSetYResolution = 21,
+  kHostSetCustomPaper = 262,  // the output paper; its custom-size record limits custom sizes
   kHostSetPaperSource = 265,
   kHostSetNupOrder = 264,
   kHostSetColorMode = 270,
@@ -222,6 +224,14 @@ void InstalledPrinter::ReadChoices() {
     choices_.papers.push_back(
         {static_cast<SHORT>(codes[static_cast<std::size_t>(i)]), Narrow(WString(at, n))});
   }
+  // Custom sizes within the model's custom-size range of the paper (262).
+  DWORD range[4] = {};
+  if (PAPER_GetCustomSizeRange(context_, kHostSetCustomPaper, &range[0], &range[1], &range[2], &range[3])) {
+    choices_.customMinWidth = range[0];
+    choices_.customMinLength = range[1];
+    choices_.customMaxWidth = range[2];
+    choices_.customMaxLength = range[3];
+  }
   // The resolution and the sides are the choices of their features.
   for (DWORD dpi : FeatureValues(context_, kHostSetPrintQuality))
     choices_.resolutions.push_back(static_cast<LONG>(dpi));
@@ -307,6 +317,12 @@ DEVMODEW InstalledPrinter::ApplicationDevMode(const JobOptions& options, SHORT o
   if (options.paperCode) {
     dm.dmPaperSize = *options.paperCode;
     dm.dmFields |= DM_PAPERSIZE;
+  }
+  if (options.customSize) {
+    dm.dmPaperSize = DMPAPER_USER;
+    dm.dmPaperWidth = static_cast<SHORT>(options.customSize->first);
+    dm.dmPaperLength = static_cast<SHORT>(options.customSize->second);
+    dm.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
   }
   if (options.colorMode) {
     dm.dmColor = *options.colorMode == 1 ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;

@@ -4,6 +4,7 @@
 #include "custom_paper.h"
 #include "finish_positions.h"
 #include "page_conflict_env.h"
+#include "paper/paper_list.h"
 
 namespace {
 
@@ -214,6 +215,51 @@ TEST_F(PaperFromForm, AFormOfTheModelStaysAndAnotherFindsItsPaperByName) {
   ASSERT_EQ(changed.wCount, 1);
   EXPECT_EQ(changed.pwIds[0], SETID_PAPER_SIZE);
   CNF_FreeChangedList(&changed);
+}
+
+TEST_F(PaperFromForm, WithAPaperListAFormBecomesItsEntrysIdentifier) {
+  // The default database in the form-database mode, on a printer with the
+  // slot form (the first custom slot's own).
+  Close();
+  pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+  driver_env::WriteText(driver_env::DriverFile(u"ZQM5530P.cfg"), "[DME,1]\r\nformdb.mode=1\r\n");
+  pt::SpoolerForm slot;
+  slot.name = TEXT("Custom Paper1");
+  slot.width = 100000;
+  slot.length = 150000;
+  hPrinter = kest_test::OpenOnePrinter(W(u"ZQ List Printer"), W(u"L:\\ZQM5530P.DDD"), {slot},
+                                       PRINTER_ALL_ACCESS);
+  ASSERT_NE(hPrinter, nullptr);
+  model = DDD_OpenModelContext(hPrinter);
+  ASSERT_NE(model, nullptr);
+  Set(SETID_PAPER_LIST_SWITCH, 1);
+  ASSERT_EQ(PAPER_BuildPaperList(hPrinter, model, printer.data()), 1);
+  ASSERT_TRUE(PAPER_HasPaperList(model));
+  const ConflictContext listed{model, settings.data(), printer.data()};
+
+  // A built-in form that is no model paper but fits the custom range was
+  // added to the list: it resolves to its entry's identifier.
+  Set(SETID_PAPER_SIZE, DMPAPER_STATEMENT);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &listed), 0);
+  const WORD id = static_cast<WORD>(Get(SETID_PAPER_SIZE));
+  EXPECT_GE(id, 512) << "added entries are numbered from 512";
+  LPCWSTR name = nullptr;
+  ASSERT_EQ(PAPER_FindPaperEntry(model, PAPER_KEY_ID, &id, PAPER_FIELD_NAME, &name), 1);
+  EXPECT_EQ(WText(name), WText(TEXT("Statement")));
+
+  // The slot form (the first user form) is the model's custom paper 262.
+  Set(SETID_PAPER_SIZE, DMPAPER_LAST + 1);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &listed), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 262u);
+
+  // A built-in form of a model paper stays; a number without an entry fails.
+  Set(SETID_PAPER_SIZE, DMPAPER_A4);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &listed), 0);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 9u);
+  Set(SETID_PAPER_SIZE, 4711);
+  EXPECT_EQ(CNF_ResolvePaperFromForm(hPrinter, &listed), 1);
+  EXPECT_EQ(Get(SETID_PAPER_SIZE), 4711u);
+  PAPER_FreePaperList(model);
 }
 
 }  // namespace

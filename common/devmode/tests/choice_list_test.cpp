@@ -232,8 +232,9 @@ TEST_F(ChoiceLists, PaperSizeListCaptionsWithAndWithoutThePaperList) {
   SetOf(settings, SETID_CUSTOM_LENGTH, 2500);
   ChoiceList* list = Build(SETID_PAPER_SIZE);
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(ValueOf(list, list->cEntries - 1), 256);
-  EXPECT_EQ(TextAt(list, list->cEntries - 1), WText(TEXT("Custom paper - 150 x 250 mm")));
+  ASSERT_EQ(ValueOf(list, list->cEntries - 2), 256);
+  EXPECT_EQ(TextAt(list, list->cEntries - 2), WText(TEXT("Custom paper - 150 x 250 mm")));
+  EXPECT_EQ(ValueOf(list, list->cEntries - 1), 262) << "the first custom slot";
   EXPECT_EQ(TextAt(list, 0), WText(TEXT("Letter")));
   CTL_FreeChoiceList(list);
 

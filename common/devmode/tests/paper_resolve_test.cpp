@@ -137,8 +137,9 @@ TEST_F(PaperResolve, FormNameFollowsThePaperCode) {
     SHORT codeAfter;
   };
   const Case cases[] = {
-      // The slot form is no paper of the model: its size is a user size.
-      {"a custom code: its slot's name", 262, TEXT("Custom Paper1"), DMPAPER_USER},
+      // The slot form is named like the model's paper 262: the form's own
+      // number (the first user form) takes its place.
+      {"a custom code: its slot's name", 262, TEXT("Custom Paper1"), DMPAPER_LAST + 1},
       {"a built-in form: resolved by its code, which names it", DMPAPER_A5, TEXT("A5"), DMPAPER_A5},
       // Its form is found by that name; no paper record of the model has it,
       // so its size is taken as a user size.

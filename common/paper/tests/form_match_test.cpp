@@ -93,8 +93,9 @@ TEST_F(FormMatch, BySizeInEitherOrientationWithThePreferences) {
       {"a name the model does not know", 1 | 2, 2100, 2970, 0, TEXT("A4 Small"), 9, 2100, 2970, TEXT("A4")},
       {"5 within 10", 2, 2105, 2975, 0, nullptr, 9, 2100, 2970, TEXT("A4")},
       {"11 off: no form, inside the custom range", 2, 2111, 2970, 9, TEXT("A4"), 256, 2111, 2970, TEXT("(none)")},
-      {"a form of 100 x 150 mm the model does not know", 2, 1000, 1500, 0, nullptr, 256, 1000, 1500,
-       TEXT("(none)")},
+      {"the slot form of 100 x 150 mm, named like the model's first custom slot", 2, 1000, 1500, 0, nullptr,
+       kFirstUserForm, 1000, 1500, TEXT("Custom Paper1")},
+      {"a size of 100 x 160 mm no form has", 2, 1000, 1600, 0, nullptr, 256, 1000, 1600, TEXT("(none)")},
       // Named after the first custom slot ("Custom Paper1"): no preference by name.
       {"a custom slot's name", 1 | 2, 2100, 2970, 0, TEXT("Custom Paper1 landscape"), 9, 2100, 2970, TEXT("A4")},
   };

@@ -226,7 +226,7 @@ TEST_F(PaperListBuild, PaperSizeChoicesComeFromTheListWhenThereIsOne) {
   OpenForList();
   ChoiceListRequest request{};
   ASSERT_EQ(ITEM_PaperSizeHandler(context, ITEM_MODE_LIST_LAYOUT, SETID_PAPER_SIZE, &request), 1);
-  EXPECT_EQ(request.wCount, 9);
+  EXPECT_EQ(request.wCount, 10);
   request.wIndex = 2;
   ASSERT_EQ(ITEM_PaperSizeHandler(context, ITEM_MODE_LIST_ENTRY, SETID_PAPER_SIZE, &request), 1);
   EXPECT_EQ(WText(request.pszLabel), TEXT("A4"));

@@ -97,7 +97,7 @@ TEST_F(SpoolerForms, ModelPaperCodeOpensAndClosesItsOwnContext) {
   struct Case {
     WORD code;
     BOOL model;
-  } const cases[] = {{DMPAPER_A4, TRUE}, {DMPAPER_ENV_DL, TRUE}, {256, TRUE}, {DMPAPER_A3, FALSE}, {262, FALSE}};
+  } const cases[] = {{DMPAPER_A4, TRUE}, {DMPAPER_ENV_DL, TRUE}, {256, TRUE}, {DMPAPER_A3, FALSE}, {262, TRUE}, {263, FALSE}};
   for (const Case& c : cases) EXPECT_EQ(PAPER_IsModelPaperCode(hPrinter, c.code), c.model) << c.code;
   EXPECT_EQ(pt::LiveHandleCount(), handles);
   EXPECT_EQ(pt::LiveHeapBlockCount(), blocks);
@@ -112,7 +112,7 @@ TEST_F(SpoolerForms, MapsFormsToPaperCodes) {
       {DMPAPER_A4, PAPER_FORMS_OK, DMPAPER_A4},        // built in and a model paper
       {kFirstUserForm + 1, PAPER_FORMS_OK, 256},       // named like the custom paper's record
       {DMPAPER_A3, PAPER_FORMS_BEYOND, 0},             // no choice of that name: the choices ran out
-      {kFirstUserForm, PAPER_FORMS_BEYOND, 0},         // record 262 is no choice of the item
+      {kFirstUserForm, PAPER_FORMS_OK, 262},           // named like record 262, a choice of the item
       {kFirstUserForm + 2, PAPER_FORMS_NO_MEMORY, 0},  // no such form, so no name
   };
   for (const Case& c : cases) {

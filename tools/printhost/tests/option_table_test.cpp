@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "host_failure.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
@@ -220,18 +221,60 @@ TEST(HostOptionTable, EveryListedMediaPrints) {
     if (comma == std::string::npos) break;
     start = comma + 2;
   }
-  ASSERT_GE(papers.size(), 2u);
+  // The last value names the custom sizes, printed below.
+  ASSERT_GE(papers.size(), 3u);
+  EXPECT_EQ(papers.back().rfind("Custom.WxHmm from ", 0), 0u) << papers.back();
+  papers.pop_back();
   std::set<std::int64_t> sizes;
+  std::size_t slots = 0;
   for (const std::string& paper : papers) {
     SCOPED_TRACE(paper);
     const tooltest::ToolRun run = RunKestprint(folder, "1.txt -o 'media=" + paper + "' --output job.prn");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const PrintedJob printed = ReadCheckedJob(folder / "job.prn");
     ASSERT_EQ(printed.pages.size(), 1u);
+    // A custom slot prints on the size stored in its slot (A4 by default).
+    if (paper.rfind("Custom Paper", 0) == 0) {
+      ++slots;
+      continue;
+    }
     sizes.insert(printed.pages[0].Attribute("MediaSize", 1000 + static_cast<std::int64_t>(sizes.size())));
   }
-  // Each paper reaches the printer as a size of its own.
-  EXPECT_EQ(sizes.size(), papers.size());
+  EXPECT_EQ(slots, 1u) << "the default database's first custom slot";
+  // Each other paper reaches the printer as a size of its own.
+  EXPECT_EQ(sizes.size(), papers.size() - slots);
+}
+
+// A custom size prints on a page of that size, as a custom media size in
+// millimetres; the range's corners print, and a size outside it is refused.
+TEST(HostOptionTable, CustomMediaSizesPrint) {
+  ScratchFolder folder;
+  folder.Write("1.txt", NumberedText(1));
+  struct Case {
+    const char* media;
+    float width, length;  // millimetres
+  };
+  const Case cases[] = {{"Custom.100x150mm", 100.0f, 150.0f},
+                        {"Custom.84.6x135.4mm", 84.6f, 135.4f},
+                        {"Custom.224.3x364mm", 224.3f, 364.0f},
+                        {"Custom.5x7in", 127.0f, 177.8f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.media);
+    const tooltest::ToolRun run = RunKestprint(folder, std::string("1.txt -o media=") + c.media + " --output job.prn");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const PrintedJob printed = ReadCheckedJob(folder / "job.prn");
+    ASSERT_EQ(printed.pages.size(), 1u);
+    const pclxl::Attribute* size = printed.pages[0].begin->Find("CustomMediaSize");
+    ASSERT_NE(size, nullptr);
+    ASSERT_EQ(size->value.reals.size(), 2u);
+    EXPECT_NEAR(size->value.reals[0], c.width, 0.06f);
+    EXPECT_NEAR(size->value.reals[1], c.length, 0.06f);
+    EXPECT_TRUE(printed.pages[0].Draws({"Text", "TextPath"})) << "the page's text is drawn";
+  }
+  const tooltest::ToolRun refused = RunKestprint(folder, "1.txt -o media=Custom.50x50mm --output no.prn");
+  EXPECT_EQ(refused.exitCode, printhost::kExitUsage);
+  EXPECT_NE(refused.err.find("takes custom sizes from"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(folder / "no.prn"));
 }
 
 // Every value --list-options offers for the imposition options prints, and

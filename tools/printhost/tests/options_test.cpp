@@ -149,6 +149,53 @@ TEST(HostOptionTable, ValuesTheModelDoesNotOfferAreRefusedWithTheAllowedOnes) {
               testing::HasSubstr("(allowed: mono)"));
 }
 
+TEST(HostOptionTable, CustomMediaSizesAreReadAsLpWritesThemWithinTheModelsRange) {
+  struct Case {
+    const char* text;
+    DWORD width, length;  // tenths of a millimetre; 0 when not a custom size
+  };
+  const Case cases[] = {
+      {"Custom.100x150mm", 1000, 1500}, {"custom.10x15CM", 1000, 1500}, {"Custom.4x6in", 1016, 1524},
+      {"Custom.283.46x425.2", 1000, 1500} /* points, lp's unit */, {"Custom.210.5x297mm", 2105, 2970},
+      {"Custom.100x150", 353, 529},     {"Custom.x150mm", 0, 0},        {"Custom.100x", 0, 0},
+      {"Custom.1.2345x2mm", 0, 0},      {"Custom.-1x2mm", 0, 0},        {"Custom.100mm", 0, 0},
+      {"Custom.0x150mm", 0, 0},         {"Custom.9999999x1mm", 0, 0},   {"A4", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto size = printhost::ParseCustomMedia(c.text);
+    ASSERT_EQ(size.has_value(), c.width != 0);
+    if (size) {
+      EXPECT_EQ(size->first, c.width);
+      EXPECT_EQ(size->second, c.length);
+    }
+  }
+
+  ModelChoices model = SmallModel();
+  // Without a custom-size range the model takes none.
+  EXPECT_THAT(Outcome([&] { printhost::ResolveOptions({{"media", "Custom.100x150mm"}}, model); }).second,
+              testing::HasSubstr("(allowed: A4, Letter, A3, Legal)"));
+  model.customMinWidth = 846;
+  model.customMinLength = 1354;
+  model.customMaxWidth = 2243;
+  model.customMaxLength = 3640;
+  const JobOptions job = printhost::ResolveOptions({{"media", "Custom.100x150mm"}}, model);
+  ASSERT_TRUE(job.customSize.has_value());
+  EXPECT_EQ(*job.customSize, std::make_pair(WORD{1000}, WORD{1500}));
+  EXPECT_FALSE(job.paperCode.has_value());
+  // The limits are inclusive; a size beyond them names the range.
+  EXPECT_TRUE(printhost::ResolveOptions({{"media", "Custom.84.6x364mm"}}, model).customSize.has_value());
+  for (const char* outside : {"Custom.84.5x150mm", "Custom.100x364.1mm", "Custom.224.4x150mm", "Custom.1x1mm"}) {
+    const auto [status, text] = Outcome([&] { printhost::ResolveOptions({{"media", outside}}, model); });
+    EXPECT_EQ(status, printhost::kExitUsage) << outside;
+    EXPECT_THAT(text, testing::HasSubstr("takes custom sizes from 84.6x135.4mm to 224.3x364.0mm")) << outside;
+  }
+  EXPECT_THAT(Outcome([&] { printhost::ResolveOptions({{"media", "Custom.wide"}}, model); }).second,
+              testing::HasSubstr("a custom size is written Custom.WxHmm"));
+  EXPECT_THAT(printhost::ListOptions(model),
+              testing::HasSubstr("media: A4, Letter, A3, Legal, Custom.WxHmm from 84.6x135.4mm to 224.3x364.0mm"));
+}
+
 TEST(HostOptionTable, OptionsThatCannotBePrintedTogetherAreRefusedNamingBoth) {
   const ModelChoices model = SmallModel();
   struct Case {
