@@ -68,21 +68,24 @@ bool IsWhitespace(std::uint8_t b) {
 
 class Reader {
  public:
-  Reader(std::span<const std::uint8_t> bytes, const DecodeOptions& options)
-      : bytes_(bytes), options_(options) {}
+  // Reads from `start` of `bytes`; offsets are reported as
+  // options.baseOffset + (position - start).
+  Reader(JobBytes& bytes, std::size_t start, const DecodeOptions& options)
+      : bytes_(bytes), options_(options), start_(start), pos_(start) {}
 
   DecodeResult Run();
 
  private:
   std::size_t Left() const { return bytes_.size() - pos_; }
-  std::size_t At(std::size_t pos) const { return options_.baseOffset + pos; }
+  std::size_t At(std::size_t pos) const { return options_.baseOffset + (pos - start_); }
 
   // Reads an unsigned number of n bytes in the binding's byte order; the caller
   // has checked that n bytes are left.
   std::uint32_t Unsigned(std::size_t n) {
+    const std::uint8_t* p = bytes_.At(pos_, n);
     std::uint32_t v = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const std::uint32_t b = bytes_[pos_ + i];
+      const std::uint32_t b = p[i];
       if (options_.order == ByteOrder::kLittleEndian) {
         v |= b << (8 * i);
       } else {
@@ -121,10 +124,15 @@ class Reader {
     return false;
   }
 
+  // Checks that n bytes are left and brings them in: reads up to pos_ + n
+  // need no further check.
   bool Need(std::size_t tokenPos, std::size_t n, const char* what) {
-    if (Left() >= n) return true;
-    return Fail(tokenPos, std::string("truncated ") + what + ": needs " + std::to_string(n) + " bytes, " +
-                              std::to_string(Left()) + " left");
+    if (Left() < n) {
+      return Fail(tokenPos, std::string("truncated ") + what + ": needs " + std::to_string(n) + " bytes, " +
+                                std::to_string(Left()) + " left");
+    }
+    if (bytes_.At(pos_, n) == nullptr) return Fail(tokenPos, "the job file " + bytes_.Problem());
+    return true;
   }
 
   // Hands the last complete operator to options_.each and forgets it;
@@ -134,9 +142,10 @@ class Reader {
   bool ReadAttributeId(std::uint8_t tag, std::size_t tokenPos);
   bool ReadData(std::uint8_t tag, std::size_t tokenPos);
 
-  std::span<const std::uint8_t> bytes_;
+  JobBytes& bytes_;
   const DecodeOptions& options_;
-  std::size_t pos_ = 0;
+  std::size_t start_;
+  std::size_t pos_;
   DecodeResult result_;
   std::optional<Attribute> pendingValue_;  // a value waiting for its identifier
   std::vector<Attribute> pendingAttributes_;
@@ -160,7 +169,7 @@ bool Reader::ReadValue(std::uint8_t tag, std::size_t tokenPos) {
     // The element count is itself a ubyte or uint16 value.
     const std::size_t countPos = pos_;
     if (!Need(tokenPos, 1, "array length")) return false;
-    const std::uint8_t countTag = bytes_[pos_++];
+    const std::uint8_t countTag = *bytes_.At(pos_++, 1);
     if (countTag == 0xC0) {
       if (!Need(tokenPos, 1, "array length")) return false;
       count = Unsigned(1);
@@ -202,11 +211,13 @@ bool Reader::ReadData(std::uint8_t tag, std::size_t tokenPos) {
     return Fail(tokenPos, "truncated embedded data: needs " + std::to_string(length) + " bytes, " +
                               std::to_string(Left()) + " left");
   }
+  const std::uint8_t* data = bytes_.At(pos_, length);
+  if (data == nullptr) return Fail(tokenPos, "the job file " + bytes_.Problem());
   Operator& op = result_.operators.back();
   op.hasData = true;
   op.longDataLength = tag == kDataLength;
   op.dataOffset = At(pos_);
-  op.data.assign(bytes_.begin() + pos_, bytes_.begin() + pos_ + length);
+  op.data.assign(data, data + length);
   pos_ += length;
   dataAllowed_ = false;
   return true;
@@ -215,7 +226,8 @@ bool Reader::ReadData(std::uint8_t tag, std::size_t tokenPos) {
 DecodeResult Reader::Run() {
   while (pos_ < bytes_.size()) {
     const std::size_t tokenPos = pos_;
-    const std::uint8_t tag = bytes_[pos_];
+    if (!Need(tokenPos, 1, "token")) return std::move(result_);
+    const std::uint8_t tag = *bytes_.At(pos_, 1);
     if (tag == kEscape) {
       if (pendingValue_ || !pendingAttributes_.empty()) {
         Fail(tokenPos, "stream ends inside an operator's attribute list");
@@ -264,7 +276,7 @@ DecodeResult Reader::Run() {
     // The operator that was cut starts with its first attribute.
     const std::size_t start =
         pendingAttributes_.empty() ? pendingValue_->offset : pendingAttributes_.front().offset;
-    Fail(start - options_.baseOffset, "stream ends inside an operator's attribute list");
+    Fail(start - options_.baseOffset + start_, "stream ends inside an operator's attribute list");
     return std::move(result_);
   }
   result_.end = At(pos_);
@@ -358,7 +370,12 @@ std::vector<const Operator*> DecodeResult::All(std::string_view operatorName) co
 }
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options) {
-  return Reader(bytes, options).Run();
+  JobBytes source(bytes);
+  return Reader(source, 0, options).Run();
+}
+
+DecodeResult Decode(JobBytes& bytes, std::size_t start, const DecodeOptions& options) {
+  return Reader(bytes, start, options).Run();
 }
 
 }  // namespace pclxl

@@ -18,31 +18,48 @@ constexpr std::uint8_t kBindingAscii = 0x27;
 constexpr std::uint8_t kBindingBigEndian = 0x28;
 constexpr std::uint8_t kBindingLittleEndian = 0x29;
 
-bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t pos, std::string_view text) {
-  return bytes.size() - pos >= text.size() && std::memcmp(bytes.data() + pos, text.data(), text.size()) == 0;
+bool StartsWith(JobBytes& bytes, std::size_t pos, std::string_view text) {
+  if (pos > bytes.size() || bytes.size() - pos < text.size()) return false;
+  const std::uint8_t* at = bytes.At(pos, text.size());
+  return at != nullptr && std::memcmp(at, text.data(), text.size()) == 0;
 }
 
-bool StartsStreamHeader(std::span<const std::uint8_t> bytes, std::size_t pos) {
+bool StartsStreamHeader(JobBytes& bytes, std::size_t pos) {
   if (pos >= bytes.size()) return false;
-  const std::uint8_t b = bytes[pos];
+  const std::uint8_t* at = bytes.At(pos, 1);
+  if (at == nullptr) return false;
+  const std::uint8_t b = *at;
   if (b < kBindingAscii || b > kBindingLittleEndian) return false;
   return StartsWith(bytes, pos + 1, kHeaderMark);
 }
 
 // The line that starts at pos, without CR LF; *next is the offset after its LF
 // (or the end of the input).
-std::string LineAt(std::span<const std::uint8_t> bytes, std::size_t pos, std::size_t* next, bool* ended) {
-  const auto begin = bytes.begin() + pos;
-  const auto lf = std::find(begin, bytes.end(), static_cast<std::uint8_t>('\n'));
-  *ended = lf != bytes.end();
-  *next = static_cast<std::size_t>((*ended ? lf + 1 : lf) - bytes.begin());
-  std::string text(begin, lf);
+std::string LineAt(JobBytes& bytes, std::size_t pos, std::size_t* next, bool* ended) {
+  // Looked for a piece at a time, so that a file's window stays small.
+  constexpr std::size_t kPiece = 4096;
+  std::string text;
+  *ended = false;
+  while (pos < bytes.size()) {
+    const std::size_t n = std::min(kPiece, bytes.size() - pos);
+    const std::uint8_t* at = bytes.At(pos, n);
+    if (at == nullptr) break;
+    const std::uint8_t* lf = std::find(at, at + n, static_cast<std::uint8_t>('\n'));
+    text.append(reinterpret_cast<const char*>(at), static_cast<std::size_t>(lf - at));
+    pos += static_cast<std::size_t>(lf - at);
+    if (lf != at + n) {
+      *ended = true;
+      ++pos;
+      break;
+    }
+  }
+  *next = pos;
   if (!text.empty() && text.back() == '\r') text.pop_back();
   return text;
 }
 
 // Splits and decodes a job; with `each`, operators are handed over, not kept.
-Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
+Job DecodeJobWith(JobBytes& bytes, bool allowWhitespace,
                   const std::function<bool(std::size_t stream, const Operator&)>& each);
 
 }  // namespace
@@ -56,21 +73,38 @@ std::vector<const Operator*> Job::Operators() const {
 }
 
 Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace) {
-  return DecodeJobWith(bytes, allowWhitespace, {});
+  JobBytes source(bytes);
+  return DecodeJobWith(source, allowWhitespace, {});
 }
 
 Job DecodeJobEach(std::span<const std::uint8_t> bytes,
                   const std::function<bool(std::size_t stream, const Operator&)>& each) {
+  JobBytes source(bytes);
+  return DecodeJobWith(source, false, each);
+}
+
+Job DecodeJob(JobBytes& bytes, bool allowWhitespace) {
+  return DecodeJobWith(bytes, allowWhitespace, {});
+}
+
+Job DecodeJobEach(JobBytes& bytes, const std::function<bool(std::size_t stream, const Operator&)>& each) {
   return DecodeJobWith(bytes, false, each);
 }
 
 namespace {
 
-Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
+Job DecodeJobWith(JobBytes& bytes, bool allowWhitespace,
                   const std::function<bool(std::size_t stream, const Operator&)>& each) {
   Job job;
   std::size_t pos = 0;
-  while (pos < bytes.size()) {
+  while (true) {
+    if (!bytes.Problem().empty()) {
+      job.ok = false;
+      job.errorOffset = pos;
+      job.error = "the job file " + bytes.Problem();
+      return job;
+    }
+    if (pos >= bytes.size()) break;
     std::size_t next = 0;
     bool ended = false;
     if (StartsWith(bytes, pos, kUel) && StartsStreamHeader(bytes, pos + kUel.size())) {
@@ -88,7 +122,9 @@ Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
     }
     StreamPart part;
     part.header = {pos, LineAt(bytes, pos, &next, &ended)};
-    const std::uint8_t binding = bytes[pos];
+    const std::uint8_t* bindingAt = bytes.At(pos, 1);
+    if (bindingAt == nullptr) continue;  // the file failed to read: said above
+    const std::uint8_t binding = *bindingAt;
     job.streams.push_back(std::move(part));
     job.order.push_back({JobItem::Kind::kStream, job.streams.size() - 1});
     StreamPart& stream = job.streams.back();
@@ -110,7 +146,7 @@ Job DecodeJobWith(std::span<const std::uint8_t> bytes, bool allowWhitespace,
       options.each = [&each, index](const Operator& op) { return each(index, op); };
     }
     stream.order = options.order;
-    stream.body = Decode(bytes.subspan(next), options);
+    stream.body = Decode(bytes, next, options);
     if (!stream.body.ok) {
       job.ok = false;
       job.errorOffset = stream.body.errorOffset;

@@ -295,8 +295,18 @@ class StreamChecker {
 }  // namespace
 
 JobCheck CheckJob(std::span<const std::uint8_t> bytes) {
+  JobBytes source(bytes);
+  return CheckJob(source);
+}
+
+JobCheck CheckJob(JobBytes& bytes) {
   JobCheck verdict;
-  if (bytes.empty()) {
+  if (!bytes.Problem().empty()) {
+    verdict.ok = false;
+    verdict.error = "the job file " + bytes.Problem();
+    return verdict;
+  }
+  if (bytes.size() == 0) {
     verdict.ok = false;
     verdict.error = "the job is empty";
     return verdict;

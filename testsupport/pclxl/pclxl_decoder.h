@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +17,41 @@
 #include <vector>
 
 namespace pclxl {
+
+// The bytes of a job: a buffer in memory, or a file read a piece at a time
+// so that a job of any size is decoded and checked in constant memory (the
+// largest embedded data block aside). Offsets are from the job's start.
+class JobBytes {
+ public:
+  explicit JobBytes(std::span<const std::uint8_t> bytes);
+  // Reads the file at `path`; Problem() says when it cannot be opened.
+  explicit JobBytes(const std::string& path);
+  ~JobBytes();
+  JobBytes(const JobBytes&) = delete;
+  JobBytes& operator=(const JobBytes&) = delete;
+
+  std::size_t size() const { return size_; }
+  // Empty, or what went wrong reading the file ("cannot be read").
+  const std::string& Problem() const { return problem_; }
+  // The bytes [pos, pos + n), which the caller has checked lie inside the
+  // job; valid until the next call. Null only when a file fails to read.
+  const std::uint8_t* At(std::size_t pos, std::size_t n) {
+    if (pos >= windowStart_ && pos - windowStart_ <= windowEnd_ - windowStart_ &&
+        n <= windowEnd_ - pos)
+      return windowData_ + (pos - windowStart_);
+    return Fill(pos, n);
+  }
+
+ private:
+  const std::uint8_t* Fill(std::size_t pos, std::size_t n);
+
+  std::size_t size_ = 0;
+  std::size_t windowStart_ = 0, windowEnd_ = 0;
+  const std::uint8_t* windowData_ = nullptr;
+  std::unique_ptr<std::ifstream> file_;
+  std::vector<std::uint8_t> buffer_;
+  std::string problem_;
+};
 
 enum class ElementType : std::uint8_t { kUbyte, kUint16, kUint32, kSint16, kSint32, kReal32 };
 enum class Shape : std::uint8_t { kScalar, kArray, kXy, kBox };
@@ -97,6 +134,9 @@ struct DecodeResult {
 
 // Decodes a binary stream that starts after the stream header line.
 DecodeResult Decode(std::span<const std::uint8_t> bytes, const DecodeOptions& options = {});
+// The same from offset `start` of a job's bytes to their end; offsets are
+// reported as options.baseOffset + (position - start).
+DecodeResult Decode(JobBytes& bytes, std::size_t start, const DecodeOptions& options = {});
 
 // Names of the format's tokens; empty for an unknown tag or identifier.
 std::string_view OperatorName(std::uint8_t tag);
@@ -138,6 +178,9 @@ Job DecodeJob(std::span<const std::uint8_t> bytes, bool allowWhitespace = false)
 // instead of keeping it; answering false stops that stream's decoding.
 Job DecodeJobEach(std::span<const std::uint8_t> bytes,
                   const std::function<bool(std::size_t stream, const Operator&)>& each);
+// Both over a job's bytes in memory or in its file.
+Job DecodeJob(JobBytes& bytes, bool allowWhitespace = false);
+Job DecodeJobEach(JobBytes& bytes, const std::function<bool(std::size_t stream, const Operator&)>& each);
 
 // The verdict of the job check: whether a job file is one a printer accepts
 // as the published format describes it, and where it first is not.
@@ -160,6 +203,7 @@ struct JobCheck {
 // and the pages agree on duplex and binding, copies and collation, colour
 // (a MONOCHROME page holds no colour), the pages sent and the sheets.
 JobCheck CheckJob(std::span<const std::uint8_t> bytes);
+JobCheck CheckJob(JobBytes& bytes);
 
 // What the consistency check needs of each page, gathered one operator at a
 // time so that a job's operators need not be kept.

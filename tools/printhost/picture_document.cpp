@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host_failure.h"
+#include "picture_shrink.h"
 
 namespace printhost {
 namespace {
@@ -99,24 +100,40 @@ class PictureDocument : public Document {
     source.path = path_;
     std::string problem;
     const int destW = to.right - to.left, destH = to.bottom - to.top;
-    const std::uint32_t height = facts_.OrientedHeight();
-    const bool read = ReadPictureBands(
-        source, facts_, kBandBytes,
-        [&](std::uint32_t top, const BITMAPINFO& info, const BYTE* bits) {
-          // Each band goes to its share of the destination's rows; the
-          // shares tile the destination exactly.
-          const std::uint32_t rows = static_cast<std::uint32_t>(info.bmiHeader.biHeight);
-          const auto edge = [&](std::uint32_t y) {
-            return to.top + static_cast<int>((static_cast<std::uint64_t>(y) * destH + height / 2) / height);
-          };
-          const int y0 = edge(top), y1 = edge(top + rows);
-          if (y1 <= y0) return true;
-          const int lines = StretchDIBits(dc, to.left, y0, destW, y1 - y0, 0, 0, info.bmiHeader.biWidth,
-                                          static_cast<int>(rows), bits, &info, DIB_RGB_COLORS, SRCCOPY);
-          check(lines > 0, "StretchDIBits");
-          return true;
-        },
-        &problem);
+    // A picture with more pixels than the device has under it is shrunk to
+    // the device's pixels before it is drawn; a smaller one goes as it is and
+    // the printer enlarges it.
+    const std::uint32_t fromW = facts_.OrientedWidth(), fromH = facts_.OrientedHeight();
+    const std::uint32_t width = std::min(fromW, static_cast<std::uint32_t>(destW));
+    const std::uint32_t height = std::min(fromH, static_cast<std::uint32_t>(destH));
+    const BandSink draw = [&](std::uint32_t top, const BITMAPINFO& info, const BYTE* bits) {
+      // Each band goes to its share of the destination's rows; the shares
+      // tile the destination exactly.
+      const std::uint32_t rows = static_cast<std::uint32_t>(info.bmiHeader.biHeight);
+      const auto edge = [&](std::uint32_t y) {
+        return to.top + static_cast<int>((static_cast<std::uint64_t>(y) * destH + height / 2) / height);
+      };
+      const int y0 = edge(top), y1 = edge(top + rows);
+      if (y1 <= y0) return true;
+      const int lines = StretchDIBits(dc, to.left, y0, destW, y1 - y0, 0, 0, info.bmiHeader.biWidth,
+                                      static_cast<int>(rows), bits, &info, DIB_RGB_COLORS, SRCCOPY);
+      check(lines > 0, "StretchDIBits");
+      return true;
+    };
+    bool read = false;
+    if (width == fromW && height == fromH) {
+      read = ReadPictureBands(source, facts_, kBandBytes, draw, &problem);
+    } else {
+      PictureShrinker shrinker(fromW, fromH, width, height, draw);
+      read = ReadPictureBands(
+          source, facts_, kBandBytes,
+          [&](std::uint32_t top, const BITMAPINFO& info, const BYTE* bits) { return shrinker.Take(top, info, bits); },
+          &problem);
+      if (read) {
+        if (!note_.empty()) note_ += "; ";
+        note_ += "picture shrunk to " + std::to_string(width) + " x " + std::to_string(height) + " device pixels";
+      }
+    }
     if (!read) FailPrint(path_ + ": " + problem);
   }
 

@@ -38,22 +38,6 @@ bool SizeAllowed(std::uint64_t width, std::uint64_t height) {
          width * height <= kMaxPicturePixels;
 }
 
-std::size_t StrideOf(std::uint32_t width) {
-  return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
-}
-
-void FillHeader(BITMAPINFO* info, std::uint32_t width, std::uint32_t rows) {
-  *info = BITMAPINFO{};
-  BITMAPINFOHEADER& h = info->bmiHeader;
-  h.biSize = sizeof(BITMAPINFOHEADER);
-  h.biWidth = static_cast<LONG>(width);
-  h.biHeight = static_cast<LONG>(rows);
-  h.biPlanes = 1;
-  h.biBitCount = 24;
-  h.biCompression = BI_RGB;
-  h.biSizeImage = static_cast<DWORD>(StrideOf(width) * rows);
-}
-
 // ---- EXIF ---------------------------------------------------------------------
 
 // Reads a 16- or 32-bit number of the TIFF structure's byte order.
@@ -402,6 +386,22 @@ int ExifOrientation(const BYTE* tiff, std::size_t size) {
     return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
   }
   return 1;
+}
+
+std::size_t StrideOf(std::uint32_t width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) & ~static_cast<std::size_t>(3);
+}
+
+void FillHeader(BITMAPINFO* info, std::uint32_t width, std::uint32_t rows) {
+  *info = BITMAPINFO{};
+  BITMAPINFOHEADER& h = info->bmiHeader;
+  h.biSize = sizeof(BITMAPINFOHEADER);
+  h.biWidth = static_cast<LONG>(width);
+  h.biHeight = static_cast<LONG>(rows);
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  h.biCompression = BI_RGB;
+  h.biSizeImage = static_cast<DWORD>(StrideOf(width) * rows);
 }
 
 PictureFormat SniffPicture(const std::string& bytes) {

@@ -34,6 +34,11 @@ struct Picture {
   BITMAPINFO info{};
 };
 
+// The bytes of one row of a 24-bit DIB `width` pixels wide, padded to 4.
+std::size_t StrideOf(std::uint32_t width);
+// The header of a bottom-up 24-bit DIB of `width` x `rows`.
+void FillHeader(BITMAPINFO* info, std::uint32_t width, std::uint32_t rows);
+
 enum class PictureFormat { kNone, kPng, kJpeg };
 
 // The format a file's first bytes announce.

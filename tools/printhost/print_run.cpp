@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <span>
 #include <system_error>
 
 #include "documents.h"
@@ -68,7 +67,7 @@ class PrinterDc {
 // Sheets of the checked job: its pages less the back sides (two sides a
 // sheet when its PJL header turns duplex on), times the copies it asks for.
 // The operators are looked at as they are decoded, none kept.
-int SheetsOf(std::span<const std::uint8_t> bytes) {
+int SheetsOf(pclxl::JobBytes& bytes) {
   int sides = 0;
   const pclxl::Job job = pclxl::DecodeJobEach(bytes, [&sides](std::size_t, const pclxl::Operator& op) {
     if (op.name != "BeginPage") return true;
@@ -190,19 +189,19 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
   dc.DocumentOpen(false);
 
-  // Every job is checked before it is put in place.
-  std::string bytes;
-  if (!ReadWholeFile(partial.path().string(), &bytes) || bytes.empty()) FailPrint("the driver wrote no job");
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const pclxl::JobCheck check = pclxl::CheckJob({data, bytes.size()});
+  // Every job is checked before it is put in place, read from its file a
+  // piece at a time: a job of any size takes the same memory.
+  pclxl::JobBytes bytes(partial.path().string());
+  if (!bytes.Problem().empty() || bytes.size() == 0) FailPrint("the driver wrote no job");
+  const pclxl::JobCheck check = pclxl::CheckJob(bytes);
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
-  const int sheets = SheetsOf({data, bytes.size()});
+  const int sheets = SheetsOf(bytes);
   if (const std::string problem = tooloutput::PlaceOutput(partial.path(), target); !problem.empty())
     FailPrint(line.output + ": " + problem);
   partial.Keep();
   if (line.dump) {
-    const std::string listing = pclxl::FormatJob(pclxl::DecodeJob({data, bytes.size()}));
+    const std::string listing = pclxl::FormatJob(pclxl::DecodeJob(bytes));
     if (const std::string problem = tooloutput::WriteOutput(listingTarget, listing); !problem.empty())
       FailPrint(listingTarget.path.string() + ": the listing " + problem + " (the job is in place)");
   }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ bool IsPjlLine(std::string_view text) {
 }
 
 // What makes a decodable file no whole job; empty when it is one.
-std::string NotAJob(const std::vector<std::uint8_t>& bytes, const pclxl::Job& job) {
-  if (bytes.empty()) return "the file is empty";
+std::string NotAJob(std::size_t size, const pclxl::Job& job) {
+  if (size == 0) return "the file is empty";
   for (const pclxl::TextLine& line : job.pjl) {
     if (!IsPjlLine(line.text))
       return "offset " + std::to_string(line.offset) + ": neither a PJL line nor a stream header";
@@ -88,11 +90,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: pxldump [--full] [--whitespace] [--check] file\n");
     return 2;
   }
-  std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(path, &bytes)) {
-    std::fprintf(stderr, "pxldump: cannot read %s: %s\n", path, std::strerror(errno));
-    return 2;
+  // A job file is read a piece at a time; what cannot be read at any offset
+  // (a pipe, a device) is read whole first.
+  std::vector<std::uint8_t> whole;
+  std::error_code ignored;
+  std::unique_ptr<pclxl::JobBytes> file;
+  if (std::filesystem::is_regular_file(path, ignored)) {
+    file = std::make_unique<pclxl::JobBytes>(std::string(path));
+    if (!file->Problem().empty()) file.reset();
   }
+  if (file == nullptr) {
+    if (!ReadWholeFile(path, &whole)) {
+      std::fprintf(stderr, "pxldump: cannot read %s: %s\n", path, std::strerror(errno));
+      return 2;
+    }
+    file = std::make_unique<pclxl::JobBytes>(whole);
+  }
+  pclxl::JobBytes& bytes = *file;
   const pclxl::Job job = pclxl::DecodeJob(bytes, whitespace);
   const std::string listing = pclxl::FormatJob(job, full);
   std::fwrite(listing.data(), 1, listing.size(), stdout);
@@ -110,7 +124,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!job.ok || !verdict.ok) return 1;
-  const std::string problem = NotAJob(bytes, job);
+  const std::string problem = NotAJob(bytes.size(), job);
   if (!problem.empty()) {
     std::fprintf(stderr, "pxldump: %s: %s\n", path, problem.c_str());
     return 1;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 
 #include "../failure_injection.h"
@@ -321,14 +322,40 @@ bool ReadCallerDibHeader(World& w, const Dc& dc, const BITMAPINFO* info, UINT us
   return true;
 }
 
-// The pixels of a caller's DIB bits in `format`; null with
-// ERROR_INVALID_PARAMETER when the bits it claims cannot all be read.
-std::shared_ptr<Surface> ReadCallerBits(const DibFormat& format, const VOID* bits) {
-  std::shared_ptr<Surface> image;
-  if (bits != nullptr && !IsBadReadPtr(bits, format.imageSize))
-    image = SurfaceFromDib(format, static_cast<const BYTE*>(bits), format.imageSize);
-  if (!image) SetLastError(ERROR_INVALID_PARAMETER);
-  return image;
+// Whether every byte of pixels a caller's DIB claims can be read; false
+// with ERROR_INVALID_PARAMETER when not.
+bool CallerBitsReadable(const DibFormat& format, const VOID* bits) {
+  if (bits != nullptr && !IsBadReadPtr(bits, format.imageSize)) return true;
+  SetLastError(ERROR_INVALID_PARAMETER);
+  return false;
+}
+
+// A rectangle of a caller's DIB as a picture, read straight from the
+// caller's bits: each row goes through a one-row surface of the DIB's
+// format, which unpacks it, so the whole DIB is never copied.
+engine::Picture PictureOfCallerDib(const DibFormat& format, const BYTE* bits, const RECT& box, bool flipX,
+                                   bool flipY) {
+  DibFormat rowFormat = format;
+  rowFormat.height = 1;
+  rowFormat.topDown = true;
+  rowFormat.imageSize = format.stride;
+  const std::shared_ptr<Surface> row = NewDibSurface(rowFormat);
+  engine::Picture picture;
+  picture.width = box.right - box.left;
+  picture.height = box.bottom - box.top;
+  picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
+  for (LONG y = 0; y < picture.height; ++y) {
+    // Rows counted from the picture's top; a bottom-up DIB stores them last first.
+    const int fromTop = box.top + (flipY ? picture.height - 1 - y : y);
+    const int stored = format.topDown ? fromTop : format.height - 1 - fromTop;
+    std::memcpy(row->bits(), bits + static_cast<std::size_t>(stored) * format.stride, format.stride);
+    ULONG* out = picture.pixels.data() + static_cast<std::size_t>(y) * picture.width;
+    for (LONG x = 0; x < picture.width; ++x) {
+      const COLORREF c = row->Pixel(box.left + (flipX ? picture.width - 1 - x : x), 0);
+      out[x] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
+  }
+  return picture;
 }
 
 // A polygon (closed) or polyline of logical points.
@@ -698,11 +725,8 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
                       DWORD rop) {
   Call call;
   DibFormat format;
-  std::shared_ptr<Surface> image;
   const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
-    if (!ReadCallerDibHeader(w, dc, info, usage, &format)) return false;
-    image = ReadCallerBits(format, bits);
-    return image != nullptr;
+    return ReadCallerDibHeader(w, dc, info, usage, &format) && CallerBitsReadable(format, bits);
   });
   if (!read) return 0;
   // The source rectangle in rows from the top, mirrored where a size is negative.
@@ -715,7 +739,8 @@ int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeig
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const engine::Picture picture = PictureOf(*image, RECT{sx, top, sx + sw, top + sh}, flipX, flipY, nullptr);
+  const engine::Picture picture =
+      PictureOfCallerDib(format, static_cast<const BYTE*>(bits), RECT{sx, top, sx + sw, top + sh}, flipX, flipY);
   const RECTL dest = MapRect(call.state, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight});
   if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, sw, sh}, static_cast<BYTE>(rop >> 16), call.style))
     return 0;
@@ -726,7 +751,6 @@ int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, i
                      UINT startScan, UINT lines, const VOID* bits, const BITMAPINFO* info, UINT usage) {
   Call call;
   DibFormat band;
-  std::shared_ptr<Surface> image;
   UINT given = 0;
   int bandTop = 0;
   const bool read = Take(hdc, &call, [&](World& w, Dc& dc) {
@@ -741,12 +765,11 @@ int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, i
     band = format;
     band.height = static_cast<int>(given);
     band.imageSize = band.stride * given;
-    image = ReadCallerBits(band, bits);
     // Source y counts scan lines from the bottom; the band's rows from its
     // own top (bottom-up) or its first line (top-down).
     bandTop = format.topDown ? ySrc - static_cast<int>(startScan)
                              : static_cast<int>(startScan + given) - (ySrc + static_cast<int>(height));
-    return image != nullptr;
+    return CallerBitsReadable(band, bits);
   });
   if (!read) return 0;
   // Only the part of the rectangle inside the band is drawn, one device
@@ -754,7 +777,8 @@ int PrinterSetDibits(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, i
   const int left = std::max(xSrc, 0), right = std::min<int>(xSrc + static_cast<int>(width), band.width);
   const int top = std::max(bandTop, 0), bottom = std::min<int>(bandTop + static_cast<int>(height), band.height);
   if (left >= right || top >= bottom) return static_cast<int>(given);
-  const engine::Picture picture = PictureOf(*image, RECT{left, top, right, bottom}, false, false, nullptr);
+  const engine::Picture picture =
+      PictureOfCallerDib(band, static_cast<const BYTE*>(bits), RECT{left, top, right, bottom}, false, false);
   const POINTL at = Map(call.state, xDest, yDest);
   const RECTL dest{at.x + (left - xSrc), at.y + (top - bandTop), at.x + (right - xSrc), at.y + (bottom - bandTop)};
   if (!call.device->DrawPicture(&picture, dest, RECTL{0, 0, picture.width, picture.height}, 0xCC, call.style))

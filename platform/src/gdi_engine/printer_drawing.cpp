@@ -322,19 +322,18 @@ BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const
       if (so != nullptr) EngUnlockSurface(so);
       if (handle != nullptr) EngDeleteSurface(reinterpret_cast<HSURF>(handle));
     }
-    bool Make(LONG width, LONG height) {
-      handle = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN, nullptr);
+    // With `pixels`, the bitmap is those rows themselves, not a copy.
+    bool Make(LONG width, LONG height, const ULONG* pixels = nullptr) {
+      handle = EngCreateBitmap(SIZEL{width, height}, width * 4, BMF_32BPP, BMF_TOPDOWN,
+                               const_cast<ULONG*>(pixels));
       if (handle != nullptr) so = EngLockSurface(reinterpret_cast<HSURF>(handle));
       return so != nullptr;
     }
   };
   Bitmap bits, stretched;
-  if (usesSource) {
-    if (!bits.Make(picture->width, picture->height)) return FALSE;
-    for (LONG y = 0; y < picture->height; ++y)
-      for (LONG x = 0; x < picture->width; ++x)
-        PutPixel(bits.so, x, y, picture->pixels[static_cast<std::size_t>(y) * picture->width + x]);
-  }
+  // The picture's rows are already the 32-bit top-down rows of a bitmap;
+  // the driver only reads a source.
+  if (usesSource && !bits.Make(picture->width, picture->height, picture->pixels.data())) return FALSE;
   XLATEOBJ* xlate = testing::BuildTrivialXlate();
   const ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
   POINTL brushOrigin = style.brushOrigin;

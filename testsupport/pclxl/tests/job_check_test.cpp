@@ -2,7 +2,11 @@
 // each fault a printer would refuse is found, with its offset.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -73,8 +77,37 @@ CheckBytes JobWith(const CheckBytes& pageBody) {
   return Join({kHeader, kSessionStart, kPageStart, pageBody, {kEndPage}, kSessionEnd, kTrailer});
 }
 
+// A job written to a file of its own, removed with the object.
+class JobFile {
+ public:
+  explicit JobFile(const CheckBytes& bytes) {
+    static int serial = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("job_check_" + std::to_string(::getpid()) + "_" + std::to_string(serial++) + ".pxl");
+    std::ofstream out(path_, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  ~JobFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The verdict on a job in memory, which the same job read from its file a
+// piece at a time must give too.
 pclxl::JobCheck Check(const CheckBytes& bytes) {
-  return pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  const JobFile file(bytes);
+  pclxl::JobBytes source(file.path());
+  const pclxl::JobCheck fromFile = pclxl::CheckJob(source);
+  EXPECT_EQ(fromFile.ok, check.ok);
+  EXPECT_EQ(fromFile.offset, check.offset);
+  EXPECT_EQ(fromFile.error, check.error);
+  return check;
 }
 
 TEST(JobCheck, SoundJobsPass) {
@@ -261,6 +294,43 @@ TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
     EXPECT_FALSE(check.ok) << c.what;
     EXPECT_NE(check.error.find(c.error), std::string::npos) << c.what << ": " << check.error;
   }
+}
+
+TEST(JobCheck, AJobFileIsReadInPiecesWithTheVerdictOfTheWholeJob) {
+  // Jobs of several reads, with tokens and data across the reads' edges.
+  CheckBytes limits;
+  for (int i = 0; i < 200000; ++i) {
+    const CheckBytes limit = Uint16(static_cast<std::uint16_t>(i), kMiterLengthId);
+    limits.insert(limits.end(), limit.begin(), limit.end());
+    limits.push_back(kSetMiterLimit);
+  }
+  const CheckBytes many = JobWith(limits);
+  ASSERT_GT(many.size(), std::size_t{1} << 20);
+  EXPECT_TRUE(Check(many).ok);
+  const CheckBytes cut(many.begin(), many.begin() + (std::ptrdiff_t{1} << 20) + 3);
+  EXPECT_FALSE(Check(cut).ok);
+  CheckBytes data = {0xFA};
+  const std::uint32_t length = 3u << 20;
+  for (int k = 0; k < 4; ++k) data.push_back(static_cast<std::uint8_t>(length >> (8 * k)));
+  for (std::uint32_t i = 0; i < length; ++i) data.push_back(static_cast<std::uint8_t>(i * 7));
+  const CheckBytes bigData = JobWith(Join({{0xD3, 1, 0, 1, 0, 0xF8, kPointId}, {kSetCursor}, data, Uint16(9, kMiterLengthId), {kSetMiterLimit}}));
+  const pclxl::JobCheck check = Check(bigData);
+  EXPECT_NE(check.error.find("takes no embedded data"), std::string::npos) << check.error;
+  // Decoded from the file, the job is what it is from memory.
+  const JobFile file(bigData);
+  pclxl::JobBytes source(file.path());
+  const pclxl::Job fromFile = pclxl::DecodeJob(source);
+  const pclxl::Job fromMemory = pclxl::DecodeJob(std::span<const std::uint8_t>(bigData.data(), bigData.size()));
+  EXPECT_EQ(pclxl::FormatJob(fromFile), pclxl::FormatJob(fromMemory));
+  const auto ops = fromFile.Operators(), expected = fromMemory.Operators();
+  ASSERT_EQ(ops.size(), expected.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    EXPECT_EQ(ops[i]->dataOffset, expected[i]->dataOffset);
+    EXPECT_TRUE(ops[i]->data == expected[i]->data) << "operator " << i;
+  }
+  // A job file that is not there is named so.
+  pclxl::JobBytes missing(file.path() + ".missing");
+  EXPECT_EQ(pclxl::CheckJob(missing).error, "the job file cannot be read");
 }
 
 TEST(JobCheck, ReportsTheOffsetOfTheFault) {
