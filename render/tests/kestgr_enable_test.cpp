@@ -243,8 +243,8 @@ TEST_F(EnableTest, EdgeToEdgeAndUserMargins) {
 
 // Every paper record of the default database enables: a fixed paper on its
 // own size, and the custom ones (the user size and the first custom slot)
-// with a custom size of 100 x 150 mm, whose margins come from the model's
-// custom paper and its margin granularity.
+// with a custom size of 123 x 177 mm (no form has it), whose margins come
+// from the model's custom paper and its margin granularity.
 TEST_F(EnableTest, EveryModelPaperEnables) {
   LoadDriver();
   constexpr WORD kSetPaperLength = 9, kSetPaperWidth = 10, kSetFields = 6;
@@ -268,15 +268,15 @@ TEST_F(EnableTest, EveryModelPaperEnables) {
     if (userSize) {
       custom.push_back(code);
       spec.overrides.push_back({kSetFields, (defaultFields & ~DM_FORMNAME) | DM_PAPERWIDTH | DM_PAPERLENGTH});
-      spec.overrides.push_back({kSetPaperWidth, 1000});
-      spec.overrides.push_back({kSetPaperLength, 1500});
-      spec.overrides.push_back({kSlotWidth, 1000});
-      spec.overrides.push_back({kSlotLength, 1500});
+      spec.overrides.push_back({kSetPaperWidth, 1230});
+      spec.overrides.push_back({kSetPaperLength, 1770});
+      spec.overrides.push_back({kSlotWidth, 1230});
+      spec.overrides.push_back({kSlotLength, 1770});
     }
     std::vector<BYTE> block = Block(spec);
     Enabled e = EnableDirect(block);
     ASSERT_NE(e.pdev, nullptr);
-    const LONG paperWidth = userSize ? 1000 : width, paperLength = userSize ? 1500 : length;
+    const LONG paperWidth = userSize ? 1230 : width, paperLength = userSize ? 1770 : length;
     EXPECT_EQ(e.gdi.szlPhysSize.cx, EnablePixels600(paperWidth));
     EXPECT_EQ(e.gdi.szlPhysSize.cy, EnablePixels600(paperLength));
     // A printable area of its own inside the paper.
@@ -289,6 +289,17 @@ TEST_F(EnableTest, EveryModelPaperEnables) {
     DisableDirect(e);
   }
   EXPECT_EQ(custom, (std::vector<WORD>{DMPAPER_USER, 262})) << "the user size and the first custom slot";
+
+  // A built-in form the model has no paper for (A3) takes the custom
+  // paper's margins, which need the model's margin granularity.
+  kest_test::EventSettingsSpec a3Page = Page({{kSetPaperSize, DMPAPER_A3}});
+  a3Page.texts = {{kSetFormName, TEXT("A3")}};
+  std::vector<BYTE> a3 = Block(a3Page);
+  Enabled e = EnableDirect(a3);
+  ASSERT_NE(e.pdev, nullptr) << "A3";
+  EXPECT_EQ(e.gdi.szlPhysSize.cx, EnablePixels600(2970));
+  EXPECT_EQ(e.gdi.szlPhysSize.cy, EnablePixels600(4200));
+  DisableDirect(e);
 }
 
 TEST_F(EnableTest, ShortBuffersReceiveOnlyTheirBytes) {
