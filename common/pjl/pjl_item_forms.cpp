@@ -347,6 +347,11 @@ INT PJL_FormatItemValue(ModelDatabase* pMain, ModelDatabase* pCompanion, LPCWSTR
   switch (wSetting) {
     case PJLSET_COPIES:
       if (ItemCopiesByPrinter(pJob, pBuild)) return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
+      // A device mode whose copies field was never filled (its defaults cut
+      // short) still asks for one copy, as the spooler reads it; a count
+      // below 1 would make the printer drop the job.
+      if (static_cast<SHORT>(PjlSettingNumber(pJob, PJLSET_COPIES)) < 1)
+        return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
       break;
     case PJLSET_STORED_TEXT:
       return ItemStoredText(pszPrefix, pJob, pOut, cbRoom);
