@@ -315,7 +315,9 @@ INT PJL_WriteCommandRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, cons
     if (valueText == nullptr) return PJL_ERR_NO_VALUE;
     return PJL_AppendWidePair(command, valueText, pOut, cbRoom);
   }
-  if (!PjlHasBit(pBuild, 18))
+  // A job attribute keeps its key and quotes on every model: without them
+  // the line would carry a bare value.
+  if (!PjlHasBit(pBuild, 18) && lstrcmpW(command, kJobAttrCommand) != 0)
     return PJL_FormatItemValue(pMain, pCompanion, command, record->wValue, pJob, pBuild, pOut, cbRoom);
 
   // Quoted attribute syntax: a failing item makes the record write nothing.

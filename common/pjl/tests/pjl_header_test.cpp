@@ -186,7 +186,9 @@ TEST_F(PjlHeader, BookletPlaceholderAndItsPatch) {
     const char* fixture;
     size_t spaces;
     const char* patched;
-  } cases[] = {{"PJLFULL", 38, "@PJL SET JOBATTR=\"@BKTP=12\""}, {"PJLBARE", 20, "@BKTP=12"}};
+  } cases[] = {{"PJLFULL", 38, "@PJL SET JOBATTR=\"@BKTP=12\""},
+               // Without the attribute syntax too: a bare "@BKTP=" line is no PJL command.
+               {"PJLBARE", 38, "@PJL SET JOBATTR=\"@BKTP=12\""}};
   for (const auto& c : cases) {
     OpenModel(c.fixture);
     Set(321, 2);
@@ -212,8 +214,7 @@ TEST_F(PjlHeader, BookletPlaceholderAndItsPatch) {
     job.wBookletValue = 4;
     const BuiltHeader valued = Header(job);
     EXPECT_EQ(job.dwBookletOffset, 0u);
-    EXPECT_NE(valued.text.find(std::string(c.spaces == 38 ? "\n@PJL SET JOBATTR=\"@BKTP=4\"\n" : "\n@BKTP=4\n")),
-              std::string::npos)
+    EXPECT_NE(valued.text.find("\n@PJL SET JOBATTR=\"@BKTP=4\"\n"), std::string::npos)
         << valued.text;
 
     // Not without its enabling setting.
