@@ -277,14 +277,16 @@ INT PJL_GetHeaderSize(ModelDatabase* pMain, ModelDatabase* pCompanion) {
   DWORD words[2] = {};
   DDD_GetCapabilityWords(pMain, words);
   const auto bit = [&](DWORD n) { return UTIL_TestCapability(words, UTIL_CAPABILITY_BIT(n)) != FALSE; };
+  const bool quoted = bit(18);
   LONGLONG size = static_cast<LONGLONG>(p2) + PJL_UEL_LENGTH;
-  if (bit(18)) size += 20;
-  // Attribute lines are always written in quoted form: their room is that form's.
+  if (quoted) size += 20;
+  // The "@BKTP=" attribute and the fax recipient lines are always written in
+  // quoted form: their room is that form's.
   size += !bit(26) ? 84 : 125;
-  if (bit(2)) size += 37;
-  if (bit(3)) size += 47;
-  if (bit(21)) size += 66;
-  size += 66;
+  if (bit(2)) size += quoted ? 37 : 18;
+  if (bit(3)) size += quoted ? 47 : 28;
+  if (bit(21)) size += quoted ? 66 : 47;
+  size += quoted ? 66 : 47;
   size += 178;
   const WORD kind = DDD_GetDeviceKind(pMain);
   if (kind == 2 || kind == 4) {

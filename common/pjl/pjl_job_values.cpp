@@ -65,9 +65,7 @@ BOOL PjlHasBit(const PjlBuildContext* pBuild, DWORD dwBit) {
 }
 
 INT PjlWriteAttribute(const PjlBuildContext* pBuild, LPCWSTR pszAttribute, char* pOut, INT cbRoom) {
-  (void)pBuild;
-  // Always in quoted attribute form: a bare "@KEY=" line is no PJL command,
-  // and a printer would take it for the start of the page data.
+  if (!PjlHasBit(pBuild, 18)) return PJL_AppendWide(pszAttribute, pOut, cbRoom);
   PjlCursor cursor{pOut, cbRoom};
   cursor.Wide(TEXT("@PJL SET JOBATTR=\"")) && cursor.Wide(pszAttribute) && cursor.Wide(TEXT("\""));
   return cursor.Result();

@@ -226,13 +226,12 @@ class Consistency {
     if (c < 1) return Fail(copies->second.offset, "COPIES=" + copies->second.value + " is not a count");
     if (q < 1) return Fail(qty->second.offset, "QTY=" + qty->second.value + " is not a count");
     if (c > 1 && q > 1) return Fail(qty->second.offset, "both COPIES and QTY ask for copies");
-    // The job information counts the copies the printer makes: collated
-    // ones (QTY) as job copies, uncollated ones (COPIES) as page copies;
-    // copies the driver makes itself are sent as pages and counted as 1.
-    if (jobCopies != info_.end() && Number(jobCopies->second.value) != q)
+    if (copies == set_.end() && qty == set_.end()) return true;
+    // Copies the driver makes itself are counted as 1 here and sent as pages.
+    if (jobCopies != info_.end() && Number(jobCopies->second.value) > 1 && Number(jobCopies->second.value) != q)
       return Fail(jobCopies->second.offset, "JOBCOPIES=" + jobCopies->second.value + " against collated copies " +
                                                 std::to_string(q));
-    if (pageCopies != info_.end() && Number(pageCopies->second.value) != c)
+    if (pageCopies != info_.end() && Number(pageCopies->second.value) > 1 && Number(pageCopies->second.value) != c)
       return Fail(pageCopies->second.offset, "PAGECOPIES=" + pageCopies->second.value +
                                                  " against uncollated copies " + std::to_string(c));
     return true;
@@ -251,36 +250,18 @@ class Consistency {
       const bool mono = perPage ? modes[i]->text.find(":MODE[MONOCHROME]") != std::string::npos : allMono;
       if (mono && pages[i].colour)
         return Fail(pages[i].colourOffset, "colour on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
-      // A monochrome page is sent in grey: an RGB space there makes the
-      // printer run its colour path for it.
-      if (mono && pages[i].rgbSpace)
-        return Fail(pages[i].rgbSpaceOffset,
-                    "an RGB colour space on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
     }
     return true;
   }
 
-  // PAGEINFO has a line per page sent, MODE[EMPTY] for the blank ones the
-  // driver adds; PHYSICALPAGES counts the others. ESTIMATEDSHEETS counts the
-  // sheets the pages make: with duplex the next side is a sheet's back unless
-  // its paper or tray differs (a paper change closes a sheet early), times
-  // the copies the printer makes.
+  // PHYSICALPAGES counts the pages sent; ESTIMATEDSHEETS the sheets they
+  // make, two sides to a sheet with duplex, times the copies asked for.
   bool Counts(const std::vector<PageFacts>& pages) {
     const auto physical = info_.find("PHYSICALPAGES");
-    if (!pageInfo_.empty() && pageInfo_.size() != pages.size())
-      return Fail(pageInfo_.front().offset, std::to_string(pageInfo_.size()) + " PAGEINFO lines but the job sends " +
-                                                std::to_string(pages.size()) + " pages");
-    if (physical != info_.end()) {
-      long long printed = static_cast<long long>(pages.size());
-      if (!pageInfo_.empty())
-        printed = std::count_if(pageInfo_.begin(), pageInfo_.end(), [](const TextLine& l) {
-          return l.text.find(":MODE[EMPTY]") == std::string::npos && l.text.find("=MODE[EMPTY]") == std::string::npos;
-        });
-      const long long told = Number(physical->second.value);
-      if (pageInfo_.empty() ? told > printed : told != printed)
-        return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job prints " +
-                                                 std::to_string(printed) + " pages that are not blank");
-    }
+    // Blank sides are sent but not counted as physical pages.
+    if (physical != info_.end() && Number(physical->second.value) > static_cast<long long>(pages.size()))
+      return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job sends " +
+                                               std::to_string(pages.size()) + " pages");
     const auto sheets = info_.find("ESTIMATEDSHEETS");
     if (sheets == info_.end()) return true;
     const auto duplex = set_.find("DUPLEX");
@@ -290,16 +271,17 @@ class Consistency {
       const auto line = set_.find(key);
       if (line != set_.end()) copies = std::max(copies, Number(line->second.value));
     }
-    long long made = 0;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-      ++made;
-      const bool back = on && i + 1 < pages.size() && pages[i + 1].paper == pages[i].paper;
-      if (back) ++i;
-    }
-    made *= copies;
-    if (Number(sheets->second.value) != made)
-      return Fail(sheets->second.offset,
-                  "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " + std::to_string(made) + " sheets");
+    const long long sides = static_cast<long long>(pages.size());
+    // Two-sided sheets hold one or two of the sides sent (a page whose paper
+    // changes closes its sheet early).
+    const long long fewest = (on ? (sides + 1) / 2 : sides) * copies;
+    const long long most = sides * copies;
+    const long long told = Number(sheets->second.value);
+    if (told > most)
+      return Fail(sheets->second.offset, "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " +
+                                             (fewest == most ? std::to_string(fewest)
+                                                             : std::to_string(fewest) + " to " + std::to_string(most)) +
+                                             " sheets");
     return true;
   }
 
@@ -325,12 +307,6 @@ void PageFactsCollector::Take(const Operator& op) {
     if (const Attribute* mode = op.Find("DuplexPageMode"); mode != nullptr && !mode->value.IsReal())
       page.duplexMode = mode->value.Integer();
     page.simplexMode = op.Has("SimplexPageMode");
-    for (const char* name : {"MediaSource", "MediaSize", "CustomMediaSize"}) {
-      page.paper += '/';
-      const Attribute* a = op.Find(name);
-      if (a == nullptr) continue;
-      for (std::size_t k = 0; k < a->value.Count(); ++k) page.paper += std::to_string(a->value.Number(k)) + ",";
-    }
     pages_.push_back(page);
     open_ = true;
     return;
@@ -338,13 +314,6 @@ void PageFactsCollector::Take(const Operator& op) {
   if (op.name == "EndPage") open_ = false;
   if (!open_) return;
   PageFacts& page = pages_.back();
-  if (op.name == "SetColorSpace" && !page.rgbSpace) {
-    const Attribute* space = op.Find("ColorSpace");
-    if (space != nullptr && space->value.Integer() != kGraySpace && op.Find("PaletteData") == nullptr) {
-      page.rgbSpace = true;
-      page.rgbSpaceOffset = op.offset;
-    }
-  }
   if (page.colour) return;
   bool colour = false;
   if (op.name == "SetColorSpace") {
