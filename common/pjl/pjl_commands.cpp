@@ -315,7 +315,9 @@ INT PJL_WriteCommandRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, cons
     if (valueText == nullptr) return PJL_ERR_NO_VALUE;
     return PJL_AppendWidePair(command, valueText, pOut, cbRoom);
   }
-  if (!PjlHasBit(pBuild, 18))
+  // A job attribute keeps its key and quotes on every model: without them
+  // the line would carry a bare value.
+  if (!PjlHasBit(pBuild, 18) && lstrcmpW(command, kJobAttrCommand) != 0)
     return PJL_FormatItemValue(pMain, pCompanion, command, record->wValue, pJob, pBuild, pOut, cbRoom);
 
   // Quoted attribute syntax: a failing item makes the record write nothing.
@@ -334,7 +336,13 @@ INT PJL_WriteCommandRecord(ModelDatabase* pMain, ModelDatabase* pCompanion, cons
   }
   const INT written =
       PJL_FormatItemValue(pMain, pCompanion, prefix.c_str(), record->wValue, pJob, pBuild, pOut, cbRoom);
-  if (written <= 0) {
+  // A job attribute whose value came out empty would be a bare "@KEY=":
+  // the record writes nothing then.
+  const bool jobAttr = lstrcmpW(command, kJobAttrCommand) == 0;
+  const INT prefixBytes = WideCharToMultiByte(PJL_IsUtf8Mode() ? CP_UTF8 : CP_ACP, 0, prefix.c_str(), -1, nullptr, 0,
+                                              nullptr, nullptr) -
+                          1;
+  if (written <= 0 || (jobAttr && written <= prefixBytes)) {
     if (cbRoom > 0) pOut[0] = 0;  // what the failed item left is not part of the text
     return 0;
   }

@@ -90,13 +90,15 @@ bool BookletWanted(const PjlBuildContext* pBuild) {
   return !(PjlHasBit(pBuild, 42) && (PjlSettingNumber(job, PJLSET_JOB_TYPE) & 0xFFFF) == 3);
 }
 
-// The "@BKTP=" attribute written over a placeholder, or the placeholder.
-PjlWideText BookletText(BOOL fQuoted, WORD wValue) {
+// Room for the "@BKTP=" attribute that a placeholder keeps.
+constexpr INT kBookletPlaceholder = 38;
+
+// The "@BKTP=" attribute written over a placeholder, or at once; always in
+// quoted attribute form, which every model reads as a PJL command.
+PjlWideText BookletText(WORD wValue) {
   WCHAR number[8] = {};
   wsprintfW(number, TEXT("%d"), static_cast<INT>(wValue));
-  PjlWideText text = PjlWideText(TEXT("@BKTP=")) + number;
-  if (fQuoted) text = PjlWideText(TEXT("@PJL SET JOBATTR=\"")) + text + TEXT("\"");
-  return text;
+  return PjlWideText(TEXT("@PJL SET JOBATTR=\"@BKTP=")) + number + TEXT("\"");
 }
 
 bool WriteBooklet(PjlCursor& cursor, PjlBuildContext* pBuild) {
@@ -105,9 +107,9 @@ bool WriteBooklet(PjlCursor& cursor, PjlBuildContext* pBuild) {
   const DWORD at = static_cast<DWORD>(cursor.cbWritten);
   if (job->wBookletValue != 0) {
     job->dwBookletOffset = 0;
-    return cursor.Wide(BookletText(PjlHasBit(pBuild, 18), job->wBookletValue).c_str()) && HeaderLineEnd(cursor);
+    return cursor.Wide(BookletText(job->wBookletValue).c_str()) && HeaderLineEnd(cursor);
   }
-  const PjlWideText placeholder(PjlHasBit(pBuild, 18) ? 38 : 20, ' ');
+  const PjlWideText placeholder(kBookletPlaceholder, ' ');
   if (!cursor.Wide(placeholder.c_str()) || !HeaderLineEnd(cursor)) return false;
   job->dwBookletOffset = at;
   return true;
@@ -179,7 +181,7 @@ bool WriteRecipientLines(PjlCursor& cursor, PjlBuildContext* pBuild) {
     INT length = 0;
     if (!FAXR_CopyEntry(range.pFaxList, static_cast<WORD>(index), entry) ||
         !FAXR_BuildJobAttributes(PjlHasBit(pBuild, 30) ? FAXR_MODE_ENCODED : 0, entry, &dial, kFaxLineBuffer,
-                                 PjlHasBit(pBuild, 18), FALSE, line, &length) ||
+                                 TRUE, FALSE, line, &length) ||
         length <= 0)
       return cursor.Take(PJL_ERR_JOB);
     const INT appended = PJL_AppendAnsi(line, cursor.pOut, cursor.cbRoom);
@@ -278,7 +280,9 @@ INT PJL_GetHeaderSize(ModelDatabase* pMain, ModelDatabase* pCompanion) {
   const bool quoted = bit(18);
   LONGLONG size = static_cast<LONGLONG>(p2) + PJL_UEL_LENGTH;
   if (quoted) size += 20;
-  size += !bit(26) ? 84 : quoted ? 125 : 107;
+  // The "@BKTP=" attribute and the fax recipient lines are always written in
+  // quoted form: their room is that form's.
+  size += !bit(26) ? 84 : 125;
   if (bit(2)) size += quoted ? 37 : 18;
   if (bit(3)) size += quoted ? 47 : 28;
   if (bit(21)) size += quoted ? 66 : 47;
@@ -289,7 +293,7 @@ INT PJL_GetHeaderSize(ModelDatabase* pMain, ModelDatabase* pCompanion) {
     DWORD p24 = 0;
     DWORD p25 = 0;
     if (!HeaderReadPositive(pMain, 24, 2, &p24) || !HeaderReadPositive(pMain, 25, 2, &p25)) return PJL_ERR_HEADER_BOUND;
-    size += static_cast<LONGLONG>(p24) * p25 + (quoted ? 40 : 21);
+    size += static_cast<LONGLONG>(p24) * p25 + 40;
   }
   size += 3 * 13 + 6 + 5 + 5 + 10263;
   if (size > 0x7FFFFFFF) return PJL_ERR_HEADER_BOUND;
@@ -352,8 +356,8 @@ INT PJL_WriteJobHeader(ModelDatabase* pMain, ModelDatabase* pCompanion, PjlHeade
 INT PJL_PatchBookletCount(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wValue, DWORD dwOffset,
                           char* pHeader, DWORD cbHeader) {
   (void)pCompanion;
-  return HeaderPatchAt(BookletText(DDD_HasCapability(pMain, UTIL_CAPABILITY_BIT(18)), wValue), dwOffset, pHeader,
-                 cbHeader);
+  (void)pMain;
+  return HeaderPatchAt(BookletText(wValue), dwOffset, pHeader, cbHeader);
 }
 
 INT PJL_PatchSide2Start(ModelDatabase* pMain, ModelDatabase* pCompanion, WORD wValue, DWORD dwOffset,

@@ -155,8 +155,50 @@ size_t ItemCutOnCharacter(const std::vector<INT>& lengths, size_t cbLimit) {
   return cut;
 }
 
+// The width of one character in the printer's name field: 1 for the
+// single-width scripts (Latin, Greek, Cyrillic and the like, half-width
+// katakana), 2 for the double-width ones, which need double-byte support.
+INT ItemCharacterWidth(WCHAR c) {
+  return c < 0x1100 || (c >= 0xFF61 && c <= 0xFF9F) ? 1 : 2;
+}
+
+// The document name when the header is UTF-8 text: the printer reads every
+// character, so a name in any script is written (the ANSI check below would
+// refuse every accented letter). Controls and unpaired surrogates refuse the
+// name, as does a name of spaces; the limits count widths as the ANSI form
+// counts bytes, and double-width characters need double-byte support.
+INT ItemDocumentNameUtf8(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlBuildContext* pBuild, char* pOut,
+                         INT cbRoom) {
+  const PjlWideText name(pJob->pszDocumentName);
+  const bool doubleByte = PjlHasBit(pBuild, 1);
+  const INT limit = doubleByte ? kLongNameBytes : kShortNameBytes;
+  bool blank = true;
+  INT width = 0;
+  size_t cut = 0;
+  for (size_t at = 0; at < name.size();) {
+    const WCHAR c = name[at];
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return 0;
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    if ((c >= 0xDC00 && c <= 0xDFFF) ||
+        (high && (at + 1 >= name.size() || name[at + 1] < 0xDC00 || name[at + 1] > 0xDFFF)))
+      return 0;
+    const INT cells = ItemCharacterWidth(c);
+    if (cells == 2 && !doubleByte) return 0;
+    if (c != 0x20 && c != 0x3000) blank = false;
+    width += cells;
+    at += high ? 2 : 1;
+    if (width <= limit) cut = at;
+  }
+  if (blank || (width > limit && !doubleByte)) return 0;
+  PjlWideText written = name.substr(0, cut);
+  PjlBlankControls(written, ItemQuotedPrefix(pszPrefix));
+  return ItemWithPrefix(pszPrefix, written, pOut, cbRoom);
+}
+
 INT ItemDocumentName(LPCWSTR pszPrefix, const PjlHeaderContext* pJob, const PjlBuildContext* pBuild, char* pOut,
                  INT cbRoom) {
+  if (pJob->pszDocumentName == nullptr || pJob->pszDocumentName[0] == 0) return 0;
+  if (PJL_IsUtf8Mode()) return ItemDocumentNameUtf8(pszPrefix, pJob, pBuild, pOut, cbRoom);
   const std::string name = ItemToAnsi(pJob->pszDocumentName);
   const std::vector<INT> lengths = ItemCharacterLengths(name);
   if (name.empty() || lengths.empty()) return 0;
@@ -347,6 +389,11 @@ INT PJL_FormatItemValue(ModelDatabase* pMain, ModelDatabase* pCompanion, LPCWSTR
   switch (wSetting) {
     case PJLSET_COPIES:
       if (ItemCopiesByPrinter(pJob, pBuild)) return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
+      // A device mode whose copies field was never filled (its defaults cut
+      // short) still asks for one copy, as the spooler reads it; a count
+      // below 1 would make the printer drop the job.
+      if (static_cast<SHORT>(PjlSettingNumber(pJob, PJLSET_COPIES)) < 1)
+        return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
       break;
     case PJLSET_STORED_TEXT:
       return ItemStoredText(pszPrefix, pJob, pOut, cbRoom);

@@ -244,7 +244,9 @@ TEST_F(BookletJobTest, TheHeaderAnnouncesTheSideCount) {
   };
   const std::vector<Case> cases = {
       {"quoted under capability bit 18", BookletModel::kQuoted, {}, "@PJL SET JOBATTR=\"@BKTP=4\"", false},
-      {"bare without it", BookletModel::kBare, {}, "@BKTP=4", false},
+      // A bare "@BKTP=" line would be no PJL command: the model without the
+      // attribute syntax gets the quoted form too.
+      {"quoted without it", BookletModel::kBare, {}, "@PJL SET JOBATTR=\"@BKTP=4\"", false},
       {"a cover from its tray follows the header", BookletModel::kQuoted,
        {{kSetCoverMode, 2}, {kSetCoverTray, kTray1}}, "@PJL SET JOBATTR=\"@BKTP=4\"", true},
   };
@@ -257,16 +259,9 @@ TEST_F(BookletJobTest, TheHeaderAnnouncesTheSideCount) {
     values.insert(values.end(), c.extra.begin(), c.extra.end());
     pt::EnginePlayer player;
     ASSERT_TRUE(PlayTimed(player, MonoPage({{kSetDuplex, 2}}), 8, values)) << player.Error();
-    std::vector<BYTE> bytes = JobBytes();
+    const std::vector<BYTE> bytes = JobBytes();
     const pclxl::Job job = Decode(bytes);
     const std::vector<ImposedSide> sides = SidesOf(job);
-    // The bare attribute is no PJL command: the rest of the job passes the check.
-    const std::string bare = std::string("\n") + c.line + "\n";
-    if (c.model == BookletModel::kBare) {
-      const auto at = std::search(bytes.begin(), bytes.end(), bare.begin(), bare.end());
-      ASSERT_NE(at, bytes.end());
-      bytes.erase(at + 1, at + static_cast<std::ptrdiff_t>(bare.size()));
-    }
     ExpectValidJob(bytes);
     const std::vector<std::string> pjl = PjlLines(job);
     EXPECT_NE(std::find(pjl.begin(), pjl.end(), c.line), pjl.end()) << ::testing::PrintToString(pjl);

@@ -164,10 +164,17 @@ TEST_F(JobTest, StreamHeaderNamesProtocolAndSystem) {
     const pclxl::Job job = Decode(bytes);
     ASSERT_EQ(job.streams.size(), 1u);
     EXPECT_EQ(job.streams[0].header.text, c.line);
-    // With every version query failing, no device-mode field counts as
-    // supported and the header asks for COPIES=0, which the job check
-    // refuses; that fault is open, so this case checks the stream header only.
-    if (c.windows != 2) ExpectValidJob(bytes);
+    // With every version query failing the device mode's defaults stop at
+    // its field mask and leave the copies at 0; the header still asks for
+    // one copy.
+    std::size_t copyLines = 0;
+    for (const pclxl::TextLine& l : job.pjl) {
+      if (l.text.rfind("@PJL SET COPIES=", 0) != 0) continue;
+      ++copyLines;
+      EXPECT_EQ(l.text, "@PJL SET COPIES=1");
+    }
+    EXPECT_EQ(copyLines, 1u);
+    ExpectValidJob(bytes);
   }
 }
 

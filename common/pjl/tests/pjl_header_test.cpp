@@ -80,14 +80,15 @@ TEST_F(PjlHeader, PlainFixtureGoldenHeaderAndDuplexCondition) {
                              "@PJL COMMENT DATE=01/03/2024\n"
                              "@PJL COMMENT TIME=09:05:07\n"
                              "@PJL COMMENT DNAME=Plan\n"
-                             // Without the attribute syntax a record's value text is not
-                             // used: the job name (1831, empty) follows the command.
-                             "@PJL SET JOBATTR=\n"
+                             // A job attribute keeps its key on every model; with the job
+                             // name (1831) empty it would have no value and is left out.
                              "@PJL SET COPIES=3\n"
                              "@PJL SET MEMO=memo\n"
                              "@PJL SET PAPER=A4\n"
                              "@PJL SET USERNAME=User\n"
                              "@PJL ENTER LANGUAGE=PCLXL\n");
+  SetText(1831, W(u"Q3"));
+  EXPECT_NE(Header(job).text.find("\n@PJL SET JOBATTR=\"@JOBN=Q3\"\n"), std::string::npos);
 }
 
 TEST_F(PjlHeader, Utf8ModeNeedsAJobModeRecordButWindows95DoesNot) {
@@ -115,7 +116,7 @@ TEST_F(PjlHeader, SizeBoundByCapabilitiesAndFaxLines) {
       {"PJLPLAIN", 4096 + 9 + 84 + 47 + 178 + 55 + 10263},
       {"PJLFULL", 4096 + 9 + 20 + 125 + 37 + 66 + 66 + 178 + 55 + 10263},  // bits 2, 18, 21, 26
       {"PJLLIBS", 4096 + 9 + 20 + 84 + 37 + 47 + 66 + 178 + 55 + 10263},  // bits 2, 3, 18
-      {"PJLBARE", 4096 + 9 + 107 + 18 + 28 + 47 + 47 + 178 + 55 + 10263},  // bits 2, 3, 21, 26
+      {"PJLBARE", 4096 + 9 + 125 + 18 + 28 + 47 + 47 + 178 + 55 + 10263},  // bits 2, 3, 21, 26
       {"PJLFAX", 4096 + 9 + 20 + 84 + 66 + 178 + 2 * 300 + 40 + 55 + 10263},  // kind 2, bit 18
       {"PJLNOP2", PJL_ERR_HEADER_BOUND},
       {"PJLNOP24", PJL_ERR_HEADER_BOUND},  // kind 4 with property 24 at 0
@@ -186,7 +187,9 @@ TEST_F(PjlHeader, BookletPlaceholderAndItsPatch) {
     const char* fixture;
     size_t spaces;
     const char* patched;
-  } cases[] = {{"PJLFULL", 38, "@PJL SET JOBATTR=\"@BKTP=12\""}, {"PJLBARE", 20, "@BKTP=12"}};
+  } cases[] = {{"PJLFULL", 38, "@PJL SET JOBATTR=\"@BKTP=12\""},
+               // Without the attribute syntax too: a bare "@BKTP=" line is no PJL command.
+               {"PJLBARE", 38, "@PJL SET JOBATTR=\"@BKTP=12\""}};
   for (const auto& c : cases) {
     OpenModel(c.fixture);
     Set(321, 2);
@@ -212,8 +215,7 @@ TEST_F(PjlHeader, BookletPlaceholderAndItsPatch) {
     job.wBookletValue = 4;
     const BuiltHeader valued = Header(job);
     EXPECT_EQ(job.dwBookletOffset, 0u);
-    EXPECT_NE(valued.text.find(std::string(c.spaces == 38 ? "\n@PJL SET JOBATTR=\"@BKTP=4\"\n" : "\n@BKTP=4\n")),
-              std::string::npos)
+    EXPECT_NE(valued.text.find("\n@PJL SET JOBATTR=\"@BKTP=4\"\n"), std::string::npos)
         << valued.text;
 
     // Not without its enabling setting.
@@ -231,9 +233,9 @@ TEST_F(PjlHeader, OutsideTextsAddNoLines) {
   const BuiltHeader plain = Header(job);
   ASSERT_GT(plain.result, 0);
   const std::vector<std::string> lines = HeaderLines(plain.text);
-  EXPECT_EQ(lines.size(), 10u) << plain.text;
+  EXPECT_EQ(lines.size(), 9u) << plain.text;
   EXPECT_EQ(lines[4], "@PJL COMMENT DNAME=Doc @PJL SET ECHO=1 ");
-  EXPECT_EQ(lines[7], "@PJL SET MEMO=a  @PJL SET X=\"1\"");
+  EXPECT_EQ(lines[6], "@PJL SET MEMO=a  @PJL SET X=\"1\"");
   EXPECT_EQ(plain.text.find('\r'), std::string::npos);
   EXPECT_EQ(plain.text.find('\x1B', 1), std::string::npos);
 

@@ -152,6 +152,28 @@ TEST_F(PjlItemForms, DocumentNameForm) {
   // A full-width space alone is refused.
   EXPECT_EQ(Form(0x9026, Bit(1), W(u"\u3000\u3000")), std::make_pair(0, std::string()));
 
+  // A UTF-8 header takes names in any script; the limits count a
+  // double-width character twice, and those need bit 1.
+  pt::SetAnsiCodePage(1252);
+  PJL_SetUtf8Mode();
+  const struct {
+    const char16_t* name;
+    DWORD words;
+    std::pair<INT, std::string> expected;
+  } utf8Cases[] = {
+      {u"\u00E9t\u00E9", 0, Written("\xC3\xA9t\xC3\xA9")},
+      {u"\u041E\u0442\u0447\u0451\u0442", 0, Written("\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82")},
+      {u"R\u00E9sum\u00E9 of 2026", 0, {0, ""}},  // 14 characters
+      {u"R\u00E9sum\u00E9 of 2026", Bit(1), Written("R\xC3\xA9sum\xC3\xA9 of 2026")},
+      {u"\u3042", 0, {0, ""}},
+      {u"\U0001F600 ok", Bit(1), Written("\xF0\x9F\x98\x80 ok")},
+      {u"tab\there", Bit(1), {0, ""}},
+      {u"a\xD800" u"b", Bit(1), {0, ""}},
+  };
+  for (const auto& c : utf8Cases)
+    EXPECT_EQ(Form(0x9026, c.words, W(c.name)), c.expected) << std::u16string(c.name).size();
+  PJL_ResetTextMode();
+
   // 1831 by setting 335.
   pt::SetAnsiCodePage(1252);
   SetText(1831, W(u"Job 7"));

@@ -171,8 +171,12 @@ TEST(HostOptionTable, EveryOptionSetPrintsWhatItPromises) {
       {"4.txt", "-o booklet=true -o sides=two-sided-short-edge", 2, "1", "ON", "SHORTEDGE", "COPIES=1",
        "[4 1][2 3]", true},
       {"3.txt", "-o reverse=true", 3, "3", "OFF", "", "COPIES=1", "[3][2][1]", true},
+      {"4.txt", "-o reverse=true", 4, "4", "OFF", "", "COPIES=1", "[4][3][2][1]", true},
       {"4.txt", "-o reverse=true -o sides=two-sided-long-edge", 4, "2", "ON", "LONGEDGE", "COPIES=1",
        "[4][3][2][1]", true},
+      // The last sheet's blank back comes out first, so page 3 still lies on a front.
+      {"3.txt", "-o reverse=true -o sides=two-sided-long-edge", 4, "2", "ON", "LONGEDGE", "COPIES=1",
+       "[][3][2][1]", true},
       {"4.txt", "-o number-up=2", 2, "2", "OFF", "", "COPIES=1", "[1 2][3 4]", true},
       {"4.txt", "-o number-up=2 -o orientation=landscape", 2, "2", "OFF", "", "COPIES=1", "[1 2][3 4]", true},
       {"6.txt", "-o number-up=4", 2, "2", "OFF", "", "COPIES=1", "[1 2 3 4][5 6]", true},
