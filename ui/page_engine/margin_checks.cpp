@@ -14,6 +14,7 @@
 #include "model_db/model_db.h"
 #include "page_engine/text_services.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 #include "stores/paper_margin_entry.h"
 
 namespace {

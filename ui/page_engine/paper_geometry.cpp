@@ -10,6 +10,7 @@
 #include "page_engine/setting_values.h"
 #include "paper/paper_list.h"
 #include "setting_names.h"
+#include "settings_ids.h"
 
 namespace {
 

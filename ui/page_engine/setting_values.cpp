@@ -6,6 +6,7 @@
 #include "dm_client.h"
 #include "model_db/model_db.h"
 #include "setting_names.h"
+#include "utilities.h"
 
 namespace {
 

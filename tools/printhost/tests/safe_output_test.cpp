@@ -160,7 +160,8 @@ TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
 
 TEST(HostInterrupt, SignalsLeaveNothingInTheTemporaryFolder) {
   ScratchFolder folder;
-  folder.Write("long.txt", MakeLongText(400));
+  // Long enough to be still printing when the signal comes, in the optimised build too.
+  folder.Write("long.txt", MakeLongText(4000));
   fs::create_directory(folder / "tmp");
   for (int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
