@@ -214,7 +214,7 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.output = line.output;
   summary.path =
-      "GDI -> no document events (kestui not built; the host converted the device mode) -> kestgr.dll -> no "
+      "GDI -> no document events (the host converted the device mode) -> kestgr.dll -> no "
       "language monitor -> port FILE:";
   if (!document->Note().empty()) summary.notes.push_back(document->Note());
   summary.warning = document->Warning();
