@@ -31,9 +31,24 @@ sockaddr_in AddressOf(const std::string& dotted, std::uint16_t port) {
   return in;
 }
 
-// A datagram socket bound to address:port, the address reused when asked; -1
-// on failure.
+}  // namespace
+
+// A shared socket never asks the system for a port with the address reused:
+// Linux then may hand out a port that a shared agent of another test process
+// already holds, and the two processes' agents hear each other's broadcasts
+// and take each other's replies. A port no socket holds is found with an
+// unshared probe first, and only that port is bound shared.
 int BoundSocket(const std::string& address, std::uint16_t port, bool reuse) {
+  if (reuse && port == 0) {
+    const int probe = BoundSocket(address, 0, false);
+    if (probe < 0) return -1;
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    const bool named = getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+    close(probe);
+    if (!named) return -1;
+    port = ntohs(bound.sin_port);
+  }
   const int s = socket(AF_INET, SOCK_DGRAM, 0);
   if (s < 0) return -1;
   const int on = 1;
@@ -45,8 +60,6 @@ int BoundSocket(const std::string& address, std::uint16_t port, bool reuse) {
   }
   return s;
 }
-
-}  // namespace
 
 // ---- Extras --------------------------------------------------------------------
 

@@ -50,6 +50,11 @@ Extra HexReply(const std::string& hexTemplate, const std::string& from = "");
 // item, e.g. a 5-byte IpAddress).
 Extra ReplyWithValue(const Bytes& value, const std::string& from = "");
 
+// A datagram socket bound to address:port, the address reused (shared) when
+// asked; -1 on failure. Port 0 picks a port no other socket holds, shared or
+// not.
+int BoundSocket(const std::string& address, std::uint16_t port, bool reuse);
+
 struct AgentSettings {
   // Where the agent listens. "0.0.0.0" with a fixed port and shared = true lets
   // several agents hear one broadcast port.

@@ -51,8 +51,17 @@ inline std::string TextOf(const sockaddr_in& a) {
   return inet_ntoa(a.sin_addr);
 }
 
-// A datagram socket bound to dotted:port (port 0: the system chooses).
+// A datagram socket bound to dotted:port (port 0: the system chooses). A
+// shared (reused) port 0 is chosen unshared first: Linux may hand a shared bind
+// of port 0 a port that another test process's shared socket holds.
 inline SOCKET BoundUdp(const char* dotted = "127.0.0.1", u_short port = 0, bool reuse = false) {
+  if (reuse && port == 0) {
+    const SOCKET probe = BoundUdp(dotted);
+    if (probe == INVALID_SOCKET) return probe;
+    port = PortOf(probe);
+    closesocket(probe);
+    if (port == 0) return INVALID_SOCKET;
+  }
   SOCKET s = socket(AF_INET, SOCK_DGRAM, 0);
   if (s == INVALID_SOCKET) return s;
   if (reuse) {

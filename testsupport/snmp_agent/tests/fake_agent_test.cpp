@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "fake_snmp_agent.h"
 
 namespace {
@@ -163,6 +165,41 @@ TEST(FakeAgentTable, ABadLineRefusesToStart) {
   FakeSnmpAgent agent(AgentSettings{"127.0.0.1", 0, false, "", "public", "1.3.6.1.2.1.1.5.0 FLOAT 1.5\n"});
   EXPECT_FALSE(agent.Start());
   EXPECT_NE(agent.Error().find("FLOAT"), std::string::npos);
+}
+
+// Shared agents of tests running side by side must not land on one port: they
+// would hear each other's broadcasts. Ports held shared stand in for the other
+// processes' agents; Linux hands such a port to a shared bind of port 0 once
+// in a few hundred, so two thousand binds see it many times unless the port is
+// chosen unshared first.
+TEST(FakeAgentPort, ASharedPortIsNeverOneAnotherSharedSocketHolds) {
+  std::vector<int> held;
+  std::set<std::uint16_t> heldPorts;
+  const auto portOf = [](int fd) {
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+  };
+  for (int i = 0; i < 400; ++i) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&any), sizeof any), 0);
+    held.push_back(fd);
+    heldPorts.insert(portOf(fd));
+  }
+  int landed = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const int fd = BoundSocket("0.0.0.0", 0, true);
+    ASSERT_GE(fd, 0);
+    landed += heldPorts.count(portOf(fd)) != 0;
+    close(fd);
+  }
+  for (int fd : held) close(fd);
+  EXPECT_EQ(landed, 0);
 }
 
 }  // namespace
