@@ -1,9 +1,12 @@
 // The printer's job table over SNMP on a Standard TCP/IP port: against the
 // fake agent (rows by state, agents that never move on or have no column 4)
 // and against snmpd whose community sees only the table's columns 3 and 9.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "fake_snmp_agent.h"
+#include "reply_faults.h"
 #include "reply_fixture.h"
 #include "snmpd_suite.h"
 #include "jobs/lm_jobs.h"
@@ -18,6 +21,7 @@ using lmtest::kSecondId;
 using lmtest::kThirdId;
 
 constexpr char kJtColumn[] = "1.3.6.1.4.1.64001.8.59.6.1.1";
+constexpr int kJtPrinted = 17;
 
 // The fake agent's lines for row `row`: the job's identifier in column 3
 // and its state in column 9.
@@ -140,6 +144,58 @@ TEST_F(JobTableTest, AnAgentThatNeverMovesOnOrHasNoColumnFourEndsTheWalk) {
     agent_.reset();
   }
 }
+
+// The job's state is a status the monitor takes from the printer: only an
+// INTEGER (or an unsigned kind) that reads "printed" ends the job. Any other
+// answer to the state read (another type, an exception, an error status)
+// leaves the job where it was: started, still queued, not ended. One row of
+// the shared answer table per test; the transport rows (cut, another id,
+// silence) are the client's own test.
+std::vector<snmp_fake::ReplyFault> JtStateFaults() {
+  std::vector<snmp_fake::ReplyFault> rows;
+  for (const snmp_fake::ReplyFault& fault : snmp_fake::ReplyFaults(false))
+    if (fault.kind == snmp_fake::ReplyFault::Kind::kValue) rows.push_back(fault);
+  return rows;
+}
+
+class JobTableStateFault : public JobTableTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(JobTableStateFault, OnlyAStateOfTheTypeAskedEndsTheJob) {
+  const snmp_fake::ReplyFault fault = JtStateFaults().at(GetParam());
+  SCOPED_TRACE(fault.what);
+  // The rows that are reads carry "printed"; the text row carries it as digits.
+  snmp_wire::Bytes value = fault.value;
+  if (value == snmp_wire::Integer(snmp_fake::kFaultInteger)) value = snmp_wire::Integer(kJtPrinted);
+  if (value == snmp_wire::Unsigned(snmp_fake::kFaultInteger, 0x42)) value = snmp_wire::Unsigned(kJtPrinted, 0x42);
+  if (value == snmp_wire::OctetString(snmp_fake::kFaultText)) value = snmp_wire::OctetString("17");
+  StartAgent(JtTableRow(1, kFirstId, 5) + std::string(kJtColumn) + ".4.1 INTEGER 0\n");
+  const snmp_wire::Oid stateColumn = snmp_wire::ParseOid(std::string(kJtColumn) + ".9");
+  agent_->SetRewrite([stateColumn, status = fault.errorStatus, value](const snmp_wire::Message& request,
+                                                                      snmp_wire::Message& reply) {
+    if (request.bindings.empty()) return;
+    const snmp_wire::Oid& asked = request.bindings[0].name;
+    if (asked.size() <= stateColumn.size() || !std::equal(stateColumn.begin(), stateColumn.end(), asked.begin()))
+      return;
+    reply = request;
+    reply.pduTag = LM_PDU_RESPONSE;
+    reply.errorStatus = status;
+    reply.errorIndex = status != 0 ? 1 : 0;
+    if (!value.empty())
+      for (snmp_wire::Binding& binding : reply.bindings) binding.value = value;
+  });
+  const std::size_t mark = Mark();
+  LM_ReadJobTable(record_);
+  if (fault.integerRead) {
+    EXPECT_EQ(Ejected(), std::vector<DWORD>{jobs_[0]});
+    EXPECT_EQ(QueuedIds().front(), jobs_[1]);
+  } else {
+    EXPECT_TRUE(Ejected().empty());
+    EXPECT_EQ(QueuedIds().front(), jobs_[0]) << "the job stays queued";
+    EXPECT_EQ(PushedRecords(mark, u"P1"), (std::vector<JobFields>{{jobs_[0], 0}})) << "started, never ended";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryAnswer, JobTableStateFault, ::testing::Range<std::size_t>(0, JtStateFaults().size()));
 
 TEST_F(JobTableTest, WithoutAnAddressNothingIsAsked) {
   record_ = ScratchPort(u"IP_10.9.9.9");

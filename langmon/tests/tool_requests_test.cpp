@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "fake_snmp_agent.h"
+#include "reply_faults.h"
 #include "poller_fixture.h"
 #include "raw_port_listener.h"
 #include "tcp_port_fixture.h"
@@ -426,6 +427,34 @@ TEST_F(ToolTcpTest, RefreshStatusReadsThePanelLanguageBySnmp) {
     }
     Close(record);
   }
+}
+
+// The panel language is a status the monitor takes from the printer: every
+// answer of the shared table either is a read (an INTEGER or an unsigned kind)
+// or fails with the language's failure state, and a failure keeps the language
+// and its published variable as they were.
+TEST_F(ToolTcpTest, OnlyAnAnswerOfTheTypeAskedChangesThePanelLanguage) {
+  constexpr int kHeld = 3;
+  ServeAgent(kHeld);
+  PortRecord* record = OpenTcp();
+  ASSERT_NE(record, nullptr);
+  const auto refresh = [&] {
+    FakeStatusMonitor::SetVariable(kTcpPrinter, "RefreshStatus", TrtBytes("DisplayLang"));
+    EXPECT_EQ(LM_RefreshStatus(kTcpPrinter, record), 0);
+  };
+  for (const snmp_fake::ReplyFault& fault : snmp_fake::ReplyFaults(false)) {
+    SCOPED_TRACE(fault.what);
+    snmp_fake::AnswerPlainly(*agent_);
+    refresh();
+    ASSERT_EQ(record->displayLang, kHeld);
+    snmp_fake::AnswerWith(*agent_, fault);
+    refresh();
+    const int expected = fault.integerRead ? snmp_fake::kFaultInteger : kHeld;
+    EXPECT_EQ(record->displayLangStatus, fault.integerRead ? 0u : 1906u);
+    EXPECT_EQ(record->displayLang, expected);
+    EXPECT_EQ(TrtInt(FakeStatusMonitor::Variable(kTcpPrinter, "DisplayLang")), expected);
+  }
+  Close(record);
 }
 
 }  // namespace

@@ -79,4 +79,12 @@ inline void AnswerWith(FakeSnmpAgent& agent, const ReplyFault& fault) {
   });
 }
 
+// Makes agent answer from its table again, with no fault.
+inline void AnswerPlainly(FakeSnmpAgent& agent) {
+  agent.SetSilent(false);
+  agent.SetIdOffset(0);
+  agent.CutReplies(0);
+  agent.SetRewrite({});
+}
+
 }  // namespace snmp_fake
