@@ -175,7 +175,13 @@ INT FakeDeviceLibrary::GetValue(const char* function, HANDLE device, LPCSTR name
   if (open_.count(device) == 0) return 1;
   const auto it = values_.find({value, index});
   if (it == values_.end()) return 1;
-  if (out != nullptr) std::memcpy(out, it->second.bytes.data(), it->second.bytes.size());
+  // At most what the function's output holds: its value, or the text buffer
+  // its callers hand it.
+  const std::string& bytes = it->second.bytes;
+  const std::size_t room = function == std::string(kBoolean)   ? sizeof(WORD)
+                           : function == std::string(kString) ? kTextBufferBytes
+                                                               : sizeof(DWORD);
+  if (out != nullptr) std::memcpy(out, bytes.data(), bytes.size() < room ? bytes.size() : room);
   return it->second.result;
 }
 

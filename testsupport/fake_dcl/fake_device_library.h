@@ -28,8 +28,12 @@ class FakeDeviceLibrary {
   static constexpr char kUInteger[] = "ZQZADC_GetValueUInteger";
   static constexpr char kString[] = "ZQZADC_GetValueString";
 
+  // What a caller hands ZQZADC_GetValueString; a longer text is cut there.
+  static constexpr std::size_t kTextBufferBytes = 4096;
+
   // One scripted answer: the function's result and the bytes it writes to
-  // the caller's output (as they are: a text needs its own zero).
+  // the caller's output (as they are: a text needs its own zero), at most
+  // the size of the function's output.
   struct Answer {
     INT result = 0;
     std::string bytes;

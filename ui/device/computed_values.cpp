@@ -63,13 +63,12 @@ BOOL DEVOPT_GetTrayCapacityLevelFromDevice(DCL_DEVICE hDevice, WORD wIndex, INT*
 }
 
 BOOL DEVOPT_GetTrayCapacityLevel(HANDLE hPrinter, DCL_DEVICE hDevice, WORD wType, WORD wIndex, LPVOID pOut) {
-  // The level is a 32-bit number: a smaller output cannot take it.
-  if (pOut == nullptr || (wType != DEVOPT_TYPE_INTEGER && wType != DEVOPT_TYPE_UINTEGER)) return FALSE;
+  // A level goes only into an output that holds a number.
+  if (pOut == nullptr || !DEVOPT_IsNumberType(wType)) return FALSE;
   INT level = kLevelNone;
   const BOOL read = hPrinter != nullptr ? DevoptLevelFromMonitor(hPrinter, wIndex, &level)
                                         : DEVOPT_GetTrayCapacityLevelFromDevice(hDevice, wIndex, &level);
-  if (read) std::memcpy(pOut, &level, sizeof level);
-  return read;
+  return read && DEVOPT_StoreNumber(wType, static_cast<DWORD>(level), pOut);
 }
 
 BOOL DEVOPT_GetExtraTrayFlag(HANDLE hPrinter, DCL_DEVICE hDevice, LPCWSTR pszOption, WORD wIndex, WORD* pwFlag) {

@@ -67,15 +67,34 @@ BOOL DEVOPT_ReadLibraryText(DCL_DEVICE hDevice, LPCSTR pszName, WORD wIndex, LPS
   return result == DCL_OK && !reachedEnd;
 }
 
+BOOL DEVOPT_StoreNumber(WORD wType, DWORD dwValue, LPVOID pOut) {
+  if (pOut == nullptr) return FALSE;
+  if (wType == DEVOPT_TYPE_BOOLEAN) {
+    const WORD value = static_cast<WORD>(dwValue);
+    std::memcpy(pOut, &value, sizeof value);
+    return TRUE;
+  }
+  if (wType == DEVOPT_TYPE_INTEGER || wType == DEVOPT_TYPE_UINTEGER) {
+    std::memcpy(pOut, &dwValue, sizeof dwValue);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL DEVOPT_GetDeviceValue(WORD wType, HANDLE hPrinter, DCL_DEVICE hDevice, LPCWSTR pszName, WORD wIndex,
                            LPVOID pOut) {
   if (pszName == nullptr || pOut == nullptr) return FALSE;
   if (lstrcmpW(pszName, kCapacityLevelName) == 0)
     return DEVOPT_GetTrayCapacityLevel(hPrinter, hDevice, wType, wIndex, pOut);
-  if (lstrcmpW(pszName, kExtraTray1Name) == 0)
-    return DEVOPT_GetExtraTrayFlag(hPrinter, hDevice, TEXT("InTrayEx1"), wIndex, static_cast<WORD*>(pOut));
-  if (lstrcmpW(pszName, kExtraTray2Name) == 0)
-    return DEVOPT_GetExtraTrayFlag(hPrinter, hDevice, TEXT("InTrayEx2"), wIndex, static_cast<WORD*>(pOut));
+  const BOOL extra1 = lstrcmpW(pszName, kExtraTray1Name) == 0;
+  if (extra1 || lstrcmpW(pszName, kExtraTray2Name) == 0) {
+    // A flag goes into every output that holds a number.
+    WORD flag = 0;
+    if (!DEVOPT_IsNumberType(wType)) return FALSE;
+    return DEVOPT_GetExtraTrayFlag(hPrinter, hDevice, extra1 ? TEXT("InTrayEx1") : TEXT("InTrayEx2"), wIndex,
+                                   &flag) &&
+           DEVOPT_StoreNumber(wType, flag, pOut);
+  }
   if (hPrinter != nullptr) return DEVOPT_GetMonitorValue(wType, hPrinter, pszName, wIndex, pOut);
   return DevoptGetLibraryValue(wType, hDevice, pszName, wIndex, pOut);
 }

@@ -102,6 +102,13 @@ BOOL DEVOPT_GetDeviceValue(WORD wType, HANDLE hPrinter, DCL_DEVICE hDevice, LPCW
 // call fails or its answer reached the buffer's last byte (which is zeroed).
 BOOL DEVOPT_ReadLibraryText(DCL_DEVICE hDevice, LPCSTR pszName, WORD wIndex, LPSTR pszBuffer);
 
+// Stores a number in the width of the type asked: a WORD for type 1, 32 bits
+// for types 4 and 5; FALSE (nothing written) for any other type.
+BOOL DEVOPT_StoreNumber(WORD wType, DWORD dwValue, LPVOID pOut);
+inline BOOL DEVOPT_IsNumberType(WORD wType) {
+  return wType == DEVOPT_TYPE_BOOLEAN || wType == DEVOPT_TYPE_INTEGER || wType == DEVOPT_TYPE_UINTEGER;
+}
+
 // ---- the language monitor ----
 
 // A value of printer data "LM_" + name (tray keys from the tray table).
@@ -121,7 +128,8 @@ BOOL DEVOPT_IsBidiLocalPrinter(HANDLE hPrinter, ModelDatabase* pModel);
 
 // ---- computed values ----
 
-// The tray's capacity level (type 4) from the monitor or the library.
+// The tray's capacity level from the monitor or the library, stored in the
+// width of the type asked (DEVOPT_StoreNumber).
 BOOL DEVOPT_GetTrayCapacityLevel(HANDLE hPrinter, DCL_DEVICE hDevice, WORD wType, WORD wIndex, LPVOID pOut);
 BOOL DEVOPT_GetTrayCapacityLevelFromDevice(DCL_DEVICE hDevice, WORD wIndex, INT* pnLevel);
 // Whether the extra trays "InTrayEx1" or "InTrayEx2" are there, from the tray count.

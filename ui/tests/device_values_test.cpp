@@ -113,13 +113,17 @@ TEST_F(DeviceValuesTest, TheMonitorsCapacityLevelFollowsTheTraysKind) {
     EXPECT_EQ(level, row.level) << "tray " << row.tray[0] << " kind " << row.tray[1] << " word "
                                 << row.tray[2] << " index " << row.index;
   }
-  // No valid table: no level; a level never goes into a 16-bit output.
+  // No valid table: no level.
   monitorValues[u"LM_InputTray"] = TrayTable(-1, {});
   INT level = 0;
   EXPECT_FALSE(DEVOPT_GetTrayCapacityLevel(hPrinter, nullptr, DEVOPT_TYPE_INTEGER, 0, &level));
-  monitorValues[u"LM_InputTray"] = TrayTable(1, {{1, 3, 0, 0, 0, 0, 0, 0}});
-  WORD small = 0;
-  EXPECT_FALSE(DEVOPT_GetTrayCapacityLevel(hPrinter, nullptr, DEVOPT_TYPE_BOOLEAN, 0, &small));
+  // The level takes the width of the type asked, and a text output none.
+  monitorValues[u"LM_InputTray"] = TrayTable(1, {{1, 4, 0, 0, 0, 0, 0, 0}});
+  std::vector<WORD> small = {0x5555, 0x5555};
+  EXPECT_TRUE(DEVOPT_GetTrayCapacityLevel(hPrinter, nullptr, DEVOPT_TYPE_BOOLEAN, 0, small.data()));
+  EXPECT_EQ(small, (std::vector<WORD>{5, 0x5555}));
+  WCHAR text[DEVOPT_TEXT_BYTES / sizeof(WCHAR)] = {};
+  EXPECT_FALSE(DEVOPT_GetDeviceValue(DEVOPT_TYPE_TEXT, hPrinter, nullptr, W(u"EMU_InputTrayMaxCapacityLevel"), 0, text));
 }
 
 TEST_F(DeviceValuesTest, TheLibrarysCapacityLevelFollowsSheetsAndTrayModel) {
@@ -176,6 +180,12 @@ TEST_F(DeviceValuesTest, ExtraTraysFollowTheTrayCountFromEitherSource) {
       EXPECT_EQ(flag, row.second) << source << " count " << row.count;
     }
   }
+  // A flag in a 32-bit output fills it; a text output takes none.
+  DWORD wide = 0xFFFFFFFF;
+  EXPECT_TRUE(DEVOPT_GetDeviceValue(DEVOPT_TYPE_INTEGER, hPrinter, device, W(u"EMU_InTrayEx2"), 0, &wide));
+  EXPECT_EQ(wide, 1u);  // six trays
+  WCHAR text[DEVOPT_TEXT_BYTES / sizeof(WCHAR)] = {};
+  EXPECT_FALSE(DEVOPT_GetDeviceValue(DEVOPT_TYPE_TEXT, hPrinter, device, W(u"EMU_InTrayEx2"), 0, text));
   // Other names, and a count that cannot be read.
   WORD flag = 7;
   EXPECT_FALSE(DEVOPT_GetExtraTrayFlag(hPrinter, device, W(u"InTrayEx3"), 0, &flag));
