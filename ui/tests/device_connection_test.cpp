@@ -119,10 +119,17 @@ TEST_F(DeviceConnectionTest, EveryFailureAfterOpeningClosesTheHandle) {
     EXPECT_TRUE(fake->OpenHandles().empty()) << row.what;
   }
   DestroyWindow(plainWindow);
-  // Refused hints do not stop the opening.
-  UseModel(capsModel);
+  // The community model with settings that cannot be read.
   fake.reset();
   fake = std::make_unique<FakeDeviceLibrary>();
+  UseModel(capsModel);
+  const SettingsSet kept = sheet.current;
+  sheet.current = SettingsSet{};
+  EXPECT_EQ(DEVOPT_OpenDeviceConnection(window, &record, 1, nullptr), nullptr);
+  sheet.current = kept;
+  EXPECT_EQ(fake->TakeCalls().back(), "ZQZADC_CloseDevice(#1)");
+  EXPECT_TRUE(fake->OpenHandles().empty());
+  // Refused hints do not stop the opening.
   fake->RefuseAttribute("_ZQZADC_EWSTryAddress");
   fake->RefuseAttribute("_ZQZADC_CommunityName");
   DCL_DEVICE device = DEVOPT_OpenDeviceConnection(window, &record, 2, W(u"10.0.0.9"));

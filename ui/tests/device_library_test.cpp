@@ -40,7 +40,8 @@ TEST_F(DeviceLibraryTest, ThePathIsRecordedOnceAndNeverChanges) {
 }
 
 TEST_F(DeviceLibraryTest, ALongPathIsCutTo259Characters) {
-  const std::string longPath = "C:\\" + std::string(296, 'p') + ".dll";  // 303 characters
+  const std::string longPath = "C:\\" + std::string(293, 'p') + ".dll";
+  ASSERT_EQ(longPath.size(), 300u);
   ASSERT_TRUE(DCL_SetLibraryPath(longPath.c_str()));
   EXPECT_TRUE(DCL_SetLibraryPath(longPath.substr(0, 259).c_str()));
   EXPECT_FALSE(DCL_SetLibraryPath(longPath.substr(0, 258).c_str()));
