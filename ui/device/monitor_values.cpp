@@ -14,20 +14,22 @@
 namespace {
 
 // Tray keys answered from the input-tray table.
-enum class TrayKey { kCount, kIndex, kDirection, kDimFeed, kDimXFeed, kMediaType, kNone };
+enum class TrayKey { kCount, kIndex, kDirection, kDimFeed, kDimXFeed, kMediaType };
 
+// Each key with the entry word it answers (none for the count).
 struct TrayKeyRow {
   LPCWSTR pszName;
   TrayKey key;
+  DWORD InputTrayEntry::*pField;
 };
 
 const TrayKeyRow kTrayKeys[] = {
-    {TEXT("NumberOfInputTray"), TrayKey::kCount},
-    {TEXT("InputTrayIndex"), TrayKey::kIndex},
-    {TEXT("InputTrayMediaDirection"), TrayKey::kDirection},
-    {TEXT("InputTrayMediaDimFeedDirChosen"), TrayKey::kDimFeed},
-    {TEXT("InputTrayMediaDimXFeedDirChosen"), TrayKey::kDimXFeed},
-    {TEXT("InputTrayMediaType"), TrayKey::kMediaType},
+    {TEXT("NumberOfInputTray"), TrayKey::kCount, nullptr},
+    {TEXT("InputTrayIndex"), TrayKey::kIndex, &InputTrayEntry::dwTrayNumber},
+    {TEXT("InputTrayMediaDirection"), TrayKey::kDirection, &InputTrayEntry::dwMediaDirection},
+    {TEXT("InputTrayMediaDimFeedDirChosen"), TrayKey::kDimFeed, &InputTrayEntry::dwDimFeed},
+    {TEXT("InputTrayMediaDimXFeedDirChosen"), TrayKey::kDimXFeed, &InputTrayEntry::dwDimXFeed},
+    {TEXT("InputTrayMediaType"), TrayKey::kMediaType, &InputTrayEntry::dwMediaType},
 };
 
 // Media type codes (compared by their low 16 bits) and their keywords.
@@ -70,11 +72,11 @@ BOOL DevoptStartsWith(LPCWSTR text, LPCWSTR prefix) {
   return TRUE;
 }
 
-TrayKey DevoptFindTrayKey(LPCWSTR pszName) {
+const TrayKeyRow* DevoptFindTrayKey(LPCWSTR pszName) {
   for (const TrayKeyRow& row : kTrayKeys) {
-    if (DevoptEqual(pszName, row.pszName)) return row.key;
+    if (DevoptEqual(pszName, row.pszName)) return &row;
   }
-  return TrayKey::kNone;
+  return nullptr;
 }
 
 LPCWSTR DevoptMediaKeyword(DWORD dwCode) {
@@ -125,7 +127,7 @@ BOOL DEVOPT_MakeMonitorValueName(LPCWSTR pszName, LPWSTR* ppszOut) {
 
 BOOL DEVOPT_GetMonitorValue(WORD wType, HANDLE hPrinter, LPCWSTR pszName, WORD wIndex, LPVOID pOut) {
   if (hPrinter == nullptr || pszName == nullptr || pOut == nullptr) return FALSE;
-  if (DevoptFindTrayKey(pszName) != TrayKey::kNone)
+  if (DevoptFindTrayKey(pszName) != nullptr)
     return DEVOPT_GetTrayTableValue(hPrinter, pszName, wType, wIndex, pOut);
   LPWSTR name = nullptr;
   if (!DEVOPT_MakeMonitorValueName(pszName, &name)) return FALSE;
@@ -194,42 +196,26 @@ void DEVOPT_FreeInputTrayTable(InputTrayTable* pTable) {
 
 BOOL DEVOPT_GetTrayTableValue(HANDLE hPrinter, LPCWSTR pszKey, WORD wType, WORD wIndex, LPVOID pOut) {
   if (pszKey == nullptr || pOut == nullptr) return FALSE;
-  const TrayKey key = DevoptFindTrayKey(pszKey);
-  if (key == TrayKey::kNone) return FALSE;
-  const WORD expected = key == TrayKey::kMediaType ? DEVOPT_TYPE_TEXT : DEVOPT_TYPE_INTEGER;
+  const TrayKeyRow* row = DevoptFindTrayKey(pszKey);
+  if (row == nullptr) return FALSE;
+  const WORD expected = row->key == TrayKey::kMediaType ? DEVOPT_TYPE_TEXT : DEVOPT_TYPE_INTEGER;
   if (wType != expected) return FALSE;
   InputTrayTable table{};
   if (!DEVOPT_ReadInputTrayTable(hPrinter, &table)) return FALSE;
   BOOL read = FALSE;
-  if (key == TrayKey::kCount) {
+  if (row->key == TrayKey::kCount) {
+    // The count answers for any index up to it.
     if (wIndex <= table.nCount) {
       const INT count = table.nCount;
       std::memcpy(pOut, &count, sizeof count);
       read = TRUE;
     }
   } else if (wIndex < table.nCount) {
-    const InputTrayEntry& entry = table.pEntries[wIndex];
-    DWORD number = 0;
-    switch (key) {
-      case TrayKey::kIndex:
-        number = entry.dwTrayNumber;
-        break;
-      case TrayKey::kDirection:
-        number = entry.dwMediaDirection;
-        break;
-      case TrayKey::kDimFeed:
-        number = entry.dwDimFeed;
-        break;
-      case TrayKey::kDimXFeed:
-        number = entry.dwDimXFeed;
-        break;
-      default:
-        break;
-    }
-    if (key == TrayKey::kMediaType) {
-      lstrcpyW(static_cast<LPWSTR>(pOut), DevoptMediaKeyword(entry.dwMediaType));
+    const DWORD word = table.pEntries[wIndex].*(row->pField);
+    if (row->key == TrayKey::kMediaType) {
+      lstrcpyW(static_cast<LPWSTR>(pOut), DevoptMediaKeyword(word));
     } else {
-      std::memcpy(pOut, &number, sizeof number);
+      std::memcpy(pOut, &word, sizeof word);
     }
     read = TRUE;
   }
