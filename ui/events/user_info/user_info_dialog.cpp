@@ -205,7 +205,9 @@ bool CommitField(HWND hDlg, UserInfoDialogRecord* pRecord, const TextField& fiel
   }
   if (!ok) {
     ShowFieldMessage(hDlg, pRecord, field, minimum, maximum);
-    SetFocus(GetDlgItem(hDlg, field.nControl));
+    // Posted: a field left for another control gets the focus back only
+    // once the focus change under way has ended.
+    PostMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, field.nControl)), TRUE);
     FillField(hDlg, pRecord, field);
   }
   return ok;
