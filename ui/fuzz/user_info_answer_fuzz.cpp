@@ -54,7 +54,7 @@ World& TheWorld() {
     for (WORD id : kTexts) {
       const DmaIdEntry* entry = nullptr;
       WORD block = 0;
-      if (SETID_FindSetting(g_DmaIdRanges, id, &entry, &block) == 0 || entry == nullptr) std::abort();
+      if (SETID_FindSetting(g_DmaIdRanges, id, &entry, &block) != 0 || entry == nullptr) std::abort();
       w->fields.emplace_back(entry->uOffset, entry->uOffset + entry->dwCapacity);
     }
     return w;
