@@ -411,6 +411,32 @@ TEST_F(UserInfoDialog, HelpOpensTheDriversHelpFileByItsKind) {
   }
 }
 
+// The document start calls the prompt on the application's thread while
+// the application's window is active, with the job's settings and the model
+// context of its record: the dialog and the object are owned by that window.
+TEST_F(UserInfoDialog, ThePromptIsOwnedByTheApplicationsActiveWindow) {
+  HWND application = CreateWindowExW(0, TEXT("STATIC"), TEXT("Application"), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                     400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(application, nullptr);
+  SetActiveWindow(application);
+  ASSERT_EQ(GetActiveWindow(), application);
+  Set(5168, 1);
+  HWND owner = nullptr;
+  pt::ExpectModal({3550u, std::nullopt, [&](HWND dialog) {
+                     owner = GetWindow(dialog, GW_OWNER);
+                     EXPECT_TRUE(pt::ClickDlgItem(dialog, kOk));
+                   }});
+  EXPECT_EQ(DOCEV_RunUserInfoPrompt(handle, Dc(), settings.data(), printer.data(), context), 1);
+  EXPECT_EQ(owner, application);
+
+  fake.answer = std::string("ID=a\0TXT=b\0PIN=c\0", 18);
+  RegisterObject();
+  Set(5186, 1);
+  EXPECT_EQ(DOCEV_RunUserInfoPrompt(handle, Dc(), settings.data(), printer.data(), context), 1);
+  EXPECT_EQ(fake.askOwner, application);
+  DestroyWindow(application);
+}
+
 TEST_F(UserInfoDialog, Pictures) {
   Set(5168, 1);
   Set(5170, 1);

@@ -31,6 +31,7 @@ struct FakeUserInfo {
   std::vector<std::pair<std::string, std::string>> described;  // name, description bytes
   std::string names;           // the packed names Ask was given
   int askSize = 0;
+  HWND askOwner = nullptr;
   int asked = 0;               // Ask calls
   int created = 0;             // the probe's and the question's objects
   int released = 0;
@@ -89,8 +90,9 @@ inline HRESULT FakeDescribe(FakeObject*, LPCSTR name, LPCSTR description) {
   g_fake->described.emplace_back(name, PackedTexts(description, 3));
   return g_fake->describeResult;
 }
-inline HRESULT FakeAsk(FakeObject*, HWND, LPCSTR names, LPSTR answer, INT size) {
+inline HRESULT FakeAsk(FakeObject*, HWND owner, LPCSTR names, LPSTR answer, INT size) {
   ++g_fake->asked;
+  g_fake->askOwner = owner;
   g_fake->names = PackedTexts(names, 3);
   g_fake->askSize = size;
   g_fake->answer.copy(answer, std::min<std::size_t>(g_fake->answer.size(), static_cast<std::size_t>(size)));

@@ -151,12 +151,13 @@ void ShowSet(HWND hDlg, const UserInfoDialogRecord* pRecord) {
 void ShowFieldMessage(HWND hDlg, UserInfoDialogRecord* pRecord, const TextField& field, INT nMin, INT nMax) {
   if (pRecord->dwMessageShown != 0) return;
   pRecord->dwMessageShown = 1;
-  LPCWSTR name = TEXT("");
+  LPCWSTR name = nullptr;
   ModelRecord* feature = nullptr;
   WORD status = 0;
   if (pRecord->pContext != nullptr &&
-      DDD_GetFeature(pRecord->pContext, field.wSetting, nullptr, nullptr, &name, &feature, &status) && name == nullptr)
-    name = TEXT("");
+      !DDD_GetFeature(pRecord->pContext, field.wSetting, nullptr, nullptr, &name, &feature, &status))
+    name = nullptr;
+  if (name == nullptr) name = TEXT("");
   LPWSTR text = nullptr;
   const BOOL formatted =
       field.uMessage == kIdsLengthMessage
