@@ -126,17 +126,7 @@ class UserInfoEnv : public DocumentEvents {
   void UseModel(const char16_t* model, const WText& helpFile = WText()) {
     if (handle != nullptr) ClosePrinter(handle);
     handle = nullptr;
-    pt::SpoolerDescription world = Describe(model, false);
-    world.drivers[0].helpFile = helpFile;
-    pt::ConfigureSpooler(world);
-    PRINTER_INFO_2W info{};
-    info.pPrinterName = const_cast<LPWSTR>(W(kPrinterName));
-    info.pPortName = const_cast<LPWSTR>(TEXT("LPT1:"));
-    info.pDriverName = const_cast<LPWSTR>(W(kDriverName));
-    info.pPrintProcessor = const_cast<LPWSTR>(TEXT("winprint"));
-    HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
-    ASSERT_NE(added, nullptr) << GetLastError();
-    ClosePrinter(added);
+    AddPrinter(model, helpFile);
     handle = OpenPrinter(PRINTER_ACCESS_USE);
     Open(model);
     ASSERT_EQ(ITEM_BuildDefaults(context, settings.data(), printer.data(), W(kPrinterName)), 1);
