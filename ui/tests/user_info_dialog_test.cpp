@@ -381,6 +381,9 @@ TEST_F(UserInfoDialog, HelpOpensTheDriversHelpFileByItsKind) {
                 idField = GetDlgItem(dialog, kId);
                 EXPECT_TRUE(pt::PressKey(idField, VK_F1));
                 EXPECT_TRUE(pt::ClickDlgItem(dialog, kHelp));
+                // A right click on the account name's label.
+                EXPECT_TRUE(pt::ClickDlgItem(dialog, kSetAccount));
+                SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetDlgItem(dialog, 3529)), 0);
                 Cancel(dialog);
               }),
               -1);
@@ -389,7 +392,7 @@ TEST_F(UserInfoDialog, HelpOpensTheDriversHelpFileByItsKind) {
       EXPECT_TRUE(help.empty());
       continue;
     }
-    ASSERT_EQ(help.size(), 2u);
+    ASSERT_EQ(help.size(), 3u);
     EXPECT_EQ(help[0].file, W(c.file));
     if (c.winHelp) {
       EXPECT_EQ(help[0].kind, pt::HelpRequest::kWinHelp);
@@ -401,11 +404,14 @@ TEST_F(UserInfoDialog, HelpOpensTheDriversHelpFileByItsKind) {
       for (; pairs[0] != 0; pairs += 2) found = found || (pairs[0] == 1343 && pairs[1] == 40080);
       EXPECT_TRUE(found);
       EXPECT_EQ(help[1].command, static_cast<UINT>(HELP_CONTEXT));
+      EXPECT_EQ(help[2].command, static_cast<UINT>(HELP_CONTEXTMENU));
+      EXPECT_EQ(help[2].data, help[0].data) << "the same list";
     } else {
       EXPECT_EQ(help[0].kind, pt::HelpRequest::kHtmlHelp);
       EXPECT_EQ(help[0].command, static_cast<UINT>(HH_HELP_CONTEXT));
       EXPECT_EQ(help[0].data, 40080u);
       EXPECT_EQ(help[1].command, static_cast<UINT>(HH_HELP_CONTEXT));
+      EXPECT_EQ(help[2].data, 42580u);
     }
     EXPECT_EQ(help[1].data, 42730u) << "the Help button";
   }
