@@ -75,9 +75,12 @@ class UiEntryEnv : public driver_env::DefaultModel {
 
   void World(const char16_t* database, bool withPrinter = true) { pt::ConfigureSpooler(Describe(database, withPrinter)); }
 
-  // Adds the printer as an installer does: the spooler tells kestui.
-  void AddPrinter(const char16_t* database) {
-    World(database, false);
+  // Adds the printer as an installer does: the spooler tells kestui. The
+  // driver names `helpFile` as its help file when one is given.
+  void AddPrinter(const char16_t* database, const WText& helpFile = WText()) {
+    pt::SpoolerDescription world = Describe(database, false);
+    world.drivers[0].helpFile = helpFile;
+    pt::ConfigureSpooler(world);
     PRINTER_INFO_2W info{};
     info.pPrinterName = const_cast<LPWSTR>(W(kPrinterName));
     info.pPortName = const_cast<LPWSTR>(TEXT("LPT1:"));
