@@ -62,11 +62,14 @@ BOOL SmonSetNumber(HKEY hKey, LPCWSTR pszName, DWORD dwValue) {
 
 // The stored "ReferenceCounter", or 0 when it cannot be read as a number.
 DWORD SmonStoredCounter(HANDLE hPrinter) {
+  WCHAR path[SMON_KEY_PATH_CHARS] = {};
+  if (!SmonKeyPath(hPrinter, nullptr, path)) return 0;
   LPBYTE data = nullptr;
   DWORD cb = 0;
+  DWORD type = REG_NONE;
   DWORD counter = 0;
-  if (SMON_ReadMonitorValue(hPrinter, &data, &cb, TEXT("ReferenceCounter")) == SMON_VALUE_FOUND &&
-      cb == sizeof(DWORD))
+  if (SMON_QueryUserValue(path, TEXT("ReferenceCounter"), &data, &cb, &type) == SMON_VALUE_FOUND &&
+      type == REG_DWORD && cb == sizeof(DWORD))
     std::memcpy(&counter, data, sizeof(counter));
   UTIL_FreeIfSet(data);
   return counter;
