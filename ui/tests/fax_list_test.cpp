@@ -383,5 +383,40 @@ TEST_F(FaxRecipients, ThePhoneBookButtonNamesTheSharedFolderInTheUsersKeyAndLoad
   DestroyWindow(page);
 }
 
+// ---- the direct-fax page's templates ----
+
+INT_PTR CALLBACK PlainPage(HWND, UINT message, WPARAM, LPARAM) {
+  return message == WM_INITDIALOG ? TRUE : FALSE;
+}
+
+TEST_F(FaxRecipients, TheDirectFaxTemplatesHoldTheirControls) {
+  HMODULE resources = UTIL_GetResourceModule();
+  ASSERT_NE(resources, nullptr);
+  HWND frame = CreateWindowExW(0, TEXT("#32770"), TEXT("Fax"), WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 440, 360,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    WORD templateId;
+    bool reportGroup;  // controls 6005-6008
+    const char* picture;
+  };
+  for (const Case& c : {Case{517, true, "direct_fax_template_517.png"},
+                        Case{6011, false, "direct_fax_template_6011.png"}}) {
+    SCOPED_TRACE(c.templateId);
+    HWND page = CreateDialogParamW(resources, MAKEINTRESOURCEW(c.templateId), frame, &PlainPage, 0);
+    ASSERT_NE(page, nullptr);
+    for (int id = 6000; id <= 6010; ++id) {
+      const bool expected = c.reportGroup || id < 6005 || id > 6008;
+      EXPECT_EQ(GetDlgItem(page, id) != nullptr, expected) << id;
+    }
+    EXPECT_NE(GetDlgItem(page, 1090), nullptr);
+    ShowWindow(page, SW_SHOW);
+    pt::PumpMessages();
+    EXPECT_TRUE(pt::WriteWindowPng(frame, std::string(KEST_UI_PICTURES) + "/" + c.picture));
+    DestroyWindow(page);
+  }
+  DestroyWindow(frame);
+}
+
 }  // namespace
 }  // namespace ui_entry_test
