@@ -149,3 +149,22 @@
 #define IDS_RULE_DOUBLE_BYTE_ALL 9222
 #define IDS_RULE_DOUBLE_BYTE_NONE 9233
 #define IDS_RULE_DIGITS 9235
+// Status monitor: its polling interval (a number of milliseconds), the
+// program's file name and the warning when it does not start. The direct-fax
+// page (full and short template) with its controls, and the key the phone
+// book reads its folder from.
+#define IDS_MONITOR_POLLING_INTERVAL 5325
+#define IDS_MONITOR_PROGRAM 5326
+#define IDS_MONITOR_NOT_STARTED 5327
+#define IDS_PHONE_BOOK_KEY 9368
+#define IDD_DIRECT_FAX 517
+#define IDD_DIRECT_FAX_SHORT 6011
+#define IDC_FAX_RESOLUTION_LABEL 6000
+#define IDC_FAX_RESOLUTION_FIRST 6001
+#define IDC_FAX_RESOLUTION_LAST 6004
+#define IDC_FAX_REPORT_LABEL 6005
+#define IDC_FAX_REPORT_FIRST 6006
+#define IDC_FAX_REPORT_LAST 6008
+#define IDC_FAX_HEADER 6009
+#define IDC_FAX_PHONE_BOOK 6010
+#define IDC_PAGE_DEFAULTS 1090

@@ -71,14 +71,19 @@ INT SMON_GetKeyBase(HANDLE hPrinter, LPWSTR pszOut) {
   if (hPrinter == nullptr || pszOut == nullptr) return 0;
   WCHAR valueName[SMON_NAME_CHARS + 1] = {};
   if (!SmonLoadName(SMON_IDS_KEY_VALUE, valueName)) return 0;
-  // One character short of the buffer, so the text is always terminated.
-  WCHAR base[SMON_KEY_BASE_BYTES / sizeof(WCHAR) + 1] = {};
+  WCHAR base[SMON_KEY_BASE_BYTES / sizeof(WCHAR)] = {};
   DWORD type = 0;
   DWORD needed = 0;
   if (GetPrinterDataW(hPrinter, valueName, &type, reinterpret_cast<LPBYTE>(base), SMON_KEY_BASE_BYTES, &needed) !=
           ERROR_SUCCESS ||
       type != REG_SZ || base[0] == 0)
     return 0;
+  // The value comes from outside the driver: a text that does not end within
+  // the bytes stored counts as no key base, never as a shortened one.
+  const DWORD stored = (needed < SMON_KEY_BASE_BYTES ? needed : SMON_KEY_BASE_BYTES) / sizeof(WCHAR);
+  DWORD end = 0;
+  while (end < stored && base[end] != 0) ++end;
+  if (end == stored) return 0;
   lstrcpynW(pszOut, base, SMON_KEY_BASE_BYTES / sizeof(WCHAR));
   return 1;
 }
