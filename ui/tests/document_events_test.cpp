@@ -394,14 +394,10 @@ TEST_F(DocumentEvents, TraceLinesAndTheDevmodeDumps) {
 
 // Through the layer's graphics engine: CreateDCW and ResetDCW hand the
 // application's public device modes to kestui, whose blocks the real kestgr
-// enables and resets with; a page prints. The printer's stored settings hold
-// what the renderer needs (a resolution and a device font).
+// enables and resets with; a page prints. The printer has no stored device
+// mode: the model's defaults hold what the renderer needs (a resolution, a
+// device font, a tray and the pages per sheet).
 TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDeviceModes) {
-  ULONG_PTR tray = 0;
-  WORD type = 0, status = 0;
-  ASSERT_TRUE(DDD_GetDefaultValue(context, 13, &tray, &type, &status));
-  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {15, 2}, {11, 100}, {384, 1}, {385, 120}, {295, 1},
-                                        {265, static_cast<DWORD>(tray)}}));
   const std::vector<BYTE> portrait = ForeignDevmode(DMPAPER_A4);
   std::vector<BYTE> landscape = ForeignDevmode(DMPAPER_A4);
   LE_WriteDword(landscape.data() + offsetof(DEVMODEW, dmFields), DM_PAPERSIZE | DM_ORIENTATION);
