@@ -1,5 +1,5 @@
 // Printing one document like a Windows application: CreateDCW with the
-// converted device mode, StartDocW with the output file, a page at a time,
+// application's device mode, StartDocW with the output file, a page at a time,
 // EndDoc; then the job check before the job file is renamed into place.
 #include "print_run.h"
 
@@ -213,9 +213,7 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   summary.bytes = bytes.size();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   summary.output = line.output;
-  summary.path =
-      "GDI -> no document events (the host converted the device mode) -> kestgr.dll -> no "
-      "language monitor -> port FILE:";
+  summary.path = printer.Road();
   if (!document->Note().empty()) summary.notes.push_back(document->Note());
   summary.warning = document->Warning();
   if (nameCut) summary.notes.push_back("document name cut to " + std::to_string(kMaxDocumentName) + " characters");

@@ -1,4 +1,5 @@
-// Installing the package into the layer's spooler and converting device modes.
+// Installing the package into the layer's spooler and making the
+// application's device modes.
 #include "printer_setup.h"
 
 #include <platform/testing.h>
@@ -9,21 +10,22 @@
 
 #include "devcaps/device_caps.h"
 #include "devmode/devmode.h"
+#include "devmode/devmode_internal.h"
 #include "dm_client.h"
 #include "host_failure.h"
 #include "item_table.h"
 #include "model_db/model_queries.h"
 #include "module_paths.h"
 #include "paper/form_match.h"
-#include "settings/event_settings_block.h"
+#include "settings_ids.h"
 
 namespace printhost {
 namespace {
 
 namespace pt = platform::testing;
 
-// Settings the conversion writes by identifier: those without a public
-// device-mode field, and the ones read for the defaults.
+// Settings the host reads for its choices and defaults, and the options
+// without a public device-mode field, which it writes by identifier.
 enum : WORD {
   kHostSetOrientation = 7,
   kHostSetPaperSize = 8,
@@ -34,14 +36,11 @@ enum : WORD {
   kHostSetPrintQuality = 20,
   kHostSetYResolution = 21,
   kHostSetCustomPaper = 262,  // the output paper; its custom-size record limits custom sizes
-  kHostSetPaperSource = 265,
   kHostSetNupOrder = 264,
   kHostSetColorMode = 270,
   kHostSetNumberUp = 295,
   kHostSetPosterSize = 296,
   kHostSetPosterBooklet = 321,
-  kHostSetDefaultFont = 384,
-  kHostSetDefaultFontSize = 385,
   kHostSetReverseOrder = 1312,
 };
 
@@ -137,9 +136,19 @@ std::string Narrow(const WString& text) {
   return out;
 }
 
+// The file name of a driver file the spooler names by its path.
+static std::string FileNameOf(const WCHAR* path) {
+  if (path == nullptr) return std::string();
+  const WCHAR* name = path;
+  for (const WCHAR* at = path; *at != 0; ++at)
+    if (*at == '\\' || *at == '/') name = at + 1;
+  return Narrow(WString(name));
+}
+
 InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder) {
   const std::filesystem::path library(libraryFolder);
-  for (const char* needed : {"libkestgr.so", "libkestdm.so", "kestres.xrs", "ZQM5530P.DDD", "ZQM5530P.DAT"}) {
+  for (const char* needed :
+       {"libkestgr.so", "libkestui.so", "libkestdm.so", "kestres.xrs", "ZQM5530P.DDD", "ZQM5530P.DAT"}) {
     if (!std::filesystem::exists(library / needed))
       FailPrint("the package is not built: " + (library / needed).string() + " is missing");
   }
@@ -158,18 +167,26 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
   pt::SpoolerDriver driver;
   driver.name = Wz(kDriverName);
   driver.driverPath = Wz(kRendererFile);
+  driver.configFile = Wz(kUserInterfaceFile);
   driver.dataFile = TEXT("ZQM5530P.DDD");
   driver.dependentFiles = {TEXT("kestdm.dll"), TEXT("kestres.xrs"), TEXT("ZQM5530P.DAT")};
   pt::SpoolerPort port;
   port.name = TEXT("FILE:");
-  pt::SpoolerPrinter printer;
-  printer.name = Wz(kPrinterName);
-  printer.port = port.name;
-  printer.driver = driver.name;
   world.drivers = {driver};
   world.ports = {port};
-  world.printers = {printer};
   pt::ConfigureSpooler(world);
+  // The printer is added as an installer adds it: the user-interface
+  // driver's PRINTER_EVENT_INITIALIZE stores its identifier, its settings
+  // and the model's forms.
+  PRINTER_INFO_2W added{};
+  added.pPrinterName = const_cast<LPWSTR>(Wz(kPrinterName));
+  added.pPortName = const_cast<LPWSTR>(port.name.c_str());
+  added.pDriverName = const_cast<LPWSTR>(Wz(kDriverName));
+  added.pPrintProcessor = const_cast<LPWSTR>(TEXT("winprint"));
+  HANDLE addedHandle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&added));
+  if (addedHandle == nullptr)
+    FailPrint("cannot add the printer (last error " + std::to_string(GetLastError()) + ")");
+  ClosePrinter(addedHandle);
 
   // The user-interface driver reads settings through the data manager that
   // the driver's own strings name; the host does the same with the
@@ -346,43 +363,56 @@ std::vector<BYTE> InstalledPrinter::ConvertedDevMode(const JobOptions& options, 
                         DEVM_CHECK_SHEET) != 1)
     FailPrint("the settings core refused the job's device mode");
 
-  // What has no public field goes in by setting identifier. The default
-  // device font is the printer's first one at 12 point, as the model
-  // database names none.
-  kest_test::EventSettingsSpec spec;
-  spec.printerName = name();
-  spec.overrides = {{kHostSetDefaultFont, 1}, {kHostSetDefaultFontSize, 120}};
-  // The resolution goes in by identifier too: the default settings leave it
-  // 0 with this model (setting 14, which shares its field, is written after
-  // it). Without N-up a sheet holds one page.
-  const SHORT dpi = options.resolution ? *options.resolution : defaultResolution_;
-  spec.overrides.push_back({kHostSetPrintQuality, static_cast<DWORD>(dpi)});
-  spec.overrides.push_back({kHostSetYResolution, static_cast<DWORD>(dpi)});
-  const WORD numberUp = options.numberUp ? *options.numberUp : 1;
-  spec.overrides.push_back({kHostSetNumberUp, numberUp});
-  spec.overrides.push_back({kHostSetNupOrder, NupOrderOf(numberUp)});
-  // The driver's paper source is the tray of dmDefaultSource, the model's
-  // default tray when the device mode names none.
-  DWORD source = 0;
-  if (!ReadNumber(settings, printer, kHostSetDefaultSource, &source) || source == 0)
-    source = FeatureDefault(context_, kHostSetDefaultSource);
-  if (source != 0) spec.overrides.push_back({kHostSetPaperSource, source});
-  if (options.reverse) spec.overrides.push_back({kHostSetReverseOrder, *options.reverse ? 1u : 0u});
-  if (options.booklet && *options.booklet) {
-    spec.overrides.push_back({kHostSetPosterBooklet, kHostBooklet});
-  } else if (options.posterSize && *options.posterSize != 0) {
-    spec.overrides.push_back({kHostSetPosterBooklet, kHostPoster});
-    spec.overrides.push_back({kHostSetPosterSize, *options.posterSize});
-  } else if ((options.booklet && !*options.booklet) || (options.posterSize && *options.posterSize == 0)) {
-    spec.overrides.push_back({kHostSetPosterBooklet, 0});
+  // The options without a public field go in by setting identifier; the
+  // rest keep the model's defaults.
+  std::vector<std::pair<WORD, DWORD>> written;
+  if (options.numberUp) {
+    written.push_back({kHostSetNumberUp, *options.numberUp});
+    written.push_back({kHostSetNupOrder, NupOrderOf(*options.numberUp)});
   }
-  if (options.colorMode) spec.overrides.push_back({kHostSetColorMode, *options.colorMode});
-  if (!kest_test::ApplyEventSettings(settings, printer, spec))
-    FailPrint("the settings core refused a job option");
+  if (options.reverse) written.push_back({kHostSetReverseOrder, *options.reverse ? 1u : 0u});
+  if (options.booklet && *options.booklet) {
+    written.push_back({kHostSetPosterBooklet, kHostBooklet});
+  } else if (options.posterSize && *options.posterSize != 0) {
+    written.push_back({kHostSetPosterBooklet, kHostPoster});
+    written.push_back({kHostSetPosterSize, *options.posterSize});
+  } else if ((options.booklet && !*options.booklet) || (options.posterSize && *options.posterSize == 0)) {
+    written.push_back({kHostSetPosterBooklet, 0});
+  }
+  if (options.colorMode) written.push_back({kHostSetColorMode, *options.colorMode});
+  for (const auto& [id, value] : written)
+    if (!DEVM_WriteNumber(id, settings.data(), printer.data(), static_cast<INT>(value)))
+      FailPrint("the settings core refused a job option (setting " + std::to_string(id) + ")");
   if (options.colorMode) DEVM_SyncColor(settings.data(), printer.data());
-  std::vector<BYTE> block = kest_test::WrapEventSettingsBlock(settings, printer, spec);
-  if (block.empty()) FailPrint("the converted device mode cannot be made");
-  return block;
+
+  // The application holds the device mode block alone: the public part and
+  // the driver's private settings behind it.
+  const auto* devmode = reinterpret_cast<const DEVMODEW*>(settings.data());
+  if (static_cast<DWORD>(devmode->dmSize) + devmode->dmDriverExtra != DMA_DEVMODE_SIZE)
+    FailPrint("the model's default device mode is " + std::to_string(devmode->dmSize) + " + " +
+              std::to_string(devmode->dmDriverExtra) + " bytes, not " + std::to_string(DMA_DEVMODE_SIZE));
+  return std::vector<BYTE>(settings.begin(), settings.begin() + DMA_DEVMODE_SIZE);
+}
+
+std::string InstalledPrinter::Road() const {
+  DWORD needed = 0;
+  GetPrinterW(printer_, 2, nullptr, 0, &needed);
+  std::vector<BYTE> printerInfo(needed);
+  if (needed == 0 || !GetPrinterW(printer_, 2, printerInfo.data(), needed, &needed))
+    FailPrint("cannot read the printer's information (last error " + std::to_string(GetLastError()) + ")");
+  needed = 0;
+  GetPrinterDriverW(printer_, nullptr, 3, nullptr, 0, &needed);
+  std::vector<BYTE> driverInfo(needed);
+  if (needed == 0 || !GetPrinterDriverW(printer_, nullptr, 3, driverInfo.data(), needed, &needed))
+    FailPrint("cannot read the printer's driver information (last error " + std::to_string(GetLastError()) + ")");
+  const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(printerInfo.data());
+  const auto* d = reinterpret_cast<const DRIVER_INFO_3W*>(driverInfo.data());
+  const std::string events = FileNameOf(d->pConfigFile);
+  const std::string monitor = d->pMonitorName != nullptr ? Narrow(WString(d->pMonitorName)) : std::string();
+  const std::string port = p->pPortName != nullptr ? Narrow(WString(p->pPortName)) : std::string();
+  return "GDI -> " + (events.empty() ? std::string("no document events") : events + " document events") + " -> " +
+         FileNameOf(d->pDriverPath) + " -> " +
+         (monitor.empty() ? std::string("no language monitor") : "language monitor " + monitor) + " -> port " + port;
 }
 
 }  // namespace printhost

@@ -1,8 +1,8 @@
 // The printer the host prints on: the package installed into the layer's
 // spooler (the drivers in the driver folder, the default model database, the
-// resource file, a printer on a file port), and the device mode an
-// application hands to CreateDCW, converted the way the user-interface
-// driver converts it when the device context is made.
+// resource file, a printer added on a file port, so that the user-interface
+// driver sets it up as an installer's does), and the device mode an
+// application hands to CreateDCW and ResetDCW.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,7 @@ namespace printhost {
 inline constexpr const char16_t* kPrinterName = u"ZQ Lumora M5530";
 inline constexpr const char16_t* kDriverName = u"ZQ Lumora M5530 PCL 6";
 inline constexpr const char16_t* kRendererFile = u"kestgr.dll";
+inline constexpr const char16_t* kUserInterfaceFile = u"kestui.dll";
 
 using WString = std::basic_string<WCHAR>;
 
@@ -39,9 +40,16 @@ class InstalledPrinter {
   const WCHAR* name() const;
   // What the model offers, and its defaults.
   const ModelChoices& choices() const { return choices_; }
-  // The converted device mode (the 5,480-byte block) for the job's options,
-  // with the orientation given instead of the job's when it is not 0.
+  // The application's device mode for the job's options: the driver's own
+  // 1,568 bytes (public part and private settings), the model's defaults
+  // with the options written over them, and the orientation given instead
+  // of the job's when it is not 0. The user-interface driver converts it
+  // when the device context is made or reset.
   std::vector<BYTE> ConvertedDevMode(const JobOptions& options, SHORT orientation = 0) const;
+  // The road a job takes, from the printer's driver information and port:
+  // "GDI -> kestui.dll document events -> kestgr.dll -> no language monitor
+  // -> port FILE:".
+  std::string Road() const;
   // The application's public device mode for the options (what it would
   // hand to CreateDCW before the conversion).
   DEVMODEW ApplicationDevMode(const JobOptions& options, SHORT orientation = 0) const;

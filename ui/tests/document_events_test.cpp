@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "devmode/devmode.h"
 #include "document_events_env.h"
 #include "pclxl_decoder.h"
 
@@ -145,6 +146,80 @@ TEST_F(DocumentEvents, AFailedBuildLeavesNothing) {
     pt::FailNthCall("GlobalAlloc", n);
     expectNothingLeft("allocation " + std::to_string(n) + " fails");
   }
+}
+
+// A merge that fails answers -1 and leaves nothing. The merge's own
+// allocation is its copy of the application's device mode: counted from the
+// merge's start it is the first, and failing it fails the merge with the
+// output untouched. Within CREATEDCPRE it is found with the merge's first
+// trace dump, which follows the copy and allocates nothing: with every
+// allocation from n on failing, the dump appears exactly when n lies past
+// the copy.
+TEST_F(DocumentEvents, AFailingMergeAnswersMinusOneAndLeavesNothing) {
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  {
+    std::vector<BYTE> merged = SettingsWith({});
+    const std::vector<BYTE> before = merged;
+    const std::size_t heap = pt::LiveHeapBlockCount();
+    pt::FailNthCall("GlobalAlloc", 1);
+    EXPECT_EQ(DEVM_MergeDevModeTraced(context, merged.data(), given.data(), printer.data(), handle, DEVM_CHECK_SHEET),
+              0);
+    pt::ClearFailures();
+    EXPECT_EQ(merged, before) << "the failed merge wrote nothing";
+    EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+    EXPECT_EQ(DEVM_MergeDevModeTraced(context, merged.data(), given.data(), printer.data(), handle, DEVM_CHECK_SHEET),
+              1);
+  }
+
+  // The trace with the device-mode dumps (0x4) of the merge category.
+  WriteDriverConfig("Log=0x30037\r\n");
+  FreeLibrary(kestui);
+  kestui = nullptr;
+  LoadUi();
+  const WText log = WText(TEXT("C:\\DEBUG_LOG\\WIN2000\\DDI_PRNUI_TRACE_LOG.txt"));
+  // Whether the merge's dump is in the log past `from` characters.
+  auto mergeDumped = [&](std::size_t from) {
+    const std::string text = driver_env::ReadText(log);
+    return text.size() > from && text.find("Input DEVMODE(Public)", from) != std::string::npos;
+  };
+  // CREATEDCPRE with allocation n failing (and every later one with
+  // `andAfter`): its answer, and whether the merge dumped its input.
+  struct Run {
+    int result;
+    bool dumped;
+  };
+  auto createFailing = [&](unsigned n, bool andAfter) {
+    const std::size_t logged = driver_env::ReadText(log).size();
+    pt::FailNthCall("GlobalAlloc", n, andAfter);
+    int result = 0;
+    PDEVMODEW block = CreatePre(&given, &result);
+    pt::ClearFailures();
+    if (result == 1) {
+      Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+      Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc());
+    }
+    return Run{result, mergeDumped(logged)};
+  };
+  createFailing(0, false);  // warm the library up
+  unsigned low = 1, high = 1u << 12;  // the dump is missing at low and present at high
+  ASSERT_FALSE(createFailing(low, true).dumped);
+  ASSERT_TRUE(createFailing(high, true).dumped);
+  while (high - low > 1) {
+    const unsigned middle = low + (high - low) / 2;
+    (createFailing(middle, true).dumped ? high : low) = middle;
+  }
+  const unsigned copy = low;
+
+  const std::size_t heap = pt::LiveHeapBlockCount();
+  pt::FailNthCall("GlobalAlloc", copy);
+  int result = 0;
+  PDEVMODEW block = CreatePre(&given, &result);
+  pt::ClearFailures();
+  EXPECT_EQ(result, -1) << "allocation " << copy;
+  EXPECT_EQ(block, nullptr);
+  EXPECT_EQ(ModuleUses(), 0u) << "no record";
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+  EXPECT_TRUE(createFailing(copy + 1, false).dumped) << "the allocation after the copy comes after the merge's start";
 }
 
 TEST_F(DocumentEvents, ResetBuildsABlockWithoutARecordAndThePostEventsFreeTheBlocks) {
@@ -319,14 +394,10 @@ TEST_F(DocumentEvents, TraceLinesAndTheDevmodeDumps) {
 
 // Through the layer's graphics engine: CreateDCW and ResetDCW hand the
 // application's public device modes to kestui, whose blocks the real kestgr
-// enables and resets with; a page prints. The printer's stored settings hold
-// what the renderer needs (a resolution and a device font).
+// enables and resets with; a page prints. The printer has no stored device
+// mode: the model's defaults hold what the renderer needs (a resolution, a
+// device font, a tray and the pages per sheet).
 TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDeviceModes) {
-  ULONG_PTR tray = 0;
-  WORD type = 0, status = 0;
-  ASSERT_TRUE(DDD_GetDefaultValue(context, 13, &tray, &type, &status));
-  Install(kDefaultDatabase, OwnDevmode({{20, 600}, {21, 600}, {15, 2}, {11, 100}, {384, 1}, {385, 120}, {295, 1},
-                                        {265, static_cast<DWORD>(tray)}}));
   const std::vector<BYTE> portrait = ForeignDevmode(DMPAPER_A4);
   std::vector<BYTE> landscape = ForeignDevmode(DMPAPER_A4);
   LE_WriteDword(landscape.data() + offsetof(DEVMODEW, dmFields), DM_PAPERSIZE | DM_ORIENTATION);
@@ -355,6 +426,65 @@ TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDevic
   for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
   const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
   EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+}
+
+// Where the job places its pages on the sheet: every page origin and scale
+// the job sets, in order. The pages of a two-up sheet sit inside the page
+// margins the renderer holds.
+std::vector<double> PagePlacement(const std::vector<std::uint8_t>& bytes) {
+  const pclxl::Job job = pclxl::DecodeJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  std::vector<double> placement;
+  for (const pclxl::Operator* op : job.Operators()) {
+    for (const char* name : {"PageOrigin", "PageScale"}) {
+      const pclxl::Attribute* a = op->Find(name);
+      if (a == nullptr) continue;
+      for (std::size_t i = 0; i < a->value.Count(); ++i) placement.push_back(a->value.Number(i));
+    }
+  }
+  return placement;
+}
+
+// The renderer keeps the margins kestui looked up when the device context
+// was made for the paper they were made for: a STARTPAGE record of that
+// paper, sent after the stored margins changed, leaves the page where the
+// creation-time margins put it; the same record given to a device context
+// made with it puts the page elsewhere.
+TEST_F(DocumentEvents, ARecordOfTheCreationPaperKeepsTheCreationTimeMargins) {
+  const MarginRows wide = {{DMPAPER_A4, {300, 200, 250, 150}}};
+  const MarginRows narrow = {{DMPAPER_A4, {20, 30, 40, 50}}};
+  const std::vector<BYTE> a4 = ForeignDevmode(DMPAPER_A4);
+  // One two-up job with the stored margins `atCreation` when the device
+  // context is made and `atPage` when its page starts.
+  auto print = [&](const MarginRows& atCreation, const MarginRows& atPage) {
+    pt::ResetRegistry();
+    Install(kDefaultDatabase, OwnDevmode({{kSetUserMargins, 1}, {295, 2}, {264, 1}}));
+    SeedPrinterMargins(atCreation);
+    HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(a4.data()));
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (dc == nullptr) return std::vector<double>();
+    SeedPrinterMargins(atPage);
+    DOCINFOW info{sizeof(DOCINFOW), TEXT("Margins"), nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &info), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
+    EXPECT_FALSE(jobs.empty());
+    if (jobs.empty()) return std::vector<double>();
+    std::vector<std::uint8_t> bytes;
+    for (const std::vector<BYTE>& piece : jobs.back().pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+    const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+    return PagePlacement(bytes);
+  };
+  const std::vector<double> wideThroughout = print(wide, wide);
+  const std::vector<double> narrowThroughout = print(narrow, narrow);
+  ASSERT_FALSE(wideThroughout.empty());
+  ASSERT_NE(wideThroughout, narrowThroughout) << "the margins move the page";
+  EXPECT_EQ(print(wide, narrow), wideThroughout) << "the record of the creation paper: the creation-time margins";
+  EXPECT_EQ(print(narrow, wide), narrowThroughout);
 }
 
 // A device context the renderer refuses (the printer's stored settings lack

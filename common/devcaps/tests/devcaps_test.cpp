@@ -146,10 +146,12 @@ TEST_F(DevCaps, ResolutionsArePairsOfTheOptionValuesHalves) {
   EXPECT_EQ(pairs[1], 600);
   EXPECT_EQ(pairs[2], 1200) << "low 16 bits first";
   EXPECT_EQ(pairs[3], 600);
-  // The default database has no print-quality feature.
+  // The default database's resolution pairs: 600 x 600 and 1200 x 1200.
   Model(u"L:\\ZQM5530P.DDD");
-  EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS, nullptr, kCtx), -1);
-  EXPECT_EQ(DCAP_ReadResolutions(context, nullptr), 0);
+  EXPECT_EQ(Ask(DC_ENUMRESOLUTIONS, nullptr, kCtx), 2);
+  DWORD own[4] = {};
+  ASSERT_EQ(DCAP_ReadResolutions(context, own), 2);
+  EXPECT_EQ((std::vector<DWORD>(own, own + 4)), (std::vector<DWORD>{600, 600, 1200, 1200}));
 }
 
 TEST_F(DevCaps, MediaReadyNamesThePaperChoicesInOrder) {

@@ -200,10 +200,12 @@ TEST(HostPrints, ListOptionsReadsTheModel) {
   ScratchFolder folder;
   const tooltest::ToolRun run = RunKestprint(folder, "--list-options");
   EXPECT_EQ(run.exitCode, 0) << run.err;
+  // The custom slot is named with the size of its form, which kestui adds
+  // at the default paper's size when the printer is set up.
   EXPECT_THAT(
       run.out,
       testing::HasSubstr(
-          "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5, Custom Paper1 (0 x 0 mm), "
+          "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5, Custom Paper1 (210 x 297 mm), "
                                   "Custom.WxHmm from 84.6x135.4mm to 224.3x364.0mm (default A4)\n"));
   EXPECT_THAT(run.out, testing::HasSubstr("number-up: 1, 2, 4, 8, 16, 32 (default 1)\n"));
   EXPECT_THAT(run.out,
