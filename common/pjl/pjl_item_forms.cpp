@@ -397,7 +397,8 @@ INT PJL_FormatItemValue(ModelDatabase* pMain, ModelDatabase* pCompanion, LPCWSTR
   if (pJob == nullptr || pBuild == nullptr) return PJL_ERR_DATA_MANAGER;
   switch (wSetting) {
     case PJLSET_COPIES:
-      if (ItemCopiesByPrinter(pJob, pBuild) || ItemCopiesByDriver(pJob, pBuild)) return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
+      if (ItemCopiesByPrinter(pJob, pBuild) || ItemCopiesByDriver(pJob, pBuild))
+        return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
       // A device mode whose copies field was never filled (its defaults cut
       // short) still asks for one copy, as the spooler reads it; a count
       // below 1 would make the printer drop the job.
