@@ -270,6 +270,7 @@ struct RenderJobState {
   DWORD duplexPass;
   PaperGeometry firstPaper;
   WORD storedBlankPages;  // inserts recorded in the open group, outside the physical page count
+  WORD blankSheets;       // cover, back-cover and insert sheets of one copy, beside the sheet count
 };
 
 // The state of the feature escapes; its first three values travel as the

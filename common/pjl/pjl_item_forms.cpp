@@ -356,6 +356,15 @@ bool ItemCopiesByPrinter(const PjlHeaderContext* pJob, const PjlBuildContext* pB
          (PjlSettingNumber(pJob, PJLSET_COLLATE) & 0xFFFF) == 1;
 }
 
+// Whether the driver makes the collated copies itself, sending every copy's
+// pages from its page store: the printer is then asked for one copy, or it
+// would repeat the copies it already receives.
+bool ItemCopiesByDriver(const PjlHeaderContext* pJob, const PjlBuildContext* pBuild) {
+  return PjlHasBit(pBuild, 16) && (PjlSettingNumber(pJob, PJLSET_COLLATE) & 0xFFFF) == 1 &&
+         (PjlSettingNumber(pJob, PJLSET_COLLATE_MODE) == 0 ||
+          (PjlSettingNumber(pJob, PJLSET_HARD_DISK) == 0 && PjlSettingNumber(pJob, PJLSET_DISK_OFF) == 0));
+}
+
 // The fax forms of 1800 and 1865: bytes, 0 for nothing, or -1 when the
 // generic form is to be written.
 INT ItemFaxForm(LPCWSTR pszPrefix, WORD wSetting, const PjlHeaderContext* pJob, char* pOut, INT cbRoom) {
@@ -388,7 +397,8 @@ INT PJL_FormatItemValue(ModelDatabase* pMain, ModelDatabase* pCompanion, LPCWSTR
   if (pJob == nullptr || pBuild == nullptr) return PJL_ERR_DATA_MANAGER;
   switch (wSetting) {
     case PJLSET_COPIES:
-      if (ItemCopiesByPrinter(pJob, pBuild)) return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
+      if (ItemCopiesByPrinter(pJob, pBuild) || ItemCopiesByDriver(pJob, pBuild))
+        return ItemWithPrefix(pszPrefix, TEXT("1"), pOut, cbRoom);
       // A device mode whose copies field was never filled (its defaults cut
       // short) still asks for one copy, as the spooler reads it; a count
       // below 1 would make the printer drop the job.

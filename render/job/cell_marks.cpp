@@ -18,6 +18,9 @@ struct MarkPen {
   LONG v;   // along y
 };
 
+// The job colour mode of a job printed in colour throughout.
+constexpr LONG kMarkJobColour = 2;
+
 MarkPen MarkPenOf(const LayoutRecord& layout) {
   MarkPen pen;
   const FLOAT xdpi = layout.xResolution != 0 ? layout.xResolution : IMP_DEFAULT_RESOLUTION;
@@ -51,8 +54,15 @@ INT MarkBegin(DeviceRecord* pdev, BOOL dashed, LONG* cacheWas) {
   }
   result |= XL_SetBrushNull(pdev);
   result |= XL_SetRop(pdev, MARK_ROP_PEN);
-  result |= XL_SetColorSpace(pdev, MARK_COLOR_SPACE_RGB);
-  result |= XL_SetPenRgb(pdev, 0, 0, 0);
+  // Black: in RGB on a colour job's page; in grey elsewhere, so that a page
+  // the job information calls monochrome holds no colour space at all.
+  if (pdev->jobSettings.colorMode == kMarkJobColour) {
+    result |= XL_SetColorSpace(pdev, MARK_COLOR_SPACE_RGB);
+    result |= XL_SetPenRgb(pdev, 0, 0, 0);
+  } else {
+    result |= XL_SetColorSpace(pdev, MARK_COLOR_SPACE_GRAY);
+    result |= XL_SetPenGray(pdev, 0);
+  }
   return result;
 }
 

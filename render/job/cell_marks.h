@@ -9,7 +9,8 @@ struct DeviceRecord;
 // PCL XL values the marks are drawn with.
 constexpr BYTE MARK_ROUND = 1;          // round line caps and joins
 constexpr BYTE MARK_ROP_PEN = 0xF0;     // the pen alone
-constexpr BYTE MARK_COLOR_SPACE_RGB = 2;  // eRGB (eGray is 1)
+constexpr BYTE MARK_COLOR_SPACE_GRAY = 1;  // eGray
+constexpr BYTE MARK_COLOR_SPACE_RGB = 2;   // eRGB
 
 // Twelve crop marks around the printable area of the poster tile on the
 // current sheet. 0, the OR of the writers' results, or -1 when the

@@ -188,11 +188,14 @@ void RJOB_CompleteJobInfo(DeviceRecord* pdev) {
   JOBINFO_SetLogicalPages(record, state.logicalPageCount);
   // Imposed jobs are counted as the sheets their sides land on: a booklet
   // folds its sides two to a sheet, a poster spreads each page over its tiles.
+  // Covers and inserts are sheets the printer feeds too, in every copy.
+  const DWORD copies = static_cast<DWORD>(job.copies > 0 ? job.copies : 1);
   DWORD sheets = state.sheetCount;
   if (job.booklet != 0) {
-    sheets = InfoBookletSheets(job, state.physicalPageCount) * static_cast<DWORD>(job.copies > 0 ? job.copies : 1);
+    // Inserts recorded into a booklet are imposed as pages of it.
+    sheets = InfoBookletSheets(job, state.physicalPageCount + state.storedBlankPages) * copies;
   } else if (job.poster != 0 && job.posterColumns > 0 && job.posterRows > 0) {
     sheets = sheets * static_cast<DWORD>(job.posterColumns * job.posterRows);
   }
-  JOBINFO_SetEstimatedSheets(record, sheets);
+  JOBINFO_SetEstimatedSheets(record, sheets + state.blankSheets * copies);
 }

@@ -230,6 +230,7 @@ INT RJOB_ReadJobLayout(DeviceRecord* pdev) {
   state.cellIndex = state.sideIndex = 0;
   state.groupFirstPage = state.groupPageCount = 0;
   state.storedBlankPages = 0;
+  state.blankSheets = 0;
   state.watermarkMode = state.annotationMode = 0;
   state.paperMismatch = 0;
   state.lastDuplexValue = 0;

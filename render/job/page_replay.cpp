@@ -148,6 +148,9 @@ INT RJOB_ReplayCopies(DeviceRecord* pdev) {
   const int passes = job.manualDuplex != 0 ? 2 : 1;
   INT result = 0;
   state.sideIndex = 0;
+  // The job information counts the cover sheets of one copy; the later
+  // copies and the second pass write the same ones again.
+  WORD blankSheets = state.blankSheets;
   for (int pass = 0; pass < passes; ++pass) {
     if (job.manualDuplex != 0)
       state.duplexPass = cancelled | (pass == 0 ? RJOB_DUPLEX_FIRST_PASS : RJOB_DUPLEX_SECOND_PASS);
@@ -158,8 +161,10 @@ INT RJOB_ReplayCopies(DeviceRecord* pdev) {
         ReplayNextSide(pdev);
       }
       result |= ReplayOneCopy(pdev);
+      if (pass == 0 && copy == 0) blankSheets = state.blankSheets;
     }
   }
+  state.blankSheets = blankSheets;
   state.duplexPass = cancelled;
   XL_EnablePageCtmCache(pdev->pageTransform, cache);
   return result != 0 ? -1 : 0;
@@ -173,7 +178,9 @@ INT RJOB_CountManualDuplexSides(DeviceRecord* pdev) {
   const DWORD saved = state.duplexPass;
   state.duplexPass = (saved & RJOB_DUPLEX_CANCELLED) | RJOB_DUPLEX_COUNTING;
   state.countedSides = 0;
+  const WORD blankSheets = state.blankSheets;
   const INT result = job.booklet != 0 ? BOOK_ImposeJob(pdev) : RJOB_ReplayGroup(pdev);
+  state.blankSheets = blankSheets;
   const WORD copies = job.collateByDriver != 0 && job.copies > 1 ? static_cast<WORD>(job.copies) : 1;
   state.countedSides = static_cast<WORD>(copies * (state.countedSides / 2));
   std::memset(&state.firstPaper, 0, sizeof state.firstPaper);

@@ -128,6 +128,8 @@ INT SeqWriteInserts(DeviceRecord* pdev) {
       return -1;
     RJOB_ResetPageGraphics(pdev);
     const WORD pages = RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_COVER) != 0 ? 2 : 1;
+    // A booklet imposes the blank pages among its own; elsewhere they are a sheet.
+    if (job.booklet == 0) ++state.blankSheets;
     for (WORD i = 0; i < pages; ++i) {
       result |= RJOB_RecordBlankPage(pdev, job.insertTray);
       ++state.storedBlankPages;

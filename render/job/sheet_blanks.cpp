@@ -170,6 +170,8 @@ INT RJOB_WriteCoverSheet(DeviceRecord* pdev, WORD tray, WORD* pages) {
   RJOB_ResetPageGraphics(pdev);
   INT result = RJOB_WriteBlankPage(pdev, tray);
   ++*pages;
+  // A sheet of its own: its blank back, when it gets one, lies on it too.
+  ++pdev->jobState.blankSheets;
   if (result == 0 && RJOB_NeedsBlankBack(pdev, RJOB_BLANK_FOR_COVER) != 0) {
     result = RJOB_WriteBlankPage(pdev, tray);
     ++*pages;
@@ -195,6 +197,7 @@ INT RJOB_WriteBackCover(DeviceRecord* pdev, WORD sideIndex, WORD* pages) {
   if (result == 0) {
     result = RJOB_WriteBlankPage(pdev, job.backCoverTray);
     ++*pages;
+    ++pdev->jobState.blankSheets;
   }
   return result;
 }

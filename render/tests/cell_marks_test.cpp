@@ -114,8 +114,10 @@ TEST_F(PageCtmTest, PosterCropMarksAt600Dpi) {
   EXPECT_EQ(dash.Integer(0), 40);
   EXPECT_EQ(dash.Integer(1), 10);
   EXPECT_EQ(decoded.First("SetROP")->At("ROP3").Integer(0), 240);
-  // The black pen is an RGB colour: the colour space is eRGB (2), not eGray.
-  EXPECT_EQ(decoded.First("SetColorSpace")->At("ColorSpace").Integer(0), 2);
+  // The job is not printed in colour: the black pen is grey, so that a
+  // monochrome page holds no RGB space (the colour job's case is below).
+  EXPECT_EQ(decoded.First("SetColorSpace")->At("ColorSpace").Integer(0), 1);
+  EXPECT_EQ(decoded.First("SetPenSource")->At("GrayLevel").Integer(0), 0);
 
   // The first mark runs 236 pixels from (u, d - v) along x.
   const auto cursors = decoded.All("SetCursor");
@@ -130,6 +132,29 @@ TEST_F(PageCtmTest, PosterCropMarksAt600Dpi) {
   EXPECT_EQ(XL_EnablePageCtmCache(pdev()->pageTransform, 1), 1);
   ASSERT_EQ(RJOB_ApplyPageCtm(pdev(), kMarksSample.m), 0);
   EXPECT_FALSE(Take().empty());
+}
+
+TEST_F(PageCtmTest, MarksAreBlackInTheColourSpaceOfTheJob) {
+  struct Case {
+    LONG colorMode;
+    std::int64_t space;
+    const char* pen;
+  };
+  const Case cases[] = {{0, 1, "GrayLevel"}, {1, 1, "GrayLevel"}, {2, 2, "RGBColor"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colorMode);
+    pdev()->jobSettings.colorMode = c.colorMode;
+    Take();
+    ASSERT_EQ(MARK_DrawPosterMarks(pdev()), 0);
+    const pclxl::DecodeResult decoded = TakeDecoded();
+    ASSERT_NE(decoded.First("SetColorSpace"), nullptr);
+    EXPECT_EQ(decoded.First("SetColorSpace")->At("ColorSpace").Integer(0), c.space);
+    const pclxl::Operator* pen = decoded.First("SetPenSource");
+    ASSERT_NE(pen, nullptr);
+    const pclxl::Attribute* colour = pen->Find(c.pen);
+    ASSERT_NE(colour, nullptr);
+    for (std::size_t i = 0; i < colour->value.Count(); ++i) EXPECT_EQ(colour->value.Integer(i), 0);
+  }
 }
 
 TEST_F(PageCtmTest, CellBordersDrawFourSolidLinesPerPrintedCell) {

@@ -365,6 +365,9 @@ TEST_F(FormJobTest, ABookletSendsTheFormBeforeEachReplayedPage) {
                                      0);
                          }
                          pdev->jobSettings.booklet = 0;
+                         // The two sides replayed here are sheets of their
+                         // own: the job information counts them too.
+                         pdev->jobState.sheetCount = static_cast<WORD>(pdev->jobState.sheetCount + 2);
                        }));
   const Bytes bytes = JobBytes();
   ExpectValidJob(bytes);

@@ -64,6 +64,9 @@ TEST_F(PageSequencingTest, CollatedCopiesByTheDriverReplayEveryPageInFull) {
   EXPECT_TRUE(HasLine(pjl, "JOBCOPIES=1")) << ::testing::PrintToString(pjl);
   EXPECT_TRUE(HasLine(pjl, "PAGECOPIES=1"));
   EXPECT_TRUE(HasLine(pjl, "PHYSICALPAGES=6"));
+  // The driver sends both copies: the printer is asked for one.
+  EXPECT_TRUE(HasLine(pjl, "@PJL SET QTY=1"));
+  EXPECT_TRUE(HasLine(pjl, "ESTIMATEDSHEETS=4"));
 }
 
 TEST_F(PageSequencingTest, PaperChangeClosesTheSheetFirst) {
@@ -216,12 +219,15 @@ TEST_F(PageSequencingTest, InsertsComeFromTheInsertTrayBeforeTheirSheet) {
     int pages;
     DWORD reverse;
     std::vector<std::string> order;
+    const char* sheets;  // the insert is a sheet of its own
   };
   const Case cases[] = {
-      {"one-sided", 1, 3, 0, {"p0", "p1", "blank", "p2"}},
-      {"two-sided, the cover tray feeds backs", 2, 5, 0, {"p0", "p1", "p2", "p3", "blank", "blank", "p4"}},
-      {"reverse order: recorded with the pages", 1, 3, 1, {"p2", "blank", "p1", "p0"}},
-      {"two-sided reverse order", 2, 5, 1, {"blank", "p4", "blank", "blank", "p3", "p2", "p1", "p0"}},
+      {"one-sided", 1, 3, 0, {"p0", "p1", "blank", "p2"}, "ESTIMATEDSHEETS=4"},
+      {"two-sided, the cover tray feeds backs", 2, 5, 0, {"p0", "p1", "p2", "p3", "blank", "blank", "p4"},
+       "ESTIMATEDSHEETS=4"},
+      {"reverse order: recorded with the pages", 1, 3, 1, {"p2", "blank", "p1", "p0"}, "ESTIMATEDSHEETS=4"},
+      {"two-sided reverse order", 2, 5, 1, {"blank", "p4", "blank", "blank", "p3", "p2", "p1", "p0"},
+       "ESTIMATEDSHEETS=4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -234,8 +240,10 @@ TEST_F(PageSequencingTest, InsertsComeFromTheInsertTrayBeforeTheirSheet) {
         << player.Error();
     const std::vector<BYTE> bytes = JobBytes();
     ExpectValidJob(bytes);
-    const std::vector<SeqPage> pages = PagesOf(Decode(bytes));
+    const pclxl::Job job = Decode(bytes);
+    const std::vector<SeqPage> pages = PagesOf(job);
     EXPECT_EQ(Labels(pages), c.order);
+    EXPECT_TRUE(HasLine(PjlLines(job), c.sheets)) << ::testing::PrintToString(PjlLines(job));
     const std::size_t inserted = c.duplex == 2 ? 2 : 1;
     std::size_t fromInsertTray = 0;
     for (const SeqPage& page : pages) fromInsertTray += page.label == "blank" && page.source == kCodeTray1 ? 1 : 0;
@@ -253,6 +261,7 @@ TEST_F(PageSequencingTest, CoversComeFromTheirTraysAroundTheDocument) {
     std::vector<std::pair<WORD, DWORD>> values;
     std::vector<std::string> order;
     std::vector<std::int64_t> sources;
+    const char* sheets;  // a blank cover is a sheet of its own; cover mode 1 prints on document pages
   };
   const std::vector<Case> cases = {
       {"cover mode 2, one-sided",
@@ -260,46 +269,54 @@ TEST_F(PageSequencingTest, CoversComeFromTheirTraysAroundTheDocument) {
        {},
        {{kSetCoverMode, 2}, {kSetCoverTray, kTray1}},
        {"blank", "p0", "p1"},
-       {kCodeTray1, kCodeAutomatic, kCodeAutomatic}},
+       {kCodeTray1, kCodeAutomatic, kCodeAutomatic},
+       "ESTIMATEDSHEETS=3"},
       {"cover mode 2, two-sided: the cover tray feeds its back",
        2,
        {{kSetDuplex, 2}},
        {{kSetCoverMode, 2}, {kSetCoverTray, kTray1}},
        {"blank", "blank", "p0", "p1"},
-       {kCodeTray1, kCodeTray1, kCodeAutomatic, kCodeAutomatic}},
+       {kCodeTray1, kCodeTray1, kCodeAutomatic, kCodeAutomatic},
+       "ESTIMATEDSHEETS=2"},
       {"cover mode 2 and a back cover, reverse order",
        2,
        {},
        {{kSetCoverMode, 2}, {kSetCoverTray, kTray1}, {kSetBackCoverOn, 1}, {kSetBackCoverTray, kTray2},
         {kSetReverseOrder, 1}},
        {"blank", "p1", "p0", "blank"},
-       {kCodeTray2, kCodeAutomatic, kCodeAutomatic, kCodeTray1}},
+       {kCodeTray2, kCodeAutomatic, kCodeAutomatic, kCodeTray1},
+       "ESTIMATEDSHEETS=4"},
       {"a back cover after the last page",
        2,
        {},
        {{kSetBackCoverOn, 1}, {kSetBackCoverTray, kTray2}},
        {"p0", "p1", "blank"},
-       {kCodeAutomatic, kCodeAutomatic, kCodeTray2}},
+       {kCodeAutomatic, kCodeAutomatic, kCodeTray2},
+       "ESTIMATEDSHEETS=3"},
       {"cover mode 1, two-sided: pages 0 and 1 from the cover tray",
        3,
        {{kSetDuplex, 2}},
        {{kSetCoverMode, 1}, {kSetCoverTray, kTray1}},
        {"p0", "p1", "p2"},
-       {kCodeTray1, kCodeTray1, kCodeAutomatic}},
+       {kCodeTray1, kCodeTray1, kCodeAutomatic},
+       "ESTIMATEDSHEETS=2"},
       {"cover mode 1, cover tray without backs: page 0 only",
        3,
        {{kSetDuplex, 2}},
        {{kSetCoverMode, 1}, {kSetCoverTray, kTray2}},
        {"p0", "p1", "p2"},
-       {kCodeTray2, kCodeAutomatic, kCodeAutomatic}},
+       {kCodeTray2, kCodeAutomatic, kCodeAutomatic},
+       "ESTIMATEDSHEETS=2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pt::ResetSpooler();
     UseSequencingModel();
-    const std::vector<SeqPage> read = PlayAndRead(MonoPage(c.devmode), c.pages, c.values);
+    pclxl::Job job;
+    const std::vector<SeqPage> read = PlayAndRead(MonoPage(c.devmode), c.pages, c.values, &job);
     EXPECT_EQ(Labels(read), c.order);
     EXPECT_EQ(Sources(read), c.sources);
+    EXPECT_TRUE(HasLine(PjlLines(job), c.sheets)) << ::testing::PrintToString(PjlLines(job));
   }
 }
 

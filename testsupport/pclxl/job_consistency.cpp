@@ -226,12 +226,13 @@ class Consistency {
     if (c < 1) return Fail(copies->second.offset, "COPIES=" + copies->second.value + " is not a count");
     if (q < 1) return Fail(qty->second.offset, "QTY=" + qty->second.value + " is not a count");
     if (c > 1 && q > 1) return Fail(qty->second.offset, "both COPIES and QTY ask for copies");
-    if (copies == set_.end() && qty == set_.end()) return true;
-    // Copies the driver makes itself are counted as 1 here and sent as pages.
-    if (jobCopies != info_.end() && Number(jobCopies->second.value) > 1 && Number(jobCopies->second.value) != q)
+    // The job information counts the copies the printer makes: collated
+    // ones (QTY) as job copies, uncollated ones (COPIES) as page copies;
+    // copies the driver makes itself are sent as pages and counted as 1.
+    if (jobCopies != info_.end() && Number(jobCopies->second.value) != q)
       return Fail(jobCopies->second.offset, "JOBCOPIES=" + jobCopies->second.value + " against collated copies " +
                                                 std::to_string(q));
-    if (pageCopies != info_.end() && Number(pageCopies->second.value) > 1 && Number(pageCopies->second.value) != c)
+    if (pageCopies != info_.end() && Number(pageCopies->second.value) != c)
       return Fail(pageCopies->second.offset, "PAGECOPIES=" + pageCopies->second.value +
                                                  " against uncollated copies " + std::to_string(c));
     return true;
@@ -250,18 +251,43 @@ class Consistency {
       const bool mono = perPage ? modes[i]->text.find(":MODE[MONOCHROME]") != std::string::npos : allMono;
       if (mono && pages[i].colour)
         return Fail(pages[i].colourOffset, "colour on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
+      // A monochrome page is sent in grey: an RGB space there makes the
+      // printer run its colour path for it.
+      if (mono && pages[i].rgbSpace)
+        return Fail(pages[i].rgbSpaceOffset,
+                    "an RGB colour space on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
     }
     return true;
   }
 
-  // PHYSICALPAGES counts the pages sent; ESTIMATEDSHEETS the sheets they
-  // make, two sides to a sheet with duplex, times the copies asked for.
+  // PAGEINFO has a line per page sent, MODE[EMPTY] for the blank ones the
+  // driver adds; PHYSICALPAGES counts the others. ESTIMATEDSHEETS counts the
+  // sheets the pages make: with duplex the next side is a sheet's back unless
+  // its paper or tray differs (a paper change closes a sheet early), times
+  // the copies the printer makes.
   bool Counts(const std::vector<PageFacts>& pages) {
     const auto physical = info_.find("PHYSICALPAGES");
-    // Blank sides are sent but not counted as physical pages.
-    if (physical != info_.end() && Number(physical->second.value) > static_cast<long long>(pages.size()))
-      return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job sends " +
-                                               std::to_string(pages.size()) + " pages");
+    // A form registration job lists its form, one page, however many it draws.
+    const auto type = info_.find("JOBTYPE");
+    if (type != info_.end() && type->second.value == "FORMREGISTRATION") {
+      if (pageInfo_.size() > 1)
+        return Fail(pageInfo_[1].offset, std::to_string(pageInfo_.size()) + " PAGEINFO lines for one form");
+      return true;
+    }
+    if (!pageInfo_.empty() && pageInfo_.size() != pages.size())
+      return Fail(pageInfo_.front().offset, std::to_string(pageInfo_.size()) + " PAGEINFO lines but the job sends " +
+                                                std::to_string(pages.size()) + " pages");
+    if (physical != info_.end()) {
+      long long printed = static_cast<long long>(pages.size());
+      if (!pageInfo_.empty())
+        printed = std::count_if(pageInfo_.begin(), pageInfo_.end(), [](const TextLine& l) {
+          return l.text.find(":MODE[EMPTY]") == std::string::npos && l.text.find("=MODE[EMPTY]") == std::string::npos;
+        });
+      const long long told = Number(physical->second.value);
+      if (pageInfo_.empty() ? told > printed : told != printed)
+        return Fail(physical->second.offset, "PHYSICALPAGES=" + physical->second.value + " but the job prints " +
+                                                 std::to_string(printed) + " pages that are not blank");
+    }
     const auto sheets = info_.find("ESTIMATEDSHEETS");
     if (sheets == info_.end()) return true;
     const auto duplex = set_.find("DUPLEX");
@@ -271,18 +297,49 @@ class Consistency {
       const auto line = set_.find(key);
       if (line != set_.end()) copies = std::max(copies, Number(line->second.value));
     }
-    const long long sides = static_cast<long long>(pages.size());
-    // Two-sided sheets hold one or two of the sides sent (a page whose paper
-    // changes closes its sheet early).
-    const long long fewest = (on ? (sides + 1) / 2 : sides) * copies;
-    const long long most = sides * copies;
-    const long long told = Number(sheets->second.value);
-    if (told > most)
-      return Fail(sheets->second.offset, "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " +
-                                             (fewest == most ? std::to_string(fewest)
-                                                             : std::to_string(fewest) + " to " + std::to_string(most)) +
-                                             " sheets");
+    // The paper a side goes on: the BeginPage's, and the page line's size and tray.
+    std::vector<std::string> paper;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      paper.push_back(pages[i].paper);
+      if (pageInfo_.size() != pages.size()) continue;
+      for (const char* field : {":SIZE[", "=SIZE[", ":INTRAY["}) {
+        const std::size_t at = pageInfo_[i].text.find(field);
+        if (at != std::string::npos)
+          paper.back() += "/" + pageInfo_[i].text.substr(at + 1, pageInfo_[i].text.find(']', at) - at);
+      }
+    }
+    long long made = 0;
+    // A mark past the last side (65535) says the paper changed and the job
+    // went on printing both sides in the printer.
+    const long long side2 = Side2Start();
+    if (side2 > 0 && side2 <= static_cast<long long>(pages.size()) + 1) {
+      // Two-sided by hand: the first pass prints the backs, the second the
+      // fronts; each front's sheet carries at most one back.
+      const long long backs = std::min<long long>(side2 - 1, static_cast<long long>(pages.size()));
+      made = std::max(backs, static_cast<long long>(pages.size()) - backs);
+    } else {
+      for (std::size_t i = 0; i < pages.size(); ++i) {
+        ++made;
+        const bool back = on && i + 1 < pages.size() && paper[i + 1] == paper[i];
+        if (back) ++i;
+      }
+    }
+    made *= copies;
+    if (Number(sheets->second.value) != made)
+      return Fail(sheets->second.offset,
+                  "ESTIMATEDSHEETS=" + sheets->second.value + " but the pages make " + std::to_string(made) + " sheets");
     return true;
+  }
+
+  // Where a job printed two-sided by hand starts its fronts (the header's
+  // side-2 mark, 1-based), or -1 when it has none or it was cancelled.
+  long long Side2Start() const {
+    const auto mark = set_.find("IWASIDE2START");
+    if (mark == set_.end()) return -1;
+    std::string_view value = mark->second.value;
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    const long long start = Number(value);
+    return start >= 1 ? start : -1;
   }
 
   struct Entry {
@@ -307,6 +364,12 @@ void PageFactsCollector::Take(const Operator& op) {
     if (const Attribute* mode = op.Find("DuplexPageMode"); mode != nullptr && !mode->value.IsReal())
       page.duplexMode = mode->value.Integer();
     page.simplexMode = op.Has("SimplexPageMode");
+    for (const char* name : {"MediaSource", "MediaSize", "CustomMediaSize"}) {
+      page.paper += '/';
+      const Attribute* a = op.Find(name);
+      if (a == nullptr) continue;
+      for (std::size_t k = 0; k < a->value.Count(); ++k) page.paper += std::to_string(a->value.Number(k)) + ",";
+    }
     pages_.push_back(page);
     open_ = true;
     return;
@@ -314,6 +377,13 @@ void PageFactsCollector::Take(const Operator& op) {
   if (op.name == "EndPage") open_ = false;
   if (!open_) return;
   PageFacts& page = pages_.back();
+  if (op.name == "SetColorSpace" && !page.rgbSpace) {
+    const Attribute* space = op.Find("ColorSpace");
+    if (space != nullptr && space->value.Integer() != kGraySpace && op.Find("PaletteData") == nullptr) {
+      page.rgbSpace = true;
+      page.rgbSpaceOffset = op.offset;
+    }
+  }
   if (page.colour) return;
   bool colour = false;
   if (op.name == "SetColorSpace") {

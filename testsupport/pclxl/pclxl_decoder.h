@@ -213,6 +213,9 @@ struct PageFacts {
   bool simplexMode = false;
   bool colour = false;           // a colour palette or a colour that is not grey
   std::size_t colourOffset = 0;
+  bool rgbSpace = false;         // an RGB colour space without a palette
+  std::size_t rgbSpaceOffset = 0;
+  std::string paper;              // BeginPage's tray and paper: MediaSource, MediaSize, CustomMediaSize
 };
 class PageFactsCollector {
  public:

@@ -234,9 +234,22 @@ TEST_F(PjlItemForms, CopiesOwnerAndZeroPaddedText) {
   Set(18, 1);
   Set(8205, 0x01010903);
   EXPECT_EQ(Form(12, Bit(16) | Bit(17)), Written("1"));
-  EXPECT_EQ(Form(12, Bit(16)), Written("4"));
+  // Collated copies that the driver makes itself (capability bit 16 and no
+  // printer collation chosen) are sent as pages: the printer is asked for one
+  // whatever its firmware, else it would repeat them.
+  EXPECT_EQ(Form(12, Bit(16)), Written("1"));
   Set(8205, 0x01010902);
+  EXPECT_EQ(Form(12, Bit(16) | Bit(17)), Written("1"));
+  EXPECT_EQ(Form(12), Written("4"));
+  // The printer collates from its disk when the collation option names it.
+  Set(1344, 1);
+  Set(4099, 1);
   EXPECT_EQ(Form(12, Bit(16) | Bit(17)), Written("4"));
+  Set(4099, 0);
+  EXPECT_EQ(Form(12, Bit(16)), Written("1"));
+  Set(18, 0);
+  Set(1344, 0);
+  EXPECT_EQ(Form(12, Bit(16)), Written("4"));
 
   PjlHeaderContext job = Job();
   PjlBuildContext build = Build(&job);

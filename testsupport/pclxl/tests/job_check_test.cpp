@@ -182,6 +182,8 @@ struct Story {
       "@PJL COMMENT ZQJOBINFO DUPLEXTYPE=DUPLEX\n@PJL COMMENT ZQJOBINFO PHYSICALPAGES=3\n"
       "@PJL COMMENT ZQJOBINFO ESTIMATEDSHEETS=2\n";
   std::string mode = "COLOR";
+  std::vector<std::string> modes;  // one PAGEINFO mode per line when given, else `mode` per page
+  std::vector<std::string> sizes;  // each PAGEINFO line's paper when given, else A4
   std::string trailer = "@PJL EOJ NAME=\"Report\"\n";
   bool cutAfterStream = false;  // the job ends with the stream's last byte
 
@@ -191,8 +193,10 @@ struct Story {
     for (const CheckBytes& body : pages)
       out = Join({out, pageAttributes, kPageStart, body, {kEndPage}});
     std::string pageInfo;
-    for (std::size_t i = 0; i < pages.size(); ++i)
-      pageInfo += "@PJL COMMENT ZQJOBINFO PAGEINFO=SIZE[210.0X297.0]:MODE[" + mode + "]\n";
+    const std::vector<std::string> lines = modes.empty() ? std::vector<std::string>(pages.size(), mode) : modes;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      pageInfo += "@PJL COMMENT ZQJOBINFO PAGEINFO=SIZE[" + (i < sizes.size() ? sizes[i] : "210.0X297.0") + "]:MODE[" +
+                  lines[i] + "]\n";
     if (cutAfterStream) return Join({out, kSessionEnd});
     return Join({out, kSessionEnd, Text("\x1b%-12345X" + info + pageInfo + trailer)});
   }
@@ -215,6 +219,38 @@ TEST(JobCheckAgainstItself, AConsistentStoryPasses) {
                         UbyteArray({0, 0, 0, 255, 255, 255}, kPaletteDataId), {kSetColorSpace}});
   const pclxl::JobCheck monoCheck = Check(mono.Bytes());
   EXPECT_TRUE(monoCheck.ok) << monoCheck.error;
+  // A blank back the driver adds is sent and listed, but not counted.
+  Story blank;
+  blank.pages.push_back({});
+  blank.modes = {"EMPTY", "COLOR", "COLOR", "COLOR"};
+  const pclxl::JobCheck blankCheck = Check(blank.Bytes());
+  EXPECT_TRUE(blankCheck.ok) << blankCheck.error;
+  // Sheets: a paper change between two sides starts a sheet; a job printed
+  // two-sided by hand pairs each back of its first pass with a front of its
+  // second, whatever their trays; a form registration lists one page.
+  const auto with = [](auto change) {
+    Story story;
+    change(story);
+    return story.Bytes();
+  };
+  const std::pair<const char*, CheckBytes> passing[] = {
+      {"a paper change", with([](Story& s) {
+         s.sizes = {"210.0X297.0", "148.0X210.0", "210.0X297.0"};
+         s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=3");
+       })},
+      {"two-sided by hand", with([](Story& s) {
+         s.header += "@PJL SET IWASIDE2START=    2\n";
+         s.sizes = {"210.0X297.0", "148.0X210.0", "210.0X297.0"};
+       })},
+      {"a form", with([](Story& s) {
+         s.info += "@PJL COMMENT ZQJOBINFO JOBTYPE=FORMREGISTRATION\n";
+         s.modes = {"COLOR"};
+       })},
+  };
+  for (const auto& [what, bytes] : passing) {
+    const pclxl::JobCheck passed = Check(bytes);
+    EXPECT_TRUE(passed.ok) << what << ": " << passed.error;
+  }
 }
 
 TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
@@ -268,12 +304,44 @@ TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
                             UbyteArray({255, 0, 0, 255, 255, 255}, kPaletteDataId), {kSetColorSpace}});
        }),
        "colour on page 2"},
+      {"collated copies the job information does not count",
+       with([](Story& s) {
+         s.header = "@PJL JOB NAME=\"Report\"\n@PJL SET QTY=3\n@PJL SET DUPLEX=ON\n@PJL SET BINDING=LONGEDGE\n";
+         s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=6");
+       }),
+       "JOBCOPIES=1 against collated copies 3"},
+      {"an RGB colour space on a monochrome page",
+       with([](Story& s) {
+         s.mode = "MONOCHROME";
+         s.pages[0] = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, UbyteArray({0, 0, 0}, kRgbColorId),
+                            {kSetBrushSource}});
+       }),
+       "an RGB colour space on page 1, which the job calls MONOCHROME"},
       {"more pages counted than sent",
        with([](Story& s) { s.info.replace(s.info.find("PHYSICALPAGES=3"), 15, "PHYSICALPAGES=4"); }),
-       "PHYSICALPAGES=4 but the job sends 3 pages"},
+       "PHYSICALPAGES=4 but the job prints 3 pages"},
+      {"a blank page counted as printed",
+       with([](Story& s) { s.modes = {"COLOR", "EMPTY", "COLOR"}; }), "PHYSICALPAGES=3 but the job prints 2 pages"},
+      {"a page without its PAGEINFO line",
+       with([](Story& s) { s.modes = {"COLOR", "COLOR"}; }), "2 PAGEINFO lines but the job sends 3 pages"},
       {"sheets not what the pages make",
-       with([](Story& s) { s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=4"); }),
-       "ESTIMATEDSHEETS=4 but the pages make 2 to 3 sheets"},
+       with([](Story& s) { s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=3"); }),
+       "ESTIMATEDSHEETS=3 but the pages make 2 sheets"},
+      {"a paper change the sheets leave out",
+       with([](Story& s) { s.sizes = {"210.0X297.0", "148.0X210.0", "210.0X297.0"}; }),
+       "ESTIMATEDSHEETS=2 but the pages make 3 sheets"},
+      {"by hand, cancelled: the sides pair in the printer again",
+       with([](Story& s) {
+         s.header += "@PJL SET IWASIDE2START=65535\n";
+         s.sizes = {"210.0X297.0", "148.0X210.0", "210.0X297.0"};
+       }),
+       "ESTIMATEDSHEETS=2 but the pages make 3 sheets"},
+      {"a form listed twice",
+       with([](Story& s) {
+         s.info += "@PJL COMMENT ZQJOBINFO JOBTYPE=FORMREGISTRATION\n";
+         s.modes = {"COLOR", "COLOR"};
+       }),
+       "2 PAGEINFO lines for one form"},
       {"the trailer's name is not the job's",
        with([](Story& s) { s.trailer = "@PJL EOJ NAME=\"Other\"\n"; }), "is not the JOB NAME \"Report\""},
       {"a trailer name the header never gave",
