@@ -167,27 +167,26 @@ WORD DddLoadFile(LPCWSTR pszPath, ModelDatabase* pDb, WORD wKind, ModelDatabase*
   if (file == INVALID_HANDLE_VALUE) return DDD_ERROR;
   DWORD high = 0;
   const DWORD size = GetFileSize(file, &high);
-  // An empty file cannot be mapped and holds no header anyway.
+  // A file shorter than the header holds no database.
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size < DDD_HEADER_SIZE) {
     CloseHandle(file);
     return DDD_ERROR;
   }
-  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  const BYTE* view =
-      mapping != nullptr ? static_cast<const BYTE*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0)) : nullptr;
-  WORD status = view == nullptr ? DDD_ERROR : DDD_OK;
-  BYTE* copy = nullptr;
-  if (status == DDD_OK) {
-    copy = static_cast<BYTE*>(DddAlloc(size));
-    if (copy == nullptr) {
-      status = DDD_NO_MEMORY;
+  // The file is read into the database's own copy. A read, not a view: the
+  // model is opened several times per page, and mapping and unmapping a view
+  // each time costs more than reading a few kilobytes.
+  BYTE* copy = static_cast<BYTE*>(DddAlloc(size));
+  WORD status = copy == nullptr ? DDD_NO_MEMORY : DDD_OK;
+  for (DWORD done = 0; status == DDD_OK && done < size;) {
+    DWORD got = 0;
+    if (!ReadFile(file, copy + done, size - done, &got, nullptr) || got == 0) {
+      status = DDD_ERROR;
     } else {
-      memcpy(copy, view, size);
+      done += got;
     }
   }
-  if (view != nullptr) UnmapViewOfFile(view);
-  if (mapping != nullptr) CloseHandle(mapping);
   CloseHandle(file);
+  if (status != DDD_OK) DddFree(copy);
   if (status != DDD_OK) return status;
 
   ModelStringCache* cache = nullptr;
