@@ -10,6 +10,7 @@
 #include "model_db/model_queries.h"
 #include "module_paths.h"
 #include "page_engine/sheet_state.h"
+#include "settings_ids.h"
 #include "utilities.h"
 
 namespace {
