@@ -19,6 +19,8 @@ RECT CutToSurface(const Surface& s, const RECT& area) {
   return r;
 }
 
+// Paints white every pixel outside the top-left fromX x fromY corner (all of
+// them from 0, 0), every byte of each (a 32-bit row has no padding).
 void FillWhite(Surface& s, int fromX, int fromY) {
   for (int y = 0; y < s.height(); ++y)
     for (int x = (y < fromY ? fromX : 0); x < s.width(); ++x) s.SetRaw(x, y, 0x00FFFFFF);
@@ -27,7 +29,8 @@ void FillWhite(Surface& s, int fromX, int fromY) {
 }  // namespace
 
 WindowSurfacePtr CreateWindowSurface(int width, int height) {
-  auto pixels = std::make_shared<Surface>(width, height, 32, true);
+  // Painted white whole at once: no clear before it.
+  auto pixels = std::make_shared<Surface>(width, height, 32, true, Surface::Start::kUnwritten);
   FillWhite(*pixels, 0, 0);
   return std::make_shared<WindowSurface>(std::move(pixels));
 }
