@@ -76,10 +76,11 @@ bool SpoolFile::Append(const BYTE* bytes, DWORD size) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const DWORD error = n < 0 ? SpoolErrorOfErrno(errno) : ERROR_DISK_FULL;
-      // Whatever part of the piece went in is taken out again.
-      if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
-        // The bytes past size_ are never read; the next append overwrites them.
-      }
+      // Whatever part of the piece went in is taken out again. Should even
+      // that fail, the bytes past size_ are never read, and the next append
+      // writes over them.
+      const int cut = ftruncate(fd_, static_cast<off_t>(size_));
+      static_cast<void>(cut);
       return FailSpoolIo(error);
     }
     done += static_cast<std::size_t>(n);
