@@ -7,6 +7,8 @@
 
 #include <winspool.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,29 @@ TEST_F(SpoolerMonitorTest, WithoutALanguageMonitorTheJobGoesToThePortMonitorAlon
   ASSERT_EQ(docs.size(), 1u);
   EXPECT_EQ(std::string(docs[0].bytes.begin(), docs[0].bytes.end()), "plain");
   EXPECT_TRUE(FakePortMonitor::Printer(u"COM1")->TimeoutsSet().empty());
+}
+
+TEST_F(SpoolerMonitorTest, AJobLongerThanOneReadOfItsSpoolFileArrivesWholeAndTheFileGoes) {
+  for (const bool languageMonitor : {false, true}) {
+    Configure(u"COM1", languageMonitor);
+    std::string big(1300000, 0);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    const DWORD job = PrintRaw({"head;", big, "", ";tail"});
+    char name[64];
+    std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", static_cast<unsigned>(job));
+    const std::u16string spool(name, name + std::strlen(name));
+    ASSERT_TRUE(t::AwaitDespooled());
+    std::string received;
+    for (const auto& d : FakePortMonitor::Printer(u"COM1")->Documents()) {
+      if (d.jobId == job) received += std::string(d.bytes.begin(), d.bytes.end());
+    }
+    EXPECT_TRUE(received == "head;" + big + ";tail") << languageMonitor << ": " << received.size() << " bytes";
+    EXPECT_EQ(GetFileAttributesW(spool.c_str()), INVALID_FILE_ATTRIBUTES) << "a printed job's spool file is gone";
+    const auto jobs = t::SpoolerJobs(u"P1");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].status & JOB_STATUS_PRINTED, 0u);
+    t::ResetSpooler();
+  }
 }
 
 TEST_F(SpoolerMonitorTest, JobsWaitOnAHeldPortAndGoInOrder) {

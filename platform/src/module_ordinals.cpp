@@ -99,17 +99,21 @@ void ReadModuleNotes(void* dlHandle, std::uint32_t type,
       &search);
 }
 
-namespace testing {
-
-std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle) {
-  std::vector<OrdinalExport> entries;
+std::vector<testing::OrdinalExport> ReadModuleOrdinals(void* dlHandle) {
+  std::vector<testing::OrdinalExport> entries;
   ReadModuleNotes(dlHandle, kOrdinalNoteType, [&](const std::uint8_t* desc, std::size_t size) {
     // A malformed note adds nothing.
-    std::vector<OrdinalExport> found;
+    std::vector<testing::OrdinalExport> found;
     if (ParseDescriptor(desc, size, found)) entries.insert(entries.end(), found.begin(), found.end());
     return true;
   });
   return entries;
+}
+
+namespace testing {
+
+std::vector<OrdinalExport> ReadOrdinalTable(void* dlHandle) {
+  return ReadModuleOrdinals(dlHandle);
 }
 
 }  // namespace testing

@@ -31,4 +31,8 @@ void ReadModuleNotes(void* dlHandle, std::uint32_t type,
 bool ParseOrdinalNotes(const std::uint8_t* segment, std::size_t size, std::size_t align,
                        std::vector<testing::OrdinalExport>& out);
 
+// The ordinal table of a library loaded with dlopen: the entries of its
+// well-formed ordinal notes (empty without one).
+std::vector<testing::OrdinalExport> ReadModuleOrdinals(void* dlHandle);
+
 }  // namespace platform

@@ -7,7 +7,13 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -596,14 +602,136 @@ TEST_F(SpoolerTest, InjectedWriteFaultsAreReportedAsTheyHappen) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
   EXPECT_EQ(written, 0u);
 
+  EXPECT_EQ(platform::testing::SpoolerJobs()[0].Bytes().size(), 612u);
   ASSERT_TRUE(AbortPrinter(h));
   EXPECT_FALSE(WritePrinter(h, data, 512, &written));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SPL_NO_STARTDOC));
   const auto jobs = platform::testing::SpoolerJobs();
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_TRUE(jobs[0].aborted);
-  EXPECT_EQ(jobs[0].Bytes().size(), 612u);
+  EXPECT_TRUE(jobs[0].pieces.empty()) << "an aborted job's bytes are gone with its spool file";
   ClosePrinter(h);
+}
+
+// The Linux path of a job's spool file.
+std::string SpoolFileOf(DWORD jobId) {
+  char name[64];
+  std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", static_cast<unsigned>(jobId));
+  std::basic_string<WCHAR> wide(name, name + std::strlen(name));
+  return platform::testing::LinuxPathOf(wide.c_str());
+}
+
+std::vector<BYTE> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  std::vector<BYTE> bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+TEST_F(SpoolerTest, AJobWaitsInItsSpoolFileUntilItIsDoneOrDeleted) {
+  const std::string out = platform::testing::FileSystemRoot() + "/job.prn";
+  enum class End { KeptOnItsPort, PrintedToAFile, Deleted, Aborted, WorldReplaced };
+  const struct {
+    const char* name;
+    End end;
+    bool fileStays;
+  } cases[] = {
+      {"a job its port keeps", End::KeptOnItsPort, true},
+      {"a job printed to a file", End::PrintedToAFile, false},
+      {"a job deleted while it runs", End::Deleted, false},
+      {"an aborted job", End::Aborted, false},
+      {"a job of a replaced world", End::WorldReplaced, false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    HANDLE h = Open(TEXT("Office Lumora"));
+    DOC_INFO_1W doc{W(TEXT("spooled")), c.end == End::PrintedToAFile ? W(TEXT("C:\\job.prn")) : nullptr,
+                    W(TEXT("RAW"))};
+    const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+    ASSERT_NE(id, 0u) << c.name;
+    const std::string spool = SpoolFileOf(id);
+    struct stat st {};
+    ASSERT_EQ(stat(spool.c_str(), &st), 0) << c.name << ": made at the start of the document";
+    // Pieces on both sides of the read window, one of them empty.
+    std::vector<BYTE> data(1200000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i * 13 + i / 65536);
+    const std::size_t cuts[] = {0, 100, 100, 1150000, data.size()};
+    for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
+      DWORD written = 0;
+      ASSERT_TRUE(WritePrinter(h, data.data() + cuts[i], static_cast<DWORD>(cuts[i + 1] - cuts[i]), &written));
+    }
+    EXPECT_EQ(FileBytes(spool), data) << c.name << ": the spool file holds what was written";
+    if (c.end == End::Deleted) {
+      HANDLE other = Open(TEXT("Office Lumora"));
+      ASSERT_TRUE(SetJobW(other, id, 0, nullptr, JOB_CONTROL_DELETE));
+      ClosePrinter(other);
+    }
+    if (c.end == End::Aborted) {
+      ASSERT_TRUE(AbortPrinter(h));
+    } else {
+      EXPECT_TRUE(EndDocPrinter(h)) << c.name;
+    }
+    if (c.end == End::WorldReplaced) platform::testing::ResetSpooler();
+    ClosePrinter(h);
+    EXPECT_EQ(stat(spool.c_str(), &st) == 0, c.fileStays) << c.name;
+    if (c.end == End::PrintedToAFile) {
+      EXPECT_EQ(FileBytes(out), data) << c.name;
+    }
+    if (c.fileStays) {
+      const auto jobs = platform::testing::SpoolerJobs(TEXT("Office Lumora"));
+      ASSERT_EQ(jobs.size(), 1u) << c.name;
+      ASSERT_EQ(jobs[0].pieces.size(), 4u) << c.name;
+      EXPECT_TRUE(jobs[0].pieces[1].empty()) << c.name;
+      EXPECT_EQ(jobs[0].pieces[2].size(), 1149900u) << c.name;
+      EXPECT_EQ(jobs[0].Bytes(), data) << c.name;
+    }
+  }
+}
+
+TEST_F(SpoolerTest, ASpoolFileThatCannotTakeAPieceFailsThatWriteAndLosesNothingBefore) {
+  // One injected failure, and one real one: the file size limit cuts a piece
+  // in the middle.
+  for (const bool real : {false, true}) {
+    SetUp();
+    HANDLE h = Open(TEXT("Office Lumora"));
+    ASSERT_NE(StartRawJob(h, TEXT("full")), 0u);
+    std::vector<BYTE> data(3000);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(i * 31 + 7);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h, data.data(), 1000, &written));
+    rlimit saved{};
+    void (*savedSignal)(int) = SIG_DFL;
+    if (real) {
+      ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+      savedSignal = signal(SIGXFSZ, SIG_IGN);
+      rlimit small = saved;
+      small.rlim_cur = 1500;
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    } else {
+      platform::testing::FailNthCall("SpoolFileWrite", 1);
+    }
+    written = 1234;
+    EXPECT_FALSE(WritePrinter(h, data.data() + 1000, 1000, &written)) << real;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL)) << real;
+    EXPECT_EQ(written, 0u) << real;
+    if (real) {
+      ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+      signal(SIGXFSZ, savedSignal);
+    }
+    EXPECT_EQ(platform::testing::SpoolerJobs()[0].Bytes(), std::vector<BYTE>(data.begin(), data.begin() + 1000))
+        << real << ": the refused piece left nothing behind";
+    // The same piece, offered again once there is room, goes on after the first.
+    ASSERT_TRUE(WritePrinter(h, data.data() + 1000, 2000, &written)) << real;
+    EXPECT_EQ(written, 2000u);
+    ASSERT_TRUE(EndDocPrinter(h));
+    const auto jobs = platform::testing::SpoolerJobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].pieces.size(), 2u) << real;
+    EXPECT_EQ(jobs[0].Bytes(), data) << real;
+    ClosePrinter(h);
+  }
 }
 
 TEST_F(SpoolerTest, InjectedPageAndDocumentEndFaultsLeaveTheJobToTheHandlesClose) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "../kernel_objects.h"
 #include "window_surface.h"
@@ -18,13 +19,15 @@ int Surface::StrideOf(int width, int bitCount) {
   return static_cast<int>(((bitsPerRow + 31) / 32) * 4);
 }
 
-Surface::Surface(int width, int height, int bitCount, bool topDown)
+Surface::Surface(int width, int height, int bitCount, bool topDown, Start start)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       bitCount_(bitCount),
       stride_(StrideOf(std::max(width, 0), bitCount)),
       topDown_(topDown),
-      storage_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(std::max(height, 0))) {}
+      storage_(static_cast<std::size_t>(stride_) * static_cast<std::size_t>(std::max(height, 0))) {
+  if (start == Start::kZeros && !storage_.empty()) std::memset(storage_.data(), 0, storage_.size());
+}
 
 BYTE* Surface::Row(int y) {
   return storage_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_;

@@ -15,6 +15,8 @@
 
 #include <platform/testing_gdi.h>
 
+#include "../uncleared_vector.h"
+
 #include "../gdi_engine/device_path.h"
 
 namespace platform::engine {
@@ -28,8 +30,11 @@ namespace platform::gdi {
 // B-G-R-x. Rows are padded to 4 bytes, as in a DIB.
 class Surface {
  public:
-  // A surface owning zero-filled storage. A table is needed for 1 to 8 bits.
-  Surface(int width, int height, int bitCount, bool topDown);
+  // What new storage holds: zeros, or nothing defined, for a caller that
+  // writes every byte before anything reads one.
+  enum class Start { kZeros, kUnwritten };
+  // A surface owning its storage. A table is needed for 1 to 8 bits.
+  Surface(int width, int height, int bitCount, bool topDown, Start start = Start::kZeros);
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
@@ -76,7 +81,7 @@ class Surface {
   int bitCount_;
   int stride_;
   bool topDown_;
-  std::vector<BYTE> storage_;
+  UnclearedVector<BYTE> storage_;  // cleared by the constructor when asked
   BYTE* Row(int y);
   const BYTE* Row(int y) const;
 };

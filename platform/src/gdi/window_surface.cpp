@@ -19,15 +19,33 @@ RECT CutToSurface(const Surface& s, const RECT& area) {
   return r;
 }
 
+// Paints white every pixel outside the top-left fromX x fromY corner (all of
+// them from 0, 0), every byte of each (a 32-bit row has no padding).
 void FillWhite(Surface& s, int fromX, int fromY) {
-  for (int y = 0; y < s.height(); ++y)
-    for (int x = (y < fromY ? fromX : 0); x < s.width(); ++x) s.SetRaw(x, y, 0x00FFFFFF);
+  // Window surfaces are 32-bit and top-down: a row is written as bytes
+  // (blue, green, red, unused), which the compiler turns into wide stores.
+  const bool wide = s.bitCount() == 32 && s.topDown();
+  for (int y = 0; y < s.height(); ++y) {
+    const int from = y < fromY ? fromX : 0;
+    if (!wide) {
+      for (int x = from; x < s.width(); ++x) s.SetRaw(x, y, 0x00FFFFFF);
+      continue;
+    }
+    BYTE* pixel = s.bits() + static_cast<std::size_t>(y) * s.stride() + static_cast<std::size_t>(from) * 4;
+    for (int x = from; x < s.width(); ++x, pixel += 4) {
+      pixel[0] = 0xFF;
+      pixel[1] = 0xFF;
+      pixel[2] = 0xFF;
+      pixel[3] = 0x00;
+    }
+  }
 }
 
 }  // namespace
 
 WindowSurfacePtr CreateWindowSurface(int width, int height) {
-  auto pixels = std::make_shared<Surface>(width, height, 32, true);
+  // Painted white whole at once: no clear before it.
+  auto pixels = std::make_shared<Surface>(width, height, 32, true, Surface::Start::kUnwritten);
   FillWhite(*pixels, 0, 0);
   return std::make_shared<WindowSurface>(std::move(pixels));
 }

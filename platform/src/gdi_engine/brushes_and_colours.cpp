@@ -126,9 +126,9 @@ BOOL APIENTRY XFORMOBJ_bApplyXform(XFORMOBJ* pxo, ULONG iMode, ULONG cPoints, PV
 
 }  // extern "C"
 
-namespace platform::testing {
+namespace platform::engine {
 
-BRUSHOBJ* BuildBrush(const BrushSpec& spec) {
+BRUSHOBJ* BuildBrush(const testing::BrushSpec& spec) {
   auto brush = std::make_unique<Brush>();
   brush->bo.iSolidColor = spec.solidColor;
   brush->rgb = spec.rgb;
@@ -138,16 +138,71 @@ BRUSHOBJ* BuildBrush(const BrushSpec& spec) {
   brush->target = spec.target;
   brush->realize = spec.realize;
   BRUSHOBJ* bo = &brush->bo;
-  platform::engine::Register(bo, std::move(brush));
+  Register(bo, std::move(brush));
   return bo;
 }
 
 void DeleteBrush(BRUSHOBJ* brush) {
-  Brush* b = platform::engine::FindAs<Brush>(brush);
+  Brush* b = FindAs<Brush>(brush);
   if (b == nullptr) return;
   if (b->pattern != nullptr) EngUnlockSurface(b->pattern);
-  platform::engine::Unregister(brush);
+  Unregister(brush);
 }
+
+XLATEOBJ* BuildTrivialXlate() {
+  auto xlate = std::make_unique<Xlate>();
+  xlate->xo.flXlate = XO_TRIVIAL;
+  XLATEOBJ* xo = &xlate->xo;
+  Register(xo, std::move(xlate));
+  return xo;
+}
+
+void DeleteXlate(XLATEOBJ* xlate) {
+  if (FindAs<Xlate>(xlate) != nullptr) Unregister(xlate);
+}
+
+XFORMOBJ* BuildXform(const XFORML& m) {
+  auto xform = std::make_unique<Xform>();
+  xform->m = m;
+  XFORMOBJ* xo = &xform->xo;
+  Register(xo, std::move(xform));
+  return xo;
+}
+
+void DeleteXform(XFORMOBJ* xform) {
+  if (FindAs<Xform>(xform) != nullptr) Unregister(xform);
+}
+
+}  // namespace platform::engine
+
+namespace platform::testing {
+
+BRUSHOBJ* BuildBrush(const BrushSpec& spec) {
+  return engine::BuildBrush(spec);
+}
+
+void DeleteBrush(BRUSHOBJ* brush) {
+  engine::DeleteBrush(brush);
+}
+
+XLATEOBJ* BuildTrivialXlate() {
+  return engine::BuildTrivialXlate();
+}
+
+void DeleteXlate(XLATEOBJ* xlate) {
+  engine::DeleteXlate(xlate);
+}
+
+XFORMOBJ* BuildXform(const XFORML& m) {
+  return engine::BuildXform(m);
+}
+
+void DeleteXform(XFORMOBJ* xform) {
+  engine::DeleteXform(xform);
+}
+
+
+
 
 XLATEOBJ* BuildTableXlate(const std::vector<ULONG>& srcPalette, const std::vector<ULONG>& translated,
                           USHORT srcType, USHORT dstType) {
@@ -202,28 +257,8 @@ void ResetXlateCallCount() {
   g_xlateCalls.store(0, std::memory_order_relaxed);
 }
 
-XLATEOBJ* BuildTrivialXlate() {
-  auto xlate = std::make_unique<Xlate>();
-  xlate->xo.flXlate = XO_TRIVIAL;
-  XLATEOBJ* xo = &xlate->xo;
-  platform::engine::Register(xo, std::move(xlate));
-  return xo;
-}
 
-void DeleteXlate(XLATEOBJ* xlate) {
-  if (platform::engine::FindAs<Xlate>(xlate) != nullptr) platform::engine::Unregister(xlate);
-}
 
-XFORMOBJ* BuildXform(const XFORML& m) {
-  auto xform = std::make_unique<Xform>();
-  xform->m = m;
-  XFORMOBJ* xo = &xform->xo;
-  platform::engine::Register(xo, std::move(xform));
-  return xo;
-}
 
-void DeleteXform(XFORMOBJ* xform) {
-  if (platform::engine::FindAs<Xform>(xform) != nullptr) platform::engine::Unregister(xform);
-}
 
 }  // namespace platform::testing

@@ -95,7 +95,7 @@ PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
     const std::vector<RECTL> rects =
         pco->iDComplexity == DC_COMPLEX ? clip->rects : std::vector<RECTL>{pco->rclBounds};
     for (const RECTL& r : rects) {
-      using platform::testing::ToFix;
+      using platform::engine::ToFix;
       outline.push_back({PD_BEGINSUBPATH | PD_ENDSUBPATH | PD_CLOSEFIGURE | PD_RESETSTYLE,
                          {{ToFix(r.left), ToFix(r.top)},
                           {ToFix(r.right), ToFix(r.top)},
@@ -108,19 +108,39 @@ PATHOBJ* APIENTRY CLIPOBJ_ppoGetPath(CLIPOBJ* pco) {
 
 }  // extern "C"
 
-namespace platform::testing {
+namespace platform::engine {
 
 CLIPOBJ* BuildTrivialClip(const RECTL& bounds) {
-  return platform::engine::NewClip(DC_TRIVIAL, bounds, {});
+  return NewClip(DC_TRIVIAL, bounds, {});
 }
 
 CLIPOBJ* BuildRectClip(const RECTL& rect) {
-  return platform::engine::NewClip(DC_RECT, rect, {});
+  return NewClip(DC_RECT, rect, {});
 }
 
 CLIPOBJ* BuildComplexClip(const std::vector<RECTL>& rects) {
-  return platform::engine::NewClip(DC_COMPLEX, platform::engine::BoundsOf(rects), rects);
+  return NewClip(DC_COMPLEX, BoundsOf(rects), rects);
 }
+
+}  // namespace platform::engine
+
+namespace platform::testing {
+
+CLIPOBJ* BuildTrivialClip(const RECTL& bounds) {
+  return engine::BuildTrivialClip(bounds);
+}
+
+CLIPOBJ* BuildRectClip(const RECTL& rect) {
+  return engine::BuildRectClip(rect);
+}
+
+CLIPOBJ* BuildComplexClip(const std::vector<RECTL>& rects) {
+  return engine::BuildComplexClip(rects);
+}
+
+
+
+
 
 CLIPOBJ* BuildPathClip(const std::vector<PathBatch>& outline, const std::vector<RECTL>& rects) {
   CLIPOBJ* co = BuildComplexClip(rects);

@@ -9,6 +9,9 @@
 
 #include <winddi.h>
 
+// The plain values the builders take (the brush, string and font records).
+#include <platform/testing_engine.h>
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -169,6 +172,26 @@ FONTOBJ* NewDeviceFont(ULONG iFace, ULONG emHeight, ULONG dpi, const std::vector
 // The pixels inside a path (every figure closed) in rows [firstRow, lastRow)
 // as rectangles, top to bottom, rows with the same runs joined into bands.
 std::vector<RECTL> FilledRows(PATHOBJ* ppo, bool winding, LONG firstRow, LONG lastRow);
+
+// The engine objects the layer's own drawing hands a driver, built from plain
+// values; the test builders of the same names call these.
+constexpr FIX ToFix(LONG deviceUnits) {
+  return deviceUnits * 16;
+}
+CLIPOBJ* BuildTrivialClip(const RECTL& bounds);
+CLIPOBJ* BuildRectClip(const RECTL& rect);
+CLIPOBJ* BuildComplexClip(const std::vector<RECTL>& rects);
+XLATEOBJ* BuildTrivialXlate();
+void DeleteXlate(XLATEOBJ* xlate);
+XFORMOBJ* BuildXform(const XFORML& m);
+void DeleteXform(XFORMOBJ* xform);
+BRUSHOBJ* BuildBrush(const testing::BrushSpec& spec);
+void DeleteBrush(BRUSHOBJ* brush);
+STROBJ* BuildString(const testing::StringSpec& spec);
+void DeleteString(STROBJ* string);
+FONTOBJ* BuildFont(const testing::FontSpec& spec);
+void DeleteFont(FONTOBJ* font);
+HGLYPH GlyphOf(FONTOBJ* font, char32_t ch);
 
 // Serialises access to the registry and to objects that enumerate.
 std::recursive_mutex& EngineLock();

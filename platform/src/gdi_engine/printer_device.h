@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../uncleared_vector.h"
 #include "device_path.h"
 #include "engine_objects.h"
 
@@ -30,7 +31,7 @@ using Text16 = std::basic_string<WCHAR>;
 struct Picture {
   LONG width = 0;
   LONG height = 0;
-  std::vector<ULONG> pixels;  // 0x00RRGGBB per pixel
+  UnclearedVector<ULONG> pixels;  // 0x00RRGGBB per pixel, each written by the picture's maker
 };
 
 // What a drawing call draws with, in device terms.

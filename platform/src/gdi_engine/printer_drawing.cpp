@@ -37,7 +37,7 @@ BRUSHOBJ* SolidBrush(SURFOBJ* so, COLORREF color) {
   BrushSpec spec;
   spec.solidColor = DeviceColor(so, color);
   spec.rgb = color;
-  return testing::BuildBrush(spec);
+  return engine::BuildBrush(spec);
 }
 
 
@@ -51,7 +51,7 @@ PATHOBJ* PathObjectOf(const DevicePath& path, bool closeAll) {
     Path::Batch batch;
     batch.flags = (piece.startsFigure ? PD_BEGINSUBPATH : 0) | (ends ? PD_ENDSUBPATH : 0) |
                   ((piece.closes || (closeAll && ends)) ? PD_CLOSEFIGURE : 0) | (piece.beziers ? PD_BEZIERS : 0);
-    for (const POINTL& p : piece.points) batch.points.push_back(POINTFIX{testing::ToFix(p.x), testing::ToFix(p.y)});
+    for (const POINTL& p : piece.points) batch.points.push_back(POINTFIX{engine::ToFix(p.x), engine::ToFix(p.y)});
     batches.push_back(std::move(batch));
   }
   return NewPath(std::move(batches), 0);
@@ -68,9 +68,9 @@ struct CallObjects {
   CLIPOBJ* clip = nullptr;
   XFORMOBJ* xform = nullptr;
   ~CallObjects() {
-    if (xform != nullptr) testing::DeleteXform(xform);
+    if (xform != nullptr) engine::DeleteXform(xform);
     for (PATHOBJ* p : paths) EngDeletePath(p);
-    for (BRUSHOBJ* b : brushes) testing::DeleteBrush(b);
+    for (BRUSHOBJ* b : brushes) engine::DeleteBrush(b);
     for (HSURF h : bitmaps) EngDeleteSurface(h);
     if (clip != nullptr) EngDeleteClip(clip);
   }
@@ -97,7 +97,7 @@ BRUSHOBJ* PrinterDevice::FillBrush(const DrawStyle& style, CallObjects* objects)
     spec.pattern = bitmap;
     spec.target = pdev_.surface;
     spec.realize = Fn<PFN_DrvRealizeBrush>(INDEX_DrvRealizeBrush);
-    brush = testing::BuildBrush(spec);
+    brush = engine::BuildBrush(spec);
   }
   if (brush != nullptr) objects->brushes.push_back(brush);
   return brush;
@@ -105,7 +105,7 @@ BRUSHOBJ* PrinterDevice::FillBrush(const DrawStyle& style, CallObjects* objects)
 
 CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
   const RECTL whole{0, 0, pdev_.surface->sizlBitmap.cx, pdev_.surface->sizlBitmap.cy};
-  if (!style.clipped) return testing::BuildTrivialClip(whole);
+  if (!style.clipped) return engine::BuildTrivialClip(whole);
   std::vector<RECTL> rects;
   for (const RECTL& r : style.clip) {
     const RECTL cut{std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
@@ -113,7 +113,7 @@ CLIPOBJ* PrinterDevice::MakeClip(const DrawStyle& style) const {
     if (cut.left < cut.right && cut.top < cut.bottom) rects.push_back(cut);
   }
   if (rects.empty()) return nullptr;
-  return rects.size() == 1 ? testing::BuildRectClip(rects[0]) : testing::BuildComplexClip(rects);
+  return rects.size() == 1 ? engine::BuildRectClip(rects[0]) : engine::BuildComplexClip(rects);
 }
 
 BOOL PrinterDevice::DrawFigure(const std::vector<POINTL>& fill, const std::vector<POINTL>& stroke, bool closed,
@@ -150,7 +150,7 @@ BOOL PrinterDevice::DrawPath(const DevicePath* fill, const DevicePath* stroke, c
     // A geometric pen's width is in world units: the driver gets the world
     // to device transform with it, the identity since the DC has mapped the
     // points to device pixels already.
-    objects.xform = testing::BuildXform(XFORML{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
+    objects.xform = engine::BuildXform(XFORML{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f});
     if (objects.xform == nullptr) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
@@ -223,11 +223,11 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
   }
   testing::StringSpec stringSpec;
   for (std::size_t i = 0; i < run.text.size() && i < run.positions.size(); ++i)
-    stringSpec.glyphs.push_back({testing::GlyphOf(font, run.text[i]), run.positions[i]});
+    stringSpec.glyphs.push_back({engine::GlyphOf(font, run.text[i]), run.positions[i]});
   stringSpec.text = run.text;
   stringSpec.background = run.bounds;
   stringSpec.font = font;
-  STROBJ* string = testing::BuildString(stringSpec);
+  STROBJ* string = engine::BuildString(stringSpec);
   CallObjects objects;
   objects.clip = MakeClip(style);
   BOOL ok = TRUE;
@@ -283,9 +283,9 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
       ok = TRUE;
     }
   }
-  testing::DeleteString(string);
+  engine::DeleteString(string);
   // A realised TrueType font stays for the next run; a device font goes.
-  if (run.deviceFace != 0) testing::DeleteFont(font);
+  if (run.deviceFace != 0) engine::DeleteFont(font);
   return ok;
 }
 
@@ -334,7 +334,7 @@ BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const
   // The picture's rows are already the 32-bit top-down rows of a bitmap;
   // the driver only reads a source.
   if (usesSource && !bits.Make(picture->width, picture->height, picture->pixels.data())) return FALSE;
-  XLATEOBJ* xlate = testing::BuildTrivialXlate();
+  XLATEOBJ* xlate = engine::BuildTrivialXlate();
   const ROP4 rop4 = static_cast<ROP4>(rop3) | (static_cast<ROP4>(rop3) << 8);
   POINTL brushOrigin = style.brushOrigin;
   // One size: DrvCopyBits copies, DrvBitBlt does every other operation; the
@@ -385,7 +385,7 @@ BOOL PrinterDevice::DrawPicture(const Picture* picture, const RECTL& dest, const
       ok = sameSize(stretched.so, POINTL{0, 0});
     }
   }
-  testing::DeleteXlate(xlate);
+  engine::DeleteXlate(xlate);
   return ok;
 }
 

@@ -123,11 +123,11 @@ FONTOBJ* PrinterDevice::RealizedTrueType(const std::string& file, ULONG emHeight
   spec.path = file;
   spec.emHeight = emHeight;
   spec.dpi = dpi;
-  FONTOBJ* font = testing::BuildFont(spec);
+  FONTOBJ* font = engine::BuildFont(spec);
   if (font == nullptr) return nullptr;
   // The oldest realisation makes room: no call holds it any more.
   if (realized_.size() == kMaxRealizedFonts) {
-    testing::DeleteFont(realized_.front().font);
+    engine::DeleteFont(realized_.front().font);
     realized_.erase(realized_.begin());
   }
   realized_.push_back(RealizedFont{file, emHeight, dpi, font});
@@ -135,7 +135,7 @@ FONTOBJ* PrinterDevice::RealizedTrueType(const std::string& file, ULONG emHeight
 }
 
 void PrinterDevice::FreeRealizedFonts() {
-  for (const RealizedFont& r : realized_) testing::DeleteFont(r.font);
+  for (const RealizedFont& r : realized_) engine::DeleteFont(r.font);
   realized_.clear();
 }
 
@@ -167,7 +167,7 @@ bool PrinterDevice::MeasureDeviceText(ULONG face, LONG height, const std::u16str
   FONTOBJ* font = DeviceFont(face, out->emHeight);
   if (font == nullptr) return false;
   std::vector<HGLYPH> glyphs;
-  for (char16_t c : text) glyphs.push_back(testing::GlyphOf(font, c));
+  for (char16_t c : text) glyphs.push_back(engine::GlyphOf(font, c));
   std::vector<USHORT> widths(text.size(), 0);
   auto query = Fn<PFN_DrvQueryAdvanceWidths>(INDEX_DrvQueryAdvanceWidths);
   // The widths come in device pixels with four fraction bits.
@@ -175,7 +175,7 @@ bool PrinterDevice::MeasureDeviceText(ULONG face, LONG height, const std::u16str
       query(pdev_.dhpdev, font, QAW_GETWIDTHS, glyphs.data(), widths.data(), static_cast<ULONG>(glyphs.size()))) {
     for (std::size_t i = 0; i < widths.size(); ++i) out->advances[i] = (widths[i] + 8) / 16;
   }
-  testing::DeleteFont(font);
+  engine::DeleteFont(font);
   return true;
 }
 

@@ -270,7 +270,7 @@ BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& b) {
   SURFOBJ* bitmap = EngLockSurface(temp);
   RECTL whole{0, 0, size.cx, size.cy};
   POINTL corner{area.left, area.top};
-  XLATEOBJ* same = platform::testing::BuildTrivialXlate();
+  XLATEOBJ* same = platform::engine::BuildTrivialXlate();
   BOOL ok = TRUE;
   const BYTE fore = static_cast<BYTE>(b.rop4 & 0xFF);
   const BYTE back = static_cast<BYTE>((b.rop4 >> 8) & 0xFF);
@@ -295,7 +295,7 @@ BOOL BlitToDevice(Surface* target, const RECTL& rect, const Blit& b) {
   POINTL topLeft{0, 0};
   RECTL destination = area;
   if (ok) ok = copyBits(&target->so, bitmap, b.clip, same, &destination, &topLeft);
-  platform::testing::DeleteXlate(same);
+  platform::engine::DeleteXlate(same);
   EngUnlockSurface(bitmap);
   EngDeleteSurface(temp);
   return ok;

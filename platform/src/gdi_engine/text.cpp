@@ -347,11 +347,11 @@ FD_GLYPHSET* APIENTRY FONTOBJ_pfdg(FONTOBJ* pfo) {
 
 }  // extern "C"
 
-namespace platform::testing {
+namespace platform::engine {
 
-STROBJ* BuildString(const StringSpec& spec) {
+STROBJ* BuildString(const testing::StringSpec& spec) {
   auto s = std::make_unique<String>();
-  for (const GlyphPlacement& g : spec.glyphs) s->glyphs.push_back({g.glyph, nullptr, g.position});
+  for (const testing::GlyphPlacement& g : spec.glyphs) s->glyphs.push_back({g.glyph, nullptr, g.position});
   s->text = spec.text;
   s->codePage = spec.codePage;
   s->font = spec.font;
@@ -363,15 +363,15 @@ STROBJ* BuildString(const StringSpec& spec) {
   s->so.pgp = s->glyphs.empty() || !s->runs.empty() ? nullptr : s->glyphs.data();
   s->so.pwszOrg = reinterpret_cast<LPWSTR>(s->text.data());
   STROBJ* so = &s->so;
-  platform::engine::Register(so, std::move(s));
+  Register(so, std::move(s));
   return so;
 }
 
 void DeleteString(STROBJ* string) {
-  if (platform::engine::FindAs<String>(string) != nullptr) platform::engine::Unregister(string);
+  if (FindAs<String>(string) != nullptr) Unregister(string);
 }
 
-FONTOBJ* BuildFont(const FontSpec& spec) {
+FONTOBJ* BuildFont(const testing::FontSpec& spec) {
   auto font = std::make_unique<Font>();
   if (spec.path.empty()) {
     font->file.assign(spec.bytes.begin(), spec.bytes.end());
@@ -386,7 +386,7 @@ FONTOBJ* BuildFont(const FontSpec& spec) {
     return nullptr;
   }
   if (FT_Set_Pixel_Sizes(font->face, 0, spec.emHeight) != 0) return nullptr;
-  platform::engine::BuildIfi(font.get());
+  BuildIfi(font.get());
   const float scale = static_cast<float>(spec.emHeight) / static_cast<float>(font->face->units_per_EM);
   font->xformObject = BuildXform(spec.transform.value_or(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f}));
   font->fo.iFace = spec.iFace;
@@ -394,20 +394,20 @@ FONTOBJ* BuildFont(const FontSpec& spec) {
   font->fo.cxMax = static_cast<ULONG>(font->face->size->metrics.max_advance / 64);
   font->fo.sizLogResPpi = {static_cast<LONG>(spec.dpi), static_cast<LONG>(spec.dpi)};
   font->fo.ulStyleSize = spec.emHeight * 72 / spec.dpi;
-  font->fo.iUniq = platform::engine::NextFontUniq();
+  font->fo.iUniq = NextFontUniq();
   font->fo.iTTUniq = reinterpret_cast<ULONG_PTR>(font.get());
   font->fo.iFile = reinterpret_cast<ULONG_PTR>(font.get());
   FONTOBJ* fo = &font->fo;
-  platform::engine::Register(fo, std::move(font));
+  Register(fo, std::move(font));
   return fo;
 }
 
 void DeleteFont(FONTOBJ* font) {
-  if (platform::engine::FindAs<Font>(font) != nullptr) platform::engine::Unregister(font);
+  if (FindAs<Font>(font) != nullptr) Unregister(font);
 }
 
 HGLYPH GlyphOf(FONTOBJ* fo, char32_t ch) {
-  Font* font = platform::engine::FindAs<Font>(fo);
+  Font* font = FindAs<Font>(fo);
   if (font == nullptr) return 0;
   if (font->face != nullptr) return FT_Get_Char_Index(font->face, ch);
   // A device font: its glyph set's run holding the character.
@@ -418,6 +418,36 @@ HGLYPH GlyphOf(FONTOBJ* fo, char32_t ch) {
   }
   return 0;
 }
+
+}  // namespace platform::engine
+
+namespace platform::testing {
+
+STROBJ* BuildString(const StringSpec& spec) {
+  return engine::BuildString(spec);
+}
+
+void DeleteString(STROBJ* string) {
+  engine::DeleteString(string);
+}
+
+FONTOBJ* BuildFont(const FontSpec& spec) {
+  return engine::BuildFont(spec);
+}
+
+void DeleteFont(FONTOBJ* font) {
+  engine::DeleteFont(font);
+}
+
+HGLYPH GlyphOf(FONTOBJ* font, char32_t ch) {
+  return engine::GlyphOf(font, ch);
+}
+
+
+
+
+
+
 
 std::string DejaVuSansPath() {
   return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -434,7 +464,7 @@ FONTOBJ* NewDeviceFont(ULONG iFace, ULONG emHeight, ULONG dpi, const std::vector
   SetGlyphSet(font.get(), glyphs);
   const auto* metrics = reinterpret_cast<const IFIMETRICS*>(font->ifi.data());
   const float scale = metrics->fwdUnitsPerEm > 0 ? static_cast<float>(emHeight) / metrics->fwdUnitsPerEm : 1.0f;
-  font->xformObject = testing::BuildXform(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
+  font->xformObject = BuildXform(XFORML{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f});
   font->fo.iFace = iFace;
   font->fo.flFontType = FO_TYPE_DEVICE;
   font->fo.cxMax = static_cast<ULONG>(metrics->fwdMaxCharInc * scale);

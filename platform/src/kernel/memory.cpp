@@ -82,8 +82,11 @@ void ReportMisuse(MemoryState& s, const char* function, const void* p) {
 }
 
 void* RawAlloc(SIZE_T bytes, bool zero) {
+  // calloc hands large blocks out as fresh pages, already zero, without
+  // clearing them again.
+  if (zero) return std::calloc(bytes == 0 ? 1 : bytes, 1);
   void* p = std::malloc(bytes == 0 ? 1 : bytes);
-  if (p != nullptr) std::memset(p, zero ? 0 : kFreshFill, bytes);
+  if (p != nullptr) std::memset(p, kFreshFill, bytes);
   return p;
 }
 

@@ -1,6 +1,6 @@
 // Raw jobs: StartDocPrinterW, StartPagePrinter, WritePrinter, EndPagePrinter,
 // EndDocPrinter, AbortPrinter, and the job calls GetJobW, SetJobW and
-// EnumJobsW. Every WritePrinter piece is kept as written.
+// EnumJobsW. Every WritePrinter piece goes to the job's spool file as written.
 #include <cstddef>
 #include <cstring>
 
@@ -116,10 +116,11 @@ BOOL FinishDocument(HANDLE hPrinter, bool abort, bool& toFile) {
   const Text file = FilePortTarget(w, *job);
   toFile = !file.empty();
   if (!abort && toFile) {
-    if (!WriteJobToFile(*job, file)) {
+    if (!WriteJobToFile(PiecesOf(*job), file)) {
       job->status |= JOB_STATUS_ERROR;
       return FALSE;
     }
+    ReleaseSpoolFile(*job);
   }
   return TRUE;
 }
@@ -147,7 +148,18 @@ void SettleDeletedJob(Job& job) {
   if ((job.status & JOB_STATUS_DELETING) && job.ended && !job.despooling) {
     job.status = (job.status & ~static_cast<DWORD>(JOB_STATUS_DELETING)) | JOB_STATUS_DELETED;
     job.removed = true;
+    ReleaseSpoolFile(job);
   }
+}
+
+SpooledPieces PiecesOf(const Job& job) {
+  return SpooledPieces{job.spool, job.pieceSizes};
+}
+
+void ReleaseSpoolFile(Job& job) {
+  job.spool.reset();
+  job.pieceSizes.clear();
+  job.pieceSizes.shrink_to_fit();
 }
 
 }  // namespace platform::spooler
@@ -190,6 +202,8 @@ DWORD WINAPI StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   }
   auto job = std::make_shared<Job>();
   job->id = w.nextJobId++;
+  job->spool = SpoolFile::Create(job->id);
+  if (!job->spool) return 0;
   job->printer = p->name;
   job->document = TextOf(info.pDocName);
   job->outputFile = TextOf(info.pOutputFile);
@@ -242,8 +256,13 @@ BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWr
   if (w.shortWriteCountdown > 0 && --w.shortWriteCountdown == 0) {
     accepted = w.shortWriteBytes < cbBuf ? w.shortWriteBytes : cbBuf;
   }
-  const auto* bytes = static_cast<const BYTE*>(pBuf);
-  job->pieces.emplace_back(bytes, bytes + accepted);
+  // A piece the spool file cannot take is refused whole; what the file held
+  // before stays as it was.
+  if (!job->spool || !job->spool->Append(static_cast<const BYTE*>(pBuf), accepted)) {
+    if (!job->spool) SetLastError(ERROR_PRINT_CANCELLED);
+    return FALSE;
+  }
+  job->pieceSizes.push_back(accepted);
   job->size += accepted;
   *pcWritten = accepted;
   return TRUE;
@@ -392,6 +411,24 @@ BOOL WINAPI EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level
 
 namespace platform::testing {
 
+namespace {
+
+// Reads every piece of a job back from its spool file.
+std::vector<std::vector<BYTE>> ReadPieces(const spooler::SpooledPieces& spooled) {
+  std::vector<std::vector<BYTE>> pieces;
+  pieces.reserve(spooled.sizes.size());
+  std::uint64_t offset = 0;
+  for (DWORD size : spooled.sizes) {
+    std::vector<BYTE> piece(size);
+    if (size > 0 && !spooled.file->Read(offset, piece.data(), size)) break;
+    offset += size;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+}  // namespace
+
 std::vector<BYTE> SpoolerJob::Bytes() const {
   std::vector<BYTE> all;
   for (const auto& piece : pieces) all.insert(all.end(), piece.begin(), piece.end());
@@ -400,8 +437,10 @@ std::vector<BYTE> SpoolerJob::Bytes() const {
 
 std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer) {
   World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.lock);
   std::vector<SpoolerJob> out;
+  std::vector<spooler::SpooledPieces> spooled;
+  {
+  std::lock_guard<std::mutex> guard(w.lock);
   for (const auto& j : w.jobs) {
     if (!printer.empty() && !SameName(j->printer, printer)) continue;
     SpoolerJob s;
@@ -410,7 +449,7 @@ std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer) {
     s.document = j->document;
     s.datatype = j->datatype;
     s.outputFile = j->outputFile;
-    s.pieces = j->pieces;
+    spooled.push_back(PiecesOf(*j));
     s.pages = j->pages;
     s.status = j->status;
     s.ended = j->ended;
@@ -418,6 +457,10 @@ std::vector<SpoolerJob> SpoolerJobs(const SpoolerText& printer) {
     s.lastPageEjected = j->lastPageEjected;
     out.push_back(std::move(s));
   }
+  }
+  // The files are read without the lock: what a job held when it was looked
+  // at no longer changes.
+  for (std::size_t i = 0; i < out.size(); ++i) out[i].pieces = ReadPieces(spooled[i]);
   return out;
 }
 

@@ -18,18 +18,19 @@ Text FilePortTarget(World& w, const Job& job) {
   return path ? port : Text();
 }
 
-bool WriteJobToFile(const Job& job, const Text& file) {
+bool WriteJobToFile(const SpooledPieces& job, const Text& file) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  for (const std::vector<BYTE>& piece : job.pieces) {
+  const bool ok = job.ForEachWindow([&](const BYTE* bytes, std::size_t size) {
     DWORD written = 0;
-    if (!piece.empty() &&
-        (!WriteFile(h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr) || written != piece.size())) {
-      ok = false;
-      break;
+    if (size == 0) return true;
+    if (!WriteFile(h, bytes, static_cast<DWORD>(size), &written, nullptr)) return false;
+    if (written != size) {
+      SetLastError(ERROR_DISK_FULL);
+      return false;
     }
-  }
+    return true;
+  });
   const DWORD error = GetLastError();
   CloseHandle(h);
   if (!ok) SetLastError(error);

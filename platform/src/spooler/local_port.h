@@ -11,7 +11,8 @@ namespace platform::spooler {
 // The caller holds the world's lock.
 Text FilePortTarget(World& w, const Job& job);
 
-// Writes the job's bytes to `file`; false with the last error set.
-bool WriteJobToFile(const Job& job, const Text& file);
+// Copies the job's spooled bytes to `file`, a window at a time; false with
+// the last error set.
+bool WriteJobToFile(const SpooledPieces& job, const Text& file);
 
 }  // namespace platform::spooler

@@ -3,8 +3,8 @@
 // (pfnOpenPortEx with the port monitor's handle and table) when its driver
 // names an installed one, else through the port monitor alone. Each open port
 // has one thread that sends ended jobs in order: pfnStartDocPort at level 1,
-// pfnWritePort over the job's pieces (the rest of a piece offered again, a
-// write of 0 bytes retried), pfnEndDocPort. No spooler lock is held while a
+// pfnWritePort over the job's pieces read back from its spool file (the rest
+// of a piece offered again, a write of 0 bytes retried), pfnEndDocPort. No spooler lock is held while a
 // monitor runs.
 #include <platform/testing_spooler.h>
 
@@ -129,6 +129,8 @@ void UpdateJob(const std::shared_ptr<Job>& job, DWORD setBits, DWORD clearBits, 
   std::lock_guard<std::mutex> guard(w.lock);
   job->status = (job->status & ~clearBits) | setBits;
   job->despooling = despooling;
+  // A printed job is done with its spool file.
+  if (setBits & JOB_STATUS_PRINTED) ReleaseSpoolFile(*job);
   if (!despooling) SettleDeletedJob(*job);
 }
 
@@ -148,14 +150,14 @@ void Despool(State& s, PortSession& port, DWORD jobId) {
   std::shared_ptr<Job> job = JobById(jobId);
   if (!job) return;
   Text printer, document, datatype;
-  std::vector<std::vector<BYTE>> pieces;
+  SpooledPieces pieces;
   {
     World& w = TheWorld();
     std::lock_guard<std::mutex> guard(w.lock);
     printer = job->printer;
     document = job->document;
     datatype = job->datatype.empty() ? Text(TEXT("RAW")) : job->datatype;
-    pieces = job->pieces;  // an ended job's pieces no longer change
+    pieces = PiecesOf(*job);  // an ended job's pieces no longer change
     job->despooling = true;
     job->status |= JOB_STATUS_PRINTING;
   }
@@ -165,15 +167,16 @@ void Despool(State& s, PortSession& port, DWORD jobId) {
     return;
   }
   DWORD errorBit = 0;
-  for (const std::vector<BYTE>& piece : pieces) {
+  const bool whole = pieces.ForEachWindow([&](const BYTE* piece, std::size_t size) {
     std::size_t offset = 0;
-    while (offset < piece.size() && errorBit == 0) {
-      if (JobDeleting(job) || StopRequested(s, port)) break;
+    while (offset < size) {
+      if (JobDeleting(job) || StopRequested(s, port)) return false;
       DWORD written = 0;
-      std::vector<BYTE> rest(piece.begin() + static_cast<std::ptrdiff_t>(offset), piece.end());
+      // The monitor may write into what it is given; it gets its own copy.
+      std::vector<BYTE> rest(piece + offset, piece + size);
       if (!port.top->pfnWritePort(port.handle, rest.data(), static_cast<DWORD>(rest.size()), &written)) {
         errorBit = JOB_STATUS_ERROR;
-        break;
+        return false;
       }
       if (written == 0) {
         Sleep(kRetryPauseMs);
@@ -181,8 +184,10 @@ void Despool(State& s, PortSession& port, DWORD jobId) {
       }
       offset += written < rest.size() ? written : rest.size();
     }
-    if (errorBit != 0 || offset < piece.size()) break;
-  }
+    return true;
+  });
+  // A spool file that cannot be read back leaves the job in error.
+  if (!whole && errorBit == 0 && !JobDeleting(job) && !StopRequested(s, port)) errorBit = JOB_STATUS_ERROR;
   port.top->pfnEndDocPort(port.handle);
   UpdateJob(job, errorBit != 0 ? errorBit : JOB_STATUS_PRINTED, JOB_STATUS_PRINTING, false);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../kernel_objects.h"
+#include "spool_file.h"
 
 namespace platform::spooler {
 
@@ -42,7 +43,10 @@ struct Job {
   Text datatype;
   Text outputFile;
   Text statusText;
-  std::vector<std::vector<BYTE>> pieces;
+  // The job's bytes wait in its spool file; `pieceSizes` holds the length of
+  // every WritePrinter piece, in order. Both go once the job is done or deleted.
+  std::shared_ptr<SpoolFile> spool;
+  std::vector<DWORD> pieceSizes;
   std::size_t size = 0;
   DWORD pages = 0;
   DWORD status = 0;
@@ -128,6 +132,14 @@ std::vector<Form> BuiltinForms();
 // Removes a deleted job once it has ended and is not being despooled; the
 // caller holds the world's lock.
 void SettleDeletedJob(Job& job);
+
+// The job's spooled pieces as they stand, for reading without the lock; the
+// caller holds the world's lock.
+SpooledPieces PiecesOf(const Job& job);
+
+// Lets the job's spool file go (once its last reader is done with it): the
+// job was printed or deleted. The caller holds the world's lock.
+void ReleaseSpoolFile(Job& job);
 
 // Ends the document a handle still runs when the handle is closed, as the
 // spooler does; unlike EndDocPrinter it is no call a test can make fail.

@@ -295,7 +295,7 @@ std::shared_ptr<Module> LoadSharedObject(const WString& fullPath, bool besideFir
   m->windowsPath = fullPath;
   m->baseKey = UpperKey(BaseName(fullPath));
   m->entry = FindEntry(dl);
-  m->ordinals = testing::ReadOrdinalTable(dl);
+  m->ordinals = ReadModuleOrdinals(dl);
   ReadEmbeddedStrings(*m);
   return m;
 }
@@ -452,7 +452,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
     m->uses = 1;
     m->windowsPath = DriverDirectory() + u"\\" + BaseName(requested);
     m->baseKey = UpperKey(BaseName(requested));
-    m->ordinals = platform::testing::ReadOrdinalTable(dl);
+    m->ordinals = platform::ReadModuleOrdinals(dl);
     ReadEmbeddedStrings(*m);
     s.modules[m.get()] = m;
     return m->handle();

@@ -1,0 +1,82 @@
+# Checks that the layer's own code never calls into platform::testing: the
+# test controls are for tests and tools, and a product path that goes through
+# one (a builder, a reader) would change with the tests' needs. Code inside a
+# "namespace platform::testing { ... }" block (or "namespace testing" inside
+# "namespace platform") implements the test controls and may call them; the
+# testing records used as plain values (seeded worlds, logs) are not calls.
+# Flagged outside such blocks: "testing::Name(", "using namespace testing",
+# and a "using testing::Name;" whose Name is then called.
+#   cmake -DSOURCE_DIR=<platform/src> -P CheckNoTestingCalls.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(GLOB_RECURSE sources ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h)
+if(NOT sources)
+  message(FATAL_ERROR "no sources in ${SOURCE_DIR}")
+endif()
+
+# The text of a file without its test-control blocks.
+function(outside_testing_blocks text out)
+  set(rest "")
+  while(TRUE)
+    string(FIND "${text}" "namespace platform::testing {" a)
+    string(FIND "${text}" "namespace testing {" b)
+    if(a EQUAL -1 AND b EQUAL -1)
+      break()
+    endif()
+    if(a EQUAL -1 OR (NOT b EQUAL -1 AND b LESS a))
+      set(start ${b})
+      set(close "}  // namespace testing")
+    else()
+      set(start ${a})
+      set(close "}  // namespace platform::testing")
+    endif()
+    string(SUBSTRING "${text}" 0 ${start} before)
+    string(APPEND rest "${before}")
+    string(SUBSTRING "${text}" ${start} -1 text)
+    string(FIND "${text}" "${close}" end)
+    if(end EQUAL -1)
+      set(${out} "UNCLOSED" PARENT_SCOPE)
+      return()
+    endif()
+    string(LENGTH "${close}" closeLength)
+    math(EXPR end "${end} + ${closeLength}")
+    string(SUBSTRING "${text}" ${end} -1 text)
+  endwhile()
+  string(APPEND rest "${text}")
+  # Comments may name the test controls.
+  string(REGEX REPLACE "//[^\n]*" "" rest "${rest}")
+  set(${out} "${rest}" PARENT_SCOPE)
+endfunction()
+
+set(flagged "")
+foreach(source IN LISTS sources)
+  file(READ ${source} text)
+  outside_testing_blocks("${text}" rest)
+  file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+  if(rest STREQUAL "UNCLOSED")
+    list(APPEND flagged "${name}: a testing block without its closing comment")
+    continue()
+  endif()
+  string(REGEX MATCHALL "testing::[A-Za-z_][A-Za-z_0-9]*[ \t]*\\(" calls "${rest}")
+  foreach(call IN LISTS calls)
+    list(APPEND flagged "${name}: ${call}")
+  endforeach()
+  if(rest MATCHES "using[ \t]+namespace[ \t]+(platform::)?testing")
+    list(APPEND flagged "${name}: using namespace testing")
+  endif()
+  # (A match may not hold the ";", which would split the list.)
+  string(REGEX MATCHALL "using[ \t]+(platform::)?testing::[A-Za-z_][A-Za-z_0-9]*" declarations "${rest}")
+  foreach(declaration IN LISTS declarations)
+    string(REGEX REPLACE ".*::" "" declared "${declaration}")
+    if(rest MATCHES "[^A-Za-z_0-9:]${declared}[ \t]*\\(")
+      list(APPEND flagged "${name}: ${declared}( through ${declaration}")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH sources count)
+if(flagged)
+  string(REPLACE ";" "\n  " lines "${flagged}")
+  message(FATAL_ERROR "calls into platform::testing outside the test controls:\n  ${lines}")
+endif()
+message(STATUS "${count} files under ${SOURCE_DIR}: no call into platform::testing outside the test controls")
