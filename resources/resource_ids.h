@@ -107,3 +107,8 @@
 #define IDS_OUTPUT_PAPER_JOIN 9242
 #define IDS_ZOOM_PERCENT 9243
 #define IDS_ZOOM_BY_LAYOUT 9244
+// Page engine: what follows a control's label, what follows a push button's
+// label (also the ellipsis of a cut text) and the mnemonic marker of a label.
+#define IDS_LABEL_SUFFIX 466
+#define IDS_BUTTON_LABEL_SUFFIX 477
+#define IDS_MNEMONIC_MARKER 5188
