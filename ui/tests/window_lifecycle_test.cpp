@@ -1,0 +1,409 @@
+// Whole sheets of fixture pages through the layer's compstui: the generic
+// handlers bind, activate, keep a page that refuses to be left, store once on
+// OK, restore on Cancel, tell compstui the result, and leave nothing behind.
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <platform/testing_comctl.h>
+#include <platform/testing_kernel.h>
+#include <platform/testing_pixels.h>
+#include <platform/testing_storage.h>
+#include <platform/testing_user.h>
+
+#include <compstui.h>
+#include <prsht.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "item_bindings_env.h"
+#include "page_engine/item_routing.h"
+#include "page_engine/keyed_list.h"
+#include "page_engine/message_dispatch.h"
+#include "page_engine/page_lists.h"
+#include "page_engine/window_lifecycle.h"
+
+namespace window_lifecycle_test {
+
+namespace pt = platform::testing;
+using page_conflict_env::W;
+using page_conflict_env::WText;
+
+constexpr INT kOrientationCombo = 2202;
+constexpr INT kSourceCombo = 2204;
+constexpr INT kTestPageCheck = 2205;
+constexpr INT kKeptText = 2206;
+
+// What the orientation item's own handler heard, and what it refuses.
+struct Heard {
+  INT window;
+  UINT message;
+  UINT code;
+  SHORT units;
+};
+std::vector<Heard> g_heard;
+int g_refuseKill = 0;
+int g_refuseApply = 0;
+
+// Hears every message; refuses PSN_KILLACTIVE or PSN_APPLY while asked to; a
+// command writes the orientation in its high word and asks for a refresh.
+INT_PTR OrientationHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID) {
+  const UINT code = uMessage == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam)->code : 0;
+  SheetState* state = PG_GetSheetState(pContext->hWindow);
+  g_heard.push_back(Heard{pContext->nWindow, uMessage, code, state != nullptr ? state->nUnitSystem : SHORT{-1}});
+  if (code == static_cast<UINT>(PSN_KILLACTIVE) && g_refuseKill > 0) {
+    --g_refuseKill;
+    return 1;
+  }
+  if (code == static_cast<UINT>(PSN_APPLY) && g_refuseApply > 0) {
+    --g_refuseApply;
+    return 1;
+  }
+  if (uMessage == WM_COMMAND && HIWORD(wParam) != 0) {
+    const DWORD value = HIWORD(wParam);
+    DMAC_SetValue(SETID_ORIENTATION, pContext->pSettings, pContext->pPrinterSettings, DMA_TYPE_SHORT, 2, &value);
+    auto* ids = static_cast<WORD*>(GlobalAlloc(GPTR, 2 * sizeof(WORD)));
+    ids[0] = SETID_ORIENTATION;
+    PG_SetContextOutput(pContext, 1, ids, pItem);
+  }
+  return 0;
+}
+
+constexpr WORD kBoth = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
+constexpr ItemSetting kOrientation[] = {{SETID_ORIENTATION, kBoth}};
+constexpr ItemSetting kSource[] = {{13, kBoth}};
+constexpr BYTE kUsable = PG_ITEM_NO_PERMISSION_NEEDED;
+constexpr CtrlInfo kPaperItems[] = {
+    {kOrientationCombo, 1, kOrientation, PG_KIND_COMBO, &OrientationHandler, nullptr, 2201, PG_NONE, nullptr},
+    {kSourceCombo, 1, kSource, PG_KIND_COMBO, nullptr, nullptr, 2203, PG_NONE, nullptr},
+    {kTestPageCheck, 0, nullptr, PG_KIND_CHECK, nullptr, nullptr, PG_NONE, PG_NONE, &kUsable},
+};
+constexpr INT kKept[] = {kKeptText, PG_NONE};
+constexpr WndInfo kPaperInfo = {kPaperItems, 3, 6500, nullptr, kKept, 0};
+constexpr CtrlInfo kSecondItems[] = {
+    {kOrientationCombo, 1, kOrientation, PG_KIND_COMBO, &OrientationHandler, nullptr, 2201, PG_NONE, nullptr},
+};
+constexpr WndInfo kSecondInfo = {kSecondItems, 1, 6501, nullptr, nullptr, 0};
+
+template <INT N>
+INT_PTR CALLBACK PageStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, N, PG_TYPE_PAGE, nullptr, 0);
+}
+constexpr WindowRecord kPaperRecord = {60102, &PageStub<2>, 2, 60001, 0, nullptr, 0};
+constexpr WindowRecord kSecondRecord = {60102, &PageStub<3>, 3, 60003, 0, nullptr, 0};
+constexpr WndInfoEntry kPaperPage = {2, &kPaperInfo, &kPaperRecord};
+constexpr WndInfoEntry kSecondPage = {3, &kSecondInfo, &kSecondRecord};
+
+class SheetLifecycleTest;
+SheetLifecycleTest* g_test = nullptr;
+
+class SheetLifecycleTest : public page_conflict_env::PageConflictEnv {
+ protected:
+  SheetData* data = nullptr;
+  std::vector<LRESULT> results;  // SET_RESULT as compstui delivered it
+  std::vector<HPROPSHEETPAGE> handles;
+  std::vector<const WndInfoEntry*> list{&kPaperPage, &kSecondPage};
+
+  void SetUp() override {
+    resourceFile = u"pagetest.xrs";
+    PageConflictEnv::SetUp();
+    g_heard.clear();
+    g_refuseKill = 0;
+    g_refuseApply = 0;
+    g_test = this;
+    state.hPrinter = hPrinter;
+    state.dwPermission = 1;
+    state.nSheetKind = PG_SHEET_DEVICE;
+    ASSERT_NE(UTIL_ResourceModule(), nullptr);
+    WarmUp();
+  }
+
+  void TearDown() override {
+    g_test = nullptr;
+    PageConflictEnv::TearDown();
+  }
+
+  // The model keeps the records and texts it read once; a first sheet reads
+  // them before the tests count what is left.
+  void WarmUp() {
+    const std::vector<BYTE> settingsBefore = settings;
+    const std::vector<BYTE> printerBefore = printer;
+    Run([](HWND s) { pt::ClickSheetTab(s, 1), pt::ClickSheetButton(s, pt::SheetButton::kCancel); });
+    settings = settingsBefore;
+    printer = printerBefore;
+    results.clear();
+    g_heard.clear();
+  }
+
+  static LONG CALLBACK SheetCallback(PPROPSHEETUI_INFO pInfo, LPARAM lParam) {
+    SheetLifecycleTest* t = g_test;
+    switch (pInfo->Reason) {
+      case PROPSHEETUI_REASON_INIT: {
+        t->state.pfnSheetCallback = reinterpret_cast<LPVOID>(pInfo->pfnComPropSheet);
+        t->state.hSheetCallback = pInfo->hComPropSheet;
+        INT count = 0;
+        PROPSHEETPAGEW* pages =
+            PG_BuildPropSheetPages(t->list.data(), &t->state, static_cast<INT>(t->list.size()), &count);
+        if (pages == nullptr) return -1;
+        for (INT i = 0; i < count; ++i) {
+          pages[i].hInstance = UTIL_ResourceModule();
+          pages[i].lParam = reinterpret_cast<LPARAM>(t->data);
+          t->handles.push_back(reinterpret_cast<HPROPSHEETPAGE>(
+              pInfo->pfnComPropSheet(pInfo->hComPropSheet, CPSFUNC_ADD_PROPSHEETPAGEW,
+                                     reinterpret_cast<LPARAM>(&pages[i]), 0)));
+        }
+        GlobalFree(pages);
+        t->state.phPages = t->handles.data();
+        return 1;
+      }
+      case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+        auto* header = reinterpret_cast<PPROPSHEETUI_INFO_HEADER>(lParam);
+        header->pTitle = const_cast<LPWSTR>(W(u"ZQ Page Printer Document"));
+        header->hInst = UTIL_ResourceModule();
+        return 1;
+      }
+      case PROPSHEETUI_REASON_SET_RESULT: {
+        const auto* info = reinterpret_cast<const SETRESULT_INFO*>(lParam);
+        t->results.push_back(info->Result);
+        EXPECT_EQ(info->hSetResult, t->handles.front());
+        pInfo->Result = static_cast<ULONG_PTR>(info->Result);
+        return 1;
+      }
+      default:
+        return 1;
+    }
+  }
+
+  // A sheet of the list's pages over the test's settings; `act` plays the
+  // user. Answers CommonPropertySheetUIW's answer; the sheet's records stay
+  // for the test to look at until the next run (FreeSheet).
+  LONG Run(std::function<void(HWND)> act, DWORD* pResult = nullptr) {
+    FreeSheet();
+    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
+    data = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
+    EXPECT_NE(data, nullptr);
+    state.pSlotTable = PG_CreateSlotTable(list.data(), static_cast<INT>(list.size()));
+    EXPECT_NE(state.pSlotTable, nullptr);
+    state.dwConfirmed = 0;
+    state.dwPending = 0;
+    handles.clear();
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, act});
+    DWORD result = 0xFFFF;
+    const LONG answer = CommonPropertySheetUIW(nullptr, &SheetCallback, 0, &result);
+    EXPECT_EQ(pt::PendingModals(), 0u);
+    if (pResult != nullptr) *pResult = result;
+    // The layer's compstui destroyed the pages; the page titles are ours.
+    PG_FreePageTitles(&state);
+    state.phPages = nullptr;
+    return answer;
+  }
+
+  void FreeSheet() {
+    if (state.pSlotTable != nullptr) PG_FreeSlotTable(state.pSlotTable);
+    state.pSlotTable = nullptr;
+    if (data != nullptr) PG_FreeSheetData(&data);
+    if (state.hPageTooltip != nullptr || state.hDialogTooltip != nullptr) {
+      state.hPageTooltip = nullptr;
+      state.hDialogTooltip = nullptr;
+    }
+  }
+
+  INT Orientation(const SettingsSet& set) {
+    return static_cast<INT>(DMAC_GetInt(set.pSettings, set.pPrinterSettings, SETID_ORIENTATION, DMA_TYPE_SHORT));
+  }
+
+  INT BindingCount() { return data != nullptr ? PG_GetListCount(data->pBindingLists->pBindings) : -1; }
+  DWORD Rebuild(INT window) { return state.pSlotTable->apSlots[window]->dwRebuild; }
+
+  std::vector<UINT> CodesOf(INT window) {
+    std::vector<UINT> codes;
+    for (const Heard& h : g_heard)
+      if (h.window == window && h.message == WM_NOTIFY) codes.push_back(h.code);
+    return codes;
+  }
+};
+
+TEST_F(SheetLifecycleTest, OkOnTwoVisitedPagesStoresOnceAndReleasesBothPages) {
+  FreeSheet();
+  const std::size_t heapBefore = pt::LiveHeapBlockCount();
+  const std::size_t windowsBefore = pt::LiveWindowCount();
+  const std::size_t gdiBefore = pt::LiveGdiObjectCount();
+  const pt::ActivationContextCounts contextsBefore = pt::ActivationContextStats();
+  INT bindingsWhileOpen = -1;
+  DWORD result = 0;
+  const LONG answer = Run(
+      [&](HWND s) {
+        const auto shown = pt::ReadPropertySheet(s);
+        ASSERT_TRUE(shown);
+        ASSERT_EQ(shown->pages.size(), 2u);
+        EXPECT_TRUE(pt::WriteWindowPng(s, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_sheet.png"));
+        EXPECT_TRUE(pt::ClickSheetTab(s, 1));
+        bindingsWhileOpen = BindingCount();
+        EXPECT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kOk));
+      },
+      &result);
+  EXPECT_EQ(answer, CPSUI_OK);
+  EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+  EXPECT_EQ(bindingsWhileOpen, 3);  // the first page's two items and the second page's one
+  // One SET_RESULT for the sheet, from the first page's apply; both pages
+  // released their bindings and will bind again.
+  EXPECT_EQ(results, (std::vector<LRESULT>{CPSUI_OK}));
+  EXPECT_EQ(state.dwConfirmed, 1u);
+  EXPECT_EQ(BindingCount(), 0);
+  EXPECT_EQ(PG_GetListCount(data->pBindingLists->pStates), 0);
+  EXPECT_EQ(Rebuild(2), 1u);
+  EXPECT_EQ(Rebuild(3), 1u);
+  EXPECT_EQ(CodesOf(2), (std::vector<UINT>{static_cast<UINT>(PSN_SETACTIVE), static_cast<UINT>(PSN_KILLACTIVE),
+                                           static_cast<UINT>(PSN_APPLY)}));
+  EXPECT_EQ(CodesOf(3), CodesOf(2));
+  FreeSheet();
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore);
+  EXPECT_EQ(pt::LiveWindowCount(), windowsBefore);
+  EXPECT_EQ(pt::LiveGdiObjectCount(), gdiBefore);
+  const pt::ActivationContextCounts contextsAfter = pt::ActivationContextStats();
+  EXPECT_EQ(contextsAfter.created - contextsBefore.created, contextsAfter.released - contextsBefore.released);
+  EXPECT_EQ(contextsAfter.activations - contextsBefore.activations,
+            contextsAfter.deactivations - contextsBefore.deactivations);
+}
+
+TEST_F(SheetLifecycleTest, ApplyCommitsAndCancelRestoresTheAppliedSettings) {
+  Set(SETID_ORIENTATION, 2);
+  SettingsSet applied{};
+  INT appliedOrientation = 0;
+  INT beforeCancel = 0;
+  DWORD result = 0;
+  Run(
+      [&](HWND s) {
+        const auto shown = pt::ReadPropertySheet(s);
+        ASSERT_TRUE(shown);
+        HWND page = shown->pages[0].window;
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
+        ASSERT_TRUE(pt::ReadPropertySheet(s)->applyEnabled);
+        ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kApply));
+        applied = data->applied;
+        appliedOrientation = PG_IsSettingsSetValid(&applied) ? Orientation(applied) : -1;
+        // The user goes on: the page is bound again when it is shown again.
+        ASSERT_TRUE(pt::ClickSheetTab(s, 1));
+        ASSERT_TRUE(pt::ClickSheetTab(s, 0));
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 2), 0);
+        beforeCancel = Orientation(data->current);
+        ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+      },
+      &result);
+  EXPECT_EQ(appliedOrientation, 1);
+  EXPECT_EQ(beforeCancel, 2);
+  // Cancel took the sheet back to what was applied, and the sheet still
+  // reports its confirmed result.
+  EXPECT_EQ(Orientation(data->current), 1);
+  EXPECT_EQ(results, (std::vector<LRESULT>{CPSUI_OK, CPSUI_OK}));
+  EXPECT_EQ(state.dwConfirmed, 1u);
+  EXPECT_EQ(BindingCount(), 0);
+}
+
+TEST_F(SheetLifecycleTest, CancelWithoutApplyRestoresTheOpeningSettingsAndReportsNothing) {
+  Set(SETID_ORIENTATION, 2);
+  Run([&](HWND s) {
+    SendMessageW(pt::ReadPropertySheet(s)->pages[0].window, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+  });
+  EXPECT_EQ(Orientation(data->current), 2);
+  EXPECT_TRUE(results.empty());
+  EXPECT_EQ(state.dwConfirmed, 0u);
+  EXPECT_EQ(BindingCount(), 0);
+}
+
+TEST_F(SheetLifecycleTest, ARefusedDeactivationKeepsThePageReloadsItAndKeepsTheUnitSystem) {
+  state.nMeasureSystem = 0;
+  INT shownAfter = -1;
+  ULONG_PTR bound = 0;
+  SHORT unitsAfter = -1;
+  Run([&](HWND s) {
+    HWND page = pt::ReadPropertySheet(s)->pages[0].window;
+    state.nUnitSystem = 1;  // the user switched to inches
+    // The settings changed behind the binding: a reload shows it.
+    const DWORD portrait = 1;
+    DMAC_SetValue(SETID_ORIENTATION, data->current.pSettings, data->current.pPrinterSettings, DMA_TYPE_SHORT, 2,
+                  &portrait);
+    g_refuseKill = 1;
+    g_heard.clear();
+    pt::ClickSheetTab(s, 1);
+    shownAfter = pt::ReadPropertySheet(s)->currentPage;
+    unitsAfter = state.nUnitSystem;
+    const BindingEntry* entry = PG_GetItemBinding(page, &kPaperItems[0]);
+    bound = entry != nullptr ? entry->value : 0;
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+  });
+  EXPECT_EQ(shownAfter, 0);
+  EXPECT_EQ(unitsAfter, 1);
+  EXPECT_EQ(bound, 1u);
+  // The refused page heard the refusal and then its activation again.
+  ASSERT_GE(g_heard.size(), 2u);
+  EXPECT_EQ(g_heard[0].code, static_cast<UINT>(PSN_KILLACTIVE));
+  EXPECT_EQ(g_heard[1].code, static_cast<UINT>(PSN_SETACTIVE));
+  EXPECT_EQ(g_heard[1].units, 1);
+}
+
+TEST_F(SheetLifecycleTest, ARefusedApplyToThePageItselfLeavesItBoundAndTheNextOkStores) {
+  // Sent to the page as the frame would, without the layer's own
+  // re-activation that follows PSNRET_INVALID.
+  INT bindingsAfterRefusal = -1;
+  LRESULT answer = -1;
+  std::vector<LRESULT> resultsAfterRefusal;
+  Run([&](HWND s) {
+    HWND page = pt::ReadPropertySheet(s)->pages[0].window;
+    g_refuseApply = 1;
+    PSHNOTIFY notify{};
+    notify.hdr.hwndFrom = s;
+    notify.hdr.code = static_cast<UINT>(PSN_APPLY);
+    notify.lParam = 0;
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    answer = GetWindowLongPtrW(page, DWLP_MSGRESULT);
+    bindingsAfterRefusal = BindingCount();
+    resultsAfterRefusal = results;
+    // The page still changes settings, and OK redoes the sheet-wide work.
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kOk));
+  });
+  EXPECT_EQ(answer, PSNRET_INVALID);
+  EXPECT_EQ(bindingsAfterRefusal, 2);  // the page's two items, bound again
+  EXPECT_EQ(resultsAfterRefusal, (std::vector<LRESULT>{CPSUI_OK}));
+  // The OK stored again: its SET_RESULT came from a sheet-wide pass of its own.
+  EXPECT_EQ(results, (std::vector<LRESULT>{CPSUI_OK, CPSUI_OK}));
+  EXPECT_EQ(Orientation(data->current), 1);
+  EXPECT_EQ(BindingCount(), 0);
+}
+
+TEST_F(SheetLifecycleTest, WithoutPermissionOnlyTheButtonsUsableWithoutItStayEnabled) {
+  state.dwPermission = 0;
+  struct Control {
+    INT id;
+    bool enabled;
+    bool visible;
+  };
+  std::vector<Control> seen;
+  Run([&](HWND s) {
+    HWND page = pt::ReadPropertySheet(s)->pages[0].window;
+    EXPECT_TRUE(pt::WriteWindowPng(s, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_sheet_readonly.png"));
+    for (INT id : std::initializer_list<INT>{kOrientationCombo, 2201, kSourceCombo, kTestPageCheck, kKeptText, PG_COMMON_DEFAULTS,
+                                             INT{PG_COMMON_HELP}}) {
+      HWND control = GetDlgItem(page, id);
+      ASSERT_NE(control, nullptr) << id;
+      seen.push_back(Control{id, IsWindowEnabled(control) != FALSE, IsWindowVisible(control) != FALSE});
+    }
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+  });
+  const std::vector<Control> expected = {
+      {kOrientationCombo, false, true}, {2201, false, true},           {kSourceCombo, false, true},
+      {kTestPageCheck, true, true},     {kKeptText, false, true},      {PG_COMMON_DEFAULTS, false, true},
+      {PG_COMMON_HELP, true, true},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(seen[i].id);
+    EXPECT_EQ(seen[i].enabled, expected[i].enabled);
+    EXPECT_EQ(seen[i].visible, expected[i].visible);
+  }
+}
+
+}  // namespace window_lifecycle_test
