@@ -154,7 +154,10 @@ BOOL PG_CollectOpeningMessages(HWND hWindow, SheetData* pData) {
   LPVOID settings = pData->current.pSettings;
   LPVOID printer = pData->current.pPrinterSettings;
   if ((state->nSheetKind & PG_SHEET_DEVICE_BIT) != 0) {
-    if (DMAC_GetInt(settings, printer, kStoredInPrinterData, DMA_TYPE_FLAG) == 0)
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR perUser = 0;
+    if (DMAC_GetValue(kStoredInPrinterData, settings, printer, &type, &size, &perUser) == DMA_OK && perUser == 0)
       ApplyAllUsersRecord(state, printer);
   } else if ((state->nSheetKind & PG_SHEET_DOCUMENT_BIT) != 0 &&
              UIDRV_ClassifyOwnerWindow(pData->hOwner, state->pszPrinterName, state->nSheetKind) == 0) {

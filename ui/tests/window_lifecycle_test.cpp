@@ -22,6 +22,9 @@
 #include "page_engine/message_dispatch.h"
 #include "page_engine/page_lists.h"
 #include "page_engine/window_lifecycle.h"
+#include "stores/chunked_data.h"
+#include "stores/user_record.h"
+#include "stores/user_store.h"
 
 namespace window_lifecycle_test {
 
@@ -33,6 +36,7 @@ constexpr INT kOrientationCombo = 2202;
 constexpr INT kSourceCombo = 2204;
 constexpr INT kTestPageCheck = 2205;
 constexpr INT kKeptText = 2206;
+constexpr WORD kStoredInPrinterData = 439;
 
 // What the orientation item's own handler heard, and what it refuses.
 struct Heard {
@@ -404,6 +408,158 @@ TEST_F(SheetLifecycleTest, WithoutPermissionOnlyTheButtonsUsableWithoutItStayEna
     EXPECT_EQ(seen[i].enabled, expected[i].enabled);
     EXPECT_EQ(seen[i].visible, expected[i].visible);
   }
+}
+
+TEST_F(SheetLifecycleTest, OpeningWarningsShowOnceAfterTheFirstWindowIsUp) {
+  // A document sheet whose user papers' margins no longer fit: the margin
+  // warning of the opening collection.
+  state.nSheetKind = PG_SHEET_DOCUMENT;
+  Expect(IDOK, MB_ICONWARNING | MB_OK, u"These settings were changed:");
+  std::size_t shownWhenUp = 99;
+  Run([&](HWND s) {
+    shownWhenUp = pt::ShownMessageBoxes().size();
+    ASSERT_TRUE(pt::ClickSheetTab(s, 1));  // the second window collects nothing
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+  });
+  EXPECT_EQ(shownWhenUp, 1u);
+  EXPECT_EQ(pt::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(state.pChangeMessages, nullptr);  // freed once shown
+  DWORD pending = 0;
+  ASSERT_TRUE(PG_GetPendingFlag(&state, &pending));
+  EXPECT_EQ(pending, 1u);
+}
+
+// A text setting of the sheet's current printer settings.
+WText TextOf(const SettingsSet& set, WORD wId) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(wId, set.pSettings, set.pPrinterSettings, &type, &size, &value) != DMA_OK || value == 0)
+    return WText();
+  return WText(reinterpret_cast<LPCWSTR>(value));
+}
+
+TEST_F(SheetLifecycleTest, TheAllUsersRecordIsAppliedWhereTheSheetKeepsNoOwnCopy) {
+  constexpr WORD kShared = 5129;  // a setting of the record's shared part
+  struct Case {
+    const char* what;
+    SHORT kind;
+    DWORD storedInPrinterData;  // setting 439
+    bool recordStored;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"device sheet, settings kept in printer data", PG_SHEET_DEVICE, 0, true, u"Shared desk"},
+      {"device sheet, settings kept per user", PG_SHEET_DEVICE, 1, true, u"Own desk"},
+      {"device sheet without a stored record", PG_SHEET_DEVICE, 0, false, u"Own desk"},
+      {"document sheet of the printers folder (owner class 0)", PG_SHEET_USER_DEFAULT, 0, true, u"Shared desk"},
+      {"document sheet of an application", PG_SHEET_DOCUMENT, 0, true, u"Own desk"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRND_DeleteIndexedData(hPrinter, PRND_USER_SETTINGS);
+    if (c.recordStored) {
+      SetText(kShared, u"Shared desk");
+      UserSettingRecord record{};
+      ASSERT_TRUE(USTORE_BuildUserRecord(hPrinter, model, printer.data(), &record));
+      ASSERT_TRUE(USTORE_SaveUserSettingInfo(hPrinter, model, &record, USTORE_SAVE_ALL_USERS));
+    }
+    SetText(kShared, u"Own desk");
+    Set(kStoredInPrinterData, c.storedInPrinterData);
+    state.nSheetKind = c.kind;
+    pt::ResetMessageBoxes();
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});  // the document sheets' margin notice
+    WText whileOpen;
+    Run([&](HWND s) {
+      whileOpen = TextOf(data->current, kShared);
+      pt::ClickSheetButton(s, pt::SheetButton::kCancel);
+    });
+    pt::SetUnexpectedMessageBoxHandler(nullptr);
+    EXPECT_EQ(whileOpen, WText(W(c.expected)));
+  }
+}
+
+TEST_F(SheetLifecycleTest, OkClearsQueriedPaperDataAndTheFavouritesPosition) {
+  Set(PG_QUERIED_PAPER_DATA, 1);
+  HKEY favourites = nullptr;
+  ASSERT_TRUE(USTORE_OpenUserKey(hPrinter, model, W(u"Favorite"), &favourites));
+  const DWORD position = 3;
+  ASSERT_EQ(RegSetValueExW(favourites, W(u"SelPosition"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&position),
+                           sizeof(position)),
+            ERROR_SUCCESS);
+  struct Case {
+    const char* what;
+    bool initialBlock;
+  };
+  for (const Case& c : {Case{"with an initial block", true}, Case{"without one", false}}) {
+    SCOPED_TRACE(c.what);
+    Set(PG_QUERIED_PAPER_DATA, 1);
+    Run([&](HWND s) {
+      if (c.initialBlock) {
+        // What the sheet opened with, and a block a query left in its place.
+        data->initial.pAttached = GlobalAlloc(GPTR, 4);
+        data->initial.cbAttached = 4;
+        static_cast<BYTE*>(data->initial.pAttached)[0] = 0x11;
+      }
+      data->current.pAttached = GlobalAlloc(GPTR, 8);
+      data->current.cbAttached = 8;
+      static_cast<BYTE*>(data->current.pAttached)[0] = 0x99;
+      ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kOk));
+    });
+    EXPECT_EQ(DMAC_GetInt(data->current.pSettings, data->current.pPrinterSettings, PG_QUERIED_PAPER_DATA,
+                          DMA_TYPE_FLAG),
+              0u);
+    if (c.initialBlock) {
+      ASSERT_EQ(data->current.cbAttached, 4u);
+      ASSERT_NE(data->current.pAttached, data->initial.pAttached);
+      EXPECT_EQ(static_cast<BYTE*>(data->current.pAttached)[0], 0x11);
+    } else {
+      EXPECT_EQ(data->current.pAttached, nullptr);
+      EXPECT_EQ(data->current.cbAttached, 0u);
+    }
+  }
+  DWORD size = sizeof(DWORD);
+  DWORD kept = 0;
+  EXPECT_EQ(RegQueryValueExW(favourites, W(u"SelPosition"), nullptr, nullptr, reinterpret_cast<BYTE*>(&kept), &size),
+            ERROR_FILE_NOT_FOUND);
+  RegCloseKey(favourites);
+}
+
+TEST_F(SheetLifecycleTest, FinalDerivationsOfTheDeviceModeFields) {
+  struct Case {
+    const char* what;
+    DWORD paper;
+    DWORD scaleBits;  // setting 1331
+    DWORD fieldsBefore;
+    DWORD width;
+    DWORD length;
+    bool extentBits;
+  };
+  const Case cases[] = {
+      {"the user size copies its stored extent", 256, 0, 0, 1000, 2000, true},
+      {"another paper with 1331 set gets both bits", 9, 1, 0, 0, 0, true},
+      {"another paper without 1331 loses them", 9, 0, DM_PAPERLENGTH | DM_PAPERWIDTH, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(SETID_PAPER_SIZE, c.paper);
+    Set(1863, 1000);
+    Set(1864, 2000);
+    Set(SETID_PAPER_WIDTH, 0);
+    Set(SETID_PAPER_LENGTH, 0);
+    Set(1331, c.scaleBits);
+    const DWORD fields = static_cast<DWORD>(DMAC_GetInt(settings.data(), printer.data(), SETID_FIELDS, DMA_TYPE_DWORD));
+    Set(SETID_FIELDS, (fields & ~static_cast<DWORD>(DM_PAPERLENGTH | DM_PAPERWIDTH)) | c.fieldsBefore);
+    PG_FinishSheetSettings(page, &state, settings.data(), printer.data());
+    const DWORD after = static_cast<DWORD>(DMAC_GetInt(settings.data(), printer.data(), SETID_FIELDS, DMA_TYPE_DWORD));
+    EXPECT_EQ((after & DM_PAPERWIDTH) != 0, c.extentBits);
+    EXPECT_EQ((after & DM_PAPERLENGTH) != 0, c.extentBits);
+    if (c.paper == 256) {  // other papers take their public extent from the paper itself
+      EXPECT_EQ(DMAC_GetInt(settings.data(), printer.data(), SETID_PAPER_WIDTH, DMA_TYPE_SHORT), c.width);
+      EXPECT_EQ(DMAC_GetInt(settings.data(), printer.data(), SETID_PAPER_LENGTH, DMA_TYPE_SHORT), c.length);
+    }
+  }
+  EXPECT_FALSE(PG_FinishSheetSettings(page, nullptr, settings.data(), printer.data()));
 }
 
 }  // namespace window_lifecycle_test
