@@ -79,13 +79,16 @@ WndInfo* WindowInfo(const ControlContext* pContext) {
   return PG_GetSlotWndInfo(pContext->hWindow, pContext->nWindow);
 }
 
-// The activation path again after the page refused to be left or applied:
-// the items hear PSN_SETACTIVE, not the notification that was refused.
-void ActivateAgain(ControlContext* pContext, HWND hWindow, LPARAM lParam, const CtrlInfo* pItems, INT cItems) {
-  PSHNOTIFY again{};
-  if (lParam != 0) again.hdr = reinterpret_cast<const NMHDR*>(lParam)[0];
-  again.hdr.code = static_cast<UINT>(PSN_SETACTIVE);
-  PG_ActivateWindow(pContext, hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&again), pItems, cItems, TRUE);
+// The activation path outside PSN_SETACTIVE (a dialog's initialisation, a
+// page that refused to be left or applied): the items hear PSN_SETACTIVE,
+// not the message that led here.
+INT_PTR ActivateAsSetActive(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItems, INT cItems,
+                            BOOL fAfterRefusal) {
+  PSHNOTIFY notify{};
+  notify.hdr.hwndFrom = hWindow;
+  notify.hdr.code = static_cast<UINT>(PSN_SETACTIVE);
+  return PG_ActivateWindow(pContext, hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify), pItems, cItems,
+                           fAfterRefusal);
 }
 
 INT_PTR InitWindow(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam, INT nWindow, PgCallRecord* pCall,
@@ -142,8 +145,7 @@ INT_PTR PG_OnDialogInit(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lPara
                         PgCallRecord* pCall) {
   InitWindow(hWindow, uMessage, wParam, lParam, nWindow, pCall, PG_TYPE_DIALOG);
   if (pCall == nullptr || PG_GetDialogUserData(hWindow) == nullptr) return 0;
-  return PG_ActivateWindow(pCall->pContext, hWindow, uMessage, wParam, lParam, pCall->pItems, pCall->cItems,
-                           FALSE);
+  return ActivateAsSetActive(pCall->pContext, hWindow, pCall->pItems, pCall->cItems, FALSE);
 }
 
 BOOL PG_CollectOpeningMessages(HWND hWindow, SheetData* pData) {
@@ -222,7 +224,7 @@ INT_PTR PG_OnSetActive(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam
 INT_PTR PG_DeactivateWindow(ControlContext* pContext, HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam,
                             const CtrlInfo* pItems, INT cItems) {
   const INT_PTR verdict = PG_CallItemHandlers(pContext, uMessage, wParam, lParam, pItems, cItems, 0);
-  if (verdict == 1) ActivateAgain(pContext, hWindow, lParam, pItems, cItems);
+  if (verdict == 1) ActivateAsSetActive(pContext, hWindow, pItems, cItems, TRUE);
   return verdict;
 }
 
@@ -282,7 +284,7 @@ INT_PTR PG_OnApply(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam, IN
                                          pCall->cItems, pCall->nWindowType);
   // A page that refused has released its bindings: bind it again so that its
   // controls still change settings and the next apply stores them.
-  if (verdict == 1) ActivateAgain(pCall->pContext, hWindow, lParam, pCall->pItems, pCall->cItems);
+  if (verdict == 1) ActivateAsSetActive(pCall->pContext, hWindow, pCall->pItems, pCall->cItems, TRUE);
   SetWindowLongPtrW(hWindow, DWLP_MSGRESULT, verdict != 0 ? PSNRET_INVALID : PSNRET_NOERROR);
   return verdict;
 }

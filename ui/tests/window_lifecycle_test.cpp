@@ -562,4 +562,161 @@ TEST_F(SheetLifecycleTest, FinalDerivationsOfTheDeviceModeFields) {
   EXPECT_FALSE(PG_FinishSheetSettings(page, nullptr, settings.data(), printer.data()));
 }
 
+INT_PTR CALLBACK DialogStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, 10, PG_TYPE_DIALOG, nullptr, 0);
+}
+constexpr WndInfoEntry kDialogEntry = {10, &kPaperInfo, nullptr};
+
+TEST_F(SheetLifecycleTest, ADialogActivatesRightAfterItsInitialisationAndIsNamedByItsFeature) {
+  FreeSheet();
+  list = {&kPaperPage, &kDialogEntry};
+  state.pSlotTable = PG_CreateSlotTable(list.data(), static_cast<INT>(list.size()));
+  ASSERT_NE(state.pSlotTable, nullptr);
+  SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
+  SheetData* dialogData = PG_CreateSheetData(page, &state, &opened, nullptr);
+  ASSERT_NE(dialogData, nullptr);
+  const std::size_t heapBefore = pt::LiveHeapBlockCount();
+  const std::size_t windowsBefore = pt::LiveWindowCount();
+  const std::size_t gdiBefore = pt::LiveGdiObjectCount();
+  const pt::ActivationContextCounts contextsBefore = pt::ActivationContextStats();
+  state.nDialogItemId = 13;
+  WText title;
+  INT bindings = -1;
+  HWND tooltip = nullptr;
+  pt::ExpectModal(pt::ModalScript{60103, std::nullopt, [&](HWND dialog) {
+                                    WCHAR text[64] = {};
+                                    GetWindowTextW(dialog, text, 64);
+                                    title = text;
+                                    bindings = PG_GetListCount(dialogData->pBindingLists->pBindings);
+                                    tooltip = CTL_GetSheetTooltip(&state, PG_TYPE_DIALOG);
+                                    EXPECT_TRUE(pt::WriteWindowPng(
+                                        dialog, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_dialog.png"));
+                                    // What the OK action will run: the apply releases the bindings.
+                                    PSHNOTIFY notify{};
+                                    notify.hdr.code = static_cast<UINT>(PSN_APPLY);
+                                    SendMessageW(dialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+                                    EndDialog(dialog, IDOK);
+                                  }});
+  EXPECT_EQ(DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(60103), nullptr, &DialogStub,
+                            reinterpret_cast<LPARAM>(dialogData)),
+            IDOK);
+  EXPECT_EQ(title, WText(W(u"Paper source")));
+  EXPECT_EQ(state.nDialogItemId, 0);
+  EXPECT_EQ(bindings, 2);
+  EXPECT_NE(tooltip, nullptr);
+  EXPECT_EQ(CTL_GetSheetTooltip(&state, PG_TYPE_DIALOG), nullptr);  // forgotten at the apply
+  // The orientation item heard its initialisation and then its activation.
+  std::vector<std::pair<UINT, UINT>> heard;
+  for (const Heard& h : g_heard) heard.emplace_back(h.message, h.code);
+  ASSERT_GE(heard.size(), 2u);
+  EXPECT_EQ(heard[0], (std::pair<UINT, UINT>{WM_INITDIALOG, 0}));
+  EXPECT_EQ(heard[1], (std::pair<UINT, UINT>{WM_NOTIFY, static_cast<UINT>(PSN_SETACTIVE)}));
+  EXPECT_EQ(PG_GetListCount(dialogData->pBindingLists->pBindings), 0);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore);
+  EXPECT_EQ(pt::LiveWindowCount(), windowsBefore);
+  EXPECT_EQ(pt::LiveGdiObjectCount(), gdiBefore);
+  const pt::ActivationContextCounts contextsAfter = pt::ActivationContextStats();
+  EXPECT_EQ(contextsAfter.created - contextsBefore.created, contextsAfter.released - contextsBefore.released);
+  EXPECT_EQ(contextsAfter.activations - contextsBefore.activations,
+            contextsAfter.deactivations - contextsBefore.deactivations);
+  PG_FreeSheetData(&dialogData);
+}
+
+TEST_F(SheetLifecycleTest, ALabelFollowsStatePermissionAndItsItemsFlags) {
+  HWND label = CreateWindowExW(0, W(u"STATIC"), W(u"Label"), WS_CHILD | WS_VISIBLE, 0, 0, 50, 10, page,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(2201)), nullptr, nullptr);
+  HWND control = CreateWindowExW(0, W(u"BUTTON"), W(u"Item"), WS_CHILD | WS_VISIBLE, 0, 20, 50, 10, page,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(2202)), nullptr, nullptr);
+  ASSERT_NE(label, nullptr);
+  ASSERT_NE(control, nullptr);
+  static constexpr BYTE kNone = 0;
+  static constexpr BYTE kFollows = PG_ITEM_LABEL_FOLLOWS;
+  static constexpr BYTE kFollowsButUsable = PG_ITEM_LABEL_FOLLOWS | PG_ITEM_NO_PERMISSION_NEEDED;
+  enum Look { kShown, kShownDisabled, kHidden, kUntouched };
+  struct Case {
+    const char* what;
+    DWORD permission;
+    const BYTE* flags;
+    WORD state;
+    bool controlEnabled;
+    Look look;
+  };
+  const Case cases[] = {
+      {"permission, state 0", 1, nullptr, 0, true, kShown},
+      {"permission, state 1", 1, nullptr, 1, true, kShownDisabled},
+      {"permission, state 15", 1, nullptr, 15, true, kShownDisabled},
+      {"permission, state 6", 1, nullptr, 6, true, kHidden},
+      {"permission, state 14", 1, &kFollows, 14, false, kShown},
+      {"no permission, no flags", 0, nullptr, 0, true, kShownDisabled},
+      {"no permission, flags 0", 0, &kNone, 0, true, kShownDisabled},
+      {"no permission, no flags, state 6", 0, nullptr, 6, true, kHidden},
+      {"no permission, 0x4, control enabled", 0, &kFollows, 0, true, kShown},
+      {"no permission, 0x4, control disabled", 0, &kFollows, 0, false, kShownDisabled},
+      {"no permission, 0x4, state 6", 0, &kFollows, 6, true, kHidden},
+      {"no permission, 0x4 with 0x1", 0, &kFollowsButUsable, 6, false, kUntouched},
+      {"no permission, 0x1", 0, &kUsable, 1, false, kUntouched},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Something no rule gives, so that a label left alone shows.
+    ShowWindow(label, SW_HIDE);
+    EnableWindow(label, TRUE);
+    EnableWindow(control, c.controlEnabled);
+    const CtrlInfo item{2202, 0, nullptr, PG_KIND_COMBO, nullptr, nullptr, 2201, PG_NONE, c.flags};
+    ASSERT_TRUE(PG_ShowItemLabel(label, &item, c.permission, c.state));
+    const bool visible = (GetWindowLongW(label, GWL_STYLE) & WS_VISIBLE) != 0;  // its page is not shown
+    const bool enabled = IsWindowEnabled(label) != FALSE;
+    switch (c.look) {
+      case kShown:
+        EXPECT_TRUE(visible && enabled);
+        break;
+      case kShownDisabled:
+        EXPECT_TRUE(visible && !enabled);
+        break;
+      case kHidden:
+        EXPECT_FALSE(visible);
+        EXPECT_FALSE(c.permission != 0 && enabled);
+        break;
+      case kUntouched:
+        EXPECT_TRUE(!visible && enabled);
+        break;
+    }
+  }
+  DestroyWindow(label);
+  DestroyWindow(control);
+}
+
+TEST_F(SheetLifecycleTest, CaptionsComposeTheNameWithItsSuffixAndMnemonic) {
+  struct Case {
+    const char* what;
+    const char16_t* name;
+    INT prefix;
+    INT suffix;
+    const char16_t* extra;
+    const char16_t* caption;
+  };
+  // 60016 is " 30 ,\t39," in the fixture resource file: no marker in it, so
+  // it follows the name; 60002 "%1s: %2d" neither.
+  const Case cases[] = {
+      {"a list title with the label suffix", u"Orientation", PG_NONE, 466, nullptr, u"Orientation:"},
+      {"a check box: no suffix", u"Print borders", PG_NONE, PG_NONE, nullptr, u"Print borders"},
+      {"a push button's feature", u"Watermarks", PG_NONE, 477, nullptr, u"Watermarks..."},
+      {"extra text before the suffix", u"Margins", PG_NONE, 466, u" (mm)", u"Margins (mm):"},
+      {"a prefix without marker is appended", u"Copies", 60002, 466, nullptr, u"Copies%1s: %2d:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WCHAR out[257] = {};
+    ASSERT_TRUE(CTL_ComposeLabelText(UTIL_ResourceModule(), out, 257, W(c.name), c.prefix, c.suffix,
+                                     c.extra != nullptr ? W(c.extra) : nullptr));
+    EXPECT_EQ(WText(out), WText(W(c.caption)));
+  }
+  WCHAR out[8] = {};
+  EXPECT_FALSE(CTL_ComposeLabelText(nullptr, out, 8, W(u"Name"), PG_NONE, 466, nullptr));
+  EXPECT_FALSE(CTL_ComposeLabelText(UTIL_ResourceModule(), nullptr, 8, W(u"Name"), PG_NONE, 466, nullptr));
+  // A caption that does not fit is cut at the buffer, never overrun.
+  ASSERT_TRUE(CTL_ComposeLabelText(UTIL_ResourceModule(), out, 8, W(u"Orientation"), PG_NONE, 466, nullptr));
+  EXPECT_EQ(WText(out), WText(W(u"Orienta")));
+}
+
 }  // namespace window_lifecycle_test
