@@ -562,6 +562,48 @@ TEST_F(SheetLifecycleTest, FinalDerivationsOfTheDeviceModeFields) {
   EXPECT_FALSE(PG_FinishSheetSettings(page, nullptr, settings.data(), printer.data()));
 }
 
+TEST_F(SheetLifecycleTest, ARefreshTellsTheSheetReloadsAndRecaptionsOnlyTheChangedSettingsLabels) {
+  Set(SETID_ORIENTATION, 2);
+  std::vector<HWND> notices;
+  WORD sourceBeforeStep = 0;
+  WText orientationLabel;
+  WText sourceLabel;
+  ULONG_PTR bound = 0;
+  WORD sourceAfterStep = 0;
+  std::vector<HWND> noticesAfterStep;
+  Run([&](HWND s) {
+    HWND page = pt::ReadPropertySheet(s)->pages[0].window;
+    SetDlgItemTextW(page, 2201, W(u"old"));
+    SetDlgItemTextW(page, 2203, W(u"old"));
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
+    notices = pt::ReadPropertySheet(s)->changeNotices;
+    WCHAR text[64] = {};
+    GetDlgItemTextW(page, 2201, text, 64);
+    orientationLabel = text;
+    GetDlgItemTextW(page, 2203, text, 64);
+    sourceLabel = text;
+    const BindingEntry* entry = PG_GetItemBinding(page, &kPaperItems[0]);
+    bound = entry != nullptr ? entry->value : 0;
+    // 2532: the source steps to its next acceptable choice and the window is
+    // refreshed for what that changed.
+    sourceBeforeStep =
+        static_cast<WORD>(DMAC_GetInt(data->current.pSettings, data->current.pPrinterSettings, 13, DMA_TYPE_SHORT));
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    SendMessageW(page, PG_MSG_SELECT_NEXT, kSourceCombo, 0);
+    pt::SetUnexpectedMessageBoxHandler(nullptr);
+    sourceAfterStep =
+        static_cast<WORD>(DMAC_GetInt(data->current.pSettings, data->current.pPrinterSettings, 13, DMA_TYPE_SHORT));
+    noticesAfterStep = pt::ReadPropertySheet(s)->changeNotices;
+    ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+  });
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(orientationLabel, WText(W(u"Orientation:")));
+  EXPECT_EQ(sourceLabel, WText(W(u"old")));  // not among the changed settings
+  EXPECT_EQ(bound, 1u);
+  EXPECT_NE(sourceAfterStep, sourceBeforeStep);
+  EXPECT_EQ(noticesAfterStep.size(), 2u);
+}
+
 INT_PTR CALLBACK DialogStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, 10, PG_TYPE_DIALOG, nullptr, 0);
 }
