@@ -307,6 +307,36 @@ TEST_F(ItemRoutingTest, TheWindowAnswersItsNumberAndTheHeightOfListEntries) {
   EXPECT_TRUE(g_heard.empty());  // measuring is the window's, not an item's
 }
 
+TEST_F(ItemRoutingTest, ThePlaceholderLabelIsEmptiedAndRefreshesSkipLabelsOfOtherSettings) {
+  constexpr INT kLabel = 3101;
+  HWND label = CreateWindowExW(0, TEXT("STATIC"), TEXT("Before"), WS_CHILD | WS_VISIBLE, 0, 0, 50, 10, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLabel)), nullptr, nullptr);
+  ASSERT_NE(label, nullptr);
+  static constexpr ItemSetting kPlaceholder[] = {{0x9032, PG_CHECK_ON_ACTIVATE}};
+  const CtrlInfo items[] = {{kList, 1, kPlaceholder, PG_KIND_LIST, nullptr, nullptr, kLabel, PG_NONE, nullptr}};
+  ControlContext context{};
+  ASSERT_TRUE(PG_InitControlContext(&context, window, frame, kWindow, PG_MSG_REFRESH, PG_TYPE_PAGE));
+  auto text = [&] {
+    WCHAR buffer[32] = {};
+    GetWindowTextW(label, buffer, 32);
+    return WText(buffer);
+  };
+  // A refresh for other settings leaves a one-setting item's label alone.
+  auto* ids = static_cast<WORD*>(GlobalAlloc(GPTR, 2 * sizeof(WORD)));
+  ids[0] = 7;
+  PG_SetContextBuffer(&context, ids);
+  ASSERT_TRUE(PG_UpdateItemLabels(&context, items, 1, 1));
+  EXPECT_EQ(text(), T(u"Before"));
+  ids[0] = 0x9032;
+  ASSERT_TRUE(PG_UpdateItemLabels(&context, items, 1, 1));
+  EXPECT_EQ(text(), T(u""));
+  SetWindowTextW(label, TEXT("Before"));
+  ASSERT_TRUE(PG_UpdateItemLabels(&context, items, 1, 0));
+  EXPECT_EQ(text(), T(u""));
+  PG_SetContextBuffer(&context, nullptr);
+  GlobalFree(ids);
+}
+
 TEST(LabelMnemonics, TheLetterAfterTheMarkerIsMarkedInTheName) {
   struct Case {
     const char* what;

@@ -99,6 +99,24 @@ constexpr WindowRecord kSecondRecord = {60102, &PageStub<3>, 3, 60003, 0, nullpt
 constexpr WndInfoEntry kPaperPage = {2, &kPaperInfo, &kPaperRecord};
 constexpr WndInfoEntry kSecondPage = {3, &kSecondInfo, &kSecondRecord};
 
+// What a window may leave behind: windows, GDI objects, heap blocks and
+// activation contexts entered or made.
+struct LiveCounts {
+  std::size_t heap = pt::LiveHeapBlockCount();
+  std::size_t windows = pt::LiveWindowCount();
+  std::size_t gdi = pt::LiveGdiObjectCount();
+  pt::ActivationContextCounts contexts = pt::ActivationContextStats();
+
+  void ExpectBack() const {
+    EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+    EXPECT_EQ(pt::LiveWindowCount(), windows);
+    EXPECT_EQ(pt::LiveGdiObjectCount(), gdi);
+    const pt::ActivationContextCounts now = pt::ActivationContextStats();
+    EXPECT_EQ(now.created - contexts.created, now.released - contexts.released);
+    EXPECT_EQ(now.activations - contexts.activations, now.deactivations - contexts.deactivations);
+  }
+};
+
 class SheetLifecycleTest;
 SheetLifecycleTest* g_test = nullptr;
 
@@ -230,10 +248,7 @@ class SheetLifecycleTest : public page_conflict_env::PageConflictEnv {
 
 TEST_F(SheetLifecycleTest, OkOnTwoVisitedPagesStoresOnceAndReleasesBothPages) {
   FreeSheet();
-  const std::size_t heapBefore = pt::LiveHeapBlockCount();
-  const std::size_t windowsBefore = pt::LiveWindowCount();
-  const std::size_t gdiBefore = pt::LiveGdiObjectCount();
-  const pt::ActivationContextCounts contextsBefore = pt::ActivationContextStats();
+  const LiveCounts before;
   INT bindingsWhileOpen = -1;
   DWORD result = 0;
   const LONG answer = Run(
@@ -262,13 +277,7 @@ TEST_F(SheetLifecycleTest, OkOnTwoVisitedPagesStoresOnceAndReleasesBothPages) {
                                            static_cast<UINT>(PSN_APPLY)}));
   EXPECT_EQ(CodesOf(3), CodesOf(2));
   FreeSheet();
-  EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore);
-  EXPECT_EQ(pt::LiveWindowCount(), windowsBefore);
-  EXPECT_EQ(pt::LiveGdiObjectCount(), gdiBefore);
-  const pt::ActivationContextCounts contextsAfter = pt::ActivationContextStats();
-  EXPECT_EQ(contextsAfter.created - contextsBefore.created, contextsAfter.released - contextsBefore.released);
-  EXPECT_EQ(contextsAfter.activations - contextsBefore.activations,
-            contextsAfter.deactivations - contextsBefore.deactivations);
+  before.ExpectBack();
 }
 
 TEST_F(SheetLifecycleTest, ApplyCommitsAndCancelRestoresTheAppliedSettings) {
@@ -617,10 +626,7 @@ TEST_F(SheetLifecycleTest, ADialogActivatesRightAfterItsInitialisationAndIsNamed
   SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
   SheetData* dialogData = PG_CreateSheetData(page, &state, &opened, nullptr);
   ASSERT_NE(dialogData, nullptr);
-  const std::size_t heapBefore = pt::LiveHeapBlockCount();
-  const std::size_t windowsBefore = pt::LiveWindowCount();
-  const std::size_t gdiBefore = pt::LiveGdiObjectCount();
-  const pt::ActivationContextCounts contextsBefore = pt::ActivationContextStats();
+  const LiveCounts before;
   state.nDialogItemId = 13;
   WText title;
   INT bindings = -1;
@@ -654,13 +660,7 @@ TEST_F(SheetLifecycleTest, ADialogActivatesRightAfterItsInitialisationAndIsNamed
   EXPECT_EQ(heard[0], (std::pair<UINT, UINT>{WM_INITDIALOG, 0}));
   EXPECT_EQ(heard[1], (std::pair<UINT, UINT>{WM_NOTIFY, static_cast<UINT>(PSN_SETACTIVE)}));
   EXPECT_EQ(PG_GetListCount(dialogData->pBindingLists->pBindings), 0);
-  EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore);
-  EXPECT_EQ(pt::LiveWindowCount(), windowsBefore);
-  EXPECT_EQ(pt::LiveGdiObjectCount(), gdiBefore);
-  const pt::ActivationContextCounts contextsAfter = pt::ActivationContextStats();
-  EXPECT_EQ(contextsAfter.created - contextsBefore.created, contextsAfter.released - contextsBefore.released);
-  EXPECT_EQ(contextsAfter.activations - contextsBefore.activations,
-            contextsAfter.deactivations - contextsBefore.deactivations);
+  before.ExpectBack();
   PG_FreeSheetData(&dialogData);
 }
 
