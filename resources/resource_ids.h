@@ -168,3 +168,8 @@
 #define IDC_FAX_HEADER 6009
 #define IDC_FAX_PHONE_BOOK 6010
 #define IDC_PAGE_DEFAULTS 1090
+// Page engine: what follows a control's label, what follows a push button's
+// label (also the ellipsis of a cut text) and the mnemonic marker of a label.
+#define IDS_LABEL_SUFFIX 466
+#define IDS_BUTTON_LABEL_SUFFIX 477
+#define IDS_MNEMONIC_MARKER 5188

@@ -24,6 +24,13 @@ enum : INT {
   PG_ACTION_OPEN_DOCUMENT = 10,
 };
 
+// The kind data of a push-button item: its action and the action's own
+// record (null for OK, Cancel, defaults and help).
+struct ButtonActionData {
+  INT nAction;
+  LPCVOID pData;
+};
+
 struct ControlContext {
   UINT uMessage;
   INT nDialogResult;  // of the dialog a button ran; 1 = OK

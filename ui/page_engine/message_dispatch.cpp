@@ -5,7 +5,9 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include "page_engine/item_routing.h"
 #include "page_engine/slot_table.h"
+#include "page_engine/window_lifecycle.h"
 
 namespace {
 
@@ -48,10 +50,72 @@ constexpr MessageRow kMessageRows[] = {
 static_assert(sizeof(kMessageRows) / sizeof(kMessageRows[0]) == PG_HANDLER_SLOTS);
 
 // The generic handlers of each window type by slot. Slots without a
-// handler answer 0, so the dialog manager does its default work.
-constexpr PG_MessageHandler kPageHandlers[PG_HANDLER_SLOTS] = {};
-constexpr PG_MessageHandler kNestedPageHandlers[PG_HANDLER_SLOTS] = {};
-constexpr PG_MessageHandler kDialogHandlers[PG_HANDLER_SLOTS] = {};
+// handler (7 TCN_SELCHANGE, 14 WM_ERASEBKGND, 19 WM_MOUSEMOVE, and
+// WM_DESTROY of nested pages and dialogs) answer 0, so the dialog manager
+// does its default work.
+constexpr PG_MessageHandler TableOf(SHORT nType, INT nSlot) {
+  switch (nSlot) {
+    case 0:
+      return nType == PG_TYPE_PAGE ? &PG_OnPageCommand : &PG_OnControlMessage;
+    case 1:
+      return nType == PG_TYPE_PAGE          ? &PG_OnPageInitDialog
+             : nType == PG_TYPE_NESTED_PAGE ? &PG_OnNestedPageInitDialog
+                                            : &PG_OnDialogInit;
+    case 2:
+      return &PG_OnSetActive;
+    case 3:
+      return &PG_OnKillActive;
+    case 4:
+      return &PG_OnReset;
+    case 5:
+      return &PG_OnApply;
+    case 6:
+    case 10:
+    case 11:
+      return &PG_OnHelp;
+    case 8:
+    case 9:
+    case 13:
+    case 15:
+    case 22:
+    case 23:
+    case 26:
+      return &PG_OnControlMessage;
+    case 12:
+      return &PG_OnMeasureItem;
+    case 16:
+    case 17:
+    case 18:
+      return &PG_OnBroadcastMessage;
+    case 20:
+      return nType == PG_TYPE_PAGE ? &PG_OnDestroy : nullptr;
+    case 21:
+      return &PG_OnQueryWindowNumber;
+    case 24:
+      return &PG_OnShowChangeMessages;
+    case 25:
+      return &PG_OnSelectNextChoice;
+    default:
+      return nullptr;
+  }
+}
+
+struct HandlerTable {
+  PG_MessageHandler slots[PG_HANDLER_SLOTS];
+};
+
+constexpr HandlerTable MakeTable(SHORT nType) {
+  HandlerTable table{};
+  for (INT slot = 0; slot < PG_HANDLER_SLOTS; ++slot) table.slots[slot] = TableOf(nType, slot);
+  return table;
+}
+
+constexpr HandlerTable kPageTable = MakeTable(PG_TYPE_PAGE);
+constexpr HandlerTable kNestedPageTable = MakeTable(PG_TYPE_NESTED_PAGE);
+constexpr HandlerTable kDialogTable = MakeTable(PG_TYPE_DIALOG);
+constexpr const PG_MessageHandler* kPageHandlers = kPageTable.slots;
+constexpr const PG_MessageHandler* kNestedPageHandlers = kNestedPageTable.slots;
+constexpr const PG_MessageHandler* kDialogHandlers = kDialogTable.slots;
 
 const PG_MessageHandler* HandlersOfType(SHORT nType) {
   switch (nType) {

@@ -10,7 +10,9 @@
 
 #include <vector>
 
+#include "page_engine/item_routing.h"
 #include "page_engine/message_dispatch.h"
+#include "page_engine/window_lifecycle.h"
 #include "page_engine/slot_table.h"
 
 namespace message_dispatch_test {
@@ -42,22 +44,46 @@ INT_PTR OtherHandler(HWND, UINT, WPARAM, LPARAM, INT, PgCallRecord*) {
   return 0x66;
 }
 
-TEST(MessageLookupTest, TheTwentySevenRowsAsATable) {
+TEST(MessageLookupTest, TheTwentySevenRowsAndTheirHandlersAsATable) {
   struct Row {
     UINT message;
     UINT code;
     INT slot;
+    PG_MessageHandler page;
+    PG_MessageHandler nested;
+    PG_MessageHandler dialog;
   };
+  const PG_MessageHandler control = &PG_OnControlMessage;
+  const PG_MessageHandler help = &PG_OnHelp;
+  const PG_MessageHandler broadcast = &PG_OnBroadcastMessage;
   const Row rows[] = {
-      {WM_COMMAND, 0, 0},          {WM_INITDIALOG, 0, 1},       {WM_NOTIFY, PSN_SETACTIVE, 2},
-      {WM_NOTIFY, PSN_KILLACTIVE, 3}, {WM_NOTIFY, PSN_RESET, 4},  {WM_NOTIFY, PSN_APPLY, 5},
-      {WM_NOTIFY, PSN_HELP, 6},    {WM_NOTIFY, TCN_SELCHANGE, 7}, {WM_VSCROLL, 0, 8},
-      {WM_HSCROLL, 0, 9},          {WM_HELP, 0, 10},            {WM_CONTEXTMENU, 0, 11},
-      {WM_MEASUREITEM, 0, 12},     {WM_DRAWITEM, 0, 13},        {WM_ERASEBKGND, 0, 14},
-      {WM_VKEYTOITEM, 0, 15},      {WM_QUERYNEWPALETTE, 0, 16}, {WM_PALETTECHANGED, 0, 17},
-      {WM_PAINT, 0, 18},           {WM_MOUSEMOVE, 0, 19},       {WM_DESTROY, 0, 20},
-      {2529, 0, 21},               {2530, 0, 22},               {2531, 0, 23},
-      {2528, 0, 24},               {2532, 0, 25},               {2533, 0, 26},
+      {WM_COMMAND, 0, 0, &PG_OnPageCommand, control, control},
+      {WM_INITDIALOG, 0, 1, &PG_OnPageInitDialog, &PG_OnNestedPageInitDialog, &PG_OnDialogInit},
+      {WM_NOTIFY, PSN_SETACTIVE, 2, &PG_OnSetActive, &PG_OnSetActive, &PG_OnSetActive},
+      {WM_NOTIFY, PSN_KILLACTIVE, 3, &PG_OnKillActive, &PG_OnKillActive, &PG_OnKillActive},
+      {WM_NOTIFY, PSN_RESET, 4, &PG_OnReset, &PG_OnReset, &PG_OnReset},
+      {WM_NOTIFY, PSN_APPLY, 5, &PG_OnApply, &PG_OnApply, &PG_OnApply},
+      {WM_NOTIFY, PSN_HELP, 6, help, help, help},
+      {WM_NOTIFY, TCN_SELCHANGE, 7, nullptr, nullptr, nullptr},
+      {WM_VSCROLL, 0, 8, control, control, control},
+      {WM_HSCROLL, 0, 9, control, control, control},
+      {WM_HELP, 0, 10, help, help, help},
+      {WM_CONTEXTMENU, 0, 11, help, help, help},
+      {WM_MEASUREITEM, 0, 12, &PG_OnMeasureItem, &PG_OnMeasureItem, &PG_OnMeasureItem},
+      {WM_DRAWITEM, 0, 13, control, control, control},
+      {WM_ERASEBKGND, 0, 14, nullptr, nullptr, nullptr},
+      {WM_VKEYTOITEM, 0, 15, control, control, control},
+      {WM_QUERYNEWPALETTE, 0, 16, broadcast, broadcast, broadcast},
+      {WM_PALETTECHANGED, 0, 17, broadcast, broadcast, broadcast},
+      {WM_PAINT, 0, 18, broadcast, broadcast, broadcast},
+      {WM_MOUSEMOVE, 0, 19, nullptr, nullptr, nullptr},
+      {WM_DESTROY, 0, 20, &PG_OnDestroy, nullptr, nullptr},
+      {2529, 0, 21, &PG_OnQueryWindowNumber, &PG_OnQueryWindowNumber, &PG_OnQueryWindowNumber},
+      {2530, 0, 22, control, control, control},
+      {2531, 0, 23, control, control, control},
+      {2528, 0, 24, &PG_OnShowChangeMessages, &PG_OnShowChangeMessages, &PG_OnShowChangeMessages},
+      {2532, 0, 25, &PG_OnSelectNextChoice, &PG_OnSelectNextChoice, &PG_OnSelectNextChoice},
+      {2533, 0, 26, control, control, control},
   };
   ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), static_cast<std::size_t>(PG_HANDLER_SLOTS));
   for (SHORT type : {PG_TYPE_PAGE, PG_TYPE_NESTED_PAGE, PG_TYPE_DIALOG}) {
@@ -68,8 +94,7 @@ TEST(MessageLookupTest, TheTwentySevenRowsAsATable) {
       INT slot = 99;
       ASSERT_TRUE(PG_LookupMessageHandler(r.message, 0, reinterpret_cast<LPARAM>(&header), type, &handler, &slot));
       EXPECT_EQ(slot, r.slot);
-      // Every slot's generic handler is still to come: the dialog manager's default.
-      EXPECT_EQ(handler, nullptr);
+      EXPECT_EQ(handler, type == PG_TYPE_PAGE ? r.page : type == PG_TYPE_NESTED_PAGE ? r.nested : r.dialog);
     }
   }
 }
@@ -321,8 +346,10 @@ TEST_F(DispatchTest, TheStubBodyAppliesTheWindowsCallbacksToTheirSlots) {
   EXPECT_EQ(PG_RunDispatchStub(window, WM_INITDIALOG, 0, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 0x66);
   EXPECT_EQ(PG_RunDispatchStub(window, WM_DESTROY, 0, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 0x55);
   EXPECT_EQ(g_seen.calls, 1);
-  // Slots without a callback have no handler yet; messages outside the table none at all.
-  EXPECT_EQ(PG_RunDispatchStub(window, WM_COMMAND, 0, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 0);
+  // Other slots run their type's handler (a command no item claims answers
+  // 1), slots without one and messages outside the table answer 0.
+  EXPECT_EQ(PG_RunDispatchStub(window, WM_COMMAND, 4242, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 1);
+  EXPECT_EQ(PG_RunDispatchStub(window, WM_ERASEBKGND, 0, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 0);
   EXPECT_EQ(PG_RunDispatchStub(window, WM_TIMER, 0, 0, 8, PG_TYPE_DIALOG, callbacks, 2), 0);
   EXPECT_EQ(PG_RunDispatchStub(window, WM_INITDIALOG, 0, 0, 8, 7, callbacks, 2), 0);
   EXPECT_EQ(g_seen.calls, 1);
