@@ -164,7 +164,7 @@ class OptionPrinter {
   bool started() const { return m_started; }
   FakeSnmpAgent& agent() { return m_agent; }
   PSWHANDLE h() { return m_session.get(); }
-  std::int32_t Bind() { return PSWInitDevice(h(), "127.0.0.4", 1, 300, 0); }
+  std::int32_t Bind() { return PSWInitDevice(h(), "127.0.0.4", 1, psw_test::kAnsweredReadTimeoutMs, 0); }
   std::int32_t Integer(const char* name, std::uint16_t index = 0) {
     std::int32_t value = -12345;
     const std::int32_t code = PSWGetOptionValueInteger(h(), name, index, &value);
@@ -594,7 +594,7 @@ TEST(PswOptionRefresh, AnObjectThePrinterLacksFailsTheRefresh) {
     ASSERT_TRUE(agent.Start()) << agent.Error();
     SnmpPortRemap remap(agent.Port());
     OptionProbe probe;
-    ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", 300, 0, 0), 0);
+    ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", psw_test::kAnsweredReadTimeoutMs, 0, 0), 0);
     EXPECT_EQ(probe.refresh_options(), NPmcResult::kNoResult);
     agent.Stop();
   }
@@ -646,7 +646,7 @@ TEST(PswOptionRefresh, ThePaperSizeGroupIsReadAndLeftAlone) {
   ASSERT_TRUE(agent.Start());
   SnmpPortRemap remap(agent.Port());
   OptionProbe probe;
-  ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", 300, 0, 0), 0);
+  ASSERT_EQ(probe.Init(IPmcNetworkAddress::kIp, "127.0.0.4", psw_test::kAnsweredReadTimeoutMs, 0, 0), 0);
   agent.ClearDatagrams();
   EXPECT_EQ(probe.refresh_paper_size_group_setting(), 0);
   EXPECT_EQ(agent.DatagramCount(), 1u) << "one GET of both";

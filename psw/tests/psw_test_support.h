@@ -19,6 +19,11 @@
 
 namespace psw_test {
 
+// The wait for a read that the agent answers. Generous on purpose: with no
+// retry, a reader thread starved for a few hundred milliseconds on a loaded
+// machine would otherwise fail a test that is not about time-outs.
+constexpr std::int32_t kAnsweredReadTimeoutMs = 2000;
+
 // A session that ends with the test.
 struct SessionEnd {
   void operator()(void* handle) const { PSWUnInit(handle); }

@@ -34,7 +34,7 @@ class PswStatusTest : public ::testing::Test {
     remap = std::make_unique<SnmpPortRemap>(agent.Port());
     auto* status = new (std::nothrow) CPSWStatusInfo();
     ASSERT_NE(status, nullptr);
-    ASSERT_EQ(status->Init(1, "127.0.0.2", 300, 0, 0), NPmcResult::kSuccess);
+    ASSERT_EQ(status->Init(1, "127.0.0.2", psw_test::kAnsweredReadTimeoutMs, 0, 0), NPmcResult::kSuccess);
     PSW_SessionOf(session.get())->attach_status_info(status);
   }
   void TearDown() override {
