@@ -301,10 +301,29 @@ std::optional<std::string> ToLinux(const WindowsPath& path, DWORD* error) {
     if (error != nullptr) *error = ERROR_PATH_NOT_FOUND;
     return std::nullopt;
   }
+  const WString& rest = path.rest;
+  // Most paths are spelled as they are stored: when the whole path, or its
+  // folder, exists as written, one lookup answers what the walk below would
+  // find component by component (it also takes a name as written first).
+  std::string exact = folder;
+  if (!rest.empty()) {
+    exact.push_back('/');
+    for (const char c : ToUtf8(rest)) exact.push_back(c == '\\' ? '/' : c);
+  }
+  struct stat st {};
+  if (lstat(exact.c_str(), &st) == 0) return exact;
+  const std::size_t slash = exact.rfind('/');
+  if (slash > folder.size()) {
+    const std::string parent = exact.substr(0, slash);
+    if (stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      const std::string name = exact.substr(slash + 1);
+      const std::optional<std::string> real = FindNoCase(parent, name);
+      return parent + "/" + (real ? *real : name);
+    }
+  }
   std::string linux = folder;
   bool exists = true;
   std::size_t pos = 0;
-  const WString& rest = path.rest;
   while (pos < rest.size()) {
     std::size_t end = rest.find(u'\\', pos);
     if (end == WString::npos) end = rest.size();

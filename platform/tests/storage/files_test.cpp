@@ -32,6 +32,38 @@ class Files : public storage_test::FreshDrive {
   }
 };
 
+// A path finds its file whatever the case of each component, whether the
+// whole path, only its folder or neither is spelled as stored; a new file
+// lands in the folder as stored.
+TEST_F(Files, APathFindsItsFileInAnyCaseAtEveryDepth) {
+  std::filesystem::create_directories(root_ + "/Windows/Temp/Deep");
+  WriteLinuxFile(root_ + "/Windows/Temp/Deep/Name.Txt", "found");
+  const WCHAR* spellings[] = {
+      TEXT("C:\\Windows\\Temp\\Deep\\Name.Txt"),  // as stored
+      TEXT("C:\\Windows\\Temp\\Deep\\NAME.TXT"),  // the folder as stored
+      TEXT("c:\\WINDOWS\\temp\\dEEP\\name.txt"),  // nothing as stored
+      TEXT("C:\\Windows\\TEMP\\Deep\\Name.Txt"),  // one folder in between
+  };
+  for (const WCHAR* const& path : spellings) {
+    SCOPED_TRACE(&path - spellings);
+    HANDLE h = Create(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    char text[8] = {};
+    DWORD read = 0;
+    EXPECT_TRUE(ReadFile(h, text, sizeof text, &read, nullptr));
+    EXPECT_EQ(std::string(text, read), "found");
+    CloseHandle(h);
+  }
+  HANDLE h = Create(TEXT("C:\\WINDOWS\\TEMP\\deep\\New.txt"), GENERIC_WRITE, 0, CREATE_NEW);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteAll(h, "new"));
+  CloseHandle(h);
+  EXPECT_EQ(ReadLinuxFile(root_ + "/Windows/Temp/Deep/New.txt"), "new");
+  EXPECT_EQ(Create(TEXT("C:\\Windows\\Temp\\Deep\\Other.txt"), GENERIC_READ, 0, OPEN_EXISTING),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(Files, WindowsPathLandsUnderTheMappedRootAndIsFoundByWildcard) {
   HANDLE h = Create(TEXT("C:\\Windows\\Temp\\a.tmp"), GENERIC_WRITE, 0, CREATE_ALWAYS);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
