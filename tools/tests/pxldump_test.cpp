@@ -3,6 +3,7 @@
 // listing shows, and a job cut inside an attribute up to the cut's offset.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,8 +77,14 @@ struct RunResult {
   std::string output;
 };
 
+// A scratch path of this process: ctest runs each test in its own process, side
+// by side, and two of them writing one job file read each other's listings.
+std::filesystem::path ScratchPath(const std::string& name) {
+  return std::filesystem::path(::testing::TempDir()) / (std::to_string(getpid()) + "-" + name);
+}
+
 RunResult RunPxldump(const Bytes& job, const char* name, const std::string& options = std::string()) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / name;
+  const std::filesystem::path file = ScratchPath(name);
   {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(job.data()), static_cast<std::streamsize>(job.size()));
@@ -170,7 +177,7 @@ Bytes JobWithoutEndSession() {
 // Inputs a user may hand pxldump by mistake, and what it must answer: the exit
 // status its usage line gives and one line on stderr naming the file.
 TEST(Pxldump, BadInputsGiveTheirExitCodeAndOneLineNamingTheFile) {
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "pxldump_bad_inputs";
+  const std::filesystem::path dir = ScratchPath("pxldump_bad_inputs");
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "folder.pxl");
   struct BadJob {
