@@ -65,7 +65,7 @@ void TitleByFeature(HWND hWindow, SheetState* pState) {
   PG_SetDialogItemId(pState, 0);
 }
 
-// Part 3 of the user record kept for all users in printer data goes into the
+// The third part of the user record kept for all users in printer data goes into the
 // printer settings; a printer without one keeps its settings.
 void ApplyAllUsersRecord(SheetState* pState, LPVOID pPrinterSettings) {
   DWORD stored = 0;
