@@ -10,50 +10,32 @@
 #include <chrono>
 #include <vector>
 
-namespace {
+#include "bench_printer.h"
 
-namespace pt = platform::testing;
+namespace {
 
 using DrvDeviceCapabilitiesFn = DWORD(WINAPI*)(HANDLE, PWSTR, WORD, VOID*, PDEVMODEW);
 
-constexpr WCHAR kPrinter[] = TEXT("Bench Printer");
+using ui_bench::kPrinter;
 constexpr double kLimitSecondsPerCall = 0.001;
 
 class CapabilitiesBench {
  public:
-  CapabilitiesBench() {
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
-    pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-    pt::SpoolerDescription world = pt::OnePrinterWorld(kPrinter, TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD"));
-    world.driverDirectory = TEXT("C:\\Drivers\\x64\\3");
-    world.drivers[0].configFile = TEXT("kestui.dll");
-    pt::ConfigureSpooler(world);
-    ui_ = LoadLibraryW(TEXT("kestui.dll"));
-    if (ui_ != nullptr)
-      capabilities_ = reinterpret_cast<DrvDeviceCapabilitiesFn>(
-          reinterpret_cast<void (*)()>(GetProcAddress(ui_, "DrvDeviceCapabilities")));
-    OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr);
-  }
-  ~CapabilitiesBench() {
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    if (ui_ != nullptr) FreeLibrary(ui_);
-  }
-  bool ready() const { return capabilities_ != nullptr && printer_ != nullptr; }
+  CapabilitiesBench() : capabilities_(printer_.Export<DrvDeviceCapabilitiesFn>("DrvDeviceCapabilities")) {}
+  bool ready() const { return capabilities_ != nullptr && printer_.printer() != nullptr; }
 
   // The count, then the names into an array of that many: the count answered.
   DWORD PaperNames(std::vector<WCHAR>& names) {
     WCHAR name[sizeof kPrinter / sizeof(WCHAR)];
     std::copy(std::begin(kPrinter), std::end(kPrinter), name);
-    const DWORD count = capabilities_(printer_, name, DC_PAPERNAMES, nullptr, nullptr);
+    const DWORD count = capabilities_(printer_.printer(), name, DC_PAPERNAMES, nullptr, nullptr);
     if (count == 0 || count == 0xFFFFFFFFu) return 0;
     names.assign(static_cast<std::size_t>(count) * 64, 0);
-    return capabilities_(printer_, name, DC_PAPERNAMES, names.data(), nullptr);
+    return capabilities_(printer_.printer(), name, DC_PAPERNAMES, names.data(), nullptr);
   }
 
  private:
-  HMODULE ui_ = nullptr;
-  HANDLE printer_ = nullptr;
+  ui_bench::KestuiPrinter printer_;
   DrvDeviceCapabilitiesFn capabilities_ = nullptr;
 };
 

@@ -12,56 +12,40 @@
 #include <chrono>
 #include <vector>
 
-namespace {
+#include "bench_printer.h"
 
-namespace pt = platform::testing;
+namespace {
 
 using DrvDocumentEventFn = int(WINAPI*)(HANDLE, HDC, int, ULONG, PVOID, ULONG, PVOID);
 
-constexpr WCHAR kPrinter[] = TEXT("Bench Printer");
+using ui_bench::kPrinter;
 constexpr double kLimitSecondsPerPair = 0.005;
 
 class EventsBench {
  public:
-  EventsBench() {
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
-    pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-    pt::SpoolerDescription world = pt::OnePrinterWorld(kPrinter, TEXT("Bench Driver"), TEXT("L:\\ZQM5530P.DDD"));
-    world.driverDirectory = TEXT("C:\\Drivers\\x64\\3");
-    world.drivers[0].configFile = TEXT("kestui.dll");
-    pt::ConfigureSpooler(world);
-    ui_ = LoadLibraryW(TEXT("kestui.dll"));
-    if (ui_ != nullptr)
-      event_ = reinterpret_cast<DrvDocumentEventFn>(
-          reinterpret_cast<void (*)()>(GetProcAddress(ui_, "DrvDocumentEvent")));
-    OpenPrinterW(const_cast<LPWSTR>(kPrinter), &printer_, nullptr);
+  EventsBench() : event_(printer_.Export<DrvDocumentEventFn>("DrvDocumentEvent")) {
     devmode_.dmSpecVersion = DM_SPECVERSION;
     devmode_.dmSize = sizeof devmode_;
     devmode_.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
     devmode_.dmPaperSize = DMPAPER_A4;
     devmode_.dmOrientation = DMORIENT_PORTRAIT;
   }
-  ~EventsBench() {
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    if (ui_ != nullptr) FreeLibrary(ui_);
-  }
-  bool ready() const { return event_ != nullptr && printer_ != nullptr; }
+  bool ready() const { return event_ != nullptr && printer_.printer() != nullptr; }
 
   // CREATEDCPRE, then CREATEDCPOST with a device context: 1 when both did.
   bool CreatePair() {
     DOCEVENT_CREATEDCPRE pre{nullptr, const_cast<LPWSTR>(kPrinter), &devmode_, FALSE};
     PDEVMODEW block = nullptr;
-    const bool made = event_(printer_, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof block, &block) == 1;
-    return event_(printer_, Dc(), DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr) == 1 && made &&
+    const HANDLE printer = printer_.printer();
+    const bool made = event_(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof pre, &pre, sizeof block, &block) == 1;
+    return event_(printer, Dc(), DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr) == 1 && made &&
            block == nullptr;
   }
-  void DeleteRecord() { event_(printer_, Dc(), DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr); }
+  void DeleteRecord() { event_(printer_.printer(), Dc(), DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr); }
 
  private:
   static HDC Dc() { return reinterpret_cast<HDC>(static_cast<ULONG_PTR>(0x2000)); }
-  HMODULE ui_ = nullptr;
-  HANDLE printer_ = nullptr;
+  ui_bench::KestuiPrinter printer_;
   DrvDocumentEventFn event_ = nullptr;
   DEVMODEW devmode_{};
 };
