@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "counted_module.h"
+
 namespace testsupport {
 namespace {
 
@@ -66,14 +68,7 @@ FakeDeviceLibrary::FakeDeviceLibrary(const std::u16string& fileName, std::set<st
       {kUInteger, AsProc(&FakeGet<kUInteger, DWORD>)},
       {kString, AsProc(&FakeGet<kString, CHAR>)},
   };
-  platform::testing::FakeModule module;
-  for (const auto& [name, proc] : all)
-    if (missing.count(name) == 0) module.exports[name] = proc;
-  module.entry = [this](HMODULE, DWORD reason) {
-    if (reason == DLL_PROCESS_ATTACH) ++loads_;
-    return TRUE;
-  };
-  platform::testing::RegisterFakeModule(fileName_, std::move(module));
+  testsupport::RegisterCountedModule(fileName_, all, missing, &loads_);
   g_liveDcl = this;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "counted_module.h"
+
 namespace testsupport {
 namespace {
 
@@ -75,14 +77,7 @@ FakeJobControlLibrary::FakeJobControlLibrary(const std::u16string& fileName, std
       {kOwnerFromUserHost, AsJclProc(&OwnerFromUserHost)},
       {kHostName, AsJclProc(&HostName)},
   };
-  platform::testing::FakeModule module;
-  for (const auto& [name, proc] : all)
-    if (missing.count(name) == 0) module.exports[name] = proc;
-  module.entry = [this](HMODULE, DWORD reason) {
-    if (reason == DLL_PROCESS_ATTACH) ++loads_;
-    return TRUE;
-  };
-  platform::testing::RegisterFakeModule(fileName_, std::move(module));
+  testsupport::RegisterCountedModule(fileName_, all, missing, &loads_);
   g_liveJcl = this;
 }
 
