@@ -1,0 +1,112 @@
+// State codes applied to controls, the context's growing buffer of changed
+// ids, and the small item tests every kind shares.
+#include "page_engine/item_state.h"
+
+#include "item_values.h"
+#include "page_engine/item_bindings.h"
+#include "page_engine/slot_table.h"
+
+namespace {
+
+void ShowAndEnable(HWND hControl, BOOL fShown, BOOL fEnabled) {
+  EnableWindow(hControl, fEnabled);
+  ShowWindow(hControl, fShown ? SW_SHOW : SW_HIDE);
+}
+
+}  // namespace
+
+BOOL CTL_ApplyVisibility(HWND hWindow, WORD wCode) {
+  if (hWindow == nullptr) return FALSE;
+  switch (wCode) {
+    case PG_STATE_DISABLED:
+    case PG_STATE_DISABLED_SHOWN:
+      ShowAndEnable(hWindow, TRUE, FALSE);
+      break;
+    case PG_STATE_HIDDEN:
+      ShowAndEnable(hWindow, FALSE, FALSE);
+      break;
+    default:
+      ShowAndEnable(hWindow, TRUE, TRUE);
+      break;
+  }
+  return TRUE;
+}
+
+BOOL CTL_UpdateItemState(HWND hWindow, const CtrlInfo* pItem, WORD* pwCode) {
+  if (pItem == nullptr) return FALSE;
+  WORD code = 0;
+  if (!PG_GetItemState(hWindow, pItem, &code, nullptr)) return FALSE;
+  if (pwCode != nullptr) *pwCode = code;
+  HWND control = GetDlgItem(hWindow, pItem->nControlId);
+  if (control == nullptr) return FALSE;
+  if (pItem->nKind == PG_KIND_EDIT) {
+    // Read-only keeps the box enabled so that its text can still be
+    // selected and copied; every other code clears it.
+    SendMessageW(control, EM_SETREADONLY, code == PG_STATE_READ_ONLY ? TRUE : FALSE, 0);
+    if (code == PG_STATE_DISABLED)
+      ShowAndEnable(control, TRUE, FALSE);
+    else if (code == PG_STATE_HIDDEN)
+      ShowAndEnable(control, FALSE, FALSE);
+    else
+      ShowAndEnable(control, TRUE, TRUE);
+    return TRUE;
+  }
+  if (pItem->nKind == PG_KIND_COMBO) {
+    // A combo box has no read-only form: 14 disables it like 1 and 15.
+    if (code == PG_STATE_DISABLED || code == PG_STATE_READ_ONLY || code == PG_STATE_DISABLED_SHOWN)
+      ShowAndEnable(control, TRUE, FALSE);
+    else if (code == PG_STATE_HIDDEN)
+      ShowAndEnable(control, FALSE, FALSE);
+    else
+      ShowAndEnable(control, TRUE, TRUE);
+    return TRUE;
+  }
+  return CTL_ApplyVisibility(control, code);
+}
+
+BOOL PG_AppendContextBuffer(ControlContext* pContext, const WORD* pwIds, INT cIds) {
+  if (pContext == nullptr || cIds < 0 || (cIds > 0 && pwIds == nullptr)) return FALSE;
+  INT held = 0;
+  if (const WORD* old = PG_GetContextBuffer(pContext); old != nullptr)
+    while (old[held] != 0) ++held;
+  // Both counts are bounded by the 16-bit id space a buffer can name; a
+  // count beyond it is a caller's error, not a size to allocate.
+  if (cIds > 0xFFFF || held > 0xFFFF) return FALSE;
+  const SIZE_T total = static_cast<SIZE_T>(held) + static_cast<SIZE_T>(cIds) + 1;
+  auto* merged = static_cast<WORD*>(GlobalAlloc(GPTR, total * sizeof(WORD)));
+  if (merged == nullptr) return FALSE;
+  WORD* old = PG_GetContextBuffer(pContext);
+  for (INT i = 0; i < held; ++i) merged[i] = old[i];
+  for (INT i = 0; i < cIds; ++i) merged[held + i] = pwIds[i];
+  if (old != nullptr) GlobalFree(old);
+  PG_SetContextBuffer(pContext, merged);
+  return TRUE;
+}
+
+BOOL CTL_CopyStaticSpecWithString(const StaticSpec* pSpec, INT nStringId, StaticSpec** ppCopy) {
+  if (ppCopy != nullptr) *ppCopy = nullptr;
+  if (pSpec == nullptr || ppCopy == nullptr || pSpec->nMode != PG_STATIC_STRING) return FALSE;
+  auto* copy = static_cast<StaticSpec*>(GlobalAlloc(GPTR, sizeof(StaticSpec)));
+  if (copy == nullptr) return FALSE;
+  *copy = *pSpec;
+  copy->nStringId = nStringId;
+  *ppCopy = copy;
+  return TRUE;
+}
+
+BOOL CTL_ItemHasValue(const ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem,
+                      const ItemValueTest* pTest, INT* pnResult) {
+  (void)pItem;
+  if (pContext == nullptr || pTest == nullptr || pnResult == nullptr) return FALSE;
+  const CtrlInfo* tested = PG_FindItemByControlId(hWindow, pContext->nWindow, pTest->nControlId);
+  if (tested == nullptr) return FALSE;
+  *pnResult = 1;
+  const BindingEntry* entry = PG_GetItemBinding(hWindow, tested);
+  if (entry == nullptr) return TRUE;
+  if (entry->wSettingId != static_cast<WORD>(pTest->nSettingId)) {
+    *pnResult = 0;
+  } else if (pTest->nMode == PG_TEST_VALUE && ITEM_ValueAsInt(&entry->value, entry->wValueType) != pTest->nValue) {
+    *pnResult = 0;
+  }
+  return TRUE;
+}
