@@ -2,8 +2,11 @@
 // ids, and the small item tests every kind shares.
 #include "page_engine/item_state.h"
 
+#include <prsht.h>
+
 #include "item_values.h"
 #include "page_engine/item_bindings.h"
+#include "page_engine/message_dispatch.h"
 #include "page_engine/slot_table.h"
 
 namespace {
@@ -109,4 +112,41 @@ BOOL CTL_ItemHasValue(const ControlContext* pContext, HWND hWindow, const CtrlIn
     *pnResult = 0;
   }
   return TRUE;
+}
+
+UINT PG_NotifyCodeOf(UINT uMessage, LPARAM lParam) {
+  if (uMessage != WM_NOTIFY || lParam == 0) return 0;
+  return reinterpret_cast<const NMHDR*>(lParam)->code;
+}
+
+BOOL PG_IsShowMessage(UINT uMessage, LPARAM lParam) {
+  return uMessage == PG_MSG_REFRESH || PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE);
+}
+
+BOOL PG_GetItemNumber(HWND hWindow, const CtrlInfo* pItem, INT* pnValue) {
+  const BindingEntry* entry = PG_GetItemBinding(hWindow, pItem);
+  if (entry == nullptr || pnValue == nullptr) return FALSE;
+  *pnValue = ITEM_ValueAsInt(&entry->value, entry->wValueType);
+  return TRUE;
+}
+
+INT PG_WriteItemValue(ControlContext* pContext, const CtrlInfo* pItem, WORD wType, ULONG_PTR value) {
+  const BindingEntry* entry = PG_GetItemBinding(PG_GetContextWindow(pContext), pItem);
+  if (entry == nullptr) return -1;
+  WORD* changed = nullptr;
+  const INT answer = PG_ApplyChoiceValue(pContext, pItem, entry, wType, value, &changed);
+  if (answer == 1)
+    PG_SetContextOutput(pContext, 1, changed, pItem);
+  else if (changed != nullptr)
+    GlobalFree(changed);
+  return answer;
+}
+
+INT PG_WriteItemNumber(ControlContext* pContext, const CtrlInfo* pItem, INT nValue) {
+  const BindingEntry* entry = PG_GetItemBinding(PG_GetContextWindow(pContext), pItem);
+  if (entry == nullptr) return -1;
+  ULONG_PTR word = 0;
+  const INT32 number = nValue;
+  if (!ITEM_LoadValueWord(entry->wValueType, &word, &number)) return -1;
+  return PG_WriteItemValue(pContext, pItem, entry->wValueType, word);
 }

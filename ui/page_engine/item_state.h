@@ -41,6 +41,24 @@ static_assert(sizeof(ItemValueTest) == 16);
 static_assert(offsetof(ItemValueTest, nMode) == 8);
 #endif
 
+// The notification code of a WM_NOTIFY; 0 for any other message.
+UINT PG_NotifyCodeOf(UINT uMessage, LPARAM lParam);
+// Whether the message is one an item shows its value on: PSN_SETACTIVE or
+// the refresh (2524).
+BOOL PG_IsShowMessage(UINT uMessage, LPARAM lParam);
+
+// The value at the item's current binding read as a number of its type.
+// FALSE when the item shows no setting.
+BOOL PG_GetItemNumber(HWND hWindow, const CtrlInfo* pItem, INT* pnValue);
+// Writes a value word of type wType to the setting at the item's current
+// binding through the engine's value change; a written value sets the
+// context's output (result 1, the changed ids, the item). Answers what
+// PG_ApplyChoiceValue answered: 1 written, 2 refused, 3 the value it has,
+// -1 failure (also when the item shows no setting).
+INT PG_WriteItemValue(ControlContext* pContext, const CtrlInfo* pItem, WORD wType, ULONG_PTR value);
+// The same for a number, made into a value word of the setting's type.
+INT PG_WriteItemNumber(ControlContext* pContext, const CtrlInfo* pItem, INT nValue);
+
 // Codes 1 and 15 show and disable the window, 6 disables and hides it, any
 // other code shows and enables it. 1; 0 for a null window.
 BOOL CTL_ApplyVisibility(HWND hWindow, WORD wCode);

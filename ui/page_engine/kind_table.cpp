@@ -2,9 +2,24 @@
 // without a row behaves as kind 0: only an item's own handler runs.
 #include "page_engine/kind_table.h"
 
+#include "page_engine/bars.h"
+#include "page_engine/check_radio.h"
+#include "page_engine/choice_icon.h"
+#include "page_engine/statics.h"
+
 namespace {
 
 constexpr KindHandlerRow kKindRows[] = {
+    // check boxes, radio groups, bars, statics, choice icons and the conflict state
+    {PG_KIND_RADIO, &CTL_HandleRadioGroup},
+    {PG_KIND_CHECK, &CTL_HandleCheckBox},
+    {PG_KIND_SCROLL, &CTL_HandleScrollBar},
+    {PG_KIND_UPDOWN, &CTL_HandleUpDown},
+    {PG_KIND_STATIC, &CTL_HandleStatic},
+    {PG_KIND_DESCRIPTION, &CTL_HandleChoiceDescription},
+    {PG_KIND_TRACKBAR, &CTL_HandleTrackbar},
+    {PG_KIND_ICON, &CTL_HandleChoiceIcon},
+    {PG_KIND_STATE, &CTL_HandleConflictState},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 

@@ -1,0 +1,252 @@
+// What the item-kind tests share: the real data manager over the defaults of
+// a fixture model (the default database with a toner saver, a font weight
+// range, a shift length, a watermark angle and a picture choice), a
+// SheetState over it, and a property sheet of one page holding every item
+// kind (template 60110 of the fixture resource file) played by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <platform/testing.h>
+#include <platform/testing_comctl.h>
+#include <platform/testing_user.h>
+#include <prsht.h>
+#include <winspool.h>
+
+#include <functional>
+#include <string>
+
+#include "driver_env.h"
+#include "item_table.h"
+#include "item_values.h"
+#include "model_db/model_queries.h"
+#include "one_printer.h"
+#include "page_engine/bars.h"
+#include "page_engine/check_radio.h"
+#include "page_engine/choice_icon.h"
+#include "page_engine/edit_box.h"
+#include "page_engine/item_bindings.h"
+#include "page_engine/item_state.h"
+#include "page_engine/message_dispatch.h"
+#include "page_engine/page_lists.h"
+#include "page_engine/slot_table.h"
+#include "page_engine/statics.h"
+#include "paper/paper_list.h"
+#include "utilities.h"
+
+namespace item_kinds_env {
+
+using driver_env::W;
+using driver_env::WText;
+namespace pt = platform::testing;
+
+// Controls of template 60110.
+enum : INT {
+  kTonerCheck = 3001,
+  kRadioOff = 3003,
+  kRadioLong = 3004,
+  kRadioShort = 3005,
+  kWeightBar = 3007,
+  kAngleTrackbar = 3009,
+  kCopiesEdit = 3011,
+  kCopiesUpDown = 3012,
+  kShiftEdit = 3014,
+  kShiftUpDown = 3015,
+  kSourceText = 3017,
+  kNoteText = 3018,
+  kDuplexStateText = 3019,
+  kTonerDescription = 3020,
+  kPictureIcon = 3021,
+  kStapleNote = 3022,
+  kPaperCombo = 3023,
+  kSourceList = 3024,
+  kPictureFrame = 3025,
+  kWeightDescription = 3027,
+};
+
+// Settings the page shows.
+enum : WORD {
+  kCopies = 12,
+  kSource = 13,
+  kDuplex = 16,
+  kTonerSave = 264,
+  kShift = 268,
+  kPicture = 272,
+  kFontWeight = 307,
+  kAngle = 311,
+  kStaple = 320,
+};
+constexpr DWORD kStapleOff = 0;
+constexpr DWORD kStapleTopLeft = 1;
+constexpr WORD kPaperSize = 8;
+constexpr DWORD kEnvelopeDl = 27;
+
+constexpr INT kWindow = 2;
+constexpr WORD kBoth = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
+
+constexpr ItemSetting kTonerSetting[] = {{kTonerSave, kBoth}};
+constexpr ItemSetting kDuplexSetting[] = {{kDuplex, kBoth}};
+constexpr ItemSetting kWeightSetting[] = {{kFontWeight, kBoth}};
+constexpr ItemSetting kAngleSetting[] = {{kAngle, kBoth}};
+constexpr ItemSetting kCopiesSetting[] = {{kCopies, kBoth}};
+constexpr ItemSetting kShiftSetting[] = {{kShift, kBoth}};
+constexpr ItemSetting kSourceSetting[] = {{kSource, kBoth}};
+constexpr ItemSetting kPictureSetting[] = {{kPicture, kBoth}};
+constexpr ItemSetting kPaperSetting[] = {{kPaperSize, kBoth}};
+constexpr ItemSetting kStapleSetting[] = {{kStaple, kBoth}};
+// The description follows the check box: it may show either setting.
+constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
+
+constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
+constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
+constexpr ScrollSpec kWeightSpec = {0, 5};
+constexpr TrackbarSpec kAngleSpec = {90, 45, 1};
+constexpr INT kUnscaled = 0;
+constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
+constexpr StaticSpec kNoteSpec = {PG_STATIC_STRING, 60111};
+constexpr StaticSpec kStateOnlySpec = {PG_STATIC_STATE_ONLY, 0};
+constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
+constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
+constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
+
+// The edit boxes' records: copies a plain number; the shift a length shown
+// in millimetres or inches (its places are rewritten with the unit).
+inline NumberFormat g_copiesFormat = {0, 0};
+inline NumberFormat g_shiftFormat = {0, 0};
+inline const EditSpec kCopiesEditSpec = {PG_EDIT_NUMERIC, 3, nullptr, &g_copiesFormat, PG_EDIT_CHECK_KILLFOCUS,
+                                         nullptr};
+inline const EditSpec kShiftEditSpec = {PG_EDIT_NUMERIC | PG_EDIT_UNITS, 6, nullptr, &g_shiftFormat,
+                                        PG_EDIT_CHECK_KILLFOCUS, nullptr};
+inline const EditKindData kCopiesEditData = {&kCopiesEditSpec};
+inline const EditKindData kShiftEditData = {&kShiftEditSpec};
+
+inline CtrlInfo Item(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind, LPCVOID pKindData) {
+  return CtrlInfo{nControlId, cSettings, pSettings, nKind, nullptr, pKindData, PG_NONE, PG_NONE, nullptr};
+}
+
+// Every kind of the page, each bound to a setting of the model.
+inline const CtrlInfo kPageItems[] = {
+    Item(kTonerCheck, kTonerSetting, 1, PG_KIND_CHECK, nullptr),
+    Item(kRadioOff, kDuplexSetting, 1, PG_KIND_RADIO, &kRadioSpec),
+    Item(kRadioLong, kDuplexSetting, 1, PG_KIND_RADIO, &kRadioSpec),
+    Item(kRadioShort, kDuplexSetting, 1, PG_KIND_RADIO, &kRadioSpec),
+    Item(kWeightBar, kWeightSetting, 1, PG_KIND_SCROLL, &kWeightSpec),
+    Item(kAngleTrackbar, kAngleSetting, 1, PG_KIND_TRACKBAR, &kAngleSpec),
+    Item(kCopiesEdit, kCopiesSetting, 1, PG_KIND_EDIT, &kCopiesEditData),
+    Item(kCopiesUpDown, kCopiesSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
+    Item(kShiftEdit, kShiftSetting, 1, PG_KIND_EDIT, &kShiftEditData),
+    Item(kShiftUpDown, kShiftSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
+    Item(kSourceText, kSourceSetting, 1, PG_KIND_STATIC, &kChoiceTextSpec),
+    Item(kNoteText, nullptr, 0, PG_KIND_STATIC, &kNoteSpec),
+    Item(kDuplexStateText, kDuplexSetting, 1, PG_KIND_STATIC, &kStateOnlySpec),
+    Item(kTonerDescription, kDescribed, 2, PG_KIND_DESCRIPTION, &kFollowToner),
+    Item(kPictureIcon, kPictureSetting, 1, PG_KIND_ICON, &kIconSpec),
+    Item(kStapleNote, kStapleSetting, 1, PG_KIND_STATE, nullptr),
+    Item(kPaperCombo, kPaperSetting, 1, PG_KIND_COMBO, nullptr),
+    Item(kSourceList, kSourceSetting, 1, PG_KIND_LIST, nullptr),
+    Item(kPictureFrame, nullptr, 0, PG_KIND_PICTURE, nullptr),
+    Item(kWeightDescription, kWeightSetting, 1, PG_KIND_DESCRIPTION, &kOwnDescription),
+};
+constexpr INT kPageItemCount = static_cast<INT>(sizeof(kPageItems) / sizeof(kPageItems[0]));
+
+inline INT_PTR CALLBACK PageStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kWindow, PG_TYPE_PAGE, nullptr, 0);
+}
+inline const WndInfo kPageInfo = {kPageItems, static_cast<WORD>(kPageItemCount), 6510, nullptr, nullptr, 0};
+inline const WindowRecord kPageRecord = {60110, &PageStub, kWindow, 60110, 0, nullptr, 0};
+inline const WndInfoEntry kPageEntry = {kWindow, &kPageInfo, &kPageRecord};
+
+inline std::string PicturePath(const char* name) {
+  return std::string(KEST_UI_PICTURES) + "/" + name;
+}
+
+class ItemKindsEnv : public driver_env::DriverEnv {
+ protected:
+  HANDLE hPrinter = nullptr;
+  ModelContext* model = nullptr;
+  SheetState state{};
+  SheetData* sheet = nullptr;
+
+  void SetUp() override {
+    resourceFile = u"pagetest.xrs";
+    DriverEnv::SetUp();
+    pt::MapDrive('F', KEST_ITEM_KIND_FIXTURES);
+    pt::ResetRegistry();
+    pt::ResetMessageBoxes();
+    LoadDataManager();
+    hPrinter = kest_test::OpenOnePrinter(W(u"ZQ Item Printer"), W(u"F:\\ITEMKIND.DDD"), {}, PRINTER_ALL_ACCESS);
+    ASSERT_NE(hPrinter, nullptr);
+    model = DDD_OpenModelContext(hPrinter);
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(ITEM_BuildDefaults(model, settings.data(), printer.data(), W(u"ZQ Item Printer")), 0);
+    ASSERT_NE(PAPER_BuildPaperList(hPrinter, model, printer.data()), 0);
+    ASSERT_NE(UTIL_ResourceModule(), nullptr);
+    state.hPrinter = hPrinter;
+    state.pModelContext = model;
+    state.dwPermission = 1;
+    state.nSheetKind = PG_SHEET_DEVICE;
+    ASSERT_TRUE(PG_LoadModelFeatures(&state, model->main));
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "a scripted box was not shown";
+    pt::ResetMessageBoxes();
+    PG_FreePageTitles(&state);
+    if (model != nullptr) DDD_CloseModelContext(model);
+    if (hPrinter != nullptr) ClosePrinter(hPrinter);
+    DriverEnv::TearDown();
+  }
+
+  // A setting of the open sheet's current settings, through the data manager.
+  INT Current(WORD wId) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_NE(sheet, nullptr);
+    if (sheet == nullptr) return 0;
+    EXPECT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
+              DMA_OK)
+        << wId;
+    return ITEM_ValueAsInt(&value, type);
+  }
+
+  // Opens a sheet of the page over the test's settings; `act` gets the page
+  // window and plays the user; the sheet is then cancelled (unless `act`
+  // closed it). Everything the sheet made is freed afterwards.
+  void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act) {
+    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
+    sheet = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
+    ASSERT_NE(sheet, nullptr);
+    const WndInfoEntry* list[] = {&kPageEntry};
+    state.pSlotTable = PG_CreateSlotTable(list, 1);
+    INT pageCount = 0;
+    PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state, 1, &pageCount);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pageCount, 1);
+    pages[0].hInstance = UTIL_ResourceModule();
+    pages[0].lParam = reinterpret_cast<LPARAM>(sheet);
+    PROPSHEETHEADERW header{};
+    header.dwSize = sizeof(header);
+    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
+    header.hInstance = UTIL_ResourceModule();
+    header.pszCaption = W(u"ZQ Item Printer Properties");
+    header.nPages = 1;
+    header.ppsp = pages;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND s) {
+                                      const auto shown = pt::ReadPropertySheet(s);
+                                      ASSERT_TRUE(shown);
+                                      ASSERT_EQ(shown->pages.size(), 1u);
+                                      act(s, shown->pages[0].window);
+                                      if (pt::ReadPropertySheet(s))
+                                        pt::ClickSheetButton(s, pt::SheetButton::kCancel);
+                                    }});
+    PropertySheetW(&header);
+    EXPECT_EQ(pt::PendingModals(), 0u);
+    GlobalFree(pages);
+    PG_FreePageTitles(&state);
+    PG_FreeSlotTable(state.pSlotTable);
+    state.pSlotTable = nullptr;
+    PG_FreeSheetData(&sheet);
+  }
+};
+
+}  // namespace item_kinds_env

@@ -1,0 +1,472 @@
+// Check boxes, radio groups, scroll bars, trackbars, up-down controls,
+// statics, choice descriptions, choice icons and the conflict-state item on
+// a page that holds every item kind, played as a user plays it; values are
+// read back through the data manager.
+#include <gtest/gtest.h>
+#include <platform/testing_pixels.h>
+
+#include <vector>
+
+#include "item_kinds_env.h"
+
+namespace item_kinds_test {
+
+using namespace item_kinds_env;
+
+constexpr DWORD kDuplexOff = 1;
+constexpr DWORD kDuplexLong = 2;
+
+// A context of the page as the dispatcher makes one, for calling a
+// behaviour directly; its buffer is freed with it.
+struct PageContext {
+  ControlContext context{};
+  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) {
+    PG_InitControlContext(&context, page, GetParent(page), kWindow, uMessage, PG_TYPE_PAGE);
+  }
+  ~PageContext() {
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+  }
+  std::vector<WORD> Buffer() const {
+    std::vector<WORD> ids;
+    for (const WORD* p = context.pwBuffer; p != nullptr && *p != 0; ++p) ids.push_back(*p);
+    return ids;
+  }
+};
+
+const CtrlInfo* ItemOf(INT nControlId) {
+  for (const CtrlInfo& item : kPageItems)
+    if (item.nControlId == nControlId) return &item;
+  return nullptr;
+}
+
+bool Checked(HWND page, INT id) {
+  return IsDlgButtonChecked(page, id) == BST_CHECKED;
+}
+
+bool Enabled(HWND page, INT id) {
+  return IsWindowEnabled(GetDlgItem(page, id)) != FALSE;
+}
+
+bool Visible(HWND page, INT id) {
+  return IsWindowVisible(GetDlgItem(page, id)) != FALSE;
+}
+
+WText Text(HWND page, INT id) {
+  return pt::WindowText(GetDlgItem(page, id));
+}
+
+class ItemKindsTest : public ItemKindsEnv {
+ protected:
+  void Set(WORD wId, DWORD dwValue) { ItemKindsEnv::Set(wId, dwValue); }
+};
+
+// ---- check boxes and choice descriptions -----------------------------------------
+
+TEST_F(ItemKindsTest, ACheckBoxTicksEntryZeroAndAClickWritesTheEntryItsTickNames) {
+  RunPage([&](HWND, HWND page) {
+    EXPECT_FALSE(Checked(page, kTonerCheck)) << "the model's default is entry 1, off";
+    EXPECT_EQ(Text(page, kTonerDescription), WText(W(u"Full toner coverage")));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kTonerCheck));
+    EXPECT_TRUE(Checked(page, kTonerCheck));
+    EXPECT_EQ(Current(kTonerSave), 1);
+    // The description follows the check box's setting and shows the text
+    // behind the choice's carriage return.
+    EXPECT_EQ(Text(page, kTonerDescription), WText(W(u"Lighter pages that use less toner")));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kTonerCheck));
+    EXPECT_FALSE(Checked(page, kTonerCheck));
+    EXPECT_EQ(Current(kTonerSave), 0);
+  });
+}
+
+TEST_F(ItemKindsTest, ACheckBoxShowsAValueOfNeitherEntryUntickedAndKeepsItUntilClicked) {
+  Set(kTonerSave, 7);
+  RunPage([&](HWND, HWND page) {
+    EXPECT_FALSE(Checked(page, kTonerCheck));
+    EXPECT_EQ(Current(kTonerSave), 7);
+    // A refresh shows it again the same way and writes nothing.
+    PageContext refresh(page);
+    CTL_HandleCheckBox(&refresh.context, PG_MSG_REFRESH, 0, 0, ItemOf(kTonerCheck), nullptr);
+    EXPECT_EQ(Current(kTonerSave), 7);
+    ASSERT_TRUE(pt::ClickDlgItem(page, kTonerCheck));
+    EXPECT_EQ(Current(kTonerSave), 1);
+  });
+}
+
+TEST_F(ItemKindsTest, ACheckBoxAnswersOtherNotificationsWithOneAndWritesNothing) {
+  RunPage([&](HWND, HWND page) {
+    PageContext command(page, WM_COMMAND);
+    SendDlgItemMessageW(page, kTonerCheck, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(CTL_HandleCheckBox(&command.context, WM_COMMAND, MAKEWPARAM(kTonerCheck, BN_SETFOCUS), 0,
+                                 ItemOf(kTonerCheck), nullptr),
+              1);
+    EXPECT_EQ(Current(kTonerSave), 0);
+    EXPECT_EQ(CTL_HandleCheckBox(&command.context, WM_COMMAND, MAKEWPARAM(kTonerCheck, BN_CLICKED), 0,
+                                 ItemOf(kTonerCheck), nullptr),
+              0);
+    EXPECT_EQ(Current(kTonerSave), 1);
+    EXPECT_EQ(command.context.nResult, 1);
+    EXPECT_EQ(command.Buffer().front(), kTonerSave);
+  });
+}
+
+TEST_F(ItemKindsTest, AChoiceDescriptionOfARangeShowsEntryZerosDescriptionWhateverTheValue) {
+  RunPage([&](HWND, HWND page) {
+    EXPECT_EQ(Text(page, kWeightDescription), WText(W(u"From the lightest letters")));
+    ASSERT_TRUE(pt::DragScrollThumb(GetDlgItem(page, kWeightBar), 17));
+    EXPECT_EQ(Current(kFontWeight), 7);
+    EXPECT_EQ(Text(page, kWeightDescription), WText(W(u"From the lightest letters")));
+  });
+}
+
+// ---- radio groups --------------------------------------------------------------------
+
+TEST_F(ItemKindsTest, ARadioButtonWritesItsChoiceAndTheOthersFollow) {
+  RunPage([&](HWND, HWND page) {
+    EXPECT_TRUE(Checked(page, kRadioOff));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kRadioShort));
+    EXPECT_EQ(Current(kDuplex), 3);
+    EXPECT_TRUE(Checked(page, kRadioShort));
+    EXPECT_FALSE(Checked(page, kRadioOff));
+    EXPECT_FALSE(Checked(page, kRadioLong));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kRadioLong));
+    EXPECT_EQ(Current(kDuplex), 2);
+    EXPECT_TRUE(Checked(page, kRadioLong));
+    EXPECT_FALSE(Checked(page, kRadioShort));
+  });
+}
+
+TEST_F(ItemKindsTest, AButtonWhoseChoiceConflictsIsDisabledWhileTheGroupStaysEnabled) {
+  Set(kPaperSize, kEnvelopeDl);  // 2-sided printing is refused with an envelope (code 15)
+  RunPage([&](HWND s, HWND page) {
+    EXPECT_TRUE(Enabled(page, kRadioOff));
+    EXPECT_FALSE(Enabled(page, kRadioLong));
+    EXPECT_FALSE(Enabled(page, kRadioShort));
+    EXPECT_TRUE(Visible(page, kRadioLong));
+    EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("item_kinds_envelope.png")));
+    // The whole setting disabled (1) disables every button.
+    ASSERT_TRUE(PG_SetSettingState(page, kDuplex, PG_STATE_DISABLED));
+    PageContext refresh(page);
+    ASSERT_TRUE(CTL_ShowRadioGroup(&refresh.context, ItemOf(kRadioOff), &kRadioSpec, TRUE));
+    for (INT id : kRadioIds) EXPECT_FALSE(Enabled(page, id)) << id;
+  });
+}
+
+TEST_F(ItemKindsTest, ARefusedRadioChangeShowsEveryButtonAgain) {
+  RunPage([&](HWND, HWND page) {
+    // While the sheet judges another change, a new one is refused.
+    state.dwBusy = 1;
+    ASSERT_TRUE(pt::ClickDlgItem(page, kRadioLong));
+    state.dwBusy = 0;
+    EXPECT_EQ(Current(kDuplex), static_cast<INT>(kDuplexOff));
+    EXPECT_TRUE(Checked(page, kRadioOff));
+    EXPECT_FALSE(Checked(page, kRadioLong));
+  });
+}
+
+// ---- scroll bars -------------------------------------------------------------------
+
+TEST_F(ItemKindsTest, AScrollBarOverANegativeRangeStartsAtPositionZeroAndMovesByCode) {
+  RunPage([&](HWND, HWND page) {
+    HWND bar = GetDlgItem(page, kWeightBar);
+    INT low = -1;
+    INT high = -1;
+    GetScrollRange(bar, SB_CTL, &low, &high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 20);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 0);
+    EXPECT_EQ(Current(kFontWeight), -10);
+    ASSERT_TRUE(pt::DragScrollThumb(bar, 5));
+    EXPECT_EQ(Current(kFontWeight), -5);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 5);
+    struct Case {
+      int code;
+      INT expected;
+    };
+    // Direction 0: up raises the value; the page step is 5.
+    const Case cases[] = {{SB_LINEUP, -4},  {SB_LINEDOWN, -5}, {SB_PAGEUP, 0},  {SB_PAGEDOWN, -5},
+                          {SB_TOP, 10},     {SB_LINEUP, 10},   {SB_BOTTOM, -10}, {SB_LINEDOWN, -10},
+                          {SB_PAGEUP, -5}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      ASSERT_TRUE(pt::Scroll(bar, c.code));
+      EXPECT_EQ(Current(kFontWeight), c.expected);
+      EXPECT_EQ(GetScrollPos(bar, SB_CTL), c.expected + 10);
+    }
+  });
+}
+
+TEST_F(ItemKindsTest, AScrollBarWhoseDownRaisesSwapsEachPairAndAnswersOneForOtherCodes) {
+  RunPage([&](HWND, HWND page) {
+    const ScrollSpec downRaises = {1, 4};
+    struct Case {
+      WORD code;
+      INT answer;
+      INT expected;
+    };
+    const Case cases[] = {{SB_LINEDOWN, 0, -9}, {SB_LINEUP, 0, -10},   {SB_PAGEDOWN, 0, -6}, {SB_PAGEUP, 0, -10},
+                          {SB_BOTTOM, 0, 10},   {SB_TOP, 0, -10},      {SB_ENDSCROLL, 1, -10}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.code);
+      PageContext scroll(page, WM_HSCROLL);
+      EXPECT_EQ(CTL_OnScroll(&scroll.context, ItemOf(kWeightBar), &downRaises, MAKEWPARAM(c.code, 0)), c.answer);
+      EXPECT_EQ(Current(kFontWeight), c.expected);
+      // A write reloads the binding, as the dispatcher's refresh does.
+      PG_LoadItemBindingValues(&scroll.context, ItemOf(kWeightBar));
+    }
+  });
+}
+
+// ---- trackbars ------------------------------------------------------------------------
+
+TEST_F(ItemKindsTest, ATrackbarShowsTheScaledRangeAndWritesTheStoredFormOfItsPosition) {
+  RunPage([&](HWND, HWND page) {
+    HWND trackbar = GetDlgItem(page, kAngleTrackbar);
+    const auto shown = pt::ReadTrackbar(trackbar);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->minimum, -90);
+    EXPECT_EQ(shown->maximum, 90);
+    EXPECT_EQ(shown->position, 45);
+    EXPECT_EQ(shown->pageSize, 90);
+    EXPECT_EQ(shown->ticFrequency, 45);
+    ASSERT_TRUE(pt::DragTrackbar(trackbar, {-20, -30}));
+    EXPECT_EQ(Current(kAngle), -300);
+    ASSERT_TRUE(pt::StepTrackbar(trackbar, TB_LINEDOWN));
+    EXPECT_EQ(Current(kAngle), -290);
+    ASSERT_TRUE(pt::StepTrackbar(trackbar, TB_LINEUP));
+    EXPECT_EQ(Current(kAngle), -300);
+    // A page step writes at the end of the track.
+    ASSERT_TRUE(pt::StepTrackbar(trackbar, TB_PAGEDOWN));
+    EXPECT_EQ(Current(kAngle), 600);
+  });
+}
+
+TEST_F(ItemKindsTest, ATrackbarWritesOnlyForItsFourCodes) {
+  RunPage([&](HWND, HWND page) {
+    HWND trackbar = GetDlgItem(page, kAngleTrackbar);
+    SendMessageW(trackbar, TBM_SETPOS, TRUE, 20);
+    for (WORD code : {TB_PAGEUP, TB_PAGEDOWN, TB_TOP, TB_BOTTOM, TB_THUMBPOSITION}) {
+      PageContext scroll(page, WM_HSCROLL);
+      EXPECT_EQ(CTL_HandleTrackbar(&scroll.context, WM_HSCROLL, MAKEWPARAM(code, 0),
+                                   reinterpret_cast<LPARAM>(trackbar), ItemOf(kAngleTrackbar), &kAngleSpec),
+                1)
+          << code;
+      EXPECT_EQ(Current(kAngle), 450) << code;
+    }
+    PageContext scroll(page, WM_HSCROLL);
+    EXPECT_EQ(CTL_HandleTrackbar(&scroll.context, WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                                 reinterpret_cast<LPARAM>(trackbar), ItemOf(kAngleTrackbar), &kAngleSpec),
+              0);
+    EXPECT_EQ(Current(kAngle), 200);
+  });
+}
+
+// ---- statics and the conflict state -----------------------------------------------------
+
+TEST_F(ItemKindsTest, StaticsShowTheChoiceTextAStringOrOnlyTheirState) {
+  RunPage([&](HWND, HWND page) {
+    EXPECT_EQ(Text(page, kSourceText), WText(W(u"Automatic")));
+    EXPECT_EQ(Text(page, kNoteText), WText(W(u"Applies to new documents")));
+    EXPECT_EQ(Text(page, kDuplexStateText), WText(W(u"Two sides"))) << "mode 3 keeps its text";
+    // Mode 3 follows its setting's state.
+    ASSERT_TRUE(PG_SetSettingState(page, kDuplex, PG_STATE_HIDDEN));
+    PageContext refresh(page);
+    CTL_HandleStatic(&refresh.context, PG_MSG_REFRESH, 0, 0, ItemOf(kDuplexStateText), &kStateOnlySpec);
+    EXPECT_FALSE(Visible(page, kDuplexStateText));
+    EXPECT_EQ(Text(page, kDuplexStateText), WText(W(u"Two sides")));
+    // A string id of 0 or less shows nothing.
+    for (INT id : {0, PG_NONE}) {
+      const StaticSpec none = {PG_STATIC_STRING, id};
+      CTL_HandleStatic(&refresh.context, PG_MSG_REFRESH, 0, 0, ItemOf(kNoteText), &none);
+      EXPECT_EQ(Text(page, kNoteText), WText()) << id;
+    }
+  });
+}
+
+TEST_F(ItemKindsTest, AConflictStateItemIsDisabledByItsCodeAndWithoutPermissionByAnyButZeroAndSix) {
+  struct Case {
+    const char* name;
+    DWORD staple;
+    DWORD permission;
+    bool enabled;
+  };
+  // Stapling without the staple finisher is a warning (2).
+  const Case cases[] = {
+      {"no conflict, permission", kStapleOff, 1, true},
+      {"no conflict, no permission", kStapleOff, 0, true},
+      {"warning, permission", kStapleTopLeft, 1, true},
+      {"warning, no permission", kStapleTopLeft, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(kStaple, c.staple);
+    RunPage([&](HWND, HWND page) {
+      PageContext refresh(page);
+      refresh.context.dwPermission = c.permission;
+      EnableWindow(GetDlgItem(page, kStapleNote), !c.enabled);
+      CTL_HandleConflictState(&refresh.context, PG_MSG_REFRESH, 0, 0, ItemOf(kStapleNote), nullptr);
+      EXPECT_EQ(Enabled(page, kStapleNote), c.enabled);
+      EXPECT_TRUE(Visible(page, kStapleNote));
+    });
+  }
+}
+
+// ---- item states ---------------------------------------------------------------------
+
+TEST_F(ItemKindsTest, StateCodesApplyByKind) {
+  struct Case {
+    INT control;
+    WORD setting;
+    WORD code;
+    bool enabled;
+    bool visible;
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {kCopiesEdit, kCopies, PG_STATE_READ_ONLY, true, true, true},
+      {kCopiesEdit, kCopies, PG_STATE_DISABLED, false, true, false},
+      {kCopiesEdit, kCopies, PG_STATE_HIDDEN, false, false, false},
+      {kCopiesEdit, kCopies, PG_STATE_DISABLED_SHOWN, true, true, false},
+      {kCopiesEdit, kCopies, PG_STATE_NORMAL, true, true, false},
+      {kPaperCombo, kPaperSize, PG_STATE_READ_ONLY, false, true, false},
+      {kPaperCombo, kPaperSize, PG_STATE_DISABLED_SHOWN, false, true, false},
+      {kPaperCombo, kPaperSize, PG_STATE_HIDDEN, false, false, false},
+      {kPaperCombo, kPaperSize, PG_STATE_NORMAL, true, true, false},
+      {kTonerCheck, kTonerSave, PG_STATE_READ_ONLY, true, true, false},
+      {kTonerCheck, kTonerSave, PG_STATE_DISABLED_SHOWN, false, true, false},
+      {kTonerCheck, kTonerSave, PG_STATE_HIDDEN, false, false, false},
+  };
+  RunPage([&](HWND, HWND page) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.control << " in state " << c.code);
+      ASSERT_TRUE(PG_SetSettingState(page, c.setting, c.code));
+      WORD code = 0xFFFF;
+      ASSERT_TRUE(CTL_UpdateItemState(page, ItemOf(c.control), &code));
+      EXPECT_EQ(code, c.code);
+      EXPECT_EQ(Enabled(page, c.control), c.enabled);
+      EXPECT_EQ(Visible(page, c.control), c.visible);
+      EXPECT_EQ((GetWindowLongW(GetDlgItem(page, c.control), GWL_STYLE) & ES_READONLY) != 0, c.readOnly);
+    }
+  });
+}
+
+TEST(ItemStateTest, VisibilityOfEachCode) {
+  HWND window = CreateWindowExW(0, TEXT("STATIC"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    WORD code;
+    bool enabled;
+    bool visible;
+  };
+  const Case cases[] = {{0, true, true},  {1, false, true}, {6, false, false},
+                        {14, true, true}, {15, false, true}, {10, true, true}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(CTL_ApplyVisibility(window, c.code));
+    EXPECT_EQ(IsWindowEnabled(window) != FALSE, c.enabled) << c.code;
+    EXPECT_EQ(IsWindowVisible(window) != FALSE, c.visible) << c.code;
+  }
+  EXPECT_FALSE(CTL_ApplyVisibility(nullptr, 0));
+  DestroyWindow(window);
+}
+
+TEST(ItemStateTest, TheContextBufferGrowsByTheNewIdsBehindTheOldOnes) {
+  ControlContext context{};
+  const WORD first[] = {7, 8};
+  ASSERT_TRUE(PG_AppendContextBuffer(&context, first, 2));
+  const WORD more[] = {12, 13, 14};
+  ASSERT_TRUE(PG_AppendContextBuffer(&context, more, 3));
+  ASSERT_TRUE(PG_AppendContextBuffer(&context, nullptr, 0));
+  std::vector<WORD> ids;
+  for (const WORD* p = context.pwBuffer; *p != 0; ++p) ids.push_back(*p);
+  EXPECT_EQ(ids, (std::vector<WORD>{7, 8, 12, 13, 14}));
+  WORD* kept = context.pwBuffer;
+  EXPECT_FALSE(PG_AppendContextBuffer(&context, nullptr, 2));
+  EXPECT_FALSE(PG_AppendContextBuffer(&context, more, -1));
+  EXPECT_EQ(context.pwBuffer, kept) << "a refused call keeps the buffer";
+  GlobalFree(context.pwBuffer);
+}
+
+TEST(ItemStateTest, AStaticSpecIsCopiedWithAnotherStringOnlyInModeTwo) {
+  const StaticSpec text = {PG_STATIC_STRING, 60111};
+  StaticSpec* copy = nullptr;
+  ASSERT_TRUE(CTL_CopyStaticSpecWithString(&text, 60004, &copy));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->nMode, PG_STATIC_STRING);
+  EXPECT_EQ(copy->nStringId, 60004);
+  EXPECT_EQ(text.nStringId, 60111);
+  GlobalFree(copy);
+  for (SHORT mode : {PG_STATIC_CHOICE_TEXT, PG_STATIC_STATE_ONLY}) {
+    const StaticSpec other = {mode, 60111};
+    copy = reinterpret_cast<StaticSpec*>(1);
+    EXPECT_FALSE(CTL_CopyStaticSpecWithString(&other, 60004, &copy)) << mode;
+    EXPECT_EQ(copy, nullptr);
+  }
+}
+
+TEST_F(ItemKindsTest, AnItemHasAValueWhenItShowsTheNamedSettingWithThatValue) {
+  struct Case {
+    ItemValueTest test;
+    INT result;
+  };
+  const Case cases[] = {
+      {{kTonerCheck, kTonerSave, PG_TEST_SETTING_ONLY, 5}, 1},
+      {{kTonerCheck, kDuplex, PG_TEST_SETTING_ONLY, 0}, 0},
+      {{kTonerCheck, kTonerSave, PG_TEST_VALUE, 0}, 1},
+      {{kTonerCheck, kTonerSave, PG_TEST_VALUE, 1}, 0},
+      {{kWeightBar, kFontWeight, PG_TEST_VALUE, -10}, 1},
+      {{kNoteText, kDuplex, PG_TEST_VALUE, 3}, 1},  // bound to nothing
+  };
+  RunPage([&](HWND, HWND page) {
+    PageContext context(page);
+    for (const Case& c : cases) {
+      INT result = -1;
+      EXPECT_TRUE(CTL_ItemHasValue(&context.context, page, nullptr, &c.test, &result)) << c.test.nControlId;
+      EXPECT_EQ(result, c.result) << c.test.nControlId << " " << c.test.nSettingId << " " << c.test.nValue;
+    }
+    const ItemValueTest missing = {4999, kDuplex, PG_TEST_SETTING_ONLY, 0};
+    INT result = -1;
+    EXPECT_FALSE(CTL_ItemHasValue(&context.context, page, nullptr, &missing, &result));
+  });
+}
+
+}  // namespace item_kinds_test
+
+namespace item_kinds_test {
+
+// ---- pictures --------------------------------------------------------------------------
+
+// A round of changes on every kind the user moves; the trackbar and the
+// up-down controls are not painted by the layer, so their state is read.
+void ChangeEverything(HWND page) {
+  EXPECT_TRUE(pt::ClickDlgItem(page, kTonerCheck));
+  EXPECT_TRUE(pt::ClickDlgItem(page, kRadioLong));
+  EXPECT_TRUE(pt::DragScrollThumb(GetDlgItem(page, kWeightBar), 14));
+  EXPECT_TRUE(pt::DragTrackbar(GetDlgItem(page, kAngleTrackbar), {30}));
+}
+
+TEST_F(ItemKindsTest, PicturesOfThePageAfterARoundOfChangesWithAndWithoutPermission) {
+  RunPage([&](HWND s, HWND page) {
+    ChangeEverything(page);
+    EXPECT_EQ(Current(kTonerSave), 1);
+    EXPECT_EQ(Current(kDuplex), static_cast<INT>(kDuplexLong));
+    EXPECT_EQ(Current(kFontWeight), 4);
+    EXPECT_EQ(Current(kAngle), 300);
+    const auto trackbar = pt::ReadTrackbar(GetDlgItem(page, kAngleTrackbar));
+    ASSERT_TRUE(trackbar);
+    EXPECT_EQ(trackbar->position, 30);
+    EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("item_kinds_changed.png")));
+  });
+  state.dwPermission = 0;
+  RunPage([&](HWND s, HWND page) {
+    // Without permission nothing the user reaches changes a setting.
+    EXPECT_FALSE(pt::ClickDlgItem(page, kTonerCheck));
+    EXPECT_FALSE(pt::ClickDlgItem(page, kRadioLong));
+    EXPECT_FALSE(pt::DragScrollThumb(GetDlgItem(page, kWeightBar), 14));
+    EXPECT_EQ(Current(kTonerSave), 0);
+    EXPECT_EQ(Current(kDuplex), static_cast<INT>(kDuplexOff));
+    EXPECT_EQ(Current(kFontWeight), -10);
+    EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("item_kinds_read_only.png")));
+  });
+}
+
+}  // namespace item_kinds_test
