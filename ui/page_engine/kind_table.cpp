@@ -2,9 +2,12 @@
 // without a row behaves as kind 0: only an item's own handler runs.
 #include "page_engine/kind_table.h"
 
+#include "page_engine/edit_box.h"
+
 namespace {
 
 constexpr KindHandlerRow kKindRows[] = {
+    {PG_KIND_EDIT, &CTL_HandleNumericEdit},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 
