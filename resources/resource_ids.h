@@ -173,3 +173,8 @@
 #define IDS_LABEL_SUFFIX 466
 #define IDS_BUTTON_LABEL_SUFFIX 477
 #define IDS_MNEMONIC_MARKER 5188
+// Page engine: the range messages of edit boxes and the file name warning.
+#define IDS_EDIT_NUMBER_WARNING 445
+#define IDS_EDIT_TEXT_WARNING 447
+#define IDS_EDIT_MOST_WARNING 737
+#define IDS_EDIT_FILE_NAME_WARNING 9371

@@ -27,11 +27,15 @@ enum : BYTE {
 
 // What a text edit committed last, per control and window (zero-filled,
 // GlobalAlloc): the text as stored (scrambled under PG_EDIT_SCRAMBLED) and as
-// typed, and whether its range message is up.
+// typed, and whether its range message is up. Each text is its own block,
+// sized by what it holds. A commit keeps the texts it read in the pending
+// pair until the engine has judged them.
 struct EditTextState {
   LPWSTR pszStored;
   LPWSTR pszShown;
   INT fInMessage;
+  LPWSTR pszPendingStored;
+  LPWSTR pszPendingShown;
 };
 
 // Answers of CTL_ReadEditText.

@@ -5,11 +5,13 @@
 #include "page_engine/bars.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_icon.h"
+#include "page_engine/edit_box.h"
 #include "page_engine/statics.h"
 
 namespace {
 
 constexpr KindHandlerRow kKindRows[] = {
+    {PG_KIND_EDIT, &CTL_HandleNumericEdit},
     // check boxes, radio groups, bars, statics, choice icons and the conflict state
     {PG_KIND_RADIO, &CTL_HandleRadioGroup},
     {PG_KIND_CHECK, &CTL_HandleCheckBox},

@@ -227,8 +227,9 @@ TEST_F(ItemRoutingTest, AnOwnHandlerSeesItsKindsBehaviourAsNextHandlerClearedAft
     EXPECT_EQ(h.next, CTL_GetKindHandler(item->nKind));
   }
   EXPECT_EQ(PG_GetNextHandler(&context), nullptr);
-  // Kind 0 and 3 never have a behaviour of their own, nor a number outside the table.
+  // Kinds 0 and 3 never have a behaviour of their own, nor kinds outside the table.
   for (SHORT kind : {-1, 0, 3, 16}) EXPECT_EQ(CTL_GetKindHandler(kind), nullptr) << kind;
+  EXPECT_NE(CTL_GetKindHandler(PG_KIND_EDIT), nullptr);
 }
 
 // An item whose command asks for a refresh of the settings it changed.
