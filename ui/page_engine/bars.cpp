@@ -261,7 +261,14 @@ INT CTL_OnUpDownScroll(ControlContext* pContext, const CtrlInfo* pItem, BOOL fSc
   INT typed = 0;
   if (buddyControl != nullptr && spec != nullptr) {
     SetFocus(buddyControl);
-    typedGood = CTL_ReadEditText(pContext, buddy, &typed, nullptr, spec, TRUE) == PG_EDIT_TEXT_GOOD;
+    // A length is read with the places of the unit the box shows it in.
+    EditSpec shown = *spec;
+    const BindingEntry* entry = PG_GetItemBinding(window, buddy);
+    if ((shown.wFlags & PG_EDIT_UNITS) != 0 && entry != nullptr) {
+      INT ignored = 0;
+      CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, 0, &ignored, &shown);
+    }
+    typedGood = CTL_ReadEditText(pContext, buddy, &typed, nullptr, &shown, TRUE) == PG_EDIT_TEXT_GOOD;
   }
   INT value = 0;
   INT written = 0;

@@ -1,6 +1,6 @@
 // What the item-kind tests share: the real data manager over the defaults of
 // a fixture model (the default database with a toner saver, a font weight
-// range, a shift length, a watermark angle and a picture choice), a
+// range, a margin, a watermark angle and a picture choice), a
 // SheetState over it, and a property sheet of one page holding every item
 // kind (template 60110 of the fixture resource file) played by the test.
 #pragma once
@@ -30,6 +30,7 @@
 #include "page_engine/page_lists.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/statics.h"
+#include "page_engine/unit_values.h"
 #include "paper/paper_list.h"
 #include "utilities.h"
 
@@ -47,10 +48,10 @@ enum : INT {
   kRadioShort = 3005,
   kWeightBar = 3007,
   kAngleTrackbar = 3009,
-  kCopiesEdit = 3011,
-  kCopiesUpDown = 3012,
-  kShiftEdit = 3014,
-  kShiftUpDown = 3015,
+  kStackEdit = 3011,
+  kStackUpDown = 3012,
+  kMarginEdit = 3014,
+  kMarginUpDown = 3015,
   kSourceText = 3017,
   kNoteText = 3018,
   kDuplexStateText = 3019,
@@ -65,11 +66,11 @@ enum : INT {
 
 // Settings the page shows.
 enum : WORD {
-  kCopies = 12,
+  kStackSize = 360,
   kSource = 13,
   kDuplex = 16,
   kTonerSave = 264,
-  kShift = 268,
+  kMargin = 460,
   kPicture = 272,
   kFontWeight = 307,
   kAngle = 311,
@@ -87,8 +88,8 @@ constexpr ItemSetting kTonerSetting[] = {{kTonerSave, kBoth}};
 constexpr ItemSetting kDuplexSetting[] = {{kDuplex, kBoth}};
 constexpr ItemSetting kWeightSetting[] = {{kFontWeight, kBoth}};
 constexpr ItemSetting kAngleSetting[] = {{kAngle, kBoth}};
-constexpr ItemSetting kCopiesSetting[] = {{kCopies, kBoth}};
-constexpr ItemSetting kShiftSetting[] = {{kShift, kBoth}};
+constexpr ItemSetting kStackSetting[] = {{kStackSize, kBoth}};
+constexpr ItemSetting kMarginSetting[] = {{kMargin, kBoth}};
 constexpr ItemSetting kSourceSetting[] = {{kSource, kBoth}};
 constexpr ItemSetting kPictureSetting[] = {{kPicture, kBoth}};
 constexpr ItemSetting kPaperSetting[] = {{kPaperSize, kBoth}};
@@ -108,16 +109,25 @@ constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
 constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
 constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
 
-// The edit boxes' records: copies a plain number; the shift a length shown
+// The stack size's commit check: runs `g_duringCheck` (what a check that
+// shows its own box does to the focus) and answers g_checkAnswer.
+inline std::function<void()> g_duringCheck;
+inline INT g_checkAnswer = 1;
+inline INT StackCommitCheck(ControlContext*, UINT, const CtrlInfo*, const EditSpec*, LPVOID, LPARAM) {
+  if (g_duringCheck) g_duringCheck();
+  return g_checkAnswer;
+}
+
+// The edit boxes' records: the stack size a plain number; the margin a length shown
 // in millimetres or inches (its places are rewritten with the unit).
-inline NumberFormat g_copiesFormat = {0, 0};
-inline NumberFormat g_shiftFormat = {0, 0};
-inline const EditSpec kCopiesEditSpec = {PG_EDIT_NUMERIC, 3, nullptr, &g_copiesFormat, PG_EDIT_CHECK_KILLFOCUS,
-                                         nullptr};
-inline const EditSpec kShiftEditSpec = {PG_EDIT_NUMERIC | PG_EDIT_UNITS, 6, nullptr, &g_shiftFormat,
+inline NumberFormat g_stackFormat = {0, 0};
+inline NumberFormat g_marginFormat = {0, 0};
+inline const EditSpec kStackEditSpec = {PG_EDIT_NUMERIC, 3, nullptr, &g_stackFormat, PG_EDIT_CHECK_KILLFOCUS,
+                                       &StackCommitCheck};
+inline const EditSpec kMarginEditSpec = {PG_EDIT_NUMERIC | PG_EDIT_UNITS, 6, nullptr, &g_marginFormat,
                                         PG_EDIT_CHECK_KILLFOCUS, nullptr};
-inline const EditKindData kCopiesEditData = {&kCopiesEditSpec};
-inline const EditKindData kShiftEditData = {&kShiftEditSpec};
+inline const EditKindData kStackEditData = {&kStackEditSpec};
+inline const EditKindData kMarginEditData = {&kMarginEditSpec};
 
 inline CtrlInfo Item(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind, LPCVOID pKindData) {
   return CtrlInfo{nControlId, cSettings, pSettings, nKind, nullptr, pKindData, PG_NONE, PG_NONE, nullptr};
@@ -131,10 +141,10 @@ inline const CtrlInfo kPageItems[] = {
     Item(kRadioShort, kDuplexSetting, 1, PG_KIND_RADIO, &kRadioSpec),
     Item(kWeightBar, kWeightSetting, 1, PG_KIND_SCROLL, &kWeightSpec),
     Item(kAngleTrackbar, kAngleSetting, 1, PG_KIND_TRACKBAR, &kAngleSpec),
-    Item(kCopiesEdit, kCopiesSetting, 1, PG_KIND_EDIT, &kCopiesEditData),
-    Item(kCopiesUpDown, kCopiesSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
-    Item(kShiftEdit, kShiftSetting, 1, PG_KIND_EDIT, &kShiftEditData),
-    Item(kShiftUpDown, kShiftSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
+    Item(kStackEdit, kStackSetting, 1, PG_KIND_EDIT, &kStackEditData),
+    Item(kStackUpDown, kStackSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
+    Item(kMarginEdit, kMarginSetting, 1, PG_KIND_EDIT, &kMarginEditData),
+    Item(kMarginUpDown, kMarginSetting, 1, PG_KIND_UPDOWN, &kUnscaled),
     Item(kSourceText, kSourceSetting, 1, PG_KIND_STATIC, &kChoiceTextSpec),
     Item(kNoteText, nullptr, 0, PG_KIND_STATIC, &kNoteSpec),
     Item(kDuplexStateText, kDuplexSetting, 1, PG_KIND_STATIC, &kStateOnlySpec),
@@ -188,6 +198,8 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   }
 
   void TearDown() override {
+    g_duringCheck = nullptr;
+    g_checkAnswer = 1;
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "a scripted box was not shown";
     pt::ResetMessageBoxes();
     PG_FreePageTitles(&state);

@@ -4,6 +4,7 @@
 // read back through the data manager.
 #include <gtest/gtest.h>
 #include <platform/testing_pixels.h>
+#include <platform/testing_shell.h>
 
 #include <vector>
 
@@ -322,11 +323,11 @@ TEST_F(ItemKindsTest, StateCodesApplyByKind) {
     bool readOnly;
   };
   const Case cases[] = {
-      {kCopiesEdit, kCopies, PG_STATE_READ_ONLY, true, true, true},
-      {kCopiesEdit, kCopies, PG_STATE_DISABLED, false, true, false},
-      {kCopiesEdit, kCopies, PG_STATE_HIDDEN, false, false, false},
-      {kCopiesEdit, kCopies, PG_STATE_DISABLED_SHOWN, true, true, false},
-      {kCopiesEdit, kCopies, PG_STATE_NORMAL, true, true, false},
+      {kStackEdit, kStackSize, PG_STATE_READ_ONLY, true, true, true},
+      {kStackEdit, kStackSize, PG_STATE_DISABLED, false, true, false},
+      {kStackEdit, kStackSize, PG_STATE_HIDDEN, false, false, false},
+      {kStackEdit, kStackSize, PG_STATE_DISABLED_SHOWN, true, true, false},
+      {kStackEdit, kStackSize, PG_STATE_NORMAL, true, true, false},
       {kPaperCombo, kPaperSize, PG_STATE_READ_ONLY, false, true, false},
       {kPaperCombo, kPaperSize, PG_STATE_DISABLED_SHOWN, false, true, false},
       {kPaperCombo, kPaperSize, PG_STATE_HIDDEN, false, false, false},
@@ -466,6 +467,110 @@ TEST_F(ItemKindsTest, PicturesOfThePageAfterARoundOfChangesWithAndWithoutPermiss
     EXPECT_EQ(Current(kDuplex), static_cast<INT>(kDuplexOff));
     EXPECT_EQ(Current(kFontWeight), -10);
     EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("item_kinds_read_only.png")));
+  });
+}
+
+}  // namespace item_kinds_test
+
+namespace item_kinds_test {
+
+// ---- up-down controls --------------------------------------------------------------------
+
+// Replaces what the buddy shows by `text`, as a user selecting it and typing.
+void TypeInto(HWND page, INT id, const char16_t* text) {
+  HWND edit = GetDlgItem(page, id);
+  ASSERT_TRUE(pt::FocusControl(edit));
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  ASSERT_TRUE(pt::TypeText(edit, pt::UserText(W(text))));
+}
+
+TEST_F(ItemKindsTest, AnUpDownShowsItsRangeAndStepsTheValueItsBuddyShows) {
+  RunPage([&](HWND, HWND page) {
+    HWND upDown = GetDlgItem(page, kStackUpDown);
+    auto shown = pt::ReadUpDown(upDown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->lower, 1);
+    EXPECT_EQ(shown->upper, 99);
+    EXPECT_EQ(shown->position, 1);
+    ASSERT_TRUE(pt::PressUpDown(upDown, true));
+    EXPECT_EQ(Current(kStackSize), 2);
+    EXPECT_EQ(Text(page, kStackEdit), WText(W(u"2")));
+    ASSERT_TRUE(pt::PressUpDown(upDown, false));
+    ASSERT_TRUE(pt::PressUpDown(upDown, false)) << "at its minimum the arrow still reports";
+    EXPECT_EQ(Current(kStackSize), 1);
+    shown = pt::ReadUpDown(upDown);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->position, 1);
+  });
+}
+
+TEST_F(ItemKindsTest, AtItsMaximumAnUpDownStepsFromASmallerNumberTypedInTheBuddy) {
+  Set(kStackSize, 99);
+  RunPage([&](HWND, HWND page) {
+    TypeInto(page, kStackEdit, u"5");
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kStackUpDown), true));
+    EXPECT_EQ(Current(kStackSize), 6);
+    EXPECT_EQ(Text(page, kStackEdit), WText(W(u"6")));
+    // Down steps from the typed number too.
+    TypeInto(page, kStackEdit, u"40");
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kStackUpDown), false));
+    EXPECT_EQ(Current(kStackSize), 39);
+  });
+}
+
+TEST_F(ItemKindsTest, AStepNeitherCommitsNorComplainsAboutABadNumberInTheBuddy) {
+  RunPage([&](HWND, HWND page) {
+    // Beyond the range: the step goes from the current value. The commit
+    // check takes the focus from the buddy meanwhile; the buddy's text is
+    // not committed then and shows no range message (an unscripted box
+    // fails the test).
+    TypeInto(page, kStackEdit, u"500");
+    INT checks = 0;
+    g_duringCheck = [&] {
+      ++checks;
+      EXPECT_TRUE(pt::FocusControl(GetDlgItem(page, kTonerCheck)));
+    };
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kStackUpDown), true));
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(Current(kStackSize), 2);
+    EXPECT_EQ(Text(page, kStackEdit), WText(W(u"2")));
+  });
+}
+
+TEST_F(ItemKindsTest, AStepTheBuddysCommitCheckRefusesWritesNothingAndShowsTheValueAgain) {
+  RunPage([&](HWND, HWND page) {
+    TypeInto(page, kStackEdit, u"7");
+    g_checkAnswer = 0;
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kStackUpDown), true));
+    EXPECT_EQ(Current(kStackSize), 1);
+    EXPECT_EQ(Text(page, kStackEdit), WText(W(u"1")));
+    const auto shown = pt::ReadUpDown(GetDlgItem(page, kStackUpDown));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->position, 1);
+  });
+}
+
+TEST_F(ItemKindsTest, AnUpDownWhoseBuddyIsReadOnlyChangesNothing) {
+  RunPage([&](HWND, HWND page) {
+    SendDlgItemMessageW(page, kStackEdit, EM_SETREADONLY, TRUE, 0);
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kStackUpDown), true));
+    EXPECT_EQ(Current(kStackSize), 1);
+    EXPECT_EQ(Text(page, kStackEdit), WText(W(u"1")));
+  });
+}
+
+TEST_F(ItemKindsTest, InInchesAnUpDownStepsByAHundredthOfAnInchAndStoresTenthsOfAMillimetre) {
+  state.nMeasureSystem = PG_UNITS_INCH;
+  RunPage([&](HWND, HWND page) {
+    // 10 mm show as 0.39 inch; one step up is 0.40 inch, 10.16 mm.
+    EXPECT_EQ(Text(page, kMarginEdit), WText(W(u"0.39")));
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kMarginUpDown), true));
+    EXPECT_EQ(Current(kMargin), 102);
+    EXPECT_EQ(Text(page, kMarginEdit), WText(W(u"0.40")));
+    // A typed inch value is the base of the step.
+    TypeInto(page, kMarginEdit, u"1.00");
+    ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kMarginUpDown), false));
+    EXPECT_EQ(Current(kMargin), 251);
   });
 }
 
