@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "driver_env.h"
 #include "item_table.h"
@@ -62,6 +63,7 @@ enum : INT {
   kSourceList = 3024,
   kPictureFrame = 3025,
   kWeightDescription = 3027,
+  kSourceIcon = 3028,
 };
 
 // Settings the page shows.
@@ -94,6 +96,8 @@ constexpr ItemSetting kSourceSetting[] = {{kSource, kBoth}};
 constexpr ItemSetting kPictureSetting[] = {{kPicture, kBoth}};
 constexpr ItemSetting kPaperSetting[] = {{kPaperSize, kBoth}};
 constexpr ItemSetting kStapleSetting[] = {{kStaple, kBoth}};
+// An item without a kind has no choices to check.
+constexpr ItemSetting kSourceUnchecked[] = {{kSource, 0}};
 // The description follows the check box: it may show either setting.
 constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
 
@@ -116,6 +120,26 @@ inline INT g_checkAnswer = 1;
 inline INT StackCommitCheck(ControlContext*, UINT, const CtrlInfo*, const EditSpec*, LPVOID, LPARAM) {
   if (g_duringCheck) g_duringCheck();
   return g_checkAnswer;
+}
+
+// The source icon's callback: records what it was asked and answers
+// g_iconAnswer with icon g_iconId.
+struct IconQuestion {
+  WORD wSettingId;
+  INT nControlId;
+};
+inline std::vector<IconQuestion> g_iconQuestions;
+inline INT g_iconAnswer = 1;
+inline INT g_iconId = 0;
+inline INT SourceIconId(ControlContext*, WORD wSettingId, INT nControlId, INT* pnIconId) {
+  g_iconQuestions.push_back(IconQuestion{wSettingId, nControlId});
+  *pnIconId = g_iconId;
+  return g_iconAnswer;
+}
+// An item with its own handler and no kind: the icon item of the feature pages.
+inline INT_PTR SourceIconHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                 const CtrlInfo* pItem, LPCVOID) {
+  return CTL_SetItemIconFromCallback(pContext, uMessage, wParam, lParam, pItem, &SourceIconId);
 }
 
 // The edit boxes' records: the stack size a plain number; the margin a length shown
@@ -155,6 +179,7 @@ inline const CtrlInfo kPageItems[] = {
     Item(kSourceList, kSourceSetting, 1, PG_KIND_LIST, nullptr),
     Item(kPictureFrame, nullptr, 0, PG_KIND_PICTURE, nullptr),
     Item(kWeightDescription, kWeightSetting, 1, PG_KIND_DESCRIPTION, &kOwnDescription),
+    CtrlInfo{kSourceIcon, 1, kSourceUnchecked, PG_KIND_NONE, &SourceIconHandler, nullptr, PG_NONE, PG_NONE, nullptr},
 };
 constexpr INT kPageItemCount = static_cast<INT>(sizeof(kPageItems) / sizeof(kPageItems[0]));
 
@@ -177,8 +202,9 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   SheetData* sheet = nullptr;
 
   void SetUp() override {
-    resourceFile = u"pagetest.xrs";
+    if (resourceFile == u"kestres.xrs") resourceFile = u"pagetest.xrs";
     DriverEnv::SetUp();
+    BeforeResources();
     pt::MapDrive('F', KEST_ITEM_KIND_FIXTURES);
     pt::ResetRegistry();
     pt::ResetMessageBoxes();
@@ -197,9 +223,16 @@ class ItemKindsEnv : public driver_env::DriverEnv {
     ASSERT_TRUE(PG_LoadModelFeatures(&state, model->main));
   }
 
+  // Runs before the resource file is first loaded: a fixture that names
+  // its own registers it here.
+  virtual void BeforeResources() {}
+
   void TearDown() override {
     g_duringCheck = nullptr;
     g_checkAnswer = 1;
+    g_iconQuestions.clear();
+    g_iconAnswer = 1;
+    g_iconId = 0;
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "a scripted box was not shown";
     pt::ResetMessageBoxes();
     PG_FreePageTitles(&state);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing_pixels.h>
 #include <platform/testing_shell.h>
+#include <platform/testing_storage.h>
 
 #include <vector>
 
@@ -571,6 +572,181 @@ TEST_F(ItemKindsTest, InInchesAnUpDownStepsByAHundredthOfAnInchAndStoresTenthsOf
     TypeInto(page, kMarginEdit, u"1.00");
     ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kMarginUpDown), false));
     EXPECT_EQ(Current(kMargin), 251);
+  });
+}
+
+}  // namespace item_kinds_test
+
+namespace item_kinds_test {
+
+// ---- choice icons -------------------------------------------------------------------------
+
+bool Bluish(COLORREF c) {
+  return GetBValue(c) > 200 && GetRValue(c) < 64;
+}
+bool Grey(COLORREF c) {
+  return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c);
+}
+
+TEST_F(ItemKindsTest, AChoiceIconIsSizedToTheSystemIconAndPaintsTheCurrentChoicesPicture) {
+  struct Case {
+    DWORD choice;
+    bool (*looks)(COLORREF);
+    const char* picture;
+  };
+  // The 8-bit picture has a blue part left of its middle; the 4-bit one
+  // is grey there.
+  const Case cases[] = {{1, &Bluish, "item_kinds_icon_8bit.png"}, {2, &Grey, "item_kinds_icon_4bit.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    Set(kPicture, c.choice);
+    RunPage([&](HWND, HWND page) {
+      HWND icon = GetDlgItem(page, kPictureIcon);
+      RECT client{};
+      GetClientRect(icon, &client);
+      EXPECT_EQ(client.right - client.left, GetSystemMetrics(SM_CXICON));
+      EXPECT_EQ(client.bottom - client.top, GetSystemMetrics(SM_CYICON));
+      EXPECT_EQ(GetWindowLongPtrW(icon, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CTL_IconStaticProc));
+      const COLORREF pixel = pt::WindowPixel(icon, 5, 15);
+      EXPECT_TRUE(c.looks(pixel)) << std::hex << pixel;
+      EXPECT_TRUE(pt::WriteWindowPng(icon, PicturePath(c.picture)));
+    });
+  }
+}
+
+TEST_F(ItemKindsTest, AChoiceIconRealizesOnlyAnEightBitPicturesPalette) {
+  struct Case {
+    DWORD choice;
+    bool realized;
+  };
+  for (const Case& c : {Case{1, true}, Case{2, false}}) {
+    SCOPED_TRACE(c.choice);
+    Set(kPicture, c.choice);
+    RunPage([&](HWND, HWND page) {
+      // A display of 256 colours with a fresh system palette.
+      pt::SetDisplay(96, 8);
+      PageContext context(page, WM_QUERYNEWPALETTE);
+      const INT_PTR realized =
+          CTL_HandleChoiceIcon(&context.context, WM_QUERYNEWPALETTE, 0, 0, ItemOf(kPictureIcon), &kIconSpec);
+      EXPECT_EQ(realized > 0, c.realized) << realized;
+      // A palette change another window caused realizes again (nothing new
+      // now); one the static caused itself is not answered.
+      EXPECT_EQ(CTL_HandleChoiceIcon(&context.context, WM_PALETTECHANGED, reinterpret_cast<WPARAM>(page), 0,
+                                     ItemOf(kPictureIcon), &kIconSpec),
+                0);
+      EXPECT_EQ(CTL_HandleChoiceIcon(&context.context, WM_PALETTECHANGED,
+                                     reinterpret_cast<WPARAM>(GetDlgItem(page, kPictureIcon)), 0,
+                                     ItemOf(kPictureIcon), &kIconSpec),
+                0);
+      pt::SetDisplay(96, 32);
+    });
+  }
+}
+
+TEST_F(ItemKindsTest, AChoiceIconGetsItsProcedureBackAtApplyAndResetAndHandsOutItsSpec) {
+  RunPage([&](HWND, HWND page) {
+    HWND icon = GetDlgItem(page, kPictureIcon);
+    const LONG_PTR subclassed = reinterpret_cast<LONG_PTR>(&CTL_IconStaticProc);
+    for (UINT code : {static_cast<UINT>(PSN_APPLY), static_cast<UINT>(PSN_RESET)}) {
+      SCOPED_TRACE(code);
+      ASSERT_EQ(GetWindowLongPtrW(icon, GWLP_WNDPROC), subclassed);
+      NMHDR notify{GetParent(page), 0, code};
+      PageContext context(page, WM_NOTIFY);
+      CTL_HandleChoiceIcon(&context.context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify), ItemOf(kPictureIcon),
+                           &kIconSpec);
+      EXPECT_NE(GetWindowLongPtrW(icon, GWLP_WNDPROC), subclassed);
+      EXPECT_EQ(PG_FindControlData(PG_ICON_PROC_LIST, page, kPictureIcon, page), nullptr);
+      // The next activation subclasses it again.
+      NMHDR activate{GetParent(page), 0, static_cast<UINT>(PSN_SETACTIVE)};
+      CTL_HandleChoiceIcon(&context.context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate),
+                           ItemOf(kPictureIcon), &kIconSpec);
+    }
+    // 2530 reaches the item through the page and gets the spec.
+    const ChoiceIconSpec* spec = nullptr;
+    SendMessageW(page, PG_MSG_ITEM_2530, kPictureIcon, reinterpret_cast<LPARAM>(&spec));
+    EXPECT_EQ(spec, &kIconSpec);
+    PageContext context(page, PG_MSG_ITEM_2530);
+    EXPECT_EQ(CTL_HandleChoiceIcon(&context.context, PG_MSG_ITEM_2530, kPictureIcon, 0, ItemOf(kPictureIcon),
+                                   &kIconSpec),
+              1);
+  });
+}
+
+TEST_F(ItemKindsTest, AnIconItemAsksItsCallbackForTheCurrentSettingsIcon) {
+  RunPage([&](HWND, HWND page) {
+    ASSERT_FALSE(g_iconQuestions.empty()) << "the activation asks";
+    EXPECT_EQ(g_iconQuestions.back().wSettingId, kSource);
+    EXPECT_EQ(g_iconQuestions.back().nControlId, kSourceIcon);
+    // A callback that names no icon leaves the static as it is.
+    EXPECT_EQ(SendDlgItemMessageW(page, kSourceIcon, STM_GETICON, 0, 0), 0);
+  });
+}
+
+// The same page over a resource file whose icon 500 the test builds: a
+// 32 x 32 icon of 4 bits, red inside a white frame.
+class IconResourceTest : public ItemKindsTest {
+ protected:
+  static constexpr INT kIconId = 500;
+
+  void SetUp() override {
+    resourceFile = u"icontest.xrs";
+    ItemKindsTest::SetUp();
+  }
+
+  static std::vector<BYTE> Bytes(const void* p, std::size_t n) {
+    const auto* b = static_cast<const BYTE*>(p);
+    return std::vector<BYTE>(b, b + n);
+  }
+
+  void BeforeResources() override {
+    pt::FakeModule module;
+    // The page's template and strings, taken from the fixture resource file.
+    HMODULE pages = LoadLibraryExW(W(u"pagetest.xrs"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(pages, nullptr);
+    HRSRC info = FindResourceW(pages, MAKEINTRESOURCEW(60110), RT_DIALOG);
+    ASSERT_NE(info, nullptr);
+    module.resources.push_back(
+        {5, 60110, 0x409, Bytes(LockResource(LoadResource(pages, info)), SizeofResource(pages, info))});
+    FreeLibrary(pages);
+    module.strings[60110] = u"Item kinds";
+    module.strings[60111] = u"Applies to new documents";
+    // The icon image: header (height of colour and mask), 16 colours, rows
+    // of 4-bit pixels from the bottom, and an all-opaque mask.
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(header);
+    header.biWidth = 32;
+    header.biHeight = 64;
+    header.biPlanes = 1;
+    header.biBitCount = 4;
+    std::vector<BYTE> image = Bytes(&header, sizeof(header));
+    const BYTE table[16][4] = {{255, 255, 255, 0}, {0, 0, 255, 0}};
+    image.insert(image.end(), &table[0][0], &table[0][0] + sizeof(table));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; x += 2) {
+        auto px = [&](int xx) { return (xx < 2 || xx > 29 || y < 2 || y > 29) ? 0 : 1; };
+        image.push_back(static_cast<BYTE>((px(x) << 4) | px(x + 1)));
+      }
+    image.insert(image.end(), 32 * 4, 0);
+    module.resources.push_back({3, 1, 0x409, image});
+    const BYTE group[] = {0, 0, 1, 0, 1, 0,  // reserved, type 1 (icon), one image
+                          32, 32, 16, 0, 1, 0, 4, 0, 0, 0, 0, 0, 1, 0};
+    std::vector<BYTE> directory(group, group + sizeof(group));
+    const DWORD size = static_cast<DWORD>(image.size());
+    memcpy(&directory[6 + 8], &size, sizeof(size));
+    module.resources.push_back({14, kIconId, 0x409, directory});
+    pt::RegisterFakeModule(u"icontest.xrs", module);
+  }
+};
+
+TEST_F(IconResourceTest, AnIconItemShowsTheIconItsCallbackNames) {
+  g_iconAnswer = 0;
+  g_iconId = kIconId;
+  RunPage([&](HWND, HWND page) {
+    HWND icon = GetDlgItem(page, kSourceIcon);
+    EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+    EXPECT_EQ(pt::WindowPixel(icon, 16, 16), RGB(255, 0, 0));
+    EXPECT_EQ(pt::WindowPixel(icon, 0, 0), RGB(255, 255, 255));
+    EXPECT_TRUE(pt::WriteWindowPng(icon, PicturePath("item_kinds_callback_icon.png")));
   });
 }
 
