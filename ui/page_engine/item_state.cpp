@@ -16,22 +16,19 @@ void ShowAndEnable(HWND hControl, BOOL fShown, BOOL fEnabled) {
   ShowWindow(hControl, fShown ? SW_SHOW : SW_HIDE);
 }
 
+// Hidden and disabled under 6; otherwise shown, and enabled unless fDisabled.
+void ShowByCode(HWND hControl, WORD wCode, BOOL fDisabled) {
+  if (wCode == PG_STATE_HIDDEN)
+    ShowAndEnable(hControl, FALSE, FALSE);
+  else
+    ShowAndEnable(hControl, TRUE, !fDisabled);
+}
+
 }  // namespace
 
 BOOL CTL_ApplyVisibility(HWND hWindow, WORD wCode) {
   if (hWindow == nullptr) return FALSE;
-  switch (wCode) {
-    case PG_STATE_DISABLED:
-    case PG_STATE_DISABLED_SHOWN:
-      ShowAndEnable(hWindow, TRUE, FALSE);
-      break;
-    case PG_STATE_HIDDEN:
-      ShowAndEnable(hWindow, FALSE, FALSE);
-      break;
-    default:
-      ShowAndEnable(hWindow, TRUE, TRUE);
-      break;
-  }
+  ShowByCode(hWindow, wCode, wCode == PG_STATE_DISABLED || wCode == PG_STATE_DISABLED_SHOWN);
   return TRUE;
 }
 
@@ -46,22 +43,13 @@ BOOL CTL_UpdateItemState(HWND hWindow, const CtrlInfo* pItem, WORD* pwCode) {
     // Read-only keeps the box enabled so that its text can still be
     // selected and copied; every other code clears it.
     SendMessageW(control, EM_SETREADONLY, code == PG_STATE_READ_ONLY ? TRUE : FALSE, 0);
-    if (code == PG_STATE_DISABLED)
-      ShowAndEnable(control, TRUE, FALSE);
-    else if (code == PG_STATE_HIDDEN)
-      ShowAndEnable(control, FALSE, FALSE);
-    else
-      ShowAndEnable(control, TRUE, TRUE);
+    ShowByCode(control, code, code == PG_STATE_DISABLED);
     return TRUE;
   }
   if (pItem->nKind == PG_KIND_COMBO) {
     // A combo box has no read-only form: 14 disables it like 1 and 15.
-    if (code == PG_STATE_DISABLED || code == PG_STATE_READ_ONLY || code == PG_STATE_DISABLED_SHOWN)
-      ShowAndEnable(control, TRUE, FALSE);
-    else if (code == PG_STATE_HIDDEN)
-      ShowAndEnable(control, FALSE, FALSE);
-    else
-      ShowAndEnable(control, TRUE, TRUE);
+    ShowByCode(control, code,
+               code == PG_STATE_DISABLED || code == PG_STATE_READ_ONLY || code == PG_STATE_DISABLED_SHOWN);
     return TRUE;
   }
   return CTL_ApplyVisibility(control, code);
