@@ -101,9 +101,14 @@ void SetBoxText(HWND hWindow, INT nControlId, LPCWSTR pszText) {
   g_hShowing = previous;
 }
 
+// Gives the box the focus back; a refusal on the box's focus loss happens
+// while the focus moves elsewhere, so the dialog also sets it once that move
+// is over.
 void FocusBox(HWND hWindow, INT nControlId) {
   HWND box = GetDlgItem(hWindow, nControlId);
-  if (box != nullptr) SetFocus(box);
+  if (box == nullptr) return;
+  SetFocus(box);
+  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
 }
 
 // A value read from the settings as the number a box works with: types 2, 3
@@ -218,6 +223,24 @@ BOOL FormatNumber(const BindingEntry* pEntry, const EditSpec* pSpec, INT nValue,
   return CTL_FormatNumberText(ppszText, 0, signedNumber, type, &word);
 }
 
+// Whether a number box still shows the setting's value as it was shown: a
+// length shown in inches does not convert back to the tenths of a
+// millimetre it came from, so only a changed text is written.
+BOOL ShowsCurrentValue(HWND hWindow, const CtrlInfo* pItem, const EditSpec* pSpec) {
+  const BindingEntry* entry = PG_GetItemBinding(hWindow, pItem);
+  if (entry == nullptr) return FALSE;
+  EditSpec work = *pSpec;
+  INT shown = 0;
+  LPWSTR expected = nullptr;
+  if (!ToShown(hWindow, entry, &work, NumberOf(entry, &work), &shown) || !FormatNumber(entry, &work, shown, &expected))
+    return FALSE;
+  LPWSTR typed = ReadBox(hWindow, pItem->nControlId, MaxChars(pSpec));
+  const BOOL same = typed != nullptr && lstrcmpW(typed, expected) == 0;
+  if (typed != nullptr) GlobalFree(typed);
+  GlobalFree(expected);
+  return same;
+}
+
 // What one read of the box gave, beyond the value.
 struct ReadOutcome {
   INT nAnswer;
@@ -272,8 +295,24 @@ void RestoreCommitted(ControlContext* pContext, const CtrlInfo* pItem, const Edi
   }
 }
 
+// A refused text: the one committed last is stored and shown again, and
+// the box's shown text follows.
+void TakeBackText(ControlContext* pContext, const CtrlInfo* pItem, EditSpec* pSpec, EditTextState* pState) {
+  HWND window = PG_GetContextWindow(pContext);
+  RestoreCommitted(pContext, pItem, pState);
+  CTL_ShowEditValue(pContext, pItem, pSpec);
+  if (pState == nullptr) return;
+  if (LPWSTR shown = ReadBox(window, pItem->nControlId, MaxChars(pSpec)); shown != nullptr) {
+    FreeText(&pState->pszShown);
+    pState->pszShown = shown;
+  }
+}
+
 INT CommitWithSpec(ControlContext* pContext, UINT uMessage, const CtrlInfo* pItem, EditSpec* pSpec, BOOL fCheck) {
   HWND window = PG_GetContextWindow(pContext);
+  if (IsNumeric(pSpec) && IsWindowEnabled(GetDlgItem(window, pItem->nControlId)) &&
+      ShowsCurrentValue(window, pItem, pSpec))
+    return PG_EDIT_UNCHANGED;
   const ReadOutcome read = ReadValue(pContext, pItem, pSpec, fCheck);
   EditTextState* state = CTL_FindEditTextState(window, pItem->nControlId);
   BindingEntry* entry = PG_GetItemBinding(window, pItem);
@@ -357,12 +396,7 @@ ReadOutcome ReadValue(ControlContext* pContext, const CtrlInfo* pItem, EditSpec*
     // without one, the text committed last comes back.
     const BOOL told = CTL_ShowEditRangeMessage(window, pContext, pItem, pItem->nControlId, pSpec);
     if (told) PG_SetContextOutput(pContext, 1, nullptr, nullptr);
-    RestoreCommitted(pContext, pItem, state);
-    CTL_ShowEditValue(pContext, pItem, pSpec);
-    if (LPWSTR shown = ReadBox(window, pItem->nControlId, MaxChars(pSpec)); shown != nullptr) {
-      FreeText(&state->pszShown);
-      state->pszShown = shown;
-    }
+    TakeBackText(pContext, pItem, pSpec, state);
     if (told) FocusBox(window, pItem->nControlId);
     outcome.nAnswer = PG_EDIT_REFUSED;
     return outcome;
@@ -461,6 +495,8 @@ INT_PTR OnEditCommand(ControlContext* pContext, UINT uMessage, WPARAM wParam, co
         if (!good) {
           PG_ShowResourceMessage(window, kCaptionString, nullptr, MB_ICONWARNING | MB_OK,
                                  static_cast<INT>(kFileNameMessage), nullptr);
+          // What was written while the name was typed goes back too.
+          TakeBackText(pContext, pItem, pSpec, CTL_FindEditTextState(window, pItem->nControlId));
           return 0;
         }
       }

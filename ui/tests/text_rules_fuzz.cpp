@@ -1,9 +1,11 @@
 // Random typed text through the character rules, the number step, integer
-// parsing and the ANSI cut, under code pages 1252 and 932. Input: a code
-// page byte, a flags byte, a max-digits byte, a rule-selection byte, then
-// the text as UTF-16LE. Checked: no crash; a text the digit rules accept
-// (sign stripped, at most nine digits) parses; a cut text is a prefix whose
-// ANSI form fits the limit and ends on a character boundary.
+// and decimal parsing and the ANSI cut, under code pages 1252 and 932.
+// Input: a code page byte, a flags byte, a max-digits byte, a rule-selection
+// byte, then the text as UTF-16LE. Checked: no crash; a text the digit rules
+// accept (sign stripped, at most nine digits) parses; a decimal number with
+// 0 to 4 places is read as a 64-bit reference reads it and fits 32 bits; a
+// cut text is a prefix whose ANSI form fits the limit and ends on a
+// character boundary.
 #include <platform/testing.h>
 #include <platform/testing_kernel.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "module_paths.h"
+#include "page_engine/decimal_parse.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
 
@@ -64,6 +67,47 @@ std::string Ansi(const FuzzText& text) {
   return out;
 }
 
+// A decimal number as a person reads it, in 64 bits: an optional sign,
+// digits (at most ten in each part, each part at most 4294967295), at most
+// one point; surplus places dropped under 0x200; under 0x1000 the first
+// place lowered to 0 or 5. False when refused or outside the signed 32 bits.
+bool ReferenceDecimal(const std::string& text, int places, DWORD flags, int64_t* value) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::string whole;
+  std::string fraction;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.') {
+      if (point) return false;
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      (point ? fraction : whole) += c;
+    } else {
+      return false;
+    }
+  }
+  if (whole.empty() || whole.size() > 10 || fraction.size() > 10) return false;
+  if (std::stoull(whole) > 4294967295ull || (!fraction.empty() && std::stoull(fraction) > 4294967295ull)) return false;
+  if (static_cast<int>(fraction.size()) > places) {
+    if ((flags & 0x200) == 0) return false;
+    fraction.resize(static_cast<std::size_t>(places));
+  }
+  fraction.append(static_cast<std::size_t>(places) - fraction.size(), '0');
+  if ((flags & 0x1000) != 0 && places >= 1) {
+    if (fraction[0] >= '1' && fraction[0] <= '4') fraction[0] = '0';
+    if (fraction[0] >= '6' && fraction[0] <= '9') fraction[0] = '5';
+  }
+  int64_t result = static_cast<int64_t>(std::stoull(whole));
+  for (char c : fraction) result = result * 10 + (c - '0');
+  if (negative) result = -result;
+  if (result < INT32_MIN || result > INT32_MAX) return false;
+  *value = result;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -104,6 +148,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DWORD parsed = 0;
   CTL_ParseInteger(ansi.c_str(), &parsed);
+
+  // Decimal numbers of 0 to 4 places against the reference.
+  for (int places = 0; places <= 4; ++places) {
+    for (DWORD decimalFlags : {0x0u, 0x200u, 0x1000u, 0x1200u}) {
+      INT parsed = 0;
+      int64_t expected = 0;
+      const bool accepted = CTL_ParseDecimal(ansi.c_str(), &parsed, places, decimalFlags) != FALSE;
+      const bool reference = !ansi.empty() && ReferenceDecimal(ansi, places, decimalFlags, &expected);
+      if (accepted != reference || (accepted && parsed != expected)) std::abort();
+    }
+  }
 
   // The cut: a prefix whose ANSI form is a prefix of the whole one, within the limit.
   const INT limit = static_cast<INT>(data[2]);
