@@ -173,3 +173,6 @@
 #define IDS_LABEL_SUFFIX 466
 #define IDS_BUTTON_LABEL_SUFFIX 477
 #define IDS_MNEMONIC_MARKER 5188
+// Document commit: the warning before a form is registered on a printer shared
+// over the network.
+#define IDS_SHARED_FORM_WARNING 3

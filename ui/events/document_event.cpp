@@ -67,8 +67,10 @@ INT ResetDcPre(const EventCall& call) {
 
 INT ResetDcPost(const EventCall& call) {
   FreeHandedOut(call);
-  return 1;
+  // The reset device context gets the record's settings and blocks again.
+  return DOCEV_PushSettings(call.hPrinter, call.hdc);
 }
+
 
 INT StartPage(const EventCall& call) {
   return DOCEV_SendPageMargins(call.hPrinter, call.hdc);

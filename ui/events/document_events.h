@@ -70,3 +70,41 @@ INT DOCEV_SendPageMargins(HANDLE hPrinter, HDC hdc);
 // "PaperMarginArray" entry, else the defaults. 0, or -1 when the model cannot
 // be opened (the output keeps the defaults).
 INT DOCEV_LookupPaperMargins(HANDLE hPrinter, WORD wPaperCode, BOOL fPerUser, SHORT* pMargins);
+
+// ---- document commit (STARTDOCPOST) and the settings push ------------------------------
+
+// The work of STARTDOCPOST for the job `dwJobId`: the shared-printer check,
+// then the job-owner table, the job-owner tool and the push. -1 without a
+// device context or when the check refuses; else the push's answer.
+INT DOCEV_StartDocPost(HANDLE hPrinter, HDC hdc, DWORD dwJobId);
+
+// Warns, when the document registers a form (setting 336 = 1) on a printer
+// both shared and on the network, and lets the user stop: 1 go on, -1 (no
+// record, no document started, the renderer's state unreadable, or Cancel).
+INT DOCEV_CheckSharedPrinter(HANDLE hPrinter, HDC hdc);
+
+// The job-owner texts of the job's copies or fax recipients, kept in the
+// record. The owner hook produces none, so a table with entries is never
+// kept: 1, or -1 when an owner could not be made.
+INT DOCEV_BuildJobOwnerTable(HANDLE hPrinter);
+
+// Starts the model's job-owner tool (model string 23 in the driver folder)
+// for the job, without waiting: -1 when the record, the renderer's settings,
+// the model or the printer's name cannot be had; else 1, whether or not the
+// tool exists or starts.
+INT DOCEV_LaunchJobOwnerTool(HANDLE hPrinter, HDC hdc, DWORD dwJobId);
+
+// Builds the job's PJL headers in advance (one, or one per fax recipient)
+// into the record's header table when setting 1333 asks for them: 1 (also
+// when nothing is built), -1 when the header builder failed (no table).
+INT DOCEV_BuildJobHeaderTable(HANDLE hPrinter, HDC hdc);
+
+// Sends every setting and block the record holds to the renderer between the
+// two settings-transfer escapes: 1, or -1 without a record or when any
+// escape failed (the later ones are still sent). Nothing is sent before the
+// document started (1).
+INT DOCEV_PushSettings(HANDLE hPrinter, HDC hdc);
+
+// Bytes of a header table of dwCount entries of cbEntry bytes: the head, the
+// entries and the two patch tables.
+SIZE_T DOCEV_JobHeaderTableSize(DWORD dwCount, DWORD cbEntry);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "devmode/devmode_internal.h"
 #include "settings_ids.h"
 
 constexpr int DOCEV_DOCUMENT_NAME_CHARS = 261;
@@ -39,3 +40,14 @@ struct DocEventRecord {
   LPVOID pOwnerList;
   DocEventRecord* pNext;
 };
+
+// The job-owner table: a u16 count, then one owner text of this size per
+// copy or fax recipient.
+constexpr DWORD DOCEV_OWNER_ENTRY_SIZE = 64;
+
+// A number setting of the record's settings and printer settings; 0 when it
+// cannot be read.
+inline INT DOCEV_RecordNumber(DocEventRecord* pRecord, WORD wId) {
+  INT value = 0;
+  return DEVM_ReadNumber(wId, pRecord->settings, pRecord->printerSettings, &value) ? value : 0;
+}

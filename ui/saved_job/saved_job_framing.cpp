@@ -9,6 +9,7 @@
 
 #include "devmode/devmode_internal.h"
 #include "dm_client.h"
+#include "events/event_settings.h"
 #include "model_db/model_db.h"
 #include "pjl/job_owner.h"
 #include "pjl/pjl_header.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr WORD kSetSavedJob = 336;       // 1: the job is a saved job
 constexpr WORD kSetSavedJobText = 338;   // the saved job's name
 constexpr WORD kSetNumberOfSheets = 321;
 constexpr WORD kSetPagesPerSheet = 295;
@@ -55,7 +55,7 @@ BOOL WriteHeader(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettin
   std::vector<char> header(static_cast<size_t>(bound), 0);
   // The header describes the job as a saved job of one sheet, one page a side.
   std::vector<BYTE> copy(static_cast<const BYTE*>(pSettings), static_cast<const BYTE*>(pSettings) + DMA_SETTINGS_BUFFER_SIZE);
-  if (!DEVM_WriteNumber(kSetSavedJob, copy.data(), pPrinterSettings, 1) ||
+  if (!DEVM_WriteNumber(DOCEV_SET_FORM_JOB, copy.data(), pPrinterSettings, 1) ||
       !DEVM_WriteNumber(kSetNumberOfSheets, copy.data(), pPrinterSettings, 0) ||
       !DEVM_WriteNumber(kSetPagesPerSheet, copy.data(), pPrinterSettings, 1))
     return FALSE;

@@ -4,6 +4,7 @@
 #include <winspool.h>
 
 #include "devmode/devmode_internal.h"
+#include "events/event_settings.h"
 #include "model_db/model_db.h"
 #include "pjl/job_owner.h"
 #include "saved_job/saved_job.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr WORD kSetOwnerText = 8201;
-constexpr WORD kSetOwnerName = 1321;
 constexpr DWORD kJobInfoEndingCapability = 0x40000;  // property 26: jobs end with a job-information block
 constexpr DWORD kCopyPiece = 512;
 
@@ -55,8 +54,8 @@ BOOL SendJob(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings, 
   DWORD size = 0, bodyStart = 0, bodyEnd = 0, kind = 0;
   INT ownerText = 0, ownerName = 0;
   if (ending == 0 || DOCEV_FindSavedJobBody(hFile, &size, &bodyStart, &bodyEnd, &kind) != 1 ||
-      !DEVM_ReadNumber(kSetOwnerText, pSettings, pPrinterSettings, &ownerText) ||
-      !DEVM_ReadNumber(kSetOwnerName, pSettings, pPrinterSettings, &ownerName))
+      !DEVM_ReadNumber(DOCEV_SET_OWNER_TEXT, pSettings, pPrinterSettings, &ownerText) ||
+      !DEVM_ReadNumber(DOCEV_SET_OWNER_NAME, pSettings, pPrinterSettings, &ownerName))
     return FALSE;
   if (ownerText != 0 && ownerName != 0)
     *ppszOwnerUsed = DOCEV_BuildSavedJobOwner(pszOwner, pSettings, pPrinterSettings, pszPrinterName, pszPortName);
