@@ -119,9 +119,9 @@ void DOCEV_ResetRecord(DocEventRecord* pRecord) {
   pRecord->fSharedWarningShown = 0;
   pRecord->szDocumentName[0] = 0;
   pRecord->szUserName[0] = 0;
-  std::memset(pRecord->annotation, 0, sizeof(DWORD));
-  std::memset(pRecord->jobIdentity, 0, sizeof pRecord->jobIdentity);
-  std::memset(pRecord->jobDetails, 0, sizeof pRecord->jobDetails);
+  pRecord->annotation.annotationOn = 0;
+  pRecord->jobIdentity = EscFeatureState{};
+  pRecord->jobDetails = DocJobDetailsBlock{};
   pRecord->dwQueryValue = 0;
   pRecord->dwQueryCount = 0;
 }
