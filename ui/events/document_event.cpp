@@ -70,6 +70,14 @@ INT ResetDcPost(const EventCall& call) {
   return 1;
 }
 
+// The input points to the application's DOCINFOW pointer.
+INT StartDocPre(const EventCall& call) {
+  const auto* docInfo =
+      call.pvIn != nullptr && call.cbIn >= sizeof(const DOCINFOW*) ? static_cast<const DOCINFOW* const*>(call.pvIn)
+                                                                    : nullptr;
+  return DOCEV_StartDocPre(call.hPrinter, call.hdc, docInfo);
+}
+
 INT StartPage(const EventCall& call) {
   return DOCEV_SendPageMargins(call.hPrinter, call.hdc);
 }
@@ -86,7 +94,8 @@ struct EventRow {
 constexpr EventRow kEventRows[] = {
     {DOCUMENTEVENT_CREATEDCPRE, CreateDcPre}, {DOCUMENTEVENT_CREATEDCPOST, CreateDcPost},
     {DOCUMENTEVENT_RESETDCPRE, ResetDcPre},   {DOCUMENTEVENT_RESETDCPOST, ResetDcPost},
-    {DOCUMENTEVENT_STARTPAGE, StartPage},     {DOCUMENTEVENT_DELETEDC, DeleteDc},
+    {DOCUMENTEVENT_STARTDOCPRE, StartDocPre}, {DOCUMENTEVENT_STARTPAGE, StartPage},
+    {DOCUMENTEVENT_DELETEDC, DeleteDc},
 };
 
 INT Dispatch(const EventCall& call, int iEvent) {

@@ -7,13 +7,13 @@
 #include <cstddef>
 
 #include "escape_protocol.h"
+#include "events/document_events.h"
 #include "settings_ids.h"
 
 constexpr int DOCEV_DOCUMENT_NAME_CHARS = 261;
 constexpr int DOCEV_USER_NAME_CHARS = 257;
 constexpr int DOCEV_DETAILS_NAME_CHARS = 261;
 constexpr DWORD DOCEV_JOB_DETAILS_SIZE = 2112;
-constexpr int DOCEV_FAX_ANSWER_LINE = 32;  // one ANSI line of the PC-fax answer with its NUL
 
 // The job details sent to the renderer (DRVESC_SET_JOB_DETAILS): the names of
 // the computer, the document, the job's user and the printer.
