@@ -1,5 +1,6 @@
 // The job-owner steps of STARTDOCPOST: the owner texts of the job's copies or
 // fax recipients, and the model's job-owner tool started for the job.
+#include <windows.h>
 #include <winspool.h>
 
 #include <string>

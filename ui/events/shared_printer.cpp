@@ -1,6 +1,7 @@
 // The shared-printer warning of STARTDOCPOST: a document that registers a
 // form on a printer shared over the network puts it in every user's reach,
 // so the user is asked before it goes.
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstddef>

@@ -1,6 +1,7 @@
 // The PJL framing of a saved job sent again: a fresh job header made from the
 // current settings marked as a saved job, and the trailer the model's jobs end
 // with; and the saved job's owner handed to the job-owner hook.
+#include <windows.h>
 #include <winspool.h>
 
 #include <cstdio>

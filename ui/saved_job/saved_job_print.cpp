@@ -1,6 +1,7 @@
 // Sending a saved job file to the printer again: a spooler job of its own,
 // named after the file, holding a fresh header, the stored body and, when the
 // stored job ends otherwise than the model's jobs, a fresh trailer.
+#include <windows.h>
 #include <winspool.h>
 
 #include "devmode/devmode_internal.h"
