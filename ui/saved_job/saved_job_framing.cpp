@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "devmode/devmode_internal.h"
-#include "dm_client.h"
 #include "events/event_settings.h"
 #include "model_db/model_db.h"
 #include "pjl/job_owner.h"
@@ -124,14 +123,6 @@ void ToAnsi(LPCWSTR pszText, LPSTR pszOut, INT cbField) {
   pszOut[cb] = '\0';
 }
 
-LPCWSTR TextSetting(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings) {
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT)
-    return nullptr;
-  return reinterpret_cast<LPCWSTR>(value);
-}
 
 }  // namespace
 
@@ -154,7 +145,8 @@ LPSTR DOCEV_BuildSavedJobOwner(LPSTR pszOwner, LPVOID pSettings, LPVOID pPrinter
   char printer[kOwnerPrinterBytes];
   char user[kOwnerUserBytes];
   char spare[1] = {0};
-  const LPCWSTR stored = TextSetting(kSetSavedJobText, pSettings, pPrinterSettings);
+  WCHAR stored[kOwnerNameBytes] = {0};
+  DOCEV_ReadText(kSetSavedJobText, pSettings, pPrinterSettings, stored, kOwnerNameBytes);
   ToAnsi(pszPortName, port, sizeof port);
   ToAnsi(stored, name, sizeof name);
   ToAnsi(stored, kind, sizeof kind);

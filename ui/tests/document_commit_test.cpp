@@ -119,8 +119,8 @@ class DocumentCommit : public DocumentEvents {
   }
 
   // The printer's stored recipient list ("FaxSendList").
-  void StoreFaxList(WORD count) {
-    const std::vector<BYTE> list = pjl_test::MakeFaxList(count);
+  void StoreFaxList(WORD count) { StoreFaxList(pjl_test::MakeFaxList(count)); }
+  void StoreFaxList(const std::vector<BYTE>& list) {
     HANDLE admin = OpenPrinter();
     ASSERT_TRUE(PRND_WriteChunkedData(admin, list.data(), static_cast<DWORD>(list.size()), TEXT("FaxSendList"),
                                       TEXT("FaxSendListSize")));
@@ -403,6 +403,7 @@ TEST_F(DocumentCommit, TheHeaderTableHoldsOneHeaderPerCopyOrRecipient) {
        {{kPrebuiltHeaders, 1}, {kFaxOneJob, 1}, {kFaxRecipients, 65535}}, 3, {}},
       {"headers not built in advance", kDefaultDatabase, {{kPrebuiltHeaders, 0}}, 0, {}},
   };
+  std::vector<std::vector<BYTE>> built;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     pt::SetLocalTime(SYSTEMTIME{2026, 3, 2, 10, 9, 30, 0, 0});
@@ -447,8 +448,25 @@ TEST_F(DocumentCommit, TheHeaderTableHoldsOneHeaderPerCopyOrRecipient) {
       EXPECT_EQ(entries[i].booklet, job.dwBookletOffset);
       EXPECT_EQ(entries[i].side2, job.dwSide2Offset);
     }
+    const auto* bytes = static_cast<const BYTE*>(record->pJobHeaders);
+    built.emplace_back(bytes, bytes + DOCEV_JobHeaderTableSize(LE_ReadDword(bytes), LE_ReadDword(bytes + 4)));
     DOCEV_ReleaseJobResources(record);
   }
+  // The renderer takes every table whole.
+  UseModel(kDefaultDatabase);
+  pt::EnginePlayer player;
+  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
+  ASSERT_TRUE(player.EnableDevice(kPrinterName, OwnBlock())) << player.Error();
+  for (const std::vector<BYTE>& table : built) {
+    std::vector<BYTE> none;
+    EXPECT_EQ(static_cast<INT>(player.Escape(DRVESC_SET_JOB_HEADERS, table, &none)), 1);
+  }
+  // ... and refuses one whose entries do not hold their texts.
+  ASSERT_FALSE(built.empty());
+  std::vector<BYTE> broken = built.front();
+  LE_WriteDword(broken.data() + 4, 3);
+  std::vector<BYTE> none;
+  EXPECT_EQ(static_cast<INT>(player.Escape(DRVESC_SET_JOB_HEADERS, broken, &none)), -1);
 }
 
 TEST_F(DocumentCommit, ABuilderErrorDropsTheTable) {
@@ -467,10 +485,7 @@ TEST_F(DocumentCommit, ABuilderErrorDropsTheTable) {
   std::vector<BYTE> list = pjl_test::MakeFaxList(3);
   pjl_test::PutWideText(list.data() + FAXR_HEADER_SIZE + FAXR_ENTRY_SIZE + offsetof(FaxListEntry, szNumber),
                         u"555\"1");
-  HANDLE admin = OpenPrinter();
-  ASSERT_TRUE(PRND_WriteChunkedData(admin, list.data(), static_cast<DWORD>(list.size()), TEXT("FaxSendList"),
-                                    TEXT("FaxSendListSize")));
-  ClosePrinter(admin);
+  StoreFaxList(list);
   sent.clear();
   kest::testing::RecordingDc dc(Renderer());
   EXPECT_EQ(DOCEV_PushSettings(handle, dc.get()), -1);
