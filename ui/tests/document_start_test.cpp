@@ -700,3 +700,60 @@ TEST_F(AnnotationBlock, UserTextsSurviveTheAnsiCodePageOrGoEmpty) {
 
 }  // namespace
 }  // namespace ui_entry_test
+
+namespace ui_entry_test {
+namespace {
+
+// The whole start through StartDocW into the real renderer: the settings it
+// holds afterwards carry the extension block stored in "N_Dev", tidied by
+// the fix-ups (quick print on, no watermark text: the watermark bitmap goes).
+TEST_F(DocumentEvents, ThroughStartDocTheRendererHoldsTheStoredExtensionBlockAndTheFixUps) {
+  constexpr WORD kQuickPrint = 1333;
+  constexpr WORD kWatermarkBitmap = 1857;
+  constexpr WORD kAnswerFile = 1799;
+  auto setText = [&](std::vector<BYTE>& buffer, WORD id, const WText& text) {
+    const WCHAR* value = text.c_str();
+    ASSERT_EQ(DMAC_SetValue(id, buffer.data(), printer.data(), DMA_TYPE_TEXT,
+                            static_cast<INT>((text.size() + 1) * sizeof(WCHAR)), &value),
+              DMA_OK);
+  };
+  std::vector<BYTE> stored = SettingsWith({});
+  setText(stored, kWatermarkBitmap, WText(TEXT("C:\\seal.bmp")));
+  setText(stored, kAnswerFile, WText(TEXT("C:\\marker.tmp")));
+  HANDLE admin = OpenPrinter();
+  ASSERT_TRUE(PRND_SaveSettingsBlocks(admin, context, nullptr, PRND_STORE_PRINTER_DATA, nullptr, 0,
+                                      stored.data() + DMA_DEVMODE_SIZE, nullptr, 0));
+  ClosePrinter(admin);
+  std::vector<BYTE> expected = stored;
+  setText(expected, kWatermarkBitmap, WText());
+
+  const std::vector<BYTE> devmode = OwnDevmode({{kQuickPrint, 1}});
+  HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW info{sizeof(DOCINFOW), TEXT("Stored block"), nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &info), 0);
+  std::vector<BYTE> held(DMA_SETTINGS_BUFFER_SIZE);
+  ASSERT_GT(ExtEscape(dc, DRVESC_GET_SETTINGS, 0, nullptr, static_cast<int>(held.size()),
+                      reinterpret_cast<LPSTR>(held.data())),
+            0);
+  EXPECT_TRUE(std::equal(held.begin() + DMA_DEVMODE_SIZE, held.end(), expected.begin() + DMA_DEVMODE_SIZE))
+      << "the stored block, its watermark bitmap emptied";
+  INT quick = 0;
+  EXPECT_TRUE(DEVM_ReadNumber(kQuickPrint, held.data(), nullptr, &quick));
+  EXPECT_EQ(quick, 1);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
+  ASSERT_EQ(jobs.size(), 1u);
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+}
+
+}  // namespace
+}  // namespace ui_entry_test
