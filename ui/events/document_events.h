@@ -152,7 +152,8 @@ INT DOCEV_RunFaxHandOff(HDC hdc, HANDLE hPrinter, ModelContext* pContext);
 constexpr DWORD DOCEV_FAX_ANSWER_SIZE = 9600;
 
 // Loads the PC-fax library at pszLibrary (null: none), lets its
-// "StartDocFax" fill an answer in mode nMode owned by hOwner, moves the
+// "StartDocFax" fill an answer in mode nMode owned by hOwner (disabled
+// meanwhile, enabled again on every path), moves the
 // answer's first two lines into pRecord's answer area when setting 8201 asks
 // for it and writes the rest into a new "ZQF" temporary file named in setting
 // 1799 and the record. The library is freed on every path. 1 when there is no

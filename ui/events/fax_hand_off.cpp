@@ -95,28 +95,28 @@ void DOCEV_TakeFaxAnswerLines(BYTE* pAnswer, DWORD cbAnswer, CHAR (*pSlots)[DOCE
 INT DOCEV_RunFaxLibrary(LPCWSTR pszLibrary, HWND hOwner, INT nMode, DocEventRecord* pRecord) {
   if (pRecord == nullptr) return -1;
   if (pszLibrary == nullptr || pszLibrary[0] == 0) return 1;
+  // The application's window stays disabled while the library may ask.
+  if (hOwner != nullptr) EnableWindow(hOwner, FALSE);
+  INT result = 1;
   HMODULE library = LoadLibraryW(pszLibrary);
-  if (library == nullptr) return 1;
-  auto entry =
-      reinterpret_cast<StartDocFaxEntry>(reinterpret_cast<void (*)()>(GetProcAddress(library, "StartDocFax")));
-  if (entry == nullptr) {
-    FreeLibrary(library);
-    return 1;
+  auto entry = library != nullptr ? reinterpret_cast<StartDocFaxEntry>(reinterpret_cast<void (*)()>(
+                                        GetProcAddress(library, "StartDocFax")))
+                                  : nullptr;
+  BYTE* answer = nullptr;
+  if (entry != nullptr) {
+    answer = static_cast<BYTE*>(GlobalAlloc(GPTR, DOCEV_FAX_ANSWER_SIZE));
+    result = answer != nullptr && entry(UTIL_ResourceModule(), hOwner, reinterpret_cast<LPSTR>(answer), nMode) != 0
+                 ? 1
+                 : -1;
   }
-  BYTE* answer = static_cast<BYTE*>(GlobalAlloc(GPTR, DOCEV_FAX_ANSWER_SIZE));
-  if (answer == nullptr) {
-    FreeLibrary(library);
-    return -1;
-  }
-  const INT called = entry(UTIL_ResourceModule(), hOwner, reinterpret_cast<LPSTR>(answer), nMode);
-  FreeLibrary(library);
-  INT result = -1;
-  if (called != 0) {
+  if (library != nullptr) FreeLibrary(library);
+  if (hOwner != nullptr) EnableWindow(hOwner, TRUE);
+  if (entry != nullptr && result == 1) {
     if (ReadNumber(kSetKeepAnswerLines, pRecord) != 0)
       DOCEV_TakeFaxAnswerLines(answer, DOCEV_FAX_ANSWER_SIZE, pRecord->faxAnswer);
-    result = WriteAnswerFile(answer, pRecord) ? 1 : -1;
+    if (!WriteAnswerFile(answer, pRecord)) result = -1;
   }
-  GlobalFree(answer);
+  if (answer != nullptr) GlobalFree(answer);
   return result;
 }
 
@@ -131,21 +131,13 @@ INT DOCEV_RunFaxHandOff(HDC hdc, HANDLE hPrinter, ModelContext* pContext) {
   WCHAR keyPath[FAXL_SHARED_PATH_CHARS];
   if (!FAXL_PublishSharedFolder(folder, keyPath)) return -1;
 
-  // The application's window stays disabled while the library asks.
-  const HWND owner = GetActiveWindow();
-  if (owner != nullptr) EnableWindow(owner, FALSE);
-  const INT mode = ReadNumber(kSetFaxMode, record) != 0 ? 2 : 0;
-  INT result = 1;
   WCHAR ready[MAX_PATH];
-  if (DOCEV_ReadText(kSetOneTimeFile, record->settings, record->printerSettings, ready, MAX_PATH) &&
-      ready[0] != 0) {
-    result = CheckOneTimeFile(ready);
-  } else {
-    LPWSTR library = UTIL_BuildDriverPlainFilePath(hPrinter, kModelFaxLibrary);
-    result = DOCEV_RunFaxLibrary(library, owner, mode, record);
-    UTIL_FreeIfSet(library);
-  }
-  if (owner != nullptr) EnableWindow(owner, TRUE);
+  if (DOCEV_ReadText(kSetOneTimeFile, record->settings, record->printerSettings, ready, MAX_PATH) && ready[0] != 0)
+    return CheckOneTimeFile(ready);
+  const INT mode = ReadNumber(kSetFaxMode, record) != 0 ? 2 : 0;
+  LPWSTR library = UTIL_BuildDriverPlainFilePath(hPrinter, kModelFaxLibrary);
+  const INT result = DOCEV_RunFaxLibrary(library, GetActiveWindow(), mode, record);
+  UTIL_FreeIfSet(library);
   return result;
 }
 
