@@ -27,6 +27,22 @@ SIZE_T UTIL_GetBufferSize(LPCVOID pMemory);
 // "DefaultUserName"; "UnknownUser" when that cannot be read either.
 BOOL UTIL_GetUserName(LPWSTR pszName, LPDWORD pcchName);
 
+// Winlogon's "DefaultUserName" under HKEY_LOCAL_MACHINE: the user a service
+// account prints for.
+enum : INT {
+  UTIL_DEFAULT_USER_READ = 0,
+  UTIL_DEFAULT_USER_MISSING = -1,    // no key, no text value, or one above cbLimit bytes
+  UTIL_DEFAULT_USER_NO_MEMORY = -2,  // the read buffer could not be allocated
+};
+
+// Reads the value into pszName of cchName characters (written). Without
+// fKeepFirst the value must fit there with its terminator. With it, the value
+// is read through a buffer of the size the registry reports, and its first
+// cchName - 1 characters are kept; a cbLimit other than 0 refuses a value
+// whose reported size is larger, before anything is allocated. pszName is
+// empty unless the value was read.
+INT UTIL_ReadDefaultUserName(LPWSTR pszName, DWORD cchName, BOOL fKeepFirst, DWORD cbLimit = 0);
+
 // "0x"/"0X" and at least one hexadecimal digit, or at least one decimal digit;
 // anything else is refused. The value wraps at 32 bits.
 BOOL UTIL_ParseNumber(LPCWSTR pszText, DWORD* pdwValue);

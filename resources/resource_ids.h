@@ -178,3 +178,14 @@
 #define IDS_EDIT_TEXT_WARNING 447
 #define IDS_EDIT_MOST_WARNING 737
 #define IDS_EDIT_FILE_NAME_WARNING 9371
+// Document commit: the warning before a form is registered on a printer shared
+// over the network.
+#define IDS_SHARED_FORM_WARNING 3
+// Document start: the message of a secure or stored job without a user ID,
+// the annotation's time format and its date templates (month first, day
+// first, year first).
+#define IDS_ANNOTATION_TIME 5178
+#define IDS_ANNOTATION_DATE_MDY 5179
+#define IDS_ANNOTATION_DATE_DMY 5180
+#define IDS_ANNOTATION_DATE_YMD 5181
+#define IDS_USER_ID_REQUIRED 9328

@@ -51,7 +51,7 @@ BOOL TextLength(LPCWSTR pszText, DWORD cb, DWORD* pcch) {
 
 }  // namespace
 
-INT UTIL_ReadDefaultUserName(LPWSTR pszName, DWORD cchName, BOOL fKeepFirst) {
+INT UTIL_ReadDefaultUserName(LPWSTR pszName, DWORD cchName, BOOL fKeepFirst, DWORD cbLimit) {
   if (pszName == nullptr || cchName == 0) return UTIL_DEFAULT_USER_MISSING;
   pszName[0] = 0;
   HKEY key = nullptr;
@@ -71,7 +71,7 @@ INT UTIL_ReadDefaultUserName(LPWSTR pszName, DWORD cchName, BOOL fKeepFirst) {
       result = UTIL_DEFAULT_USER_READ;
     }
   } else if (RegQueryValueExW(key, kDefaultUserName, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS &&
-             (type == REG_SZ || type == REG_EXPAND_SZ) && cb >= sizeof(WCHAR)) {
+             (type == REG_SZ || type == REG_EXPAND_SZ) && cb >= sizeof(WCHAR) && (cbLimit == 0 || cb <= cbLimit)) {
     // A buffer of the size reported, with room for a terminator the stored
     // text may lack.
     LPWSTR buffer = static_cast<LPWSTR>(GlobalAlloc(GPTR, cb + sizeof(WCHAR)));

@@ -4,6 +4,8 @@
 
 #include <winddiui.h>
 
+#include <cstring>
+
 #include "events/document_events.h"
 #include "trace_log.h"
 
@@ -67,7 +69,23 @@ INT ResetDcPre(const EventCall& call) {
 
 INT ResetDcPost(const EventCall& call) {
   FreeHandedOut(call);
-  return 1;
+  // The reset device context gets the record's settings and blocks again.
+  return DOCEV_PushSettings(call.hPrinter, call.hdc);
+}
+
+// The input points to the application's DOCINFOW pointer.
+INT StartDocPre(const EventCall& call) {
+  const auto* docInfo =
+      call.pvIn != nullptr && call.cbIn >= sizeof(const DOCINFOW*) ? static_cast<const DOCINFOW* const*>(call.pvIn)
+                                                                    : nullptr;
+  return DOCEV_StartDocPre(call.hPrinter, call.hdc, docInfo);
+}
+
+// The job's identifier is the input's first 32 bits.
+INT StartDocPost(const EventCall& call) {
+  DWORD jobId = 0;
+  if (call.pvIn != nullptr && call.cbIn >= sizeof jobId) std::memcpy(&jobId, call.pvIn, sizeof jobId);
+  return DOCEV_StartDocPost(call.hPrinter, call.hdc, jobId);
 }
 
 INT StartPage(const EventCall& call) {
@@ -86,7 +104,8 @@ struct EventRow {
 constexpr EventRow kEventRows[] = {
     {DOCUMENTEVENT_CREATEDCPRE, CreateDcPre}, {DOCUMENTEVENT_CREATEDCPOST, CreateDcPost},
     {DOCUMENTEVENT_RESETDCPRE, ResetDcPre},   {DOCUMENTEVENT_RESETDCPOST, ResetDcPost},
-    {DOCUMENTEVENT_STARTPAGE, StartPage},     {DOCUMENTEVENT_DELETEDC, DeleteDc},
+    {DOCUMENTEVENT_STARTDOCPRE, StartDocPre}, {DOCUMENTEVENT_STARTPAGE, StartPage},
+    {DOCUMENTEVENT_DELETEDC, DeleteDc},       {DOCUMENTEVENT_STARTDOCPOST, StartDocPost},
 };
 
 INT Dispatch(const EventCall& call, int iEvent) {

@@ -28,9 +28,10 @@ void FreeBlock(LPVOID* ppBlock, DWORD* pcbLength) {
   if (pcbLength != nullptr) *pcbLength = 0;
 }
 
-// Frees a record taken off the list: its job blocks, then its reference on
-// this library.
+// Frees a record taken off the list: the PC-fax answer file its job left,
+// its job blocks, then its reference on this library.
 void FreeRecord(DocEventRecord* pRecord) {
+  DOCEV_RemoveFaxAnswerFile(pRecord);
   DOCEV_ReleaseJobResources(pRecord);
   const HMODULE self = pRecord->hSelf;
   GlobalFree(pRecord);
@@ -53,6 +54,7 @@ void DOCEV_TermRecordList() {
   g_head = nullptr;
   while (record != nullptr) {
     DocEventRecord* next = record->pNext;
+    DOCEV_RemoveFaxAnswerFile(record);
     DOCEV_ReleaseJobResources(record);
     GlobalFree(record);
     record = next;
@@ -119,9 +121,9 @@ void DOCEV_ResetRecord(DocEventRecord* pRecord) {
   pRecord->fSharedWarningShown = 0;
   pRecord->szDocumentName[0] = 0;
   pRecord->szUserName[0] = 0;
-  std::memset(pRecord->annotation, 0, sizeof(DWORD));
-  std::memset(pRecord->jobIdentity, 0, sizeof pRecord->jobIdentity);
-  std::memset(pRecord->jobDetails, 0, sizeof pRecord->jobDetails);
+  pRecord->annotation.annotationOn = 0;
+  pRecord->jobIdentity = EscFeatureState{};
+  pRecord->jobDetails = DocJobDetailsBlock{};
   pRecord->dwQueryValue = 0;
   pRecord->dwQueryCount = 0;
 }

@@ -63,6 +63,16 @@ constexpr WORD FAXL_MODEL_PHONE_BOOK_LIBRARY = 9370;
 // The shared folder the phone book keeps its files in.
 constexpr INT FAXL_PHONE_BOOK_FOLDER_KIND = 3;
 
+// The characters of the shared folder and of the key path, terminator
+// included.
+constexpr INT FAXL_SHARED_PATH_CHARS = MAX_PATH + 1;
+
+// Creates the shared folder of the outside fax libraries (written into
+// pszFolder of FAXL_SHARED_PATH_CHARS) and names it in the default value of
+// the key (its path written into pszKeyPath of FAXL_SHARED_PATH_CHARS; empty
+// when the string cannot be read). FALSE when the folder cannot be had.
+BOOL FAXL_PublishSharedFolder(LPWSTR pszFolder, LPWSTR pszKeyPath);
+
 // Loads the library at pszLibrary, calls its "uiPhonebook" with the owner
 // window and the key path, and frees it. 1 when it was called.
 INT FAXL_CallPhoneBook(LPCWSTR pszLibrary, HWND hOwner, LPCWSTR pszKeyPath);

@@ -14,9 +14,6 @@ namespace {
 // answer is not used.
 using PhoneBookEntry = INT(WINAPI*)(HWND, LPCWSTR);
 
-// Characters of the folder and of the key path, terminator included.
-constexpr int kPhoneBookPathChars = MAX_PATH + 1;
-
 }  // namespace
 
 INT FAXL_CallPhoneBook(LPCWSTR pszLibrary, HWND hOwner, LPCWSTR pszKeyPath) {
@@ -30,23 +27,31 @@ INT FAXL_CallPhoneBook(LPCWSTR pszLibrary, HWND hOwner, LPCWSTR pszKeyPath) {
   return entry != nullptr ? 1 : 0;
 }
 
-INT FAXL_OpenPhoneBook(HWND hPage) {
-  WCHAR folder[kPhoneBookPathChars] = {};
-  if (!UTIL_GetSharedFolder(FAXL_PHONE_BOOK_FOLDER_KIND, folder, kPhoneBookPathChars)) return 0;
-  PG_CreateDirectoryPath(folder);
+BOOL FAXL_PublishSharedFolder(LPWSTR pszFolder, LPWSTR pszKeyPath) {
+  pszFolder[0] = 0;
+  pszKeyPath[0] = 0;
+  if (!UTIL_GetSharedFolder(FAXL_PHONE_BOOK_FOLDER_KIND, pszFolder, FAXL_SHARED_PATH_CHARS)) return FALSE;
+  PG_CreateDirectoryPath(pszFolder);
 
-  // The phone book finds the folder as the default value of its key; the
-  // whole buffer is written, as the library reads a fixed-size value.
-  WCHAR keyPath[kPhoneBookPathChars] = {};
+  // The libraries find the folder as the default value of the key; the
+  // whole buffer is written, as they read a fixed-size value.
   HMODULE resources = UTIL_GetResourceModule();
-  if (resources != nullptr && LoadStringW(resources, FAXL_IDS_PHONE_BOOK_KEY, keyPath, kPhoneBookPathChars) > 0) {
+  if (resources != nullptr && LoadStringW(resources, FAXL_IDS_PHONE_BOOK_KEY, pszKeyPath, FAXL_SHARED_PATH_CHARS) > 0) {
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, pszKeyPath, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
                         nullptr) == ERROR_SUCCESS) {
-      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder), sizeof(WCHAR) * (MAX_PATH + 1));
+      RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(pszFolder),
+                     sizeof(WCHAR) * FAXL_SHARED_PATH_CHARS);
       RegCloseKey(key);
     }
   }
+  return TRUE;
+}
+
+INT FAXL_OpenPhoneBook(HWND hPage) {
+  WCHAR folder[FAXL_SHARED_PATH_CHARS] = {};
+  WCHAR keyPath[FAXL_SHARED_PATH_CHARS] = {};
+  if (!FAXL_PublishSharedFolder(folder, keyPath)) return 0;
 
   SheetState* state = PG_GetSheetState(hPage);
   if (state == nullptr) return 0;

@@ -232,7 +232,8 @@ TEST_F(DocumentEvents, ResetBuildsABlockWithoutARecordAndThePostEventsFreeTheBlo
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(block->dmDriverExtra, 5260);
   EXPECT_EQ(ModuleUses(), 0u);
-  EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST, sizeof block, &block, 0, nullptr, Dc()), 1);
+  // The block is freed; the settings push that follows has no record to send.
+  EXPECT_EQ(Event(DOCUMENTEVENT_RESETDCPOST, sizeof block, &block, 0, nullptr, Dc()), -1);
   EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
   int result = 0;
   block = CreatePre(&given, &result);

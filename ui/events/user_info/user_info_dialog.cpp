@@ -32,7 +32,7 @@ constexpr INT kIdCode = 3532;
 constexpr INT kIdMainOfSet[2] = {1343, 3531};
 constexpr INT kIdSecondText = 3523;
 
-constexpr UINT kIdsCaption = 265;
+constexpr UINT kIdsWarningCaption = 265;
 constexpr UINT kIdsCancelled = 5192;
 constexpr UINT kIdsLengthMessage = 425;
 constexpr INT kHelpButtonContext = 42730;
@@ -164,9 +164,9 @@ void ShowFieldMessage(HWND hDlg, UserInfoDialogRecord* pRecord, const TextField&
           ? PG_FormatResourceString(hDlg, &text, 0, field.uMessage, name, nMin, nMax, nMax, nMax / 2)
           : PG_FormatResourceString(hDlg, &text, 0, field.uMessage, name, nMin, nMax);
   if (formatted)
-    PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsCaption), nullptr, MB_ICONWARNING, PG_NONE, text);
+    PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsWarningCaption), nullptr, MB_ICONWARNING, PG_NONE, text);
   else
-    PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsCaption), nullptr, MB_ICONWARNING,
+    PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsWarningCaption), nullptr, MB_ICONWARNING,
                            static_cast<INT>(field.uMessage), nullptr);
   if (text != nullptr) GlobalFree(text);
   if (feature != nullptr) DDD_FreeRecord(&feature, -1);
@@ -307,7 +307,7 @@ void OnOk(HWND hDlg, UserInfoDialogRecord* pRecord) {
 
 void OnCancel(HWND hDlg, UserInfoDialogRecord* pRecord) {
   pRecord->dwMessageShown = 1;
-  PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsCaption), nullptr, MB_ICONWARNING,
+  PG_ShowResourceMessage(hDlg, static_cast<INT>(kIdsWarningCaption), nullptr, MB_ICONWARNING,
                          static_cast<INT>(kIdsCancelled), nullptr);
   EndDialog(hDlg, 0);
 }
