@@ -8,6 +8,7 @@
 // from the monitor's key in the registry (tcp_port_address.h).
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <winspool.h>
 #include <winsplp.h>
 
 #include <platform/testing.h>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "../storage/modules.h"
 #include "tcp_port_address.h"
@@ -39,6 +41,8 @@ constexpr std::size_t kMaxKeptReplies = 64 * 1024;
 struct TcpPort {
   Text name;
   PortTarget target;
+  Text printer;  // the document's printer and job, for its status text
+  DWORD jobId = 0;
   std::mutex lock;  // every call on the port runs under it
   SOCKET link = INVALID_SOCKET;
   std::string replies;  // read at the end of the last document, not yet handed out
@@ -55,6 +59,53 @@ int g_monitorToken;
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
+}
+
+// What a Windows Sockets error means for a printer's connection.
+std::string ErrorWords(int error) {
+  switch (error) {
+    case WSAECONNREFUSED:
+      return "connection refused";
+    case WSAETIMEDOUT:
+      return "timed out";
+    case WSAECONNRESET:
+      return "connection reset by the printer";
+    case WSAECONNABORTED:
+      return "connection aborted";
+    case WSAESHUTDOWN:
+    case WSAENOTCONN:
+      return "connection closed";
+    case WSAENETUNREACH:
+      return "network unreachable";
+    case WSAEHOSTUNREACH:
+      return "host unreachable";
+    case WSAHOST_NOT_FOUND:
+      return "host not found";
+    default:
+      return "error";
+  }
+}
+
+// Shows what went wrong on the document's job, as its status text, and keeps
+// `error` as the thread's last error.
+BOOL FailDocument(const TcpPort& port, const char* what, int error) {
+  std::string text = std::string(what) + " " + port.target.host + " port " + std::to_string(port.target.port) +
+                     ": " + ErrorWords(error) + " (" + std::to_string(error) + ")";
+  Text wide(text.begin(), text.end());
+  HANDLE printer = nullptr;
+  Text name = port.printer;
+  if (port.jobId != 0 && !name.empty() && OpenPrinterW(name.data(), &printer, nullptr)) {
+    DWORD needed = 0;
+    GetJobW(printer, port.jobId, 1, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed != 0 && GetJobW(printer, port.jobId, 1, info.data(), needed, &needed)) {
+      auto* job = reinterpret_cast<JOB_INFO_1W*>(info.data());
+      job->pStatus = wide.data();
+      SetJobW(printer, port.jobId, 1, info.data(), 0);
+    }
+    ClosePrinter(printer);
+  }
+  return Fail(static_cast<DWORD>(error));
 }
 
 timeval TimeOf(DWORD ms) {
@@ -160,14 +211,16 @@ BOOL WINAPI TcpOpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle) {
   return TRUE;
 }
 
-BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR, DWORD, DWORD Level, LPBYTE pDocInfo) {
+BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr || (Level != 1 && Level != 2) || pDocInfo == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(port->lock);
   // A document left open ends first; replies of the last one are stale now.
   EndLink(*port);
   port->replies.clear();
-  if (const int e = Connect(*port)) return Fail(static_cast<DWORD>(e));
+  port->printer = pPrinterName != nullptr ? Text(pPrinterName) : Text();
+  port->jobId = JobId;
+  if (const int e = Connect(*port)) return FailDocument(*port, "cannot connect to", e);
   return TRUE;
 }
 
@@ -185,10 +238,10 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
   const int chunk = static_cast<int>(std::min<DWORD>(cbBuf, 0x7FFFFFFF));
   const int sent = send(port->link, reinterpret_cast<const char*>(pBuffer), chunk, 0);
   if (sent == SOCKET_ERROR) {
-    const DWORD error = static_cast<DWORD>(WSAGetLastError());
+    const int error = WSAGetLastError();
     // The connection is of no more use: the document fails.
     CloseLink(*port);
-    return Fail(error);
+    return FailDocument(*port, "the job could not be sent to", error);
   }
   *pcbWritten = static_cast<DWORD>(sent);
   return TRUE;
