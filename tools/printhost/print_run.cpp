@@ -296,7 +296,9 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
 
   std::string portWords;
   const JOB_INFO_1W job = WaitForJob(printer, jobId, size, network->Uri(), &portWords);
-  if (job.Status & JOB_STATUS_ERROR)
+  // The port monitor names what went wrong on the connection in the job's
+  // status text, also when the spooler counted the job as sent.
+  if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty())
     FailPrint(network->Uri() + ": the job did not reach the printer whole: " +
               (portWords.empty() ? std::string("the port failed") : portWords));
 

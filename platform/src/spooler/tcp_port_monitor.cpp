@@ -30,9 +30,9 @@ using Text = std::basic_string<WCHAR>;
 
 // A connect the printer never answers gives up after this long.
 constexpr DWORD kConnectTimeoutMs = 10000;
-// A write the printer never takes gives up after this long unless the port's
-// time-outs name another limit.
-constexpr DWORD kWriteTimeoutMs = 90000;
+// A write the printer never takes gives up after this long (a printer's
+// default transmission retry) unless the port's time-outs name another limit.
+constexpr DWORD kWriteTimeoutMs = 45000;
 // At the end of a document, how long the printer may take to close its side.
 constexpr DWORD kEndWaitMs = 10000;
 // The most late reply bytes a port keeps for ReadPort.
@@ -183,19 +183,24 @@ int Connect(TcpPort& port) {
 
 // Ends the document's connection: nothing more is sent, and what the printer
 // still says until it closes its side (within kEndWaitMs) is kept for ReadPort.
-void EndLink(TcpPort& port) {
-  if (port.link == INVALID_SOCKET) return;
+// 0, or the error of a printer that reset the connection: it hung up before
+// it had taken everything.
+int EndLink(TcpPort& port) {
+  if (port.link == INVALID_SOCKET) return 0;
   shutdown(port.link, SD_SEND);
   const DWORD start = GetTickCount();
   char late[4096];
+  int error = 0;
   for (;;) {
     const DWORD spent = GetTickCount() - start;
     if (spent >= kEndWaitMs || WaitReadable(port.link, kEndWaitMs - spent) != 1) break;
     const int n = recv(port.link, late, sizeof late, 0);
+    if (n == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET) error = WSAECONNRESET;
     if (n <= 0) break;
     if (port.replies.size() + static_cast<std::size_t>(n) <= kMaxKeptReplies) port.replies.append(late, n);
   }
   CloseLink(port);
+  return error;
 }
 
 // ---- MONITOR2 ----
@@ -276,7 +281,7 @@ BOOL WINAPI TcpEndDocPort(HANDLE hPort) {
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(port->lock);
-  EndLink(*port);
+  if (const int e = EndLink(*port)) return FailDocument(*port, "the job did not reach", e);
   return TRUE;
 }
 

@@ -12,43 +12,19 @@
 #include <span>
 #include <sstream>
 
-#include "fake_snmp_agent.h"
-#include "printer_sim.h"
 #include "printhost_world.h"
+#include "simulated_printer.h"
 
 namespace printhost_test {
 namespace {
 
-// The object the language monitor reads a network printer's identifier from.
-constexpr char kDeviceIdOid[] = "1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202";
-
-// The simulator and its SNMP face on one port number (TCP and UDP).
-class NetworkPrinter {
+// A simulated printer the test cannot do without.
+class NetworkPrinter : public SimulatedPrinter {
  public:
-  explicit NetworkPrinter(const fs::path& jobs, std::vector<printer_sim::Condition> conditions = {}) {
-    for (int attempt = 0; attempt < 20 && agent_ == nullptr; ++attempt) {
-      printer_sim::Settings settings;
-      settings.jobsFolder = jobs.string();
-      settings.conditions = conditions;
-      auto printer = std::make_unique<printer_sim::Printer>(settings);
-      if (!printer->Start()) continue;
-      snmp_fake::AgentSettings agent;
-      agent.port = printer->Port();
-      agent.community = "harbor";
-      agent.table = std::string(kDeviceIdOid) + " STRING " + printer_sim::DefaultDeviceId() + "\n";
-      auto face = std::make_unique<snmp_fake::FakeSnmpAgent>(agent);
-      if (!face->Start()) continue;  // the UDP port of that number is taken: another port
-      printer_ = std::move(printer);
-      agent_ = std::move(face);
-    }
-    EXPECT_NE(agent_, nullptr) << "no port free for both faces";
+  explicit NetworkPrinter(const fs::path& jobs, std::vector<printer_sim::Condition> conditions = {})
+      : SimulatedPrinter(jobs, std::move(conditions)) {
+    EXPECT_TRUE(ok()) << "no port free for both faces";
   }
-  printer_sim::Printer& sim() { return *printer_; }
-  std::string Uri() const { return "socket://127.0.0.1:" + std::to_string(printer_->Port()); }
-
- private:
-  std::unique_ptr<printer_sim::Printer> printer_;
-  std::unique_ptr<snmp_fake::FakeSnmpAgent> agent_;
 };
 
 // The job as the decoder lists it, less what names when and where it was
@@ -137,10 +113,12 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kestprint: " + uri + ": cannot connect: connection refused: no printer listens there (10061)\n");
   }
-  // The printer closes the connection mid-job: no job counts as printed.
+  // The printer closes the connection mid-job: no job counts as printed. The
+  // picture's job is larger than what the connection holds on its way.
+  folder.Write("picture.png", MakePng(1600, 1600));
   {
     NetworkPrinter closing(folder / "jobs", {{printer_sim::Event::kClose, 30000, 0}});
-    const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + closing.Uri());
+    const tooltest::ToolRun run = RunKestprint(folder, "picture.png --printer " + closing.Uri());
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.err, testing::StartsWith("kestprint: " + closing.Uri() + ": the job did not reach the printer whole: "));
@@ -150,7 +128,7 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
     EXPECT_THAT(job->stopped, testing::StartsWith("closed by the printer"));
   }
   // Nothing is left behind in the folder it ran in.
-  EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"gone", "jobs", "letter.txt"}));
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"gone", "jobs", "letter.txt", "picture.png"}));
 }
 
 TEST(NetworkPrint, ThePrinterIsWrittenAsASocketUri) {
