@@ -23,6 +23,8 @@
 #include "print_run.h"
 #include "simulated_printer.h"
 
+#include <platform/testing.h>
+
 // windows.h names INT32 already (Windows does so in basetsd.h, whose guard
 // libjpeg's configuration header looks for); libjpeg must not name it again.
 #if !defined(_BASETSD_H_) && !defined(_BASETSD_H)
@@ -201,6 +203,13 @@ void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
   for (auto _ : state) {
     fileSeconds += printhost::RunPrint(file, place).seconds;
     networkSeconds += printhost::RunPrint(network, place).seconds;
+    // The command ends here. In process the world is taken down before the
+    // next print, and the language monitor's port waits up to two minutes of
+    // its clock for the printer's job table to release the job (SNMP the
+    // simulator's agent does not answer): on a fast clock, outside the times.
+    platform::testing::SetClockSpeed(1000);
+    platform::testing::ResetSpooler();
+    platform::testing::ResetClock();
     // The simulator keeps every job it took: not the benchmark's disk.
     for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
   }
