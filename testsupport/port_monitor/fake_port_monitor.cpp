@@ -1,6 +1,4 @@
 // The fake port monitor: open ports are small records naming their printer.
-#include <winsock2.h>
-
 #include "fake_port_monitor.h"
 #include "printer_name_key.h"
 
@@ -13,14 +11,12 @@
 namespace testsupport {
 namespace {
 
-constexpr u_short kRawPrintPort = 9100;
-constexpr DWORD kTcpEndWaitMs = 10000;
-
 struct OpenPort {
   std::shared_ptr<ScriptedPrinter> printer;
-  std::string tcpAddress;  // empty: the printer is reached directly
-  SOCKET link = INVALID_SOCKET;
+  HANDLE tcp = nullptr;  // the layer's TCP port; null: the printer is reached directly
 };
+
+const MONITOR2* LayerTcp(HANDLE* monitor);
 
 struct State {
   std::mutex lock;
@@ -58,102 +54,88 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
     }
     ++s.openPorts;
   }
-  std::string tcpAddress;
+  bool overTcp = false;
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    auto tcp = s.tcpPorts.find(PrinterNameKey(pName));
-    if (tcp != s.tcpPorts.end()) tcpAddress = tcp->second;
+    overTcp = s.tcpPorts.count(PrinterNameKey(pName)) != 0;
   }
-  *pHandle = new OpenPort{FakePortMonitor::Printer(pName), tcpAddress};
-  return TRUE;
-}
-
-// ---- The TCPMON.DLL face: one loopback connection per document ----
-
-// Ends a document's connection: no more bytes from us, then the printer's
-// side is read until it closes, so that every byte sent has reached the
-// printer before its document ends. Late replies go back to its queue.
-void CloseTcpLink(OpenPort* port) {
-  if (port->link == INVALID_SOCKET) return;
-  shutdown(port->link, SD_SEND);
-  u_long blocking = 0;
-  ioctlsocket(port->link, FIONBIO, &blocking);
-  const DWORD timeout = kTcpEndWaitMs;
-  setsockopt(port->link, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-  char late[4096];
-  for (int n; (n = recv(port->link, late, sizeof late, 0)) > 0;) port->printer->QueueReply(std::string(late, n));
-  closesocket(port->link);
-  port->link = INVALID_SOCKET;
-  WSACleanup();
-}
-
-BOOL OpenTcpLink(OpenPort* port) {
-  WSADATA data;
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return FALSE;
-  port->link = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(kRawPrintPort);
-  peer.sin_addr.s_addr = inet_addr(port->tcpAddress.c_str());
-  if (port->link == INVALID_SOCKET ||
-      connect(port->link, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
-    const DWORD error = static_cast<DWORD>(WSAGetLastError());
-    if (port->link != INVALID_SOCKET) closesocket(port->link);
-    port->link = INVALID_SOCKET;
-    WSACleanup();
+  HANDLE tcp = nullptr;
+  HANDLE monitor = nullptr;
+  const MONITOR2* layer = overTcp ? LayerTcp(&monitor) : nullptr;
+  if (layer != nullptr && !layer->pfnOpenPort(monitor, pName, &tcp)) {
+    const DWORD error = GetLastError();
+    std::lock_guard<std::mutex> guard(s.lock);
+    --s.openPorts;
     SetLastError(error);
     return FALSE;
   }
+  *pHandle = new OpenPort{FakePortMonitor::Printer(pName), tcp};
   return TRUE;
+}
+
+// ---- The TCPMON.DLL face: the layer's Standard TCP/IP port monitor ----
+
+// The layer's own monitor, initialised once: a port reached over TCP is a
+// port of it, opened beside the printer's record.
+const MONITOR2* LayerTcp(HANDLE* monitor) {
+  static HANDLE handle = nullptr;
+  static const MONITOR2* table = [] {
+    MONITORINIT init{};
+    init.cbSize = sizeof init;
+    init.bLocal = TRUE;
+    return platform::testing::LayerTcpPortMonitor()(&init, &handle);
+  }();
+  *monitor = handle;
+  return table;
+}
+
+const MONITOR2* TcpOf(OpenPort* port) {
+  HANDLE monitor = nullptr;
+  return port->tcp == nullptr ? nullptr : LayerTcp(&monitor);
+}
+
+// Late replies (read by the layer's monitor while the document ended) go
+// back to the printer's queue.
+void EndTcpDocument(OpenPort* port) {
+  const MONITOR2* tcp = TcpOf(port);
+  if (tcp == nullptr) return;
+  tcp->pfnEndDocPort(port->tcp);
+  BYTE late[4096];
+  for (DWORD n = 0; tcp->pfnReadPort(port->tcp, late, sizeof late, &n) && n > 0;)
+    port->printer->QueueReply(std::string(reinterpret_cast<const char*>(late), n));
 }
 
 BOOL WINAPI StartDocBelow(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
   auto* port = static_cast<OpenPort*>(hPort);
-  if (!port->tcpAddress.empty()) {
-    CloseTcpLink(port);
-    if (!OpenTcpLink(port)) return FALSE;
+  if (const MONITOR2* tcp = TcpOf(port)) {
+    if (!tcp->pfnStartDocPort(port->tcp, pPrinterName, JobId, Level, pDocInfo)) return FALSE;
   }
   return port->printer->StartDoc(pPrinterName, JobId, Level, pDocInfo);
 }
 
 BOOL WINAPI WriteBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
   auto* port = static_cast<OpenPort*>(hPort);
-  if (port->link == INVALID_SOCKET) return port->printer->Write(pBuffer, cbBuf, pcbWritten);
-  *pcbWritten = 0;
-  const int sent = send(port->link, reinterpret_cast<const char*>(pBuffer), static_cast<int>(cbBuf), 0);
-  if (sent == SOCKET_ERROR) {
-    SetLastError(static_cast<DWORD>(WSAGetLastError()));
-    return FALSE;
-  }
-  *pcbWritten = static_cast<DWORD>(sent);
-  return TRUE;
+  if (const MONITOR2* tcp = TcpOf(port)) return tcp->pfnWritePort(port->tcp, pBuffer, cbBuf, pcbWritten);
+  return port->printer->Write(pBuffer, cbBuf, pcbWritten);
 }
 
 // On a connection: what the printer has sent so far, without waiting.
 BOOL WINAPI ReadBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {
   auto* port = static_cast<OpenPort*>(hPort);
-  if (port->link == INVALID_SOCKET) return port->printer->Read(pBuffer, cbBuffer, pcbRead);
-  *pcbRead = 0;
-  u_long nonBlocking = 1;
-  ioctlsocket(port->link, FIONBIO, &nonBlocking);
-  const int n = recv(port->link, reinterpret_cast<char*>(pBuffer), static_cast<int>(cbBuffer), 0);
-  if (n > 0) *pcbRead = static_cast<DWORD>(n);
-  if (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK) {
-    SetLastError(static_cast<DWORD>(WSAGetLastError()));
-    return FALSE;
-  }
-  return TRUE;
+  if (const MONITOR2* tcp = TcpOf(port)) return tcp->pfnReadPort(port->tcp, pBuffer, cbBuffer, pcbRead);
+  return port->printer->Read(pBuffer, cbBuffer, pcbRead);
 }
 
 BOOL WINAPI EndDocBelow(HANDLE hPort) {
   auto* port = static_cast<OpenPort*>(hPort);
-  CloseTcpLink(port);
+  EndTcpDocument(port);
   return port->printer->EndDoc();
 }
 
 BOOL WINAPI ClosePortBelow(HANDLE hPort) {
-  CloseTcpLink(static_cast<OpenPort*>(hPort));
-  delete static_cast<OpenPort*>(hPort);
+  auto* port = static_cast<OpenPort*>(hPort);
+  if (const MONITOR2* tcp = TcpOf(port)) tcp->pfnClosePort(port->tcp);
+  delete port;
   State& s = TheState();
   std::lock_guard<std::mutex> guard(s.lock);
   --s.openPorts;
@@ -166,9 +148,11 @@ BOOL WINAPI ControlBelow(HANDLE hPort, DWORD ControlID, LPWSTR, LPWSTR lpInBuffe
                                    reinterpret_cast<BYTE*>(lpOutBuffer), cbOutBuffer, lpcbReturned);
 }
 
-BOOL WINAPI SetTimeoutsBelow(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD) {
+BOOL WINAPI SetTimeoutsBelow(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved) {
   if (lpCTO == nullptr) return FALSE;
   PrinterOf(hPort)->SetTimeouts(*lpCTO);
+  auto* port = static_cast<OpenPort*>(hPort);
+  if (const MONITOR2* tcp = TcpOf(port)) return tcp->pfnSetPortTimeOuts(port->tcp, lpCTO, reserved);
   return TRUE;
 }
 

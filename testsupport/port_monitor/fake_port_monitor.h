@@ -22,14 +22,14 @@ class FakePortMonitor {
   static HANDLE Handle();
   // The printer behind a port (made on first use; names compare without case).
   static std::shared_ptr<ScriptedPrinter> Printer(const std::u16string& port);
-  // The port's documents cross a TCP connection of the layer's Windows
-  // Sockets to `address` port 9100 (which the test remaps to a
-  // RawPortListener of the same printer), as the Standard TCP/IP port
-  // monitor sends them: one connection per document, job bytes written on it
-  // and replies read from it. Device-control codes still reach the printer.
-  // The port's Xcv face answers "IPAddress" with the address, and its key
-  // under HKLM "...\Standard TCP/IP Port\Ports" holds "IPAddress" and an
-  // empty "HostName", as Windows XP keeps them.
+  // The port's documents go through the layer's Standard TCP/IP port monitor
+  // ("tcpmon.dll"): one connection per document to `address` port 9100
+  // (which the test remaps to a RawPortListener of the same printer), job
+  // bytes written on it and replies read from it; replies the printer sends
+  // while its document ends go back to its queue. Device-control codes still
+  // reach the printer. The port's Xcv face answers "IPAddress" with the
+  // address, and its key under HKLM "...\Standard TCP/IP Port\Ports" holds
+  // "IPAddress" and an empty "HostName", as Windows XP keeps them.
   static void ReachOverTcp(const std::u16string& port, const std::string& address);
   // The port's Xcv face answers "IPAddress" with `address`; documents still
   // reach the printer directly.

@@ -13,19 +13,6 @@ std::u16string TextOf(LPCWSTR s) {
   return s == nullptr ? std::u16string() : std::u16string(s);
 }
 
-// The value of NAME="..." in a PJL line, or empty.
-std::string NameOf(const std::string& line) {
-  const std::size_t at = line.find("NAME=\"");
-  if (at == std::string::npos) return std::string();
-  const std::size_t start = at + 6;
-  const std::size_t end = line.find('"', start);
-  return end == std::string::npos ? std::string() : line.substr(start, end - start);
-}
-
-bool Begins(const std::string& line, const char* prefix) {
-  return line.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
 }  // namespace
 
 void ScriptedPrinter::TakeUpTo(DWORD bytes) {
@@ -63,11 +50,7 @@ void ScriptedPrinter::ReadPlan(const std::vector<DWORD>& perRead) {
 
 void ScriptedPrinter::HoldJobEnds(bool hold) {
   std::lock_guard<std::mutex> guard(lock_);
-  holdJobEnds_ = hold;
-  if (!hold) {
-    replies_ += heldJobEnds_;
-    heldJobEnds_.clear();
-  }
+  conversation_.HoldJobEnds(hold, &replies_);
 }
 
 void ScriptedPrinter::FailReads(DWORD error, unsigned count) {
@@ -202,7 +185,7 @@ BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
   if (taken > 0) {
     if (documents_.empty() || !open_) documents_.push_back(PortDocument{});  // bytes outside a document
     documents_.back().bytes.insert(documents_.back().bytes.end(), bytes, bytes + taken);
-    HearPjl(bytes, taken);
+    conversation_.Hear(reinterpret_cast<const char*>(bytes), taken, &replies_);
   }
   *written = taken;
   return TRUE;
@@ -210,11 +193,7 @@ BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
 
 void ScriptedPrinter::AnswerPjl(const std::string& line, const std::string& reply) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (reply.empty()) {
-    pjlAnswers_.erase(line);
-  } else {
-    pjlAnswers_[line] = reply;
-  }
+  conversation_.AnswerPjl(line, reply);
 }
 
 BOOL ScriptedPrinter::Read(BYTE* buffer, DWORD size, DWORD* read) {
@@ -278,43 +257,6 @@ BOOL ScriptedPrinter::Control(DWORD code, const BYTE* in, DWORD inSize, BYTE* ou
 void ScriptedPrinter::SetTimeouts(const COMMTIMEOUTS& timeouts) {
   std::lock_guard<std::mutex> guard(lock_);
   timeouts_.push_back(timeouts);
-}
-
-void ScriptedPrinter::HearPjl(const BYTE* bytes, DWORD count) {
-  for (DWORD i = 0; i < count; ++i) {
-    const char c = static_cast<char>(bytes[i]);
-    if (c == '\n') {
-      if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-      HearLine(line_);
-      line_.clear();
-    } else if (c == '\x1B') {
-      // A universal exit ends whatever came before it: the PJL after a long
-      // binary stream is heard however long that stream was.
-      line_.assign(1, c);
-    } else if (line_.size() < 4096) {
-      line_.push_back(c);
-    }
-  }
-}
-
-void ScriptedPrinter::HearLine(const std::string& raw) {
-  // A line may follow the universal exit language on the same line.
-  const std::size_t at = raw.find("@PJL");
-  if (at == std::string::npos) return;
-  const std::string line = raw.substr(at);
-  if (Begins(line, "@PJL USTATUS JOB=ON")) {
-    jobStatus_ = true;
-  } else if (Begins(line, "@PJL USTATUS JOB=OFF") || Begins(line, "@PJL USTATUSOFF")) {
-    jobStatus_ = false;
-  } else if (jobStatus_ && Begins(line, "@PJL JOB")) {
-    replies_ += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
-  } else if (jobStatus_ && Begins(line, "@PJL EOJ")) {
-    const std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n\f";
-    (holdJobEnds_ ? heldJobEnds_ : replies_) += end;
-  }
-  for (const auto& [heard, reply] : pjlAnswers_) {
-    if (Begins(line, heard.c_str())) replies_ += reply;
-  }
 }
 
 }  // namespace testsupport

@@ -1,8 +1,9 @@
 // A printer behind a fake port: it keeps every document and byte the port
 // monitor hands it, takes as many bytes per write as the test scripts, answers
 // reads from a queue of replies and device-control codes from a table, and
-// speaks a little PJL: with "@PJL USTATUS JOB=ON" in force, "@PJL JOB" and
-// "@PJL EOJ" lines with NAME="X" queue the unsolicited START and END blocks.
+// speaks a little PJL (pjl_conversation.h): with "@PJL USTATUS JOB=ON" in
+// force, "@PJL JOB" and "@PJL EOJ" lines with NAME="X" queue the unsolicited
+// START and END blocks.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,8 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "pjl_conversation.h"
 
 namespace testsupport {
 
@@ -85,9 +88,6 @@ class ScriptedPrinter {
   void SetTimeouts(const COMMTIMEOUTS& timeouts);
 
  private:
-  void HearPjl(const BYTE* bytes, DWORD count);  // under lock_
-  void HearLine(const std::string& line);
-
   mutable std::mutex lock_;
   DWORD takeUpTo_ = kAll;
   DWORD writeError_ = 0;
@@ -101,7 +101,6 @@ class ScriptedPrinter {
   std::string replies_;
   std::string deviceId_;
   std::map<DWORD, std::vector<BYTE>> answers_;
-  std::map<std::string, std::string> pjlAnswers_;
   std::vector<PortDocument> documents_;
   bool open_ = false;
   std::vector<COMMTIMEOUTS> timeouts_;
@@ -109,14 +108,11 @@ class ScriptedPrinter {
   std::vector<DWORD> codeTicks_;
   std::deque<DWORD> takePlan_;
   std::deque<DWORD> readPlan_;
-  bool holdJobEnds_ = false;
-  std::string heldJobEnds_;
   std::vector<std::vector<BYTE>> inputs_;
   unsigned writeCalls_ = 0;
   std::uint64_t bytesTaken_ = 0;
   unsigned readCalls_ = 0;
-  std::string line_;  // the PJL line being heard
-  bool jobStatus_ = false;
+  PjlConversation conversation_;  // what it hears and says in PJL
 };
 
 }  // namespace testsupport

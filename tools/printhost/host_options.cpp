@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "host_failure.h"
+#include "network_printer.h"
 
 namespace printhost {
 namespace {
@@ -276,10 +277,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.options.emplace_back(option.substr(0, equals), option.substr(equals + 1));
     } else if (a == "--output") {
       line.output = next("a file name");
+      line.outputGiven = true;
       if (line.output.empty()) FailUsage("--output needs a file name");
     } else if (a.rfind("--output=", 0) == 0) {
       line.output = a.substr(9);
+      line.outputGiven = true;
       if (line.output.empty()) FailUsage("--output needs a file name");
+    } else if (a == "--printer") {
+      line.printer = next("socket://HOST[:PORT]");
+    } else if (a.rfind("--printer=", 0) == 0) {
+      line.printer = a.substr(10);
     } else if (a == "--list-options") {
       line.listOptions = true;
     } else if (a == "--dump") {
@@ -294,6 +301,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       haveDocument = true;
     }
   }
+  if (!line.printer.empty()) {
+    std::string problem;
+    if (!ParsePrinterUri(line.printer, &problem)) FailUsage("--printer " + line.printer + ": " + problem);
+    // A job goes to one place: the printer, or a job file.
+    if (line.outputGiven) FailUsage("--printer and --output: the job goes to the printer or into a file, not both");
+    if (line.dump) FailUsage("--dump lists a job file; with --printer there is none");
+  }
   for (const auto& [name, value] : line.options) {
     const auto& rows = Rows();
     if (std::none_of(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; })) {
@@ -305,10 +319,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "usage: kestprint [FILE] [-o name=value ...] [--output JOB] [--dump] [--list-options]\n"
+  return "usage: kestprint [FILE] [-o name=value ...] [--output JOB | --printer socket://HOST[:PORT]] [--dump]\n"
+         "                 [--list-options]\n"
          "Prints FILE (plain text, PNG or JPEG; without FILE a three-page sample) on the\n"
          "\"ZQ Lumora M5530\" printer and writes the job into JOB (default document.prn).\n"
          "  -o name=value   a print option; --list-options shows them all\n"
+         "  --printer URI   print to a network printer's raw port (port 9100 unless given),\n"
+         "                  through the language monitor and the Standard TCP/IP port\n"
          "  --dump          also write the job's listing beside it (JOB.txt)\n";
 }
 

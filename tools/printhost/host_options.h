@@ -15,6 +15,8 @@ namespace printhost {
 struct CommandLine {
   std::string document;  // empty: the built-in sample
   std::string output = "document.prn";
+  bool outputGiven = false;
+  std::string printer;  // "socket://HOST[:PORT]": print to a network printer; empty: into the job file
   bool listOptions = false;
   bool dump = false;
   bool help = false;

@@ -19,12 +19,23 @@
 #include "interrupt_cleanup.h"
 #include "output_file.h"
 #include "pclxl_decoder.h"
+#include "printer_inquiry.h"
 #include "printer_setup.h"
+
+#include <platform/testing.h>
 
 namespace printhost {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long the printer may take to take a connection, and again to answer.
+constexpr DWORD kInquiryWaitMs = 5000;
+constexpr std::uint16_t kSnmpPort = 161;
+// The printer gets this long for a job, and a second more for every 256 KB:
+// a printer that stops taking data (or never answers the monitor) fails it.
+constexpr DWORD kJobWaitMs = 60000;
+constexpr std::uint64_t kJobBytesPerSecond = 256 * 1024;
 
 std::string LastErrorText(const char* call) {
   return std::string(call) + " failed (last error " + std::to_string(GetLastError()) + ")";
@@ -86,6 +97,227 @@ int SheetsOf(pclxl::JobBytes& bytes) {
   return (duplex ? (sides + 1) / 2 : sides) * copies;
 }
 
+// The document's name as the spooler keeps it: at most kMaxDocumentName
+// characters (never cut inside a surrogate pair); `cut` says whether it was.
+WString DocumentName(const CommandLine& line, const JobOptions& options, bool* cut) {
+  WString docName = Wide(!options.documentName.empty() ? options.documentName
+                         : line.document.empty()       ? std::string("Sample")
+                                                       : fs::path(line.document).filename().string());
+  *cut = false;
+  if (docName.size() > kMaxDocumentName) {
+    std::size_t keep = kMaxDocumentName;
+    if (docName[keep - 1] >= 0xD800 && docName[keep - 1] <= 0xDBFF) --keep;
+    docName.resize(keep);
+    *cut = true;
+  }
+  return docName;
+}
+
+// Draws the document as one job on the printer, like an application: a
+// printer DC with the job's device mode, StartDocW (into `output`, or the
+// printer's port when it is null), the pages, EndDoc. The pages drawn; the
+// job's id in `jobId` when asked.
+int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document& document, SHORT orientation,
+                  const WString& docName, const WCHAR* output, const HostPlace& place, DWORD* jobId = nullptr) {
+  std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
+  PrinterDc dc(
+      CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
+  if (dc.get() == nullptr) FailPrint("the driver refused the job: " + LastErrorText("CreateDCW"));
+  document.Layout(dc.get());
+  const int pages = document.PageCount();
+
+  DOCINFOW info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = docName.c_str();
+  info.lpszOutput = output;
+  const int job = StartDocW(dc.get(), &info);
+  if (job <= 0) FailPrint("the driver refused the job: " + LastErrorText("StartDocW"));
+  if (jobId != nullptr) *jobId = static_cast<DWORD>(job);
+  dc.DocumentOpen(true);
+  // Pages without an orientation of their own take the document's.
+  const SHORT base = orientation != 0 ? orientation : static_cast<SHORT>(DMORIENT_PORTRAIT);
+  SHORT current = base;
+  for (int page = 0; page < pages; ++page) {
+    // A page in another orientation gets the device mode changed between
+    // pages, as an application does with ResetDC.
+    const SHORT wanted = document.PageOrientation(page) != 0 ? document.PageOrientation(page) : base;
+    if (wanted != current) {
+      devmode = printer.ConvertedDevMode(options, wanted);
+      if (ResetDCW(dc.get(), reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
+        FailPrint("the driver refused the job: " + LastErrorText("ResetDCW") + " before page " +
+                  std::to_string(page + 1));
+      current = wanted;
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (StartPage(dc.get()) <= 0)
+      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " +
+                std::to_string(page + 1));
+    document.DrawPage(dc.get(), page);
+    if (EndPage(dc.get()) <= 0)
+      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " +
+                std::to_string(page + 1));
+    if (place.progress) place.progress(page + 1, pages);
+  }
+  if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
+  dc.DocumentOpen(false);
+
+  return pages;
+}
+
+// The spool file of a job, as the spooler names it in its folder.
+std::string SpoolFileOf(DWORD jobId) {
+  char name[64];
+  std::snprintf(name, sizeof name, "C:\\Windows\\System32\\spool\\PRINTERS\\%05u.SPL", static_cast<unsigned>(jobId));
+  const WString wide = Wide(name);
+  return platform::testing::LinuxPathOf(wide.c_str());
+}
+
+// A job held in the spooler until it passed the job check: released to the
+// printer's port, or deleted (never sent) when the print fails first.
+class HeldJob {
+ public:
+  explicit HeldJob(const WString& port) : port_(port) { platform::testing::HoldPort(port_, true); }
+  ~HeldJob() {
+    if (job_ != 0 && !released_) {
+      HANDLE h = nullptr;
+      if (OpenPrinterW(const_cast<LPWSTR>(printerName_.c_str()), &h, nullptr)) {
+        SetJobW(h, job_, 0, nullptr, JOB_CONTROL_DELETE);
+        ClosePrinter(h);
+      }
+    }
+    platform::testing::HoldPort(port_, false);
+  }
+  void Name(const WString& printer, DWORD job) {
+    printerName_ = printer;
+    job_ = job;
+  }
+  void Release() {
+    released_ = true;
+    platform::testing::HoldPort(port_, false);
+  }
+
+ private:
+  WString port_;
+  WString printerName_;
+  DWORD job_ = 0;
+  bool released_ = false;
+};
+
+// Waits until the spooler is done with the job: printed, or in error with
+// the port's words as its status text.
+JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64_t size, const std::string& uri,
+                       std::string* statusText) {
+  const auto limit = std::chrono::milliseconds(kJobWaitMs) + std::chrono::seconds(size / kJobBytesPerSecond);
+  const auto start = std::chrono::steady_clock::now();
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(printer.name()), &h, nullptr))
+    FailPrint("cannot open the printer to follow the job (last error " + std::to_string(GetLastError()) + ")");
+  JOB_INFO_1W done{};
+  for (;;) {
+    DWORD needed = 0;
+    GetJobW(h, jobId, 1, nullptr, 0, &needed);
+    std::vector<BYTE> info(needed);
+    if (needed == 0 || !GetJobW(h, jobId, 1, info.data(), needed, &needed)) {
+      ClosePrinter(h);
+      FailPrint("the spooler lost the job (last error " + std::to_string(GetLastError()) + ")");
+    }
+    const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+    if (job->Status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR)) {
+      done = *job;
+      if (job->pStatus != nullptr) *statusText = Narrow(WString(job->pStatus));
+      break;
+    }
+    if (std::chrono::steady_clock::now() - start > limit) {
+      ClosePrinter(h);
+      FailPrint(uri + ": the printer did not take the job within " +
+                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s");
+    }
+    Sleep(10);
+  }
+  ClosePrinter(h);
+  return done;
+}
+
+// What the printer said, for the summary: its identifier (without the status
+// record it carries) and its status.
+std::string PrinterSaid(const PrinterAnswer& answer) {
+  std::string id = answer.deviceId;
+  for (std::size_t at = id.find("STS:"); at != std::string::npos; at = id.find("STS:")) {
+    const std::size_t end = id.find(';', at);
+    id.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+  }
+  std::string text = "the printer: identifier " + (id.empty() ? std::string("none") : "\"" + id + "\"");
+  text += answer.statusCode != 0 ? ", status " + std::to_string(answer.statusCode) + " " + answer.display
+                                 : std::string(", no status");
+  return text;
+}
+
+// Prints to a network printer: the printer is asked who and how it is, the
+// document drawn as a job on its Standard TCP/IP port, the job checked while
+// the spooler holds it, then sent through the language monitor and the port
+// monitor, and followed until the spooler is done with it.
+PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
+                             std::chrono::steady_clock::time_point start) {
+  std::string problem;
+  const std::optional<NetworkPrinter> network = ParsePrinterUri(line.printer, &problem);
+  if (!network) FailUsage("--printer " + line.printer + ": " + problem);
+  std::unique_ptr<Document> document =
+      line.document.empty() ? MakeSampleDocument() : OpenDocumentFile(line.document);
+  InstalledPrinter printer(place.libraryFolder, fs::temp_directory_path().string(), &*network);
+  // The language monitor reads a network printer's identifier and status by
+  // SNMP. The printer is taken to answer it on the UDP port of the number
+  // its raw port has (as the simulator does: a port below 1024 needs root).
+  platform::testing::RemapPort(kSnmpPort, network->port);
+  const JobOptions options = ResolveOptions(line.options, printer.choices());
+  const SHORT orientation = options.orientation ? *options.orientation : document->PreferredOrientation();
+
+  const PrinterAnswer before = AskPrinter(*network, kInquiryWaitMs);
+  if (!before.connected)
+    FailPrint(network->Uri() + ": cannot connect: " + before.errorWords + " (" + std::to_string(before.error) + ")");
+  if (before.statusCode != 0 && !before.online)
+    FailPrint(network->Uri() + ": the printer is not ready: " + before.display + " (status " +
+              std::to_string(before.statusCode) + ")");
+
+  HeldJob held(printer.port());
+  DWORD jobId = 0;
+  bool nameCut = false;
+  const int pages = PrintDocument(printer, options, *document, orientation, DocumentName(line, options, &nameCut),
+                                  nullptr, place, &jobId);
+  held.Name(printer.name(), jobId);
+  // Only a job that passes the job check goes to the printer.
+  pclxl::JobBytes bytes(SpoolFileOf(jobId));
+  if (!bytes.Problem().empty() || bytes.size() == 0) FailPrint("the driver wrote no job");
+  const pclxl::JobCheck check = pclxl::CheckJob(bytes);
+  if (!check.ok)
+    FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
+  const int sheets = SheetsOf(bytes);
+  const std::uint64_t size = bytes.size();
+  held.Release();
+
+  std::string portWords;
+  const JOB_INFO_1W job = WaitForJob(printer, jobId, size, network->Uri(), &portWords);
+  // The port monitor names what went wrong on the connection in the job's
+  // status text, also when the spooler counted the job as sent.
+  if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty())
+    FailPrint(network->Uri() + ": the job did not reach the printer whole: " +
+              (portWords.empty() ? std::string("the port failed") : portWords));
+
+  PrintSummary summary;
+  summary.document = document->Kind();
+  summary.pages = pages;
+  summary.sheets = sheets;
+  summary.bytes = size;
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  summary.output = network->Uri();
+  summary.toPrinter = true;
+  summary.path = printer.Road() + " -> " + network->Uri();
+  summary.notes.push_back(PrinterSaid(before));
+  if (!document->Note().empty()) summary.notes.push_back(document->Note());
+  summary.warning = document->Warning();
+  if (nameCut) summary.notes.push_back("document name cut to " + std::to_string(kMaxDocumentName) + " characters");
+  return summary;
+}
+
 }  // namespace
 
 std::string SummaryLine(const PrintSummary& s) {
@@ -93,7 +325,7 @@ std::string SummaryLine(const PrintSummary& s) {
   std::snprintf(seconds, sizeof seconds, "%.2f", s.seconds);
   std::string line = "printed " + s.document + ": " + std::to_string(s.pages) + (s.pages == 1 ? " page" : " pages") +
                      " on " + std::to_string(s.sheets) + (s.sheets == 1 ? " sheet" : " sheets") + ", " +
-                     std::to_string(s.bytes) + " bytes in " + seconds + " s into " + s.output + " (" + s.path + ")";
+                     std::to_string(s.bytes) + " bytes in " + seconds + " s " + (s.toPrinter ? "to " : "into ") + s.output + " (" + s.path + ")";
   for (const std::string& note : s.notes) line += "; " + note;
   return line;
 }
@@ -105,6 +337,7 @@ std::string RunListOptions(const HostPlace& place) {
 
 PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const auto start = std::chrono::steady_clock::now();
+  if (!line.printer.empty()) return RunNetworkPrint(line, place, start);
   // Where the job goes is settled before anything is read or drawn: never
   // onto the document itself (under any name), only into a folder that is
   // there and writable; a device or FIFO is written in place.
@@ -135,59 +368,11 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   const JobOptions options = ResolveOptions(line.options, printer.choices());
   // The user's orientation wins over the one the document asks for.
   const SHORT orientation = options.orientation ? *options.orientation : document->PreferredOrientation();
-  std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
 
-  PrinterDc dc(
-      CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
-  if (dc.get() == nullptr) FailPrint("the driver refused the job: " + LastErrorText("CreateDCW"));
-  document->Layout(dc.get());
-  const int pages = document->PageCount();
-
-  WString docName = Wide(!options.documentName.empty() ? options.documentName
-                         : line.document.empty()       ? std::string("Sample")
-                                                       : fs::path(line.document).filename().string());
-  // The spooler keeps at most kMaxDocumentName characters of a name; a longer
-  // one is cut there (never inside a surrogate pair) and the summary says so.
-  bool nameCut = false;
-  if (docName.size() > kMaxDocumentName) {
-    std::size_t keep = kMaxDocumentName;
-    if (docName[keep - 1] >= 0xD800 && docName[keep - 1] <= 0xDBFF) --keep;
-    docName.resize(keep);
-    nameCut = true;
-  }
   const WString outputName = TEXT("O:\\") + Wide(partial.path().filename().string());
-  DOCINFOW info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = docName.c_str();
-  info.lpszOutput = outputName.c_str();
-  if (StartDocW(dc.get(), &info) <= 0) FailPrint("the driver refused the job: " + LastErrorText("StartDocW"));
-  dc.DocumentOpen(true);
-  // Pages without an orientation of their own take the document's.
-  const SHORT base = orientation != 0 ? orientation : static_cast<SHORT>(DMORIENT_PORTRAIT);
-  SHORT current = base;
-  for (int page = 0; page < pages; ++page) {
-    // A page in another orientation gets the device mode changed between
-    // pages, as an application does with ResetDC.
-    const SHORT wanted = document->PageOrientation(page) != 0 ? document->PageOrientation(page) : base;
-    if (wanted != current) {
-      devmode = printer.ConvertedDevMode(options, wanted);
-      if (ResetDCW(dc.get(), reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
-        FailPrint("the driver refused the job: " + LastErrorText("ResetDCW") + " before page " +
-                  std::to_string(page + 1));
-      current = wanted;
-    }
-    SetLastError(ERROR_SUCCESS);
-    if (StartPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " +
-                std::to_string(page + 1));
-    document->DrawPage(dc.get(), page);
-    if (EndPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " +
-                std::to_string(page + 1));
-    if (place.progress) place.progress(page + 1, pages);
-  }
-  if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
-  dc.DocumentOpen(false);
+  bool nameCut = false;
+  const int pages = PrintDocument(printer, options, *document, orientation,
+                                  DocumentName(line, options, &nameCut), outputName.c_str(), place);
 
   // Every job is checked before it is put in place, read from its file a
   // piece at a time: a job of any size takes the same memory.

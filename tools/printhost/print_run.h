@@ -18,7 +18,8 @@ struct PrintSummary {
   int sheets = 0;        // sheets the printer will use
   std::uint64_t bytes = 0;
   double seconds = 0;
-  std::string output;  // the job file's path
+  std::string output;  // the job file's path, or the printer's URI
+  bool toPrinter = false;
   std::string path;    // the road the job took
   std::vector<std::string> notes;  // what the user should know ("document name cut ...")
   std::string warning;             // a line for standard error, or ""

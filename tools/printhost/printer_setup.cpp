@@ -114,6 +114,40 @@ void CopyFileInto(const std::filesystem::path& from, const std::filesystem::path
   if (error) FailPrint("cannot install " + from.string() + ": " + error.message());
 }
 
+// A Standard TCP/IP port to the network printer, its key under the port
+// monitor's "Ports" key as an installer writes it ("IPAddress" for an address,
+// "HostName" for a name, "PortNumber"), and the package's language monitor
+// named by the driver.
+void InstallNetworkPort(const NetworkPrinter& network, pt::SpoolerDriver& driver, pt::SpoolerPort& port,
+                        pt::SpoolerDescription& world) {
+  port.name = Wide(network.PortName());
+  port.monitorName = Wz(kTcpMonitorName);
+  port.description = TEXT("Standard TCP/IP Port");
+  port.type = PORT_TYPE_WRITE | PORT_TYPE_READ;
+  driver.monitorName = Wz(kLanguageMonitorName);
+  world.monitors = {{Wz(kTcpMonitorName), Wz(kTcpMonitorFile)}, {Wz(kLanguageMonitorName), Wz(kLanguageMonitorFile)}};
+  const bool address = network.host.find_first_not_of("0123456789.") == std::string::npos ||
+                       network.host.find(':') != std::string::npos;
+  const WString key =
+      WString(TEXT("SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\")) +
+      port.name;
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr) !=
+      ERROR_SUCCESS)
+    FailPrint("cannot write the port's settings (last error " + std::to_string(GetLastError()) + ")");
+  const auto text = [h](const WCHAR* name, const WString& value) {
+    return RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+  };
+  const DWORD number = network.port;
+  const bool written = text(TEXT("IPAddress"), address ? Wide(network.host) : WString()) &&
+                       text(TEXT("HostName"), address ? WString() : Wide(network.host)) &&
+                       RegSetValueExW(h, TEXT("PortNumber"), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                      sizeof number) == ERROR_SUCCESS;
+  RegCloseKey(h);
+  if (!written) FailPrint("cannot write the port's settings");
+}
+
 }  // namespace
 
 WString Wide(const std::string& text) {
@@ -145,10 +179,13 @@ static std::string FileNameOf(const WCHAR* path) {
   return Narrow(WString(name));
 }
 
-InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder) {
+InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder,
+                                   const NetworkPrinter* network) {
   const std::filesystem::path library(libraryFolder);
-  for (const char* needed :
-       {"libkestgr.so", "libkestui.so", "libkestdm.so", "kestres.xrs", "ZQM5530P.DDD", "ZQM5530P.DAT"}) {
+  std::vector<const char*> files = {"libkestgr.so", "libkestui.so", "libkestdm.so",
+                                    "kestres.xrs",  "ZQM5530P.DDD", "ZQM5530P.DAT"};
+  if (network != nullptr) files.push_back("libkestlmb.so");
+  for (const char* needed : files) {
     if (!std::filesystem::exists(library / needed))
       FailPrint("the package is not built: " + (library / needed).string() + " is missing");
   }
@@ -172,6 +209,8 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
   driver.dependentFiles = {TEXT("kestdm.dll"), TEXT("kestres.xrs"), TEXT("ZQM5530P.DAT")};
   pt::SpoolerPort port;
   port.name = TEXT("FILE:");
+  if (network != nullptr) InstallNetworkPort(*network, driver, port, world);
+  port_ = port.name;
   world.drivers = {driver};
   world.ports = {port};
   pt::ConfigureSpooler(world);
@@ -183,6 +222,7 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
   added.pPortName = const_cast<LPWSTR>(port.name.c_str());
   added.pDriverName = const_cast<LPWSTR>(Wz(kDriverName));
   added.pPrintProcessor = const_cast<LPWSTR>(TEXT("winprint"));
+  if (network != nullptr) added.Attributes = PRINTER_ATTRIBUTE_LOCAL | PRINTER_ATTRIBUTE_ENABLE_BIDI;
   HANDLE addedHandle = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&added));
   if (addedHandle == nullptr)
     FailPrint("cannot add the printer (last error " + std::to_string(GetLastError()) + ")");
@@ -410,9 +450,18 @@ std::string InstalledPrinter::Road() const {
   const std::string events = FileNameOf(d->pConfigFile);
   const std::string monitor = d->pMonitorName != nullptr ? Narrow(WString(d->pMonitorName)) : std::string();
   const std::string port = p->pPortName != nullptr ? Narrow(WString(p->pPortName)) : std::string();
-  return "GDI -> " + (events.empty() ? std::string("no document events") : events + " document events") + " -> " +
-         FileNameOf(d->pDriverPath) + " -> " +
-         (monitor.empty() ? std::string("no language monitor") : "language monitor " + monitor) + " -> port " + port;
+  const std::string road =
+      "GDI -> " + (events.empty() ? std::string("no document events") : events + " document events") + " -> " +
+      FileNameOf(d->pDriverPath) + " -> ";
+  if (monitor.empty()) return road + "no language monitor -> port " + port;
+  // The monitors by their libraries, as the spooler loads them.
+  std::string languageFile = monitor, portFile = "the port's monitor";
+  for (const pt::SpoolerMonitor& m : pt::DescribeSpooler().monitors) {
+    if (Narrow(m.name) == monitor) languageFile = FileNameOf(m.dll.c_str());
+    if (m.name == Wz(kTcpMonitorName)) portFile = FileNameOf(m.dll.c_str());
+  }
+  return road + "spooler -> language monitor " + languageFile + " -> Standard TCP/IP port monitor " + portFile +
+         ", port " + port;
 }
 
 }  // namespace printhost

@@ -12,6 +12,7 @@
 
 #include "host_options.h"
 #include "model_db/model_db.h"
+#include "network_printer.h"
 
 namespace printhost {
 
@@ -20,6 +21,11 @@ inline constexpr const char16_t* kPrinterName = u"ZQ Lumora M5530";
 inline constexpr const char16_t* kDriverName = u"ZQ Lumora M5530 PCL 6";
 inline constexpr const char16_t* kRendererFile = u"kestgr.dll";
 inline constexpr const char16_t* kUserInterfaceFile = u"kestui.dll";
+// The language monitor and the port monitor of a printer on a network port.
+inline constexpr const char16_t* kLanguageMonitorName = u"Tallyview Language Monitor for ZQ Lumora M5530";
+inline constexpr const char16_t* kLanguageMonitorFile = u"kestlmb.dll";
+inline constexpr const char16_t* kTcpMonitorName = u"TCPMON.DLL";
+inline constexpr const char16_t* kTcpMonitorFile = u"tcpmon.dll";
 
 using WString = std::basic_string<WCHAR>;
 
@@ -30,14 +36,20 @@ std::string Narrow(const WString& text);
 class InstalledPrinter {
  public:
   // Installs the package from the build's library folder (read) and maps the
-  // folder the job goes to (a Linux folder) as drive O:. Fails the print
-  // with a line naming what is missing.
-  InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder);
+  // folder the job goes to (a Linux folder) as drive O:. With a network
+  // printer the printer's port is a Standard TCP/IP port to it (its key
+  // written as the port monitor keeps it), with the package's language
+  // monitor in front; else the port is FILE:. Fails the print with a line
+  // naming what is missing.
+  InstalledPrinter(const std::string& libraryFolder, const std::string& outputFolder,
+                   const NetworkPrinter* network = nullptr);
   ~InstalledPrinter();
   InstalledPrinter(const InstalledPrinter&) = delete;
   InstalledPrinter& operator=(const InstalledPrinter&) = delete;
 
   const WCHAR* name() const;
+  // The printer's port ("FILE:", "IP_127.0.0.1").
+  const WString& port() const { return port_; }
   // What the model offers, and its defaults.
   const ModelChoices& choices() const { return choices_; }
   // The application's device mode for the job's options: the driver's own
@@ -63,6 +75,7 @@ class InstalledPrinter {
   ModelContext* context_ = nullptr;
   ModelChoices choices_;
   SHORT defaultResolution_ = 0;  // dots per inch
+  WString port_;
 };
 
 }  // namespace printhost

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <winspool.h>
+#include <winsplp.h>
 
 #include <cstddef>
 #include <functional>
@@ -188,5 +189,13 @@ bool AwaitDespooled(DWORD timeoutMs = 30000);
 void HoldPort(const SpoolerText& port, bool hold);
 // The id of the thread that despools an open port, 0 when the port is not open.
 DWORD DespoolingThreadId(const SpoolerText& port);
+
+// ---- The Standard TCP/IP port monitor ----
+
+// The InitializePrintMonitor2 of the layer's "tcpmon.dll", for a test port
+// monitor that hands some of its ports to it while a fake answers to that
+// file name.
+using InitializePrintMonitor2Fn = LPMONITOR2(WINAPI*)(PMONITORINIT, PHANDLE);
+InitializePrintMonitor2Fn LayerTcpPortMonitor();
 
 }  // namespace platform::testing

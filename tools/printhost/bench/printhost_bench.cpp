@@ -2,6 +2,9 @@
 // process: the 40-page text file, the sample, and a full-page photo at 600
 // dpi. Peers in the same run: the test decoder reading each job back (the
 // cheapest whole pass over its bytes), and libjpeg decoding the photo alone.
+// And the road to a network printer: a 300-page text and the photo printed
+// to the printer simulator (through the spooler, the language monitor and the
+// TCP port monitor) against the same into a file, the ratio of their times.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <windows.h>
@@ -18,6 +21,9 @@
 #include "pclxl_decoder.h"
 #include "picture_reader.h"
 #include "print_run.h"
+#include "simulated_printer.h"
+
+#include <platform/testing.h>
 
 // windows.h names INT32 already (Windows does so in basetsd.h, whose guard
 // libjpeg's configuration header looks for); libjpeg must not name it again.
@@ -38,19 +44,23 @@ struct BenchFiles {
     std::string pattern = (fs::temp_directory_path() / "kestprint-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     folder = pattern;
-    std::string text;
-    for (int p = 1; p <= 40; ++p) {
-      for (int i = 1; i <= 50; ++i)
-        text += "Page " + std::to_string(p) + ", line " + std::to_string(i) +
-                ":\tthe quick brown fox jumps over the lazy dog, 0123456789\n";
-      if (p < 40) text += "\f";
-    }
-    Write("listing.txt", text);
+    Write("listing.txt", Text(40));
+    Write("text300.txt", Text(300));
     Write("photo.jpg", Photo(4760, 6816));
   }
   ~BenchFiles() {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+  }
+  static std::string Text(int pages) {
+    std::string text;
+    for (int p = 1; p <= pages; ++p) {
+      for (int i = 1; i <= 50; ++i)
+        text += "Page " + std::to_string(p) + ", line " + std::to_string(i) +
+                ":\tthe quick brown fox jumps over the lazy dog, 0123456789\n";
+      if (p < pages) text += "\f";
+    }
+    return text;
   }
   void Write(const std::string& name, const std::string& bytes) const {
     std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -173,11 +183,54 @@ void BM_PeerLibjpegPhoto(benchmark::State& state) {
   }
 }
 
+// The same document into a file and to the simulated network printer, in
+// turns; the counters give both times and their ratio (network / file).
+void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
+  static printhost_test::SimulatedPrinter printer(Files().folder / "printer-jobs");
+  if (!printer.ok()) {
+    state.SkipWithError("no loopback port for the simulated printer");
+    return;
+  }
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  printhost::CommandLine file;
+  file.document = (Files().folder / document).string();
+  file.output = (Files().folder / "bench.prn").string();
+  printhost::CommandLine network = file;
+  network.output = "document.prn";
+  network.printer = printer.Uri();
+  double fileSeconds = 0, networkSeconds = 0;
+  for (auto _ : state) {
+    fileSeconds += printhost::RunPrint(file, place).seconds;
+    networkSeconds += printhost::RunPrint(network, place).seconds;
+    // The command ends here. In process the world is taken down before the
+    // next print, and the language monitor's port waits up to two minutes of
+    // its clock for the printer's job table to release the job (SNMP the
+    // simulator's agent does not answer): on a fast clock, outside the times.
+    platform::testing::SetClockSpeed(1000);
+    platform::testing::ResetSpooler();
+    platform::testing::ResetClock();
+    // The simulator keeps every job it took: not the benchmark's disk.
+    for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
+  }
+  state.counters["file_s"] = fileSeconds / static_cast<double>(state.iterations());
+  state.counters["network_s"] = networkSeconds / static_cast<double>(state.iterations());
+  state.counters["network_per_file"] = networkSeconds / fileSeconds;
+}
+void BM_NetworkAgainstFileText300(benchmark::State& state) {
+  PrintFileAndNetwork(state, "text300.txt");
+}
+void BM_NetworkAgainstFilePhoto600(benchmark::State& state) {
+  PrintFileAndNetwork(state, "photo.jpg");
+}
+
 BENCHMARK(BM_PrintText40)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintSample)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerDecodeText40Job)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDecodePhotoJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerLibjpegPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NetworkAgainstFileText300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_NetworkAgainstFilePhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,0 +1,145 @@
+// printer-sim: a network printer on loopback to print to. It prints one line
+// per job it received, with the job check's verdict, until SIGINT or SIGTERM.
+//
+//   printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N] [--offline]
+//               [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]
+//               [--jam-after-bytes N] [--paper-out-after-bytes N]
+//               [--offline-after-bytes N] [--close-after-bytes N]
+//               [--device-id TEXT]
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "printer_sim.h"
+
+namespace {
+
+int g_stop[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char byte = 0;
+  if (write(g_stop[1], &byte, 1) < 0) {
+    // The pipe is full: a stop is already on its way.
+  }
+}
+
+int Usage(const char* problem) {
+  std::fprintf(stderr,
+               "printer-sim: %s\n"
+               "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
+               "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
+               "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
+               "                   [--close-after-bytes N] [--device-id TEXT]\n",
+               problem);
+  return 2;
+}
+
+// A whole positive decimal number, or 0.
+unsigned long long Number(const char* text) {
+  if (text == nullptr || *text < '0' || *text > '9') return 0;
+  errno = 0;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return errno == 0 && *end == '\0' ? value : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  printer_sim::Settings settings;
+  settings.port = 9100;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (flag == "--offline") {
+      settings.offline = true;
+      continue;
+    }
+    if (value == nullptr) return Usage(("missing the value of " + flag).c_str());
+    ++i;
+    const unsigned long long n = Number(value);
+    struct ConditionFlag {
+      const char* flag;
+      printer_sim::Event event;
+      bool byPage;
+    };
+    static const ConditionFlag kConditionFlags[] = {
+        {"--jam-at-page", printer_sim::Event::kJam, true},
+        {"--paper-out-at-page", printer_sim::Event::kPaperOut, true},
+        {"--offline-at-page", printer_sim::Event::kOffline, true},
+        {"--jam-after-bytes", printer_sim::Event::kJam, false},
+        {"--paper-out-after-bytes", printer_sim::Event::kPaperOut, false},
+        {"--offline-after-bytes", printer_sim::Event::kOffline, false},
+        {"--close-after-bytes", printer_sim::Event::kClose, false},
+    };
+    bool known = false;
+    for (const ConditionFlag& c : kConditionFlags) {
+      if (flag != c.flag) continue;
+      known = true;
+      if (n == 0 || (c.byPage && n > 1000000)) return Usage((flag + " takes a number from 1").c_str());
+      printer_sim::Condition condition;
+      condition.event = c.event;
+      if (c.byPage) {
+        condition.atPage = static_cast<unsigned>(n);
+      } else {
+        condition.afterBytes = n;
+      }
+      settings.conditions.push_back(condition);
+    }
+    if (known) continue;
+    if (flag == "--jobs") {
+      settings.jobsFolder = value;
+    } else if (flag == "--address") {
+      settings.address = value;
+    } else if (flag == "--port") {
+      if ((n == 0 && std::strcmp(value, "0") != 0) || n > 65535) return Usage("--port takes 0 to 65535");
+      settings.port = static_cast<std::uint16_t>(n);
+    } else if (flag == "--device-id") {
+      settings.deviceId = value;
+    } else {
+      return Usage(("unknown option " + flag).c_str());
+    }
+  }
+  if (settings.jobsFolder.empty()) return Usage("--jobs DIR is required");
+
+  if (pipe(g_stop) != 0) {
+    std::perror("printer-sim: pipe");
+    return 1;
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  printer_sim::Printer printer(settings);
+  printer.OnJob([](const printer_sim::JobResult& job) {
+    std::printf("%s\n", job.Line().c_str());
+    std::fflush(stdout);
+  });
+  if (!printer.Start()) {
+    std::fprintf(stderr, "printer-sim: %s\n", printer.Error().c_str());
+    return 1;
+  }
+  std::printf("printer-sim: listening on %s port %u, jobs in %s\n", settings.address.c_str(),
+              static_cast<unsigned>(printer.Port()), settings.jobsFolder.c_str());
+  std::fflush(stdout);
+
+  pollfd stop{g_stop[0], POLLIN, 0};
+  while (poll(&stop, 1, -1) < 0 && errno == EINTR) {
+  }
+  printer.Stop();
+  const auto jobs = printer.Jobs();
+  unsigned failed = 0;
+  for (const auto& job : jobs) failed += job.checkOk ? 0 : 1;
+  std::printf("printer-sim: stopped after %zu job%s, %u failed the check\n", jobs.size(),
+              jobs.size() == 1 ? "" : "s", failed);
+  return 0;
+}

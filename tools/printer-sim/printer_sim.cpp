@@ -1,0 +1,521 @@
+// The simulated network printer: the listening socket, one connection at a
+// time, the job files and the verdicts. What it says in PJL is the shared
+// conversation of testsupport's printers; its pages come from the page counter.
+#include "printer_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include <pclxl_decoder.h>
+
+#include "page_counter.h"
+#include "pjl_conversation.h"
+#include "status_record.h"
+
+namespace printer_sim {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PjlConversation;
+
+// A stopped printer still takes this much into its buffer before the sender
+// has to wait, so a short inquiry is answered even off-line.
+constexpr std::uint64_t kStoppedBuffer = 64u * 1024u;
+constexpr std::size_t kChunk = 64u * 1024u;
+
+const PjlConversation::Status kReady{10001, "READY", true};
+
+PjlConversation::Status StatusOf(Event event) {
+  switch (event) {
+    case Event::kOffline:
+      return {10002, "OFFLINE", false};
+    case Event::kJam:
+      return {42202, "PAPER JAM", false};
+    case Event::kPaperOut:
+      return {41100, "PAPER OUT", false};
+    case Event::kClose:
+      break;
+  }
+  return kReady;
+}
+
+const char* WordsOf(Event event) {
+  switch (event) {
+    case Event::kOffline:
+      return "off-line";
+    case Event::kJam:
+      return "paper jam";
+    case Event::kPaperOut:
+      return "paper out";
+    case Event::kClose:
+      return "closed by the printer";
+  }
+  return "";
+}
+
+std::uint64_t NowMs() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+// Whether `address` is a loopback address, and its socket address.
+bool LoopbackAddress(const std::string& address, std::uint16_t port, sockaddr_storage* out, socklen_t* length) {
+  std::memset(out, 0, sizeof *out);
+  sockaddr_in v4{};
+  if (inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
+    if ((ntohl(v4.sin_addr.s_addr) >> 24) != 127) return false;
+    v4.sin_family = AF_INET;
+    v4.sin_port = htons(port);
+    std::memcpy(out, &v4, sizeof v4);
+    *length = sizeof v4;
+    return true;
+  }
+  sockaddr_in6 v6{};
+  if (inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1) {
+    if (!IN6_IS_ADDR_LOOPBACK(&v6.sin6_addr)) return false;
+    v6.sin6_family = AF_INET6;
+    v6.sin6_port = htons(port);
+    std::memcpy(out, &v6, sizeof v6);
+    *length = sizeof v6;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string DefaultDeviceId() {
+  testsupport::StatusRecordFields idle;
+  idle.statusCode = 0x0F02;  // idle: no device code
+  return testsupport::DeviceIdText("ZQ", "Lumora M5530", "NPDL,NMPS-C,PJL,PCLXL", idle);
+}
+
+std::string JobResult::Line() const {
+  std::string line = "job " + std::to_string(number) + ": " + std::to_string(bytes) + " bytes, " +
+                     std::to_string(pages) + (pages == 1 ? " page" : " pages");
+  if (!name.empty()) line += ", \"" + name + "\"";
+  if (!stopped.empty()) line += ", " + stopped;
+  line += checkOk ? ", check ok" : ", check failed at " + std::to_string(checkOffset) + ": " + checkError;
+  return line;
+}
+
+struct Printer::State {
+  Settings settings;
+  std::string error;
+  std::uint16_t port = 0;
+  int listen = -1;
+  int wake[2] = {-1, -1};
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<bool> recover{false};
+  std::function<void(const JobResult&)> onJob;
+
+  mutable std::mutex lock;
+  mutable std::condition_variable changed;
+  std::vector<JobResult> jobs;
+  unsigned connections = 0;
+  std::vector<Condition> conditions;
+
+  void Serve();
+  void ServeConnection(int connection);
+  void Wake() {
+    const char byte = 0;
+    if (wake[1] >= 0 && write(wake[1], &byte, 1) < 0) {
+      // The loop also looks at its flags at its next poll slice.
+    }
+  }
+};
+
+namespace {
+
+// One connection: what it has taken, what it says back, its job file.
+class Connection : public PjlConversation::Listener {
+ public:
+  Connection(const Settings& settings, std::vector<Condition> conditions, std::string partPath)
+      : conditions_(std::move(conditions)), partPath_(std::move(partPath)),
+        file_(partPath_, std::ios::binary | std::ios::trunc), conversation_(PjlConversation::Role::kPrinter) {
+    conversation_.SetDeviceId(settings.deviceId);
+    conversation_.NewChannel();
+    if (settings.offline) {
+      Stop(Event::kOffline, "off-line");
+    }
+  }
+
+  bool FileOk() const { return static_cast<bool>(file_); }
+
+  // How many bytes the next read may take: up to a byte condition, and
+  // nothing while a stopped printer's buffer is full.
+  std::size_t Room() const {
+    if (closed_) return 0;
+    if (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer) return 0;
+    std::uint64_t room = kChunk;
+    for (const Condition& c : conditions_) {
+      if (c.afterBytes > bytes_) room = std::min<std::uint64_t>(room, c.afterBytes - bytes_);
+    }
+    return static_cast<std::size_t>(room);
+  }
+
+  // Takes bytes the connection delivered.
+  void Take(const char* bytes, std::size_t count) {
+    file_.write(bytes, static_cast<std::streamsize>(count));
+    conversation_.Hear(bytes, count, &outbox_, this);
+    bytes_ += count;
+    for (const Condition& c : conditions_) {
+      if (c.afterBytes != 0 && c.afterBytes == bytes_) Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
+    }
+  }
+
+  // Takes what remains once the sender has hung up (a stopped printer's
+  // buffer still receives it), without printing anything of it.
+  void TakeRest(const char* bytes, std::size_t count) {
+    file_.write(bytes, static_cast<std::streamsize>(count));
+    bytes_ += count;
+  }
+
+  void Recover() {
+    if (!stopped_ || closed_) return;
+    stopped_ = false;
+    conversation_.SetStatus(kReady, &outbox_);
+  }
+
+  void Tick() { conversation_.Tick(NowMs(), &outbox_); }
+  std::uint64_t NextTimedReport() const { return conversation_.NextTimedReport(); }
+  std::string& Outbox() { return outbox_; }
+  bool Closed() const { return closed_; }
+  bool Stopped() const { return stopped_; }
+
+  // Files the job; false when the connection carried no job (PJL alone).
+  bool Finish(unsigned number, const std::string& path, JobResult* result) {
+    file_.close();
+    if (!isJob_) {
+      std::error_code ignored;
+      fs::remove(partPath_, ignored);
+      return false;
+    }
+    std::error_code failed;
+    fs::rename(partPath_, path, failed);
+    result->number = number;
+    result->path = failed ? partPath_ : path;
+    result->bytes = bytes_;
+    result->pages = printed_;
+    result->name = conversation_.JobName();
+    result->stopped = stopText_;
+    pclxl::JobBytes job(result->path);
+    const pclxl::JobCheck verdict = pclxl::CheckJob(job);
+    result->checkOk = verdict.ok;
+    result->checkOffset = verdict.offset;
+    result->checkError = verdict.error;
+    return true;
+  }
+
+  // ---- the conversation's page-description data ----
+  void LanguageBegins() override {
+    isJob_ = true;
+    pages_.Begin();
+  }
+  void LanguageData(const char* bytes, std::size_t count) override {
+    for (const PageCounter::Page page : pages_.Take(bytes, count)) {
+      if (page == PageCounter::Page::kBegins) {
+        ++begun_;
+        for (const Condition& c : conditions_) {
+          if (c.atPage != 0 && c.atPage == begun_) Happen(c.event, "at page " + std::to_string(begun_));
+        }
+      } else if (!stopped_) {
+        ++printed_;
+        conversation_.PagePrinted(&outbox_);
+      }
+    }
+  }
+
+ private:
+  void Happen(Event event, const std::string& when) {
+    isJob_ = true;
+    if (event == Event::kClose) {
+      closed_ = true;
+      if (stopText_.empty()) stopText_ = std::string(WordsOf(event)) + " " + when;
+      return;
+    }
+    Stop(event, std::string(WordsOf(event)) + " " + when);
+  }
+
+  void Stop(Event event, const std::string& text) {
+    if (!stopped_) stoppedAt_ = bytes_;
+    stopped_ = true;
+    if (stopText_.empty()) stopText_ = text;
+    conversation_.SetStatus(StatusOf(event), &outbox_);
+  }
+
+  std::vector<Condition> conditions_;
+  std::string partPath_;
+  std::ofstream file_;
+  PjlConversation conversation_;
+  PageCounter pages_;
+  std::string outbox_;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t stoppedAt_ = 0;
+  unsigned begun_ = 0;
+  unsigned printed_ = 0;
+  bool isJob_ = false;
+  bool stopped_ = false;
+  bool closed_ = false;
+  std::string stopText_;
+};
+
+// Sends what can go now; false when the peer is gone.
+bool SendSome(int connection, std::string& outbox) {
+  while (!outbox.empty()) {
+    const ssize_t n = send(connection, outbox.data(), outbox.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      outbox.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+  }
+  return true;
+}
+
+std::string JobFileName(unsigned number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "job-%04u.prn", number);
+  return name;
+}
+
+}  // namespace
+
+Printer::Printer(Settings settings) : state_(std::make_unique<State>()) {
+  state_->conditions = settings.conditions;
+  state_->settings = std::move(settings);
+}
+
+Printer::~Printer() {
+  Stop();
+}
+
+bool Printer::Start() {
+  State& s = *state_;
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (!LoopbackAddress(s.settings.address, s.settings.port, &address, &length)) {
+    s.error = "refusing to listen on " + s.settings.address +
+              ": the printer simulator listens on loopback only (127.0.0.0/8 or ::1)";
+    return false;
+  }
+  if (s.settings.jobsFolder.empty()) {
+    s.error = "no jobs folder";
+    return false;
+  }
+  std::error_code made;
+  fs::create_directories(s.settings.jobsFolder, made);
+  if (!fs::is_directory(s.settings.jobsFolder)) {
+    s.error = "cannot make the jobs folder " + s.settings.jobsFolder + (made ? ": " + made.message() : "");
+    return false;
+  }
+  s.listen = socket(address.ss_family, SOCK_STREAM, 0);
+  if (s.listen < 0) {
+    s.error = std::string("cannot make a socket: ") + std::strerror(errno);
+    return false;
+  }
+  if (s.settings.port != 0) {
+    // A fixed port is taken again at once after an earlier run.
+    const int on = 1;
+    setsockopt(s.listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+  if (bind(s.listen, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(s.listen, 16) != 0) {
+    s.error = "cannot listen on " + s.settings.address + " port " + std::to_string(s.settings.port) + ": " +
+              std::strerror(errno);
+    close(s.listen);
+    s.listen = -1;
+    return false;
+  }
+  length = sizeof address;
+  getsockname(s.listen, reinterpret_cast<sockaddr*>(&address), &length);
+  s.port = ntohs(address.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
+                                              : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+  if (pipe(s.wake) != 0) {
+    s.error = "cannot make the wake pipe";
+    close(s.listen);
+    s.listen = -1;
+    return false;
+  }
+  s.running = true;
+  s.thread = std::thread([&s] { s.Serve(); });
+  return true;
+}
+
+void Printer::Stop() {
+  State& s = *state_;
+  if (s.thread.joinable()) {
+    s.running = false;
+    s.Wake();
+    s.thread.join();
+  }
+  for (int* fd : {&s.listen, &s.wake[0], &s.wake[1]}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+const std::string& Printer::Error() const {
+  return state_->error;
+}
+
+std::uint16_t Printer::Port() const {
+  return state_->port;
+}
+
+void Printer::OnJob(std::function<void(const JobResult&)> each) {
+  state_->onJob = std::move(each);
+}
+
+std::optional<JobResult> Printer::WaitForJob(unsigned n, std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> guard(state_->lock);
+  if (!state_->changed.wait_for(guard, timeout, [&] { return state_->jobs.size() >= n; }) || n == 0)
+    return std::nullopt;
+  return state_->jobs[n - 1];
+}
+
+std::vector<JobResult> Printer::Jobs() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->jobs;
+}
+
+std::string Printer::JobBytes(unsigned n) const {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> guard(state_->lock);
+    if (n == 0 || n > state_->jobs.size()) return std::string();
+    path = state_->jobs[n - 1].path;
+  }
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+unsigned Printer::Connections() const {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->connections;
+}
+
+void Printer::SetConditions(std::vector<Condition> conditions) {
+  std::lock_guard<std::mutex> guard(state_->lock);
+  state_->conditions = std::move(conditions);
+}
+
+void Printer::Recover() {
+  state_->recover = true;
+  state_->Wake();
+}
+
+void Printer::State::Serve() {
+  while (running) {
+    pollfd fds[2] = {{wake[0], POLLIN, 0}, {listen, POLLIN, 0}};
+    if (poll(fds, 2, -1) <= 0) continue;
+    if (fds[0].revents != 0) {
+      char drain[16];
+      if (read(wake[0], drain, sizeof drain) < 0) {
+        // Nothing to drain.
+      }
+      recover = false;  // nothing is stopped between connections
+      continue;
+    }
+    if ((fds[1].revents & POLLIN) == 0) continue;
+    const int connection = accept(listen, nullptr, nullptr);
+    if (connection < 0) continue;
+    {
+      std::lock_guard<std::mutex> guard(lock);
+      ++connections;
+    }
+    ServeConnection(connection);
+    close(connection);
+  }
+}
+
+void Printer::State::ServeConnection(int connection) {
+  std::vector<Condition> now;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    now = conditions;
+  }
+  const std::string part = (fs::path(settings.jobsFolder) / "incoming.part").string();
+  Connection c(settings, std::move(now), part);
+  if (!c.FileOk()) {
+    std::fprintf(stderr, "printer-sim: cannot write %s\n", part.c_str());
+    return;
+  }
+  std::vector<char> buffer(kChunk);
+  bool hungUp = false;
+  while (running && !c.Closed() && !hungUp) {
+    if (recover.exchange(false)) c.Recover();
+    c.Tick();
+    if (!SendSome(connection, c.Outbox())) break;
+    const std::size_t room = c.Room();
+    pollfd fds[2] = {{wake[0], POLLIN, 0}, {connection, 0, 0}};
+    // A full printer waits only to hear that the sender hung up.
+    fds[1].events = static_cast<short>((room > 0 ? POLLIN : POLLRDHUP) | (c.Outbox().empty() ? 0 : POLLOUT));
+    const std::uint64_t due = c.NextTimedReport();
+    int timeout = -1;
+    if (due != UINT64_MAX) {
+      const std::uint64_t at = NowMs();
+      timeout = due <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(due - at, 1000));
+    }
+    if (poll(fds, 2, timeout) < 0) continue;
+    if (fds[0].revents != 0) {
+      char drain[16];
+      if (read(wake[0], drain, sizeof drain) < 0) {
+        // Nothing to drain.
+      }
+      continue;
+    }
+    if ((fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
+    if (room == 0) {
+      // The sender is gone: what it left in the buffer is the job's rest.
+      for (;;) {
+        const ssize_t n = recv(connection, buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n <= 0) break;
+        c.TakeRest(buffer.data(), static_cast<std::size_t>(n));
+      }
+      hungUp = true;
+      continue;
+    }
+    const ssize_t n = recv(connection, buffer.data(), room, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
+    if (n <= 0) {
+      hungUp = true;
+      continue;
+    }
+    c.Take(buffer.data(), static_cast<std::size_t>(n));
+  }
+  SendSome(connection, c.Outbox());
+  if (c.Closed()) shutdown(connection, SHUT_RDWR);
+
+  JobResult result;
+  unsigned number = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    number = static_cast<unsigned>(jobs.size()) + 1;
+  }
+  if (!c.Finish(number, (fs::path(settings.jobsFolder) / JobFileName(number)).string(), &result)) return;
+  if (onJob) onJob(result);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    jobs.push_back(result);
+  }
+  changed.notify_all();
+}
+
+}  // namespace printer_sim

@@ -1,0 +1,111 @@
+// A network printer to print to on one machine: it listens on a loopback
+// address as a printer's raw print port does (one connection at a time, each
+// connection one job), keeps each job's bytes in a file of its jobs folder,
+// speaks PJL back on the connection (device identifier, status, echo, job and
+// page reports), can be told to go off-line, jam, run out of paper or close
+// the connection mid-job, and checks every job it kept with the job check of
+// the test decoder. Tests use it in-process; tools/printer-sim/printer-sim is
+// the same printer as a program.
+//
+// Only loopback: 127.0.0.0/8 or ::1. Any other address is refused by Start().
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace printer_sim {
+
+// What happens to a job mid-way.
+enum class Event {
+  kOffline,   // the printer goes off-line: it stops printing and soon stops taking data
+  kJam,       // a paper jam: the same, with the jam's status
+  kPaperOut,  // the tray runs empty: the same, with the paper-out status
+  kClose,     // the printer closes the connection; nothing after is taken
+};
+
+// When an event happens: once the job's bytes reach `afterBytes`, or when its
+// page `atPage` begins (1 is the first page). Exactly one of them is not 0.
+struct Condition {
+  Event event = Event::kJam;
+  std::uint64_t afterBytes = 0;
+  unsigned atPage = 0;
+};
+
+// The device identifier of a colour laser printer of the package's own model,
+// idle, with its status record.
+std::string DefaultDeviceId();
+
+struct Settings {
+  std::string address = "127.0.0.1";  // 127.0.0.0/8 or ::1
+  std::uint16_t port = 0;             // 0: a free port, which Port() tells
+  std::string jobsFolder;             // created when missing; "job-0001.prn", ...
+  std::string deviceId = DefaultDeviceId();
+  bool offline = false;               // off-line from the start of each connection
+  std::vector<Condition> conditions;  // applied to every job
+};
+
+// A job the printer has finished with (its connection ended).
+struct JobResult {
+  unsigned number = 0;     // 1, 2, ... in the order the jobs came
+  std::string path;        // its bytes, exactly as received
+  std::uint64_t bytes = 0;
+  unsigned pages = 0;      // pages printed (pages begun before a stop are not)
+  std::string name;        // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
+  std::string stopped;     // empty, or what stopped it: "paper jam at page 3",
+                           // "closed by the printer after 100 bytes", ...
+  bool checkOk = false;    // the job check's verdict
+  std::size_t checkOffset = 0;
+  std::string checkError;
+
+  // One line: "job 1: 12345 bytes, 3 pages, NAME, check ok" and the
+  // stop and the check's error when there are any.
+  std::string Line() const;
+};
+
+class Printer {
+ public:
+  explicit Printer(Settings settings);
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // Binds and listens and starts serving on a thread of its own; false with
+  // Error() set when the address is not loopback, the port is taken or the
+  // jobs folder cannot be made.
+  bool Start();
+  // Ends the connection under way (its job is kept as received) and the thread.
+  void Stop();
+  const std::string& Error() const;
+  std::uint16_t Port() const;
+
+  // Called on the serving thread for each finished job, before WaitForJob
+  // returns it. Set it before Start().
+  void OnJob(std::function<void(const JobResult&)> each);
+
+  // The Nth job (1-based) once it is finished and checked; nothing when it
+  // has not come within `timeout`.
+  std::optional<JobResult> WaitForJob(unsigned n, std::chrono::milliseconds timeout) const;
+  std::vector<JobResult> Jobs() const;
+  // The bytes of the Nth job; empty when there is no such job.
+  std::string JobBytes(unsigned n) const;
+  // Connections accepted so far, jobs or not (a connection that carried PJL
+  // alone is not a job).
+  unsigned Connections() const;
+
+  // Conditions for the jobs that begin from now on.
+  void SetConditions(std::vector<Condition> conditions);
+  // Ends an off-line, jam or paper-out stop: ready again, taking data again.
+  void Recover();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace printer_sim

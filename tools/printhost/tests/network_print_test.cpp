@@ -1,0 +1,161 @@
+// Printing to a network printer through kestprint: the simulator on loopback
+// takes the job through the spooler, the language monitor and the Standard
+// TCP/IP port monitor, with an SNMP agent beside it answering the monitor's
+// identifier query on the UDP port of the same number. The job it receives
+// is the job a file port gets apart from the monitor's framing; what the
+// printer said reaches the summary; a printer that is not there, or that
+// breaks the connection off, fails the print in one line.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <memory>
+#include <span>
+#include <sstream>
+
+#include "printhost_world.h"
+#include "simulated_printer.h"
+
+namespace printhost_test {
+namespace {
+
+// A simulated printer the test cannot do without.
+class NetworkPrinter : public SimulatedPrinter {
+ public:
+  explicit NetworkPrinter(const fs::path& jobs, std::vector<printer_sim::Condition> conditions = {})
+      : SimulatedPrinter(jobs, std::move(conditions)) {
+    EXPECT_TRUE(ok()) << "no port free for both faces";
+  }
+};
+
+// The job as the decoder lists it, less what names when and where it was
+// made: the PJL date and time, the driver's comments (times, the port) and
+// the offsets they move.
+std::vector<std::string> Listing(const std::string& bytes) {
+  const pclxl::Job job =
+      pclxl::DecodeJob(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(job.ok) << job.error;
+  std::vector<std::string> lines;
+  std::istringstream listing(pclxl::FormatJob(job));
+  for (std::string line; std::getline(listing, line);) {
+    if (line.find("COMMENT DATE=") != std::string::npos || line.find("COMMENT TIME=") != std::string::npos ||
+        line.find("Comment") != std::string::npos)
+      continue;
+    // Offsets move with the comments' lengths: the listing without them.
+    const std::size_t text = line.find("  ");
+    if (text != std::string::npos && text == 8) line = line.substr(text + 2);
+    const std::size_t at = line.find(" bytes at ");
+    if (at != std::string::npos) line.erase(at + 6, 12);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
+  ScratchFolder folder;
+  NetworkPrinter printer(folder / "jobs");
+  folder.Write("letter.txt", "Dear printer,\nthis goes over the network.\n\fPage two.\n");
+  const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + printer.Uri());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(10));
+  ASSERT_TRUE(job.has_value());
+  EXPECT_TRUE(job->checkOk) << job->checkError;
+  EXPECT_EQ(job->pages, 2u);
+  EXPECT_EQ(job->stopped, "");
+  const std::string network = printer.sim().JobBytes(1);
+
+  const HostPrint file = PrintInto(folder, "letter.txt");
+  const std::string local(file.printed.bytes.begin(), file.printed.bytes.end());
+  // On a Standard TCP/IP port the monitor puts its own universal exit and the
+  // job's identifier in place of the driver's universal exit, and adds no
+  // trailer.
+  const std::string uel = "\x1B%-12345X";
+  const std::string header = uel + "@PJL SET JOBATTR=\"@JCID=";
+  ASSERT_EQ(local.rfind(uel, 0), 0u);
+  ASSERT_EQ(network.rfind(header, 0), 0u);
+  const std::size_t headerEnd = network.find("\"\r\n");
+  ASSERT_NE(headerEnd, std::string::npos);
+  const std::string id = network.substr(header.size(), headerEnd - header.size());
+  EXPECT_GE(id.size(), 24u);
+  EXPECT_LE(id.size(), 32u);
+  EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+  const std::vector<std::string> sent = Listing(uel + network.substr(headerEnd + 3));
+  const std::vector<std::string> filed = Listing(local);
+  EXPECT_EQ(sent.size(), filed.size());
+  for (std::size_t i = 0; i < std::min(sent.size(), filed.size()); ++i) {
+    ASSERT_EQ(sent[i], filed[i]) << "listing line " << i;
+  }
+
+  // The summary names every stage and what the printer said.
+  EXPECT_THAT(run.out, testing::HasSubstr("printed text: 2 pages"));
+  EXPECT_THAT(run.out, testing::HasSubstr("to " + printer.Uri()));
+  EXPECT_THAT(run.out, testing::HasSubstr(
+                           "GDI -> kestui.dll document events -> kestgr.dll -> spooler -> language monitor "
+                           "kestlmb.dll -> Standard TCP/IP port monitor tcpmon.dll, port IP_127.0.0.1_"));
+  EXPECT_THAT(run.out, testing::HasSubstr("the printer: identifier \"MFG:ZQ;MDL:Lumora M5530;"));
+  EXPECT_THAT(run.out, testing::HasSubstr("status 10001 READY"));
+}
+
+TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
+  ScratchFolder folder;
+  folder.Write("letter.txt", std::string(20000, 'x'));
+  // Nobody listens: refused at once.
+  {
+    u_short port = 0;
+    {
+      NetworkPrinter gone(folder / "gone");
+      port = gone.sim().Port();
+    }
+    const std::string uri = "socket://127.0.0.1:" + std::to_string(port);
+    const auto start = std::chrono::steady_clock::now();
+    const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + uri);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kestprint: " + uri + ": cannot connect: connection refused: no printer listens there (10061)\n");
+  }
+  // The printer closes the connection mid-job: no job counts as printed. The
+  // picture's job is larger than what the connection holds on its way.
+  folder.Write("picture.png", MakePng(1600, 1600));
+  {
+    NetworkPrinter closing(folder / "jobs", {{printer_sim::Event::kClose, 30000, 0}});
+    const tooltest::ToolRun run = RunKestprint(folder, "picture.png --printer " + closing.Uri());
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, testing::StartsWith("kestprint: " + closing.Uri() + ": the job did not reach the printer whole: "));
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    const std::optional<printer_sim::JobResult> job = closing.sim().WaitForJob(1, std::chrono::seconds(10));
+    ASSERT_TRUE(job.has_value());
+    EXPECT_THAT(job->stopped, testing::StartsWith("closed by the printer"));
+  }
+  // Nothing is left behind in the folder it ran in.
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"gone", "jobs", "letter.txt", "picture.png"}));
+}
+
+TEST(NetworkPrint, ThePrinterIsWrittenAsASocketUri) {
+  ScratchFolder folder;
+  struct Case {
+    const char* printer;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {"lpd://127.0.0.1", "the printer is written socket://HOST[:PORT]"},
+      {"socket://", "no host"},
+      {"socket://127.0.0.1:", "no port after the colon"},
+      {"socket://127.0.0.1:0", "the port 0 is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:65536", "the port 65536 is not a number from 1 to 65535"},
+      {"socket://127.0.0.1:9100/queue", "socket:// takes a host and a port, no path, options or user"},
+      {"socket://[::1", "an IPv6 address needs its closing bracket"},
+      {"socket://pr;nter", "the host pr;nter is neither an address nor a host name"},
+  };
+  for (const Case& c : cases) {
+    const tooltest::ToolRun run = RunKestprint(folder, std::string("--printer '") + c.printer + "'");
+    EXPECT_EQ(run.exitCode, 2) << c.printer;
+    EXPECT_EQ(run.err, std::string("kestprint: --printer ") + c.printer + ": " + c.complaint + "\n");
+  }
+  const tooltest::ToolRun both = RunKestprint(folder, "--printer socket://127.0.0.1 --output job.prn");
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), std::set<std::string>{});
+}
+
+}  // namespace
+}  // namespace printhost_test
