@@ -65,7 +65,7 @@ void PjlConversation::AnswerPjl(const std::string& line, const std::string& repl
 void PjlConversation::HoldJobEnds(bool hold, std::string* out) {
   holdJobEnds_ = hold;
   if (!hold) {
-    *out += heldJobEnds_;
+    for (const std::string& name : heldJobEnds_) JobEnd(name, out);
     heldJobEnds_.clear();
   }
 }
@@ -74,6 +74,14 @@ void PjlConversation::SetStatus(const Status& status, std::string* out) {
   if (status == status_) return;
   status_ = status;
   if (role_ == Role::kPrinter && deviceStatus_) StatusBlock("@PJL USTATUS DEVICE", out);
+}
+
+// The END block of a job; the simulator's names the pages printed by the
+// time it is sent.
+void PjlConversation::JobEnd(const std::string& name, std::string* out) const {
+  *out += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\n";
+  if (role_ == Role::kPrinter) *out += "PAGES=" + std::to_string(jobPages_) + "\r\n";
+  *out += "\f";
 }
 
 void PjlConversation::StatusBlock(const char* header, std::string* out) const {
@@ -203,10 +211,11 @@ void PjlConversation::HearLine(const std::string& raw, std::string* out, Listene
     if (jobStatus_) *out += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + jobName_ + "\"\r\n\f";
   } else if (Begins(line, "@PJL EOJ")) {
     if (jobStatus_) {
-      std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n";
-      if (role_ == Role::kPrinter) end += "PAGES=" + std::to_string(jobPages_) + "\r\n";
-      end += "\f";
-      (holdJobEnds_ ? heldJobEnds_ : *out) += end;
+      if (holdJobEnds_) {
+        heldJobEnds_.push_back(NameOf(line));
+      } else {
+        JobEnd(NameOf(line), out);
+      }
     }
   } else if (Begins(line, "@PJL SET JOBATTR=\"@JCID=")) {
     if (jobName_.empty()) {

@@ -37,6 +37,7 @@ using testsupport::PjlConversation;
 // has to wait, so a short inquiry is answered even off-line.
 constexpr std::uint64_t kStoppedBuffer = 64u * 1024u;
 constexpr std::size_t kChunk = 64u * 1024u;
+constexpr std::size_t kInputBuffer = 256u * 1024u;
 
 const PjlConversation::Status kReady{10001, "READY", true};
 
@@ -188,17 +189,23 @@ class Connection : public PjlConversation::Listener {
     bytes_ += count;
   }
 
+  // Ready again: the pages held back print (a later condition may stop the
+  // printer again), then the held job ends are reported.
   void Recover() {
     if (!stopped_ || closed_) return;
     stopped_ = false;
+    stopText_ += ", recovered";
     conversation_.SetStatus(kReady, &outbox_);
+    std::vector<PageCounter::Page> held;
+    held.swap(heldPages_);
+    for (const PageCounter::Page page : held) Page(page);
+    if (!stopped_) conversation_.HoldJobEnds(false, &outbox_);
   }
 
   void Tick() { conversation_.Tick(NowMs(), &outbox_); }
   std::uint64_t NextTimedReport() const { return conversation_.NextTimedReport(); }
   std::string& Outbox() { return outbox_; }
   bool Closed() const { return closed_; }
-  bool Stopped() const { return stopped_; }
 
   // Files the job; false when the connection carried no job (PJL alone).
   bool Finish(unsigned number, const std::string& path, JobResult* result) {
@@ -230,20 +237,27 @@ class Connection : public PjlConversation::Listener {
     pages_.Begin();
   }
   void LanguageData(const char* bytes, std::size_t count) override {
-    for (const PageCounter::Page page : pages_.Take(bytes, count)) {
-      if (page == PageCounter::Page::kBegins) {
-        ++begun_;
-        for (const Condition& c : conditions_) {
-          if (c.atPage != 0 && c.atPage == begun_) Happen(c.event, "at page " + std::to_string(begun_));
-        }
-      } else if (!stopped_) {
-        ++printed_;
-        conversation_.PagePrinted(&outbox_);
-      }
-    }
+    for (const PageCounter::Page page : pages_.Take(bytes, count)) Page(page);
   }
 
  private:
+  // A page begins or comes out; a stopped printer holds it back.
+  void Page(PageCounter::Page page) {
+    if (stopped_) {
+      heldPages_.push_back(page);
+      return;
+    }
+    if (page == PageCounter::Page::kBegins) {
+      ++begun_;
+      for (const Condition& c : conditions_) {
+        if (c.atPage != 0 && c.atPage == begun_) Happen(c.event, "at page " + std::to_string(begun_));
+      }
+    } else {
+      ++printed_;
+      conversation_.PagePrinted(&outbox_);
+    }
+  }
+
   void Happen(Event event, const std::string& when) {
     isJob_ = true;
     if (event == Event::kClose) {
@@ -254,9 +268,11 @@ class Connection : public PjlConversation::Listener {
     Stop(event, std::string(WordsOf(event)) + " " + when);
   }
 
+  // Stops printing: the job's END waits for the pages held back.
   void Stop(Event event, const std::string& text) {
     if (!stopped_) stoppedAt_ = bytes_;
     stopped_ = true;
+    conversation_.HoldJobEnds(true, &outbox_);
     if (stopText_.empty()) stopText_ = text;
     conversation_.SetStatus(StatusOf(event), &outbox_);
   }
@@ -266,6 +282,7 @@ class Connection : public PjlConversation::Listener {
   std::ofstream file_;
   PjlConversation conversation_;
   PageCounter pages_;
+  std::vector<PageCounter::Page> heldPages_;  // came while stopped
   std::string outbox_;
   std::uint64_t bytes_ = 0;
   std::uint64_t stoppedAt_ = 0;
@@ -331,6 +348,10 @@ bool Printer::Start() {
     s.error = std::string("cannot make a socket: ") + std::strerror(errno);
     return false;
   }
+  // A printer's input buffer is small: a stopped printer soon holds its
+  // sender instead of the machine's socket buffers taking whole jobs.
+  const int buffer = static_cast<int>(kInputBuffer);
+  setsockopt(s.listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (s.settings.port != 0) {
     // A fixed port is taken again at once after an earlier run.
     const int on = 1;

@@ -58,7 +58,8 @@ struct JobResult {
   unsigned pages = 0;      // pages printed (pages begun before a stop are not)
   std::string name;        // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
   std::string stopped;     // empty, or what stopped it: "paper jam at page 3",
-                           // "closed by the printer after 100 bytes", ...
+                           // "closed by the printer after 100 bytes", "off-line";
+                           // ", recovered" follows when Recover() ended the stop
   bool checkOk = false;    // the job check's verdict
   std::size_t checkOffset = 0;
   std::string checkError;
@@ -100,7 +101,10 @@ class Printer {
 
   // Conditions for the jobs that begin from now on.
   void SetConditions(std::vector<Condition> conditions);
-  // Ends an off-line, jam or paper-out stop: ready again, taking data again.
+  // Ends an off-line, jam or paper-out stop of the job under way: ready again,
+  // taking data again, the pages held back printed and the job's END reported.
+  // (A stopped printer goes on hearing PJL and answering it; it holds back
+  // the pages and the END of the job, and after 64 KB more stops taking data.)
   void Recover();
 
  private:
