@@ -199,10 +199,12 @@ void PjlConversation::Ustatus(const std::string& line, std::string* out) {
 }
 
 void PjlConversation::HearLine(const std::string& raw, std::string* out, Listener* listener) {
-  // A line may follow the universal exit language on the same line.
+  // A line may follow the universal exit language on the same line. The
+  // package's short end-of-job line "@EOJO" ends a job as "@PJL EOJ" does.
+  const std::size_t shortEnd = raw.find("@EOJO");
   const std::size_t at = raw.find("@PJL");
-  if (at == std::string::npos) return;
-  const std::string line = raw.substr(at);
+  if (at == std::string::npos && shortEnd == std::string::npos) return;
+  const std::string line = at == std::string::npos ? std::string("@PJL EOJ") : raw.substr(at);
   if (Begins(line, "@PJL USTATUS")) {
     Ustatus(line, out);
   } else if (Begins(line, "@PJL JOB")) {

@@ -307,6 +307,16 @@ bool SendSome(int connection, std::string& outbox) {
   return true;
 }
 
+// Sends what is left within `limitMs` at the end of a connection.
+void Flush(int connection, std::string& outbox, int limitMs) {
+  const std::uint64_t end = NowMs() + static_cast<std::uint64_t>(limitMs);
+  while (!outbox.empty() && NowMs() < end) {
+    pollfd writable{connection, POLLOUT, 0};
+    if (poll(&writable, 1, static_cast<int>(end - NowMs())) <= 0) return;
+    if (!SendSome(connection, outbox)) return;
+  }
+}
+
 std::string JobFileName(unsigned number) {
   char name[32];
   std::snprintf(name, sizeof name, "job-%04u.prn", number);
@@ -521,8 +531,12 @@ void Printer::State::ServeConnection(int connection) {
     }
     c.Take(buffer.data(), static_cast<std::size_t>(n));
   }
-  SendSome(connection, c.Outbox());
-  if (c.Closed()) shutdown(connection, SHUT_RDWR);
+  if (c.Closed()) {
+    SendSome(connection, c.Outbox());
+    shutdown(connection, SHUT_RDWR);
+  } else {
+    Flush(connection, c.Outbox(), 2000);
+  }
 
   JobResult result;
   unsigned number = 0;

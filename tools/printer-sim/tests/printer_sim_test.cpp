@@ -200,10 +200,16 @@ TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
   EXPECT_EQ(SendJob(job), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J7\"\r\n") + PageReport(1) + PageReport(2) +
                               Block("@PJL USTATUS JOB", "END\r\nNAME=\"J7\"\r\nPAGES=2\r\n"));
   EXPECT_EQ(SendJob(simtest::SimJob(1, "J8")), "");
+  // The package's short end-of-job line ends a job too.
+  std::string shortEnd = simtest::kUel + "@PJL USTATUS JOB=ON\r\n" + simtest::SimJob(1, "J9");
+  shortEnd.replace(shortEnd.rfind("@PJL EOJ"), std::string::npos, "@EOJO\n");
+  EXPECT_EQ(SendJob(shortEnd), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J9\"\r\n") +
+                                   Block("@PJL USTATUS JOB", "END\r\nNAME=\"\"\r\nPAGES=1\r\n"));
 
   const auto jobs = printer_->Jobs();
-  ASSERT_EQ(jobs.size(), 2u);
-  EXPECT_EQ(printer_->Connections(), 3u);
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(printer_->Connections(), 4u);
+  EXPECT_TRUE(jobs[2].checkOk) << jobs[2].checkError;
   EXPECT_EQ(printer_->JobBytes(1), job);
   EXPECT_TRUE(jobs[0].checkOk) << jobs[0].checkError;
   EXPECT_EQ(jobs[1].name, "J8");
