@@ -49,7 +49,8 @@ LineStart StartOf(const std::string& line) {
   const std::size_t rest = line.size() - at;
   if (rest < kUelLength && line.compare(at, rest, kUel, rest) == 0) return LineStart::kOpen;
   const char c = line[at];
-  return c == '@' || c == '\r' || c == ' ' || c == '\t' || c == '\f' || c == '\0' ? LineStart::kPjl : LineStart::kData;
+  return c == '@' || c == '\r' || c == ' ' || c == '\t' || c == '\f' || c == '\0' ? LineStart::kPjl
+                                                                                  : LineStart::kData;
 }
 
 }  // namespace
@@ -85,13 +86,14 @@ void PjlConversation::JobEnd(const std::string& name, std::string* out) const {
 }
 
 void PjlConversation::StatusBlock(const char* header, std::string* out) const {
-  *out += std::string(header) + "\r\nCODE=" + std::to_string(status_.code) + "\r\nDISPLAY=\"" + status_.display +
-          "\"\r\nONLINE=" + (status_.online ? "TRUE" : "FALSE") + "\r\n\f";
+  *out += std::string(header) + "\r\nCODE=" + std::to_string(status_.code) + "\r\nDISPLAY=\"" +
+          status_.display + "\"\r\nONLINE=" + (status_.online ? "TRUE" : "FALSE") + "\r\n\f";
 }
 
 void PjlConversation::PagePrinted(std::string* out) {
   ++jobPages_;
-  if (role_ == Role::kPrinter && pageStatus_) *out += "@PJL USTATUS PAGE\r\n" + std::to_string(jobPages_) + "\r\n\f";
+  if (role_ == Role::kPrinter && pageStatus_)
+    *out += "@PJL USTATUS PAGE\r\n" + std::to_string(jobPages_) + "\r\n\f";
 }
 
 void PjlConversation::Tick(std::uint64_t nowMs, std::string* out) {

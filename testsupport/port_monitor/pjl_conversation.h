@@ -101,13 +101,13 @@ class PjlConversation {
   std::string deviceId_;
   Status status_;
 
-  std::string line_;        // the PJL line being heard
-  bool inLanguage_ = false; // page-description data until a universal exit
+  std::string line_;         // the PJL line being heard
+  bool inLanguage_ = false;  // page-description data until a universal exit
   std::size_t uelMatched_ = 0;
   bool jobStatus_ = false;
   bool deviceStatus_ = false;
   bool pageStatus_ = false;
-  std::uint64_t timedMs_ = 0;  // 0: no timed status
+  std::uint64_t timedMs_ = 0;    // 0: no timed status
   std::uint64_t nextTimed_ = 0;  // 0: due one interval after the next tick
   std::string jobName_;
   unsigned jobPages_ = 0;

@@ -29,14 +29,14 @@ void OnSignal(int) {
   }
 }
 
+constexpr char kUsage[] =
+    "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
+    "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
+    "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
+    "                   [--close-after-bytes N] [--device-id TEXT]\n";
+
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "printer-sim: %s\n"
-               "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
-               "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
-               "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
-               "                   [--close-after-bytes N] [--device-id TEXT]\n",
-               problem);
+  std::fprintf(stderr, "printer-sim: %s\n%s", problem, kUsage);
   return 2;
 }
 
@@ -57,6 +57,10 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (flag == "--help" || flag == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (flag == "--offline") {
       settings.offline = true;
       continue;

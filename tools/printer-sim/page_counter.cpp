@@ -42,7 +42,8 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
     }
     // ")" opens a little-endian stream, "(" a big-endian one.
     const std::string_view header(reinterpret_cast<const char*>(tail_.data()), end);
-    if (header.size() < 2 || (header[0] != ')' && header[0] != '(') || header.find("HP-PCL XL") == std::string_view::npos) {
+    if (header.size() < 2 || (header[0] != ')' && header[0] != '(') ||
+        header.find("HP-PCL XL") == std::string_view::npos) {
       lost_ = true;
       tail_.clear();
       return pages;
@@ -73,7 +74,8 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
     seen.push_back(s);
     return true;
   };
-  const pclxl::DecodeResult result = pclxl::Decode(std::span<const std::uint8_t>(tail_.data(), tail_.size()), options);
+  const pclxl::DecodeResult result =
+      pclxl::Decode(std::span<const std::uint8_t>(tail_.data(), tail_.size()), options);
   if (!result.ok && !Truncated(result.error)) {
     // Not a cut token but a malformed one: no more data makes it readable.
     lost_ = true;

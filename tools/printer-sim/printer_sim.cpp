@@ -70,13 +70,14 @@ const char* WordsOf(Event event) {
 }
 
 std::uint64_t NowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 // Whether `address` is a loopback address, and its socket address.
-bool LoopbackAddress(const std::string& address, std::uint16_t port, sockaddr_storage* out, socklen_t* length) {
+bool LoopbackAddress(const std::string& address, std::uint16_t port, sockaddr_storage* out,
+                     socklen_t* length) {
   std::memset(out, 0, sizeof *out);
   sockaddr_in v4{};
   if (inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
@@ -149,8 +150,10 @@ namespace {
 class Connection : public PjlConversation::Listener {
  public:
   Connection(const Settings& settings, std::vector<Condition> conditions, std::string partPath)
-      : conditions_(std::move(conditions)), partPath_(std::move(partPath)),
-        file_(partPath_, std::ios::binary | std::ios::trunc), conversation_(PjlConversation::Role::kPrinter) {
+      : conditions_(std::move(conditions)),
+        partPath_(std::move(partPath)),
+        file_(partPath_, std::ios::binary | std::ios::trunc),
+        conversation_(PjlConversation::Role::kPrinter) {
     conversation_.SetDeviceId(settings.deviceId);
     conversation_.NewChannel();
     if (settings.offline) {
@@ -178,7 +181,8 @@ class Connection : public PjlConversation::Listener {
     conversation_.Hear(bytes, count, &outbox_, this);
     bytes_ += count;
     for (const Condition& c : conditions_) {
-      if (c.afterBytes != 0 && c.afterBytes == bytes_) Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
+      if (c.afterBytes != 0 && c.afterBytes == bytes_)
+        Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
     }
   }
 

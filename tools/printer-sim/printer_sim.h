@@ -52,15 +52,15 @@ struct Settings {
 
 // A job the printer has finished with (its connection ended).
 struct JobResult {
-  unsigned number = 0;     // 1, 2, ... in the order the jobs came
-  std::string path;        // its bytes, exactly as received
+  unsigned number = 0;  // 1, 2, ... in the order the jobs came
+  std::string path;     // its bytes, exactly as received
   std::uint64_t bytes = 0;
-  unsigned pages = 0;      // pages printed (pages begun before a stop are not)
-  std::string name;        // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
-  std::string stopped;     // empty, or what stopped it: "paper jam at page 3",
-                           // "closed by the printer after 100 bytes", "off-line";
-                           // ", recovered" follows when Recover() ended the stop
-  bool checkOk = false;    // the job check's verdict
+  unsigned pages = 0;    // pages printed (pages begun before a stop are not)
+  std::string name;      // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
+  std::string stopped;   // empty, or what stopped it: "paper jam at page 3",
+                         // "closed by the printer after 100 bytes", "off-line";
+                         // ", recovered" follows when Recover() ended the stop
+  bool checkOk = false;  // the job check's verdict
   std::size_t checkOffset = 0;
   std::string checkError;
 

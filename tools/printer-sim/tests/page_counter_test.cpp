@@ -19,7 +19,8 @@ constexpr auto E = PageCounter::Page::kEnds;
 // ReadImage (no attributes the counter needs) with 4-byte-length data that
 // is full of BeginPage and EndPage tags and escape bytes.
 std::string PcDataOperator() {
-  const std::string data = std::string(300, '\x43') + std::string(300, '\x44') + "\x1B%-12345X" + std::string(50, '\x44');
+  const std::string data =
+      std::string(300, '\x43') + std::string(300, '\x44') + "\x1B%-12345X" + std::string(50, '\x44');
   const auto n = static_cast<std::uint32_t>(data.size());
   std::string op = "\xB1\xFA";
   for (int i = 0; i < 4; ++i) op.push_back(static_cast<char>(n >> (8 * i)));
@@ -40,15 +41,16 @@ Pages PcCount(const std::string& stream, std::size_t piece, PageCounter* counter
 TEST(PageCounter, ThePagesAreTheSameHoweverTheStreamIsCut) {
   std::string stream = simtest::SimSessionStart();
   // Page 1 and 3 carry data; page 2 is bare.
-  stream += simtest::SimUbyte(0, 40) + simtest::SimUbyte(1, 38) + simtest::SimUbyte(2, 37) + "\x43" + PcDataOperator() + "\x44";
-  stream += simtest::SimPage(0);
-  stream += simtest::SimUbyte(0, 40) + simtest::SimUbyte(1, 38) + simtest::SimUbyte(2, 37) + "\x43" + PcDataOperator() +
+  stream += simtest::SimUbyte(0, 40) + simtest::SimUbyte(1, 38) + simtest::SimUbyte(2, 37) + "\x43" +
             PcDataOperator() + "\x44";
+  stream += simtest::SimPage(0);
+  stream += simtest::SimUbyte(0, 40) + simtest::SimUbyte(1, 38) + simtest::SimUbyte(2, 37) + "\x43" +
+            PcDataOperator() + PcDataOperator() + "\x44";
   stream += "\x49\x42" + simtest::kUel + "@PJL EOJ\r\n";
   // After the universal exit nothing counts, not even a page operator.
   stream += simtest::SimPage(1);
-  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64},
-                                  std::size_t{4096}, stream.size()}) {
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                                  std::size_t{64}, std::size_t{4096}, stream.size()}) {
     SCOPED_TRACE(piece);
     PageCounter counter;
     EXPECT_EQ(PcCount(stream, piece, &counter), (Pages{B, E, B, E, B, E}));
@@ -74,8 +76,9 @@ TEST(PageCounter, DataItCannotFollowCountsNoPages) {
   // Begin() starts over: the next stream counts again.
   PageCounter counter;
   PcCount("%!PS\n", 5, &counter);
-  EXPECT_EQ(PcCount(simtest::SimSessionStart() + simtest::SimPage(2) + "\x49\x42" + simtest::kUel, 9, &counter),
-            (Pages{B, E}));
+  EXPECT_EQ(
+      PcCount(simtest::SimSessionStart() + simtest::SimPage(2) + "\x49\x42" + simtest::kUel, 9, &counter),
+      (Pages{B, E}));
 }
 
 }  // namespace

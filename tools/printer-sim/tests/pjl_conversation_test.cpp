@@ -52,12 +52,14 @@ TEST(PjlConversation, EachRoleAnswersWhatItKnowsHoweverTheBytesAreCut) {
        "@PJL INFO ID\r\n\"MFG:ZQ;MDL:X;\"\r\n\f@PJL ECHO A B\r\n\f"
        "@PJL INFO STATUS\r\nCODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n\f",
        ""},
-      {"the fake port's printer answers no inquiry", reports, kUel + "@PJL INFO ID\r\n@PJL ECHO A\r\n", "", ""},
+      {"the fake port's printer answers no inquiry", reports, kUel + "@PJL INFO ID\r\n@PJL ECHO A\r\n", "",
+       ""},
       {"job reports, lower-case values", role,
        "@PJL USTATUS JOB=on\r\n@PJL JOB NAME=\"N\"\r\n@PJL EOJ NAME=\"N\"\r\n",
-       "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"N\"\r\n\f@PJL USTATUS JOB\r\nEND\r\nNAME=\"N\"\r\nPAGES=0\r\n\f", ""},
-      {"the fake port's job end has no page count", reports,
-       "@PJL USTATUS JOB=ON\r\n@PJL EOJ NAME=\"N\"\r\n", "@PJL USTATUS JOB\r\nEND\r\nNAME=\"N\"\r\n\f", ""},
+       "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"N\"\r\n\f@PJL USTATUS JOB\r\nEND\r\nNAME=\"N\"\r\nPAGES=0\r\n\f",
+       ""},
+      {"the fake port's job end has no page count", reports, "@PJL USTATUS JOB=ON\r\n@PJL EOJ NAME=\"N\"\r\n",
+       "@PJL USTATUS JOB\r\nEND\r\nNAME=\"N\"\r\n\f", ""},
       {"no reports unasked or after USTATUSOFF", role,
        "@PJL JOB NAME=\"N\"\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUSOFF\r\n@PJL EOJ NAME=\"N\"\r\n", "", ""},
       // The data runs to the universal exit, whose bytes go with it; the
@@ -69,13 +71,14 @@ TEST(PjlConversation, EachRoleAnswersWhatItKnowsHoweverTheBytesAreCut) {
       {"a line that is not PJL begins data", role, kUel + ") HP-PCL XL;2;1\r\nAB" + kUel + "@PJL ECHO E\r\n",
        "@PJL ECHO E\r\n\f", "<) HP-PCL XL;2;1\r\nAB" + kUel + ">"},
       {"blank and zero bytes between lines are not data", role,
-       kUel + "\r\n\r\n" + std::string(3, '\0') + kUel + std::string(2, '\0') + "@PJL ECHO Z\r\n", "@PJL ECHO Z\r\n\f",
-       ""},
-      {"the fake port's printer takes no line as data", reports, ") HP-PCL XL\n@PJL USTATUS JOB=ON\n@PJL JOB\n",
-       "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"\"\r\n\f", ""},
+       kUel + "\r\n\r\n" + std::string(3, '\0') + kUel + std::string(2, '\0') + "@PJL ECHO Z\r\n",
+       "@PJL ECHO Z\r\n\f", ""},
+      {"the fake port's printer takes no line as data", reports,
+       ") HP-PCL XL\n@PJL USTATUS JOB=ON\n@PJL JOB\n", "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"\"\r\n\f", ""},
   };
   for (const Case& c : cases) {
-    for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{9}, c.bytes.size()}) {
+    for (const std::size_t piece :
+         {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{9}, c.bytes.size()}) {
       SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
       const PcvHeard heard = PcvHear(c.role, c.bytes, piece);
       EXPECT_EQ(heard.replies, c.replies);
@@ -107,8 +110,9 @@ TEST(PjlConversation, DeviceAndPageStatusAndHeldJobEnds) {
   conversation.PagePrinted(&out);
   conversation.PagePrinted(&out);
   conversation.HoldJobEnds(false, &out);
-  EXPECT_EQ(out, "@PJL USTATUS PAGE\r\n1\r\n\f@PJL USTATUS PAGE\r\n2\r\n\f"
-                 "@PJL USTATUS JOB\r\nEND\r\nNAME=\"H\"\r\nPAGES=2\r\n\f");
+  EXPECT_EQ(out,
+            "@PJL USTATUS PAGE\r\n1\r\n\f@PJL USTATUS PAGE\r\n2\r\n\f"
+            "@PJL USTATUS JOB\r\nEND\r\nNAME=\"H\"\r\nPAGES=2\r\n\f");
 
   // A new channel forgets what was asked.
   out.clear();
@@ -122,7 +126,8 @@ TEST(PjlConversation, TimedStatusFallsDueAtItsInterval) {
   PjlConversation conversation(PjlConversation::Role::kPrinter);
   std::string out;
   EXPECT_EQ(conversation.NextTimedReport(), UINT64_MAX);
-  for (const char* refused : {"@PJL USTATUS TIMED=0\r\n", "@PJL USTATUS TIMED=301\r\n", "@PJL USTATUS TIMED=x\r\n"}) {
+  for (const char* refused :
+       {"@PJL USTATUS TIMED=0\r\n", "@PJL USTATUS TIMED=301\r\n", "@PJL USTATUS TIMED=x\r\n"}) {
     conversation.Hear(refused, std::string(refused).size(), &out);
     EXPECT_EQ(conversation.NextTimedReport(), UINT64_MAX) << refused;
   }

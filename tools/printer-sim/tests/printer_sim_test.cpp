@@ -127,8 +127,8 @@ std::string Block(const std::string& header, const std::string& lines) {
   return header + "\r\n" + lines + "\f";
 }
 std::string Device(const char* code, const char* words, bool online) {
-  return Block("@PJL USTATUS DEVICE", std::string("CODE=") + code + "\r\nDISPLAY=\"" + words + "\"\r\nONLINE=" +
-                                          (online ? "TRUE" : "FALSE") + "\r\n");
+  return Block("@PJL USTATUS DEVICE", std::string("CODE=") + code + "\r\nDISPLAY=\"" + words +
+                                          "\"\r\nONLINE=" + (online ? "TRUE" : "FALSE") + "\r\n");
 }
 std::string PageReport(unsigned n) {
   return Block("@PJL USTATUS PAGE", std::to_string(n) + "\r\n");
@@ -189,7 +189,8 @@ TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
   settings.deviceId = "MFG:ZQ;MDL:Lumora M5530;";
   StartPrinter(settings);
   // An inquiry alone is answered but is no job.
-  const std::string inquiries = simtest::kUel + "@PJL INFO ID\r\n@PJL ECHO 17 a\r\n@PJL INFO STATUS\r\n" + simtest::kUel;
+  const std::string inquiries =
+      simtest::kUel + "@PJL INFO ID\r\n@PJL ECHO 17 a\r\n@PJL INFO STATUS\r\n" + simtest::kUel;
   EXPECT_EQ(SendJob(inquiries),
             Block("@PJL INFO ID", "\"MFG:ZQ;MDL:Lumora M5530;\"\r\n") + Block("@PJL ECHO 17 a", "") +
                 Block("@PJL INFO STATUS", "CODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n"));
@@ -197,8 +198,8 @@ TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
   // With job and page status on, the job's start, each page and the end with
   // its page count. The settings hold for one connection only.
   const std::string job = simtest::kUel + kAllStatus + simtest::SimJob(2, "J7");
-  EXPECT_EQ(SendJob(job), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J7\"\r\n") + PageReport(1) + PageReport(2) +
-                              Block("@PJL USTATUS JOB", "END\r\nNAME=\"J7\"\r\nPAGES=2\r\n"));
+  EXPECT_EQ(SendJob(job), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J7\"\r\n") + PageReport(1) +
+                              PageReport(2) + Block("@PJL USTATUS JOB", "END\r\nNAME=\"J7\"\r\nPAGES=2\r\n"));
   EXPECT_EQ(SendJob(simtest::SimJob(1, "J8")), "");
   // The package's short end-of-job line ends a job too.
   std::string shortEnd = simtest::kUel + "@PJL USTATUS JOB=ON\r\n" + simtest::SimJob(1, "J9");
@@ -227,14 +228,34 @@ TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
     std::string replies;  // everything the printer said
     std::size_t kept;     // bytes of the job kept
   } cases[] = {
-      {"jam at page 2", {Event::kJam, 0, 2}, false, "paper jam at page 2", 1,
-       start + PageReport(1) + Device("42202", "PAPER JAM", false), job.size()},
-      {"paper out at page 3", {Event::kPaperOut, 0, 3}, false, "paper out at page 3", 2,
-       start + PageReport(1) + PageReport(2) + Device("41100", "PAPER OUT", false), job.size()},
-      {"off-line after 200 bytes", {Event::kOffline, 200, 0}, false, "off-line after 200 bytes", 0,
-       start + Device("10002", "OFFLINE", false), job.size()},
-      {"closed after 3000 bytes", {Event::kClose, 3000, 0}, false, "closed by the printer after 3000 bytes", 0,
-       start, 3000},
+      {"jam at page 2",
+       {Event::kJam, 0, 2},
+       false,
+       "paper jam at page 2",
+       1,
+       start + PageReport(1) + Device("42202", "PAPER JAM", false),
+       job.size()},
+      {"paper out at page 3",
+       {Event::kPaperOut, 0, 3},
+       false,
+       "paper out at page 3",
+       2,
+       start + PageReport(1) + PageReport(2) + Device("41100", "PAPER OUT", false),
+       job.size()},
+      {"off-line after 200 bytes",
+       {Event::kOffline, 200, 0},
+       false,
+       "off-line after 200 bytes",
+       0,
+       start + Device("10002", "OFFLINE", false),
+       job.size()},
+      {"closed after 3000 bytes",
+       {Event::kClose, 3000, 0},
+       false,
+       "closed by the printer after 3000 bytes",
+       0,
+       start,
+       3000},
       {"off-line from the start", {Event::kJam, 0, 99}, true, "off-line", 0, start, job.size()},
   };
   for (const Case& c : cases) {
@@ -285,7 +306,8 @@ TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
   EXPECT_EQ(client.Replies().find("END"), std::string::npos);
 
   printer_->Recover();
-  const std::string end = Block("@PJL USTATUS JOB", "END\r\nNAME=\"Big\"\r\nPAGES=" + std::to_string(pages) + "\r\n");
+  const std::string end =
+      Block("@PJL USTATUS JOB", "END\r\nNAME=\"Big\"\r\nPAGES=" + std::to_string(pages) + "\r\n");
   EXPECT_TRUE(client.WaitFor(end, 20s));
   sender.join();
   client.Done();
@@ -296,7 +318,8 @@ TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
   EXPECT_EQ(result->bytes, job.size());
   EXPECT_TRUE(result->checkOk) << result->checkError;
   const std::string replies = client.Replies();
-  EXPECT_LT(replies.find(Device("10001", "READY", true)), replies.find(PageReport(2))) << "ready before page 2";
+  EXPECT_LT(replies.find(Device("10001", "READY", true)), replies.find(PageReport(2)))
+      << "ready before page 2";
 }
 
 TEST_F(PrinterSimTest, TimedStatusComesAtItsInterval) {
@@ -318,8 +341,8 @@ TEST(PrinterSimAddress, OnlyLoopbackIsServed) {
     const char* address;
     bool served;
   } cases[] = {
-      {"127.0.0.1", true}, {"127.0.0.2", true},      {"0.0.0.0", false},          {"192.0.2.10", false},
-      {"10.1.2.3", false}, {"::", false},            {"::ffff:127.0.0.1", false}, {"printer.example", false},
+      {"127.0.0.1", true}, {"127.0.0.2", true},  {"0.0.0.0", false},          {"192.0.2.10", false},
+      {"10.1.2.3", false}, {"::", false},        {"::ffff:127.0.0.1", false}, {"printer.example", false},
       {"", false},         {"128.0.0.1", false},
   };
   for (const Case& c : cases) {
@@ -353,7 +376,8 @@ TEST(PrinterSimAddress, ATakenPortIsAClearError) {
   settings.port = first.Port();
   Printer second(settings);
   EXPECT_FALSE(second.Start());
-  EXPECT_NE(second.Error().find("cannot listen on 127.0.0.1 port " + std::to_string(first.Port())), std::string::npos)
+  EXPECT_NE(second.Error().find("cannot listen on 127.0.0.1 port " + std::to_string(first.Port())),
+            std::string::npos)
       << second.Error();
 }
 
@@ -416,13 +440,16 @@ TEST(PrinterSimProgram, PrintsALinePerJobAndEndsCleanlyOnASignal) {
       client.Done();
       client.RepliesAtClose();
     }
-    EXPECT_EQ(SimLine(p), "job 1: " + std::to_string(job.size()) + " bytes, 1 page, \"P\", paper jam at page 2, check ok\n");
+    EXPECT_EQ(SimLine(p), "job 1: " + std::to_string(job.size()) +
+                              " bytes, 1 page, \"P\", paper jam at page 2, check ok\n");
     kill(p.pid, signal);
     EXPECT_EQ(SimLine(p), "printer-sim: stopped after 1 job, 0 failed the check\n");
     EXPECT_EQ(SimExit(p), 0);
   }
 }
 
+// Mistakes exit with 2 and what it cannot serve with 1, each with its
+// reason; --help shows the usage and exits with 0.
 TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
   SimFolder folder;
   struct Case {
@@ -435,6 +462,7 @@ TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
       {{"--jobs", folder.path(), "--jam-at-page", "0"}, 2, "--jam-at-page takes a number from 1"},
       {{"--jobs", folder.path(), "--port", "70000"}, 2, "--port takes 0 to 65535"},
       {{"--jobs", folder.path(), "--colour"}, 2, "unknown option --colour"},
+      {{"--help"}, 0, "usage: printer-sim --jobs DIR"},
   };
   for (Case& c : cases) {
     SimProgram p = SimStart(c.args);

@@ -31,7 +31,8 @@ inline std::string SimPage(std::size_t padding) {
 
 // A whole job of `pages` pages named `name`, as a driver sends it.
 inline std::string SimJob(unsigned pages, const std::string& name = "T", std::size_t padding = 2000) {
-  std::string job = kUel + "@PJL JOB NAME=\"" + name + "\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + SimSessionStart();
+  std::string job =
+      kUel + "@PJL JOB NAME=\"" + name + "\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n" + SimSessionStart();
   for (unsigned i = 0; i < pages; ++i) job += SimPage(padding);
   return job + "\x49\x42" + kUel + "@PJL EOJ NAME=\"" + name + "\"\r\n";
 }
