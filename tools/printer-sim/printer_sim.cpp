@@ -198,7 +198,8 @@ class Connection : public PjlConversation::Listener {
   void Recover() {
     if (!stopped_ || closed_) return;
     stopped_ = false;
-    stopText_ += ", recovered";
+    if (!recovered_) stopText_ += ", recovered";
+    recovered_ = true;
     conversation_.SetStatus(kReady, &outbox_);
     std::vector<PageCounter::Page> held;
     held.swap(heldPages_);
@@ -295,6 +296,7 @@ class Connection : public PjlConversation::Listener {
   bool isJob_ = false;
   bool stopped_ = false;
   bool closed_ = false;
+  bool recovered_ = false;
   std::string stopText_;
 };
 

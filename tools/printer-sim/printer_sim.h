@@ -44,7 +44,7 @@ std::string DefaultDeviceId();
 struct Settings {
   std::string address = "127.0.0.1";  // 127.0.0.0/8 or ::1
   std::uint16_t port = 0;             // 0: a free port, which Port() tells
-  std::string jobsFolder;             // created when missing; "job-0001.prn", ...
+  std::string jobsFolder;             // the printer's own, created when missing; "job-0001.prn", ...
   std::string deviceId = DefaultDeviceId();
   bool offline = false;               // off-line from the start of each connection
   std::vector<Condition> conditions;  // applied to every job
