@@ -227,20 +227,21 @@ class EditBoxTest : public page_conflict_env::PageConflictEnv {
   }
 
   // The sheet's working settings, through the data manager.
-  INT Value(WORD wId) {
-    WORD type = 0;
+  ULONG_PTR Current(WORD wId, WORD* pwType) {
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, &type, &size, &value),
+    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, pwType, &size, &value),
               DMA_OK);
+    return value;
+  }
+  INT Value(WORD wId) {
+    WORD type = 0;
+    const ULONG_PTR value = Current(wId, &type);
     return ITEM_ValueAsInt(&value, type);
   }
   WText Text(WORD wId) {
     WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, &type, &size, &value),
-              DMA_OK);
+    const ULONG_PTR value = Current(wId, &type);
     return value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
   }
   void SetCurrentText(WORD wId, LPCWSTR pszText) {
