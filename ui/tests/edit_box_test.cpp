@@ -41,6 +41,7 @@ constexpr INT kNumberBox = 3010;
 constexpr INT kNoteBox = 3012;
 constexpr INT kSecretBox = 3014;
 constexpr INT kFileBox = 1539;
+constexpr INT kAngleBox = 3018;
 
 constexpr WORD kShift = 268;
 constexpr WORD kUserWidth = 1863;
@@ -50,6 +51,7 @@ constexpr WORD kNumber = 1826;
 constexpr WORD kNote = 1817;
 constexpr WORD kSecret = 1816;
 constexpr WORD kOverlay = 5147;
+constexpr WORD kAngle = 311;  // stored in tenths of a degree, shown in degrees
 
 constexpr WORD kBoth = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 constexpr ItemSetting kShiftSettings[] = {{kShift, kBoth}};
@@ -60,6 +62,7 @@ constexpr ItemSetting kNumberSettings[] = {{kNumber, kBoth}};
 constexpr ItemSetting kNoteSettings[] = {{kNote, kBoth}};
 constexpr ItemSetting kSecretSettings[] = {{kSecret, kBoth}};
 constexpr ItemSetting kOverlaySettings[] = {{kOverlay, kBoth}};
+constexpr ItemSetting kAngleSettings[] = {{kAngle, kBoth}};
 
 constexpr BYTE kEveryCheck = PG_EDIT_CHECK_KILLACTIVE | PG_EDIT_CHECK_KILLFOCUS | PG_EDIT_CHECK_VALIDATE;
 constexpr WORD kLength = PG_EDIT_NUMERIC | PG_EDIT_UNITS;
@@ -75,6 +78,7 @@ NumberFormat g_widthFormat{0, 0};
 NumberFormat g_marginFormat{0, 0};
 NumberFormat g_topFormat{0, 0};
 NumberFormat g_numberFormat{1, 0};
+NumberFormat g_angleFormat{0, 1};
 TextRules g_noteRules{kPrintable, nullptr, kNoQuotes, nullptr, 447};
 TextRules g_secretRules{kPrintable, kDoubleBytes, nullptr, nullptr, 425};
 TextRules g_fileRules{kPrintable, nullptr, nullptr, nullptr, 738};
@@ -89,6 +93,7 @@ const EditSpec kNoteSpec{PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, 20, &g_noteRules
 // Committed while typed; its focus loss commits without the checks.
 const EditSpec kSecretSpec{PG_EDIT_TEXT_STATE | PG_EDIT_UNITS | PG_EDIT_SCRAMBLED | PG_EDIT_EMPTY_OK, 20, &g_secretRules, nullptr,
                            PG_EDIT_CHECK_KILLACTIVE | PG_EDIT_CHECK_VALIDATE, nullptr};
+const EditSpec kAngleSpec{PG_EDIT_NUMERIC, 4, nullptr, &g_angleFormat, kEveryCheck, nullptr};
 const EditSpec kFileSpec{PG_EDIT_TEXT_STATE, 40, &g_fileRules, nullptr, kEveryCheck, nullptr};
 
 const EditKindData kShiftData{&kShiftSpec};
@@ -99,6 +104,7 @@ const EditKindData kNumberData{&g_numberSpec};
 const EditKindData kNoteData{&kNoteSpec};
 const EditKindData kSecretData{&kSecretSpec};
 const EditKindData kFileData{&kFileSpec};
+const EditKindData kAngleData{&kAngleSpec};
 
 constexpr CtrlInfo Edit(INT nControlId, const ItemSetting* pSettings, const EditKindData* pData, INT nLabel) {
   return CtrlInfo{nControlId, 1, pSettings, PG_KIND_EDIT, nullptr, pData, nLabel, PG_NONE, nullptr};
@@ -109,6 +115,7 @@ const CtrlInfo kItems[] = {
     Edit(kMarginBox, kMarginSettings, &kMarginData, 3005), Edit(kTopBox, kTopSettings, &kTopData, 3007),
     Edit(kNumberBox, kNumberSettings, &kNumberData, 3009), Edit(kNoteBox, kNoteSettings, &kNoteData, 3011),
     Edit(kSecretBox, kSecretSettings, &kSecretData, 3013), Edit(kFileBox, kOverlaySettings, &kFileData, 3015),
+    Edit(kAngleBox, kAngleSettings, &kAngleData, 3017),
 };
 constexpr INT kItemCount = static_cast<INT>(sizeof(kItems) / sizeof(kItems[0]));
 const WndInfo kEditInfo = {kItems, kItemCount, 6600, nullptr, nullptr, 0};
@@ -220,20 +227,21 @@ class EditBoxTest : public page_conflict_env::PageConflictEnv {
   }
 
   // The sheet's working settings, through the data manager.
-  INT Value(WORD wId) {
-    WORD type = 0;
+  ULONG_PTR Current(WORD wId, WORD* pwType) {
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, &type, &size, &value),
+    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, pwType, &size, &value),
               DMA_OK);
+    return value;
+  }
+  INT Value(WORD wId) {
+    WORD type = 0;
+    const ULONG_PTR value = Current(wId, &type);
     return ITEM_ValueAsInt(&value, type);
   }
   WText Text(WORD wId) {
     WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, data->current.pSettings, data->current.pPrinterSettings, &type, &size, &value),
-              DMA_OK);
+    const ULONG_PTR value = Current(wId, &type);
     return value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
   }
   void SetCurrentText(WORD wId, LPCWSTR pszText) {
@@ -393,6 +401,19 @@ TEST_F(EditBoxTest, LengthConversionByKindOfSetting) {
     EXPECT_EQ(format.wDecimals, c.places);
     EXPECT_EQ((spec.wFlags & PG_EDIT_DECIMALS) != 0, c.decimalFlag);
   }
+}
+
+TEST_F(EditBoxTest, AScaledValueIsShownAndTypedInItsShownForm) {
+  Set(kAngle, 450);
+  WText shown;
+  INT typed = 0;
+  Run([&](HWND) {
+    shown = Shown(kAngleBox);
+    TypeOver(kAngleBox, u"90");
+    typed = Value(kAngle);
+  });
+  EXPECT_EQ(shown, WText(W(u"45")));
+  EXPECT_EQ(typed, 900);
 }
 
 // ---- texts ------------------------------------------------------------------------------
