@@ -71,7 +71,8 @@ BOOL TakeFeatureBlockAsTmbInfo(DocEventRecord* pRecord) {
 BOOL AskModelHook(HANDLE hPrinter, ModelContext* pContext, DocEventRecord* pRecord) {
   WCHAR model[kModelNameChars];
   if (pContext == nullptr || pContext->main == nullptr ||
-      !DOCEV_ReadText(kSetModelName, pRecord->settings, pRecord->printerSettings, model, kModelNameChars))
+      !DOCEV_ReadText(kSetModelName, pRecord->settings, pRecord->printerSettings, model, kModelNameChars) ||
+      model[0] == 0)
     return FALSE;
   DWORD words[2] = {0, 0};
   if (DDD_GetCapabilityWords(pContext->main, words) && DOCEV_QueryModelHook(words, model) != 0)

@@ -22,6 +22,7 @@ constexpr INT kFaxJobType = 5;
 // The PC-fax library is the phone book's library: the same model string.
 constexpr WORD kModelFaxLibrary = FAXL_MODEL_PHONE_BOOK_LIBRARY;
 constexpr WCHAR kAnswerFilePrefix[] = TEXT("ZQF");
+constexpr INT kReadyPathChars = 1024;
 
 // "StartDocFax"(resource file, owner window, answer buffer of 9,600 bytes,
 // mode): 0 when the user cancelled or the hand-off failed.
@@ -131,8 +132,10 @@ INT DOCEV_RunFaxHandOff(HDC hdc, HANDLE hPrinter, ModelContext* pContext) {
   WCHAR keyPath[FAXL_SHARED_PATH_CHARS];
   if (!FAXL_PublishSharedFolder(folder, keyPath)) return -1;
 
-  WCHAR ready[MAX_PATH];
-  if (DOCEV_ReadText(kSetOneTimeFile, record->settings, record->printerSettings, ready, MAX_PATH) && ready[0] != 0)
+  // Read whole, so a long path is refused as it stands, never cut to another.
+  WCHAR ready[kReadyPathChars];
+  if (DOCEV_ReadText(kSetOneTimeFile, record->settings, record->printerSettings, ready, kReadyPathChars) &&
+      ready[0] != 0)
     return CheckOneTimeFile(ready);
   const INT mode = ReadNumber(kSetFaxMode, record) != 0 ? 2 : 0;
   LPWSTR library = UTIL_BuildDriverPlainFilePath(hPrinter, kModelFaxLibrary);

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <functional>
+#include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "gdi/recording_dc.h"
 #include "item_table.h"
 #include "le_bytes.h"
+#include "pclxl_decoder.h"
 #include "settings/event_settings_block.h"
 #include "stores/margin_store.h"
 #include "ui_entry_env.h"
@@ -36,6 +39,16 @@ inline constexpr WORD kSetPerUserMargins = 463;
 // A device context for the events that only pass it on.
 inline HDC Dc() {
   return reinterpret_cast<HDC>(static_cast<ULONG_PTR>(0x2000));
+}
+
+// The bytes of a spooled job, after the decoder's job check (a failing check
+// fails the test).
+inline std::vector<std::uint8_t> CheckedJobBytes(const pt::SpoolerJob& job) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::vector<BYTE>& piece : job.pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+  return bytes;
 }
 
 using MarginRows = std::vector<std::pair<WORD, std::array<LONG, 4>>>;

@@ -423,10 +423,7 @@ TEST_F(DocumentEvents, ThroughCreateDcAndResetDcTheRendererPrintsFromPublicDevic
   EXPECT_EQ(ModuleUses(), usesBefore);
   const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
   ASSERT_EQ(jobs.size(), 1u);
-  std::vector<std::uint8_t> bytes;
-  for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
-  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+  CheckedJobBytes(jobs[0]);
 }
 
 // Where the job places its pages on the sheet: every page origin and scale
@@ -474,11 +471,7 @@ TEST_F(DocumentEvents, ARecordOfTheCreationPaperKeepsTheCreationTimeMargins) {
     const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
     EXPECT_FALSE(jobs.empty());
     if (jobs.empty()) return std::vector<double>();
-    std::vector<std::uint8_t> bytes;
-    for (const std::vector<BYTE>& piece : jobs.back().pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
-    const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-    EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
-    return PagePlacement(bytes);
+    return PagePlacement(CheckedJobBytes(jobs.back()));
   };
   const std::vector<double> wideThroughout = print(wide, wide);
   const std::vector<double> narrowThroughout = print(narrow, narrow);

@@ -191,27 +191,6 @@ class DocumentStart : public DocumentEvents {
     std::memcpy(record->printerSettings, printer.data(), DMA_PRINTER_SETTINGS_SIZE);
   }
 
-  // A file of the given bytes (created, or replaced).
-  static void PutFile(const WText& path, const std::vector<BYTE>& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    if (!bytes.empty()) {
-      ASSERT_TRUE(WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    }
-    CloseHandle(h);
-  }
-  static std::optional<std::vector<BYTE>> FileBytes(const WText& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::vector<BYTE> bytes(GetFileSize(h, nullptr));
-    DWORD read = 0;
-    if (!bytes.empty()) {
-      EXPECT_TRUE(ReadFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr));
-    }
-    CloseHandle(h);
-    return bytes;
-  }
   static WText TempFolder() {
     WCHAR path[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, path);

@@ -201,7 +201,7 @@ TEST_F(ExtensionSource, TheFileTheStoreOrTheModelDefault) {
 
   const std::vector<BYTE> sheet = Block(1), user = Block(2), printerData = Block(3);
   const WText file = WText(TEXT("C:\\sheet.tmp"));
-  PutFile(file, {});
+  driver_env::WriteText(file, "");
   ASSERT_TRUE(PRND_SaveSettingsBlocks(nullptr, context, file.c_str(), 0, nullptr, 0, sheet.data(), nullptr, 0));
   ASSERT_TRUE(PRND_SaveSettingsBlocks(Admin(), context, nullptr, PRND_STORE_USER, nullptr, 0, user.data(), nullptr, 0));
   ASSERT_TRUE(PRND_SaveSettingsBlocks(Admin(), context, nullptr, PRND_STORE_PRINTER_DATA, nullptr, 0, printerData.data(),
@@ -340,10 +340,10 @@ TEST_F(FaxHandOff, WhenTheHandOffActsAndWhatAReadyFileAnswers) {
   kest::testing::RecordingDc dc;
   const WText temp = TempFolder();
   const WText full = temp + TEXT("ready.txt"), empty = temp + TEXT("empty.txt");
-  PutFile(full, {'5', '5', '5', '\n'});
-  PutFile(empty, {});
+  driver_env::WriteText(full, "555\n");
+  driver_env::WriteText(empty, "");
   ASSERT_EQ(CreateDirectoryW(TEXT("C:\\Data"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS, TRUE);
-  PutFile(TEXT("C:\\Data\\ready.txt"), {'5', '5', '5', '\n'});
+  driver_env::WriteText(WText(TEXT("C:\\Data\\ready.txt")), "555\n");
 
   struct Case {
     const char* what;
@@ -407,12 +407,11 @@ TEST_F(FaxHandOff, TheLibrarysAnswerGoesToTheRecordAndAZqfFile) {
   const WText path = RecordText(kSetAnswerFile);
   EXPECT_TRUE(PJL_IsDriverTempPath(path.c_str(), TEXT("ZQF"))) << "a ZQF temporary file";
   EXPECT_EQ(WText(record->szFaxAnswerFile), path);
-  const auto bytes = FileBytes(path);
-  ASSERT_TRUE(bytes);
-  ASSERT_EQ(bytes->size(), DOCEV_FAX_ANSWER_SIZE);
+  const std::string bytes = driver_env::ReadText(path);
+  ASSERT_EQ(bytes.size(), DOCEV_FAX_ANSWER_SIZE);
   const std::string rest = "to=5551234\n";
-  EXPECT_EQ(std::string(bytes->begin(), bytes->begin() + rest.size()), rest) << "both lines gone";
-  EXPECT_TRUE(std::all_of(bytes->begin() + rest.size(), bytes->end(), [](BYTE b) { return b == 0; }));
+  EXPECT_EQ(bytes.substr(0, rest.size()), rest) << "both lines gone";
+  EXPECT_TRUE(std::all_of(bytes.begin() + rest.size(), bytes.end(), [](char b) { return b == 0; }));
 
   // Without setting 8201 the answer goes into the file whole; mode 2 with
   // setting 4113.
@@ -421,9 +420,9 @@ TEST_F(FaxHandOff, TheLibrarysAnswerGoesToTheRecordAndAZqfFile) {
   ASSERT_EQ(RunLibrary(kFaxLibrary), 1);
   EXPECT_EQ(fax.mode, 2);
   EXPECT_EQ(record->faxAnswer[0][0], 0);
-  const auto whole = FileBytes(RecordText(kSetAnswerFile));
-  ASSERT_TRUE(whole);
-  EXPECT_EQ(std::string(whole->begin(), whole->begin() + fax.answer.size()), fax.answer);
+  const std::string whole = driver_env::ReadText(RecordText(kSetAnswerFile));
+  ASSERT_EQ(whole.size(), DOCEV_FAX_ANSWER_SIZE);
+  EXPECT_EQ(whole.substr(0, fax.answer.size()), fax.answer);
 }
 
 TEST_F(FaxHandOff, TheWindowIsDisabledOnlyDuringTheCallAndTheLibraryFreedOnEveryPath) {
@@ -561,7 +560,7 @@ TEST_F(DocumentStart, TheFirstQuestionNotAnsweringOneDecidesAndTheSettingsStillG
   StorePrinterSettings({{kSetFaxKit, 1}});
   RendererSettings({{kSetJobType, 5}});
   const WText empty = TempFolder() + TEXT("empty.txt");
-  PutFile(empty, {});
+  driver_env::WriteText(empty, "");
   {
     std::vector<BYTE> with = renderer.settings;
     const WCHAR* text = empty.c_str();
@@ -699,12 +698,6 @@ TEST_F(AnnotationBlock, UserTextsSurviveTheAnsiCodePageOrGoEmpty) {
   EXPECT_EQ(WText(block.userAndHost), WText(TEXT("Alice")));
 }
 
-}  // namespace
-}  // namespace ui_entry_test
-
-namespace ui_entry_test {
-namespace {
-
 // The whole start through StartDocW into the real renderer: the settings it
 // holds afterwards carry the extension block stored in "N_Dev", tidied by
 // the fix-ups (quick print on, no watermark text: the watermark bitmap goes).
@@ -750,10 +743,7 @@ TEST_F(DocumentEvents, ThroughStartDocTheRendererHoldsTheStoredExtensionBlockAnd
 
   const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
   ASSERT_EQ(jobs.size(), 1u);
-  std::vector<std::uint8_t> bytes;
-  for (const std::vector<BYTE>& piece : jobs[0].pieces) bytes.insert(bytes.end(), piece.begin(), piece.end());
-  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
-  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+  CheckedJobBytes(jobs[0]);
 }
 
 }  // namespace
