@@ -158,7 +158,26 @@ INT FindChoiceNamed(ModelContext* context, LPCWSTR formName, WORD* code) {
   return status == DDD_MAPPED_NOT_FOUND ? PAPER_FORMS_BEYOND : PAPER_FORMS_NO_MEMORY;
 }
 
+// The paper code of a form whose name was read: the number itself for a
+// built-in form that is a model paper, else the first choice named like it.
+INT MapNamedForm(HANDLE hPrinter, ModelContext* context, DWORD dwForm, LPCWSTR name, WORD* code) {
+  if (dwForm <= 0xFFFF && PAPER_IsBuiltinForm(hPrinter, dwForm) && PaperModelHasCode(context, static_cast<WORD>(dwForm))) {
+    *code = static_cast<WORD>(dwForm);
+    return PAPER_FORMS_OK;
+  }
+  return FindChoiceNamed(context, name, code);
+}
+
 }  // namespace
+
+INT PAPER_MapFormToPaperIn(HANDLE hPrinter, ModelContext* pContext, DWORD dwForm, WORD* pwCode) {
+  if (pwCode == nullptr || pContext == nullptr) return PAPER_FORMS_NO_MEMORY;
+  LPWSTR name = PAPER_GetFormName(hPrinter, dwForm);
+  if (name == nullptr) return PAPER_FORMS_NO_MEMORY;
+  const INT answer = MapNamedForm(hPrinter, pContext, dwForm, name, pwCode);
+  GlobalFree(name);
+  return answer;
+}
 
 INT PAPER_MapFormToPaper(HANDLE hPrinter, DWORD dwForm, WORD* pwCode) {
   if (pwCode == nullptr) return PAPER_FORMS_NO_MEMORY;
@@ -169,13 +188,7 @@ INT PAPER_MapFormToPaper(HANDLE hPrinter, DWORD dwForm, WORD* pwCode) {
     GlobalFree(name);
     return PAPER_FORMS_NO_MEMORY;
   }
-  INT answer = PAPER_FORMS_OK;
-  if (dwForm <= 0xFFFF && PAPER_IsBuiltinForm(hPrinter, dwForm) &&
-      PaperModelHasCode(context, static_cast<WORD>(dwForm))) {
-    *pwCode = static_cast<WORD>(dwForm);
-  } else {
-    answer = FindChoiceNamed(context, name, pwCode);
-  }
+  const INT answer = MapNamedForm(hPrinter, context, dwForm, name, pwCode);
   DDD_CloseModelContext(context);
   GlobalFree(name);
   return answer;

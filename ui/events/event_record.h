@@ -6,6 +6,8 @@
 
 #include "settings_ids.h"
 
+struct ModelContext;
+
 constexpr int DOCEV_DOCUMENT_NAME_CHARS = 261;
 constexpr int DOCEV_USER_NAME_CHARS = 257;
 constexpr DWORD DOCEV_ANNOTATION_SIZE = 768;
@@ -38,4 +40,9 @@ struct DocEventRecord {
   DWORD cbOwnerList;
   LPVOID pOwnerList;
   DocEventRecord* pNext;
+
+  // Kept for the record's whole life, not per job: the printer's model
+  // database, opened at the first event that needs it (DOCEV_RecordModelContext)
+  // and closed when the record is freed, so that a page start opens nothing.
+  ModelContext* pModelContext;
 };

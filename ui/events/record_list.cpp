@@ -6,6 +6,7 @@
 
 #include "events/document_events.h"
 #include "events/event_record.h"
+#include "model_db/model_db.h"
 #include "module_paths.h"
 
 namespace {
@@ -28,10 +29,17 @@ void FreeBlock(LPVOID* ppBlock, DWORD* pcbLength) {
   if (pcbLength != nullptr) *pcbLength = 0;
 }
 
-// Frees a record taken off the list: its job blocks, then its reference on
-// this library.
+// Closes the model context a record kept, if it opened one.
+void CloseRecordModel(DocEventRecord* pRecord) {
+  if (pRecord->pModelContext != nullptr) DDD_CloseModelContext(pRecord->pModelContext);
+  pRecord->pModelContext = nullptr;
+}
+
+// Frees a record taken off the list: its job blocks and model context, then
+// its reference on this library.
 void FreeRecord(DocEventRecord* pRecord) {
   DOCEV_ReleaseJobResources(pRecord);
+  CloseRecordModel(pRecord);
   const HMODULE self = pRecord->hSelf;
   GlobalFree(pRecord);
   if (self != nullptr) FreeLibrary(self);
@@ -54,6 +62,7 @@ void DOCEV_TermRecordList() {
   while (record != nullptr) {
     DocEventRecord* next = record->pNext;
     DOCEV_ReleaseJobResources(record);
+    CloseRecordModel(record);
     GlobalFree(record);
     record = next;
   }
@@ -124,4 +133,18 @@ void DOCEV_ResetRecord(DocEventRecord* pRecord) {
   std::memset(pRecord->jobDetails, 0, sizeof pRecord->jobDetails);
   pRecord->dwQueryValue = 0;
   pRecord->dwQueryCount = 0;
+}
+
+ModelContext* DOCEV_RecordModelContext(DocEventRecord* pRecord) {
+  if (pRecord == nullptr) return nullptr;
+  if (pRecord->pModelContext != nullptr) return pRecord->pModelContext;
+  ModelContext* opened = DDD_OpenModelContext(pRecord->hPrinter);
+  if (opened == nullptr) return nullptr;
+  // Two threads drawing on one device context may race here: the first
+  // context stored is kept, the other closed.
+  PVOID held = InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&pRecord->pModelContext), opened,
+                                                 nullptr);
+  if (held == nullptr) return opened;
+  DDD_CloseModelContext(opened);
+  return static_cast<ModelContext*>(held);
 }
