@@ -1,5 +1,7 @@
 // Plain UTF-8 text printed as a listing: a monospace face, margins, a form
 // feed starts a page, long lines wrap and tabs expand to every eighth column.
+// The text is read a piece at a time and each page made when it is drawn, so
+// a long file takes the memory of one page.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
