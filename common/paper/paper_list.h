@@ -139,6 +139,10 @@ BOOL PAPER_IsModelPaperCode(HANDLE hPrinter, WORD wCode);
 // opened; otherwise the status that ended the search (2 when the choices ran
 // out).
 INT PAPER_MapFormToPaper(HANDLE hPrinter, DWORD dwForm, WORD* pwCode);
+// The same over a model context the caller holds open for the printer (read;
+// left open): the form's name still comes from the spooler at each call.
+// 10 also when the context is null.
+INT PAPER_MapFormToPaperIn(HANDLE hPrinter, ModelContext* pContext, DWORD dwForm, WORD* pwCode);
 
 // ---- the optional printer query (not supported) ---------------------------------------
 

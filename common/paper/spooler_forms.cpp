@@ -158,7 +158,29 @@ INT FindChoiceNamed(ModelContext* context, LPCWSTR formName, WORD* code) {
   return status == DDD_MAPPED_NOT_FOUND ? PAPER_FORMS_BEYOND : PAPER_FORMS_NO_MEMORY;
 }
 
+// The paper code of a form whose name and built-in flag were read: the
+// number itself for a built-in form that is a model paper, else the first
+// choice named like it.
+INT MapNamedForm(ModelContext* context, DWORD dwForm, LPCWSTR name, BOOL builtin, WORD* code) {
+  if (dwForm <= 0xFFFF && builtin && PaperModelHasCode(context, static_cast<WORD>(dwForm))) {
+    *code = static_cast<WORD>(dwForm);
+    return PAPER_FORMS_OK;
+  }
+  return FindChoiceNamed(context, name, code);
+}
+
 }  // namespace
+
+INT PAPER_MapFormToPaperIn(HANDLE hPrinter, ModelContext* pContext, DWORD dwForm, WORD* pwCode) {
+  if (pwCode == nullptr || pContext == nullptr || dwForm == 0) return PAPER_FORMS_NO_MEMORY;
+  // One enumeration gives both the form's name and its built-in flag: this
+  // runs at every page start.
+  PaperFormsHolder forms;
+  if (forms.Enumerate(hPrinter) != PAPER_FORMS_OK || dwForm > forms.cForms) return PAPER_FORMS_NO_MEMORY;
+  const FORM_INFO_1W& form = forms.pForms[dwForm - 1];
+  if (form.pName == nullptr) return PAPER_FORMS_NO_MEMORY;
+  return MapNamedForm(pContext, dwForm, form.pName, (form.Flags & FORM_BUILTIN) != 0, pwCode);
+}
 
 INT PAPER_MapFormToPaper(HANDLE hPrinter, DWORD dwForm, WORD* pwCode) {
   if (pwCode == nullptr) return PAPER_FORMS_NO_MEMORY;
@@ -169,13 +191,8 @@ INT PAPER_MapFormToPaper(HANDLE hPrinter, DWORD dwForm, WORD* pwCode) {
     GlobalFree(name);
     return PAPER_FORMS_NO_MEMORY;
   }
-  INT answer = PAPER_FORMS_OK;
-  if (dwForm <= 0xFFFF && PAPER_IsBuiltinForm(hPrinter, dwForm) &&
-      PaperModelHasCode(context, static_cast<WORD>(dwForm))) {
-    *pwCode = static_cast<WORD>(dwForm);
-  } else {
-    answer = FindChoiceNamed(context, name, pwCode);
-  }
+  const BOOL builtin = dwForm <= 0xFFFF && PAPER_IsBuiltinForm(hPrinter, dwForm);
+  const INT answer = MapNamedForm(context, dwForm, name, builtin, pwCode);
   DDD_CloseModelContext(context);
   GlobalFree(name);
   return answer;

@@ -50,23 +50,11 @@ HFONT MakeFont(HDC dc, const WCHAR* face, int points10, int weight, bool italic)
   return font;
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  bytes->clear();
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  bytes->resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(bytes->data(), size);
-  return in.gcount() == size;
-}
-
 std::unique_ptr<Document> OpenDocumentFile(const std::string& path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) FailPrint(path + ": cannot be read (it is a folder)");
-  // A picture is known by its first bytes and read as it is drawn; text is
-  // read whole.
+  // A picture is known by its first bytes; either kind is read as it is
+  // drawn.
   std::string head(8, '\0');
   {
     std::ifstream in(path, std::ios::binary);
@@ -77,9 +65,7 @@ std::unique_ptr<Document> OpenDocumentFile(const std::string& path) {
   if (head.empty()) FailPrint(path + ": the file is empty, there is nothing to print");
   const PictureFormat format = SniffPicture(head);
   if (format != PictureFormat::kNone) return MakePictureDocument(path, format);
-  std::string bytes;
-  if (!ReadWholeFile(path, &bytes)) FailPrint(path + ": cannot be read (no such file, or no permission)");
-  return MakeTextDocument(path, bytes);
+  return OpenTextDocument(path);
 }
 
 }  // namespace printhost

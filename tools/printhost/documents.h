@@ -57,12 +57,11 @@ std::unique_ptr<Document> MakeSampleDocument();
 // with a line naming the path and what was wrong.
 std::unique_ptr<Document> OpenDocumentFile(const std::string& path);
 
-// Reads a whole file in one read into `bytes` (written); false when it
-// cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string* bytes);
-
 // Plain text already read (for the tests and the benchmark): UTF-8 bytes.
 std::unique_ptr<Document> MakeTextDocument(const std::string& name, const std::string& bytes);
+// Plain text in a file, read a piece at a time: once to check it is text,
+// then again for each pass over its pages. Memory does not grow with it.
+std::unique_ptr<Document> OpenTextDocument(const std::string& path);
 
 // The printable area of a DC in device pixels and its resolution.
 struct PageFrame {

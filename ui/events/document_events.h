@@ -53,6 +53,10 @@ void DOCEV_ReleaseJobResources(DocEventRecord* pRecord);
 // Zeroes the per-job part of a record; the handle, the library reference, the
 // settings and the link stay.
 void DOCEV_ResetRecord(DocEventRecord* pRecord);
+// The record's model context of the printer, opened at the first call and
+// kept until the record is freed (the model database does not change while a
+// device context lives); null when it cannot be opened (asked again next time).
+ModelContext* DOCEV_RecordModelContext(DocEventRecord* pRecord);
 
 // ---- page margins (STARTPAGE) -----------------------------------------------------------
 
@@ -180,3 +184,7 @@ INT DOCEV_CheckJobTypeText(HDC hdc, HANDLE hPrinter);
 // Always 1.
 INT DOCEV_BuildAnnotationBlock(EscAnnotationBlock* pBlock, HANDLE hPrinter, HDC hdc, LPVOID pSettings,
                                LPVOID pPrinterSettings, LPCWSTR pszDocumentName, ModelContext* pContext);
+// The same over a model context of the printer the caller holds open (read;
+// left open). -1 when the context is null.
+INT DOCEV_LookupPaperMarginsIn(HANDLE hPrinter, ModelContext* pContext, WORD wPaperCode, BOOL fPerUser,
+                               SHORT* pMargins);

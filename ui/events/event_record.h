@@ -11,6 +11,8 @@
 #include "events/document_events.h"
 #include "settings_ids.h"
 
+struct ModelContext;
+
 constexpr int DOCEV_DOCUMENT_NAME_CHARS = 261;
 constexpr int DOCEV_USER_NAME_CHARS = 257;
 constexpr int DOCEV_DETAILS_NAME_CHARS = 261;
@@ -61,6 +63,11 @@ struct DocEventRecord {
   CHAR faxAnswer[2][DOCEV_FAX_ANSWER_LINE];
   WCHAR szFaxAnswerFile[MAX_PATH];
   DocEventRecord* pNext;
+
+  // Kept for the record's whole life, not per job: the printer's model
+  // database, opened at the first event that needs it (DOCEV_RecordModelContext)
+  // and closed when the record is freed, so that a page start opens nothing.
+  ModelContext* pModelContext;
 };
 
 // The job-owner table: a u16 count, then one owner text of this size per

@@ -44,19 +44,29 @@ BOOL FindStoredMargins(HANDLE hPrinter, ModelContext* pContext, WORD wPaperCode,
 
 }  // namespace
 
-INT DOCEV_LookupPaperMargins(HANDLE hPrinter, WORD wPaperCode, BOOL fPerUser, SHORT* pMargins) {
+INT DOCEV_LookupPaperMarginsIn(HANDLE hPrinter, ModelContext* pContext, WORD wPaperCode, BOOL fPerUser,
+                               SHORT* pMargins) {
   if (pMargins == nullptr) return -1;
   for (int i = 0; i < 4; ++i) pMargins[i] = DOCEV_DEFAULT_MARGIN;
-  ModelContext* context = DDD_OpenModelContext(hPrinter);
-  if (context == nullptr) return -1;
+  if (pContext == nullptr) return -1;
+  // The stores are read at every call: the margins may change between pages.
   LONG stored[4];
-  if (!FindStoredMargins(hPrinter, context, wPaperCode, fPerUser, stored)) USTORE_GetDefaultMargins(stored);
-  DDD_CloseModelContext(context);
+  if (!FindStoredMargins(hPrinter, pContext, wPaperCode, fPerUser, stored)) USTORE_GetDefaultMargins(stored);
   // The stores keep top, bottom, left, right; the record wants left, right,
   // top, bottom.
   static constexpr int kOrder[4] = {2, 3, 0, 1};
   for (int i = 0; i < 4; ++i) pMargins[i] = static_cast<SHORT>(stored[kOrder[i]]);
   return 0;
+}
+
+INT DOCEV_LookupPaperMargins(HANDLE hPrinter, WORD wPaperCode, BOOL fPerUser, SHORT* pMargins) {
+  if (pMargins == nullptr) return -1;
+  for (int i = 0; i < 4; ++i) pMargins[i] = DOCEV_DEFAULT_MARGIN;
+  ModelContext* context = DDD_OpenModelContext(hPrinter);
+  if (context == nullptr) return -1;
+  const INT answer = DOCEV_LookupPaperMarginsIn(hPrinter, context, wPaperCode, fPerUser, pMargins);
+  DDD_CloseModelContext(context);
+  return answer;
 }
 
 INT DOCEV_SendPageMargins(HANDLE hPrinter, HDC hdc) {
@@ -66,15 +76,23 @@ INT DOCEV_SendPageMargins(HANDLE hPrinter, HDC hdc) {
     return -1;
   EscPageMarginRecord record{DOCEV_NO_PAPER_CODE,
                              {DOCEV_DEFAULT_MARGIN, DOCEV_DEFAULT_MARGIN, DOCEV_DEFAULT_MARGIN, DOCEV_DEFAULT_MARGIN}};
+  // The device context's record keeps the model open for all its pages; an
+  // event without a record opens it for this page alone. The settings, the
+  // form and the stored margins are still read at every page.
+  ModelContext* kept = DOCEV_RecordModelContext(DOCEV_FindRecord(hPrinter));
+  ModelContext* own = kept == nullptr ? DDD_OpenModelContext(hPrinter) : nullptr;
+  ModelContext* context = kept != nullptr ? kept : own;
   WORD code = 0;
   const DWORD form = static_cast<WORD>(SettingOf(SETID_PAPER_SIZE, settings));
-  if (PAPER_MapFormToPaper(hPrinter, form, &code) == 1) {
+  if (PAPER_MapFormToPaperIn(hPrinter, context, form, &code) == 1) {
     SHORT margins[4];
-    if (DOCEV_LookupPaperMargins(hPrinter, code, SettingOf(DOCEV_SET_PER_USER_MARGINS, settings) != 0, margins) == 0) {
+    if (DOCEV_LookupPaperMarginsIn(hPrinter, context, code, SettingOf(DOCEV_SET_PER_USER_MARGINS, settings) != 0,
+                                   margins) == 0) {
       record.paperIndex = code;
       std::memcpy(record.margins, margins, sizeof margins);
     }
   }
+  if (own != nullptr) DDD_CloseModelContext(own);
   BYTE bytes[sizeof(EscPageMarginRecord)];
   LE_WriteWord(bytes + offsetof(EscPageMarginRecord, paperIndex), record.paperIndex);
   for (int i = 0; i < 4; ++i)

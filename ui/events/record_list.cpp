@@ -6,6 +6,7 @@
 
 #include "events/document_events.h"
 #include "events/event_record.h"
+#include "model_db/model_db.h"
 #include "module_paths.h"
 
 namespace {
@@ -28,11 +29,18 @@ void FreeBlock(LPVOID* ppBlock, DWORD* pcbLength) {
   if (pcbLength != nullptr) *pcbLength = 0;
 }
 
+// Closes the model context a record kept, if it opened one.
+void CloseRecordModel(DocEventRecord* pRecord) {
+  if (pRecord->pModelContext != nullptr) DDD_CloseModelContext(pRecord->pModelContext);
+  pRecord->pModelContext = nullptr;
+}
+
 // Frees a record taken off the list: the PC-fax answer file its job left,
-// its job blocks, then its reference on this library.
+// its job blocks and model context, then its reference on this library.
 void FreeRecord(DocEventRecord* pRecord) {
   DOCEV_RemoveFaxAnswerFile(pRecord);
   DOCEV_ReleaseJobResources(pRecord);
+  CloseRecordModel(pRecord);
   const HMODULE self = pRecord->hSelf;
   GlobalFree(pRecord);
   if (self != nullptr) FreeLibrary(self);
@@ -56,6 +64,7 @@ void DOCEV_TermRecordList() {
     DocEventRecord* next = record->pNext;
     DOCEV_RemoveFaxAnswerFile(record);
     DOCEV_ReleaseJobResources(record);
+    CloseRecordModel(record);
     GlobalFree(record);
     record = next;
   }
@@ -126,4 +135,18 @@ void DOCEV_ResetRecord(DocEventRecord* pRecord) {
   pRecord->jobDetails = DocJobDetailsBlock{};
   pRecord->dwQueryValue = 0;
   pRecord->dwQueryCount = 0;
+}
+
+ModelContext* DOCEV_RecordModelContext(DocEventRecord* pRecord) {
+  if (pRecord == nullptr) return nullptr;
+  if (pRecord->pModelContext != nullptr) return pRecord->pModelContext;
+  ModelContext* opened = DDD_OpenModelContext(pRecord->hPrinter);
+  if (opened == nullptr) return nullptr;
+  // Two threads drawing on one device context may race here: the first
+  // context stored is kept, the other closed.
+  PVOID held = InterlockedCompareExchangePointer(reinterpret_cast<PVOID volatile*>(&pRecord->pModelContext), opened,
+                                                 nullptr);
+  if (held == nullptr) return opened;
+  DDD_CloseModelContext(opened);
+  return static_cast<ModelContext*>(held);
 }

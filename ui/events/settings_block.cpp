@@ -34,15 +34,15 @@ DWORD DeclaredBytes(const DEVMODEW* pDevMode) {
 // The creation-time paper and margins into the trailer: setting 8, the
 // paper's code and its four margins; zeroes when the user margins are off or
 // the form maps to no model paper.
-void WritePaperTrailer(HANDLE hPrinter, BYTE* pBlock, LPVOID pPrinterSettings) {
+void WritePaperTrailer(HANDLE hPrinter, ModelContext* pContext, BYTE* pBlock, LPVOID pPrinterSettings) {
   INT userMargins = 0, paperSize = 0, perUser = 0;
   if (!DEVM_ReadNumber(DOCEV_SET_USER_MARGINS, pBlock, pPrinterSettings, &userMargins) || userMargins == 0) return;
   if (!DEVM_ReadNumber(SETID_PAPER_SIZE, pBlock, pPrinterSettings, &paperSize)) return;
   WORD code = 0;
-  if (PAPER_MapFormToPaper(hPrinter, static_cast<DWORD>(paperSize) & 0xFFFF, &code) != 1) return;
+  if (PAPER_MapFormToPaperIn(hPrinter, pContext, static_cast<DWORD>(paperSize) & 0xFFFF, &code) != 1) return;
   DEVM_ReadNumber(DOCEV_SET_PER_USER_MARGINS, pBlock, pPrinterSettings, &perUser);
   SHORT margins[4];
-  DOCEV_LookupPaperMargins(hPrinter, code, perUser != 0, margins);
+  DOCEV_LookupPaperMarginsIn(hPrinter, pContext, code, perUser != 0, margins);
   BYTE* trailer = pBlock + PDEV_TRAILER_OFFSET;
   LE_WriteWord(trailer + offsetof(EscPaperTrailer, paperCode), static_cast<WORD>(paperSize));
   LE_WriteWord(trailer + offsetof(EscPaperTrailer, paperIndex), code);
@@ -93,7 +93,7 @@ BOOL FillBlock(HANDLE hPrinter, ModelContext* pContext, const DEVMODEW* pDevMode
     DOCEV_ApplyJobFixups(pContext, pBlock, pPrinterSettings);
     DumpDevmodes(pDevMode, pBlock, pPrinterSettings);
   }
-  WritePaperTrailer(hPrinter, pBlock, pPrinterSettings);
+  WritePaperTrailer(hPrinter, pContext, pBlock, pPrinterSettings);
   LE_WriteDword(pBlock + PDEV_LIST_MODE_OFFSET, PAPER_IsPaperListEnabled(pContext, pPrinterSettings));
   LE_WriteDword(pBlock + PDEV_COLOR_MODE_OFFSET, ModelColorMode(pContext));
   LE_WriteWord(pBlock + PDEV_MARKER_OFFSET, PDEV_MARKER);

@@ -364,6 +364,46 @@ TEST_F(DocumentEvents, StartPageSendsTheMarginRecord) {
   }
 }
 
+// A device context's pages share the model its record opened at the first
+// page: later pages open no model file (here none can be opened), yet read
+// the paper and the stored margins again, which may change between pages.
+// Once the record is deleted its model goes with it, and a lone STARTPAGE
+// opens the model for itself again.
+TEST_F(DocumentEvents, PagesOfOneRecordShareItsModelAndReadTheStoresEachPage) {
+  std::vector<BYTE> settingsOut = SettingsWith({{8, DMPAPER_A4}});
+  std::vector<std::vector<BYTE>> sent;
+  kest::testing::RecordingDc dc(MarginEscapes(settingsOut, &sent, 1, 1));
+  auto startPage = [&] {
+    EXPECT_EQ(Event(DOCUMENTEVENT_STARTPAGE, 0, nullptr, 0, nullptr, dc.get()), 1);
+    std::array<SHORT, 5> got{};
+    if (sent.empty() || sent.back().size() != 10u) return got;
+    for (int i = 0; i < 5; ++i) got[i] = static_cast<SHORT>(LE_ReadWord(sent.back().data() + 2 * i));
+    return got;
+  };
+  const std::size_t heapBefore = pt::LiveHeapBlockCount();
+  const std::vector<BYTE> given = ForeignDevmode(DMPAPER_A4);
+  int result = 0;
+  PDEVMODEW block = CreatePre(&given, &result);
+  ASSERT_EQ(result, 1);
+  Event(DOCUMENTEVENT_CREATEDCPOST, sizeof block, &block, 0, nullptr, Dc());
+
+  SeedPrinterMargins({{DMPAPER_A4, {10, 20, 30, 40}}});
+  EXPECT_EQ(startPage(), (std::array<SHORT, 5>{DMPAPER_A4, 30, 40, 10, 20}));
+  SeedPrinterMargins({{DMPAPER_A4, {1, 2, 3, 4}}});
+  pt::FailNthCall("CreateFileW", 1, true);
+  EXPECT_EQ(startPage(), (std::array<SHORT, 5>{DMPAPER_A4, 3, 4, 1, 2})) << "the record's model, today's margins";
+  settingsOut = SettingsWith({{8, DMPAPER_A6}});
+  EXPECT_EQ(startPage(), (std::array<SHORT, 5>{256, 46, 46, 46, 46})) << "the page's own paper";
+
+  EXPECT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
+  settingsOut = SettingsWith({{8, DMPAPER_A4}});
+  EXPECT_EQ(startPage(), (std::array<SHORT, 5>{256, 46, 46, 46, 46})) << "no record: the model must be opened";
+  pt::ClearFailures();
+  EXPECT_EQ(startPage(), (std::array<SHORT, 5>{DMPAPER_A4, 3, 4, 1, 2}));
+  EXPECT_EQ(sent.size(), 5u);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), heapBefore) << "the record's model is freed with it";
+}
+
 TEST_F(DocumentEvents, StartPageFailsWhenAnEscapeFailsOrNoDeviceContext) {
   std::vector<BYTE> settingsOut = SettingsWith({{8, DMPAPER_A4}});
   for (const auto& [getAnswer, setAnswer] : {std::pair{0, 1}, std::pair{-1, 1}, std::pair{1, 0}, std::pair{1, -1}}) {

@@ -115,14 +115,25 @@ TEST_F(SpoolerForms, MapsFormsToPaperCodes) {
       {kFirstUserForm, PAPER_FORMS_OK, 262},           // named like record 262, a choice of the item
       {kFirstUserForm + 2, PAPER_FORMS_NO_MEMORY, 0},  // no such form, so no name
   };
+  // The same answers over a model context the caller holds open, which
+  // stays open and usable for the next form.
+  const std::size_t blocks = pt::LiveHeapBlockCount();
+  ModelContext* held = DDD_OpenModelContext(hPrinter);
+  ASSERT_NE(held, nullptr);
   for (const Case& c : cases) {
-    WORD code = 0;
+    WORD code = 0, codeIn = 0;
     EXPECT_EQ(PAPER_MapFormToPaper(hPrinter, c.form, &code), c.answer) << c.form;
+    EXPECT_EQ(PAPER_MapFormToPaperIn(hPrinter, held, c.form, &codeIn), c.answer) << c.form;
     if (c.answer == PAPER_FORMS_OK) {
       EXPECT_EQ(code, c.code) << c.form;
+      EXPECT_EQ(codeIn, c.code) << c.form;
     }
   }
   WORD code = 0;
+  EXPECT_EQ(PAPER_MapFormToPaperIn(hPrinter, nullptr, DMPAPER_A4, &code), PAPER_FORMS_NO_MEMORY);
+  EXPECT_EQ(PAPER_MapFormToPaperIn(hPrinter, held, 0, &code), PAPER_FORMS_NO_MEMORY);
+  DDD_CloseModelContext(held);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), blocks);
   EXPECT_EQ(PAPER_MapFormToPaper(hPrinter, DMPAPER_A4, nullptr), PAPER_FORMS_NO_MEMORY);
   // A printer whose model database cannot be opened.
   World(WithSlotForm({}), TEXT("L:\\MISSING.DDD"));

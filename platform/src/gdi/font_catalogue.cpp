@@ -333,14 +333,26 @@ int MeasureAdvance(RealizedFont& font, WCHAR c) {
 
 }  // namespace
 
-int AdvanceOf(RealizedFont& font, WCHAR c) {
-  std::lock_guard<std::mutex> guard(gAdvanceLock);
-  std::map<WCHAR, int>& known = gAdvances[AdvanceKey{font.face, font.widthPixels, font.emPixels}];
+// The advance of c from the font's table, measured the first time; the
+// caller holds gAdvanceLock.
+int KnownAdvance(RealizedFont& font, std::map<WCHAR, int>& known, WCHAR c) {
   const auto found = known.find(c);
   if (found != known.end()) return found->second;
   const int advance = MeasureAdvance(font, c);
   known.emplace(c, advance);
   return advance;
+}
+
+int AdvanceOf(RealizedFont& font, WCHAR c) {
+  std::lock_guard<std::mutex> guard(gAdvanceLock);
+  return KnownAdvance(font, gAdvances[AdvanceKey{font.face, font.widthPixels, font.emPixels}], c);
+}
+
+void AdvancesOf(RealizedFont& font, const WCHAR* text, std::size_t n, std::vector<LONG>* out) {
+  out->reserve(out->size() + n);
+  std::lock_guard<std::mutex> guard(gAdvanceLock);
+  std::map<WCHAR, int>& known = gAdvances[AdvanceKey{font.face, font.widthPixels, font.emPixels}];
+  for (std::size_t i = 0; i < n; ++i) out->push_back(KnownAdvance(font, known, text[i]));
 }
 
 bool RenderGlyph(RealizedFont& font, WCHAR c, Glyph* out) {

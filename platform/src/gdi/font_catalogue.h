@@ -35,6 +35,9 @@ std::string FontFileOf(const LOGFONTW& lf);
 
 // The hinted advance of one character in pixels (x along the baseline).
 int AdvanceOf(RealizedFont& font, WCHAR c);
+// The advances of a run of characters, appended to *out: the same values as
+// AdvanceOf, with the table looked up once for the run.
+void AdvancesOf(RealizedFont& font, const WCHAR* text, std::size_t n, std::vector<LONG>* out);
 
 // Renders one character without anti-aliasing: a 1-bit bitmap and its
 // offset from the pen position (y down). False for an unknown character.

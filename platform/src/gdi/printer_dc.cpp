@@ -432,7 +432,7 @@ std::vector<LONG> RunAdvances(HDC hdc, const RunFont& font, const std::u16string
   WithDc(hdc, false, [&](World& w, Dc&) {
     RealizedFont realized;
     if (!RealizeFont(w, font.lf, &realized)) return false;
-    for (char16_t c : text) advances.push_back(AdvanceOf(realized, c));
+    AdvancesOf(realized, text.data(), text.size(), &advances);
     return true;
   });
   return advances;

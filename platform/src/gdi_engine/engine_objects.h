@@ -192,6 +192,9 @@ void DeleteString(STROBJ* string);
 FONTOBJ* BuildFont(const testing::FontSpec& spec);
 void DeleteFont(FONTOBJ* font);
 HGLYPH GlyphOf(FONTOBJ* font, char32_t ch);
+// The glyphs of n UTF-16 units, each as GlyphOf answers it, into out[0..n);
+// the font is looked up once for the run.
+void GlyphsOf(FONTOBJ* font, const char16_t* text, std::size_t n, HGLYPH* out);
 
 // Serialises access to the registry and to objects that enumerate.
 std::recursive_mutex& EngineLock();

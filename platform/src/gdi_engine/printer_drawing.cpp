@@ -222,8 +222,11 @@ BOOL PrinterDevice::DrawText(const TextRun& run, const DrawStyle& style) {
     return FALSE;
   }
   testing::StringSpec stringSpec;
-  for (std::size_t i = 0; i < run.text.size() && i < run.positions.size(); ++i)
-    stringSpec.glyphs.push_back({engine::GlyphOf(font, run.text[i]), run.positions[i]});
+  const std::size_t count = std::min(run.text.size(), run.positions.size());
+  std::vector<HGLYPH> glyphs(count);
+  engine::GlyphsOf(font, run.text.data(), count, glyphs.data());
+  stringSpec.glyphs.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) stringSpec.glyphs.push_back({glyphs[i], run.positions[i]});
   stringSpec.text = run.text;
   stringSpec.background = run.bounds;
   stringSpec.font = font;

@@ -406,17 +406,29 @@ void DeleteFont(FONTOBJ* font) {
   if (FindAs<Font>(font) != nullptr) Unregister(font);
 }
 
-HGLYPH GlyphOf(FONTOBJ* fo, char32_t ch) {
-  Font* font = FindAs<Font>(fo);
-  if (font == nullptr) return 0;
-  if (font->face != nullptr) return FT_Get_Char_Index(font->face, ch);
+namespace {
+
+HGLYPH GlyphIn(const Font& font, char32_t ch) {
+  if (font.face != nullptr) return FT_Get_Char_Index(font.face, ch);
   // A device font: its glyph set's run holding the character.
-  const auto* set = reinterpret_cast<const FD_GLYPHSET*>(font->glyphSet.data());
+  const auto* set = reinterpret_cast<const FD_GLYPHSET*>(font.glyphSet.data());
   for (ULONG r = 0; set != nullptr && r < set->cRuns; ++r) {
     const WCRUN& run = set->awcrun[r];
     if (ch >= run.wcLow && ch < static_cast<char32_t>(run.wcLow) + run.cGlyphs) return run.phg[ch - run.wcLow];
   }
   return 0;
+}
+
+}  // namespace
+
+HGLYPH GlyphOf(FONTOBJ* fo, char32_t ch) {
+  Font* font = FindAs<Font>(fo);
+  return font == nullptr ? 0 : GlyphIn(*font, ch);
+}
+
+void GlyphsOf(FONTOBJ* fo, const char16_t* text, std::size_t n, HGLYPH* out) {
+  Font* font = FindAs<Font>(fo);
+  for (std::size_t i = 0; i < n; ++i) out[i] = font == nullptr ? 0 : GlyphIn(*font, text[i]);
 }
 
 }  // namespace platform::engine

@@ -96,6 +96,15 @@ ChunkMap& Map() {
 
 constexpr std::uint32_t kBatch = 32;          // slots moved between a thread and the pool at once
 constexpr std::uint32_t kThreadKeeps = 128;   // a thread's free slots of one class before it gives back
+// A thread takes at most this many bytes of slots of one class at once: a
+// block that grows through the large classes (a table reallocated a step at a
+// time) would otherwise carve, and so touch, 32 slots of a page each per class.
+constexpr std::uint32_t kBatchBytes = 8192;
+
+constexpr std::uint32_t BatchOf(std::size_t c) {
+  const std::uint32_t slots = kBatchBytes / (kClassBytes[c] + kHeaderBytes);
+  return slots < 1 ? 1 : slots > kBatch ? kBatch : slots;
+}
 
 struct ClassPool {
   FreeBlock* free = nullptr;
@@ -143,20 +152,21 @@ ChunkHead* NewChunk(std::size_t c) {
   return chunk;
 }
 
-// Up to kBatch free blocks of a class into *list; answers how many.
+// Up to BatchOf(c) free blocks of a class into *list; answers how many.
 std::uint32_t TakeFromPool(std::size_t c, FreeBlock** list) {
   Pool& pool = SharedPool();
   std::lock_guard<std::mutex> guard(pool.lock);
   ClassPool& cp = pool.classes[c];
+  const std::uint32_t batch = BatchOf(c);
   std::uint32_t n = 0;
-  while (n < kBatch && cp.free != nullptr) {
+  while (n < batch && cp.free != nullptr) {
     FreeBlock* b = cp.free;
     cp.free = b->next;
     b->next = *list;
     *list = b;
     ++n;
   }
-  while (n < kBatch) {
+  while (n < batch) {
     if (cp.chunk == nullptr || cp.chunk->carved.load(std::memory_order_relaxed) == cp.chunk->slotCount) {
       cp.chunk = NewChunk(c);
       if (cp.chunk == nullptr) break;

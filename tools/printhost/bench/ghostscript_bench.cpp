@@ -4,7 +4,12 @@
 // medians of their times and peak memory are reported with the ratios.
 // Documents: plain text of 1 to 500 pages (made PostScript by enscript for
 // gs), an A4 photo at 600 dpi as JPEG (viewjpeg.ps for gs), and a 12,000 x
-// 12,000 PNG (the same pixels as a PPM through viewpbm.ps for gs).
+// 12,000 PNG (the same pixels as a PPM through viewpbm.ps for gs), also as a
+// 2x2 poster (gs has no poster: the plain PNG is its turn).
+//
+// KEST_BENCH_BASELINE=<another build's kestprint> adds that program to every
+// round, between ours and gs, so that two builds are compared in one run on
+// a shared machine: its medians and ratios come as the base_* counters.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <sys/resource.h>
@@ -187,17 +192,25 @@ double Median(std::vector<double> v) {
 // medians: our time as the benchmark's time, Ghostscript's and the ratios
 // as counters.
 void Compare(benchmark::State& state, const std::vector<std::string>& ours, const std::vector<std::string>& theirs) {
-  std::vector<double> ourTime, ourMb, gsTime, gsMb;
+  const char* baseline = std::getenv("KEST_BENCH_BASELINE");
+  std::vector<std::string> base = ours;
+  if (baseline != nullptr && *baseline != 0) base[0] = baseline;
+  std::vector<double> ourTime, ourMb, baseTime, baseMb, gsTime, gsMb;
   for (auto _ : state) {
     const Run a = RunProgram(ours);
+    const Run m = base != ours ? RunProgram(base) : Run{0, 0, true};
     const Run b = RunProgram(theirs);
-    if (!a.ok || !b.ok) {
-      state.SkipWithError(!a.ok ? "kestprint failed" : "gs failed (is Debian's ghostscript installed?)");
+    if (!a.ok || !m.ok || !b.ok) {
+      state.SkipWithError(!a.ok   ? "kestprint failed"
+                          : !m.ok ? "the baseline kestprint failed"
+                                  : "gs failed (is Debian's ghostscript installed?)");
       return;
     }
     state.SetIterationTime(a.seconds);
     ourTime.push_back(a.seconds);
     ourMb.push_back(a.peakMb);
+    baseTime.push_back(m.seconds);
+    baseMb.push_back(m.peakMb);
     gsTime.push_back(b.seconds);
     gsMb.push_back(b.peakMb);
   }
@@ -207,6 +220,12 @@ void Compare(benchmark::State& state, const std::vector<std::string>& ours, cons
   state.counters["ours_MB"] = Median(ourMb);
   state.counters["gs_MB"] = Median(gsMb);
   state.counters["mem_x_gs"] = Median(ourMb) / Median(gsMb);
+  if (base != ours) {
+    state.counters["base_s"] = Median(baseTime);
+    state.counters["base_x_gs"] = Median(baseTime) / Median(gsTime);
+    state.counters["base_MB"] = Median(baseMb);
+    state.counters["base_mem_x_gs"] = Median(baseMb) / Median(gsMb);
+  }
 }
 
 void BM_Text(benchmark::State& state) {
@@ -236,11 +255,16 @@ void BM_LargePng(benchmark::State& state) {
   for (const std::string& a : {"--permit-file-read=" + d.folder().string() + "/", std::string("--"),
                                GhostscriptLib() + "/viewpbm.ps", (d.folder() / "large.ppm").string()})
     gs.push_back(a);
-  Compare(state, {KEST_KESTPRINT, png, "--output", (d.folder() / "large.prn").string()}, gs);
+  std::vector<std::string> ours = {KEST_KESTPRINT, png, "--output", (d.folder() / "large.prn").string()};
+  if (state.range(0) > 1) {
+    const std::string side = std::to_string(state.range(0));
+    ours.insert(ours.end(), {"-o", "poster=" + side + "x" + side});
+  }
+  Compare(state, ours, gs);
 }
 
 BENCHMARK(BM_Text)->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Arg(500)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_A4Photo)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_LargePng)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LargePng)->Arg(1)->Arg(2)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

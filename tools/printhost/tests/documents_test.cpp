@@ -1,6 +1,7 @@
 // The documents' readers: pictures decoded into the DIB that StretchDIBits
 // takes, refused with the problem named, fitted and centred; text refused
-// when it is not UTF-8 text.
+// when it is not UTF-8 text, from memory and from a file read in pieces, and
+// its pages made as they are drawn.
 #include <gmock/gmock.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include "host_failure.h"
 #include "picture_document.h"
 #include "picture_reader.h"
+#include "printer_setup.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
@@ -139,6 +141,139 @@ TEST(HostText, WhatIsNotUtf8TextIsRefusedAtItsByte) {
       EXPECT_EQ(problem, std::string("f.txt: ") + c.problem) << c.bytes;
     }
   }
+}
+
+// The problem a text gives, "" when it is taken: from memory, and from a file
+// that is read a piece at a time (the two must agree).
+std::string TextProblem(const ScratchFolder& folder, const std::string& bytes) {
+  const std::string path = (folder / "f.txt").string();
+  folder.Write("f.txt", bytes);
+  std::string fromMemory, fromFile;
+  try {
+    printhost::MakeTextDocument(path, bytes);
+  } catch (const printhost::HostFailure& failure) {
+    fromMemory = failure.what();
+  }
+  try {
+    printhost::OpenTextDocument(path);
+  } catch (const printhost::HostFailure& failure) {
+    fromFile = failure.what();
+  }
+  EXPECT_EQ(fromFile, fromMemory);
+  return fromFile.empty() ? fromFile : fromFile.substr(path.size() + 2);
+}
+
+// The file is read through a 64 KiB window: characters cut by its edge are
+// put together, and what is wrong is named at its byte in the whole file.
+TEST(HostText, AFileReadInPiecesIsJudgedAtTheSameBytesAsInMemory) {
+  ScratchFolder folder;
+  constexpr std::size_t kEdge = 64 * 1024;
+  // Text whose byte `at` starts `tail`: ASCII lines before it.
+  auto textAt = [](std::size_t at, const std::string& tail) {
+    std::string text;
+    while (text.size() + 40 <= at) text += std::string(39, 'a') + "\n";
+    text += std::string(at - text.size(), 'b');
+    return text + tail;
+  };
+  struct Case {
+    std::size_t at;
+    std::string tail;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {kEdge - 1, "\xE2\x82\xAC euro across the edge\n", ""},
+      {kEdge - 2, "\xF0\x9F\x98\x80 four bytes across it", ""},
+      {kEdge - 3, "\xF0\x9F\x98\x80", ""},
+      {kEdge, "\xC3\xBC just after it", ""},
+      {kEdge - 1, "\xE2\x28\xA1", "not UTF-8 text (byte 65535)"},
+      {kEdge - 2, "\xF0\x9F\x98", "not UTF-8 text (byte 65534)"},
+      {3 * kEdge + 5, "\x01", "binary data, not text (control byte 0x01 at byte 196613)"},
+      {kEdge + 1, "\xED\xA0\x80", "not UTF-8 text (byte 65537)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextProblem(folder, textAt(c.at, c.tail)), c.problem) << c.at;
+  // A byte-order mark is skipped in a file as in memory; one later is text.
+  EXPECT_EQ(TextProblem(folder, "\xEF\xBB\xBFmark\n"), "");
+  EXPECT_EQ(TextProblem(folder, "x\xEF\xBB\xBF\x02"), "binary data, not text (control byte 0x02 at byte 4)");
+}
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Pages are made from the text as they are needed, never all held: the
+// count is that of the lines, form feeds and line ends, the same from a file
+// as from memory, and a file that changed after it was counted is named.
+TEST(HostText, PagesFollowTheLinesFormFeedsAndLineEnds) {
+  ScratchFolder folder;
+  printhost::InstalledPrinter printer(KEST_PRINTHOST_LIBRARY_DIR, folder.path().string());
+  const std::vector<BYTE> devmode = printer.ConvertedDevMode(printhost::JobOptions{});
+  HDC dc = CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  const std::string path = (folder / "t.txt").string();
+  auto pagesOf = [&](const std::string& text) {
+    std::unique_ptr<printhost::Document> inMemory = printhost::MakeTextDocument(path, text);
+    inMemory->Layout(dc);
+    folder.Write("t.txt", text);
+    std::unique_ptr<printhost::Document> inFile = printhost::OpenTextDocument(path);
+    inFile->Layout(dc);
+    EXPECT_EQ(inFile->PageCount(), inMemory->PageCount()) << text.substr(0, 80);
+    return inMemory->PageCount();
+  };
+  // The last count in [1, 2000] for which `fits` holds.
+  auto largest = [](const auto& fits) {
+    std::size_t low = 1, high = 2000;
+    while (low < high) {
+      const std::size_t mid = (low + high + 1) / 2;
+      if (fits(mid)) low = mid; else high = mid - 1;
+    }
+    return low;
+  };
+  const std::size_t rows = largest([&](std::size_t n) { return pagesOf(Repeat("x\n", n)) == 1; });
+  const std::size_t columns = largest([&](std::size_t n) { return pagesOf(Repeat("x\n", rows - 1) + std::string(n, 'y')) == 1; });
+  ASSERT_GT(rows, 20u);
+  ASSERT_GT(columns, 40u);
+  const std::string wide = "\xE4\xB8\xAD";  // two columns
+  const std::string astral = "\xF0\x9F\x98\x80";  // two columns, a surrogate pair
+  struct Case {
+    const char* what;
+    std::string text;
+    int pages;
+  };
+  const Case cases[] = {
+      {"empty", "", 1},
+      {"a full page", Repeat("x\n", rows), 1},
+      {"one line more", Repeat("x\n", rows) + "x", 2},
+      {"a form feed at the end starts no page", Repeat("x\n", rows) + "\f", 1},
+      {"a form feed after a full page", Repeat("x\n", rows) + "\fx", 2},
+      {"form feeds alone", "\f\f", 2},
+      {"an empty page between form feeds", "a\f\fb", 3},
+      {"CR LF ends one line", Repeat("x\r\n", rows) + "x", 2},
+      {"a lone CR ends a line", Repeat("x\r", rows) + "x", 2},
+      {"CR before a form feed", "a\r\fb", 2},
+      {"a long line wraps", std::string(columns * rows, 'y'), 1},
+      {"into the next page", std::string(columns * rows + 1, 'y'), 2},
+      {"wide characters take two columns", Repeat(wide, columns / 2 * rows), 1},
+      {"one more wraps onto a page", Repeat(wide, columns / 2 * rows + 1), 2},
+      {"a tab stops at the line's end", Repeat(std::string(columns - 1, 'y') + "\t\n", rows), 1},
+      {"lines across the file's pieces", Repeat(Repeat(astral, 9) + "\n", 64 * rows + 1), 65},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pagesOf(c.text), c.pages) << c.what;
+
+  folder.Write("t.txt", Repeat("x\n", rows) + "\fsecond page");
+  std::unique_ptr<printhost::Document> changing = printhost::OpenTextDocument(path);
+  changing->Layout(dc);
+  ASSERT_EQ(changing->PageCount(), 2);
+  std::filesystem::resize_file(folder / "t.txt", 2 * rows);
+  std::string problem;
+  try {
+    changing->DrawPage(dc, 1);
+  } catch (const printhost::HostFailure& failure) {
+    problem = failure.what();
+  }
+  EXPECT_EQ(problem, path + ": the file changed while it was printed");
+  DeleteDC(dc);
 }
 
 }  // namespace
