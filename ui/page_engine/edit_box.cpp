@@ -177,7 +177,7 @@ INT ConvertLow16(INT nDirection, WORD wSettingId, INT nValue) {
   return static_cast<INT>(high | (static_cast<DWORD>(low) & 0xFFFFu));
 }
 
-// The spec the messages work with: the static one, with the decimal places
+// The EditSpec the messages work with: the static one, with the decimal places
 // and the decimal flag of a length set for the sheet's unit system.
 EditSpec WorkingSpec(HWND hWindow, const CtrlInfo* pItem, const EditSpec* pSpec) {
   EditSpec work = *pSpec;

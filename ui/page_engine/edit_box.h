@@ -92,7 +92,7 @@ INT CTL_CommitEditOnNotify(ControlContext* pContext, UINT uMessage, const CtrlIn
                            BYTE bCheckBit);
 
 // Converts a length between the shown form (nDirection 1 to stored, 2 to
-// shown) in the sheet's unit system and sets the spec's decimal places and
+// shown) in the sheet's unit system and sets the EditSpec's decimal places and
 // PG_EDIT_DECIMALS for it. 1 converted or kept, 0 the setting is no length
 // (value kept).
 INT CTL_ConvertEditUnits(HWND hWindow, INT nDirection, WORD wSettingId, WORD wValueType, INT nValue, INT* pnOut,

@@ -388,7 +388,7 @@ TEST_F(EditBoxTest, LengthConversionByKindOfSetting) {
       {1825, PG_UNITS_INCH, 2, 0x00010064, 1, 0x00010027, 2, true},    // the low 16 bits
       {1864, PG_UNITS_INCH, 1, 850, 1, 2159, 2, true},
       {1863, PG_UNITS_MM, 2, 2100, 1, 2100, 1, true},
-      {263, PG_UNITS_INCH, 2, 100, 0, 100, 7, false},  // no length: kept, spec untouched
+      {263, PG_UNITS_INCH, 2, 100, 0, 100, 7, false},  // no length: kept, EditSpec untouched
   };
   for (const ConvertCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.setting << " units " << c.units << " direction " << c.direction);
@@ -660,6 +660,31 @@ TEST_F(EditBoxTest, TheFileNameBoxRefusesANameOfMoreThanEightCharacters) {
   });
   const WText first(W(u"C:\\forms\\first"));
   EXPECT_EQ(stored, (std::vector<WText>{first, first, first, WText(W(u"C:\\forms\\ABCDEFGH"))}));
+}
+
+TEST_F(EditBoxTest, TheTextStatesGoWithThePageAndLeaveNothingBehind) {
+  auto play = [&](HWND) {
+    TypeOver(kNoteBox, u"Draft");
+    TypeOver(kSecretBox, u"Hello");
+    TypeOver(kNumberBox, u"2.5");
+    pt::ClickSheetTab(sheetWindow, 1);  // the edit page's states are released on leaving
+    pt::ClickSheetTab(sheetWindow, 0);
+  };
+  Run(play);  // the model reads what it keeps on the first run
+  FreeSheet();
+  const std::size_t before = pt::LiveHeapBlockCount();
+  bool releasedOnLeaving = false;
+  Run([&](HWND page) {
+    TypeOver(kNoteBox, u"Draft");
+    pt::ClickSheetTab(sheetWindow, 1);
+    releasedOnLeaving = CTL_FindEditTextState(page, kNoteBox) == nullptr;
+    pt::ClickSheetTab(sheetWindow, 0);
+    TypeOver(kSecretBox, u"Hello");
+    TypeOver(kNumberBox, u"2.5");
+  });
+  FreeSheet();
+  EXPECT_TRUE(releasedOnLeaving);
+  EXPECT_EQ(pt::LiveHeapBlockCount(), before);
 }
 
 // ---- states and the picture ------------------------------------------------------------------
