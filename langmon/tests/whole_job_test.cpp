@@ -1,13 +1,18 @@
 // Whole jobs through StartDocPort, WritePort and EndDocPort on printers the
 // monitor identifies itself: the USB job framed by the monitor's header and
-// trailer, the same job over loopback TCP on a Standard TCP/IP port, and a
+// trailer, the same job over loopback TCP on a Standard TCP/IP port to the
+// printer simulator, and a
 // USB job held by flow control until the printer reports room. What reaches
 // the printer is read back with the test decoder's job reader.
 #include <pclxl_decoder.h>
 
 #include <span>
 
-#include "raw_port_listener.h"
+#include <printer_sim.h>
+
+#include <chrono>
+
+#include "snmp_tools.h"
 #include "tcp_port_fixture.h"
 #include "network/lm_network.h"
 #include "ports/lm_ports.h"
@@ -95,9 +100,12 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   testsupport::FakePortMonitor::ReachOverTcp(kTcpPort, "127.0.0.1");
   ServeIdentifier(OwnModelIdentifier());
   auto printer = PrinterOn(kTcpPort);
-  testsupport::RawPortListener listener(printer);
-  ASSERT_TRUE(listener.Start(testsupport::RawPortListener::Mode::kAnswerAndStayOpen));
-  t::RemapPort(LM_RAW_TCP_PORT, listener.Port());
+  snmp_fake::TempFolder jobs;
+  printer_sim::Settings settings;
+  settings.jobsFolder = jobs.path().string();
+  printer_sim::Printer network(settings);
+  ASSERT_TRUE(network.Start()) << network.Error();
+  t::RemapPort(LM_RAW_TCP_PORT, network.Port());
   PortRecord* record = OpenTcp();
   ASSERT_NE(record, nullptr);
   const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
@@ -110,13 +118,14 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   ASSERT_TRUE(Write(record, stream.substr(9), &written));
   EXPECT_EQ(written, stream.size() - 9);
   ASSERT_TRUE(LM_EndDocPort(record));
-  listener.Stop();
 
   // The driver identified the job: no header; no trailer on this port.
-  const std::string bytes = WjJobBytes(*printer, job);
-  EXPECT_EQ(bytes, stream.substr(9));
-  EXPECT_EQ(listener.Received(), bytes) << "every byte crossed the connection";
-  EXPECT_EQ(listener.Connections(), 1u);
+  const auto received = network.WaitForJob(1, std::chrono::seconds(10));
+  ASSERT_TRUE(received) << "the job never reached the printer";
+  const std::string bytes = network.JobBytes(1);
+  EXPECT_EQ(bytes, stream.substr(9)) << "every byte crossed the connection";
+  EXPECT_EQ(received->name, "DRV42") << "the printer knows the job by the driver's identifier";
+  EXPECT_EQ(network.Connections(), 1u);
   const std::vector<std::string> lines = WjPjlLines(bytes);
   EXPECT_EQ(lines, (std::vector<std::string>{"@PJL SET JOBATTR=\"@JCID=DRV42\"", "@PJL ENTER LANGUAGE=PCLXL",
                                              kUel}));

@@ -49,7 +49,8 @@ LineStart StartOf(const std::string& line) {
   const std::size_t rest = line.size() - at;
   if (rest < kUelLength && line.compare(at, rest, kUel, rest) == 0) return LineStart::kOpen;
   const char c = line[at];
-  return c == '@' || c == '\r' || c == ' ' || c == '\t' || c == '\f' || c == '\0' ? LineStart::kPjl : LineStart::kData;
+  return c == '@' || c == '\r' || c == ' ' || c == '\t' || c == '\f' || c == '\0' ? LineStart::kPjl
+                                                                                  : LineStart::kData;
 }
 
 }  // namespace
@@ -65,7 +66,7 @@ void PjlConversation::AnswerPjl(const std::string& line, const std::string& repl
 void PjlConversation::HoldJobEnds(bool hold, std::string* out) {
   holdJobEnds_ = hold;
   if (!hold) {
-    *out += heldJobEnds_;
+    for (const std::string& name : heldJobEnds_) JobEnd(name, out);
     heldJobEnds_.clear();
   }
 }
@@ -76,14 +77,23 @@ void PjlConversation::SetStatus(const Status& status, std::string* out) {
   if (role_ == Role::kPrinter && deviceStatus_) StatusBlock("@PJL USTATUS DEVICE", out);
 }
 
+// The END block of a job; the simulator's names the pages printed by the
+// time it is sent.
+void PjlConversation::JobEnd(const std::string& name, std::string* out) const {
+  *out += "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + name + "\"\r\n";
+  if (role_ == Role::kPrinter) *out += "PAGES=" + std::to_string(jobPages_) + "\r\n";
+  *out += "\f";
+}
+
 void PjlConversation::StatusBlock(const char* header, std::string* out) const {
-  *out += std::string(header) + "\r\nCODE=" + std::to_string(status_.code) + "\r\nDISPLAY=\"" + status_.display +
-          "\"\r\nONLINE=" + (status_.online ? "TRUE" : "FALSE") + "\r\n\f";
+  *out += std::string(header) + "\r\nCODE=" + std::to_string(status_.code) + "\r\nDISPLAY=\"" +
+          status_.display + "\"\r\nONLINE=" + (status_.online ? "TRUE" : "FALSE") + "\r\n\f";
 }
 
 void PjlConversation::PagePrinted(std::string* out) {
   ++jobPages_;
-  if (role_ == Role::kPrinter && pageStatus_) *out += "@PJL USTATUS PAGE\r\n" + std::to_string(jobPages_) + "\r\n\f";
+  if (role_ == Role::kPrinter && pageStatus_)
+    *out += "@PJL USTATUS PAGE\r\n" + std::to_string(jobPages_) + "\r\n\f";
 }
 
 void PjlConversation::Tick(std::uint64_t nowMs, std::string* out) {
@@ -191,10 +201,12 @@ void PjlConversation::Ustatus(const std::string& line, std::string* out) {
 }
 
 void PjlConversation::HearLine(const std::string& raw, std::string* out, Listener* listener) {
-  // A line may follow the universal exit language on the same line.
+  // A line may follow the universal exit language on the same line. The
+  // package's short end-of-job line "@EOJO" ends a job as "@PJL EOJ" does.
+  const std::size_t shortEnd = raw.find("@EOJO");
   const std::size_t at = raw.find("@PJL");
-  if (at == std::string::npos) return;
-  const std::string line = raw.substr(at);
+  if (at == std::string::npos && shortEnd == std::string::npos) return;
+  const std::string line = at == std::string::npos ? std::string("@PJL EOJ") : raw.substr(at);
   if (Begins(line, "@PJL USTATUS")) {
     Ustatus(line, out);
   } else if (Begins(line, "@PJL JOB")) {
@@ -203,10 +215,11 @@ void PjlConversation::HearLine(const std::string& raw, std::string* out, Listene
     if (jobStatus_) *out += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + jobName_ + "\"\r\n\f";
   } else if (Begins(line, "@PJL EOJ")) {
     if (jobStatus_) {
-      std::string end = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"" + NameOf(line) + "\"\r\n";
-      if (role_ == Role::kPrinter) end += "PAGES=" + std::to_string(jobPages_) + "\r\n";
-      end += "\f";
-      (holdJobEnds_ ? heldJobEnds_ : *out) += end;
+      if (holdJobEnds_) {
+        heldJobEnds_.push_back(NameOf(line));
+      } else {
+        JobEnd(NameOf(line), out);
+      }
     }
   } else if (Begins(line, "@PJL SET JOBATTR=\"@JCID=")) {
     if (jobName_.empty()) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -55,7 +56,7 @@ class PjlConversation {
   // no scripted answer for that line any more).
   void AnswerPjl(const std::string& line, const std::string& reply);
   // While held, the END blocks of "@PJL EOJ" lines wait in order; letting go
-  // appends them to `out`.
+  // appends them to `out` (with the pages printed by then).
   void HoldJobEnds(bool hold, std::string* out);
   // The device identifier answered for "@PJL INFO ID".
   void SetDeviceId(const std::string& text) { deviceId_ = text; }
@@ -90,22 +91,23 @@ class PjlConversation {
   void HearPjlByte(char c, std::string* out, Listener* listener);
   void HearLine(const std::string& line, std::string* out, Listener* listener);
   void StatusBlock(const char* header, std::string* out) const;
+  void JobEnd(const std::string& name, std::string* out) const;
   void Ustatus(const std::string& line, std::string* out);
 
   Role role_;
   std::map<std::string, std::string> answers_;
   bool holdJobEnds_ = false;
-  std::string heldJobEnds_;
+  std::vector<std::string> heldJobEnds_;  // the NAMEs of held END blocks
   std::string deviceId_;
   Status status_;
 
-  std::string line_;        // the PJL line being heard
-  bool inLanguage_ = false; // page-description data until a universal exit
+  std::string line_;         // the PJL line being heard
+  bool inLanguage_ = false;  // page-description data until a universal exit
   std::size_t uelMatched_ = 0;
   bool jobStatus_ = false;
   bool deviceStatus_ = false;
   bool pageStatus_ = false;
-  std::uint64_t timedMs_ = 0;  // 0: no timed status
+  std::uint64_t timedMs_ = 0;    // 0: no timed status
   std::uint64_t nextTimed_ = 0;  // 0: due one interval after the next tick
   std::string jobName_;
   unsigned jobPages_ = 0;

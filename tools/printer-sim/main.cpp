@@ -29,14 +29,14 @@ void OnSignal(int) {
   }
 }
 
+constexpr char kUsage[] =
+    "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
+    "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
+    "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
+    "                   [--close-after-bytes N] [--device-id TEXT]\n";
+
 int Usage(const char* problem) {
-  std::fprintf(stderr,
-               "printer-sim: %s\n"
-               "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
-               "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
-               "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
-               "                   [--close-after-bytes N] [--device-id TEXT]\n",
-               problem);
+  std::fprintf(stderr, "printer-sim: %s\n%s", problem, kUsage);
   return 2;
 }
 
@@ -57,13 +57,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (flag == "--help" || flag == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (flag == "--offline") {
       settings.offline = true;
       continue;
     }
-    if (value == nullptr) return Usage(("missing the value of " + flag).c_str());
-    ++i;
-    const unsigned long long n = Number(value);
     struct ConditionFlag {
       const char* flag;
       printer_sim::Event event;
@@ -78,21 +79,29 @@ int main(int argc, char** argv) {
         {"--offline-after-bytes", printer_sim::Event::kOffline, false},
         {"--close-after-bytes", printer_sim::Event::kClose, false},
     };
+    static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id"};
     bool known = false;
+    for (const ConditionFlag& c : kConditionFlags) known = known || flag == c.flag;
+    for (const char* f : kValueFlags) known = known || flag == f;
+    if (!known) return Usage(("unknown option " + flag).c_str());
+    if (value == nullptr) return Usage(("missing the value of " + flag).c_str());
+    ++i;
+    const unsigned long long n = Number(value);
+    bool condition = false;
     for (const ConditionFlag& c : kConditionFlags) {
       if (flag != c.flag) continue;
-      known = true;
+      condition = true;
       if (n == 0 || (c.byPage && n > 1000000)) return Usage((flag + " takes a number from 1").c_str());
-      printer_sim::Condition condition;
-      condition.event = c.event;
+      printer_sim::Condition when;
+      when.event = c.event;
       if (c.byPage) {
-        condition.atPage = static_cast<unsigned>(n);
+        when.atPage = static_cast<unsigned>(n);
       } else {
-        condition.afterBytes = n;
+        when.afterBytes = n;
       }
-      settings.conditions.push_back(condition);
+      settings.conditions.push_back(when);
     }
-    if (known) continue;
+    if (condition) continue;
     if (flag == "--jobs") {
       settings.jobsFolder = value;
     } else if (flag == "--address") {
@@ -100,10 +109,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--port") {
       if ((n == 0 && std::strcmp(value, "0") != 0) || n > 65535) return Usage("--port takes 0 to 65535");
       settings.port = static_cast<std::uint16_t>(n);
-    } else if (flag == "--device-id") {
-      settings.deviceId = value;
     } else {
-      return Usage(("unknown option " + flag).c_str());
+      settings.deviceId = value;
     }
   }
   if (settings.jobsFolder.empty()) return Usage("--jobs DIR is required");

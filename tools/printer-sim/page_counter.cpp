@@ -4,6 +4,7 @@
 #include <pclxl_decoder.h>
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace printer_sim {
@@ -14,6 +15,12 @@ constexpr std::size_t kLongestHeader = 256;
 // Embedded data blocks of real jobs are far below this; a stream that stays
 // unreadable for this long is malformed, not cut.
 constexpr std::size_t kLongestUnreadable = 64u << 20;
+
+// Whether the decoder stopped because the bytes ran out (the rest of the
+// token comes with a later piece) rather than at a malformed token.
+bool Truncated(const std::string& error) {
+  return error.rfind("truncated", 0) == 0 || error == "stream ends inside an operator's attribute list";
+}
 
 }  // namespace
 
@@ -35,7 +42,8 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
     }
     // ")" opens a little-endian stream, "(" a big-endian one.
     const std::string_view header(reinterpret_cast<const char*>(tail_.data()), end);
-    if (header.size() < 2 || (header[0] != ')' && header[0] != '(') || header.find("HP-PCL XL") == std::string_view::npos) {
+    if (header.size() < 2 || (header[0] != ')' && header[0] != '(') ||
+        header.find("HP-PCL XL") == std::string_view::npos) {
       lost_ = true;
       tail_.clear();
       return pages;
@@ -66,7 +74,14 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
     seen.push_back(s);
     return true;
   };
-  const pclxl::DecodeResult result = pclxl::Decode(std::span<const std::uint8_t>(tail_.data(), tail_.size()), options);
+  const pclxl::DecodeResult result =
+      pclxl::Decode(std::span<const std::uint8_t>(tail_.data(), tail_.size()), options);
+  if (!result.ok && !Truncated(result.error)) {
+    // Not a cut token but a malformed one: no more data makes it readable.
+    lost_ = true;
+    tail_.clear();
+    return pages;
+  }
   if (result.ok && !result.endedAtEscape && !seen.empty()) seen.pop_back();
   if (result.endedAtEscape) done_ = true;
   for (const Seen& s : seen) {

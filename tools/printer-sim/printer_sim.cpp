@@ -37,6 +37,7 @@ using testsupport::PjlConversation;
 // has to wait, so a short inquiry is answered even off-line.
 constexpr std::uint64_t kStoppedBuffer = 64u * 1024u;
 constexpr std::size_t kChunk = 64u * 1024u;
+constexpr std::size_t kInputBuffer = 256u * 1024u;
 
 const PjlConversation::Status kReady{10001, "READY", true};
 
@@ -69,13 +70,14 @@ const char* WordsOf(Event event) {
 }
 
 std::uint64_t NowMs() {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-          .count());
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
 }
 
 // Whether `address` is a loopback address, and its socket address.
-bool LoopbackAddress(const std::string& address, std::uint16_t port, sockaddr_storage* out, socklen_t* length) {
+bool LoopbackAddress(const std::string& address, std::uint16_t port, sockaddr_storage* out,
+                     socklen_t* length) {
   std::memset(out, 0, sizeof *out);
   sockaddr_in v4{};
   if (inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
@@ -148,8 +150,10 @@ namespace {
 class Connection : public PjlConversation::Listener {
  public:
   Connection(const Settings& settings, std::vector<Condition> conditions, std::string partPath)
-      : conditions_(std::move(conditions)), partPath_(std::move(partPath)),
-        file_(partPath_, std::ios::binary | std::ios::trunc), conversation_(PjlConversation::Role::kPrinter) {
+      : conditions_(std::move(conditions)),
+        partPath_(std::move(partPath)),
+        file_(partPath_, std::ios::binary | std::ios::trunc),
+        conversation_(PjlConversation::Role::kPrinter) {
     conversation_.SetDeviceId(settings.deviceId);
     conversation_.NewChannel();
     if (settings.offline) {
@@ -177,7 +181,8 @@ class Connection : public PjlConversation::Listener {
     conversation_.Hear(bytes, count, &outbox_, this);
     bytes_ += count;
     for (const Condition& c : conditions_) {
-      if (c.afterBytes != 0 && c.afterBytes == bytes_) Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
+      if (c.afterBytes != 0 && c.afterBytes == bytes_)
+        Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
     }
   }
 
@@ -188,17 +193,24 @@ class Connection : public PjlConversation::Listener {
     bytes_ += count;
   }
 
+  // Ready again: the pages held back print (a later condition may stop the
+  // printer again), then the held job ends are reported.
   void Recover() {
     if (!stopped_ || closed_) return;
     stopped_ = false;
+    if (!recovered_) stopText_ += ", recovered";
+    recovered_ = true;
     conversation_.SetStatus(kReady, &outbox_);
+    std::vector<PageCounter::Page> held;
+    held.swap(heldPages_);
+    for (const PageCounter::Page page : held) Page(page);
+    if (!stopped_) conversation_.HoldJobEnds(false, &outbox_);
   }
 
   void Tick() { conversation_.Tick(NowMs(), &outbox_); }
   std::uint64_t NextTimedReport() const { return conversation_.NextTimedReport(); }
   std::string& Outbox() { return outbox_; }
   bool Closed() const { return closed_; }
-  bool Stopped() const { return stopped_; }
 
   // Files the job; false when the connection carried no job (PJL alone).
   bool Finish(unsigned number, const std::string& path, JobResult* result) {
@@ -230,20 +242,27 @@ class Connection : public PjlConversation::Listener {
     pages_.Begin();
   }
   void LanguageData(const char* bytes, std::size_t count) override {
-    for (const PageCounter::Page page : pages_.Take(bytes, count)) {
-      if (page == PageCounter::Page::kBegins) {
-        ++begun_;
-        for (const Condition& c : conditions_) {
-          if (c.atPage != 0 && c.atPage == begun_) Happen(c.event, "at page " + std::to_string(begun_));
-        }
-      } else if (!stopped_) {
-        ++printed_;
-        conversation_.PagePrinted(&outbox_);
-      }
-    }
+    for (const PageCounter::Page page : pages_.Take(bytes, count)) Page(page);
   }
 
  private:
+  // A page begins or comes out; a stopped printer holds it back.
+  void Page(PageCounter::Page page) {
+    if (stopped_) {
+      heldPages_.push_back(page);
+      return;
+    }
+    if (page == PageCounter::Page::kBegins) {
+      ++begun_;
+      for (const Condition& c : conditions_) {
+        if (c.atPage != 0 && c.atPage == begun_) Happen(c.event, "at page " + std::to_string(begun_));
+      }
+    } else {
+      ++printed_;
+      conversation_.PagePrinted(&outbox_);
+    }
+  }
+
   void Happen(Event event, const std::string& when) {
     isJob_ = true;
     if (event == Event::kClose) {
@@ -254,9 +273,11 @@ class Connection : public PjlConversation::Listener {
     Stop(event, std::string(WordsOf(event)) + " " + when);
   }
 
+  // Stops printing: the job's END waits for the pages held back.
   void Stop(Event event, const std::string& text) {
     if (!stopped_) stoppedAt_ = bytes_;
     stopped_ = true;
+    conversation_.HoldJobEnds(true, &outbox_);
     if (stopText_.empty()) stopText_ = text;
     conversation_.SetStatus(StatusOf(event), &outbox_);
   }
@@ -266,6 +287,7 @@ class Connection : public PjlConversation::Listener {
   std::ofstream file_;
   PjlConversation conversation_;
   PageCounter pages_;
+  std::vector<PageCounter::Page> heldPages_;  // came while stopped
   std::string outbox_;
   std::uint64_t bytes_ = 0;
   std::uint64_t stoppedAt_ = 0;
@@ -274,6 +296,7 @@ class Connection : public PjlConversation::Listener {
   bool isJob_ = false;
   bool stopped_ = false;
   bool closed_ = false;
+  bool recovered_ = false;
   std::string stopText_;
 };
 
@@ -288,6 +311,16 @@ bool SendSome(int connection, std::string& outbox) {
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
   }
   return true;
+}
+
+// Sends what is left within `limitMs` at the end of a connection.
+void Flush(int connection, std::string& outbox, int limitMs) {
+  const std::uint64_t end = NowMs() + static_cast<std::uint64_t>(limitMs);
+  while (!outbox.empty() && NowMs() < end) {
+    pollfd writable{connection, POLLOUT, 0};
+    if (poll(&writable, 1, static_cast<int>(end - NowMs())) <= 0) return;
+    if (!SendSome(connection, outbox)) return;
+  }
 }
 
 std::string JobFileName(unsigned number) {
@@ -331,6 +364,10 @@ bool Printer::Start() {
     s.error = std::string("cannot make a socket: ") + std::strerror(errno);
     return false;
   }
+  // A printer's input buffer is small: a stopped printer soon holds its
+  // sender instead of the machine's socket buffers taking whole jobs.
+  const int buffer = static_cast<int>(kInputBuffer);
+  setsockopt(s.listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (s.settings.port != 0) {
     // A fixed port is taken again at once after an earlier run.
     const int on = 1;
@@ -500,8 +537,12 @@ void Printer::State::ServeConnection(int connection) {
     }
     c.Take(buffer.data(), static_cast<std::size_t>(n));
   }
-  SendSome(connection, c.Outbox());
-  if (c.Closed()) shutdown(connection, SHUT_RDWR);
+  if (c.Closed()) {
+    SendSome(connection, c.Outbox());
+    shutdown(connection, SHUT_RDWR);
+  } else {
+    Flush(connection, c.Outbox(), 2000);
+  }
 
   JobResult result;
   unsigned number = 0;

@@ -44,7 +44,7 @@ std::string DefaultDeviceId();
 struct Settings {
   std::string address = "127.0.0.1";  // 127.0.0.0/8 or ::1
   std::uint16_t port = 0;             // 0: a free port, which Port() tells
-  std::string jobsFolder;             // created when missing; "job-0001.prn", ...
+  std::string jobsFolder;             // the printer's own, created when missing; "job-0001.prn", ...
   std::string deviceId = DefaultDeviceId();
   bool offline = false;               // off-line from the start of each connection
   std::vector<Condition> conditions;  // applied to every job
@@ -52,14 +52,15 @@ struct Settings {
 
 // A job the printer has finished with (its connection ended).
 struct JobResult {
-  unsigned number = 0;     // 1, 2, ... in the order the jobs came
-  std::string path;        // its bytes, exactly as received
+  unsigned number = 0;  // 1, 2, ... in the order the jobs came
+  std::string path;     // its bytes, exactly as received
   std::uint64_t bytes = 0;
-  unsigned pages = 0;      // pages printed (pages begun before a stop are not)
-  std::string name;        // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
-  std::string stopped;     // empty, or what stopped it: "paper jam at page 3",
-                           // "closed by the printer after 100 bytes", ...
-  bool checkOk = false;    // the job check's verdict
+  unsigned pages = 0;    // pages printed (pages begun before a stop are not)
+  std::string name;      // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
+  std::string stopped;   // empty, or what stopped it: "paper jam at page 3",
+                         // "closed by the printer after 100 bytes", "off-line";
+                         // ", recovered" follows when Recover() ended the stop
+  bool checkOk = false;  // the job check's verdict
   std::size_t checkOffset = 0;
   std::string checkError;
 
@@ -100,7 +101,10 @@ class Printer {
 
   // Conditions for the jobs that begin from now on.
   void SetConditions(std::vector<Condition> conditions);
-  // Ends an off-line, jam or paper-out stop: ready again, taking data again.
+  // Ends an off-line, jam or paper-out stop of the job under way: ready again,
+  // taking data again, the pages held back printed and the job's END reported.
+  // (A stopped printer goes on hearing PJL and answering it; it holds back
+  // the pages and the END of the job, and after 64 KB more stops taking data.)
   void Recover();
 
  private:

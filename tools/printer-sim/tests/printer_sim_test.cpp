@@ -1,0 +1,474 @@
+// The printer simulator on loopback: jobs kept byte for byte with the job
+// check's verdict, the PJL it speaks, the conditions that stop a job, the
+// recovery, the addresses it refuses, and the program around it.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "printer_sim.h"
+#include "sim_job.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using printer_sim::Condition;
+using printer_sim::Event;
+using printer_sim::Printer;
+using namespace std::chrono_literals;
+
+// A folder of the test's own, removed with the object.
+class SimFolder {
+ public:
+  SimFolder() {
+    static int serial = 0;
+    path_ = fs::temp_directory_path() /
+            ("printer_sim_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
+    fs::remove_all(path_);
+  }
+  ~SimFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// A client of the printer's port: it sends from the test thread and reads
+// the printer's replies on a thread of its own.
+class SimClient {
+ public:
+  explicit SimClient(std::uint16_t port) {
+    socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A small send buffer, so that a printer that stops taking data holds
+    // the sender soon.
+    const int buffer = 64 * 1024;
+    ::setsockopt(socket_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    reader_ = std::thread([this] {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = ::recv(socket_, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        std::lock_guard<std::mutex> guard(lock_);
+        replies_.append(buffer, static_cast<std::size_t>(n));
+      }
+      closed_ = true;
+    });
+  }
+  ~SimClient() {
+    ::shutdown(socket_, SHUT_RDWR);
+    reader_.join();
+    ::close(socket_);
+  }
+  bool connected() const { return connected_; }
+
+  // Sends everything; false when the printer stopped taking it.
+  bool Send(const std::string& bytes) {
+    for (std::size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      sent += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // The job is sent: the printer sees the end of the connection's data.
+  void Done() { ::shutdown(socket_, SHUT_WR); }
+
+  std::string Replies() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return replies_;
+  }
+  // Whether the replies come to hold `text` within `limit`.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 5000ms) const {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Replies().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(2ms);
+    }
+    return true;
+  }
+  // The replies once the printer has closed the connection.
+  std::string RepliesAtClose() const {
+    for (int i = 0; i < 2500 && !closed_; ++i) std::this_thread::sleep_for(2ms);
+    return Replies();
+  }
+
+ private:
+  int socket_ = -1;
+  bool connected_ = false;
+  std::thread reader_;
+  std::atomic<bool> closed_{false};
+  mutable std::mutex lock_;
+  std::string replies_;
+};
+
+std::string Block(const std::string& header, const std::string& lines) {
+  return header + "\r\n" + lines + "\f";
+}
+std::string Device(const char* code, const char* words, bool online) {
+  return Block("@PJL USTATUS DEVICE", std::string("CODE=") + code + "\r\nDISPLAY=\"" + words +
+                                          "\"\r\nONLINE=" + (online ? "TRUE" : "FALSE") + "\r\n");
+}
+std::string PageReport(unsigned n) {
+  return Block("@PJL USTATUS PAGE", std::to_string(n) + "\r\n");
+}
+const std::string kAllStatus = "@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL USTATUS DEVICE=ON\r\n";
+
+class PrinterSimTest : public ::testing::Test {
+ protected:
+  // Starts a printer on 127.0.0.1 and a free port.
+  void StartPrinter(printer_sim::Settings settings = {}) {
+    settings.jobsFolder = folder_.path();
+    printer_ = std::make_unique<Printer>(settings);
+    ASSERT_TRUE(printer_->Start()) << printer_->Error();
+    ASSERT_NE(printer_->Port(), 0);
+  }
+  // One connection that sends `bytes` and ends; the replies at its close.
+  std::string SendJob(const std::string& bytes) {
+    SimClient client(printer_->Port());
+    EXPECT_TRUE(client.connected());
+    EXPECT_TRUE(client.Send(bytes));
+    client.Done();
+    return client.RepliesAtClose();
+  }
+
+  SimFolder folder_;
+  std::unique_ptr<Printer> printer_;
+};
+
+TEST_F(PrinterSimTest, EachJobIsKeptByteForByteWithTheJobChecksVerdict) {
+  StartPrinter();
+  const std::string sound = simtest::SimJob(3, "First");
+  // Cut inside its second page: the check names where.
+  const std::string cut = simtest::SimJob(3, "Second").substr(0, 15000);
+  SendJob(sound);
+  SendJob(cut);
+
+  const auto first = printer_->WaitForJob(1, 5s);
+  const auto second = printer_->WaitForJob(2, 5s);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(printer_->JobBytes(1), sound);
+  EXPECT_EQ(printer_->JobBytes(2), cut);
+  EXPECT_EQ(first->path, (fs::path(folder_.path()) / "job-0001.prn").string());
+  EXPECT_EQ(first->bytes, sound.size());
+  EXPECT_EQ(first->pages, 3u);
+  EXPECT_EQ(first->name, "First");
+  EXPECT_TRUE(first->checkOk) << first->checkError;
+  EXPECT_EQ(first->Line(), "job 1: " + std::to_string(sound.size()) + " bytes, 3 pages, \"First\", check ok");
+
+  EXPECT_EQ(second->pages, 1u) << "the first page came out whole";
+  EXPECT_FALSE(second->checkOk);
+  EXPECT_FALSE(second->checkError.empty());
+  EXPECT_NE(second->Line().find(", check failed at "), std::string::npos) << second->Line();
+  EXPECT_FALSE(fs::exists(fs::path(folder_.path()) / "incoming.part"));
+}
+
+TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
+  printer_sim::Settings settings;
+  settings.deviceId = "MFG:ZQ;MDL:Lumora M5530;";
+  StartPrinter(settings);
+  // An inquiry alone is answered but is no job.
+  const std::string inquiries =
+      simtest::kUel + "@PJL INFO ID\r\n@PJL ECHO 17 a\r\n@PJL INFO STATUS\r\n" + simtest::kUel;
+  EXPECT_EQ(SendJob(inquiries),
+            Block("@PJL INFO ID", "\"MFG:ZQ;MDL:Lumora M5530;\"\r\n") + Block("@PJL ECHO 17 a", "") +
+                Block("@PJL INFO STATUS", "CODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n"));
+
+  // With job and page status on, the job's start, each page and the end with
+  // its page count. The settings hold for one connection only.
+  const std::string job = simtest::kUel + kAllStatus + simtest::SimJob(2, "J7");
+  EXPECT_EQ(SendJob(job), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J7\"\r\n") + PageReport(1) +
+                              PageReport(2) + Block("@PJL USTATUS JOB", "END\r\nNAME=\"J7\"\r\nPAGES=2\r\n"));
+  EXPECT_EQ(SendJob(simtest::SimJob(1, "J8")), "");
+  // The package's short end-of-job line ends a job too.
+  std::string shortEnd = simtest::kUel + "@PJL USTATUS JOB=ON\r\n" + simtest::SimJob(1, "J9");
+  shortEnd.replace(shortEnd.rfind("@PJL EOJ"), std::string::npos, "@EOJO\n");
+  EXPECT_EQ(SendJob(shortEnd), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J9\"\r\n") +
+                                   Block("@PJL USTATUS JOB", "END\r\nNAME=\"\"\r\nPAGES=1\r\n"));
+
+  const auto jobs = printer_->Jobs();
+  ASSERT_EQ(jobs.size(), 3u);
+  EXPECT_EQ(printer_->Connections(), 4u);
+  EXPECT_TRUE(jobs[2].checkOk) << jobs[2].checkError;
+  EXPECT_EQ(printer_->JobBytes(1), job);
+  EXPECT_TRUE(jobs[0].checkOk) << jobs[0].checkError;
+  EXPECT_EQ(jobs[1].name, "J8");
+}
+
+TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
+  const std::string job = simtest::kUel + kAllStatus + simtest::SimJob(3, "C");
+  const std::string start = Block("@PJL USTATUS JOB", "START\r\nNAME=\"C\"\r\n");
+  struct Case {
+    const char* what;
+    Condition condition;
+    bool offlineFromStart;
+    std::string stopped;
+    unsigned pages;
+    std::string replies;  // everything the printer said
+    std::size_t kept;     // bytes of the job kept
+  } cases[] = {
+      {"jam at page 2",
+       {Event::kJam, 0, 2},
+       false,
+       "paper jam at page 2",
+       1,
+       start + PageReport(1) + Device("42202", "PAPER JAM", false),
+       job.size()},
+      {"paper out at page 3",
+       {Event::kPaperOut, 0, 3},
+       false,
+       "paper out at page 3",
+       2,
+       start + PageReport(1) + PageReport(2) + Device("41100", "PAPER OUT", false),
+       job.size()},
+      {"off-line after 200 bytes",
+       {Event::kOffline, 200, 0},
+       false,
+       "off-line after 200 bytes",
+       0,
+       start + Device("10002", "OFFLINE", false),
+       job.size()},
+      {"closed after 3000 bytes",
+       {Event::kClose, 3000, 0},
+       false,
+       "closed by the printer after 3000 bytes",
+       0,
+       start,
+       3000},
+      {"off-line from the start", {Event::kJam, 0, 99}, true, "off-line", 0, start, job.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimFolder folder;
+    printer_sim::Settings settings;
+    settings.jobsFolder = folder.path();
+    settings.conditions = {c.condition};
+    settings.offline = c.offlineFromStart;
+    Printer printer(settings);
+    ASSERT_TRUE(printer.Start()) << printer.Error();
+    std::string replies;
+    {
+      SimClient client(printer.Port());
+      client.Send(job);  // may fail once the printer closed the connection
+      client.Done();
+      replies = client.RepliesAtClose();
+    }
+    const auto result = printer.WaitForJob(1, 5s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->stopped, c.stopped);
+    EXPECT_EQ(result->pages, c.pages);
+    EXPECT_EQ(replies, c.replies) << "no END while the pages wait";
+    EXPECT_EQ(printer.JobBytes(1), job.substr(0, c.kept));
+    EXPECT_NE(result->Line().find(c.stopped), std::string::npos);
+  }
+}
+
+// A stopped printer takes a little more and then holds the sender; recovered,
+// it prints the pages held back, reports the END with all of them and takes
+// the rest of the job.
+TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
+  printer_sim::Settings settings;
+  settings.conditions = {Condition{Event::kJam, 0, 2}};
+  StartPrinter(settings);
+  // About 2.5 MB: more than a stopped printer and both sockets' buffers hold.
+  const unsigned pages = 100;
+  const std::string job = simtest::kUel + kAllStatus + simtest::SimJob(pages, "Big", 5000);
+  SimClient client(printer_->Port());
+  std::atomic<bool> sent{false};
+  std::thread sender([&] {
+    client.Send(job);
+    sent = true;
+  });
+  ASSERT_TRUE(client.WaitFor(Device("42202", "PAPER JAM", false)));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(sent) << "the jammed printer still took the whole job";
+  EXPECT_EQ(client.Replies().find("END"), std::string::npos);
+
+  printer_->Recover();
+  const std::string end =
+      Block("@PJL USTATUS JOB", "END\r\nNAME=\"Big\"\r\nPAGES=" + std::to_string(pages) + "\r\n");
+  EXPECT_TRUE(client.WaitFor(end, 20s));
+  sender.join();
+  client.Done();
+  const auto result = printer_->WaitForJob(1, 20s);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->pages, pages);
+  EXPECT_EQ(result->stopped, "paper jam at page 2, recovered");
+  EXPECT_EQ(result->bytes, job.size());
+  EXPECT_TRUE(result->checkOk) << result->checkError;
+  const std::string replies = client.Replies();
+  EXPECT_LT(replies.find(Device("10001", "READY", true)), replies.find(PageReport(2)))
+      << "ready before page 2";
+}
+
+TEST_F(PrinterSimTest, TimedStatusComesAtItsInterval) {
+  StartPrinter();
+  SimClient client(printer_->Port());
+  ASSERT_TRUE(client.Send(simtest::kUel + "@PJL USTATUS TIMED=1\r\n"));
+  const auto asked = std::chrono::steady_clock::now();
+  const std::string timed = Block("@PJL USTATUS TIMED", "CODE=10001\r\nDISPLAY=\"READY\"\r\nONLINE=TRUE\r\n");
+  ASSERT_TRUE(client.WaitFor(timed + timed, 4s));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, 1900ms) << "two reports, a second apart";
+  ASSERT_TRUE(client.Send("@PJL USTATUSOFF\r\n"));
+  std::this_thread::sleep_for(1100ms);
+  EXPECT_LE(client.Replies().size(), 3 * timed.size()) << "reports went on after USTATUSOFF";
+}
+
+TEST(PrinterSimAddress, OnlyLoopbackIsServed) {
+  SimFolder folder;
+  struct Case {
+    const char* address;
+    bool served;
+  } cases[] = {
+      {"127.0.0.1", true}, {"127.0.0.2", true},  {"0.0.0.0", false},          {"192.0.2.10", false},
+      {"10.1.2.3", false}, {"::", false},        {"::ffff:127.0.0.1", false}, {"printer.example", false},
+      {"", false},         {"128.0.0.1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    printer_sim::Settings settings;
+    settings.address = c.address;
+    settings.jobsFolder = folder.path();
+    Printer printer(settings);
+    EXPECT_EQ(printer.Start(), c.served) << printer.Error();
+    if (!c.served) {
+      EXPECT_NE(printer.Error().find("loopback only"), std::string::npos) << printer.Error();
+      EXPECT_EQ(printer.Port(), 0);
+    }
+  }
+  // ::1 where the machine has IPv6 on loopback.
+  printer_sim::Settings six;
+  six.address = "::1";
+  six.jobsFolder = folder.path();
+  Printer printer(six);
+  if (!printer.Start()) {
+    EXPECT_EQ(printer.Error().find("loopback only"), std::string::npos) << printer.Error();
+  }
+}
+
+TEST(PrinterSimAddress, ATakenPortIsAClearError) {
+  SimFolder folder;
+  printer_sim::Settings settings;
+  settings.jobsFolder = folder.path();
+  Printer first(settings);
+  ASSERT_TRUE(first.Start()) << first.Error();
+  settings.port = first.Port();
+  Printer second(settings);
+  EXPECT_FALSE(second.Start());
+  EXPECT_NE(second.Error().find("cannot listen on 127.0.0.1 port " + std::to_string(first.Port())),
+            std::string::npos)
+      << second.Error();
+}
+
+// ---- the program ----
+
+struct SimProgram {
+  pid_t pid = -1;
+  FILE* out = nullptr;
+  std::string firstLine;
+};
+
+// Starts printer-sim with `args`; its first line says where it listens.
+SimProgram SimStart(const std::vector<std::string>& args) {
+  int pipeFds[2];
+  SimProgram p;
+  if (pipe(pipeFds) != 0) return p;
+  p.pid = fork();
+  if (p.pid == 0) {
+    dup2(pipeFds[1], 1);
+    dup2(pipeFds[1], 2);
+    close(pipeFds[0]);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(KEST_PRINTER_SIM));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(KEST_PRINTER_SIM, argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  p.out = fdopen(pipeFds[0], "r");
+  char line[512];
+  if (fgets(line, sizeof line, p.out) != nullptr) p.firstLine = line;
+  return p;
+}
+
+std::string SimLine(SimProgram& p) {
+  char line[512];
+  return fgets(line, sizeof line, p.out) != nullptr ? std::string(line) : std::string();
+}
+
+int SimExit(SimProgram& p) {
+  int status = 0;
+  waitpid(p.pid, &status, 0);
+  fclose(p.out);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(PrinterSimProgram, PrintsALinePerJobAndEndsCleanlyOnASignal) {
+  SimFolder folder;
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    SimProgram p = SimStart({"--port", "0", "--jobs", folder.path(), "--jam-at-page", "2"});
+    const std::size_t at = p.firstLine.find(" port ");
+    ASSERT_NE(at, std::string::npos) << p.firstLine;
+    const auto port = static_cast<std::uint16_t>(std::stoi(p.firstLine.substr(at + 6)));
+    const std::string job = simtest::SimJob(3, "P");
+    {
+      SimClient client(port);
+      ASSERT_TRUE(client.Send(job));
+      client.Done();
+      client.RepliesAtClose();
+    }
+    EXPECT_EQ(SimLine(p), "job 1: " + std::to_string(job.size()) +
+                              " bytes, 1 page, \"P\", paper jam at page 2, check ok\n");
+    kill(p.pid, signal);
+    EXPECT_EQ(SimLine(p), "printer-sim: stopped after 1 job, 0 failed the check\n");
+    EXPECT_EQ(SimExit(p), 0);
+  }
+}
+
+// Mistakes exit with 2 and what it cannot serve with 1, each with its
+// reason; --help shows the usage and exits with 0.
+TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
+  SimFolder folder;
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    const char* says;
+  } cases[] = {
+      {{"--port", "0", "--jobs", folder.path(), "--address", "0.0.0.0"}, 1, "loopback only"},
+      {{"--port", "0"}, 2, "--jobs DIR is required"},
+      {{"--jobs", folder.path(), "--jam-at-page", "0"}, 2, "--jam-at-page takes a number from 1"},
+      {{"--jobs", folder.path(), "--port", "70000"}, 2, "--port takes 0 to 65535"},
+      {{"--jobs", folder.path(), "--colour"}, 2, "unknown option --colour"},
+      {{"--help"}, 0, "usage: printer-sim --jobs DIR"},
+  };
+  for (Case& c : cases) {
+    SimProgram p = SimStart(c.args);
+    EXPECT_NE(p.firstLine.find(c.says), std::string::npos) << p.firstLine;
+    EXPECT_EQ(SimExit(p), c.exit) << p.firstLine;
+  }
+}
+
+}  // namespace
