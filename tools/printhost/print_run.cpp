@@ -214,10 +214,18 @@ JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64
     FailPrint("cannot open the printer to follow the job (last error " + std::to_string(GetLastError()) + ")");
   JOB_INFO_1W done{};
   for (;;) {
+    // The port may name a failure in the job's status text between the size
+    // query and the read: then the size is asked again.
     DWORD needed = 0;
-    GetJobW(h, jobId, 1, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    if (needed == 0 || !GetJobW(h, jobId, 1, info.data(), needed, &needed)) {
+    std::vector<BYTE> info;
+    BOOL read = FALSE;
+    for (int attempt = 0; attempt < 4 && !read; ++attempt) {
+      GetJobW(h, jobId, 1, nullptr, 0, &needed);
+      info.assign(needed, 0);
+      read = needed != 0 && GetJobW(h, jobId, 1, info.data(), needed, &needed);
+      if (!read && GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
+    }
+    if (!read) {
       ClosePrinter(h);
       FailPrint("the spooler lost the job (last error " + std::to_string(GetLastError()) + ")");
     }

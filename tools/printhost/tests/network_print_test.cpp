@@ -115,7 +115,7 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
   }
   // The printer closes the connection mid-job: no job counts as printed. The
   // picture's job is larger than what the connection holds on its way.
-  folder.Write("picture.png", MakePng(1600, 1600));
+  folder.Write("picture.png", MakePng(2400, 2400));
   {
     NetworkPrinter closing(folder / "jobs", {{printer_sim::Event::kClose, 30000, 0}});
     const tooltest::ToolRun run = RunKestprint(folder, "picture.png --printer " + closing.Uri());
