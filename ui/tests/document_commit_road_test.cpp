@@ -7,12 +7,15 @@
 #include <platform/testing.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document_events_env.h"
+#include "fax_list_builder.h"
 #include "pclxl_decoder.h"
+#include "stores/chunked_data.h"
 
 namespace ui_entry_test {
 namespace {
@@ -63,11 +66,14 @@ class DocumentCommitRoad : public DocumentEvents {
   }
 
   // Prints a two-page document with a reset between the pages on the
-  // printer of `database` whose stored settings carry the overrides; the
-  // job's bytes.
-  void Road(const char16_t* database, std::initializer_list<std::pair<WORD, DWORD>> overrides) {
+  // printer of `database` whose stored settings carry the overrides (over
+  // the defaults of the open model); `prepare` runs once the printer is
+  // installed. Keeps the spooled jobs' bytes.
+  void Road(const char16_t* database, std::initializer_list<std::pair<WORD, DWORD>> overrides,
+            size_t expectedJobs = 1, const std::function<void()>& prepare = {}) {
     pt::SetLocalTime(SYSTEMTIME{2026, 3, 2, 10, 9, 30, 0, 0});
     Install(database, OwnDevmode(overrides));
+    if (prepare) prepare();
     int result = 0;
     PDEVMODEW block = CreatePre(nullptr, &result);
     ASSERT_EQ(result, 1);
@@ -121,12 +127,17 @@ class DocumentCommitRoad : public DocumentEvents {
     ASSERT_EQ(Event(DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr, Dc()), 1);
 
     const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
-    ASSERT_EQ(jobs.size(), 1u);
-    job = jobs[0].Bytes();
+    ASSERT_EQ(jobs.size(), expectedJobs);
+    for (const pt::SpoolerJob& spooledJob : jobs) spooled.push_back(spooledJob.Bytes());
+    job = spooled.front();
+    table = LastSent(DRVESC_SET_JOB_HEADERS);
+  }
+
+  // The job passes the check; the table's first entry, its text and its two
+  // patch offsets.
+  void ReadFirstEntry() {
     const pclxl::JobCheck check = pclxl::CheckJob(job);
     EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
-    // The table's first entry, its text and its two patch offsets.
-    table = LastSent(DRVESC_SET_JOB_HEADERS);
     ASSERT_GE(table.size(), 24u);
     ASSERT_EQ(LE_ReadDword(table.data()), 1u);
     const DWORD entrySize = LE_ReadDword(table.data() + 4);
@@ -138,6 +149,7 @@ class DocumentCommitRoad : public DocumentEvents {
     ASSERT_GE(job.size(), headerLength);
   }
 
+  std::vector<std::vector<BYTE>> spooled;
   std::vector<BYTE> job;
   std::vector<BYTE> table;
   DWORD headerLength = 0;
@@ -155,6 +167,8 @@ class DocumentCommitRoad : public DocumentEvents {
 TEST_F(DocumentCommitRoad, TheRendererEndsWithWhatKestuiPushed) {
   Road(kDefaultDatabase, {{kRoadPrebuiltHeaders, 1}});
   ASSERT_FALSE(HasFatalFailure());
+  ReadFirstEntry();
+  ASSERT_FALSE(HasFatalFailure());
   // The job begins with the pre-built header of the first copy, unpatched (no
   // manual duplex, no booklet sheets in the header).
   EXPECT_EQ(bookletOffset, 0u);
@@ -168,6 +182,8 @@ TEST_F(DocumentCommitRoad, ABookletJobGetsItsHeaderPatched) {
   // Booklet (321 = 2) split in signatures of one sheet (446 = 1, 4364 = 1)
   // with the sheets in the header (1328), two-sided by hand (16 = 2).
   Road(kBookletVariant, {{kRoadPrebuiltHeaders, 1}, {16, DMDUP_VERTICAL}, {321, 2}, {446, 1}, {4364, 1}, {1328, 1}});
+  ASSERT_FALSE(HasFatalFailure());
+  ReadFirstEntry();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NE(bookletOffset, 0u);
   ASSERT_NE(side2Offset, 0u);
@@ -190,6 +206,37 @@ TEST_F(DocumentCommitRoad, ABookletJobGetsItsHeaderPatched) {
     expected.replace(at, lineEnd - at, lineEnd - at, '*');
   }
   EXPECT_EQ(unpatched, expected);
+}
+
+TEST_F(DocumentCommitRoad, AFaxJobWithACoverPerRecipientGivesAJobEach) {
+  // The renderer's fax model (device kind 2 with a cover layout); a cover
+  // (376) and a job (379 clear) for each of three stored recipients.
+  pt::MapDrive('X', KEST_FAX_MODEL_DIR);
+  Open(u"X:\\ZQM5530P.DDD");
+  const std::vector<BYTE> list = pjl_test::MakeFaxList(3);
+  Road(u"X:\\ZQM5530P.DDD", {{kRoadPrebuiltHeaders, 1}, {376, 1}, {379, 0}, {380, 3}}, 3, [this, &list] {
+    HANDLE admin = OpenPrinter();
+    ASSERT_TRUE(PRND_WriteChunkedData(admin, list.data(), static_cast<DWORD>(list.size()), TEXT("FaxSendList"),
+                                      TEXT("FaxSendListSize")));
+    ClosePrinter(admin);
+  });
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(LastSent(DRVESC_SET_FAX_DATA), list);
+  ASSERT_GE(table.size(), 20u);
+  EXPECT_EQ(LE_ReadDword(table.data()), 3u);
+  // Each job begins with its recipient's pre-built header, which names that
+  // recipient alone.
+  const DWORD entrySize = LE_ReadDword(table.data() + 4);
+  for (size_t i = 0; i < spooled.size(); ++i) {
+    SCOPED_TRACE(i);
+    const BYTE* entry = table.data() + 20 + i * entrySize;
+    const DWORD length = LE_ReadDword(entry);
+    ASSERT_GE(spooled[i].size(), length);
+    EXPECT_EQ(Slice(spooled[i], 0, length), std::vector<BYTE>(entry + 4, entry + 4 + length));
+    const std::string header(spooled[i].begin(), spooled[i].begin() + length);
+    for (size_t r = 0; r < 3; ++r)
+      EXPECT_EQ(header.find(std::to_string(5550000 + r)) != std::string::npos, r == i) << r;
+  }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(ResourceFiles, BuiltResourceFileAnswersStringsByIdentifierInBothWidths) {
     EXPECT_EQ(std::u16string(text), u"1033");
     EXPECT_EQ(LoadStringW(h, 6, text, 8), 7);
     EXPECT_EQ(std::u16string(text), u"Printer");
-    EXPECT_EQ(LoadStringW(h, 3, text, 64), 0);      // missing in an existing block
+    EXPECT_EQ(LoadStringW(h, 7, text, 64), 0);      // missing in an existing block
     EXPECT_EQ(LoadStringW(h, 31000, text, 64), 0);  // missing block
     EXPECT_EQ(text[0], 0);
     const WCHAR* direct = nullptr;
