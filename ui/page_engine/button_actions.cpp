@@ -51,6 +51,23 @@ INT_PTR Deactivate(ControlContext* pContext, const WindowItems& items) {
                              items.pItems, items.cItems);
 }
 
+// The ids of the file dialog's settings that a stored path changed.
+void CollectFileSettings(ControlContext* pContext, const CtrlInfo* pItem, const FileDialogSpec* pSpec) {
+  WORD ids[3] = {};
+  INT count = 0;
+  for (WORD id : {pSpec->wJoinedSettingId, pSpec->wNameSettingId, pSpec->wPathSettingId}) {
+    if (id != 0) ids[count++] = id;
+  }
+  if (count > 0 && PG_AppendContextBuffer(pContext, ids, count))
+    PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
+}
+
+void RunFileAction(ControlContext* pContext, const CtrlInfo* pItem, INT nAction, const FileDialogSpec* pSpec) {
+  const INT result = CTL_RunFileDialog(PG_GetContextWindow(pContext), pContext, pItem, nAction, pSpec);
+  PG_SetContextDialogResult(pContext, result);
+  if (result == 1) CollectFileSettings(pContext, pItem, pSpec);
+}
+
 }  // namespace
 
 BOOL CTL_RefreshButtonState(ControlContext* pContext, const CtrlInfo* pItem) {
@@ -83,6 +100,11 @@ INT_PTR CTL_RunButtonAction(ControlContext* pContext, UINT, WPARAM, LPARAM, cons
       break;
     case PG_ACTION_HELP:
       CTL_ActionHelp(pContext);
+      break;
+    case PG_ACTION_OPEN_FILE:
+    case PG_ACTION_SAVE_FILE:
+      if (data->pData != nullptr)
+        RunFileAction(pContext, pItem, data->nAction, static_cast<const FileDialogSpec*>(data->pData));
       break;
     case PG_ACTION_OPEN_DOCUMENT:
       CTL_ActionLaunch(pContext, static_cast<const LaunchTextData*>(data->pData));
