@@ -98,6 +98,9 @@ INT_PTR CTL_RunButtonAction(ControlContext* pContext, UINT, WPARAM, LPARAM, cons
     case PG_ACTION_CANCEL:
       CTL_ActionCancel(pContext);
       break;
+    case PG_ACTION_DEFAULTS:
+      CTL_ActionRestoreDefaults(pContext, pItem);
+      break;
     case PG_ACTION_HELP:
       CTL_ActionHelp(pContext);
       break;

@@ -87,12 +87,16 @@ constexpr ButtonActionData kOpenSiteAction = {PG_ACTION_OPEN_DOCUMENT, &kSiteTex
 constexpr ButtonActionData kSupportAction = {PG_ACTION_OPEN_DOCUMENT, &kModelText};
 constexpr ButtonActionData kNothingAction = {7, nullptr};
 
+// The staple button shows 2-sided printing but is not reset with the window.
+constexpr BYTE kNotReset = 0x2;
+
 const CtrlInfo kButtonItems[] = {
     Item(kTonerCheck, kTonerSetting, 1, PG_KIND_CHECK, nullptr),
     CtrlInfo{kRefuser, 0, nullptr, PG_KIND_NONE, &RefuserHandler, nullptr, PG_NONE, PG_NONE, nullptr},
     Item(kOpenSite, nullptr, 0, PG_KIND_BUTTON, &kOpenSiteAction),
     Item(kSupport, nullptr, 0, PG_KIND_BUTTON, &kSupportAction),
-    Item(kStapleButton, kDuplexSetting, 1, PG_KIND_BUTTON, &kNothingAction),
+    CtrlInfo{kStapleButton, 1, kDuplexSetting, PG_KIND_BUTTON, nullptr, &kNothingAction, PG_NONE, PG_NONE,
+             &kNotReset},
     Item(kBrowse, nullptr, 0, PG_KIND_BUTTON, &g_browseAction),
 };
 
@@ -416,6 +420,108 @@ void Answer(std::optional<WText> path) {
   pt::FileDialogAnswer answer;
   answer.path = std::move(path);
   pt::AnswerFileDialog(answer);
+}
+
+// ---- restore defaults ----------------------------------------------------------------
+
+struct DefaultsOutcome {
+  INT dialogResult = -1;
+  INT result = -1;
+  std::vector<WORD> buffer;
+  std::vector<BYTE> settingsBefore;  // as just before the press
+  std::vector<BYTE> printerBefore;
+  bool sameAsBefore = false;
+  std::size_t boxes = 0;
+  bool focusOnButton = false;  // the button takes the focus first
+};
+
+class RestoreDefaultsTest : public ButtonActionsTest {
+ protected:
+  // Opens the dialog, ticks toner save (the window's setting, default off)
+  // and presses restore defaults through the action; `answer` answers the
+  // group question when one comes.
+  DefaultsOutcome Press(std::optional<INT> answer) {
+    DefaultsOutcome out;
+    if (answer) pt::ExpectMessageBox(pt::ExpectedMessageBox{*answer, std::nullopt, W(u"Printer Settings"), std::nullopt});
+    RunDialog([&](HWND dialog) {
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, kTonerCheck));
+      const BYTE* s = static_cast<const BYTE*>(dialogData->current.pSettings);
+      const BYTE* p = static_cast<const BYTE*>(dialogData->current.pPrinterSettings);
+      out.settingsBefore.assign(s, s + settings.size());
+      out.printerBefore.assign(p, p + printer.size());
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+      CTL_ActionRestoreDefaults(&context, &kButtonItems[4]);
+      out.dialogResult = context.nDialogResult;
+      out.result = context.nResult;
+      for (const WORD* w = context.pwBuffer; w != nullptr && *w != 0; ++w) out.buffer.push_back(*w);
+      if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+      out.sameAsBefore = std::memcmp(s, out.settingsBefore.data(), settings.size()) == 0 &&
+                         std::memcmp(p, out.printerBefore.data(), printer.size()) == 0;
+      out.focusOnButton = GetFocus() == GetDlgItem(dialog, kStapleButton);
+    });
+    out.boxes = pt::ShownMessageBoxes().size();
+    return out;
+  }
+};
+
+TEST_F(RestoreDefaultsTest, NothingForTheResolutionToChangeAsksNothing) {
+  const DefaultsOutcome out = Press(std::nullopt);
+  EXPECT_EQ(out.dialogResult, 1);
+  EXPECT_EQ(out.result, 1);
+  EXPECT_EQ(out.buffer, (std::vector<WORD>{kTonerSave}));
+  EXPECT_FALSE(out.sameAsBefore);
+  EXPECT_EQ(out.boxes, 0u);
+  EXPECT_TRUE(out.focusOnButton);
+}
+
+TEST_F(RestoreDefaultsTest, TheGroupQuestionConfirmsOrCancelsTheWholeRestore) {
+  // 2-sided printing on an envelope, left by the window: the resolution
+  // has to change it and asks first.
+  Set(kPaperSize, kEnvelopeDl);
+  Set(kDuplex, 2);
+  const DefaultsOutcome confirmed = Press(IDOK);
+  EXPECT_EQ(confirmed.dialogResult, 1);
+  EXPECT_EQ(confirmed.boxes, 1u);
+  ASSERT_GE(confirmed.buffer.size(), 2u);
+  EXPECT_EQ(confirmed.buffer.front(), kTonerSave);  // what the window reset, then what followed
+  EXPECT_FALSE(confirmed.sameAsBefore);
+
+  pt::ResetMessageBoxes();
+  const DefaultsOutcome cancelled = Press(IDCANCEL);
+  EXPECT_EQ(cancelled.dialogResult, 2);
+  EXPECT_EQ(cancelled.result, 1);
+  EXPECT_TRUE(cancelled.buffer.empty());
+  EXPECT_TRUE(cancelled.sameAsBefore) << "the toner reset of the window is undone too";
+}
+
+TEST_F(RestoreDefaultsTest, OnlyResetSettingsTheResolutionMovedAgainAreAskedAbout) {
+  std::vector<BYTE> snapshot(settings.begin(), settings.end());
+  std::vector<BYTE> snapshotPrinter(printer.begin(), printer.end());
+  const SettingsSet before{snapshot.data(), snapshotPrinter.data(), 0, nullptr};
+  const SettingsSet now{settings.data(), printer.data(), 0, nullptr};
+  const WORD collected[] = {kTonerSave, kDuplex, kStackSize, 0};
+  const WORD reset[] = {kTonerSave, kStackSize, 0};
+  struct Case {
+    const char* name;
+    DWORD toner;  // now; the snapshot holds the defaults
+    std::vector<WORD> kept;
+  };
+  const Case cases[] = {
+      {"reset ones unchanged since the snapshot are left out", ItemKindsEnv::Get(kTonerSave), {kDuplex}},
+      {"a reset one moved again is kept", 1 - ItemKindsEnv::Get(kTonerSave), {kTonerSave, kDuplex}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(kTonerSave, c.toner);
+    WORD* out = nullptr;
+    INT count = -1;
+    ASSERT_TRUE(CTL_FilterChangedIds(collected, reset, &before, &now, &out, &count));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::vector<WORD>(out, out + count), c.kept);
+    EXPECT_EQ(out[count], 0);
+    GlobalFree(out);
+  }
 }
 
 // ---- placeholders ------------------------------------------------------------------
