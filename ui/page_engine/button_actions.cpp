@@ -36,17 +36,8 @@ WindowItems ItemsOf(const ControlContext* pContext) {
   return items;
 }
 
-// A property-sheet notification of the window, as the frame sends it.
-NMHDR Notification(HWND hWindow, UINT uCode) {
-  NMHDR header{};
-  header.hwndFrom = hWindow;
-  header.idFrom = 0;
-  header.code = uCode;
-  return header;
-}
-
 INT_PTR Deactivate(ControlContext* pContext, const WindowItems& items) {
-  NMHDR header = Notification(items.hWindow, static_cast<UINT>(PSN_KILLACTIVE));
+  NMHDR header = CTL_SheetNotification(items.hWindow, static_cast<UINT>(PSN_KILLACTIVE));
   return PG_DeactivateWindow(pContext, items.hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header),
                              items.pItems, items.cItems);
 }
@@ -69,6 +60,14 @@ void RunFileAction(ControlContext* pContext, const CtrlInfo* pItem, INT nAction,
 }
 
 }  // namespace
+
+NMHDR CTL_SheetNotification(HWND hWindow, UINT uCode) {
+  NMHDR header{};
+  header.hwndFrom = hWindow;
+  header.idFrom = 0;
+  header.code = uCode;
+  return header;
+}
 
 BOOL CTL_RefreshButtonState(ControlContext* pContext, const CtrlInfo* pItem) {
   return CTL_ApplyConflictVisibility(pContext, pItem);
@@ -100,6 +99,11 @@ INT_PTR CTL_RunButtonAction(ControlContext* pContext, UINT, WPARAM, LPARAM, cons
       break;
     case PG_ACTION_DEFAULTS:
       CTL_ActionRestoreDefaults(pContext, pItem);
+      break;
+    case PG_ACTION_DIALOG:
+    case PG_ACTION_NESTED_SHEET:
+      if (data->pData != nullptr)
+        CTL_ActionOpenSubDialog(pContext, pItem, data->nAction, static_cast<const SubDialogSpec*>(data->pData));
       break;
     case PG_ACTION_HELP:
       CTL_ActionHelp(pContext);
@@ -144,7 +148,7 @@ void CTL_ActionOk(ControlContext* pContext) {
     return;
   }
   Deactivate(pContext, items);
-  NMHDR apply = Notification(items.hWindow, static_cast<UINT>(PSN_APPLY));
+  NMHDR apply = CTL_SheetNotification(items.hWindow, static_cast<UINT>(PSN_APPLY));
   PG_ApplyWindow(pContext, items.hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply), items.pItems, items.cItems,
                  pContext->nWindowType);
   EndDialog(items.hWindow, PG_ACTION_OK);
@@ -155,7 +159,7 @@ void CTL_ActionCancel(ControlContext* pContext) {
   if (items.hWindow == nullptr) return;
   PG_CallItemHandlers(pContext, PG_MSG_RESET, 0, 0, items.pItems, items.cItems, 0);
   Deactivate(pContext, items);
-  NMHDR reset = Notification(items.hWindow, static_cast<UINT>(PSN_RESET));
+  NMHDR reset = CTL_SheetNotification(items.hWindow, static_cast<UINT>(PSN_RESET));
   PG_ResetWindow(pContext, items.hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&reset), items.pItems, items.cItems,
                  pContext->nWindowType);
   EndDialog(items.hWindow, PG_ACTION_CANCEL);
@@ -164,7 +168,7 @@ void CTL_ActionCancel(ControlContext* pContext) {
 void CTL_ActionHelp(ControlContext* pContext) {
   HWND window = PG_GetContextWindow(pContext);
   if (window == nullptr) return;
-  NMHDR help = Notification(window, static_cast<UINT>(PSN_HELP));
+  NMHDR help = CTL_SheetNotification(window, static_cast<UINT>(PSN_HELP));
   PG_ShowContextHelp(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&help), pContext->nWindow);
 }
 

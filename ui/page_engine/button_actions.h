@@ -113,6 +113,10 @@ BOOL CTL_RefreshButtonState(ControlContext* pContext, const CtrlInfo* pItem);
 INT_PTR CTL_RunButtonAction(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                             const CtrlInfo* pItem, LPCVOID pKindData);
 
+// A property-sheet notification of the window as the frame sends it, for
+// running the window's own paths from a button.
+NMHDR CTL_SheetNotification(HWND hWindow, UINT uCode);
+
 void CTL_ActionOk(ControlContext* pContext);
 void CTL_ActionCancel(ControlContext* pContext);
 // Help as PSN_HELP for the window.

@@ -67,9 +67,14 @@ inline ButtonActionData g_browseAction = {PG_ACTION_OPEN_FILE, &kFormSpec};
 // The refusing item: on 2526 names the toner setting for a refresh and keeps
 // the dialog open while g_refuse is set.
 inline bool g_refuse = false;
+inline bool g_refuseLeave = false;  // the window refuses to be left
 inline INT g_validations = 0;
 inline INT g_actionSeen = -1;
-INT_PTR RefuserHandler(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM, const CtrlInfo* pItem, LPCVOID) {
+INT_PTR RefuserHandler(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam, const CtrlInfo* pItem,
+                       LPCVOID) {
+  if (uMessage == WM_NOTIFY && lParam != 0 &&
+      reinterpret_cast<const NMHDR*>(lParam)->code == static_cast<UINT>(PSN_KILLACTIVE))
+    return g_refuseLeave ? 1 : 0;
   if (uMessage != PG_MSG_VALIDATE) return 0;
   ++g_validations;
   g_actionSeen = PG_GetContextAction(pContext);
@@ -87,6 +92,37 @@ constexpr ButtonActionData kOpenSiteAction = {PG_ACTION_OPEN_DOCUMENT, &kSiteTex
 constexpr ButtonActionData kSupportAction = {PG_ACTION_OPEN_DOCUMENT, &kModelText};
 constexpr ButtonActionData kNothingAction = {7, nullptr};
 
+// The sub-dialog (window 11, named by the toner feature) and the two
+// sub-pages (windows 38 and 39) the buttons open.
+constexpr INT kDetailsWindow = 11;
+constexpr INT kLayoutWindow = 38;
+constexpr INT kFinishingWindow = 39;
+enum : INT { kDetails = 3043, kMore = 3044 };
+const CtrlInfo kTonerItems[] = {Item(kTonerCheck, kTonerSetting, 1, PG_KIND_CHECK, nullptr)};
+INT_PTR CALLBACK DetailsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kDetailsWindow, PG_TYPE_DIALOG, nullptr, 0);
+}
+INT_PTR CALLBACK LayoutStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kLayoutWindow, PG_TYPE_NESTED_PAGE, nullptr, 0);
+}
+INT_PTR CALLBACK FinishingStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kFinishingWindow, PG_TYPE_NESTED_PAGE, nullptr, 0);
+}
+const WndInfo kTonerInfo = {kTonerItems, 1, 6521, nullptr, nullptr, 0};
+const WindowRecord kDetailsRecord = {60121, &DetailsStub, kDetailsWindow, PG_NONE, kTonerSave, nullptr, 0};
+const WindowRecord kSheetRecords[] = {
+    {60122, &LayoutStub, kLayoutWindow, PG_NONE, 0, nullptr, 0},
+    {60123, &FinishingStub, kFinishingWindow, PG_NONE, 0, nullptr, 0},
+};
+const WndInfoEntry kDetailsEntry = {kDetailsWindow, &kTonerInfo, &kDetailsRecord};
+const WndInfoEntry kLayoutEntry = {kLayoutWindow, &kTonerInfo, &kSheetRecords[0]};
+const WndInfoEntry kFinishingEntry = {kFinishingWindow, &kTonerInfo, &kSheetRecords[1]};
+constexpr SubDialogSpec kDetailsSpec = {&kDetailsRecord, 0, 0, PG_NONE, 0};
+// Opens on the finishing page under the caption string.
+inline SubDialogSpec g_sheetSpec = {kSheetRecords, 2, 60123, 60121, 0};
+constexpr ButtonActionData kDetailsAction = {PG_ACTION_DIALOG, &kDetailsSpec};
+constexpr ButtonActionData kMoreAction = {PG_ACTION_NESTED_SHEET, &g_sheetSpec};
+
 // The staple button shows 2-sided printing but is not reset with the window.
 constexpr BYTE kNotReset = 0x2;
 
@@ -98,6 +134,8 @@ const CtrlInfo kButtonItems[] = {
     CtrlInfo{kStapleButton, 1, kDuplexSetting, PG_KIND_BUTTON, nullptr, &kNothingAction, PG_NONE, PG_NONE,
              &kNotReset},
     Item(kBrowse, nullptr, 0, PG_KIND_BUTTON, &g_browseAction),
+    Item(kDetails, nullptr, 0, PG_KIND_BUTTON, &kDetailsAction),
+    Item(kMore, nullptr, 0, PG_KIND_BUTTON, &kMoreAction),
 };
 
 INT_PTR CALLBACK ButtonsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
@@ -144,6 +182,8 @@ class ButtonActionsTest : public ItemKindsEnv {
   void TearDown() override {
     std::filesystem::remove_all(drive);
     g_refuse = false;
+    g_refuseLeave = false;
+    g_sheetSpec = {kSheetRecords, 2, 60123, 60121, 0};
     g_validations = 0;
     g_actionSeen = -1;
     g_checks.clear();
@@ -221,8 +261,8 @@ class ButtonActionsTest : public ItemKindsEnv {
   // next run.
   INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) {
     FreeDialog();
-    const WndInfoEntry* list[] = {&kButtonsEntry};
-    state.pSlotTable = PG_CreateSlotTable(list, 1);
+    const WndInfoEntry* list[] = {&kButtonsEntry, &kDetailsEntry, &kLayoutEntry, &kFinishingEntry};
+    state.pSlotTable = PG_CreateSlotTable(list, 4);
     EXPECT_NE(state.pSlotTable, nullptr);
     SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
     dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
@@ -420,6 +460,136 @@ void Answer(std::optional<WText> path) {
   pt::FileDialogAnswer answer;
   answer.path = std::move(path);
   pt::AnswerFileDialog(answer);
+}
+
+// ---- sub-dialogs and sub-pages --------------------------------------------------------
+
+TEST_F(ButtonActionsTest, ASubDialogWorksOnACopyThatComesBackOnlyWhenConfirmed) {
+  RunDialog([](HWND) {});  // the caches a first dialog fills stay for the process
+  FreeDialog();
+  const LiveCounts before;
+  for (const bool confirm : {true, false}) {
+    SCOPED_TRACE(confirm ? "OK" : "Cancel");
+    WText title;
+    bool ownerBefore = true;
+    bool ownerAfter = false;
+    INT ownerValue = -1;
+    bool focusBack = false;
+    RunDialog([&](HWND dialog) {
+      ownerBefore = IsDlgButtonChecked(dialog, kTonerCheck) == BST_CHECKED;
+      pt::ExpectModal(pt::ModalScript{60121, std::nullopt, [&](HWND details) {
+                                        WCHAR text[64] = {};
+                                        GetWindowTextW(details, text, 64);
+                                        title = text;
+                                        ASSERT_TRUE(pt::ClickDlgItem(details, kTonerCheck));
+                                        ASSERT_TRUE(pt::ClickDlgItem(details, confirm ? PG_COMMON_OK
+                                                                                      : PG_COMMON_CANCEL));
+                                      }});
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, kDetails));
+      ownerAfter = IsDlgButtonChecked(dialog, kTonerCheck) == BST_CHECKED;
+      ownerValue = DialogValue(kTonerSave);
+      focusBack = GetFocus() == GetDlgItem(dialog, kDetails);
+    });
+    EXPECT_EQ(title, WText(W(u"Toner save")));  // the dialog's item names it
+    EXPECT_FALSE(ownerBefore);
+    EXPECT_EQ(ownerValue, confirm ? 1 : 0);
+    EXPECT_EQ(ownerAfter, confirm) << "the owner shows the settings again";
+    EXPECT_TRUE(focusBack);
+    FreeDialog();
+    before.ExpectBack();
+  }
+}
+
+TEST_F(ButtonActionsTest, AWindowThatRefusesToBeLeftOpensNoSubDialog) {
+  g_refuseLeave = true;
+  std::size_t modalsBefore = 0;
+  std::size_t modalsAfter = 0;
+  RunDialog([&](HWND dialog) {
+    modalsBefore = pt::ShownModals().size();
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kDetails));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kMore));
+    modalsAfter = pt::ShownModals().size();
+    g_refuseLeave = false;
+  });
+  EXPECT_EQ(modalsAfter, modalsBefore);
+}
+
+TEST_F(ButtonActionsTest, SubPagesOpenUnderTheirCaptionOnTheirStartPageAndComeBackOnOk) {
+  std::optional<pt::PropertySheetState> shown;
+  INT ownerValue = -1;
+  HWND owner = nullptr;
+  RunDialog([&](HWND dialog) {
+    owner = dialog;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      shown = pt::ReadPropertySheet(sheet);
+                                      EXPECT_TRUE(pt::WriteWindowPng(sheet, PicturePath("buttons_sub_pages.png")));
+                                      ASSERT_TRUE(pt::ClickSheetTab(sheet, 0));
+                                      HWND layout = pt::ReadPropertySheet(sheet)->pages[0].window;
+                                      ASSERT_TRUE(pt::ClickDlgItem(layout, kTonerCheck));
+                                      ASSERT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kMore));
+    ownerValue = DialogValue(kTonerSave);
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->caption, WText(W(u"More Settings")));
+  EXPECT_EQ(shown->owner, owner);
+  EXPECT_EQ(shown->flags & (PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW), static_cast<DWORD>(PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW));
+  ASSERT_EQ(shown->pages.size(), 2u);
+  EXPECT_EQ(shown->currentPage, 1) << "the start template's page";
+  EXPECT_EQ(ownerValue, 1);
+}
+
+TEST_F(ButtonActionsTest, TheSubPageSheetsCaptionPagesAndAnswers) {
+  struct Case {
+    const char* name;
+    SubDialogSpec spec;
+    bool capability57;
+    std::optional<pt::SheetButton> press;  // nothing: no sheet expected
+    INT result;
+    WText caption;
+    std::size_t pages;
+    int startPage;
+  };
+  const Case cases[] = {
+      {"caption from a feature, OK", {kSheetRecords, 2, 60122, PG_NONE, kTonerSave}, false, pt::SheetButton::kOk, 1,
+       W(u"Toner save"), 2, 0},
+      {"a start template not among the pages, Cancel", {kSheetRecords, 2, 60999, 60121, 0}, false,
+       pt::SheetButton::kCancel, 2, W(u"More Settings"), 2, 0},
+      {"window 39 left out with capability 57", {kSheetRecords, 2, 60123, 60121, 0}, true, pt::SheetButton::kOk, 1,
+       W(u"More Settings"), 1, 0},
+      {"no caption", {kSheetRecords, 2, 60122, PG_NONE, 0}, false, std::nullopt, -1, WText(), 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.adwCapabilities[1] = c.capability57 ? (1u << (57 - 32)) : 0u;
+    std::optional<pt::PropertySheetState> shown;
+    INT result = 0;
+    RunDialog([&](HWND dialog) {
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+      if (c.press) {
+        pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                          shown = pt::ReadPropertySheet(sheet);
+                                          ASSERT_TRUE(pt::ClickSheetButton(sheet, *c.press));
+                                        }});
+      }
+      SettingsSet current{};
+      ASSERT_TRUE(PG_GetContextSettingsSet(&context, &current));
+      SheetData* copy = PG_CreateSheetData(dialog, &state, &current, nullptr);
+      ASSERT_NE(copy, nullptr);
+      result = CTL_OpenPropertySheet(&context, &c.spec, copy);
+      PG_FreeSheetData(&copy);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(shown.has_value(), c.press.has_value());
+    if (shown) {
+      EXPECT_EQ(shown->caption, c.caption);
+      EXPECT_EQ(shown->pages.size(), c.pages);
+      EXPECT_EQ(shown->currentPage, c.startPage);
+    }
+  }
+  state.adwCapabilities[1] = 0;
 }
 
 // ---- restore defaults ----------------------------------------------------------------
