@@ -173,7 +173,10 @@ class ButtonActionsTest : public ItemKindsEnv {
 
   void SetUp() override {
     ItemKindsEnv::SetUp();
-    drive = std::filesystem::path(::testing::TempDir()) / "button_actions_drive";
+    // One folder per test: ctest runs the tests side by side.
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    drive = std::filesystem::path(::testing::TempDir()) /
+            (std::string("button_actions_") + test->test_suite_name() + "_" + test->name());
     std::filesystem::remove_all(drive);
     std::filesystem::create_directories(drive / "forms");
     pt::MapDrive('T', drive.string());
