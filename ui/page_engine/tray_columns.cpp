@@ -55,6 +55,14 @@ void DrawAt(HDC hDc, INT nLeft, INT nTop, INT nRight, LPCWSTR pszText) {
   DrawTextW(hDc, pszText, -1, &rect, DT_NOPREFIX | DT_SINGLELINE | DT_NOCLIP);
 }
 
+// The text without the blanks a cut leaves at either end (in place).
+LPWSTR TrimBlanks(LPWSTR pszText) {
+  while (*pszText == TEXT(' ')) ++pszText;
+  INT length = lstrlenW(pszText);
+  while (length > 0 && pszText[length - 1] == TEXT(' ')) pszText[--length] = 0;
+  return pszText;
+}
+
 // The current value of a setting as a word; FALSE when it cannot be read.
 BOOL ReadWord(const ControlContext* pContext, WORD wSetting, WORD* pwValue) {
   ULONG_PTR value = 0;
@@ -82,13 +90,19 @@ void BuildPaperText(const ControlContext* pContext, WORD wSizeSetting, WORD wSiz
     if (wSize == PG_TRAY_SIZE_DIMENSIONS) {
       LPWSTR inner = nullptr;
       INT cchInner = 0;
+      // A caption made from the stored size has no brackets and no name: its
+      // dimensions show without the joiner in front.
       if (PG_ExtractDelimitedText(&inner, &cchInner, size, TEXT('('), TEXT(')'))) {
         PG_AppendTextBounded(pszOut, inner, cchOut);
         GlobalFree(inner);
+      } else {
+        LPWSTR dimensions = size;
+        while (*dimensions == TEXT(' ') || *dimensions == TEXT('-')) ++dimensions;
+        PG_AppendTextBounded(pszOut, TrimBlanks(dimensions), cchOut);
       }
     } else {
       PG_CleanPaperName(size, PG_CLEAN_CUT);
-      PG_AppendTextBounded(pszOut, size, cchOut);
+      PG_AppendTextBounded(pszOut, TrimBlanks(size), cchOut);
     }
   }
   PG_AppendTextBounded(pszOut, TEXT(" "), cchOut);
@@ -195,8 +209,10 @@ BOOL CTL_GetTrayName(const ControlContext* pContext, WORD wTraySetting, LPWSTR p
     PG_AppendTextBounded(pszName, reinterpret_cast<LPCWSTR>(custom), cchName);
     return TRUE;
   }
-  if (!CopyChoiceText(pContext, wTraySetting, pszName, cchName)) return FALSE;
-  PG_CleanPaperName(pszName, PG_CLEAN_DROP_GROUP);
+  WCHAR text[kColumnChars];
+  if (!CopyChoiceText(pContext, wTraySetting, text, kColumnChars)) return FALSE;
+  PG_CleanPaperName(text, PG_CLEAN_DROP_GROUP);
+  PG_AppendTextBounded(pszName, TrimBlanks(text), cchName);
   return TRUE;
 }
 
