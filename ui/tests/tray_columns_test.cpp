@@ -6,6 +6,8 @@
 #include <platform/testing_gdi.h>
 #include <platform/testing_user.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -46,6 +48,22 @@ std::vector<Drawn> DrawnTexts(const std::vector<std::string>& record) {
     drawn.push_back(d);
   }
   return drawn;
+}
+
+// The picture window's drawing: each row of its owner-drawn list through
+// the tray columns, in the context the test sets.
+ControlContext* g_pictureContext = nullptr;
+
+LRESULT CALLBACK PictureProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  if (uMessage != WM_DRAWITEM || g_pictureContext == nullptr) return DefWindowProcW(hWnd, uMessage, wParam, lParam);
+  const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+  const BOOL selected = (draw->itemState & ODS_SELECTED) != 0;
+  HBRUSH brush = GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  FillRect(draw->hDC, &draw->rcItem, brush);
+  SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(draw->hDC, TRANSPARENT);
+  CTL_PaintTrayColumns(g_pictureContext, &kTrayItem, draw, 0, draw->rcItem.left + 4, draw->rcItem.top + 1);
+  return TRUE;
 }
 
 class TrayColumnsTest : public page_conflict_env::PageConflictEnv {
@@ -220,6 +238,35 @@ TEST_F(TrayColumnsTest, NoPixelCrossesTheRightEdge) {
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
+}
+
+TEST_F(TrayColumnsTest, PictureOfATrayList) {
+  SetText(6401, u"Letterhead drawer");
+  Set(kTray1Size, 275);
+  Set(6190, 1480);  // tray 1's stored size
+  Set(6205, 2100);
+  Set(388, 1);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = PictureProc;
+  wc.lpszClassName = TEXT("TrayPicture");
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassW(&wc);
+  HWND window = CreateWindowExW(0, TEXT("TrayPicture"), TEXT("Paper source"), WS_POPUP | WS_VISIBLE, 0, 0, 520, 110,
+                                nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, TEXT("LISTBOX"), TEXT(""),
+                              WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 8, 8, 500, 90, window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kComboId)), nullptr, nullptr);
+  ASSERT_NE(list, nullptr);
+  for (const char16_t* text : {u"Automatic", u"Tray 1", u"Tray 2", u"Manual feed"})
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(W(text)));
+  SendMessageW(list, LB_SETCURSEL, 2, 0);
+  g_pictureContext = &context;
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  std::filesystem::create_directories(KEST_UI_PICTURES);
+  EXPECT_TRUE(pt::WriteWindowPng(window, std::string(KEST_UI_PICTURES) + "/page_engine_tray_columns.png"));
+  g_pictureContext = nullptr;
+  DestroyWindow(window);
 }
 
 TEST(TrayTables, TrayNamesAndDeviceSettings) {
