@@ -6,6 +6,8 @@
 
 #include <commctrl.h>
 
+#include <initializer_list>
+
 #include "item_values.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
