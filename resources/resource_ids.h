@@ -207,3 +207,10 @@
 #define IDS_PROFILE_DIRECTORY 470
 #define IDS_PROFILE_TITLE 386
 #define IDS_PROFILE_PATH_TOO_LONG 380
+// Settings icon panel: the watermark's name and its other part, the
+// separators behind a setting's name and between parts, the other part's value.
+#define IDS_PANEL_WATERMARK 481
+#define IDS_PANEL_WATERMARK_PART 5122
+#define IDS_PANEL_NAME_SEPARATOR 5314
+#define IDS_PANEL_PART_SEPARATOR 5315
+#define IDS_PANEL_PART_SET 5316
