@@ -189,3 +189,5 @@
 #define IDS_ANNOTATION_DATE_DMY 5180
 #define IDS_ANNOTATION_DATE_YMD 5181
 #define IDS_USER_ID_REQUIRED 9328
+// Page overlays: the suffix of the annotation's page number.
+#define IDS_ANNOTATION_PAGE_SUFFIX 5145
