@@ -34,13 +34,15 @@ struct TextObjects {
   }
 };
 
-// The placed object's point (x, y) in placement nCell, as whole dots; FALSE
-// when it lies outside the coordinate range.
-BOOL PlaceAt(const PlacementTransform& transform, double x, double y, INT nCell, POINT* pOut) {
+// The placed object's point (x, y) in placement nCell, less `shift`, as whole
+// dots (rounded once, after the shift); FALSE when it lies outside the
+// coordinate range.
+BOOL PlaceAt(const PlacementTransform& transform, double x, double y, INT nCell, POINT shift, POINT* pOut) {
   const PlacementPoint in{static_cast<FLOAT>(x), static_cast<FLOAT>(y)};
   PlacementPoint out{};
   if (UTIL_PlacePoint(&transform, &in, nCell, &out) != 0) return FALSE;
-  return OVERLAY_ToCoordinate(out.x, &pOut->x) && OVERLAY_ToCoordinate(out.y, &pOut->y);
+  return OVERLAY_ToCoordinate(static_cast<double>(out.x) - shift.x, &pOut->x) &&
+         OVERLAY_ToCoordinate(static_cast<double>(out.y) - shift.y, &pOut->y);
 }
 
 }  // namespace
@@ -108,11 +110,12 @@ INT DOCEV_DrawOverlayText(HDC hdc, const EscOverlayFlags* pFlags, INT nResolutio
 
   const double textLeft = (objectWidth - textWidth) / 2.0;
   const double textTop = (objectHeight - textHeight) / 2.0;
+  const POINT noShift{0, 0};
   POINT first{};
-  if (!PlaceAt(transform, 0.0, 0.0, 0, &first)) return -1;
+  if (!PlaceAt(transform, 0.0, 0.0, 0, noShift, &first)) return -1;
   for (INT cell = 0; cell < placements; ++cell) {
     POINT origin{};
-    if (!PlaceAt(transform, 0.0, 0.0, cell, &origin)) return -1;
+    if (!PlaceAt(transform, 0.0, 0.0, cell, noShift, &origin)) return -1;
     // What the renderer is told moves the drawing: the drawing itself is
     // shifted back by it.
     POINT shift{0, 0};
@@ -125,23 +128,19 @@ INT DOCEV_DrawOverlayText(HDC hdc, const EscOverlayFlags* pFlags, INT nResolutio
       if (OVERLAY_SendOffset(hdc, shift) <= 0) return -1;
     }
     POINT text{};
-    if (!PlaceAt(transform, textLeft, textTop, cell, &text)) return -1;
-    if (!TextOutW(hdc, text.x - shift.x, text.y - shift.y, pszText, length)) return -1;
+    if (!PlaceAt(transform, textLeft, textTop, cell, shift, &text)) return -1;
+    if (!TextOutW(hdc, text.x, text.y, pszText, length)) return -1;
     if (nFrame == OVERLAY_FRAME_RECTANGLE) {
       const double corners[4][2] = {{0, 0}, {objectWidth, 0}, {objectWidth, objectHeight}, {0, objectHeight}};
       POINT polygon[4];
       for (int i = 0; i < 4; ++i) {
-        if (!PlaceAt(transform, corners[i][0], corners[i][1], cell, &polygon[i])) return -1;
-        polygon[i].x -= shift.x;
-        polygon[i].y -= shift.y;
+        if (!PlaceAt(transform, corners[i][0], corners[i][1], cell, shift, &polygon[i])) return -1;
       }
       Polygon(hdc, polygon, 4);
     } else if (nFrame == OVERLAY_FRAME_CIRCLE) {
       POINT centre{};
-      if (!PlaceAt(transform, objectWidth / 2.0, objectHeight / 2.0, cell, &centre)) return -1;
+      if (!PlaceAt(transform, objectWidth / 2.0, objectHeight / 2.0, cell, shift, &centre)) return -1;
       const INT radius = static_cast<INT>(std::lround(objectWidth / 2.0));
-      centre.x -= shift.x;
-      centre.y -= shift.y;
       Ellipse(hdc, centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius);
     }
   }

@@ -49,7 +49,8 @@ INT SendDrawingMode(HDC hdc, INT nEscape, DWORD dwOn) {
 
 // Appends a field's text, read no further than its field, to the line.
 void AppendField(LPWSTR pszLine, INT* pnLength, const WCHAR* pField, INT cchField) {
-  for (INT i = 0; i < cchField && pField[i] != 0 && *pnLength < kLineChars - 1; ++i) pszLine[(*pnLength)++] = pField[i];
+  for (INT i = 0; i < cchField && pField[i] != 0 && *pnLength < kLineChars - 1; ++i)
+    pszLine[(*pnLength)++] = pField[i];
   pszLine[*pnLength] = 0;
 }
 
@@ -70,7 +71,8 @@ INT DOCEV_DrawPageOverlays(HDC hdc, DWORD dwPhase) {
     return 1;
   if (flags.sheetWatermark == 0 && flags.pageWatermark == 0 && flags.annotation == 0) return 1;
   BYTE settings[DMA_SETTINGS_BUFFER_SIZE];
-  if (ExtEscape(hdc, DRVESC_GET_SETTINGS, 0, nullptr, sizeof settings, reinterpret_cast<LPSTR>(settings)) <= 0)
+  if (ExtEscape(hdc, DRVESC_GET_SETTINGS, 0, nullptr, sizeof settings, reinterpret_cast<LPSTR>(settings)) <=
+      0)
     return 1;
 
   // At the document's end the sheet's watermark and the annotation go on a
@@ -140,9 +142,12 @@ INT DOCEV_DrawAnnotation(HDC hdc, LPVOID pSettings, const EscOverlayFlags* pFlag
   constexpr INT kFields = 6;
   constexpr INT kUserAndHost = 1;
   const FieldText fields[kFields] = {
-      {block.userName, ESC_ANNOTATION_USER_CHARS},   {block.userAndHost, ESC_ANNOTATION_HOST_CHARS},
-      {block.documentName, ESC_ANNOTATION_DOCUMENT_CHARS}, {pageNumber, 40},
-      {block.date, ESC_ANNOTATION_DATE_CHARS},       {block.time, ESC_ANNOTATION_TIME_CHARS},
+      {block.userName, ESC_ANNOTATION_USER_CHARS},
+      {block.userAndHost, ESC_ANNOTATION_HOST_CHARS},
+      {block.documentName, ESC_ANNOTATION_DOCUMENT_CHARS},
+      {pageNumber, 40},
+      {block.date, ESC_ANNOTATION_DATE_CHARS},
+      {block.time, ESC_ANNOTATION_TIME_CHARS},
   };
   bool done[kFields] = {};
   // With nothing to print the page is still well: only a failed drawing fails it.
@@ -160,8 +165,8 @@ INT DOCEV_DrawAnnotation(HDC hdc, LPVOID pSettings, const EscOverlayFlags* pFlag
       AppendField(line, &length, kFieldSeparator, 3);
       AppendField(line, &length, fields[j].text, fields[j].chars);
     }
-    result = DOCEV_DrawOverlayText(hdc, pFlags, resolution, static_cast<WORD>(block.switches[i]), &font, line, color,
-                                   OVERLAY_FRAME_NONE, OVERLAY_PAPER_AREA);
+    result = DOCEV_DrawOverlayText(hdc, pFlags, resolution, static_cast<WORD>(block.switches[i]), &font, line,
+                                   color, OVERLAY_FRAME_NONE, OVERLAY_PAPER_AREA);
   }
   SendDrawingMode(hdc, DRVESC_ANNOTATION_DRAWING, 0);
   return result;
