@@ -5,6 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include <platform/testing_shell.h>
+
+#include "bmp_builder.h"
 #include "page_overlays_env.h"
 
 namespace ui_entry_test {
@@ -308,6 +311,142 @@ TEST_F(PageOverlays, RepeatedTextSendsEachPlacementsOffset) {
                                   OVERLAY_DRAWING_AREA),
             -1);
   EXPECT_TRUE(LinesOf(dc.TakeRecord(), {"TextOutW"}).empty());
+}
+
+// A 24-bit BMP file of the given pixels and pixels per metre, in the driver folder.
+WText WriteBitmap(const char16_t* name, LONG width, LONG height, LONG ppmX = 3780, LONG ppmY = 3780,
+                  WORD bitCount = 24) {
+  bmp_builder::BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.ppmX = ppmX;
+  spec.ppmY = ppmY;
+  spec.bitCount = bitCount;
+  if (bitCount == 1) spec.table = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+  const DWORD stride = ((static_cast<DWORD>(width) * bitCount + 31) / 32) * 4;
+  spec.pixels.assign(static_cast<size_t>(stride) * static_cast<size_t>(std::abs(height)), 0x80);
+  const std::vector<BYTE> bytes = bmp_builder::BuildBmp(spec);
+  const WText path = driver_env::DriverFile(name);
+  driver_env::WriteText(path, std::string(bytes.begin(), bytes.end()));
+  return path;
+}
+
+// A 100 x 50 bitmap at 3,780 pixels per metre, scale 1,000, 600 dpi:
+// 100 x 1,000 x 600 / (25.4 x 3,780) = 624.9 -> 624 by 312 dots.
+TEST_F(PageOverlays, PlacedBitmapFollowsItsPosition) {
+  const WText path = WriteBitmap(u"mark.bmp", 100, 50);
+  const std::map<WORD, LONG> xs = {{0x100, 0}, {0x200, (4760 - 624) / 2}, {0x300, 4760 - 624}};
+  const std::map<WORD, LONG> ys = {{1, 0}, {2, (6816 - 312) / 2}, {3, 6816 - 312}};
+  for (const auto& [horizontal, x] : xs) {
+    for (const auto& [vertical, y] : ys) {
+      const WORD position = static_cast<WORD>(horizontal | vertical);
+      kest::testing::RecordingDc dc(renderer.Handler());
+      EXPECT_EQ(DOCEV_DrawOverlayBitmap(dc.get(), &renderer.flags, 600, position, path.c_str(), SRCCOPY, 1000,
+                                        OVERLAY_DRAWING_AREA, FALSE),
+                1);
+      const std::vector<std::string> blits = LinesOf(dc.TakeRecord(), {"StretchDIBits"});
+      ASSERT_EQ(blits.size(), 1u) << position;
+      EXPECT_EQ(blits[0].rfind("StretchDIBits dest=" + std::to_string(x) + "," + std::to_string(y) +
+                                   "+624x312 src=0,0+100x50",
+                               0),
+                0u)
+          << std::hex << position << " " << blits[0];
+    }
+  }
+  EXPECT_TRUE(renderer.Offsets().empty());
+}
+
+struct OverlayBitmapRow {
+  const char* name;
+  LONG width, height, ppmX, ppmY;
+  WORD bitCount;
+  INT scale;
+  std::string blit;  // the first StretchDIBits' start; empty: nothing drawn
+};
+
+TEST_F(PageOverlays, BitmapSizeComesFromItsHeader) {
+  const OverlayBitmapRow rows[] = {
+      {"own size", 100, 50, 3780, 3780, 24, 1000, "StretchDIBits dest=0,0+624x312 "},
+      {"no pixels per metre counts as 3,780", 100, 50, 0, -7, 24, 1000, "StretchDIBits dest=0,0+624x312 "},
+      {"half the scale", 100, 50, 3780, 3780, 24, 500, "StretchDIBits dest=0,0+312x156 "},
+      {"top-down rows", 100, -50, 3780, 3780, 24, 1000, "StretchDIBits dest=0,0+624x312 "},
+      // 60,000 x 10,000 x 600 / 25.4 = 1.4e10 passes the 32-bit range: nothing is drawn
+      {"huge drawn size", 60000, 1, 1, 1, 1, 10000, ""},
+      {"scale 0", 100, 50, 3780, 3780, 24, 0, ""},
+      {"negative scale", 100, 50, 3780, 3780, 24, -1000, ""},
+  };
+  int n = 0;
+  for (const OverlayBitmapRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::u16string name = u"size" + std::u16string(1, static_cast<char16_t>(u'a' + n++)) + u".bmp";
+    const WText path = WriteBitmap(name.c_str(), row.width, row.height, row.ppmX, row.ppmY, row.bitCount);
+    kest::testing::RecordingDc dc(renderer.Handler());
+    EXPECT_EQ(DOCEV_DrawOverlayBitmap(dc.get(), &renderer.flags, 600, 0x101, path.c_str(), SRCCOPY, row.scale,
+                                      OVERLAY_DRAWING_AREA, FALSE),
+              1);
+    const std::vector<std::string> blits = LinesOf(dc.TakeRecord(), {"StretchDIBits"});
+    if (row.blit.empty()) {
+      EXPECT_TRUE(blits.empty());
+    } else {
+      ASSERT_EQ(blits.size(), 1u);
+      EXPECT_EQ(blits[0].rfind(row.blit, 0), 0u) << blits[0];
+    }
+  }
+}
+
+// Position 0 tiles the area column by column, each tile an offset escape and
+// a blit at (0, 0); setting 1287 combines by AND.
+TEST_F(PageOverlays, TiledBitmapSendsEachTilesOrigin) {
+  const WText path = WriteBitmap(u"tile.bmp", 100, 50);
+  renderer.flags.paperArea[2] = 1300;  // 3 columns of 624
+  renderer.flags.paperArea[3] = 700;   // 3 rows of 312
+  SetText(OVERLAY_SET_WATERMARK_TEXT, u"");
+  SetText(OVERLAY_SET_BITMAP_PATH, std::u16string(path.begin(), path.end()));
+  Set(OVERLAY_SET_WATERMARK_ON_PAGE, 1);
+  Set(OVERLAY_SET_BITMAP_SCALE, 1000);
+  for (const auto& [combine, rop] : {std::pair{1u, "0x008800C6"}, std::pair{0u, "0x00CC0020"}}) {
+    Set(OVERLAY_SET_BITMAP_AND, combine);
+    renderer.sent.clear();
+    kest::testing::RecordingDc dc(renderer.Handler());
+    EXPECT_EQ(DOCEV_DrawWatermark(dc.get(), settings.data(), &renderer.flags), 1);
+    const std::vector<std::pair<LONG, LONG>> expected = {
+        {0, 0}, {0, 312}, {0, 624}, {624, 0}, {624, 312}, {624, 624}, {1248, 0}, {1248, 312}, {1248, 624}};
+    EXPECT_EQ(renderer.Offsets(), expected);
+    const std::vector<std::string> record = dc.TakeRecord();
+    const std::vector<std::string> blits = LinesOf(record, {"StretchDIBits"});
+    ASSERT_EQ(blits.size(), expected.size());
+    for (const std::string& blit : blits) {
+      EXPECT_EQ(blit.rfind("StretchDIBits dest=0,0+624x312 src=0,0+100x50", 0), 0u) << blit;
+      EXPECT_NE(blit.find(std::string("rop=") + rop), std::string::npos) << blit;
+    }
+    // Each blit follows its own escape.
+    const std::vector<std::string> steps = LinesOf(record, {"ExtEscape 0x00005004", "StretchDIBits"});
+    for (size_t i = 0; i < steps.size(); ++i)
+      EXPECT_EQ(steps[i].rfind(i % 2 == 0 ? "ExtEscape" : "Stretch", 0), 0u);
+    EXPECT_EQ(renderer.Inputs(DRVESC_WATERMARK_DRAWING), (std::vector<DWORD>{1, 0}));
+  }
+  // A refused tile offset fails with the state restored and the mode closed.
+  renderer.answers = {{DRVESC_BITMAP_WATERMARK, 0}};
+  renderer.sent.clear();
+  kest::testing::RecordingDc dc(renderer.Handler());
+  EXPECT_EQ(DOCEV_DrawWatermark(dc.get(), settings.data(), &renderer.flags), -1);
+  EXPECT_TRUE(LinesOf(dc.TakeRecord(), {"StretchDIBits"}).empty());
+  EXPECT_EQ(renderer.Inputs(DRVESC_WATERMARK_DRAWING), (std::vector<DWORD>{1, 0}));
+}
+
+TEST_F(PageOverlays, AMissingBitmapWarnsOnceAndThePagePrints) {
+  platform::testing::ExpectMessageBox({IDOK, std::nullopt, std::nullopt, std::nullopt});
+  const WText path = W(u"C:\\missing_mark.bmp");
+  for (int i = 0; i < 2; ++i) {
+    kest::testing::RecordingDc dc(renderer.Handler());
+    EXPECT_EQ(DOCEV_DrawOverlayBitmap(dc.get(), &renderer.flags, 600, 0, path.c_str(), SRCCOPY, 1000,
+                                      OVERLAY_DRAWING_AREA, FALSE),
+              1);
+    EXPECT_TRUE(LinesOf(dc.TakeRecord(), {"StretchDIBits", "ExtEscape"}).empty());
+  }
+  EXPECT_EQ(platform::testing::ShownMessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::testing::PendingMessageBoxes(), 0u);
+  platform::testing::ResetMessageBoxes();
 }
 
 }  // namespace
