@@ -1,6 +1,7 @@
 // The page overlays at print time, drawn into a recording device context
 // whose escapes a scripted renderer answers.
 #include <cmath>
+#include <array>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -447,6 +448,115 @@ TEST_F(PageOverlays, AMissingBitmapWarnsOnceAndThePagePrints) {
   EXPECT_EQ(platform::testing::ShownMessageBoxes().size(), 1u);
   EXPECT_EQ(platform::testing::PendingMessageBoxes(), 0u);
   platform::testing::ResetMessageBoxes();
+}
+
+template <size_t N>
+void Fill(WCHAR (&field)[N], const char16_t* text) {
+  std::memset(field, 0, sizeof field);
+  for (size_t i = 0; i < N && text[i] != 0; ++i) field[i] = static_cast<WCHAR>(text[i]);
+}
+
+struct OverlayAnnotationRow {
+  const char* name;
+  std::array<SHORT, 6> positions;  // user, user and host, document, page, date, time
+  const char16_t* userAndHost;
+  std::map<int, int> answers;
+  INT result;
+  std::vector<DWORD> modes;        // inputs of 0x5008
+  std::vector<std::string> texts;  // the lines drawn, in order
+};
+
+TEST_F(PageOverlays, AnnotationJoinsTheFieldsOfOnePosition) {
+  const SHORT off = -1;
+  const OverlayAnnotationRow rows[] = {
+      {"every field on its own",
+       {0x101, 0x201, 0x301, 0x103, 0x203, 0x303},
+       u"ann\\HOST",
+       {},
+       1,
+       {1, 0},
+       {"ann", "ann\\HOST", "Report.txt", "7 page", "12/16/2026", "08:50"}},
+      {"user and host with the user",
+       {0x101, 0x101, off, off, off, off},
+       u"ann\\HOST",
+       {},
+       1,
+       {1, 0},
+       {"ann : ann\\HOST"}},
+      {"an empty user and host is left out", {0x101, 0x101, off, off, off, off}, u"", {}, 1, {1, 0}, {"ann"}},
+      {"three at the bottom, the time on top",
+       {off, off, 0x303, 0x303, 0x303, 0x101},
+       u"",
+       {},
+       1,
+       {1, 0},
+       {"Report.txt : 7 page : 12/16/2026", "08:50"}},
+      {"later fields join the first of their position",
+       {0x203, off, 0x101, 0x203, off, 0x101},
+       u"",
+       {},
+       1,
+       {1, 0},
+       {"ann : 7 page", "Report.txt : 08:50"}},
+      {"nothing positioned", {off, off, off, off, off, off}, u"", {}, 1, {1, 0}, {}},
+      {"block refused", {0x101, off, off, off, off, off}, u"", {{DRVESC_GET_ANNOTATION, 0}}, -1, {}, {}},
+      {"block failing", {0x101, off, off, off, off, off}, u"", {{DRVESC_GET_ANNOTATION, -1}}, -1, {}, {}},
+      {"mode refused", {0x101, off, off, off, off, off}, u"", {{DRVESC_ANNOTATION_DRAWING, 0}}, -1, {1}, {}},
+      {"drawing failing stops, the mode closes",
+       {0x101, 0x201, off, off, off, off},
+       u"x",
+       {{DRVESC_BITMAP_WATERMARK, 0}},
+       -1,
+       {1, 0},
+       {}},
+  };
+  Fill(renderer.annotation.userName, u"ann");
+  Fill(renderer.annotation.documentName, u"Report.txt");
+  Fill(renderer.annotation.date, u"12/16/2026");
+  Fill(renderer.annotation.time, u"08:50");
+  renderer.annotation.pageNumber = 7;
+  for (const OverlayAnnotationRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::copy(row.positions.begin(), row.positions.end(), renderer.annotation.switches);
+    Fill(renderer.annotation.userAndHost, row.userAndHost);
+    renderer.answers = row.answers;
+    renderer.sent.clear();
+    kest::testing::RecordingDc dc(renderer.Handler());
+    EXPECT_EQ(DOCEV_DrawAnnotation(dc.get(), settings.data(), &renderer.flags), row.result);
+    EXPECT_EQ(renderer.Inputs(DRVESC_ANNOTATION_DRAWING), row.modes);
+    std::vector<std::string> texts;
+    for (const std::string& line : LinesOf(dc.TakeRecord(), {"TextOutW"})) {
+      const size_t open = line.find('"');
+      // The record shows a backslash as \u005C.
+      texts.push_back(std::regex_replace(line.substr(open + 1, line.find("\" font=") - open - 1),
+                                         std::regex(R"(\\u005C)"), "\\"));
+    }
+    EXPECT_EQ(texts, row.texts);
+  }
+  // Without the first word nothing is drawn and no mode is entered.
+  renderer.answers.clear();
+  renderer.sent.clear();
+  renderer.annotation.annotationOn = 0;
+  kest::testing::RecordingDc dc(renderer.Handler());
+  EXPECT_EQ(DOCEV_DrawAnnotation(dc.get(), settings.data(), &renderer.flags), 1);
+  EXPECT_TRUE(renderer.Inputs(DRVESC_ANNOTATION_DRAWING).empty());
+}
+
+// A text that fills its field without a NUL ends at the field's end.
+TEST_F(PageOverlays, AnnotationTextsAreReadWithinTheirFields) {
+  for (WCHAR& c : renderer.annotation.userName) c = TEXT('u');
+  for (WCHAR& c : renderer.annotation.userAndHost) c = TEXT('h');
+  for (WCHAR& c : renderer.annotation.time) c = TEXT('9');
+  renderer.annotation.reserved = 0x3939;
+  renderer.annotation.switches[0] = 0x101;
+  renderer.annotation.switches[5] = 0x101;
+  kest::testing::RecordingDc dc(renderer.Handler());
+  EXPECT_EQ(DOCEV_DrawAnnotation(dc.get(), settings.data(), &renderer.flags), 1);
+  const std::vector<std::string> texts = LinesOf(dc.TakeRecord(), {"TextOutW"});
+  ASSERT_EQ(texts.size(), 1u);
+  const std::string expected = "\"" + std::string(ESC_ANNOTATION_USER_CHARS, 'u') + " : " +
+                               std::string(ESC_ANNOTATION_TIME_CHARS, '9') + "\"";
+  EXPECT_NE(texts[0].find(expected), std::string::npos) << texts[0];
 }
 
 }  // namespace
