@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include <platform/testing_pixels.h>
 #include <platform/testing_shell.h>
 
 #include "bmp_builder.h"
@@ -557,6 +558,109 @@ TEST_F(PageOverlays, AnnotationTextsAreReadWithinTheirFields) {
   const std::string expected = "\"" + std::string(ESC_ANNOTATION_USER_CHARS, 'u') + " : " +
                                std::string(ESC_ANNOTATION_TIME_CHARS, '9') + "\"";
   EXPECT_NE(texts[0].find(expected), std::string::npos) << texts[0];
+}
+
+// A white page of pixels in a memory device context.
+struct PageCanvas {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ previous = nullptr;
+  PageCanvas(int cx, int cy) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    dc = CreateCompatibleDC(nullptr);
+    bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    previous = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, cx, cy, WHITENESS);
+  }
+  ~PageCanvas() {
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  PageCanvas(const PageCanvas&) = delete;
+  PageCanvas& operator=(const PageCanvas&) = delete;
+};
+
+// The renderer's side for a picture: 0x5004 moves what follows by its offset,
+// as the renderer does with the drawing it receives.
+platform::testing::EscapeHandler MovingRenderer(OverlayRenderer& renderer, HDC dc) {
+  platform::testing::EscapeHandler scripted = renderer.Handler();
+  return [scripted, dc](int code, const std::vector<BYTE>& input, BYTE* output, int outputSize) {
+    const int answer = scripted(code, input, output, outputSize);
+    if (code == DRVESC_BITMAP_WATERMARK && input.size() == 8)
+      SetViewportOrgEx(dc, static_cast<int>(LE_ReadDword(input.data())),
+                       static_cast<int>(LE_ReadDword(input.data() + 4)), nullptr);
+    return answer;
+  };
+}
+
+// An A4 page at 100 dpi for a person to look at: a repeated framed text
+// watermark at 45 degrees with the annotation line, and a tiled bitmap.
+TEST_F(PageOverlays, PicturesOfAnA4Page) {
+  constexpr int kWidth = 827, kHeight = 1169;
+  const FLOAT drawing[4] = {30, 30, kWidth - 30, kHeight - 30};
+  const FLOAT paper[4] = {0, 0, kWidth, kHeight};
+  std::copy(drawing, drawing + 4, renderer.flags.drawingArea);
+  std::copy(paper, paper + 4, renderer.flags.paperArea);
+  Set(OVERLAY_SET_RESOLUTION, 100);
+  Set(OVERLAY_SET_WATERMARK_ON_PAGE, 1);
+  Set(OVERLAY_SET_WATERMARK_FRAME, OVERLAY_FRAME_RECTANGLE);
+  Set(OVERLAY_SET_WATERMARK_COLOR, RGB(200, 60, 60));
+  Set(OVERLAY_SET_ANNOTATION_COLOR, RGB(0, 0, 0));
+  LOGFONTW font = PointFont(28, FW_BOLD, 0, 450);
+  SetText(OVERLAY_SET_WATERMARK_TEXT, u"CONFIDENTIAL");
+  SetFont(OVERLAY_SET_WATERMARK_FONT, font);
+  SetFont(OVERLAY_SET_ANNOTATION_FONT, PointFont(9));
+  Fill(renderer.annotation.userName, u"ann");
+  Fill(renderer.annotation.userAndHost, u"ann\\HOST");
+  Fill(renderer.annotation.documentName, u"Quarterly report.docx");
+  Fill(renderer.annotation.date, u"12/16/2026");
+  Fill(renderer.annotation.time, u"08:50");
+  renderer.annotation.pageNumber = 3;
+  const SHORT positions[6] = {0x101, 0x101, 0x201, 0x303, 0x301, 0x301};
+  std::copy(positions, positions + 6, renderer.annotation.switches);
+
+  struct Picture {
+    const char* file;
+    bool bitmap;
+  };
+  for (const Picture& picture :
+       {Picture{"page_overlay_text.png", false}, Picture{"page_overlay_bitmap.png", true}}) {
+    SCOPED_TRACE(picture.file);
+    if (picture.bitmap) {
+      // A 40 x 30 bitmap of diagonal stripes at 96 dpi, tiled over the paper.
+      bmp_builder::BmpSpec spec;
+      spec.width = 40;
+      spec.height = 30;
+      for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const bool stripe = ((x + y) / 6) % 2 == 0;
+          spec.pixels.insert(spec.pixels.end(), {BYTE(stripe ? 230 : 255), BYTE(stripe ? 200 : 255), 255});
+        }
+      const std::vector<BYTE> bytes = bmp_builder::BuildBmp(spec);
+      const WText path = driver_env::DriverFile(u"stripes.bmp");
+      driver_env::WriteText(path, std::string(bytes.begin(), bytes.end()));
+      SetText(OVERLAY_SET_WATERMARK_TEXT, u"");
+      SetText(OVERLAY_SET_BITMAP_PATH, std::u16string(path.begin(), path.end()));
+      Set(OVERLAY_SET_BITMAP_SCALE, 1000);
+      Set(OVERLAY_SET_BITMAP_AND, 1);
+    }
+    Publish();
+    renderer.flags.pageWatermark = 1;
+    renderer.flags.annotation = 1;
+    PageCanvas canvas(kWidth, kHeight);
+    ASSERT_TRUE(platform::testing::SetDcEscapeHandler(canvas.dc, MovingRenderer(renderer, canvas.dc)));
+    EXPECT_EQ(DOCEV_DrawPageOverlays(canvas.dc, 0), 1);
+    ASSERT_TRUE(platform::testing::WriteDcPng(canvas.dc, std::string(KEST_UI_PICTURES) + "/" + picture.file));
+    // The page is drawn on: some pixel is no longer white.
+    bool drawn = false;
+    for (int y = 0; y < kHeight && !drawn; y += 7)
+      for (int x = 0; x < kWidth && !drawn; x += 3) drawn = GetPixel(canvas.dc, x, y) != RGB(255, 255, 255);
+    EXPECT_TRUE(drawn);
+    platform::testing::SetDcEscapeHandler(canvas.dc, nullptr);
+  }
 }
 
 }  // namespace
