@@ -41,6 +41,8 @@ INT UTIL_BuildPlacement(const PlacementSize* pArea, const PlacementSize* pObject
     const FLOAT down = std::floor(pArea->height / boxHeight);
     double cols = static_cast<double>(across) + (pArea->width > across * boxWidth ? 1 : 0);
     double rws = static_cast<double>(down) + (pArea->height > down * boxHeight ? 1 : 0);
+    // An area that is not a number has no grid either.
+    if (std::isnan(cols) || std::isnan(rws)) return -1;
     if (cols < 0) cols = 0;
     if (rws < 0) rws = 0;
     const double cells = cols * rws;
@@ -89,7 +91,8 @@ INT UTIL_PlacePoint(const PlacementTransform* pTransform, const PlacementPoint* 
   FLOAT tx = pTransform->tx;
   FLOAT ty = pTransform->ty;
   if (pTransform->wColumns != 0 || pTransform->wRows != 0) {
-    const INT cells = static_cast<INT>(pTransform->wColumns) * pTransform->wRows;
+    // Two 16-bit counts multiply past the range of INT.
+    const LONGLONG cells = static_cast<LONGLONG>(pTransform->wColumns) * pTransform->wRows;
     if (nCell < 0 || nCell >= cells) return -1;
     tx += pTransform->cellWidth * static_cast<FLOAT>(nCell % pTransform->wColumns);
     ty += pTransform->cellHeight * static_cast<FLOAT>(nCell / pTransform->wColumns);

@@ -214,3 +214,5 @@
 #define IDS_PANEL_NAME_SEPARATOR 5314
 #define IDS_PANEL_PART_SEPARATOR 5315
 #define IDS_PANEL_PART_SET 5316
+// Page overlays: the suffix of the annotation's page number.
+#define IDS_ANNOTATION_PAGE_SUFFIX 5145

@@ -26,6 +26,23 @@ PlacementTransform Build(FLOAT areaW, FLOAT areaH, FLOAT objW, FLOAT objH, SHORT
   return t;
 }
 
+// A huge area makes a grid of 65,535 x 65,535 cells, more than an INT
+// counts; an area that is not a number makes no grid.
+TEST(Placement, HugeAndNanAreas) {
+  const PlacementSize object{10, 10};
+  PlacementTransform t{};
+  const PlacementSize huge{1e30f, 1e30f};
+  EXPECT_EQ(UTIL_BuildPlacement(&huge, &object, 0, 0, PLACE_ALIGN_GRID, &t), PLACE_MAX_CELLS);
+  EXPECT_EQ(t.wColumns, 0xFFFF);
+  EXPECT_EQ(t.wRows, 0xFFFF);
+  const PlacementPoint origin{0, 0};
+  PlacementPoint out{};
+  EXPECT_EQ(UTIL_PlacePoint(&t, &origin, 0x7FFF0000, &out), 0);
+  EXPECT_FLOAT_EQ(out.y, t.ty + 10.0f * static_cast<FLOAT>(0x7FFF0000 / 0xFFFF));
+  const PlacementSize nan{std::nanf(""), 100};
+  EXPECT_EQ(UTIL_BuildPlacement(&nan, &object, 0, 0, PLACE_ALIGN_GRID, &t), -1);
+}
+
 TEST(Placement, GridsAlignmentsAndRotation) {
   PlacementTransform grid = Build(250, 120, 100, 50, 0, 1, PLACE_ALIGN_GRID, 9);
   EXPECT_EQ(grid.wColumns, 3);

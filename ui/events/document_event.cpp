@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "events/document_events.h"
+#include "overlays/page_overlays.h"
 #include "trace_log.h"
 
 namespace {
@@ -92,6 +93,16 @@ INT StartPage(const EventCall& call) {
   return DOCEV_SendPageMargins(call.hPrinter, call.hdc);
 }
 
+// The page's overlays at its end; the document's at its end, on a page of
+// their own.
+INT PageEnd(const EventCall& call) {
+  return DOCEV_DrawPageOverlays(call.hdc, 0);
+}
+
+INT DocumentEnd(const EventCall& call) {
+  return DOCEV_DrawPageOverlays(call.hdc, 1);
+}
+
 INT DeleteDc(const EventCall& call) {
   DOCEV_DeleteRecord(call.hPrinter);
   return 1;
@@ -106,6 +117,7 @@ constexpr EventRow kEventRows[] = {
     {DOCUMENTEVENT_RESETDCPRE, ResetDcPre},   {DOCUMENTEVENT_RESETDCPOST, ResetDcPost},
     {DOCUMENTEVENT_STARTDOCPRE, StartDocPre}, {DOCUMENTEVENT_STARTPAGE, StartPage},
     {DOCUMENTEVENT_DELETEDC, DeleteDc},       {DOCUMENTEVENT_STARTDOCPOST, StartDocPost},
+    {DOCUMENTEVENT_ENDPAGE, PageEnd},         {DOCUMENTEVENT_ENDDOCPRE, DocumentEnd},
 };
 
 INT Dispatch(const EventCall& call, int iEvent) {

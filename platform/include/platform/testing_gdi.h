@@ -24,6 +24,11 @@ using EscapeHandler =
 // (not supported).
 HDC CreateRecordingDC(EscapeHandler escape = nullptr);
 
+// Gives any application device context (a pixel memory DC too) an escape
+// target, so a test can answer its ExtEscape calls; null takes it away
+// (every escape then answers 0). FALSE for a printer DC or an unknown handle.
+BOOL SetDcEscapeHandler(HDC dc, EscapeHandler escape);
+
 // The calls recorded since the last take, one line each, e.g.
 //   SelectObject font#2
 //   TextOutW 120,80 "Page 1" font=font#2 color=0x000000FF align=0 bk=1

@@ -419,6 +419,14 @@ HDC CreateRecordingDC(EscapeHandler escape) {
   return AddDc(w, std::move(dc));
 }
 
+BOOL SetDcEscapeHandler(HDC hdc, EscapeHandler escape) {
+  if (IsPrinterDc(hdc)) return FALSE;
+  return WithDc(hdc, FALSE, [&](World&, Dc& dc) {
+    dc.escape = std::move(escape);
+    return TRUE;
+  });
+}
+
 std::vector<std::string> TakeDcRecord(HDC hdc) {
   return WithDc(hdc, std::vector<std::string>{}, [](World&, Dc& dc) {
     std::vector<std::string> out;
