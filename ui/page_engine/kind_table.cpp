@@ -6,6 +6,7 @@
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_icon.h"
 #include "page_engine/edit_box.h"
+#include "page_engine/list_box.h"
 #include "page_engine/statics.h"
 
 namespace {
@@ -22,6 +23,9 @@ constexpr KindHandlerRow kKindRows[] = {
     {PG_KIND_TRACKBAR, &CTL_HandleTrackbar},
     {PG_KIND_ICON, &CTL_HandleChoiceIcon},
     {PG_KIND_STATE, &CTL_HandleConflictState},
+    // list and combo boxes
+    {PG_KIND_COMBO, &CTL_HandleComboBox},
+    {PG_KIND_LIST, &CTL_HandleListBox},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 
