@@ -63,7 +63,7 @@ using PG_ListDrawProc = INT (*)(ControlContext* pContext, const DRAWITEMSTRUCT* 
 // 0x0200: the icon resource id of an entry's icon column; 0 for none.
 using PG_ListIconProc = INT (*)(INT nControlId, const ChoiceEntry* pEntry, LPVOID pSettings, LPVOID pPrinterSettings);
 // Draws an entry's text instead of TextOutW, at (x, y).
-using PG_ListPaintProc = void (*)(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw,
+using PG_ListPaintProc = BOOL (*)(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw,
                                   INT nMode, INT x, INT y);
 
 // The kind data of a list or combo item.
@@ -124,6 +124,13 @@ COLORREF CTL_GetEntryColor(LPVOID pSettings, LPVOID pPrinterSettings, WORD wSett
 // The default WM_DRAWITEM: reads the entry's data and whole text and draws it.
 BOOL CTL_DrawListEntry(ControlContext* pContext, const CtrlInfo* pItem, const ListSpec* pSpec,
                        const DRAWITEMSTRUCT* pDraw, INT nMode);
+// The same with a paint routine drawing the text (null: TextOutW).
+BOOL CTL_DrawListEntryWith(ControlContext* pContext, const CtrlInfo* pItem, const ListSpec* pSpec,
+                           const DRAWITEMSTRUCT* pDraw, INT nMode, PG_ListPaintProc pfnPaint);
+// The draw routine of the tray lists and combos (ListSpec::pfnDraw with
+// PG_LIST_OWN_DRAW): the default drawing with the tray columns as its text.
+INT CTL_DrawTrayEntry(ControlContext* pContext, const DRAWITEMSTRUCT* pDraw, const CtrlInfo* pItem,
+                      const ListSpec* pSpec, INT nMode);
 // Paints one entry: colours by its state, its mark, on/off icon or colour
 // square, the icon column and the text. Distances are 96-DPI pixels scaled
 // to the DC.

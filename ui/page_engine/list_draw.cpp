@@ -2,6 +2,7 @@
 #include "page_engine/choice_access.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/list_box.h"
+#include "page_engine/tray_columns.h"
 #include "page_engine/window_helpers.h"
 #include "utilities.h"
 
@@ -105,6 +106,16 @@ BOOL CTL_DrawOwnerItem(ControlContext* pContext, const CtrlInfo* pItem, const Li
 
 BOOL CTL_DrawListEntry(ControlContext* pContext, const CtrlInfo* pItem, const ListSpec* pSpec,
                        const DRAWITEMSTRUCT* pDraw, INT nMode) {
+  return CTL_DrawListEntryWith(pContext, pItem, pSpec, pDraw, nMode, nullptr);
+}
+
+INT CTL_DrawTrayEntry(ControlContext* pContext, const DRAWITEMSTRUCT* pDraw, const CtrlInfo* pItem,
+                      const ListSpec* pSpec, INT nMode) {
+  return CTL_DrawListEntryWith(pContext, pItem, pSpec, pDraw, nMode, &CTL_PaintTrayColumns);
+}
+
+BOOL CTL_DrawListEntryWith(ControlContext* pContext, const CtrlInfo* pItem, const ListSpec* pSpec,
+                           const DRAWITEMSTRUCT* pDraw, INT nMode, PG_ListPaintProc pfnPaint) {
   if (pDraw == nullptr || pDraw->itemID == static_cast<UINT>(-1)) return FALSE;
   if ((pDraw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return FALSE;
   const ListMessages& m = CTL_ListMessages(nMode);
@@ -113,7 +124,7 @@ BOOL CTL_DrawListEntry(ControlContext* pContext, const CtrlInfo* pItem, const Li
   if (text == nullptr) return FALSE;
   const ULONG_PTR data =
       static_cast<ULONG_PTR>(SendMessageW(pDraw->hwndItem, m.uGetData, static_cast<WPARAM>(pDraw->itemID), 0));
-  const BOOL drawn = CTL_DrawOwnerItem(pContext, pItem, pSpec, pDraw, nMode, nullptr, text,
+  const BOOL drawn = CTL_DrawOwnerItem(pContext, pItem, pSpec, pDraw, nMode, pfnPaint, text,
                                        data == static_cast<ULONG_PTR>(m.nErr) ? 0 : data);
   GlobalFree(text);
   return drawn;

@@ -11,6 +11,7 @@
 #include "item_kinds_env.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/list_box.h"
+#include "page_engine/tray_columns.h"
 
 namespace list_box_test {
 
@@ -25,6 +26,7 @@ enum : INT {
   kTonerList = 3105,
   kColourList = 3106,
   kStackCombo = 3107,
+  kTrayCombo = 3108,
 };
 
 constexpr WORD kColour = 300;
@@ -47,6 +49,8 @@ inline NumberFormat g_comboFormat = {0, 0};
 inline const EditSpec kComboEdit = {PG_EDIT_NUMERIC, 3, nullptr, &g_comboFormat, PG_EDIT_CHECK_KILLFOCUS, nullptr};
 const ListSpec kEditableSpec = {PG_LIST_CHOICES, 0, 0, PG_LIST_EDITABLE, &kComboEdit, nullptr, nullptr, nullptr};
 
+const ListSpec kTraySpec = {PG_LIST_CHOICES, 0, 0, PG_LIST_OWN_DRAW, nullptr, nullptr, &CTL_DrawTrayEntry, nullptr};
+
 const CtrlInfo kListItems[] = {
     Item(kPaperMarks, kPaperOnly, 1, PG_KIND_COMBO, &kMarkSpec),
     Item(kSourceSorted, kSourceOnly, 1, PG_KIND_COMBO, &kPlainSpec),
@@ -55,6 +59,7 @@ const CtrlInfo kListItems[] = {
     Item(kTonerList, kTonerOnly, 1, PG_KIND_LIST, &kOnOffSpec),
     Item(kColourList, kColourOnly, 1, PG_KIND_LIST, &kColourSpec),
     Item(kStackCombo, kStackOnly, 1, PG_KIND_COMBO, &kEditableSpec),
+    Item(kTrayCombo, kSourceOnly, 1, PG_KIND_COMBO, &kTraySpec),
 };
 constexpr INT kListItemCount = static_cast<INT>(sizeof(kListItems) / sizeof(kListItems[0]));
 const WndInfo kListInfo = {kListItems, static_cast<WORD>(kListItemCount), 6510, nullptr, nullptr, 0};
@@ -78,7 +83,7 @@ struct PageContext {
 };
 
 bool IsCombo(INT id) {
-  return id == kPaperMarks || id == kSourceSorted || id == kStackCombo;
+  return id == kPaperMarks || id == kSourceSorted || id == kStackCombo || id == kTrayCombo;
 }
 
 // The entries a control shows: texts and item data.
@@ -430,6 +435,32 @@ TEST_F(ListBoxTest, EntriesAreDrawnWithTheirStateColoursMarksAndTextOffset) {
     });
     pt::SetDisplay(96, 32);
   }
+}
+
+TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
+  // Tray 1 holds portrait paper of size 9 and plain media.
+  Set(6145, 9);
+  Set(6160, 1);
+  Set(6175, 1);
+  RunPage([&](HWND, HWND page) {
+    HWND combo = GetDlgItem(page, kTrayCombo);
+    ASSERT_TRUE(pt::PickComboItem(combo, 1));
+    UpdateWindow(page);
+    RECT column{PG_TRAY_PAPER_COLUMN_DLU, 0, PG_TRAY_NAME_COLUMN_DLU, 0};
+    MapDialogRect(page, &column);
+    const int field = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    ASSERT_GT(field, 4);
+    // The tray drawing writes the entry text in the first column, highlighted
+    // in the selection field, and stops at the column's edge.
+    int ink = 0;
+    for (int x = 2; x < column.left; ++x)
+      for (int y = 2; y < field; ++y)
+        if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++ink;
+    EXPECT_GT(ink, 0);
+    EXPECT_TRUE(pt::WriteWindowPng(combo, PicturePath("list_tray_combo.png")));
+    EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kRows), PicturePath("list_settings_rows.png")));
+    EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kPaperMarks), PicturePath("list_paper_combo.png")));
+  });
 }
 
 TEST_F(ListBoxTest, AnEntryLongerThanAnyBufferIsDrawnWhole) {
