@@ -274,6 +274,16 @@ TEST_F(ListBoxTest, ARowByRowUpdateRebuildsOnlyTheCurrentAndNamedRows) {
   });
 }
 
+TEST_F(ListBoxTest, ASettingsListKeepsItsTopRowThroughARefill) {
+  RunPage([&](HWND, HWND page) {
+    HWND rows = GetDlgItem(page, kRows);
+    ASSERT_EQ(SendMessageW(rows, LB_SETTOPINDEX, 1, 0), 0);
+    ASSERT_EQ(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 1);
+    ASSERT_TRUE(Refill(page, kRows));
+    EXPECT_EQ(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 1);
+  });
+}
+
 // ---- picks, double-clicks and keys ------------------------------------------------------
 
 TEST_F(ListBoxTest, AComboPickWritesTheChoiceAndADropDownRecomputesTheStatesFirst) {
@@ -296,6 +306,28 @@ TEST_F(ListBoxTest, AComboPickWritesTheChoiceAndADropDownRecomputesTheStatesFirs
     const WText first = Entries(page, kSourceSorted).texts[0];
     const INT source = PG_GetCurrentChoiceIndex(page, ItemOf(kSourceList));
     EXPECT_EQ(Cut(list->pEntries[source].pszText), first) << "the sorted combo's first text names the value";
+  });
+}
+
+TEST_F(ListBoxTest, ARefusedChangeRefillsAndGivesASettingsListItsPreviousSetting) {
+  RunPage([&](HWND, HWND page) {
+    // While the sheet judges another change, a new one is refused.
+    const INT source = Current(kSource);
+    const INT shown = Entries(page, kSourceList).selected;
+    state.dwBusy = 1;
+    ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kSourceList), shown == 0 ? 1 : 0));
+    EXPECT_EQ(Current(kSource), source);
+    EXPECT_EQ(Entries(page, kSourceList).selected, shown) << "refilled with the value it has";
+    const ListSpec onOffRows = {PG_LIST_SETTINGS, PG_ROW_TITLE | PG_ROW_VALUE, 84, PG_LIST_ON_OFF,
+                                nullptr, nullptr, nullptr, nullptr};
+    ASSERT_TRUE(PG_SetItemBindingIndex(page, ItemOf(kRows), 0));
+    SendMessageW(GetDlgItem(page, kRows), LB_SETCURSEL, 1, 0);
+    PageContext context(page, WM_COMMAND);
+    EXPECT_EQ(CTL_OnListSelection(&context.context, ItemOf(kRows), &onOffRows, PG_LIST_MODE_LIST), 2);
+    state.dwBusy = 0;
+    EXPECT_EQ(Current(kTonerSave), 0);
+    EXPECT_EQ(PG_GetItemBindingIndex(page, ItemOf(kRows)), 0);
+    EXPECT_EQ(Entries(page, kRows).selected, 0);
   });
 }
 
