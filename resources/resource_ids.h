@@ -216,3 +216,13 @@
 #define IDS_PANEL_PART_SET 5316
 // Page overlays: the suffix of the annotation's page number.
 #define IDS_ANNOTATION_PAGE_SUFFIX 5145
+// Lists and combo boxes: the row of an empty settings list and the value of
+// a conflicting setting.
+#define IDS_EMPTY_SETTINGS_LIST 391
+#define IDS_CONFLICTING_VALUE 5157
+// Lists and combo boxes: the on/off marks and the two conflict marks of
+// owner-drawn entries.
+#define IDI_LIST_OFF 252
+#define IDI_LIST_ON 253
+#define IDI_LIST_STATE_STOP 384
+#define IDI_LIST_STATE_WARN 859

@@ -8,10 +8,12 @@
 // Each picture of the description becomes DIR/<name>.bmp (the name is its
 // IDB_ name without "IDB_", in lower case); --dib also writes <name>.dib, the
 // same bitmap without its file header; --rc writes a resource-script fragment
-// naming every picture as a BITMAP resource. The description:
+// naming every picture as a BITMAP resource (an icon as an ICON resource).
+// The description:
 //
 //   # a comment (a whole line)
 //   picture IDB_NAME WIDTH HEIGHT BITS [colours N]
+//   icon IDI_NAME WIDTH HEIGHT BITS [colours N]
 //     fill #RRGGBB
 //     rect X Y W H #RRGGBB
 //     disc CX CY R #RRGGBB
@@ -23,7 +25,8 @@
 // (2^BITS by default) with a fixed ramp. `label` writes the picture's number in
 // small digits at its bottom right. The top-left pixel always codes the
 // number: RGB(number >> 8, number & 0xFF, 0xA5), so that a test can tell
-// which bitmap it sees.
+// which bitmap it sees. An icon becomes DIR/<name>.ico: one image whose mask
+// leaves the pixels of colour #FF00FF transparent.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +60,10 @@ struct Picture {
   int bits = 0;
   unsigned colours = 0;   // table size asked for, 0 for the default
   std::vector<Color> pixels;  // row by row from the top
+  bool icon = false;
 };
+
+constexpr Color kTransparent = 0xFF00FF;
 
 // The digits 0-9 as 3 x 5 cells, one row of three bits per entry.
 constexpr std::uint8_t kDigits[10][5] = {
@@ -125,13 +131,15 @@ std::vector<Picture> ReadDescription(const std::string& path, const std::map<std
     std::istringstream words(line);
     std::string verb;
     if (!(words >> verb)) continue;
-    if (verb == "picture") {
+    if (verb == "picture" || verb == "icon") {
       if (open != nullptr) Fail(where, "picture inside picture " + open->name);
       Picture p;
-      if (!(words >> p.name)) Fail(where, "expected the picture's IDB_ name");
+      p.icon = verb == "icon";
+      const std::string prefix = p.icon ? "IDI_" : "IDB_";
+      if (!(words >> p.name)) Fail(where, "expected the picture's " + prefix + " name");
       const auto id = ids.find(p.name);
-      if (p.name.rfind("IDB_", 0) != 0 || id == ids.end())
-        Fail(where, p.name + " is no IDB_ name of the identifier header");
+      if (p.name.rfind(prefix, 0) != 0 || id == ids.end())
+        Fail(where, p.name + " is no " + prefix + " name of the identifier header");
       p.number = id->second;
       if (p.number > 0xFFFF) Fail(where, "resource numbers end at 65535");
       p.width = ParseInt(where, words, "the width");
@@ -275,6 +283,35 @@ std::vector<std::uint8_t> MakeBmp(const std::vector<std::uint8_t>& dib, std::siz
   return file;
 }
 
+// An icon file of one image: the directory, then the DIB with the height of
+// colour rows and mask rows together, the mask after the colour rows.
+std::vector<std::uint8_t> MakeIco(const Picture& p, std::vector<std::uint8_t> dib) {
+  const std::uint32_t doubled = static_cast<std::uint32_t>(p.height) * 2;
+  for (int i = 0; i < 4; ++i) dib[8 + i] = static_cast<std::uint8_t>(doubled >> (8 * i));
+  const std::size_t maskStride = ((static_cast<std::size_t>(p.width) + 31) / 32) * 4;
+  for (int y = p.height - 1; y >= 0; --y) {
+    std::vector<std::uint8_t> row(maskStride, 0);
+    for (int x = 0; x < p.width; ++x)
+      if (p.pixels[static_cast<std::size_t>(y) * p.width + x] == kTransparent)
+        row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    dib.insert(dib.end(), row.begin(), row.end());
+  }
+  std::vector<std::uint8_t> file;
+  Le16(file, 0);
+  Le16(file, 1);  // an icon
+  Le16(file, 1);  // one image
+  file.push_back(static_cast<std::uint8_t>(p.width >= 256 ? 0 : p.width));
+  file.push_back(static_cast<std::uint8_t>(p.height >= 256 ? 0 : p.height));
+  file.push_back(static_cast<std::uint8_t>(p.bits < 8 ? (1u << p.bits) : 0));
+  file.push_back(0);
+  Le16(file, 1);
+  Le16(file, static_cast<unsigned>(p.bits));
+  Le32(file, static_cast<std::uint32_t>(dib.size()));
+  Le32(file, 22);
+  file.insert(file.end(), dib.begin(), dib.end());
+  return file;
+}
+
 void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -317,6 +354,15 @@ int main(int argc, char** argv) {
       const std::vector<std::uint8_t> dib = MakeDib(p);
       const std::size_t tableBytes = dib.size() - 40 - ((static_cast<std::size_t>(p.width) * p.bits + 31) / 32) * 4 * p.height;
       const std::string file = outDir + "/" + FileNameOf(p);
+      if (p.icon) {
+        // The transparent pixels are black in the colour rows.
+        Picture shown = p;
+        for (Color& c : shown.pixels)
+          if (c == kTransparent) c = 0;
+        WriteFile(file + ".ico", MakeIco(p, MakeDib(shown)));
+        rc += p.name + " ICON \"" + file + ".ico\"\n";
+        continue;
+      }
       WriteFile(file + ".bmp", MakeBmp(dib, tableBytes));
       if (dibs) WriteFile(file + ".dib", dib);
       rc += p.name + " BITMAP \"" + file + ".bmp\"\n";

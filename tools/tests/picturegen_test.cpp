@@ -21,7 +21,7 @@ class PicturegenTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("picturegen_test_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "out");
-    Write("ids.h", "#define IDB_TINY 300\n#define IDB_DEEP 4660\n#define IDS_TEXT 7\n");
+    Write("ids.h", "#define IDB_TINY 300\n#define IDB_DEEP 4660\n#define IDS_TEXT 7\n#define IDI_MARK 859\n");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -83,6 +83,37 @@ TEST_F(PicturegenTest, SameBytesEveryRunInTheLayoutOfABmpFile) {
   const std::string rc = tooltest::ReadWhole(dir_ / "out" / "p.rc");
   EXPECT_NE(rc.find("IDB_TINY BITMAP \""), std::string::npos);
   EXPECT_NE(rc.find("IDB_DEEP BITMAP \""), std::string::npos);
+}
+
+TEST_F(PicturegenTest, AnIconIsOneImageWithItsMaskAfterTheColourRows) {
+  const tooltest::ToolRun run = Run(
+      "icon IDI_MARK 16 2 24\n  fill #FF00FF\n  rect 4 0 2 2 #008000\nend\n",
+      "--rc '" + (dir_ / "out" / "i.rc").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::uint8_t> ico = Read("mark.ico");
+  // Directory (6), one entry (16), header (40), 2 colour rows of 48 bytes,
+  // 2 mask rows of 4 bytes.
+  ASSERT_EQ(ico.size(), 6u + 16 + 40 + 2 * 48 + 2 * 4);
+  EXPECT_EQ(ico[2], 1);  // an icon
+  EXPECT_EQ(ico[4], 1);  // one image
+  EXPECT_EQ(ico[6], 16);
+  EXPECT_EQ(ico[7], 2);
+  EXPECT_EQ(Le32(ico, 6 + 8), ico.size() - 22);  // bytes of the image
+  EXPECT_EQ(Le32(ico, 6 + 12), 22u);             // where it starts
+  EXPECT_EQ(Le32(ico, 22 + 8), 4u);               // colour and mask rows
+  // Bottom mask row: magenta is transparent (1), the code pixel only sits
+  // in the top row; the green columns 4 and 5 are opaque.
+  const std::size_t mask = 22 + 40 + 2 * 48;
+  EXPECT_EQ(ico[mask], 0xF3);
+  EXPECT_EQ(ico[mask + 1], 0xFF);
+  // Top mask row: the code pixel (0, 0) is opaque too.
+  EXPECT_EQ(ico[mask + 4], 0x73);
+  // Transparent pixels are black in the colour rows.
+  EXPECT_EQ(ico[22 + 40 + 3], 0);
+  EXPECT_NE(tooltest::ReadWhole(dir_ / "out" / "i.rc").find("IDI_MARK ICON \""), std::string::npos);
+  const tooltest::ToolRun wrong = Run("icon IDB_TINY 4 4 24\nend\n");
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_NE(wrong.err.find("IDB_TINY is no IDI_ name"), std::string::npos) << wrong.err;
 }
 
 TEST_F(PicturegenTest, DescriptionsItCannotMakeFailWithTheirLine) {

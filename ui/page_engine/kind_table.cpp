@@ -7,6 +7,7 @@
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_icon.h"
 #include "page_engine/edit_box.h"
+#include "page_engine/list_box.h"
 #include "page_engine/statics.h"
 
 namespace {
@@ -25,6 +26,9 @@ constexpr KindHandlerRow kKindRows[] = {
     {PG_KIND_STATE, &CTL_HandleConflictState},
     // push buttons
     {PG_KIND_BUTTON, &CTL_HandleDefault},
+    // list and combo boxes
+    {PG_KIND_COMBO, &CTL_HandleComboBox},
+    {PG_KIND_LIST, &CTL_HandleListBox},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 

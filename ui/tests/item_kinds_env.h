@@ -200,6 +200,8 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   ModelContext* model = nullptr;
   SheetState state{};
   SheetData* sheet = nullptr;
+  // The page RunPage opens; a fixture with a page of its own sets it.
+  const WndInfoEntry* pageEntry = &kPageEntry;
 
   void SetUp() override {
     if (resourceFile == u"kestres.xrs") resourceFile = u"pagetest.xrs";
@@ -261,7 +263,7 @@ class ItemKindsEnv : public driver_env::DriverEnv {
     SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
     sheet = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
     ASSERT_NE(sheet, nullptr);
-    const WndInfoEntry* list[] = {&kPageEntry};
+    const WndInfoEntry* list[] = {pageEntry};
     state.pSlotTable = PG_CreateSlotTable(list, 1);
     INT pageCount = 0;
     PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state, 1, &pageCount);

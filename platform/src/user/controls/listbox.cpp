@@ -122,8 +122,32 @@ void Paint(HWND window, ListBoxState& s) {
       const COLORREF old = SetTextColor(dc, GetSysColor(e.selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
       RECT text = row;
       text.left += 2;
-      DrawLabel(dc, e.text.c_str(), static_cast<int>(e.text.size()), text,
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, enabled);
+      if ((style & LBS_USETABSTOPS) != 0) {
+        // Each tab moves to the next stop: the stops set (dialog units, a
+        // quarter of the font's average character width), or every 32 units.
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        const int quarter = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 4;
+        std::size_t start = 0;
+        std::size_t stop = 0;
+        int x = text.left;
+        while (start <= e.text.size()) {
+          std::size_t end = e.text.find(u'\t', start);
+          if (end == WString::npos) end = e.text.size();
+          RECT part = text;
+          part.left = x;
+          DrawLabel(dc, e.text.c_str() + start, static_cast<int>(end - start), part,
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+          if (end == e.text.size()) break;
+          const int units = stop < s.tabStops.size() ? s.tabStops[stop] : static_cast<int>(stop + 1) * 32;
+          x = text.left + units * quarter / 4;
+          ++stop;
+          start = end + 1;
+        }
+      } else {
+        DrawLabel(dc, e.text.c_str(), static_cast<int>(e.text.size()), text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS, enabled);
+      }
       SetTextColor(dc, old);
     }
     y += h;
