@@ -46,6 +46,10 @@ class LoopbackPrinter {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     int size = sizeof a;
+    // A printer that never reads takes no more than a small window.
+    const int window = 64 * 1024;
+    if (script_.neverRead)
+      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&window), sizeof window);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
       return;
@@ -409,10 +413,9 @@ TEST_F(TcpPortMonitorTest, APrinterThatLetsTheDocumentDownFailsItWithTheSocketsE
 
 // A printer that does not take the job, through the spooler's despooling:
 // the job ends in error with the port's failure as its status text, within
-// the port's time-outs, and stays in the queue with every byte it had.
-TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorAndWhole) {
-  // The connect and write limits are 10 s and 45 s of the layer's clock.
-  t::SetClockSpeed(50);
+// the port's time-outs, and stays in the queue with every byte it had, so
+// that restarted it prints once a printer listens.
+TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndRestartable) {
   struct Case {
     const char* printer;
     bool blackHole;       // else: a printer that accepts and never reads
@@ -421,7 +424,7 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorAndWhole)
   };
   const Case cases[] = {
       {"black-holed port", true, 4096, "cannot connect to 127.0.0.1 port 9100: timed out (10060)"},
-      {"never reads", false, 48u << 20, "the job could not be sent to 127.0.0.1 port 9100: timed out (10060)"},
+      {"never reads", false, 24u << 20, "the job could not be sent to 127.0.0.1 port 9100: timed out (10060)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -436,6 +439,8 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorAndWhole)
       ASSERT_NE(deaf->Port(), 0);
       t::RemapPort(9100, deaf->Port());
     }
+    // The connect and write limits are 10 s and 45 s of the layer's clock.
+    t::SetClockSpeed(50);
     t::SpoolerDescription world;
     world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
     t::SpoolerDriver driver;
@@ -476,15 +481,29 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorAndWhole)
             ? std::string(job->pStatus, job->pStatus + std::char_traits<WCHAR>::length(job->pStatus))
             : std::string();
     EXPECT_EQ(status, c.status);
-    ClosePrinter(h);
 
     const std::vector<t::SpoolerJob> jobs = t::SpoolerJobs(TEXT("P"));
     ASSERT_EQ(jobs.size(), 1u);
     const std::vector<BYTE> kept = jobs[0].Bytes();
     EXPECT_TRUE(kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
         << "the spooled job lost bytes: " << kept.size() << " of " << bytes.size();
+
+    // Once a printer listens, the restarted job reaches it whole.
+    LoopbackPrinter printer({});
+    ASSERT_NE(printer.Port(), 0);
+    t::RemapPort(9100, printer.Port());
+    ASSERT_TRUE(SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_RESTART));
+    ASSERT_TRUE(t::AwaitDespooled(60000));
+    const std::vector<t::SpoolerJob> after = t::SpoolerJobs(TEXT("P"));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED));
+    const std::vector<std::string> received = printer.Connections();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0] == bytes) << "the printer got " << received[0].size() << " of " << bytes.size();
+    ClosePrinter(h);
     t::ResetSpooler();
     t::ClearPortRemaps();
+    t::ResetClock();
   }
 }
 
