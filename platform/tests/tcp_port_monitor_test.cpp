@@ -220,6 +220,22 @@ class TcpPortMonitorTest : public ::testing::Test {
     ASSERT_TRUE(t::SeedRegistry(text));
   }
 
+  // A spooler whose printer "P" (a raw driver) prints to `port` of this monitor.
+  static void ConfigurePrinterOn(const Text& port) {
+    t::SpoolerDescription world;
+    world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
+    t::SpoolerDriver driver;
+    driver.name = TEXT("Raw Driver");
+    world.drivers.push_back(driver);
+    world.ports.push_back({port, TEXT("TCPMON.DLL"), TEXT("Standard TCP/IP Port"), PORT_TYPE_WRITE | PORT_TYPE_READ});
+    t::SpoolerPrinter p;
+    p.name = TEXT("P");
+    p.port = port;
+    p.driver = driver.name;
+    world.printers.push_back(p);
+    t::ConfigureSpooler(world);
+  }
+
   HANDLE OpenPort(const Text& name) {
     HANDLE port = nullptr;
     Text copy = name;
@@ -316,19 +332,7 @@ TEST_F(TcpPortMonitorTest, EachDocumentOfTheSpoolerCrossesItsOwnConnectionToTheK
   ASSERT_NE(printer.Port(), 0);
   ASSERT_TRUE(t::RegisterHostName("printer.office", "127.0.0.1"));
   KeyPort("Office", "", "printer.office", printer.Port());
-  t::SpoolerDescription world;
-  world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
-  t::SpoolerDriver driver;
-  driver.name = TEXT("Raw Driver");
-  world.drivers.push_back(driver);
-  world.ports.push_back({TEXT("Office"), TEXT("TCPMON.DLL"), TEXT("Standard TCP/IP Port"),
-                         PORT_TYPE_WRITE | PORT_TYPE_READ});
-  t::SpoolerPrinter p;
-  p.name = TEXT("P");
-  p.port = TEXT("Office");
-  p.driver = driver.name;
-  world.printers.push_back(p);
-  t::ConfigureSpooler(world);
+  ConfigurePrinterOn(TEXT("Office"));
 
   const std::vector<std::string> documents = {"first document", std::string(300000, 'x') + "second"};
   for (const std::string& bytes : documents) {
@@ -441,19 +445,7 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
     }
     // The connect and write limits are 10 s and 45 s of the layer's clock.
     t::SetClockSpeed(50);
-    t::SpoolerDescription world;
-    world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
-    t::SpoolerDriver driver;
-    driver.name = TEXT("Raw Driver");
-    world.drivers.push_back(driver);
-    world.ports.push_back({TEXT("IP_127.0.0.1"), TEXT("TCPMON.DLL"), TEXT("Standard TCP/IP Port"),
-                           PORT_TYPE_WRITE | PORT_TYPE_READ});
-    t::SpoolerPrinter p;
-    p.name = TEXT("P");
-    p.port = TEXT("IP_127.0.0.1");
-    p.driver = driver.name;
-    world.printers.push_back(p);
-    t::ConfigureSpooler(world);
+    ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
 
     std::string bytes(c.size, 'j');
     for (std::size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>('a' + i % 26);
