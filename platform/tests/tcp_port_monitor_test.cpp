@@ -480,7 +480,9 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
     EXPECT_TRUE(kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
         << "the spooled job lost bytes: " << kept.size() << " of " << bytes.size();
 
-    // Once a printer listens, the restarted job reaches it whole.
+    // Once a printer listens, the restarted job reaches it whole. At real
+    // speed the document's end waits for the printer to have read it all.
+    t::ResetClock();
     LoopbackPrinter printer({});
     ASSERT_NE(printer.Port(), 0);
     t::RemapPort(9100, printer.Port());
