@@ -11,7 +11,9 @@
 #include <platform/testing.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -44,6 +46,10 @@ class LoopbackPrinter {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = inet_addr("127.0.0.1");
     int size = sizeof a;
+    // A printer that never reads takes no more than a small window.
+    const int window = 64 * 1024;
+    if (script_.neverRead)
+      setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&window), sizeof window);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
       return;
@@ -133,6 +139,50 @@ u_short ClosedPort() {
   return ntohs(a.sin_port);
 }
 
+// A loopback listener whose accept queue is full: further connects get no
+// answer at all, as from a printer that is switched off or behind a firewall
+// that drops packets. The connections that filled it stay open.
+class BlackHole {
+ public:
+  BlackHole() {
+    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = inet_addr("127.0.0.1");
+    int size = sizeof a;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 0) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+      return;
+    // Connect until one connect is left unanswered; never accept.
+    for (int i = 0; i < 16; ++i) {
+      const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+      u_long nonBlocking = 1;
+      ioctlsocket(s, FIONBIO, &nonBlocking);
+      fillers_.push_back(s);
+      connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+      fd_set writable;
+      FD_ZERO(&writable);
+      FD_SET(s, &writable);
+      timeval wait{0, 300000};
+      if (select(0, nullptr, &writable, nullptr, &wait) == 0) {
+        port_ = ntohs(a.sin_port);
+        return;
+      }
+    }
+  }
+  ~BlackHole() {
+    for (SOCKET s : fillers_) closesocket(s);
+    closesocket(listener_);
+  }
+  // 0 when the queue never filled.
+  u_short Port() const { return port_; }
+
+ private:
+  SOCKET listener_ = INVALID_SOCKET;
+  std::vector<SOCKET> fillers_;
+  u_short port_ = 0;
+};
+
 class TcpPortMonitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -168,6 +218,22 @@ class TcpPortMonitorTest : public ::testing::Test {
       text += "\"PortNumber\"=dword:0x" + std::string(hex) + "\n";
     }
     ASSERT_TRUE(t::SeedRegistry(text));
+  }
+
+  // A spooler whose printer "P" (a raw driver) prints to `port` of this monitor.
+  static void ConfigurePrinterOn(const Text& port) {
+    t::SpoolerDescription world;
+    world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
+    t::SpoolerDriver driver;
+    driver.name = TEXT("Raw Driver");
+    world.drivers.push_back(driver);
+    world.ports.push_back({port, TEXT("TCPMON.DLL"), TEXT("Standard TCP/IP Port"), PORT_TYPE_WRITE | PORT_TYPE_READ});
+    t::SpoolerPrinter p;
+    p.name = TEXT("P");
+    p.port = port;
+    p.driver = driver.name;
+    world.printers.push_back(p);
+    t::ConfigureSpooler(world);
   }
 
   HANDLE OpenPort(const Text& name) {
@@ -266,19 +332,7 @@ TEST_F(TcpPortMonitorTest, EachDocumentOfTheSpoolerCrossesItsOwnConnectionToTheK
   ASSERT_NE(printer.Port(), 0);
   ASSERT_TRUE(t::RegisterHostName("printer.office", "127.0.0.1"));
   KeyPort("Office", "", "printer.office", printer.Port());
-  t::SpoolerDescription world;
-  world.monitors.push_back({TEXT("TCPMON.DLL"), TEXT("tcpmon.dll")});
-  t::SpoolerDriver driver;
-  driver.name = TEXT("Raw Driver");
-  world.drivers.push_back(driver);
-  world.ports.push_back({TEXT("Office"), TEXT("TCPMON.DLL"), TEXT("Standard TCP/IP Port"),
-                         PORT_TYPE_WRITE | PORT_TYPE_READ});
-  t::SpoolerPrinter p;
-  p.name = TEXT("P");
-  p.port = TEXT("Office");
-  p.driver = driver.name;
-  world.printers.push_back(p);
-  t::ConfigureSpooler(world);
+  ConfigurePrinterOn(TEXT("Office"));
 
   const std::vector<std::string> documents = {"first document", std::string(300000, 'x') + "second"};
   for (const std::string& bytes : documents) {
@@ -359,6 +413,92 @@ TEST_F(TcpPortMonitorTest, APrinterThatLetsTheDocumentDownFailsItWithTheSocketsE
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAETIMEDOUT));
   table_->pfnEndDocPort(port);
   table_->pfnClosePort(port);
+}
+
+// A printer that does not take the job, through the spooler's despooling:
+// the job ends in error with the port's failure as its status text, within
+// the port's time-outs, and stays in the queue with every byte it had, so
+// that restarted it prints once a printer listens.
+TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndRestartable) {
+  struct Case {
+    const char* printer;
+    bool blackHole;       // else: a printer that accepts and never reads
+    std::size_t size;     // the job's size: more than loopback buffers hold when writes must stall
+    std::string status;   // the job's status text
+  };
+  const Case cases[] = {
+      {"black-holed port", true, 4096, "cannot connect to 127.0.0.1 port 9100: timed out (10060)"},
+      {"never reads", false, 24u << 20, "the job could not be sent to 127.0.0.1 port 9100: timed out (10060)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    std::unique_ptr<BlackHole> hole;
+    std::unique_ptr<LoopbackPrinter> deaf;
+    if (c.blackHole) {
+      hole = std::make_unique<BlackHole>();
+      ASSERT_NE(hole->Port(), 0) << "the listener's queue never filled";
+      t::RemapPort(9100, hole->Port());
+    } else {
+      deaf = std::make_unique<LoopbackPrinter>(LoopbackPrinter::Script{"", "", 0, true});
+      ASSERT_NE(deaf->Port(), 0);
+      t::RemapPort(9100, deaf->Port());
+    }
+    // The connect and write limits are 10 s and 45 s of the layer's clock.
+    t::SetClockSpeed(50);
+    ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
+
+    std::string bytes(c.size, 'j');
+    for (std::size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>('a' + i % 26);
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr));
+    DOC_INFO_1W info{const_cast<LPWSTR>(TEXT("Doc")), nullptr, const_cast<LPWSTR>(TEXT("RAW"))};
+    const DWORD jobId = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(jobId, 0u);
+    DWORD written = 0;
+    ASSERT_TRUE(WritePrinter(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(EndDocPrinter(h));
+    ASSERT_TRUE(t::AwaitDespooled(60000)) << "the despooler hangs on the port";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    DWORD needed = 0;
+    GetJobW(h, jobId, 1, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    ASSERT_TRUE(needed != 0 && GetJobW(h, jobId, 1, buffer.data(), needed, &needed)) << "the job is gone";
+    const auto* job = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+    EXPECT_NE(job->Status & JOB_STATUS_ERROR, 0u);
+    EXPECT_EQ(job->Status & (JOB_STATUS_PRINTED | JOB_STATUS_PRINTING | JOB_STATUS_DELETED), 0u);
+    const std::string status =
+        job->pStatus != nullptr
+            ? std::string(job->pStatus, job->pStatus + std::char_traits<WCHAR>::length(job->pStatus))
+            : std::string();
+    EXPECT_EQ(status, c.status);
+
+    const std::vector<t::SpoolerJob> jobs = t::SpoolerJobs(TEXT("P"));
+    ASSERT_EQ(jobs.size(), 1u);
+    const std::vector<BYTE> kept = jobs[0].Bytes();
+    EXPECT_TRUE(kept.size() == bytes.size() && std::equal(kept.begin(), kept.end(), bytes.begin()))
+        << "the spooled job lost bytes: " << kept.size() << " of " << bytes.size();
+
+    // Once a printer listens, the restarted job reaches it whole. At real
+    // speed the document's end waits for the printer to have read it all.
+    t::ResetClock();
+    LoopbackPrinter printer({});
+    ASSERT_NE(printer.Port(), 0);
+    t::RemapPort(9100, printer.Port());
+    ASSERT_TRUE(SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_RESTART));
+    ASSERT_TRUE(t::AwaitDespooled(60000));
+    const std::vector<t::SpoolerJob> after = t::SpoolerJobs(TEXT("P"));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED));
+    const std::vector<std::string> received = printer.Connections();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_TRUE(received[0] == bytes) << "the printer got " << received[0].size() << " of " << bytes.size();
+    ClosePrinter(h);
+    t::ResetSpooler();
+    t::ClearPortRemaps();
+    t::ResetClock();
+  }
 }
 
 }  // namespace

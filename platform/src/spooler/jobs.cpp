@@ -325,7 +325,7 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
     return FALSE;
   }
   World& w = TheWorld();
-  std::lock_guard<std::mutex> guard(w.lock);
+  std::unique_lock<std::mutex> guard(w.lock);
   const SpoolerPrinter* p = PrinterOf(w, *handle);
   if (p == nullptr) return FALSE;
   w.setJobCalls.push_back(platform::testing::SetJobCall{p->name, JobId, Level, Command});
@@ -372,6 +372,15 @@ BOOL WINAPI SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWOR
       break;
     case JOB_CONTROL_RESTART:
       job->status |= JOB_STATUS_RESTART;
+      // An ended job that its port let down still has its spool file: it goes
+      // to the port again, from its first byte, without the old failure.
+      if (job->ended && !job->aborted && !job->despooling && job->spool &&
+          (job->status & (JOB_STATUS_ERROR | JOB_STATUS_PRINTED | JOB_STATUS_DELETING)) == JOB_STATUS_ERROR) {
+        job->status &= ~static_cast<DWORD>(JOB_STATUS_ERROR | JOB_STATUS_RESTART);
+        job->statusText.clear();
+        guard.unlock();
+        monitors::OnJobEnded(JobId);
+      }
       break;
     case JOB_CONTROL_SENT_TO_PRINTER:
       job->status |= JOB_STATUS_PRINTING;
