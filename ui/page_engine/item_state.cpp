@@ -4,6 +4,7 @@
 
 #include <prsht.h>
 
+#include "constraints/constraint_engine.h"
 #include "item_values.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/message_dispatch.h"
@@ -137,4 +138,28 @@ INT PG_WriteItemNumber(ControlContext* pContext, const CtrlInfo* pItem, INT nVal
   const INT32 number = nValue;
   if (!ITEM_LoadValueWord(entry->wValueType, &word, &number)) return -1;
   return PG_WriteItemValue(pContext, pItem, entry->wValueType, word);
+}
+
+BOOL CTL_ApplyConflictVisibility(ControlContext* pContext, const CtrlInfo* pItem) {
+  if (pItem == nullptr) return FALSE;
+  HWND window = PG_GetContextWindow(pContext);
+  const BindingEntry* entry = PG_GetItemBinding(window, pItem);
+  SheetState* state = PG_GetSheetState(window);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (entry == nullptr || state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer)) return FALSE;
+  ConflictResult* result = CNF_CreateConflictResult();
+  if (result == nullptr) return FALSE;
+  BOOL applied = FALSE;
+  if (CNF_CheckSetting(0, state->hPrinter, state->pModelContext, settings, printer, nullptr, entry->wSettingId,
+                       entry->wValueType, PG_CheckValueOf(entry->wValueType, &entry->value), result, nullptr,
+                       0) == 0) {
+    WORD code = result->wConflictCode;
+    // Without permission the user cannot change the setting: only the
+    // normal and the hidden state keep their meaning.
+    if (pContext->dwPermission == 0 && code != PG_STATE_NORMAL && code != PG_STATE_HIDDEN) code = PG_STATE_DISABLED;
+    applied = CTL_ApplyVisibility(GetDlgItem(window, pItem->nControlId), code);
+  }
+  CNF_FreeConflictResult(result);
+  return applied;
 }

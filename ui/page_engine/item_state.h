@@ -63,6 +63,12 @@ INT PG_WriteItemNumber(ControlContext* pContext, const CtrlInfo* pItem, INT nVal
 // other code shows and enables it. 1; 0 for a null window.
 BOOL CTL_ApplyVisibility(HWND hWindow, WORD wCode);
 
+// The constraint engine's code for the setting at the item's current
+// binding applied to its control: the code itself with permission or for
+// codes 0 and 6, else shown and disabled (the user cannot change it). 1
+// applied; 0 when the check fails or the item shows no setting.
+BOOL CTL_ApplyConflictVisibility(ControlContext* pContext, const CtrlInfo* pItem);
+
 // The item's state code (*pwCode, may be null) applied to its control in
 // hWindow by its kind: an edit box is read-only exactly under 14 and stays
 // enabled then; a combo box is disabled under 1, 14 and 15; every other kind

@@ -3,6 +3,7 @@
 #include "page_engine/kind_table.h"
 
 #include "page_engine/bars.h"
+#include "page_engine/button_actions.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_icon.h"
 #include "page_engine/edit_box.h"
@@ -22,6 +23,8 @@ constexpr KindHandlerRow kKindRows[] = {
     {PG_KIND_TRACKBAR, &CTL_HandleTrackbar},
     {PG_KIND_ICON, &CTL_HandleChoiceIcon},
     {PG_KIND_STATE, &CTL_HandleConflictState},
+    // push buttons
+    {PG_KIND_BUTTON, &CTL_HandleDefault},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 

@@ -74,23 +74,6 @@ INT_PTR CTL_HandleChoiceDescription(ControlContext* pContext, UINT uMessage, WPA
 INT_PTR CTL_HandleConflictState(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,
                                 const CtrlInfo* pItem, LPCVOID) {
   if (pItem == nullptr || !PG_IsShowMessage(uMessage, lParam)) return 0;
-  HWND window = PG_GetContextWindow(pContext);
-  const BindingEntry* entry = PG_GetItemBinding(window, pItem);
-  SheetState* state = PG_GetSheetState(window);
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (entry == nullptr || state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer)) return 0;
-  ConflictResult* result = CNF_CreateConflictResult();
-  if (result == nullptr) return 0;
-  if (CNF_CheckSetting(0, state->hPrinter, state->pModelContext, settings, printer, nullptr, entry->wSettingId,
-                       entry->wValueType, PG_CheckValueOf(entry->wValueType, &entry->value), result, nullptr,
-                       0) == 0) {
-    WORD code = result->wConflictCode;
-    // Without permission the user cannot change the setting: only the
-    // normal and the hidden state keep their meaning.
-    if (pContext->dwPermission == 0 && code != PG_STATE_NORMAL && code != PG_STATE_HIDDEN) code = PG_STATE_DISABLED;
-    CTL_ApplyVisibility(GetDlgItem(window, pItem->nControlId), code);
-  }
-  CNF_FreeConflictResult(result);
+  CTL_ApplyConflictVisibility(pContext, pItem);
   return 0;
 }

@@ -139,7 +139,7 @@ TEST_F(ItemRoutingTest, RoutingAsATable) {
       {"a command no item claims", PG_TYPE_DIALOG, WM_COMMAND, kUnclaimed, 0, nullptr, 1, {}},
       {"the same on a nested page", PG_TYPE_NESTED_PAGE, WM_COMMAND, kUnclaimed, 0, nullptr, 1, {}},
       {"IDCANCEL on a page: the frame's", PG_TYPE_PAGE, WM_COMMAND, IDCANCEL, 0, nullptr, 0, {}},
-      {"a common button (no behaviour of its kind yet)", PG_TYPE_DIALOG, WM_COMMAND, PG_COMMON_HELP, 0, nullptr, 0,
+      {"a common button (help, no help file)", PG_TYPE_DIALOG, WM_COMMAND, PG_COMMON_HELP, 0, nullptr, 0,
        {}},
       {"a scroll message of the item's bar", PG_TYPE_PAGE, WM_HSCROLL, SB_LINEUP, 0, scroll, 0, {kScroll}},
       {"a scroll message of no item", PG_TYPE_PAGE, WM_VSCROLL, SB_LINEUP, 0, loose, 1, {}},

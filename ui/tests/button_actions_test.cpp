@@ -1,0 +1,652 @@
+// Push buttons on a fixture dialog played as a user plays it: OK and Cancel
+// with what they leave in the settings, the button's state from the
+// constraint engine, help, and documents opened with the shell.
+#include <gtest/gtest.h>
+#include <platform/testing_pixels.h>
+#include <platform/testing_shell.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "item_kinds_env.h"
+#include "page_engine/button_actions.h"
+#include "page_engine/item_routing.h"
+
+namespace button_actions_test {
+
+using namespace item_kinds_env;
+
+constexpr INT kButtonsWindow = 10;
+constexpr UINT kButtonsTemplate = 60120;
+enum : INT {
+  kRefuser = 3030,
+  kOpenSite = 3040,
+  kSupport = 3041,
+  kStapleButton = 3042,
+  kBrowse = 3045,
+};
+
+// Settings the file dialogs write.
+enum : WORD {
+  kFormName = 338,
+  kExportPath = 375,
+  kFormPath = 1829,
+  kRgbProfile = 1832,
+};
+
+// The stand-in check routine of the file dialogs: records the path and its
+// offsets and answers g_checkAnswer.
+struct CheckCall {
+  WText path;
+  INT nameOffset;
+  INT extOffset;
+};
+inline std::vector<CheckCall> g_checks;
+inline BOOL g_checkAnswer = TRUE;
+BOOL StandInCheck(ControlContext*, LPCWSTR pszPath, INT nNameOffset, INT nExtOffset) {
+  g_checks.push_back(CheckCall{pszPath, nNameOffset, nExtOffset});
+  return g_checkAnswer;
+}
+
+// The five file buttons of the package with stand-in check routines.
+constexpr FileDialogSpec kImportSpec = {4707, 4708, 1, 128, 128, 128, 4716, PG_NONE, 0, PG_NONE,
+                                        PG_SHARED_FOLDER_ITEM, 4709, -1, 4711, &StandInCheck, 0, 0, 0, 0x0C,
+                                        nullptr, nullptr};
+constexpr FileDialogSpec kExportSpec = {4707, 4708, 1, 128, 128, 128, PG_NONE, PG_NONE, kExportPath, PG_NONE,
+                                        PG_SHARED_FOLDER_ITEM, 4710, -1, 4711, nullptr, 0, 0, kExportPath, 0x0C,
+                                        nullptr, nullptr};
+constexpr FileDialogSpec kFormSpec = {449, 450, 1, 8, 127, 0, 448, PG_NONE, 0, PG_NONE, 0, 726, -1, 451,
+                                      nullptr, kFormPath, kFormName, 0, 0x2C, nullptr, nullptr};
+constexpr FileDialogSpec kRgbSpec = {467, 468, 1, 0, 0, 128, 380, 0, 0, 470, 0, 386, -1, 469,
+                                     &StandInCheck, 0, 0, kRgbProfile, 0x10, nullptr, nullptr};
+constexpr FileDialogSpec kCmykSpec = {467, 468, 1, 0, 0, 128, 380, 0, 0, 470, 0, 386, -1, 469,
+                                      &StandInCheck, 0, 0, 1833, 0x10, nullptr, nullptr};
+inline ButtonActionData g_browseAction = {PG_ACTION_OPEN_FILE, &kFormSpec};
+
+// The refusing item: on 2526 names the toner setting for a refresh and keeps
+// the dialog open while g_refuse is set.
+inline bool g_refuse = false;
+inline INT g_validations = 0;
+inline INT g_actionSeen = -1;
+INT_PTR RefuserHandler(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM, const CtrlInfo* pItem, LPCVOID) {
+  if (uMessage != PG_MSG_VALIDATE) return 0;
+  ++g_validations;
+  g_actionSeen = PG_GetContextAction(pContext);
+  if (!g_refuse) return 0;
+  const WORD ids[] = {kTonerSave};
+  PG_AppendContextBuffer(pContext, ids, 1);
+  PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
+  return 1;
+}
+
+constexpr LaunchTextData kSiteText = {60120};
+constexpr LaunchTextData kModelText = {PG_NONE};
+constexpr LaunchTextData kNoText = {60199};  // no such string
+constexpr ButtonActionData kOpenSiteAction = {PG_ACTION_OPEN_DOCUMENT, &kSiteText};
+constexpr ButtonActionData kSupportAction = {PG_ACTION_OPEN_DOCUMENT, &kModelText};
+constexpr ButtonActionData kNothingAction = {7, nullptr};
+
+const CtrlInfo kButtonItems[] = {
+    Item(kTonerCheck, kTonerSetting, 1, PG_KIND_CHECK, nullptr),
+    CtrlInfo{kRefuser, 0, nullptr, PG_KIND_NONE, &RefuserHandler, nullptr, PG_NONE, PG_NONE, nullptr},
+    Item(kOpenSite, nullptr, 0, PG_KIND_BUTTON, &kOpenSiteAction),
+    Item(kSupport, nullptr, 0, PG_KIND_BUTTON, &kSupportAction),
+    Item(kStapleButton, kDuplexSetting, 1, PG_KIND_BUTTON, &kNothingAction),
+    Item(kBrowse, nullptr, 0, PG_KIND_BUTTON, &g_browseAction),
+};
+
+INT_PTR CALLBACK ButtonsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kButtonsWindow, PG_TYPE_DIALOG, nullptr, 0);
+}
+const WndInfo kButtonsInfo = {kButtonItems, static_cast<WORD>(sizeof(kButtonItems) / sizeof(kButtonItems[0])),
+                              6520, nullptr, nullptr, 0};
+const WndInfoEntry kButtonsEntry = {kButtonsWindow, &kButtonsInfo, nullptr};
+
+struct LiveCounts {
+  std::size_t heap = pt::LiveHeapBlockCount();
+  std::size_t windows = pt::LiveWindowCount();
+  pt::ActivationContextCounts contexts = pt::ActivationContextStats();
+
+  void ExpectBack() const {
+    EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+    EXPECT_EQ(pt::LiveWindowCount(), windows);
+    const pt::ActivationContextCounts now = pt::ActivationContextStats();
+    EXPECT_EQ(now.created - contexts.created, now.released - contexts.released);
+    EXPECT_EQ(now.activations - contexts.activations, now.deactivations - contexts.deactivations);
+  }
+};
+
+bool Enabled(HWND window, INT id) {
+  return IsWindowEnabled(GetDlgItem(window, id)) != FALSE;
+}
+bool Visible(HWND window, INT id) {
+  return IsWindowVisible(GetDlgItem(window, id)) != FALSE;
+}
+
+class ButtonActionsTest : public ItemKindsEnv {
+ protected:
+  SheetData* dialogData = nullptr;
+  std::filesystem::path drive;  // drive T: of the file dialogs
+
+  void SetUp() override {
+    ItemKindsEnv::SetUp();
+    drive = std::filesystem::path(::testing::TempDir()) / "button_actions_drive";
+    std::filesystem::remove_all(drive);
+    std::filesystem::create_directories(drive / "forms");
+    pt::MapDrive('T', drive.string());
+  }
+
+  void TearDown() override {
+    std::filesystem::remove_all(drive);
+    g_refuse = false;
+    g_validations = 0;
+    g_actionSeen = -1;
+    g_checks.clear();
+    g_checkAnswer = TRUE;
+    g_browseAction = {PG_ACTION_OPEN_FILE, &kFormSpec};
+    pt::ResetLaunches();
+    pt::ResetCommonDialogs();
+    ItemKindsEnv::TearDown();
+  }
+
+  // Current value of a setting in the dialog's SheetData.
+  INT DialogValue(WORD wId) {
+    return DMAC_GetInt(dialogData->current.pSettings, dialogData->current.pPrinterSettings, wId, DMA_TYPE_SHORT);
+  }
+
+  // Writes a number into the dialog's current settings in the setting's type.
+  void SetInDialog(WORD wId, DWORD dwValue) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    LPVOID current = dialogData->current.pSettings;
+    LPVOID currentPrinter = dialogData->current.pPrinterSettings;
+    ASSERT_EQ(DMAC_GetValue(wId, current, currentPrinter, &type, &size, &value), DMA_OK);
+    value = dwValue;
+    ASSERT_EQ(DMAC_SetValue(wId, current, currentPrinter, type, size, &value), DMA_OK);
+  }
+
+  // Writes a text setting of the test's settings (the dialog opens on them).
+  void SetText(WORD wId, LPCWSTR pszText) {
+    ASSERT_EQ(DMAC_SetValue(wId, settings.data(), printer.data(), DMA_TYPE_TEXT,
+                            (lstrlenW(pszText) + 1) * static_cast<INT>(sizeof(WCHAR)), &pszText),
+              DMA_OK)
+        << wId;
+  }
+
+  // A text setting of the dialog's current settings.
+  WText DialogText(WORD wId) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, dialogData->current.pSettings, dialogData->current.pPrinterSettings, &type, &size,
+                            &value),
+              DMA_OK);
+    return value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
+  }
+
+  // Creates the folders of a T: path (everything up to its last backslash).
+  void MakeFolderOf(const WText& path) {
+    std::string linux = drive.string();
+    const std::size_t last = path.rfind(u'\\');
+    for (std::size_t i = 2; i < last; ++i) linux += path[i] == u'\\' ? '/' : static_cast<char>(path[i]);
+    std::filesystem::create_directories(linux);
+  }
+
+  // Opens the file dialog of the spec from the fixture dialog (window nWindow
+  // of the context); the dialog's answer.
+  // The dialog is then cancelled: a stored text is read into *pStored
+  // (setting wStored) before.
+  INT RunBrowse(const FileDialogSpec* pSpec, INT nAction = PG_ACTION_OPEN_FILE, INT nWindow = kButtonsWindow,
+                WORD wStored = 0, WText* pStored = nullptr) {
+    INT result = 0;
+    RunDialog([&](HWND dialog) {
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, nWindow, WM_COMMAND, PG_TYPE_DIALOG));
+      result = CTL_RunFileDialog(dialog, &context, &kButtonItems[5], nAction, pSpec);
+      if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+      if (pStored != nullptr) *pStored = DialogText(wStored);
+    });
+    return result;
+  }
+
+  // Runs the fixture dialog over the test's settings; `act` plays the user.
+  // The dialog is cancelled with its Cancel button when `act` left it open. Answers
+  // the dialog's result; the SheetData stays for the test to read until the
+  // next run.
+  INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) {
+    FreeDialog();
+    const WndInfoEntry* list[] = {&kButtonsEntry};
+    state.pSlotTable = PG_CreateSlotTable(list, 1);
+    EXPECT_NE(state.pSlotTable, nullptr);
+    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
+    dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
+    EXPECT_NE(dialogData, nullptr);
+    pt::ExpectModal(pt::ModalScript{kButtonsTemplate, std::nullopt, [&](HWND dialog) {
+                                      act(dialog);
+                                      if (IsWindow(dialog) && IsWindowVisible(dialog))
+                                        pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
+                                    }});
+    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(kButtonsTemplate), nullptr,
+                                           &ButtonsStub, reinterpret_cast<LPARAM>(dialogData));
+    EXPECT_EQ(pt::PendingModals(), 0u);
+    return result;
+  }
+
+  void FreeDialog() {
+    if (dialogData != nullptr) PG_FreeSheetData(&dialogData);
+    if (state.pSlotTable != nullptr) PG_FreeSlotTable(state.pSlotTable);
+    state.pSlotTable = nullptr;
+  }
+
+  ~ButtonActionsTest() override { FreeDialog(); }
+};
+
+// ---- OK and Cancel ------------------------------------------------------------------
+
+TEST_F(ButtonActionsTest, OkWithARefusingItemKeepsTheDialogAndShowsTheSettingItNamed) {
+  g_refuse = true;
+  bool stillOpen = false;
+  bool shownAfterRefusal = false;
+  const INT_PTR result = RunDialog([&](HWND dialog) {
+    // The setting changes behind the check box's back; the refusal's
+    // refresh must show it.
+    SetInDialog(kTonerSave, 1);
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, kTonerCheck));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_OK));
+    stillOpen = IsWindowVisible(dialog) != FALSE;
+    shownAfterRefusal = IsDlgButtonChecked(dialog, kTonerCheck) == BST_CHECKED;
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("buttons_dialog.png")));
+    // Once the item accepts, OK closes with 1.
+    g_refuse = false;
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_OK));
+  });
+  EXPECT_TRUE(stillOpen);
+  EXPECT_TRUE(shownAfterRefusal);
+  EXPECT_EQ(g_validations, 2);
+  EXPECT_EQ(g_actionSeen, PG_ACTION_OK);  // the items know which action asks
+  EXPECT_EQ(result, 1);
+  // A dialog's settings are kept in its current set for the button that
+  // opened it.
+  EXPECT_EQ(DialogValue(kTonerSave), 1);
+}
+
+TEST_F(ButtonActionsTest, OkAppliesTheChangesAndCancelLeavesTheSettingsAsTheDialogOpened) {
+  const std::vector<BYTE> opened(settings.begin(), settings.end());
+  const std::vector<BYTE> openedPrinter(printer.begin(), printer.end());
+  RunDialog([](HWND) {});  // the caches a first dialog fills stay for the process
+  FreeDialog();
+  const LiveCounts before;
+  EXPECT_EQ(RunDialog([&](HWND dialog) {
+              ASSERT_TRUE(pt::ClickDlgItem(dialog, kTonerCheck));
+              ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_OK));
+            }),
+            1);
+  EXPECT_EQ(DialogValue(kTonerSave), 1);
+  FreeDialog();
+  before.ExpectBack();
+
+  for (INT cancelId : {static_cast<INT>(PG_COMMON_CANCEL), static_cast<INT>(IDCANCEL)}) {
+    SCOPED_TRACE(cancelId);
+    g_validations = 0;
+    EXPECT_EQ(RunDialog([&](HWND dialog) {
+                ASSERT_TRUE(pt::ClickDlgItem(dialog, kTonerCheck));
+                if (cancelId == IDCANCEL) {
+                  SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+                } else {
+                  ASSERT_TRUE(pt::ClickDlgItem(dialog, cancelId));
+                }
+              }),
+              2);
+    EXPECT_EQ(g_validations, 0);  // nothing is validated on the way out
+    EXPECT_EQ(std::memcmp(dialogData->current.pSettings, opened.data(), opened.size()), 0);
+    EXPECT_EQ(std::memcmp(dialogData->current.pPrinterSettings, openedPrinter.data(), openedPrinter.size()), 0);
+    FreeDialog();
+    before.ExpectBack();
+  }
+}
+
+// ---- state, help and documents ------------------------------------------------------
+
+TEST_F(ButtonActionsTest, AButtonFollowsItsSettingsStateByPermission) {
+  struct Case {
+    const char* name;
+    DWORD paper;  // the envelope makes 2-sided printing refused (code 15)
+    DWORD duplex;
+    DWORD permission;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"code 0 with permission", 1, 1, 1, true},
+      {"code 0 without permission", 1, 1, 0, true},
+      {"code 15 with permission", kEnvelopeDl, 2, 1, false},
+      {"code 15 without permission", kEnvelopeDl, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(kPaperSize, c.paper);
+    Set(kDuplex, c.duplex);
+    bool shownEnabled = false;
+    bool enabled = false;
+    bool visible = false;
+    BOOL refreshed = FALSE;
+    RunDialog([&](HWND dialog) {
+      shownEnabled = Enabled(dialog, kStapleButton);  // the dialog opened with permission
+      // The same refresh by a sheet without permission, from an enabled button.
+      EnableWindow(GetDlgItem(dialog, kStapleButton), TRUE);
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, PG_MSG_REFRESH, PG_TYPE_DIALOG));
+      context.dwPermission = c.permission;
+      refreshed = CTL_RefreshButtonState(&context, &kButtonItems[4]);
+      enabled = Enabled(dialog, kStapleButton);
+      visible = Visible(dialog, kStapleButton);
+    });
+    EXPECT_EQ(shownEnabled, c.enabled);
+    EXPECT_TRUE(refreshed);
+    EXPECT_EQ(enabled, c.enabled);
+    EXPECT_TRUE(visible);
+  }
+  // A button without a setting keeps what it shows.
+  RunDialog([&](HWND dialog) {
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, PG_MSG_REFRESH, PG_TYPE_DIALOG));
+    EXPECT_FALSE(CTL_RefreshButtonState(&context, &kButtonItems[2]));
+    EXPECT_TRUE(Enabled(dialog, kOpenSite));
+  });
+}
+
+TEST_F(ButtonActionsTest, HelpRunsTheWindowsHelpTopic) {
+  lstrcpynW(state.szHelpFile, TEXT("C:\\Drivers\\zqprint.hlp"), PG_HELP_PATH_CHARS);
+  HWND shownOn = nullptr;
+  RunDialog([&](HWND dialog) {
+    shownOn = dialog;
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_HELP));
+  });
+  const auto requests = pt::HelpRequests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].kind, pt::HelpRequest::kWinHelp);
+  EXPECT_EQ(requests[0].owner, shownOn);
+  EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXT));
+  EXPECT_EQ(requests[0].data, 6520u);
+}
+
+TEST_F(ButtonActionsTest, ALaunchButtonOpensItsStringOrTheModelsAddressAndNothingWithoutText) {
+  RunDialog([&](HWND dialog) {
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kOpenSite));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kSupport));
+    // A record naming a missing string opens nothing.
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+    CTL_ActionLaunch(&context, &kNoText);
+    CTL_ActionLaunch(&context, nullptr);
+  });
+  const auto opened = pt::ShellExecutions();
+  ASSERT_EQ(opened.size(), 2u);
+  const WText site = W(u"https://support.example.test/zq");
+  const WText support = W(u"https://zq.example.test/support");
+  for (std::size_t i = 0; i < opened.size(); ++i) {
+    EXPECT_EQ(opened[i].owner, nullptr);
+    EXPECT_EQ(opened[i].verb, WText(W(u"open")));
+    EXPECT_EQ(opened[i].file, i == 0 ? site : support);
+    EXPECT_TRUE(opened[i].parameters.empty());
+    EXPECT_TRUE(opened[i].directory.empty());
+    EXPECT_EQ(opened[i].show, SW_SHOW);
+  }
+}
+
+TEST_F(ButtonActionsTest, WithoutItemOrKindDataNothingRunsAndTheActionFieldIsClearedAfter) {
+  INT duringAction = -1;
+  RunDialog([&](HWND dialog) {
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+    const ButtonActionData launch = {PG_ACTION_OPEN_DOCUMENT, &kSiteText};
+    pt::SetShellExecuteResult(42);
+    EXPECT_EQ(CTL_RunButtonAction(&context, WM_COMMAND, kOpenSite, 0, nullptr, &launch), 1);
+    EXPECT_EQ(CTL_RunButtonAction(&context, WM_COMMAND, kOpenSite, 0, &kButtonItems[2], nullptr), 0);
+    EXPECT_EQ(CTL_RunButtonAction(&context, WM_COMMAND, kOpenSite, 0, &kButtonItems[2], &launch), 0);
+    duringAction = PG_GetContextAction(&context);
+  });
+  EXPECT_EQ(duringAction, 0);
+  EXPECT_EQ(pt::ShellExecutions().size(), 1u);
+}
+
+// One answer of the file dialog: a path, or nothing for Cancel.
+void Answer(std::optional<WText> path) {
+  pt::FileDialogAnswer answer;
+  answer.path = std::move(path);
+  pt::AnswerFileDialog(answer);
+}
+
+// ---- placeholders ------------------------------------------------------------------
+
+TEST(PathPlaceholderTest, PlaceholdersExpandToTheSystemFoldersAndEndTheText) {
+  WCHAR system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  const WText sys = system;
+  struct Case {
+    const char16_t* text;
+    bool ok;
+    WText expected;
+  };
+  const Case cases[] = {
+      {u"%SYSTEM%", true, sys},
+      {u"%ICM%", true, sys + W(u"\\Spool\\Drivers\\Color")},
+      {u"%DRIVER%", true, sys + W(u"\\Spool\\Drivers\\x64\\3")},
+      {u"D:\\%ICM%\\profiles", true, W(u"D:\\") + sys + W(u"\\Spool\\Drivers\\Color")},
+      {u"C:\\Profiles", true, W(u"C:\\Profiles")},
+      {u"", true, WText()},
+      {u"%%", false, {}},
+      {u"%icm%", false, {}},
+      {u"%TEMP%", false, {}},
+      {u"C:\\%ICM", false, {}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(i);
+    LPWSTR out = nullptr;
+    ASSERT_EQ(CTL_ExpandPathPlaceholder(W(c.text), &out), c.ok ? TRUE : FALSE);
+    if (c.ok) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(WText(out), c.expected);
+      GlobalFree(out);
+    } else {
+      EXPECT_EQ(out, nullptr);
+    }
+  }
+}
+
+// ---- file dialogs --------------------------------------------------------------------
+
+TEST_F(ButtonActionsTest, TheFileDialogIsAskedForWithTheSpecsFilterTitleExtensionAndDirectory) {
+  Answer(std::nullopt);
+  EXPECT_EQ(RunBrowse(&kRgbSpec), 2);
+  const auto shown = pt::ShownFileDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  const pt::FileDialogRecord& dialog = shown[0];
+  EXPECT_FALSE(dialog.save);
+  ASSERT_EQ(dialog.filters.size(), 1u);
+  EXPECT_EQ(dialog.filters[0].first, WText(W(u"Color Profiles (*.icm, *.icc)")));
+  EXPECT_EQ(dialog.filters[0].second, WText(W(u"*.icm;*.icc")));
+  EXPECT_EQ(dialog.request.nFilterIndex, 1u);
+  EXPECT_EQ(dialog.request.Flags, 0x20805u);
+  EXPECT_EQ(dialog.request.nMaxFile, 261u);
+  EXPECT_EQ(dialog.request.lStructSize, sizeof(OPENFILENAMEW));
+  WCHAR system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  EXPECT_EQ(dialog.initialDirectory, WText(system) + W(u"\\Spool\\Drivers\\Color"));
+  EXPECT_EQ(dialog.title, WText(W(u"Select a Color Profile")));
+  EXPECT_EQ(dialog.defaultExtension, WText(W(u"icm")));
+  EXPECT_TRUE(dialog.initialFile.empty());
+  EXPECT_TRUE(g_checks.empty());
+  // The save dialog of the export starts on the stored file name.
+  SetText(kExportPath, W(u"T:\\forms\\mine"));
+  Answer(std::nullopt);
+  EXPECT_EQ(RunBrowse(&kExportSpec, PG_ACTION_SAVE_FILE), 2);
+  ASSERT_EQ(pt::ShownFileDialogs().size(), 2u);
+  EXPECT_TRUE(pt::ShownFileDialogs()[1].save);
+  EXPECT_EQ(pt::ShownFileDialogs()[1].initialFile, WText(W(u"T:\\forms\\mine")));
+  EXPECT_EQ(pt::ShownFileDialogs()[1].title, WText(W(u"Export Favorites")));
+}
+
+TEST_F(ButtonActionsTest, TheStoredFolderOpensTheDialogWhileItExistsElseTheSpecsFolder) {
+  FileDialogSpec spec = kFormSpec;
+  spec.nInitialDirStringId = 470;  // "%ICM%"
+  WCHAR system[MAX_PATH] = {};
+  GetSystemDirectoryW(system, MAX_PATH);
+  WCHAR before[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, before);
+  SetText(kFormPath, W(u"T:\\forms\\logo"));
+  Answer(std::nullopt);
+  EXPECT_EQ(RunBrowse(&spec), 2);
+  SetText(kFormPath, W(u"T:\\gone\\logo"));
+  Answer(std::nullopt);
+  EXPECT_EQ(RunBrowse(&spec), 2);
+  const auto shown = pt::ShownFileDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].initialDirectory, WText(W(u"T:\\forms")));
+  EXPECT_EQ(shown[1].initialDirectory, WText(system) + W(u"\\Spool\\Drivers\\Color"));
+  WCHAR after[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, after);
+  EXPECT_EQ(WText(after), WText(before));  // the test of the folder puts the current one back
+}
+
+TEST_F(ButtonActionsTest, AnAcceptedFormFileStoresItsPathWithoutExtensionAndItsName) {
+  // The caches a first dialog and a first file dialog fill stay for the process.
+  Answer(W(u"T:\\forms\\b.txt"));
+  RunDialog([](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, kBrowse)); });
+  FreeDialog();
+  Answer(W(u"T:\\forms\\b.txt"));
+  const LiveCounts before;
+  WText joined;
+  WText name;
+  std::vector<WORD> refreshed;
+  RunDialog([&](HWND dialog) {
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, kBrowse));
+    joined = DialogText(kFormPath);
+    name = DialogText(kFormName);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kBrowse));
+  });
+  EXPECT_EQ(joined, WText(W(u"T:\\forms\\b")));
+  EXPECT_EQ(name, WText(W(u"b")));
+  FreeDialog();
+  before.ExpectBack();
+}
+
+TEST_F(ButtonActionsTest, ARefusedPathShowsItsMessageAndTheDialogAgainWritingNothing) {
+  struct Case {
+    const char* name;
+    const FileDialogSpec* spec;
+    WText path;
+    BOOL checkAnswer;
+    std::optional<WText> message;  // nothing: no box
+    WORD setting;
+  };
+  const WText longName(100, u'n');
+  const WText longFolder = W(u"T:\\") + WText(96, u'd') + W(u"\\");
+  FileDialogSpec quietProfile = kRgbSpec;
+  quietProfile.nRejectMessageId = 0;
+  FileDialogSpec loudProfile = kCmykSpec;
+  loudProfile.nRejectMessageId = 380;
+  const Case cases[] = {
+      {"a name without ANSI form, short enough", &kFormSpec, W(u"T:\\forms\\\u4E2D.kfm"), TRUE,
+       W(u"The path cannot be used (1)"), kFormName},
+      {"a name over 8 characters", &kFormSpec, W(u"T:\\forms\\ninechars.kfm"), TRUE,
+       W(u"The path cannot be used (1)"), kFormName},
+      {"the check routine refuses, message 0", &quietProfile, W(u"T:\\forms\\p.icm"), FALSE, std::nullopt,
+       kRgbProfile},
+      {"the check routine refuses with its message", &loudProfile, W(u"T:\\forms\\p.icm"), FALSE,
+       W(u"at most 128 single-byte"), 1833},
+      // Mended: the export checks name and folder only, but stores the path.
+      {"an export path of 200 characters", &kExportSpec, longFolder + longName.substr(0, 96) + W(u".kfv"),
+       TRUE, W(u"too long to be used:\n") + longFolder, kExportPath},
+      {"a form path of 130 characters joined", &kFormSpec,
+       W(u"T:\\") + WText(123, u'f') + W(u"\\abc.kfm"), TRUE, W(u"The path cannot be used (1)"), kFormPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFolderOf(c.path);
+    g_checkAnswer = c.checkAnswer;
+    pt::ResetMessageBoxes();
+    pt::ResetCommonDialogs();
+    if (c.message) pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, *c.message, W(u"Printer Settings"),
+                                                               MB_ICONWARNING});
+    Answer(c.path);
+    Answer(std::nullopt);
+    SetText(c.setting, W(u"kept"));
+    WText after;
+    INT result = 0;
+    RunDialog([&](HWND dialog) {
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+      result = CTL_RunFileDialog(dialog, &context, &kButtonItems[5], PG_ACTION_OPEN_FILE, c.spec);
+      after = DialogText(c.setting);
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(pt::ShownFileDialogs().size(), 2u) << "shown again after the refusal";
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), c.message ? 1u : 0u);
+    EXPECT_EQ(after, WText(W(u"kept")));
+  }
+}
+
+TEST_F(ButtonActionsTest, APathOfExactlyTheLimitIsStoredWholeAndTerminated) {
+  // 128 characters: "T:\" + 119 + "\" + "p.kfv" (5) = 3 + 119 + 1 + 5
+  const WText path = W(u"T:\\") + WText(119, u'e') + W(u"\\p.kfv");
+  ASSERT_EQ(path.size(), 128u);
+  MakeFolderOf(path);
+  Answer(path);
+  WText stored;
+  EXPECT_EQ(RunBrowse(&kExportSpec, PG_ACTION_SAVE_FILE, kButtonsWindow, kExportPath, &stored), 1);
+  EXPECT_EQ(stored, path);
+  // One more character is refused.
+  const WText longer = W(u"T:\\") + WText(119, u'e') + W(u"\\pq.kfv");
+  pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, longer, std::nullopt, std::nullopt});
+  Answer(longer);
+  Answer(std::nullopt);
+  EXPECT_EQ(RunBrowse(&kExportSpec, PG_ACTION_SAVE_FILE), 2);
+}
+
+TEST_F(ButtonActionsTest, TheImportHandsItsCheckThePathAndOffsets) {
+  Answer(W(u"T:\\forms\\mine.kfv"));
+  EXPECT_EQ(RunBrowse(&kImportSpec), 1);
+  ASSERT_EQ(g_checks.size(), 1u);
+  EXPECT_EQ(g_checks[0].path, WText(W(u"T:\\forms\\mine.kfv")));
+  EXPECT_EQ(g_checks[0].nameOffset, 9);
+  EXPECT_EQ(g_checks[0].extOffset, 14);
+}
+
+TEST_F(ButtonActionsTest, AnAnswerTooLongForTheBufferIsAnErrorAndWritesNothing) {
+  const WText path = W(u"T:\\") + WText(255, u'x') + W(u"\\f.kfm");
+  MakeFolderOf(path);
+  SetText(kFormPath, W(u"kept"));
+  Answer(path);
+  WText stored;
+  EXPECT_EQ(RunBrowse(&kFormSpec, PG_ACTION_OPEN_FILE, kButtonsWindow, kFormPath, &stored), -1);
+  EXPECT_EQ(pt::ShownFileDialogs().at(0).error, static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
+  EXPECT_EQ(stored, WText(W(u"kept")));
+}
+
+TEST_F(ButtonActionsTest, TheLimitsMessageListsItsNumbersInTheWindowsOrder) {
+  const struct {
+    INT window;
+    const char16_t* text;
+  } cases[] = {
+      {17, u"(1). The path may have at most 127 single-byte characters, the file name at most 8 characters and the "
+           u"folder at most 127 single-byte or 63 double-byte characters."},
+      {kButtonsWindow, u"(1). The path may have at most 127 single-byte characters, the file name at most 127 "
+                       u"characters and the folder at most 63 single-byte or 8 double-byte characters."},
+  };
+  for (const auto& c : cases) {
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(c.text), W(u"Printer Settings"), MB_ICONWARNING});
+    RunDialog([&](HWND dialog) {
+      ControlContext context{};
+      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, c.window, WM_COMMAND, PG_TYPE_DIALOG));
+      CTL_ShowFileDialogMessage(dialog, &context, &kFormSpec, 448, W(u"T:\\x"));
+      CTL_ShowFileDialogMessage(dialog, &context, &kFormSpec, PG_NONE, W(u"T:\\x"));  // nothing
+    });
+  }
+  EXPECT_EQ(pt::ShownMessageBoxes().size(), 2u);
+}
+
+}  // namespace button_actions_test
