@@ -5,6 +5,9 @@
 
 #include "page_engine/message_dispatch.h"
 
+// Windows with their own item tables and callbacks.
+#include "fax/direct_fax_page.h"
+
 namespace {
 
 // The type of each window number; 0 where there is no window.
@@ -32,7 +35,16 @@ struct CallbackList {
 };
 
 // The windows' callbacks are added with the code of each window.
-constexpr CallbackList kWindowCallbacks[PG_WINDOW_SLOTS] = {};
+struct CallbackTable {
+  CallbackList windows[PG_WINDOW_SLOTS];
+};
+constexpr CallbackTable MakeCallbackTable() {
+  CallbackTable table{};
+  table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
+  return table;
+}
+constexpr CallbackTable kCallbackTable = MakeCallbackTable();
+constexpr const CallbackList* kWindowCallbacks = kCallbackTable.windows;
 
 // The dialog procedure of window N.
 template <INT N>
@@ -86,8 +98,9 @@ constexpr WndInfo kInfo47_0 = {nullptr, 0, 42570, nullptr, nullptr, 0};
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
 constexpr WndInfo kInfo51_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
-constexpr WndInfo kInfo52_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo52_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 52's descriptors come with the direct-fax page.
+constexpr const WndInfo& kInfo52_0 = FAXP_PageInfo517;
+constexpr const WndInfo& kInfo52_1 = FAXP_PageInfo6011;
 constexpr WndInfo kInfo53_0 = {nullptr, 0, 43100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo54_0 = {nullptr, 0, 43200, nullptr, nullptr, 0};
 constexpr WndInfo kInfo55_0 = {nullptr, 0, 43200, nullptr, nullptr, 0};

@@ -202,9 +202,12 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   SheetData* sheet = nullptr;
   // The page RunPage opens; a fixture with a page of its own sets it.
   const WndInfoEntry* pageEntry = &kPageEntry;
+  // A page of the driver's own resource file keeps kestres.xrs in place of
+  // the fixture templates.
+  bool driverTemplates = false;
 
   void SetUp() override {
-    if (resourceFile == u"kestres.xrs") resourceFile = u"pagetest.xrs";
+    if (resourceFile == u"kestres.xrs" && !driverTemplates) resourceFile = u"pagetest.xrs";
     DriverEnv::SetUp();
     BeforeResources();
     pt::MapDrive('F', KEST_ITEM_KIND_FIXTURES);
@@ -259,11 +262,12 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   // Opens a sheet of the page over the test's settings; `act` gets the page
   // window and plays the user; the sheet is then cancelled (unless `act`
   // closed it). Everything the sheet made is freed afterwards.
-  void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act) {
+  void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act,
+               const WndInfoEntry* pEntry = nullptr) {
     SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
     sheet = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
     ASSERT_NE(sheet, nullptr);
-    const WndInfoEntry* list[] = {pageEntry};
+    const WndInfoEntry* list[] = {pEntry != nullptr ? pEntry : pageEntry};
     state.pSlotTable = PG_CreateSlotTable(list, 1);
     INT pageCount = 0;
     PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state, 1, &pageCount);
