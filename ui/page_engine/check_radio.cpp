@@ -12,8 +12,8 @@ namespace {
 constexpr INT kCheckedEntry = 0;
 constexpr INT kClearedEntry = 1;
 
-// The position of the item's own button in the group; -1 when the spec
-// does not list it.
+// The position of the item's own button in the group; -1 when the group's
+// record does not list it.
 INT OwnButton(const CtrlInfo* pItem, const RadioGroupSpec* pSpec) {
   if (pItem == nullptr || pSpec == nullptr || pSpec->pnControlIds == nullptr) return -1;
   for (INT i = 0; i < pSpec->cButtons; ++i)

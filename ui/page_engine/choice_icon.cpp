@@ -33,7 +33,7 @@ UINT RealizeIconPalette(HWND hWindow, const CtrlInfo* pItem) {
   return realized;
 }
 
-// The state (when the spec asks for it) and a repaint.
+// The state (when the icon record asks for it) and a repaint.
 void UpdateIcon(HWND hWindow, const CtrlInfo* pItem, const ChoiceIconSpec* pSpec) {
   if ((pSpec->bApplyState & 1) != 0 && (pSpec->bCancelApply & 1) == 0) CTL_UpdateItemState(hWindow, pItem, nullptr);
   HWND control = GetDlgItem(hWindow, pItem->nControlId);

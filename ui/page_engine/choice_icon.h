@@ -26,7 +26,7 @@ static_assert(offsetof(ChoiceIconSpec, bApplyState) == 2);
 
 // Kind 13: PSN_SETACTIVE subclasses and refreshes; 2524 refreshes (palette,
 // state, repaint); PSN_APPLY and PSN_RESET put the static's procedure back;
-// the palette messages realize; 2530 hands out the spec.
+// the palette messages realize; 2530 hands out the item's icon record.
 INT_PTR CTL_HandleChoiceIcon(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                              const CtrlInfo* pItem, LPCVOID pKindData);
 // Sizes the static to the system icon and keeps its procedure; with

@@ -22,7 +22,7 @@ INT_PTR CTL_HandleStatic(ControlContext* pContext, UINT uMessage, WPARAM wParam,
 // Kind 11: on PSN_SETACTIVE and 2524 shows the description of the choice.
 INT_PTR CTL_HandleChoiceDescription(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                     const CtrlInfo* pItem, LPCVOID pKindData);
-// Follows the described control's setting when the spec names one, then
+// Follows the described control's setting when its record names one, then
 // shows the text behind the last carriage return of the current choice (of
 // entry 0 for a free-value list, kind 6), empty without one, and applies
 // the state. FALSE when the followed setting is not among the item's.

@@ -661,7 +661,7 @@ TEST_F(ItemKindsTest, AChoiceIconGetsItsProcedureBackAtApplyAndResetAndHandsOutI
       CTL_HandleChoiceIcon(&context.context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate),
                            ItemOf(kPictureIcon), &kIconSpec);
     }
-    // 2530 reaches the item through the page and gets the spec.
+    // 2530 reaches the item through the page and gets its icon record.
     const ChoiceIconSpec* spec = nullptr;
     SendMessageW(page, PG_MSG_ITEM_2530, kPictureIcon, reinterpret_cast<LPARAM>(&spec));
     EXPECT_EQ(spec, &kIconSpec);
