@@ -1,5 +1,8 @@
 // The names a job carries to the renderer: the user it prints for and the
 // computer, document and printer names of the job details block.
+#include <windows.h>
+#include <winspool.h>
+
 #include <cstring>
 
 #include "events/document_events.h"
