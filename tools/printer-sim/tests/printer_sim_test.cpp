@@ -308,10 +308,12 @@ TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
   printer_->Recover();
   const std::string end =
       Block("@PJL USTATUS JOB", "END\r\nNAME=\"Big\"\r\nPAGES=" + std::to_string(pages) + "\r\n");
-  EXPECT_TRUE(client.WaitFor(end, 20s));
+  // Generous bounds: checking 2.5 MB under the sanitizers on a loaded
+  // machine has taken over 20 s; a passing run does not wait for them.
+  EXPECT_TRUE(client.WaitFor(end, 90s));
   sender.join();
   client.Done();
-  const auto result = printer_->WaitForJob(1, 20s);
+  const auto result = printer_->WaitForJob(1, 90s);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->pages, pages);
   EXPECT_EQ(result->stopped, "paper jam at page 2, recovered");
