@@ -6,6 +6,7 @@
 #include <platform/testing.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "dm_client.h"
 #include "module_paths.h"
@@ -25,4 +26,22 @@ inline void FUZZ_LoadLinkedDataManager(const char16_t* pszDriverModule) {
   if (driver == nullptr) std::abort();
   UTIL_InitModulePaths(driver, nullptr);
   if (!DMAC_LoadDataManager(driver)) std::abort();
+}
+
+// The world most driver-side fuzz targets start from: an empty file system,
+// the driver folder, the model folder as drive L:, and the data manager
+// linked behind the named stand-in driver module. With fResourcesBesideDriver
+// the resource file is copied into the driver folder first, for the code
+// that reads the driver's strings from there.
+inline void FUZZ_OpenDriverWorld(const char16_t* pszDriverModule, const std::string& modelFolder,
+                                 bool fResourcesBesideDriver = false) {
+  namespace pt = platform::testing;
+  pt::ResetFileSystem();
+  pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
+  pt::MapDrive('L', modelFolder);
+  if (fResourcesBesideDriver) {
+    CreateDirectoryW(TEXT("C:\\Drivers"), nullptr);
+    if (!CopyFileW(TEXT("L:\\kestres.xrs"), TEXT("C:\\Drivers\\kestres.xrs"), FALSE)) std::abort();
+  }
+  FUZZ_LoadLinkedDataManager(pszDriverModule);
 }

@@ -46,10 +46,7 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestuievfuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuievfuzz.dll", KEST_MODEL_DIR);
     // What the library's attach does for the events: the record list's
     // lock (the stand-in driver module is the library's own module here).
     DOCEV_InitRecordList();

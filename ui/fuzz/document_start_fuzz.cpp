@@ -58,14 +58,9 @@ INT WINAPI FuzzStartDocFax(HMODULE, HWND, LPSTR answer, INT) {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
     // The resource file beside the driver, as the prompt and the annotation
     // read it.
-    CreateDirectoryW(TEXT("C:\\Drivers"), nullptr);
-    if (!CopyFileW(TEXT("L:\\kestres.xrs"), TEXT("C:\\Drivers\\kestres.xrs"), FALSE)) std::abort();
-    FUZZ_LoadLinkedDataManager(u"kestuistartfuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuistartfuzz.dll", KEST_MODEL_DIR, true);
     DOCEV_InitRecordList();
     pt::ConfigureSpooler(pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("L:\\ZQM5530P.DDD")));
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &w->printer, nullptr) || !DOCEV_CreateRecord(w->printer))

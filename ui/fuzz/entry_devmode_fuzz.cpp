@@ -47,10 +47,7 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestuifuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuifuzz.dll", KEST_MODEL_DIR);
     pt::SpoolerDescription spooler = pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("L:\\ZQM5530P.DDD"));
     pt::ConfigureSpooler(spooler);
     if (!OpenPrinterW(const_cast<LPWSTR>(kPrinter), &w->printer, nullptr)) std::abort();

@@ -56,11 +56,8 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
     pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
-    FUZZ_LoadLinkedDataManager(u"kestuifilefuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuifilefuzz.dll", KEST_MODEL_DIR);
     w->context = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
     if (w->context == nullptr ||
         ITEM_BuildDefaults(w->context, w->settings.data(), w->printer.data(), TEXT("Fuzz Printer")) != 1)

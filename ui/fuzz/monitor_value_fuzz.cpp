@@ -25,10 +25,7 @@ constexpr WCHAR kSeededBase[] = TEXT("Software\\Fuzz\\Base");
 
 HANDLE ThePrinter() {
   static HANDLE printer = [] {
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestuifuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuifuzz.dll", KEST_MODEL_DIR);
     pt::ConfigureSpooler(pt::OnePrinterWorld(kPrinter, TEXT("Fuzz Driver"), TEXT("L:\\ZQM5530P.DDD")));
     pt::ResetRegistry();
     if (!pt::SeedRegistry("[HKCU\\Software\\Fuzz\\Base\\StatusMonitor]\n\"BidiLink\"=dword:0x1\n")) std::abort();

@@ -55,12 +55,7 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    CreateDirectoryW(TEXT("C:\\Drivers"), nullptr);
-    if (!CopyFileW(TEXT("L:\\kestres.xrs"), TEXT("C:\\Drivers\\kestres.xrs"), FALSE)) std::abort();
-    FUZZ_LoadLinkedDataManager(u"kestuioverlayfuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestuioverlayfuzz.dll", KEST_MODEL_DIR, true);
     ModelContext* context = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
     if (context == nullptr ||
         ITEM_BuildDefaults(context, w->settings.data(), w->printerSettings.data(), kPrinter) != 1)

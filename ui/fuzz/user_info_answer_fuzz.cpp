@@ -41,11 +41,8 @@ struct World {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
+    FUZZ_OpenDriverWorld(u"kestuiinfofuzz.dll", KEST_MODEL_DIR);
     pt::MapDrive('S', KEST_SCRAMBLE_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestuiinfofuzz.dll");
     w->context = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
     w->scrambling = DDD_OpenModelContextFromPath(TEXT("S:\\UIFZSCR.DDD"));
     if (w->context == nullptr || w->scrambling == nullptr ||

@@ -404,6 +404,9 @@ TEST_F(ButtonActionsTest, AButtonFollowsItsSettingsStateByPermission) {
 }
 
 TEST_F(ButtonActionsTest, HelpRunsTheWindowsHelpTopic) {
+  RunDialog([](HWND) {});  // the caches a first dialog fills stay for the process
+  FreeDialog();
+  const LiveCounts before;
   lstrcpynW(state.szHelpFile, TEXT("C:\\Drivers\\zqprint.hlp"), PG_HELP_PATH_CHARS);
   HWND shownOn = nullptr;
   RunDialog([&](HWND dialog) {
@@ -416,9 +419,14 @@ TEST_F(ButtonActionsTest, HelpRunsTheWindowsHelpTopic) {
   EXPECT_EQ(requests[0].owner, shownOn);
   EXPECT_EQ(requests[0].command, static_cast<UINT>(HELP_CONTEXT));
   EXPECT_EQ(requests[0].data, 6520u);
+  FreeDialog();
+  before.ExpectBack();
 }
 
 TEST_F(ButtonActionsTest, ALaunchButtonOpensItsStringOrTheModelsAddressAndNothingWithoutText) {
+  RunDialog([](HWND) {});  // the caches a first dialog fills stay for the process
+  FreeDialog();
+  const LiveCounts before;
   RunDialog([&](HWND dialog) {
     ASSERT_TRUE(pt::ClickDlgItem(dialog, kOpenSite));
     ASSERT_TRUE(pt::ClickDlgItem(dialog, kSupport));
@@ -440,6 +448,8 @@ TEST_F(ButtonActionsTest, ALaunchButtonOpensItsStringOrTheModelsAddressAndNothin
     EXPECT_TRUE(opened[i].directory.empty());
     EXPECT_EQ(opened[i].show, SW_SHOW);
   }
+  FreeDialog();
+  before.ExpectBack();
 }
 
 TEST_F(ButtonActionsTest, WithoutItemOrKindDataNothingRunsAndTheActionFieldIsClearedAfter) {
@@ -518,6 +528,9 @@ TEST_F(ButtonActionsTest, AWindowThatRefusesToBeLeftOpensNoSubDialog) {
 }
 
 TEST_F(ButtonActionsTest, SubPagesOpenUnderTheirCaptionOnTheirStartPageAndComeBackOnOk) {
+  RunDialog([](HWND) {});  // the caches a first dialog fills stay for the process
+  FreeDialog();
+  const LiveCounts before;
   std::optional<pt::PropertySheetState> shown;
   INT ownerValue = -1;
   HWND owner = nullptr;
@@ -541,6 +554,8 @@ TEST_F(ButtonActionsTest, SubPagesOpenUnderTheirCaptionOnTheirStartPageAndComeBa
   ASSERT_EQ(shown->pages.size(), 2u);
   EXPECT_EQ(shown->currentPage, 1) << "the start template's page";
   EXPECT_EQ(ownerValue, 1);
+  FreeDialog();
+  before.ExpectBack();
 }
 
 TEST_F(ButtonActionsTest, TheSubPageSheetsCaptionPagesAndAnswers) {
@@ -654,6 +669,10 @@ TEST_F(RestoreDefaultsTest, TheGroupQuestionConfirmsOrCancelsTheWholeRestore) {
   Set(kPaperSize, kEnvelopeDl);
   Set(kDuplex, 2);
   const DefaultsOutcome confirmed = Press(IDOK);
+  FreeDialog();
+  // The first resolution fills the model's caches; every press after it
+  // gives back all it took.
+  const LiveCounts before;
   EXPECT_EQ(confirmed.dialogResult, 1);
   EXPECT_EQ(confirmed.boxes, 1u);
   ASSERT_GE(confirmed.buffer.size(), 2u);
@@ -666,6 +685,13 @@ TEST_F(RestoreDefaultsTest, TheGroupQuestionConfirmsOrCancelsTheWholeRestore) {
   EXPECT_EQ(cancelled.result, 1);
   EXPECT_TRUE(cancelled.buffer.empty());
   EXPECT_TRUE(cancelled.sameAsBefore) << "the toner reset of the window is undone too";
+  FreeDialog();
+  before.ExpectBack();
+
+  pt::ResetMessageBoxes();
+  EXPECT_EQ(Press(IDOK).dialogResult, 1);
+  FreeDialog();
+  before.ExpectBack();
 }
 
 TEST_F(RestoreDefaultsTest, OnlyResetSettingsTheResolutionMovedAgainAreAskedAbout) {

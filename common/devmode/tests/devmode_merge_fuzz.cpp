@@ -55,10 +55,7 @@ ModelContext* OpenModel() {
 World& TheWorld() {
   static World* world = [] {
     auto* w = new World;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestfuzzdrv.dll");
+    FUZZ_OpenDriverWorld(u"kestfuzzdrv.dll", KEST_MODEL_DIR);
     w->plain = OpenModel();
     // The policies' model reads its configuration file when it opens.
     const std::string config = pt::LinuxPathOf(TEXT("C:\\Drivers\\ZQM5530P.cfg"));

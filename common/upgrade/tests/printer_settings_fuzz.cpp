@@ -50,10 +50,7 @@ HANDLE UpfOpenPrinter() {
 UpfWorld& UpfTheWorld() {
   static UpfWorld* world = [] {
     auto* w = new UpfWorld;
-    pt::ResetFileSystem();
-    pt::SetDriverDirectory(TEXT("C:\\Drivers\\"));
-    pt::MapDrive('L', KEST_MODEL_DIR);
-    FUZZ_LoadLinkedDataManager(u"kestupgfuzz.dll");
+    FUZZ_OpenDriverWorld(u"kestupgfuzz.dll", KEST_MODEL_DIR);
     w->context = DDD_OpenModelContextFromPath(TEXT("L:\\ZQM5530P.DDD"));
     if (w->context == nullptr) std::abort();
     if (ITEM_BuildDefaults(w->context, w->settings.data(), w->defaults.data(), kUpfPrinter) != 1) std::abort();
