@@ -9,7 +9,8 @@ constexpr INT kWarningTextChars = 257;
 INT WarningShowSizeWarning(HWND hOwner, HMODULE hResource, UINT uTextId) {
   WCHAR caption[kWarningCaptionChars] = {};
   WCHAR text[kWarningTextChars] = {};
-  if (hResource == nullptr || LoadStringW(hResource, CPAPER_IDS_CAPTION, caption, kWarningCaptionChars) <= 0 ||
+  if (hResource == nullptr ||
+      LoadStringW(hResource, CPAPER_IDS_CAPTION, caption, kWarningCaptionChars) <= 0 ||
       LoadStringW(hResource, uTextId, text, kWarningTextChars) <= 0)
     return 0;
   return MessageBoxW(hOwner, text, caption, MB_OK | MB_ICONWARNING);

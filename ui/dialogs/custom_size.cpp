@@ -60,20 +60,23 @@ constexpr INT kSizeUnitButtons[] = {CSIZE_MM_RADIO, CSIZE_INCH_RADIO};
 constexpr RadioGroupSpec kSizeUnitPair = {2, kSizeUnitButtons};
 constexpr ButtonActionData kSizeOkAction = {PG_ACTION_OK, nullptr};
 
-constexpr CtrlInfo SizeItem(INT nControlId, const ItemSetting* pSettings, SHORT nKind, PG_ItemHandler pfnHandler,
-                        LPCVOID pKindData, INT nResourceId = PG_NONE) {
-  return CtrlInfo{nControlId, pSettings != nullptr ? 1 : 0, pSettings, nKind, pfnHandler, pKindData, PG_NONE,
-                  nResourceId, nullptr};
+constexpr CtrlInfo SizeItem(INT nControlId, const ItemSetting* pSettings, SHORT nKind,
+                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nResourceId = PG_NONE) {
+  return CtrlInfo{
+      nControlId, pSettings != nullptr ? 1 : 0, pSettings, nKind, pfnHandler, pKindData, PG_NONE, nResourceId,
+      nullptr};
 }
 
 constexpr CtrlInfo kSizeItems[] = {
     SizeItem(CSIZE_WIDTH_EDIT, kSizeWidth, PG_KIND_EDIT, nullptr, &kSizeEditData),
     SizeItem(CSIZE_WIDTH_UPDOWN, kSizeWidth, PG_KIND_UPDOWN, nullptr, &kSizeUnscaled),
-    SizeItem(CSIZE_WIDTH_RANGE, kSizeWidthLabel, PG_KIND_STATIC, &PG_RangeLabelHandler, &kSizeLabelSpec, kSizeWidthPrefixId),
+    SizeItem(CSIZE_WIDTH_RANGE, kSizeWidthLabel, PG_KIND_STATIC, &PG_RangeLabelHandler, &kSizeLabelSpec,
+             kSizeWidthPrefixId),
     SizeItem(CSIZE_WIDTH_UNIT, kSizeWidthLabel, PG_KIND_STATIC, &PG_UnitLabelHandler, &kSizeLabelSpec),
     SizeItem(CSIZE_LENGTH_EDIT, kSizeLength, PG_KIND_EDIT, nullptr, &kSizeEditData),
     SizeItem(CSIZE_LENGTH_UPDOWN, kSizeLength, PG_KIND_UPDOWN, nullptr, &kSizeUnscaled),
-    SizeItem(CSIZE_LENGTH_RANGE, kSizeLengthLabel, PG_KIND_STATIC, &PG_RangeLabelHandler, &kSizeLabelSpec, kSizeLengthPrefixId),
+    SizeItem(CSIZE_LENGTH_RANGE, kSizeLengthLabel, PG_KIND_STATIC, &PG_RangeLabelHandler, &kSizeLabelSpec,
+             kSizeLengthPrefixId),
     SizeItem(CSIZE_LENGTH_UNIT, kSizeLengthLabel, PG_KIND_STATIC, &PG_UnitLabelHandler, &kSizeLabelSpec),
     SizeItem(CSIZE_MM_RADIO, nullptr, PG_KIND_RADIO, &PG_UnitRadioHandler, &kSizeUnitPair),
     SizeItem(CSIZE_INCH_RADIO, nullptr, PG_KIND_RADIO, &PG_UnitRadioHandler, &kSizeUnitPair),
@@ -105,8 +108,10 @@ INT SizeRefuse(ControlContext* pContext, const CtrlInfo* pItem, const EditSpec* 
 
 }  // namespace
 
-const WndInfo CSIZE_WindowInfo = {kSizeItems, static_cast<WORD>(sizeof(kSizeItems) / sizeof(kSizeItems[0])), kSizeHelpTopic,
-                                  nullptr, nullptr, 0};
+const WndInfo CSIZE_WindowInfo = {
+    kSizeItems,     static_cast<WORD>(sizeof(kSizeItems) / sizeof(kSizeItems[0])),
+    kSizeHelpTopic, nullptr,
+    nullptr,        0};
 
 INT_PTR CALLBACK PG_Window55Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   PG_MessageHandler handler = nullptr;
@@ -115,8 +120,8 @@ INT_PTR CALLBACK PG_Window55Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPA
   return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kSizeWindow, PG_TYPE_DIALOG, handler);
 }
 
-INT PG_CheckPairedSize(ControlContext* pContext, UINT, const CtrlInfo* pItem, const EditSpec* pSpec, LPVOID pValue,
-                       LPARAM) {
+INT PG_CheckPairedSize(ControlContext* pContext, UINT, const CtrlInfo* pItem, const EditSpec* pSpec,
+                       LPVOID pValue, LPARAM) {
   if (pairCheckBusy != 0) return 2;
   HWND window = PG_GetContextWindow(pContext);
   const SheetState* state = PG_GetSheetState(window);
@@ -141,8 +146,9 @@ INT PG_CheckPairedSize(ControlContext* pContext, UINT, const CtrlInfo* pItem, co
   const INT length = widthEdited ? otherShown : edited;
   if (length < width)
     return SizeRefuse(pContext, pItem, pSpec, widthEdited ? CPAPER_IDS_WIDTH_ERROR : CPAPER_IDS_LENGTH_ERROR);
-  if (PG_CheckPaperMarginChange(pContext, nullptr, CSIZE_CUSTOM_PAPER, widthEdited ? kSizeWidthSide : kSizeLengthSide,
-                                *value, TRUE) == PG_MARGINS_FIT)
+  if (PG_CheckPaperMarginChange(pContext, nullptr, CSIZE_CUSTOM_PAPER,
+                                widthEdited ? kSizeWidthSide : kSizeLengthSide, *value,
+                                TRUE) == PG_MARGINS_FIT)
     return 1;
   return SizeRefuse(pContext, pItem, pSpec, CSIZE_IDS_MARGINS_DO_NOT_FIT);
 }
@@ -178,7 +184,8 @@ INT PG_CheckPaperAfterSizeChange(ControlContext* pContext) {
   const SheetState* state = PG_GetSheetState(window);
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return 1;
+  if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
+    return 1;
   WORD type = 0;
   INT size = 0;
   ULONG_PTR paper = 0;
@@ -192,8 +199,8 @@ INT PG_CheckPaperAfterSizeChange(ControlContext* pContext) {
     answer = 0;
   } else {
     WORD* ids = nullptr;
-    if (PG_RunSettingRules(window, state->hPrinter, 0, model, settings, printer, CSIZE_SET_PAPER, type, &paper, &ids,
-                           result) == PG_CHANGE_WRITTEN)
+    if (PG_RunSettingRules(window, state->hPrinter, 0, model, settings, printer, CSIZE_SET_PAPER, type,
+                           &paper, &ids, result) == PG_CHANGE_WRITTEN)
       answer = 0;
     if (ids != nullptr) GlobalFree(ids);
   }

@@ -28,7 +28,7 @@ ChoiceList* ReloadBuildList(HWND hWindow, HMODULE hResource, ModelContext* pMode
 // The cached list of the setting replaced by a new one (into *ppList when
 // given) that keeps its reference count.
 INT ReloadRebuildCachedList(HWND hWindow, HMODULE hResource, ModelContext* pModel, WORD wSettingId,
-                      ChoiceList** ppList) {
+                            ChoiceList** ppList) {
   KeyedList* cache = PG_GetDialogUserData(hWindow) != nullptr ? PG_GetChoiceListCache(hWindow) : nullptr;
   auto* node = static_cast<CachedChoiceList*>(PG_FindListData(cache, wSettingId, PG_ANY_SUBKEY));
   if (node == nullptr) return kReloadNotCached;
@@ -46,7 +46,8 @@ BOOL CTL_ReloadChoiceList(HWND hWindow, INT nSlot, WORD wSettingId) {
   HMODULE resources = UTIL_ResourceModule();
   ModelContext* model = PG_GetSheetModel(hWindow);
   SettingStateRecord* record = PG_FindSettingRecord(hWindow, wSettingId);
-  if (PG_GetSlotWndInfo(hWindow, nSlot) == nullptr || resources == nullptr || model == nullptr || record == nullptr)
+  if (PG_GetSlotWndInfo(hWindow, nSlot) == nullptr || resources == nullptr || model == nullptr ||
+      record == nullptr)
     return FALSE;
   ChoiceList* list = nullptr;
   INT answer = ReloadRebuildCachedList(hWindow, resources, model, wSettingId, &list);

@@ -36,8 +36,9 @@ constexpr INT kFontPreviewPoints = 10;
 constexpr INT kFontPreviewWeight = 700;
 
 HFONT FontPreviewFont(INT nHeight, BYTE bItalic) {
-  return CreateFontW(nHeight, 0, 0, 0, kFontPreviewWeight, bItalic, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, TEXT("Times New Roman"));
+  return CreateFontW(nHeight, 0, 0, 0, kFontPreviewWeight, bItalic, FALSE, FALSE, ANSI_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                     TEXT("Times New Roman"));
 }
 
 }  // namespace
@@ -55,8 +56,8 @@ BOOL PG_ApplyFontSelection(ControlContext* pContext, WORD** ppwIds, INT* pnCount
   INT origin = PG_FONT_KIND_NONE;
   BYTE charSet = 0;
   BYTE pitchAndFamily = 0;
-  const LOGFONTW* font = PG_ResolveFontName(window, state, kFontFontRows[0].awIds[column], &origin, &charSet,
-                                            &pitchAndFamily);
+  const LOGFONTW* font =
+      PG_ResolveFontName(window, state, kFontFontRows[0].awIds[column], &origin, &charSet, &pitchAndFamily);
   if (font == nullptr) {
     if (state->cSheetFonts == 0 || state->pSheetFonts == nullptr) return TRUE;
     font = &state->pSheetFonts[0];
@@ -96,7 +97,8 @@ BOOL CTL_SetPreviewFonts(HWND hWindow, SheetState* pState, INT nUprightId, INT n
   for (INT i = 0; i < 2; ++i) {
     HFONT previous = pState->ahPreviewFonts[i];
     pState->ahPreviewFonts[i] = FontPreviewFont(height, i == 1 ? TRUE : FALSE);
-    SendDlgItemMessageW(hWindow, ids[i], WM_SETFONT, reinterpret_cast<WPARAM>(pState->ahPreviewFonts[i]), TRUE);
+    SendDlgItemMessageW(hWindow, ids[i], WM_SETFONT, reinterpret_cast<WPARAM>(pState->ahPreviewFonts[i]),
+                        TRUE);
     if (previous != nullptr) DeleteObject(previous);  // the control has let go of it
   }
   return TRUE;

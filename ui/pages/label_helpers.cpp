@@ -68,8 +68,8 @@ BOOL CTL_FormatItemRange(HWND hWindow, WORD wSettingId, INT nMinimum, INT nMaxim
   return CTL_FormatRangeText(UTIL_ResourceModule(), nMinimum, nMaximum, places, units, ppszText);
 }
 
-BOOL CTL_ComposeUnitText(HMODULE hResource, LPWSTR pszOut, INT cchOut, INT nTextId, INT nPrefixId, INT nSuffixId,
-                         LPCWSTR pszExtra) {
+BOOL CTL_ComposeUnitText(HMODULE hResource, LPWSTR pszOut, INT cchOut, INT nTextId, INT nPrefixId,
+                         INT nSuffixId, LPCWSTR pszExtra) {
   if (hResource == nullptr || pszOut == nullptr || cchOut <= 0 || nTextId < 0) return FALSE;
   WCHAR text[kLabelUnitTextChars] = {};
   if (LoadStringW(hResource, static_cast<UINT>(nTextId), text, kLabelUnitTextChars) <= 0) return FALSE;
@@ -84,8 +84,10 @@ BOOL CTL_ComposeFeatureLabel(HWND hWindow, LPWSTR pszOut, INT cchOut, WORD wSett
   ModelRecord* record = nullptr;
   WORD status = 0;
   BOOL composed = FALSE;
-  if (DDD_GetFeature(state->pModelContext, wSettingId, nullptr, nullptr, &name, &record, &status) && name != nullptr)
-    composed = CTL_ComposeLabelText(UTIL_ResourceModule(), pszOut, cchOut, name, nPrefixId, nSuffixId, pszExtra);
+  if (DDD_GetFeature(state->pModelContext, wSettingId, nullptr, nullptr, &name, &record, &status) &&
+      name != nullptr)
+    composed =
+        CTL_ComposeLabelText(UTIL_ResourceModule(), pszOut, cchOut, name, nPrefixId, nSuffixId, pszExtra);
   if (record != nullptr) DDD_FreeRecord(&record, -1);
   return composed;
 }
@@ -102,14 +104,15 @@ INT_PTR PG_RangeLabelHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
     LPWSTR range = nullptr;
     if (PG_GetItemRange(pContext, pItem, &minimum, &maximum) &&
         CTL_FormatItemRange(window, setting, CTL_ScaleItemNumber(2, setting, type, minimum),
-                            CTL_ScaleItemNumber(2, setting, type, maximum), LabelUnitSystemOf(window), &range)) {
+                            CTL_ScaleItemNumber(2, setting, type, maximum), LabelUnitSystemOf(window),
+                            &range)) {
       // The range stands apart from the name in brackets.
       WCHAR extra[PG_LABEL_CHARS] = TEXT(" (");
       PG_AppendTextBounded(extra, range, PG_LABEL_CHARS);
       PG_AppendTextBounded(extra, TEXT(")"), PG_LABEL_CHARS);
       WCHAR label[PG_LABEL_CHARS] = {};
-      if (CTL_ComposeFeatureLabel(window, label, PG_LABEL_CHARS, setting, pItem->nLabelStringId, kLabelLabelSuffixId,
-                                  extra))
+      if (CTL_ComposeFeatureLabel(window, label, PG_LABEL_CHARS, setting, pItem->nLabelStringId,
+                                  kLabelLabelSuffixId, extra))
         SetDlgItemTextW(window, pItem->nControlId, label);
     }
     if (range != nullptr) GlobalFree(range);

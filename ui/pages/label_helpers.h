@@ -26,8 +26,8 @@ BOOL CTL_FormatItemRange(HWND hWindow, WORD wSettingId, INT nMinimum, INT nMaxim
 // String nTextId (at most 128 characters; PG_NONE fails) composed as a label
 // with the prefix's mnemonic, the extra text and the suffix
 // (CTL_ComposeLabelText).
-BOOL CTL_ComposeUnitText(HMODULE hResource, LPWSTR pszOut, INT cchOut, INT nTextId, INT nPrefixId, INT nSuffixId,
-                         LPCWSTR pszExtra);
+BOOL CTL_ComposeUnitText(HMODULE hResource, LPWSTR pszOut, INT cchOut, INT nTextId, INT nPrefixId,
+                         INT nSuffixId, LPCWSTR pszExtra);
 
 // The setting's name in the sheet's model database composed as a label.
 // FALSE without a sheet, a model or a name.

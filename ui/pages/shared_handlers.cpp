@@ -25,7 +25,8 @@ INT_PTR PG_UnitRadioHandler(ControlContext* pContext, UINT uMessage, WPARAM wPar
   const auto* pair = static_cast<const RadioGroupSpec*>(pKindData);
   HWND window = PG_GetContextWindow(pContext);
   SheetState* state = PG_GetSheetState(window);
-  if (pair == nullptr || pair->cButtons < 1 || pair->pnControlIds == nullptr || state == nullptr) return answer;
+  if (pair == nullptr || pair->cButtons < 1 || pair->pnControlIds == nullptr || state == nullptr)
+    return answer;
   const INT first = pair->pnControlIds[0];
   const INT last = pair->pnControlIds[pair->cButtons - 1];
   if (PG_IsShowMessage(uMessage, lParam)) {
@@ -47,7 +48,8 @@ INT_PTR PG_RestrictedResetButton(ControlContext* pContext, UINT uMessage, WPARAM
   HWND window = PG_GetContextWindow(pContext);
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (pItem == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return 1;
+  if (pItem == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
+    return 1;
   SetFocus(GetDlgItem(window, pItem->nControlId));
   for (const WORD* id = pwSettings; id != nullptr && *id != 0; ++id)
     if (DEVM_ResetItem(PG_GetContextModel(pContext), settings, *id, printer) != 1) return 1;
@@ -55,7 +57,8 @@ INT_PTR PG_RestrictedResetButton(ControlContext* pContext, UINT uMessage, WPARAM
   return 0;
 }
 
-BOOL CTL_ShowByTrigger(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem, const TriggerSpec* pSpec) {
+BOOL CTL_ShowByTrigger(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem,
+                       const TriggerSpec* pSpec) {
   if (pContext == nullptr || pItem == nullptr || pSpec == nullptr) return FALSE;
   HWND control = GetDlgItem(hWindow, pItem->nControlId);
   HWND second = pSpec->nSecondControlId != PG_NONE ? GetDlgItem(hWindow, pSpec->nSecondControlId) : nullptr;

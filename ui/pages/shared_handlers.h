@@ -40,7 +40,8 @@ struct TriggerSpec {
 // Enables and shows the item's control and the spec's second control when
 // the trigger matches, else disables and hides both. FALSE when a control or
 // the trigger item is missing.
-BOOL CTL_ShowByTrigger(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem, const TriggerSpec* pSpec);
+BOOL CTL_ShowByTrigger(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem,
+                       const TriggerSpec* pSpec);
 
 // The handler of control-less placeholder items: answers 0 to every message
 // and runs no further handler.

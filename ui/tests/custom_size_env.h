@@ -62,8 +62,8 @@ class CustomSizeEnv : public ItemKindsEnv {
                                       if (IsWindow(dialog) && IsWindowVisible(dialog))
                                         pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
                                     }});
-    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate), nullptr,
-                                           record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
+    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate),
+                                           nullptr, record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
     EXPECT_EQ(pt::PendingModals(), 0u);
     return result;
   }
@@ -80,7 +80,6 @@ class CustomSizeEnv : public ItemKindsEnv {
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, other)));
     pt::PumpMessages();
   }
-
 
   // Large margins of the custom size in the printer's margin set.
   void StoreCustomMargins(LONG nMargin) {

@@ -83,7 +83,8 @@ TEST_F(CustomSizeTest, ARefusedSizeIsWarnedOnceShownAgainAndNotWritten) {
     Set(1863, c.width);
     Set(1864, c.length);
     pt::ResetMessageBoxes();
-    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, WText(W(c.warning)), WText(W(u"Printer Settings")), kWarning});
+    pt::ExpectMessageBox(
+        pt::ExpectedMessageBox{IDOK, WText(W(c.warning)), WText(W(u"Printer Settings")), kWarning});
     RunSizeDialog([&](HWND dialog) {
       TypeAndLeave(dialog, c.box, c.typed);
       EXPECT_EQ(pt::ShownMessageBoxes().size(), 1u) << "the box's own focus moves repeat no check";
@@ -145,8 +146,8 @@ TEST_F(CustomSizeTest, InInchesTheUpDownStopsAtTheInchMinimum) {
 TEST_F(CustomSizeTest, OkStaysOpenWhileThePapersConflictQuestionIsCancelled) {
   Set(kTonerSave, 1);
   Set(kPaperSize, kEnvelopeDl);  // the fixture asks before an envelope DL with toner save on
-  const pt::ExpectedMessageBox question{IDCANCEL, WText(W(u"Paper size to Envelope DL conflicts")), std::nullopt,
-                                        MB_OKCANCEL | MB_ICONINFORMATION};
+  const pt::ExpectedMessageBox question{IDCANCEL, WText(W(u"Paper size to Envelope DL conflicts")),
+                                        std::nullopt, MB_OKCANCEL | MB_ICONINFORMATION};
   pt::ExpectMessageBox(question);
   bool open = false;
   const INT_PTR result = RunSizeDialog([&](HWND dialog) {
@@ -169,7 +170,8 @@ TEST_F(CustomSizeTest, TheWarningBoxesNameTheSideThatIsWrong) {
     const char16_t* part;
   };
   for (const Case& c : {Case{&CPAPER_ShowWidthError, u"width"}, Case{&CPAPER_ShowLengthError, u"length"}}) {
-    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, WText(W(c.part)), WText(W(u"Printer Settings")), kWarning});
+    pt::ExpectMessageBox(
+        pt::ExpectedMessageBox{IDOK, WText(W(c.part)), WText(W(u"Printer Settings")), kWarning});
     EXPECT_EQ(c.show(nullptr, UTIL_ResourceModule()), IDOK);
     EXPECT_EQ(c.show(nullptr, nullptr), 0) << "no resource file, no box";
   }

@@ -47,8 +47,9 @@ class SharedHandlersTest : public CustomSizeEnv {
     WORD type = 0;
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
-              DMA_OK);
+    EXPECT_EQ(
+        DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
+        DMA_OK);
     return type == DMA_TYPE_TEXT && value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
   }
 
@@ -126,8 +127,9 @@ TEST_F(SharedHandlersTest, ComposedLabelsPlaceTheMnemonicOrKeepThePrefix) {
                                  FeatureCase{9999, nullptr}}) {
       SCOPED_TRACE(c.setting);
       WCHAR out[PG_LABEL_CHARS] = {};
-      EXPECT_EQ(CTL_ComposeFeatureLabel(dialog, out, PG_LABEL_CHARS, c.setting, 9310, 466, W(u" (x)")) != FALSE,
-                c.expected != nullptr);
+      EXPECT_EQ(
+          CTL_ComposeFeatureLabel(dialog, out, PG_LABEL_CHARS, c.setting, 9310, 466, W(u" (x)")) != FALSE,
+          c.expected != nullptr);
       if (c.expected != nullptr) {
         EXPECT_EQ(WText(out), W(c.expected));
       }
@@ -176,13 +178,14 @@ TEST_F(FontSelectionTest, EachOriginWritesItsRowsInTableOrder) {
     INT kind;
     const char16_t* face;
     WORD sheetFonts;
-    INT origin;             // what the face resolves to; 0: not resolved
-    const LOGFONTW* from;   // the font whose fields are written
+    INT origin;            // what the face resolves to; 0: not resolved
+    const LOGFONTW* from;  // the font whose fields are written
     const char16_t* faceAfter;
   };
   const Case cases[] = {
       {"a sheet font", 1, u"Arial", 2, PG_FONT_KIND_SHEET, &fonts[1], u"Arial"},
-      {"an unknown face shown in the fallback", 2, u"Zapf Chancery", 2, PG_FONT_KIND_UNKNOWN, &fonts[1], u"Arial"},
+      {"an unknown face shown in the fallback", 2, u"Zapf Chancery", 2, PG_FONT_KIND_UNKNOWN, &fonts[1],
+       u"Arial"},
       {"a device font", 1, u"CG Times", 2, PG_FONT_KIND_DEVICE, &fonts[0], u"CG Times"},
       {"a device font shown in the fallback", 2, u"Courier", 2, PG_FONT_KIND_FALLBACK, &fonts[1], u"Courier"},
       {"nothing resolves: the sheet's default", 1, u"Zapf Chancery", 1, PG_FONT_KIND_NONE, &fonts[0],
@@ -217,9 +220,9 @@ TEST_F(FontSelectionTest, EachOriginWritesItsRowsInTableOrder) {
       GlobalFree(ids);
       EXPECT_EQ(CurrentText(faceSetting), W(c.faceAfter));
       const LOGFONTW& f = *c.from;
-      const INT values[8] = {f.lfUnderline,     f.lfStrikeOut,   modelFont ? charSet : f.lfCharSet,
-                             f.lfOutPrecision,  f.lfClipPrecision, f.lfQuality,
-                             modelFont ? pitch : f.lfPitchAndFamily, f.lfWidth};
+      const INT values[8] = {
+          f.lfUnderline,     f.lfStrikeOut, modelFont ? charSet : f.lfCharSet,      f.lfOutPrecision,
+          f.lfClipPrecision, f.lfQuality,   modelFont ? pitch : f.lfPitchAndFamily, f.lfWidth};
       for (WORD i = 0; i < 8; ++i) EXPECT_EQ(Current(static_cast<WORD>(first + i)), values[i]) << first + i;
       if (modelFont) {
         EXPECT_NE(charSet * 256 + pitch, f.lfCharSet * 256 + f.lfPitchAndFamily);
@@ -250,8 +253,8 @@ TEST_F(FontSelectionTest, NoFontAtAllWritesNothingAndAnswersOne) {
 PFN_DMA_GETVALUE g_realGet = nullptr;
 PFN_DMA_SETVALUE g_realSet = nullptr;
 INT g_failWrite = 0;  // the n-th write from now fails; 0 none
-WORD WINAPI CountedGet(WORD wId, LPVOID pSettings, LPVOID pPrinter, WORD* pwType, DWORD* pdwSize, ULONG_PTR* pValue,
-                       WORD* pwBlock) {
+WORD WINAPI CountedGet(WORD wId, LPVOID pSettings, LPVOID pPrinter, WORD* pwType, DWORD* pdwSize,
+                       ULONG_PTR* pValue, WORD* pwBlock) {
   return g_realGet(wId, pSettings, pPrinter, pwType, pdwSize, pValue, pwBlock);
 }
 WORD WINAPI CountedSet(WORD wId, LPVOID pSettings, LPVOID pPrinter, WORD wType, INT nSize, LPCVOID pValue) {
@@ -266,8 +269,10 @@ class FontWriteFailureTest : public FontSelectionTest {
   void BeforeResources() override {
     realDataManager = LoadLibraryW(W(u"kestdm.dll"));
     ASSERT_NE(realDataManager, nullptr);
-    g_realGet = reinterpret_cast<PFN_DMA_GETVALUE>(reinterpret_cast<void (*)()>(GetProcAddress(realDataManager, "dma_GetValue")));
-    g_realSet = reinterpret_cast<PFN_DMA_SETVALUE>(reinterpret_cast<void (*)()>(GetProcAddress(realDataManager, "dma_SetValue")));
+    g_realGet = reinterpret_cast<PFN_DMA_GETVALUE>(
+        reinterpret_cast<void (*)()>(GetProcAddress(realDataManager, "dma_GetValue")));
+    g_realSet = reinterpret_cast<PFN_DMA_SETVALUE>(
+        reinterpret_cast<void (*)()>(GetProcAddress(realDataManager, "dma_SetValue")));
     ASSERT_NE(g_realGet, nullptr);
     ASSERT_NE(g_realSet, nullptr);
     pt::FakeModule counted;
@@ -351,7 +356,7 @@ INT_PTR RestrictedDefaults(ControlContext* pContext, UINT uMessage, WPARAM wPara
 constexpr ButtonActionData kDefaultsAction = {PG_ACTION_DEFAULTS, nullptr};
 // A restore-defaults button as window 13 has it (its control here is the
 // dialog's Cancel button, which the test never clicks).
-constexpr CtrlInfo kDefaultsButton = {PG_COMMON_CANCEL, 0, nullptr, PG_KIND_BUTTON, &RestrictedDefaults,
+constexpr CtrlInfo kDefaultsButton = {PG_COMMON_CANCEL, 0,       nullptr, PG_KIND_BUTTON, &RestrictedDefaults,
                                       &kDefaultsAction, PG_NONE, PG_NONE, nullptr};
 
 TEST_F(SharedHandlersTest, WithoutPermissionTheResetButtonResetsOnlyItsList) {
