@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #include "page_engine/control_context.h"
 
 // The kind data of the unit radio pair is the pair's RadioGroupSpec
@@ -36,6 +38,10 @@ struct TriggerSpec {
   INT nValue;
   INT nSecondControlId;  // the pair's label; PG_NONE for none
 };
+static_assert(sizeof(TriggerSpec) == 20);
+static_assert(offsetof(TriggerSpec, wSettingId) == 4);
+static_assert(offsetof(TriggerSpec, fCheckValue) == 8);
+static_assert(offsetof(TriggerSpec, nSecondControlId) == 16);
 
 // Enables and shows the item's control and the spec's second control when
 // the trigger matches, else disables and hides both. FALSE when a control or

@@ -5,6 +5,8 @@
 // and the OK that the paper rules must pass.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "custom_paper/size_warnings.h"
 #include "custom_size_env.h"
 
@@ -77,15 +79,29 @@ TEST_F(CustomSizeTest, ARefusedSizeIsWarnedOnceShownAgainAndNotWritten) {
       {1500, 2000, CSIZE_WIDTH_EDIT, u"210.0", u"width of the custom paper", u"150.0"},
       {2100, 2970, CSIZE_WIDTH_EDIT, u"110.0", u"margins do not fit", u"210.0"},
       {1500, 2970, CSIZE_LENGTH_EDIT, u"110.0", u"length of the custom paper", u"297.0"},
+      // Past the end of its range the length passes the pair and the margins;
+      // the edit's own range message refuses it, as it refuses a text that is
+      // no number.
+      {2100, 2970, CSIZE_LENGTH_EDIT, u"400.0", u"Length must lie between 100.0 and 355.6", u"297.0"},
+      {2100, 2970, CSIZE_WIDTH_EDIT, u"2x", u"Width must lie between 100.0 and 215.9", u"210.0"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "typed " << std::string(c.typed, c.typed + 5));
+    SCOPED_TRACE(
+        testing::Message() << "typed "
+                           << std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
     Set(1863, c.width);
     Set(1864, c.length);
     pt::ResetMessageBoxes();
+    HWND shown = nullptr;
+    // While the box is up the refused box hears that it lost the focus again
+    // (as when the box takes the focus from it): no second check, no second box.
     pt::ExpectMessageBox(
-        pt::ExpectedMessageBox{IDOK, WText(W(c.warning)), WText(W(u"Printer Settings")), kWarning});
+        pt::ExpectedMessageBox{IDOK, WText(W(c.warning)), WText(W(u"Printer Settings")), kWarning}, [&] {
+          SendMessageW(shown, WM_COMMAND, MAKEWPARAM(c.box, EN_KILLFOCUS),
+                       reinterpret_cast<LPARAM>(GetDlgItem(shown, c.box)));
+        });
     RunSizeDialog([&](HWND dialog) {
+      shown = dialog;
       TypeAndLeave(dialog, c.box, c.typed);
       EXPECT_EQ(pt::ShownMessageBoxes().size(), 1u) << "the box's own focus moves repeat no check";
       EXPECT_EQ(Text(dialog, c.box), W(c.shownAgain));
