@@ -83,6 +83,8 @@ constexpr CtrlInfo kSizeItems[] = {
     SizeItem(CSIZE_OK, nullptr, PG_KIND_BUTTON, &PG_HandleCustomSizeOk, &kSizeOkAction),
 };
 
+constexpr WORD kSizeItemCount = static_cast<WORD>(sizeof(kSizeItems) / sizeof(kSizeItems[0]));
+
 // A warning of the paired check, shown with the check held off.
 void SizeWarnHeld(HWND hWindow, INT nTextId) {
   pairCheckBusy = 1;
@@ -108,10 +110,7 @@ INT SizeRefuse(ControlContext* pContext, const CtrlInfo* pItem, const EditSpec* 
 
 }  // namespace
 
-const WndInfo CSIZE_WindowInfo = {
-    kSizeItems,     static_cast<WORD>(sizeof(kSizeItems) / sizeof(kSizeItems[0])),
-    kSizeHelpTopic, nullptr,
-    nullptr,        0};
+const WndInfo CSIZE_WindowInfo = {kSizeItems, kSizeItemCount, kSizeHelpTopic, nullptr, nullptr, 0};
 
 INT_PTR CALLBACK PG_Window55Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   PG_MessageHandler handler = nullptr;

@@ -2,6 +2,8 @@
 // shown by a trigger item and the placeholder handler.
 #include "pages/shared_handlers.h"
 
+#include <cstring>
+
 #include "devmode/devmode.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/item_bindings.h"
@@ -51,9 +53,13 @@ INT_PTR PG_RestrictedResetButton(ControlContext* pContext, UINT uMessage, WPARAM
   if (pItem == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
     return 1;
   SetFocus(GetDlgItem(window, pItem->nControlId));
-  for (const WORD* id = pwSettings; id != nullptr && *id != 0; ++id)
+  INT count = 0;
+  for (const WORD* id = pwSettings; id != nullptr && *id != 0; ++id, ++count)
     if (DEVM_ResetItem(PG_GetContextModel(pContext), settings, *id, printer) != 1) return 1;
-  PG_SetContextResult(pContext, 1);
+  // The refresh names the reset settings (a list the dispatcher frees).
+  auto* changed = static_cast<WORD*>(GlobalAlloc(GPTR, sizeof(WORD) * (count + 1)));
+  if (changed != nullptr) std::memcpy(changed, pwSettings, sizeof(WORD) * count);
+  PG_SetContextOutput(pContext, 1, changed, pItem);
   return 0;
 }
 

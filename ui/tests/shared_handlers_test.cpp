@@ -382,6 +382,9 @@ TEST_F(SharedHandlersTest, WithoutPermissionTheResetButtonResetsOnlyItsList) {
       if (c.permission == 0) {
         EXPECT_EQ(GetFocus(), GetDlgItem(dialog, PG_COMMON_CANCEL));
         EXPECT_EQ(call.context.nResult, 1) << "the window is refreshed";
+        EXPECT_TRUE(PG_ContextBufferHasId(&call.context, 5146));
+        EXPECT_TRUE(PG_ContextBufferHasId(&call.context, 5147));
+        EXPECT_FALSE(PG_ContextBufferHasId(&call.context, 1863));
       }
       // Other messages are the button's generic behaviour.
       EXPECT_EQ(PG_RunItemHandler(&call.context, PG_MSG_REFRESH, 0, 0, &kDefaultsButton, nullptr), 0);
