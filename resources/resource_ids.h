@@ -226,3 +226,24 @@
 #define IDI_LIST_ON 253
 #define IDI_LIST_STATE_STOP 384
 #define IDI_LIST_STATE_WARN 859
+// The custom size dialog: the width and length warnings of a custom paper
+// size, the margin warning, the mnemonic templates of the two range labels,
+// the dialog and its controls.
+#define IDS_CUSTOM_LENGTH_ERROR 377
+#define IDS_CUSTOM_WIDTH_ERROR 379
+#define IDS_CUSTOM_MARGINS_DO_NOT_FIT 728
+#define IDS_CUSTOM_WIDTH_PREFIX 9310
+#define IDS_CUSTOM_LENGTH_PREFIX 9311
+#define IDD_CUSTOM_SIZE 3790
+#define IDC_CUSTOM_WIDTH 3791
+#define IDC_CUSTOM_LENGTH 3792
+#define IDC_CUSTOM_WIDTH_UPDOWN 3793
+#define IDC_CUSTOM_LENGTH_UPDOWN 3794
+#define IDC_CUSTOM_WIDTH_RANGE 3795
+#define IDC_CUSTOM_LENGTH_RANGE 3796
+#define IDC_CUSTOM_WIDTH_UNIT 3797
+#define IDC_CUSTOM_LENGTH_UNIT 3798
+#define IDC_CUSTOM_UNIT_MM 3804
+#define IDC_CUSTOM_UNIT_INCH 3805
+#define IDC_CUSTOM_SIZE_OK 1092
+#define IDC_CUSTOM_SIZE_CANCEL 1091

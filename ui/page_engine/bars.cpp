@@ -12,21 +12,6 @@
 
 namespace {
 
-// A number between its stored and its shown form (nDirection 1: to stored,
-// 2: to shown). The level settings and 1856 are 32-bit, the others 16-bit.
-INT ScaleBarNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue) {
-  if ((wSettingId >= 392 && wSettingId <= 403) || wSettingId == 1856) {
-    INT32 in = nValue;
-    INT32 out = nValue;
-    CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
-    return out;
-  }
-  SHORT in = static_cast<SHORT>(nValue);
-  SHORT out = in;
-  CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
-  return out;
-}
-
 // The item's range and current value, both in shown form when fScaled.
 struct BarValues {
   INT nMin = 0;
@@ -45,9 +30,9 @@ BOOL ReadBarValues(const ControlContext* pContext, const CtrlInfo* pItem, BOOL f
   pValues->wSettingId = entry->wSettingId;
   pValues->wValueType = entry->wValueType;
   if (fScaled) {
-    pValues->nMin = ScaleBarNumber(2, entry->wSettingId, entry->wValueType, pValues->nMin);
-    pValues->nMax = ScaleBarNumber(2, entry->wSettingId, entry->wValueType, pValues->nMax);
-    pValues->nValue = ScaleBarNumber(2, entry->wSettingId, entry->wValueType, pValues->nValue);
+    pValues->nMin = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMin);
+    pValues->nMax = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMax);
+    pValues->nValue = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nValue);
   }
   return TRUE;
 }
@@ -115,7 +100,7 @@ INT OnTrackbarScroll(ControlContext* pContext, const CtrlInfo* pItem, const Trac
   const BindingEntry* entry = PG_GetItemBinding(PG_GetContextWindow(pContext), pItem);
   if (control == nullptr || entry == nullptr) return 0;
   INT position = static_cast<INT>(SendMessageW(control, TBM_GETPOS, 0, 0));
-  if (pSpec->fScaled != 0) position = ScaleBarNumber(1, entry->wSettingId, entry->wValueType, position);
+  if (pSpec->fScaled != 0) position = CTL_ScaleItemNumber(1, entry->wSettingId, entry->wValueType, position);
   const INT answer = PG_WriteItemNumber(pContext, pItem, position);
   if (answer == 2) ShowTrackbar(pContext, pItem, pSpec);
   return 0;
@@ -224,7 +209,7 @@ BOOL CTL_ComputeUpDownValue(ControlContext* pContext, const CtrlInfo* pItem, BOO
   }
   auto toStored = [&](INT n) {
     if (fInch) n = PG_InchToMm(n);
-    return fScaled ? ScaleBarNumber(1, stored.wSettingId, stored.wValueType, n) : n;
+    return fScaled ? CTL_ScaleItemNumber(1, stored.wSettingId, stored.wValueType, n) : n;
   };
   INT base = fInch ? CTL_ToInchHundredths(current, stored.wSettingId) : current;
   if (fTypedGood) {

@@ -350,6 +350,7 @@ INT CommitWithSpec(ControlContext* pContext, UINT uMessage, const CtrlInfo* pIte
       DropPending(state);
       return check;
     }
+    word = proposed;  // the check may correct the value it lets through
   }
   WORD* changed = nullptr;
   const INT applied = PG_ApplyChoiceValue(pContext, pItem, entry, entry->wValueType, word, &changed);

@@ -93,7 +93,10 @@ struct SheetState {
   // Work fields of the page handlers, the illustrations and the dialogs of
   // favourites, watermarks and custom paper; each keeps pointers to its own
   // records here.
-  BYTE abHandlerWork[PG_HANDLER_WORK_BYTES];
+  // The two preview fonts of the font pages (upright, italic): made by
+  // CTL_SetPreviewFonts, deleted by the window that asked for them.
+  HFONT ahPreviewFonts[2];
+  BYTE abHandlerWork[PG_HANDLER_WORK_BYTES - 2 * sizeof(HFONT)];
   ChangeMessages* pChangeMessages;
   DWORD dwBusy;
   LPWSTR pszPortName;
@@ -133,7 +136,8 @@ static_assert(sizeof(CachedLayer) == 40);
 static_assert(sizeof(SheetState) == 1176);
 static_assert(offsetof(SheetState, pModelContext) == 24);
 static_assert(offsetof(SheetState, pSheetFonts) == 72);
-static_assert(offsetof(SheetState, abHandlerWork) == 80);
+static_assert(offsetof(SheetState, ahPreviewFonts) == 80);
+static_assert(offsetof(SheetState, abHandlerWork) == 96);
 static_assert(offsetof(SheetState, pChangeMessages) == 240);
 static_assert(offsetof(SheetState, szHelpFile) == 296);
 static_assert(offsetof(SheetState, szTooltipText) == 896);
@@ -205,6 +209,9 @@ BOOL PG_GetUnitMode(const SheetState* pState, ChoiceUnitMode* pUnits);
 // copied. pValue and pOut hold a 32-bit value for settings 392-403 and 1856,
 // a signed 16-bit value for the others.
 BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOID pValue, LPVOID pOut);
+// The same for a number: the level settings and 1856 are 32-bit, the others
+// 16-bit. A setting without a rule answers the number unchanged.
+INT CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue);
 
 // A length in tenths of a millimetre in hundredths of an inch; for the shift
 // settings 268, 269 and 324 kept within -19 .. 19.

@@ -7,6 +7,8 @@
 
 // Windows with their own item tables and callbacks.
 #include "fax/direct_fax_page.h"
+// The custom size dialog.
+#include "dialogs/custom_size.h"
 
 namespace {
 
@@ -103,7 +105,8 @@ constexpr const WndInfo& kInfo52_0 = FAXP_PageInfo517;
 constexpr const WndInfo& kInfo52_1 = FAXP_PageInfo6011;
 constexpr WndInfo kInfo53_0 = {nullptr, 0, 43100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo54_0 = {nullptr, 0, 43200, nullptr, nullptr, 0};
-constexpr WndInfo kInfo55_0 = {nullptr, 0, 43200, nullptr, nullptr, 0};
+// Window 55's descriptor comes with the custom size dialog.
+constexpr const WndInfo& kInfo55_0 = CSIZE_WindowInfo;
 
 // The entries that name a window as a sub-window of a page.
 constexpr WndInfoEntry kSub4 = {4, &kInfo4_0, nullptr};
@@ -199,7 +202,7 @@ constexpr WindowRecord kRecord52_0 = {517, &DispatchStub<52>, 52, PG_NONE, 0, nu
 constexpr WindowRecord kRecord52_1 = {6011, &DispatchStub<52>, 52, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord53_0 = {3731, &DispatchStub<53>, 53, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord54_0 = {3771, &DispatchStub<54>, 54, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord55_0 = {3790, &DispatchStub<55>, 55, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord55_0 = {CSIZE_TEMPLATE, &PG_Window55Proc, 55, PG_NONE, 0, nullptr, 0};
 
 // The entries of the pages, one per variant.
 constexpr WndInfoEntry kPage1_0 = {1, &kInfo1_0, &kRecord1_0};

@@ -2,7 +2,9 @@
 // user moves with the thumb or the keys. Each move is told to the parent in
 // WM_HSCROLL (WM_VSCROLL for TBS_VERT) with a TB_ code; a drag sends
 // TB_THUMBTRACK for every step and, at the release, TB_THUMBPOSITION and
-// TB_ENDTRACK. Messages that set the position tell nobody.
+// TB_ENDTRACK. Messages that set the position tell nobody. It paints a
+// sunken channel along its length and a raised thumb at the position, in the
+// system colours.
 #include <commctrl.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <set>
 
+#include "../user/controls/control_paint.h"
 #include "../user/window_internal.h"
 #include "control_access.h"
 
@@ -86,6 +89,38 @@ void OnKey(HWND w, Trackbar& t, WPARAM key) {
   TellParent(w, code, t.position);
 }
 
+// The thumb's breadth along the channel and the channel's inset from each end.
+constexpr int kThumbBreadth = 10;
+constexpr int kChannelInset = kThumbBreadth / 2 + 2;
+constexpr int kChannelWidth = 4;
+
+// The channel and, at the position, the thumb; across a vertical bar the
+// same turned.
+void Paint(HWND w, const Trackbar& t) {
+  user::controls::ControlPaint paint(w, nullptr, WM_CTLCOLORSTATIC);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  FillRect(dc, &r, paint.background() != nullptr ? paint.background() : GetSysColorBrush(COLOR_3DFACE));
+  const bool vertical = (GetWindowLongW(w, GWL_STYLE) & TBS_VERT) != 0;
+  const int length = vertical ? r.bottom - r.top : r.right - r.left;
+  const int breadth = vertical ? r.right - r.left : r.bottom - r.top;
+  const int track = length - 2 * kChannelInset;
+  if (track <= 0 || breadth <= 0) return;
+  const int middle = breadth / 2;
+  const RECT channel = vertical ? RECT{middle - kChannelWidth / 2, kChannelInset, middle + kChannelWidth / 2,
+                                       kChannelInset + track}
+                                : RECT{kChannelInset, middle - kChannelWidth / 2, kChannelInset + track,
+                                       middle + kChannelWidth / 2};
+  user::controls::DrawWell(dc, channel, GetSysColorBrush(COLOR_WINDOW));
+  const LONG range = t.maximum - t.minimum;
+  const int at = kChannelInset + (range > 0 ? MulDiv(track, t.position - t.minimum, range) : 0);
+  const int half = kThumbBreadth / 2;
+  const RECT thumb =
+      vertical ? RECT{2, at - half, breadth - 2, at + half} : RECT{at - half, 2, at + half, breadth - 2};
+  user::controls::DrawBox(dc, thumb, !IsWindowEnabled(w));
+}
+
 LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   Trackbar* t = TrackbarOf(w);
   if (message == WM_NCCREATE) {
@@ -113,10 +148,12 @@ LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     case TBM_SETRANGEMIN:
       t->minimum = static_cast<LONG>(lParam);
       t->position = Clamp(*t, t->position);
+      if (wParam) InvalidateRect(w, nullptr, TRUE);
       return 0;
     case TBM_SETRANGEMAX:
       t->maximum = static_cast<LONG>(lParam);
       t->position = Clamp(*t, t->position);
+      if (wParam) InvalidateRect(w, nullptr, TRUE);
       return 0;
     case TBM_SETPAGESIZE: {
       const LONG old = t->pageSize;
@@ -177,6 +214,14 @@ LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     }
     case TBM_GETBUDDY:
       return reinterpret_cast<LRESULT>(t->buddies[wParam ? 0 : 1]);
+    case WM_PAINT:
+      Paint(w, *t);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_ENABLE:
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS;
     case WM_KEYDOWN:

@@ -5,7 +5,8 @@
 // release, SB_ENDSCROLL. At the range's end the position stays, but the
 // parent still hears both, as on Windows. UDM_SETRANGE takes the upper end
 // in the low word and the lower end in the high word; the up arrow moves
-// toward the upper end, whichever of the two is larger.
+// toward the upper end, whichever of the two is larger. It paints two raised
+// arrow boxes (side by side with UDS_HORZ) in the system colours.
 #include <commctrl.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../user/controls/control_paint.h"
 #include "../user/window_internal.h"
 #include "control_access.h"
 
@@ -184,6 +186,60 @@ void Press(HWND w, bool up) {
   if ((u = UpDownOf(w)) != nullptr) TellBuddyParent(w, SB_ENDSCROLL, u->position);
 }
 
+// A filled triangle centred in `box`, pointing up, down, left or right.
+enum class Pointing { kUp, kDown, kLeft, kRight };
+void DrawArrow(HDC dc, const RECT& box, Pointing pointing, HBRUSH brush) {
+  const int width = box.right - box.left;
+  const int height = box.bottom - box.top;
+  const bool vertical = pointing == Pointing::kUp || pointing == Pointing::kDown;
+  // Rows of the triangle, its tip row one pixel long.
+  const int rows =
+      std::max(1, std::min(vertical ? width / 2 : height / 2, vertical ? height - 2 : width - 2) / 2 + 1);
+  const int cx = box.left + width / 2;
+  const int cy = box.top + height / 2;
+  for (int i = 0; i < rows; ++i) {
+    RECT row{};
+    switch (pointing) {
+      case Pointing::kUp:
+        row = RECT{cx - i, cy - rows / 2 + i, cx + i + 1, cy - rows / 2 + i + 1};
+        break;
+      case Pointing::kDown:
+        row = RECT{cx - i, cy + rows / 2 - i, cx + i + 1, cy + rows / 2 - i + 1};
+        break;
+      case Pointing::kLeft:
+        row = RECT{cx - rows / 2 + i, cy - i, cx - rows / 2 + i + 1, cy + i + 1};
+        break;
+      case Pointing::kRight:
+        row = RECT{cx + rows / 2 - i, cy - i, cx + rows / 2 - i + 1, cy + i + 1};
+        break;
+    }
+    FillRect(dc, &row, brush);
+  }
+}
+
+// The two arrow boxes: up above down, or left beside right with UDS_HORZ.
+void Paint(HWND w) {
+  user::controls::ControlPaint paint(w, nullptr, WM_CTLCOLORSCROLLBAR);
+  HDC dc = paint.dc();
+  if (dc == nullptr) return;
+  const RECT& r = paint.client();
+  const bool horizontal = (GetWindowLongW(w, GWL_STYLE) & UDS_HORZ) != 0;
+  RECT first = r;
+  RECT second = r;
+  if (horizontal) {
+    first.right = r.left + (r.right - r.left) / 2;
+    second.left = first.right;
+  } else {
+    first.bottom = r.top + (r.bottom - r.top) / 2;
+    second.top = first.bottom;
+  }
+  const HBRUSH ink = GetSysColorBrush(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  user::controls::DrawBox(dc, first, false);
+  user::controls::DrawBox(dc, second, false);
+  DrawArrow(dc, first, horizontal ? Pointing::kLeft : Pointing::kUp, ink);
+  DrawArrow(dc, second, horizontal ? Pointing::kRight : Pointing::kDown, ink);
+}
+
 LRESULT CALLBACK UpDownProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     user::SetWindowExtension(w, std::make_unique<UpDown>());
@@ -258,6 +314,14 @@ LRESULT CALLBACK UpDownProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) 
     }
     case UDM_GETBASE:
       return u->base;
+    case WM_PAINT:
+      Paint(w);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_ENABLE:
+      InvalidateRect(w, nullptr, TRUE);
+      return 0;
   }
   return DefWindowProcW(w, message, wParam, lParam);
 }

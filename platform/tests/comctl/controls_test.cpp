@@ -117,6 +117,71 @@ TEST_F(Controls, AnAutoBuddyIsTheWindowMadeBeforeAndSharesItsWidth) {
   EXPECT_FALSE(error);
 }
 
+// ---- painting: arrows, channel and thumb in the system colours --------------------
+
+COLORREF Pixel(HWND w, int x, int y) {
+  return platform::testing::WindowPixel(w, x, y);
+}
+
+TEST_F(Controls, AnUpDownPaintsTwoRaisedArrowBoxes) {
+  struct Case {
+    DWORD style;
+    int cx, cy;
+    POINT firstInk, firstFace;    // inside the first arrow's base row / outside its tip
+    POINT secondInk, secondFace;  // the same for the second arrow
+  };
+  // 16 x 24: up in the top half (tip at y 4, base row at y 8), down below
+  // (base at y 16, tip at y 20); UDS_HORZ turns both a quarter.
+  const Case cases[] = {
+      {0, 16, 24, {5, 8}, {5, 4}, {5, 16}, {5, 20}},
+      {UDS_HORZ, 24, 16, {8, 5}, {4, 5}, {16, 5}, {20, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    HWND spin = MakeChild(parent_, UPDOWN_CLASSW, c.style, 7, 10, 10, c.cx, c.cy);
+    platform::testing::PumpMessages();
+    const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+    const COLORREF face = GetSysColor(COLOR_3DFACE);
+    EXPECT_EQ(Pixel(spin, c.firstInk.x, c.firstInk.y), ink);
+    EXPECT_EQ(Pixel(spin, c.firstFace.x, c.firstFace.y), face);
+    EXPECT_EQ(Pixel(spin, c.secondInk.x, c.secondInk.y), ink);
+    EXPECT_EQ(Pixel(spin, c.secondFace.x, c.secondFace.y), face);
+    // Raised: light top-left edge, dark bottom-right edge of each box.
+    EXPECT_EQ(Pixel(spin, 0, 0), GetSysColor(COLOR_3DHIGHLIGHT));
+    EXPECT_EQ(Pixel(spin, c.cx - 1, c.cy - 1), GetSysColor(COLOR_3DDKSHADOW));
+    EnableWindow(spin, FALSE);
+    platform::testing::PumpMessages();
+    EXPECT_EQ(Pixel(spin, c.firstInk.x, c.firstInk.y), GetSysColor(COLOR_GRAYTEXT));
+    DestroyWindow(spin);
+  }
+}
+
+TEST_F(Controls, ATrackbarPaintsItsChannelAndTheThumbAtThePosition) {
+  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 8, 10, 10, 100, 20);
+  SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
+  SendMessageW(bar, TBM_SETPOS, TRUE, 50);
+  platform::testing::PumpMessages();
+  // The channel runs from x 7 to 93 around y 10; the thumb is 10 wide around
+  // the position's point.
+  EXPECT_EQ(Pixel(bar, 20, 10), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(Pixel(bar, 20, 8), GetSysColor(COLOR_3DSHADOW));
+  EXPECT_EQ(Pixel(bar, 20, 4), GetSysColor(COLOR_3DFACE));   // beside the channel
+  EXPECT_EQ(Pixel(bar, 50, 10), GetSysColor(COLOR_3DFACE));  // the thumb covers it
+  EXPECT_EQ(Pixel(bar, 45, 5), GetSysColor(COLOR_3DHIGHLIGHT));
+  EXPECT_EQ(Pixel(bar, 54, 5), GetSysColor(COLOR_3DDKSHADOW));
+  // A key moves the thumb to the start: the channel shows where it was.
+  platform::testing::StepTrackbar(bar, TB_TOP);
+  EXPECT_EQ(Pixel(bar, 50, 10), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(Pixel(bar, 2, 5), GetSysColor(COLOR_3DHIGHLIGHT));
+  // TBS_VERT: the same across.
+  HWND column = MakeChild(parent_, TRACKBAR_CLASSW, TBS_VERT, 9, 150, 10, 20, 100);
+  SendMessageW(column, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  SendMessageW(column, TBM_SETPOS, TRUE, 10);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(column, 10, 20), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(Pixel(column, 5, 88), GetSysColor(COLOR_3DHIGHLIGHT));  // the thumb's top edge at 93 - 5
+}
+
 TEST_F(Controls, HelpersRefuseHiddenAndDisabledControls) {
   HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 1);
   HWND spin = MakeChild(parent_, UPDOWN_CLASSW, 0, 2);
