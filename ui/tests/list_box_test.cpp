@@ -612,6 +612,20 @@ TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
       for (int y = 2; y < field; ++y)
         if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++ink;
     EXPECT_GT(ink, 0);
+    // Behind it the tray's upright paper icon at the paper column, its paper
+    // from 14 pixels on, and its name from the name column on.
+    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3, 1 + 2), RGB(0x40, 0x40, 0x40));
+    const auto inkBetween = [&](int from, int to) {
+      int count = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = 2; y < field; ++y)
+          if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++count;
+      return count;
+    };
+    RECT client{};
+    GetClientRect(combo, &client);
+    EXPECT_GT(inkBetween(column.left + 14, column.right), 0) << "the paper";
+    EXPECT_GT(inkBetween(column.right, client.right), 0) << "the tray's name";
     EXPECT_TRUE(pt::WriteWindowPng(combo, PicturePath("list_tray_combo.png")));
     EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kRows), PicturePath("list_settings_rows.png")));
     EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kPaperMarks), PicturePath("list_paper_combo.png")));
