@@ -310,6 +310,45 @@ TEST_F(ListBoxTest, AComboPickWritesTheChoiceAndADropDownRecomputesTheStatesFirs
   });
 }
 
+// Every written value refreshes the page, which tells the sheet of the
+// change (PSM_CHANGED): counting those counts the writes.
+UINT g_sheetChanges = 0;
+WNDPROC g_sheetProc = nullptr;
+LRESULT CALLBACK CountingSheetProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  if (uMessage == PSM_CHANGED) ++g_sheetChanges;
+  return CallWindowProcW(g_sheetProc, hWnd, uMessage, wParam, lParam);
+}
+
+// A pick sends the combo's selection, its end and its close-up: the value is
+// written once, and a pick of the value it has writes nothing.
+TEST_F(ListBoxTest, AComboPickWritesTheValueOnce) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    g_sheetChanges = 0;
+    g_sheetProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(sheetWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingSheetProc)));
+    HWND combo = GetDlgItem(page, kPaperMarks);
+    const ChoiceList* papers = PG_GetItemChoiceList(page, ItemOf(kPaperMarks));
+    const INT current = PG_GetCurrentChoiceIndex(page, ItemOf(kPaperMarks));
+    const INT other = current == 0 ? 1 : 0;
+    ASSERT_TRUE(pt::PickComboItem(combo, other));
+    EXPECT_EQ(Current(kPaperSize), static_cast<INT>(papers->pEntries[other].value));
+    EXPECT_EQ(g_sheetChanges, 1u);
+
+    // The three notifications by hand, in the order a closing list sends them.
+    g_sheetChanges = 0;
+    SendMessageW(combo, CB_SETCURSEL, current, 0);
+    for (UINT code : {CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP})
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(kPaperMarks, code), reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(Current(kPaperSize), static_cast<INT>(papers->pEntries[current].value));
+    EXPECT_EQ(g_sheetChanges, 1u);
+
+    g_sheetChanges = 0;
+    ASSERT_TRUE(pt::PickComboItem(combo, current));
+    EXPECT_EQ(g_sheetChanges, 0u) << "the value it has";
+    SetWindowLongPtrW(sheetWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sheetProc));
+  });
+}
+
 TEST_F(ListBoxTest, ARefusedChangeRefillsAndGivesASettingsListItsPreviousSetting) {
   RunPage([&](HWND, HWND page) {
     // While the sheet judges another change, a new one is refused.
