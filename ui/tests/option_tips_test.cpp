@@ -29,10 +29,7 @@ class OptionTipsTest : public page_conflict_env::PageConflictEnv {
 
   void SetUp() override {
     PageConflictEnv::SetUp();
-    pt::MapDrive('D', KEST_DECORATION_FIXTURES);
-    UseDatabase(u"D:\\DECOR.DDD");
-    state.hPrinter = hPrinter;
-    sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+    UseDecorations();
     state.pSlotTable = PG_CreateSlotTable(nullptr, 0);  // holds the choice lists the texts read
     ASSERT_NE(state.pSlotTable, nullptr);
     MoveWindow(page, 0, 0, 300, 240, FALSE);

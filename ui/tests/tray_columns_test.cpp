@@ -75,10 +75,7 @@ class TrayColumnsTest : public page_conflict_env::PageConflictEnv {
 
   void SetUp() override {
     PageConflictEnv::SetUp();
-    pt::MapDrive('D', KEST_DECORATION_FIXTURES);
-    UseDatabase(u"D:\\DECOR.DDD");
-    state.hPrinter = hPrinter;
-    sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+    UseDecorations();
     state.pSlotTable = PG_CreateSlotTable(nullptr, 0);
     ASSERT_NE(state.pSlotTable, nullptr);
     MoveWindow(page, 0, 0, 640, 120, FALSE);
