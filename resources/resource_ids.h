@@ -247,3 +247,6 @@
 #define IDC_CUSTOM_UNIT_INCH 3805
 #define IDC_CUSTOM_SIZE_OK 1092
 #define IDC_CUSTOM_SIZE_CANCEL 1091
+// Tray entries: the paper in a tray, upright (orientation 1) or turned.
+#define IDI_TRAY_PORTRAIT 1011
+#define IDI_TRAY_LANDSCAPE 1012

@@ -26,10 +26,7 @@ class IconPanelTest : public page_conflict_env::PageConflictEnv {
 
   void SetUp() override {
     PageConflictEnv::SetUp();
-    pt::MapDrive('D', KEST_DECORATION_FIXTURES);
-    UseDatabase(u"D:\\DECOR.DDD");
-    state.hPrinter = hPrinter;
-    sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+    UseDecorations();
     MoveWindow(page, 0, 0, 300, 240, FALSE);
     panel = CreateWindowExW(0, TEXT("STATIC"), TEXT(""), WS_CHILD | WS_VISIBLE, 40, 30, 70, 128, page,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPanelId)), nullptr, nullptr);
@@ -148,6 +145,28 @@ TEST_F(IconPanelTest, ToolsSitOverTheIconsInColumnsOfFour) {
     EXPECT_EQ(after[j].text, before[j].text) << j;
     EXPECT_TRUE(EqualRect(&after[j].rect, &before[j].rect)) << j;
   }
+}
+
+// On a fax model (device kind 2) every job is a fax job: the copies icon
+// has no text and no area, the other tools keep theirs.
+TEST_F(IconPanelTest, AFaxJobGivesTheCopiesToolNoArea) {
+  UseDecorations(u"DECORFAX.DDD");
+  ASSERT_EQ(DDD_GetDeviceKind(model->main), 2);
+  ASSERT_TRUE(DMAC_IsFaxJob(model->main, settings.data()));
+  Set(18, 1);
+  EXPECT_TRUE(Texts().at(1).empty());
+  ASSERT_TRUE(CTL_InitIconPanel(&context));
+  ASSERT_TRUE(CTL_UpdateIconPanel(&context, kPanelId));
+  const std::vector<pt::ToolRecord> tools = pt::ListTools(state.hPageTooltip);
+  ASSERT_EQ(tools.size(), 6u);
+  EXPECT_TRUE(IsRectEmpty(&tools[1].rect));
+  EXPECT_TRUE(tools[1].text.empty());
+  EXPECT_FALSE(IsRectEmpty(&tools[0].rect));
+  EXPECT_EQ(tools[0].text, WText(W(u"Orientation: Portrait")));
+
+  // The same settings on the printer model name the copies' collation.
+  UseDecorations();
+  EXPECT_EQ(Texts().at(1), WText(W(u"Collate: On")));
 }
 
 TEST_F(IconPanelTest, MissingPiecesAnswerZero) {

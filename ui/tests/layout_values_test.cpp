@@ -12,10 +12,7 @@ class LayoutValuesTest : public page_conflict_env::PageConflictEnv {
  protected:
   void SetUp() override {
     PageConflictEnv::SetUp();
-    pt::MapDrive('D', KEST_DECORATION_FIXTURES);
-    UseDatabase(u"D:\\DECOR.DDD");
-    state.hPrinter = hPrinter;
-    sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+    UseDecorations();
   }
 
   LayoutValues Read(WORD expected = ILL_READ_OK) {

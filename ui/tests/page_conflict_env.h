@@ -112,6 +112,18 @@ class PageConflictEnv : public driver_env::DriverEnv {
     ASSERT_TRUE(PG_LoadModelFeatures(&state, model->main));
   }
 
+#ifdef KEST_DECORATION_FIXTURES
+  // The decoration tests' model (the default database with trays' contents
+  // and the options' places), or one of its variants, over the test's
+  // settings as the sheet's current set.
+  void UseDecorations(const char16_t* file = u"DECOR.DDD") {
+    pt::MapDrive('D', KEST_DECORATION_FIXTURES);
+    UseDatabase((std::u16string(u"D:\\") + file).c_str());
+    state.hPrinter = hPrinter;
+    sheet.current = SettingsSet{settings.data(), printer.data(), 0, nullptr};
+  }
+#endif
+
   void SetText(WORD wId, const char16_t* text) {
     LPCWSTR value = W(text);
     ASSERT_EQ(DMAC_SetValue(wId, settings.data(), printer.data(), DMA_TYPE_TEXT,
