@@ -78,6 +78,7 @@ TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
   EXPECT_GE(id.size(), 24u);
   EXPECT_LE(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+  EXPECT_EQ(job->name, id) << "the printer's job table names the job as the monitor looks for it";
   const std::vector<std::string> sent = Listing(uel + network.substr(headerEnd + 3));
   const std::vector<std::string> filed = Listing(local);
   EXPECT_EQ(sent.size(), filed.size());
