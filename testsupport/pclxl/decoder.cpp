@@ -181,7 +181,9 @@ bool Reader::ReadValue(std::uint8_t tag, std::size_t tokenPos) {
     }
   }
   const std::size_t size = ElementSize(type);
-  if (!Need(tokenPos, count * size, (value.TypeName() + " value").c_str())) return false;
+  // The value's name is spelt out only when it is cut.
+  if (Left() < count * size && !Need(tokenPos, count * size, (value.TypeName() + " value").c_str())) return false;
+  if (!Need(tokenPos, count * size, "value")) return false;
   for (std::size_t i = 0; i < count; ++i) Element(type, &value);
   pendingValue_ = std::move(attribute);
   return true;

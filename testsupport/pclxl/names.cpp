@@ -218,13 +218,24 @@ std::string_view Lookup(const Named (&table)[N], std::uint16_t code) {
   return {};
 }
 
+// Every tag and one-byte identifier looked up once: the decoder names each
+// token of every job, so these sit on the path of every byte.
+template <std::size_t N>
+std::array<std::string_view, 256> ByCode(const Named (&table)[N]) {
+  std::array<std::string_view, 256> names{};
+  for (std::uint16_t code = 0; code < 256; ++code) names[code] = Lookup(table, code);
+  return names;
+}
+
 }  // namespace
 
 std::string_view OperatorName(std::uint8_t tag) {
-  return Lookup(kOperators, tag);
+  static const std::array<std::string_view, 256> names = ByCode(kOperators);
+  return names[tag];
 }
 std::string_view AttributeName(std::uint16_t id) {
-  return Lookup(kAttributes, id);
+  static const std::array<std::string_view, 256> names = ByCode(kAttributes);
+  return id < 256 ? names[id] : Lookup(kAttributes, id);
 }
 
 }  // namespace pclxl

@@ -118,6 +118,7 @@ void PjlConversation::NewChannel() {
   jobStatus_ = deviceStatus_ = pageStatus_ = false;
   timedMs_ = nextTimed_ = 0;
   jobName_.clear();
+  jobAttrId_.clear();
   jobPages_ = 0;
   heldJobEnds_.clear();
 }
@@ -135,6 +136,15 @@ void PjlConversation::Hear(const char* bytes, std::size_t count, std::string* ou
     std::size_t j = i;
     bool ended = false;
     while (j < count && !ended) {
+      // Outside a partial match only an escape byte can begin one.
+      if (uelMatched_ == 0) {
+        const void* escape = std::memchr(bytes + j, kUel[0], count - j);
+        if (escape == nullptr) {
+          j = count;
+          break;
+        }
+        j = static_cast<std::size_t>(static_cast<const char*>(escape) - bytes);
+      }
       const char c = bytes[j++];
       uelMatched_ = c == kUel[uelMatched_] ? uelMatched_ + 1 : (c == kUel[0] ? 1 : 0);
       ended = uelMatched_ == kUelLength;
@@ -210,9 +220,13 @@ void PjlConversation::HearLine(const std::string& raw, std::string* out, Listene
   if (Begins(line, "@PJL USTATUS")) {
     Ustatus(line, out);
   } else if (Begins(line, "@PJL JOB")) {
-    jobName_ = NameOf(line);
+    // The job line's NAME names the job; a job line without one (the
+    // language monitor's "@PJL JOB MODE=PRINTER") leaves the JOBATTR
+    // identifier heard before it as the job's name.
+    const std::string name = NameOf(line);
+    jobName_ = name.empty() ? jobAttrId_ : name;
     jobPages_ = 0;
-    if (jobStatus_) *out += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + jobName_ + "\"\r\n\f";
+    if (jobStatus_) *out += "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + name + "\"\r\n\f";
   } else if (Begins(line, "@PJL EOJ")) {
     if (jobStatus_) {
       if (holdJobEnds_) {
@@ -222,10 +236,11 @@ void PjlConversation::HearLine(const std::string& raw, std::string* out, Listene
       }
     }
   } else if (Begins(line, "@PJL SET JOBATTR=\"@JCID=")) {
-    if (jobName_.empty()) {
-      const std::size_t start = std::strlen("@PJL SET JOBATTR=\"@JCID=");
-      const std::size_t end = line.find('"', start);
-      if (end != std::string::npos) jobName_ = line.substr(start, end - start);
+    const std::size_t start = std::strlen("@PJL SET JOBATTR=\"@JCID=");
+    const std::size_t end = line.find('"', start);
+    if (end != std::string::npos) {
+      jobAttrId_ = line.substr(start, end - start);
+      if (jobName_.empty()) jobName_ = jobAttrId_;
     }
   } else if (Begins(line, "@PJL ENTER LANGUAGE")) {
     inLanguage_ = true;

@@ -110,6 +110,7 @@ class PjlConversation {
   std::uint64_t timedMs_ = 0;    // 0: no timed status
   std::uint64_t nextTimed_ = 0;  // 0: due one interval after the next tick
   std::string jobName_;
+  std::string jobAttrId_;  // of the channel's last JOBATTR line
   unsigned jobPages_ = 0;
 };
 

@@ -5,7 +5,7 @@
 //               [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]
 //               [--jam-after-bytes N] [--paper-out-after-bytes N]
 //               [--offline-after-bytes N] [--close-after-bytes N]
-//               [--device-id TEXT]
+//               [--device-id TEXT] [--community TEXT] [--no-snmp]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,7 +33,9 @@ constexpr char kUsage[] =
     "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
     "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
     "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
-    "                   [--close-after-bytes N] [--device-id TEXT]\n";
+    "                   [--close-after-bytes N] [--device-id TEXT]\n"
+    "                   [--community TEXT (harbor)] [--no-snmp]\n"
+    "On an IPv4 address it also answers SNMP on the UDP port of the same number.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "printer-sim: %s\n%s", problem, kUsage);
@@ -65,6 +67,10 @@ int main(int argc, char** argv) {
       settings.offline = true;
       continue;
     }
+    if (flag == "--no-snmp") {
+      settings.snmp = false;
+      continue;
+    }
     struct ConditionFlag {
       const char* flag;
       printer_sim::Event event;
@@ -79,7 +85,7 @@ int main(int argc, char** argv) {
         {"--offline-after-bytes", printer_sim::Event::kOffline, false},
         {"--close-after-bytes", printer_sim::Event::kClose, false},
     };
-    static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id"};
+    static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id", "--community"};
     bool known = false;
     for (const ConditionFlag& c : kConditionFlags) known = known || flag == c.flag;
     for (const char* f : kValueFlags) known = known || flag == f;
@@ -109,6 +115,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--port") {
       if ((n == 0 && std::strcmp(value, "0") != 0) || n > 65535) return Usage("--port takes 0 to 65535");
       settings.port = static_cast<std::uint16_t>(n);
+    } else if (flag == "--community") {
+      settings.community = value;
     } else {
       settings.deviceId = value;
     }
@@ -135,8 +143,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "printer-sim: %s\n", printer.Error().c_str());
     return 1;
   }
-  std::printf("printer-sim: listening on %s port %u, jobs in %s\n", settings.address.c_str(),
-              static_cast<unsigned>(printer.Port()), settings.jobsFolder.c_str());
+  const bool snmp = settings.snmp && settings.address.find(':') == std::string::npos;
+  std::printf("printer-sim: listening on %s port %u%s, jobs in %s\n", settings.address.c_str(),
+              static_cast<unsigned>(printer.Port()), snmp ? " (SNMP on UDP, same port)" : "",
+              settings.jobsFolder.c_str());
   std::fflush(stdout);
 
   pollfd stop{g_stop[0], POLLIN, 0};

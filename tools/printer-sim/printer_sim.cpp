@@ -25,6 +25,7 @@
 
 #include "page_counter.h"
 #include "pjl_conversation.h"
+#include "snmp_face.h"
 #include "status_record.h"
 
 namespace printer_sim {
@@ -32,6 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::PjlConversation;
+
+// Tries for a port number free for both TCP and UDP (SNMP face).
+constexpr int kPortAttempts = 20;
 
 // A stopped printer still takes this much into its buffer before the sender
 // has to wait, so a short inquiry is answered even off-line.
@@ -127,6 +131,7 @@ struct Printer::State {
   std::atomic<bool> running{false};
   std::atomic<bool> recover{false};
   std::function<void(const JobResult&)> onJob;
+  std::unique_ptr<SnmpFace> face;
 
   mutable std::mutex lock;
   mutable std::condition_variable changed;
@@ -134,6 +139,7 @@ struct Printer::State {
   unsigned connections = 0;
   std::vector<Condition> conditions;
 
+  bool Listen(const sockaddr_storage& address, socklen_t length);
   void Serve();
   void ServeConnection(int connection);
   void Wake() {
@@ -149,15 +155,22 @@ namespace {
 // One connection: what it has taken, what it says back, its job file.
 class Connection : public PjlConversation::Listener {
  public:
-  Connection(const Settings& settings, std::vector<Condition> conditions, std::string partPath)
+  Connection(const Settings& settings, std::vector<Condition> conditions, std::string partPath, SnmpFace* face,
+             unsigned row)
       : conditions_(std::move(conditions)),
         partPath_(std::move(partPath)),
         file_(partPath_, std::ios::binary | std::ios::trunc),
-        conversation_(PjlConversation::Role::kPrinter) {
+        conversation_(PjlConversation::Role::kPrinter),
+        face_(face),
+        row_(row) {
     conversation_.SetDeviceId(settings.deviceId);
     conversation_.NewChannel();
+    // A stop outlasts the connection it happened on (the agent goes on
+    // saying so) until the next connection or Recover().
     if (settings.offline) {
       Stop(Event::kOffline, "off-line");
+    } else if (face_ != nullptr) {
+      face_->SetStatus(kReady);
     }
   }
 
@@ -200,7 +213,7 @@ class Connection : public PjlConversation::Listener {
     stopped_ = false;
     if (!recovered_) stopText_ += ", recovered";
     recovered_ = true;
-    conversation_.SetStatus(kReady, &outbox_);
+    SetStatus(kReady);
     std::vector<PageCounter::Page> held;
     held.swap(heldPages_);
     for (const PageCounter::Page page : held) Page(page);
@@ -215,6 +228,7 @@ class Connection : public PjlConversation::Listener {
   // Files the job; false when the connection carried no job (PJL alone).
   bool Finish(unsigned number, const std::string& path, JobResult* result) {
     file_.close();
+    if (face_ != nullptr && isJob_) face_->JobEnds(row_, !stopped_ && !closed_);
     if (!isJob_) {
       std::error_code ignored;
       fs::remove(partPath_, ignored);
@@ -238,6 +252,8 @@ class Connection : public PjlConversation::Listener {
 
   // ---- the conversation's page-description data ----
   void LanguageBegins() override {
+    if (face_ != nullptr && !rowMade_) face_->JobBegins(row_, conversation_.JobName());
+    rowMade_ = true;
     isJob_ = true;
     pages_.Begin();
   }
@@ -260,6 +276,7 @@ class Connection : public PjlConversation::Listener {
     } else {
       ++printed_;
       conversation_.PagePrinted(&outbox_);
+      if (face_ != nullptr) face_->PagePrinted();
     }
   }
 
@@ -279,7 +296,13 @@ class Connection : public PjlConversation::Listener {
     stopped_ = true;
     conversation_.HoldJobEnds(true, &outbox_);
     if (stopText_.empty()) stopText_ = text;
-    conversation_.SetStatus(StatusOf(event), &outbox_);
+    SetStatus(StatusOf(event));
+  }
+
+  // What PJL reports and the SNMP face shows.
+  void SetStatus(const PjlConversation::Status& status) {
+    conversation_.SetStatus(status, &outbox_);
+    if (face_ != nullptr) face_->SetStatus(status);
   }
 
   std::vector<Condition> conditions_;
@@ -297,7 +320,10 @@ class Connection : public PjlConversation::Listener {
   bool stopped_ = false;
   bool closed_ = false;
   bool recovered_ = false;
+  bool rowMade_ = false;
   std::string stopText_;
+  SnmpFace* face_;
+  unsigned row_;
 };
 
 // Sends what can go now; false when the peer is gone.
@@ -359,31 +385,23 @@ bool Printer::Start() {
     s.error = "cannot make the jobs folder " + s.settings.jobsFolder + (made ? ": " + made.message() : "");
     return false;
   }
-  s.listen = socket(address.ss_family, SOCK_STREAM, 0);
-  if (s.listen < 0) {
-    s.error = std::string("cannot make a socket: ") + std::strerror(errno);
-    return false;
-  }
-  // A printer's input buffer is small: a stopped printer soon holds its
-  // sender instead of the machine's socket buffers taking whole jobs.
-  const int buffer = static_cast<int>(kInputBuffer);
-  setsockopt(s.listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
-  if (s.settings.port != 0) {
-    // A fixed port is taken again at once after an earlier run.
-    const int on = 1;
-    setsockopt(s.listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  }
-  if (bind(s.listen, reinterpret_cast<const sockaddr*>(&address), length) != 0 || listen(s.listen, 16) != 0) {
-    s.error = "cannot listen on " + s.settings.address + " port " + std::to_string(s.settings.port) + ": " +
-              std::strerror(errno);
+  // The SNMP face answers on the same number over UDP: with port 0 another
+  // number is tried while the kernel's choice is taken for UDP.
+  const bool snmp = s.settings.snmp && address.ss_family == AF_INET;
+  for (int attempt = 0;; ++attempt) {
+    if (!s.Listen(address, length)) return false;
+    if (!snmp) break;
+    s.face = std::make_unique<SnmpFace>(s.settings.deviceId, s.settings.community);
+    std::string taken;
+    if (s.face->Start(s.settings.address, s.port, &taken)) break;
+    s.face.reset();
     close(s.listen);
     s.listen = -1;
-    return false;
+    if (s.settings.port != 0 || attempt + 1 == kPortAttempts) {
+      s.error = taken;
+      return false;
+    }
   }
-  length = sizeof address;
-  getsockname(s.listen, reinterpret_cast<sockaddr*>(&address), &length);
-  s.port = ntohs(address.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&address)->sin_port
-                                              : reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
   if (pipe(s.wake) != 0) {
     s.error = "cannot make the wake pipe";
     close(s.listen);
@@ -392,6 +410,36 @@ bool Printer::Start() {
   }
   s.running = true;
   s.thread = std::thread([&s] { s.Serve(); });
+  return true;
+}
+
+bool Printer::State::Listen(const sockaddr_storage& address, socklen_t length) {
+  listen = socket(address.ss_family, SOCK_STREAM, 0);
+  if (listen < 0) {
+    error = std::string("cannot make a socket: ") + std::strerror(errno);
+    return false;
+  }
+  // A printer's input buffer is small: a stopped printer soon holds its
+  // sender instead of the machine's socket buffers taking whole jobs.
+  const int buffer = static_cast<int>(kInputBuffer);
+  setsockopt(listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+  if (settings.port != 0) {
+    // A fixed port is taken again at once after an earlier run.
+    const int on = 1;
+    setsockopt(listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
+  if (bind(listen, reinterpret_cast<const sockaddr*>(&address), length) != 0 || ::listen(listen, 16) != 0) {
+    error = "cannot listen on " + settings.address + " port " + std::to_string(settings.port) + ": " +
+            std::strerror(errno);
+    close(listen);
+    listen = -1;
+    return false;
+  }
+  sockaddr_storage bound{};
+  socklen_t boundLength = sizeof bound;
+  getsockname(listen, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+  port = ntohs(bound.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&bound)->sin_port
+                                          : reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port);
   return true;
 }
 
@@ -406,6 +454,7 @@ void Printer::Stop() {
     if (*fd >= 0) close(*fd);
     *fd = -1;
   }
+  if (s.face) s.face->Stop();
 }
 
 const std::string& Printer::Error() const {
@@ -443,6 +492,10 @@ std::string Printer::JobBytes(unsigned n) const {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::uint64_t Printer::LifePages() const {
+  return state_->face ? state_->face->LifePages() : 0;
+}
+
 unsigned Printer::Connections() const {
   std::lock_guard<std::mutex> guard(state_->lock);
   return state_->connections;
@@ -467,7 +520,8 @@ void Printer::State::Serve() {
       if (read(wake[0], drain, sizeof drain) < 0) {
         // Nothing to drain.
       }
-      recover = false;  // nothing is stopped between connections
+      // Between connections only the agent may still tell of a stop.
+      if (recover.exchange(false) && face) face->SetStatus(kReady);
       continue;
     }
     if ((fds[1].revents & POLLIN) == 0) continue;
@@ -477,21 +531,23 @@ void Printer::State::Serve() {
       std::lock_guard<std::mutex> guard(lock);
       ++connections;
     }
-    ServeConnection(connection);
-    close(connection);
+    ServeConnection(connection);  // closes it
   }
 }
 
 void Printer::State::ServeConnection(int connection) {
   std::vector<Condition> now;
+  unsigned number = 0;  // the number its job gets (one connection at a time)
   {
     std::lock_guard<std::mutex> guard(lock);
     now = conditions;
+    number = static_cast<unsigned>(jobs.size()) + 1;
   }
   const std::string part = (fs::path(settings.jobsFolder) / "incoming.part").string();
-  Connection c(settings, std::move(now), part);
+  Connection c(settings, std::move(now), part, face.get(), number);
   if (!c.FileOk()) {
     std::fprintf(stderr, "printer-sim: cannot write %s\n", part.c_str());
+    close(connection);
     return;
   }
   std::vector<char> buffer(kChunk);
@@ -543,13 +599,11 @@ void Printer::State::ServeConnection(int connection) {
   } else {
     Flush(connection, c.Outbox(), 2000);
   }
+  // The sender waits for this close to count its job sent: the job is
+  // checked afterwards.
+  close(connection);
 
   JobResult result;
-  unsigned number = 0;
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    number = static_cast<unsigned>(jobs.size()) + 1;
-  }
   if (!c.Finish(number, (fs::path(settings.jobsFolder) / JobFileName(number)).string(), &result)) return;
   if (onJob) onJob(result);
   {

@@ -7,6 +7,13 @@
 // the test decoder. Tests use it in-process; tools/printer-sim/printer-sim is
 // the same printer as a program.
 //
+// On an IPv4 address it also answers SNMP on the UDP port of the number its
+// raw port has, as a network printer's agent does on port 161: the maker's
+// device identifier with its live status record, the panel's words, the
+// device status, the life page count and the maker's job table (see
+// testsupport's printer_mib.h), so that the language monitor and the print
+// host see a jam mid-job and the pages a job printed.
+//
 // Only loopback: 127.0.0.0/8 or ::1. Any other address is refused by Start().
 #pragma once
 
@@ -18,6 +25,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "printer_mib.h"
 
 namespace printer_sim {
 
@@ -48,6 +57,8 @@ struct Settings {
   std::string deviceId = DefaultDeviceId();
   bool offline = false;               // off-line from the start of each connection
   std::vector<Condition> conditions;  // applied to every job
+  bool snmp = true;                   // the SNMP face (IPv4 addresses only)
+  std::string community = printer_mib::kDefaultCommunity;
 };
 
 // A job the printer has finished with (its connection ended).
@@ -77,8 +88,9 @@ class Printer {
   Printer& operator=(const Printer&) = delete;
 
   // Binds and listens and starts serving on a thread of its own; false with
-  // Error() set when the address is not loopback, the port is taken or the
-  // jobs folder cannot be made.
+  // Error() set when the address is not loopback, the port is taken (TCP, or
+  // UDP for the SNMP face) or the jobs folder cannot be made. Port 0 finds a
+  // number free for both.
   bool Start();
   // Ends the connection under way (its job is kept as received) and the thread.
   void Stop();
@@ -98,6 +110,8 @@ class Printer {
   // Connections accepted so far, jobs or not (a connection that carried PJL
   // alone is not a job).
   unsigned Connections() const;
+  // Pages printed since Start(), as the SNMP face's life page count says.
+  std::uint64_t LifePages() const;
 
   // Conditions for the jobs that begin from now on.
   void SetConditions(std::vector<Condition> conditions);

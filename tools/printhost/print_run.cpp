@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <system_error>
 
@@ -21,6 +22,7 @@
 #include "pclxl_decoder.h"
 #include "printer_inquiry.h"
 #include "printer_setup.h"
+#include "printer_snmp.h"
 
 #include <platform/testing.h>
 
@@ -36,6 +38,12 @@ constexpr std::uint16_t kSnmpPort = 161;
 // a printer that stops taking data (or never answers the monitor) fails it.
 constexpr DWORD kJobWaitMs = 60000;
 constexpr std::uint64_t kJobBytesPerSecond = 256 * 1024;
+// How long the printer's SNMP agent may take to answer, and how often it is
+// asked while a job prints.
+constexpr int kSnmpWaitMs = 500;
+constexpr auto kStatusPollInterval = std::chrono::milliseconds(250);
+// How often the spooler's job is looked at while it prints.
+constexpr DWORD kJobPollMs = 2;
 
 std::string LastErrorText(const char* call) {
   return std::string(call) + " failed (last error " + std::to_string(GetLastError()) + ")";
@@ -204,15 +212,18 @@ class HeldJob {
 };
 
 // Waits until the spooler is done with the job: printed, or in error with
-// the port's words as its status text.
+// the port's words as its status text. While it prints, `stopped` is asked
+// now and then what stopped the printer (empty: nothing); a stop deletes the
+// job and fails the print with the printer's words.
 JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64_t size, const std::string& uri,
-                       std::string* statusText) {
+                       const std::function<std::string()>& stopped, std::string* statusText) {
   const auto limit = std::chrono::milliseconds(kJobWaitMs) + std::chrono::seconds(size / kJobBytesPerSecond);
   const auto start = std::chrono::steady_clock::now();
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.name()), &h, nullptr))
     FailPrint("cannot open the printer to follow the job (last error " + std::to_string(GetLastError()) + ")");
   JOB_INFO_1W done{};
+  auto nextLook = start + kStatusPollInterval;
   for (;;) {
     // The port may name a failure in the job's status text between the size
     // query and the read: then the size is asked again.
@@ -235,12 +246,21 @@ JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64
       if (job->pStatus != nullptr) *statusText = Narrow(WString(job->pStatus));
       break;
     }
-    if (std::chrono::steady_clock::now() - start > limit) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= nextLook) {
+      nextLook = now + kStatusPollInterval;
+      if (const std::string words = stopped(); !words.empty()) {
+        SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+        ClosePrinter(h);
+        FailPrint(uri + ": the printer stopped the job: " + words);
+      }
+    }
+    if (now - start > limit) {
       ClosePrinter(h);
       FailPrint(uri + ": the printer did not take the job within " +
                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s");
     }
-    Sleep(10);
+    Sleep(kJobPollMs);
   }
   ClosePrinter(h);
   return done;
@@ -258,6 +278,21 @@ std::string PrinterSaid(const PrinterAnswer& answer) {
   text += answer.statusCode != 0 ? ", status " + std::to_string(answer.statusCode) + " " + answer.display
                                  : std::string(", no status");
   return text;
+}
+
+// The pages the printer counted for the job: its life page count after the
+// job less the count before.
+std::string PagesCounted(const PrinterSnmpStatus& before, const PrinterSnmpStatus& after) {
+  if (!before.lifePages) return "no page count from the printer (it does not answer SNMP)";
+  if (!after.lifePages || *after.lifePages < *before.lifePages) return "no page count from the printer after the job";
+  const std::uint64_t pages = *after.lifePages - *before.lifePages;
+  return "the printer counted " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+}
+
+// What stopped the printer, in its words; empty when it runs.
+std::string StopWords(const PrinterSnmpStatus& status) {
+  if (!status.down) return std::string();
+  return status.panel.empty() ? std::string("the printer is down") : status.panel;
 }
 
 // Prints to a network printer: the printer is asked who and how it is, the
@@ -286,6 +321,9 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
     FailPrint(network->Uri() + ": the printer is not ready: " + before.display + " (status " +
               std::to_string(before.statusCode) + ")");
 
+  // The life page count before the job, for the pages the printer counts for it.
+  const PrinterSnmpStatus snmpBefore = ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs);
+
   HeldJob held(printer.port());
   DWORD jobId = 0;
   bool nameCut = false;
@@ -303,12 +341,21 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   held.Release();
 
   std::string portWords;
-  const JOB_INFO_1W job = WaitForJob(printer, jobId, size, network->Uri(), &portWords);
+  const auto stopped = [&network, answers = snmpBefore.answered]() -> std::string {
+    return answers ? StopWords(ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs)) : std::string();
+  };
+  const JOB_INFO_1W job = WaitForJob(printer, jobId, size, network->Uri(), stopped, &portWords);
   // The port monitor names what went wrong on the connection in the job's
   // status text, also when the spooler counted the job as sent.
   if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty())
     FailPrint(network->Uri() + ": the job did not reach the printer whole: " +
               (portWords.empty() ? std::string("the port failed") : portWords));
+  // A printer that stopped after it took the whole job has not printed it.
+  const PrinterSnmpStatus snmpAfter =
+      snmpBefore.answered ? ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs) : PrinterSnmpStatus{};
+  if (const std::string words = StopWords(snmpAfter); !words.empty())
+    FailPrint(network->Uri() + ": the printer stopped the job: " + words);
+  const std::string pagesCounted = PagesCounted(snmpBefore, snmpAfter);
 
   PrintSummary summary;
   summary.document = document->Kind();
@@ -320,6 +367,7 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   summary.toPrinter = true;
   summary.path = printer.Road() + " -> " + network->Uri();
   summary.notes.push_back(PrinterSaid(before));
+  summary.notes.push_back(pagesCounted);
   if (!document->Note().empty()) summary.notes.push_back(document->Note());
   summary.warning = document->Warning();
   if (nameCut) summary.notes.push_back("document name cut to " + std::to_string(kMaxDocumentName) + " characters");

@@ -142,4 +142,31 @@ TEST(PjlConversation, TimedStatusFallsDueAtItsInterval) {
   EXPECT_EQ(conversation.NextTimedReport(), 11000u);
 }
 
+// The job's name: its job line's NAME, else the identifier of the JOBATTR
+// line before it (the language monitor's framing on a network port), which
+// the printer's job table shows; the START report echoes the job line alone.
+TEST(PjlConversation, AJobIsNamedByItsJobLineElseByItsJobattrIdentifier) {
+  const std::string attr = "@PJL SET JOBATTR=\"@JCID=C19301\"\r\n";
+  struct Case {
+    std::string bytes;
+    std::string name;
+    std::string start;
+  } cases[] = {
+      {"@PJL JOB NAME=\"N\"\r\n", "N", "N"},
+      {attr + "@PJL JOB MODE=PRINTER\n", "C19301", ""},
+      {attr + "@PJL JOB NAME=\"N\"\r\n", "N", "N"},
+      {attr, "C19301", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    PjlConversation conversation(PjlConversation::Role::kPrinter);
+    std::string replies;
+    const std::string bytes = kUel + "@PJL USTATUS JOB=ON\r\n" + c.bytes;
+    conversation.Hear(bytes.data(), bytes.size(), &replies);
+    EXPECT_EQ(conversation.JobName(), c.name);
+    const std::string start = "@PJL USTATUS JOB\r\nSTART\r\nNAME=\"" + c.start + "\"\r\n\f";
+    EXPECT_EQ(replies, c.bytes.find("@PJL JOB") != std::string::npos ? start : "");
+  }
+}
+
 }  // namespace

@@ -20,8 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "printer_mib.h"
 #include "printer_sim.h"
 #include "sim_job.h"
+#include "snmp_wire.h"
+#include "status_record.h"
 
 namespace {
 
@@ -123,6 +126,66 @@ class SimClient {
   std::string replies_;
 };
 
+// What the printer's SNMP agent says of one object: its value item, empty
+// when no answer came.
+snmp_wire::Bytes SnmpGet(std::uint16_t port, const std::string& oid,
+                         const std::string& community = printer_mib::kDefaultCommunity) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  snmp_wire::Message request;
+  request.version = 1;
+  request.community = community;
+  request.requestId = 4242;
+  request.bindings.push_back({snmp_wire::ParseOid(oid), snmp_wire::Null()});
+  const snmp_wire::Bytes bytes = snmp_wire::Encode(request);
+  ::sendto(s, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  snmp_wire::Bytes value;
+  pollfd readable{s, POLLIN, 0};
+  if (::poll(&readable, 1, 1000) == 1) {
+    snmp_wire::Bytes datagram(4096);
+    const ssize_t n = ::recv(s, datagram.data(), datagram.size(), 0);
+    datagram.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    const auto reply = snmp_wire::Decode(datagram);
+    if (reply && reply->requestId == 4242 && reply->bindings.size() == 1) value = reply->bindings[0].value;
+  }
+  ::close(s);
+  return value;
+}
+
+// What the agent says of the printer, each object in its table's form.
+struct SnmpView {
+  snmp_wire::Bytes deviceStatus, panel, lifePages;
+  std::uint32_t recordCode = 0xFFFFFFFF;  // of the identifier's "STS:" record
+  snmp_wire::Bytes jobName, jobState;     // row 1 of the job table
+};
+SnmpView ReadSnmp(std::uint16_t port) {
+  SnmpView view;
+  view.deviceStatus = SnmpGet(port, printer_mib::kDeviceStatus);
+  view.panel = SnmpGet(port, printer_mib::kPanelText);
+  view.lifePages = SnmpGet(port, printer_mib::kLifePageCount);
+  const snmp_wire::Bytes id = SnmpGet(port, printer_mib::kDeviceId);
+  if (id.size() > 2) {
+    const std::size_t header = id[1] < 0x80 ? 2 : 2 + (id[1] & 0x7F);
+    const auto record = testsupport::DecodeStatusRecord(std::string(id.begin() + header, id.end()));
+    if (record) view.recordCode = record->statusCode;
+  }
+  view.jobName = SnmpGet(port, std::string(printer_mib::kJobNameColumn) + ".1");
+  view.jobState = SnmpGet(port, std::string(printer_mib::kJobStateColumn) + ".1");
+  return view;
+}
+snmp_wire::Bytes SnmpInt(std::int64_t value) {
+  return snmp_wire::Integer(value);
+}
+snmp_wire::Bytes SnmpText(const std::string& text) {
+  return snmp_wire::OctetString(text);
+}
+snmp_wire::Bytes SnmpPages(std::uint32_t count) {
+  return snmp_wire::Unsigned(count, 0x41);
+}
+
 std::string Block(const std::string& header, const std::string& lines) {
   return header + "\r\n" + lines + "\f";
 }
@@ -207,6 +270,8 @@ TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
   EXPECT_EQ(SendJob(shortEnd), Block("@PJL USTATUS JOB", "START\r\nNAME=\"J9\"\r\n") +
                                    Block("@PJL USTATUS JOB", "END\r\nNAME=\"\"\r\nPAGES=1\r\n"));
 
+  // The printer closes before it checks a job: the last one is filed a little later.
+  ASSERT_TRUE(printer_->WaitForJob(3, 5s));
   const auto jobs = printer_->Jobs();
   ASSERT_EQ(jobs.size(), 3u);
   EXPECT_EQ(printer_->Connections(), 4u);
@@ -227,6 +292,9 @@ TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
     unsigned pages;
     std::string replies;  // everything the printer said
     std::size_t kept;     // bytes of the job kept
+    // What the SNMP agent says once the connection is over: the stop stays.
+    const char* panel;
+    std::uint32_t recordCode;
   } cases[] = {
       {"jam at page 2",
        {Event::kJam, 0, 2},
@@ -234,29 +302,37 @@ TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
        "paper jam at page 2",
        1,
        start + PageReport(1) + Device("42202", "PAPER JAM", false),
-       job.size()},
+       job.size(),
+       "PAPER JAM",
+       0x0402},
       {"paper out at page 3",
        {Event::kPaperOut, 0, 3},
        false,
        "paper out at page 3",
        2,
        start + PageReport(1) + PageReport(2) + Device("41100", "PAPER OUT", false),
-       job.size()},
+       job.size(),
+       "PAPER OUT",
+       0x0B00},
       {"off-line after 200 bytes",
        {Event::kOffline, 200, 0},
        false,
        "off-line after 200 bytes",
        0,
        start + Device("10002", "OFFLINE", false),
-       job.size()},
+       job.size(),
+       "OFFLINE",
+       0x0100},
       {"closed after 3000 bytes",
        {Event::kClose, 3000, 0},
        false,
        "closed by the printer after 3000 bytes",
        0,
        start,
-       3000},
-      {"off-line from the start", {Event::kJam, 0, 99}, true, "off-line", 0, start, job.size()},
+       3000,
+       "READY",
+       0x0F02},
+      {"off-line from the start", {Event::kJam, 0, 99}, true, "off-line", 0, start, job.size(), "OFFLINE", 0x0100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,6 +357,15 @@ TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
     EXPECT_EQ(replies, c.replies) << "no END while the pages wait";
     EXPECT_EQ(printer.JobBytes(1), job.substr(0, c.kept));
     EXPECT_NE(result->Line().find(c.stopped), std::string::npos);
+
+    const SnmpView snmp = ReadSnmp(printer.Port());
+    const bool ready = std::string(c.panel) == "READY";
+    EXPECT_EQ(snmp.panel, SnmpText(c.panel));
+    EXPECT_EQ(snmp.deviceStatus, SnmpInt(ready ? printer_mib::kDeviceRunning : printer_mib::kDeviceDown));
+    EXPECT_EQ(snmp.recordCode, c.recordCode);
+    EXPECT_EQ(snmp.lifePages, SnmpPages(c.pages));
+    EXPECT_EQ(snmp.jobName, SnmpText("C"));
+    EXPECT_EQ(snmp.jobState, SnmpInt(15)) << "a stopped job is not printed";
   }
 }
 
@@ -304,6 +389,15 @@ TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(sent) << "the jammed printer still took the whole job";
   EXPECT_EQ(client.Replies().find("END"), std::string::npos);
+  // Its SNMP agent tells of the jam while the connection is held, and of
+  // the job printing.
+  const SnmpView jammed = ReadSnmp(printer_->Port());
+  EXPECT_EQ(jammed.deviceStatus, SnmpInt(printer_mib::kDeviceDown));
+  EXPECT_EQ(jammed.panel, SnmpText("PAPER JAM"));
+  EXPECT_EQ(jammed.recordCode, 0x0402u);
+  EXPECT_EQ(jammed.lifePages, SnmpPages(1));
+  EXPECT_EQ(jammed.jobName, SnmpText("Big"));
+  EXPECT_EQ(jammed.jobState, SnmpInt(printer_mib::kJobPrinting));
 
   printer_->Recover();
   const std::string end =
@@ -322,6 +416,57 @@ TEST_F(PrinterSimTest, ARecoveredPrinterPrintsWhatItHeldAndTakesTheRest) {
   const std::string replies = client.Replies();
   EXPECT_LT(replies.find(Device("10001", "READY", true)), replies.find(PageReport(2)))
       << "ready before page 2";
+  const SnmpView done = ReadSnmp(printer_->Port());
+  EXPECT_EQ(done.deviceStatus, SnmpInt(printer_mib::kDeviceRunning));
+  EXPECT_EQ(done.panel, SnmpText("READY"));
+  EXPECT_EQ(done.recordCode, 0x0F02u);
+  EXPECT_EQ(done.lifePages, SnmpPages(pages));
+  EXPECT_EQ(done.jobState, SnmpInt(printer_mib::kJobPrinted));
+  EXPECT_EQ(printer_->LifePages(), pages);
+}
+
+// The agent is on the UDP port of the raw port's number, answers only its
+// community, and is not there when switched off; a fixed port whose UDP
+// number is taken is refused.
+TEST_F(PrinterSimTest, TheSnmpFaceAnswersOnTheRawPortsNumber) {
+  StartPrinter();
+  const std::uint16_t port = printer_->Port();
+  EXPECT_EQ(SnmpGet(port, printer_mib::kPanelText), SnmpText("READY"));
+  EXPECT_EQ(SnmpGet(port, printer_mib::kPanelText, "public"), snmp_wire::Bytes{}) << "another community";
+  SendJob(simtest::SimJob(2, "S"));
+  ASSERT_TRUE(printer_->WaitForJob(1, 5s));
+  EXPECT_EQ(SnmpGet(port, std::string(printer_mib::kJobStateColumn) + ".1"), SnmpInt(printer_mib::kJobPrinted));
+  EXPECT_EQ(SnmpGet(port, printer_mib::kLifePageCount), SnmpPages(2));
+  EXPECT_EQ(SnmpGet(port, std::string(printer_mib::kJobNameColumn) + ".1"), SnmpText("S"));
+  EXPECT_EQ(SnmpGet(port, std::string(printer_mib::kJobNameColumn) + ".2"), (snmp_wire::Bytes{0x80, 0x00}))
+      << "one job, one row";
+
+  SimFolder quiet;
+  printer_sim::Settings off;
+  off.jobsFolder = quiet.path();
+  off.snmp = false;
+  Printer silent(off);
+  ASSERT_TRUE(silent.Start()) << silent.Error();
+  EXPECT_EQ(SnmpGet(silent.Port(), printer_mib::kPanelText), snmp_wire::Bytes{});
+
+  // A fixed port: its UDP number held by another socket.
+  const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  socklen_t length = sizeof at;
+  ::getsockname(holder, reinterpret_cast<sockaddr*>(&at), &length);
+  SimFolder taken;
+  printer_sim::Settings fixed;
+  fixed.jobsFolder = taken.path();
+  fixed.port = ntohs(at.sin_port);
+  Printer refused(fixed);
+  EXPECT_FALSE(refused.Start());
+  EXPECT_NE(refused.Error().find("cannot answer SNMP on 127.0.0.1 UDP port " + std::to_string(fixed.port)),
+            std::string::npos)
+      << refused.Error();
+  ::close(holder);
 }
 
 TEST_F(PrinterSimTest, TimedStatusComesAtItsInterval) {

@@ -205,8 +205,10 @@ void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
     networkSeconds += printhost::RunPrint(network, place).seconds;
     // The command ends here. In process the world is taken down before the
     // next print, and the language monitor's port waits up to two minutes of
-    // its clock for the printer's job table to release the job (SNMP the
-    // simulator's agent does not answer): on a fast clock, outside the times.
+    // its clock for its job queue to empty; on a Standard TCP/IP port a job
+    // the printer's job table reports printed leaves it through the
+    // status-monitor application, which the host does not have: on a fast
+    // clock, outside the times.
     platform::testing::SetClockSpeed(1000);
     platform::testing::ResetSpooler();
     platform::testing::ResetClock();

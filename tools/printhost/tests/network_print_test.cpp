@@ -1,10 +1,10 @@
 // Printing to a network printer through kestprint: the simulator on loopback
 // takes the job through the spooler, the language monitor and the Standard
-// TCP/IP port monitor, with an SNMP agent beside it answering the monitor's
-// identifier query on the UDP port of the same number. The job it receives
-// is the job a file port gets apart from the monitor's framing; what the
-// printer said reaches the summary; a printer that is not there, or that
-// breaks the connection off, fails the print in one line.
+// TCP/IP port monitor, its SNMP agent answering the monitor and the host on
+// the UDP port of the same number. The job it receives is the job a file port
+// gets apart from the monitor's framing; what the printer said and the pages
+// it counted reach the summary; a printer that is not there, breaks the
+// connection off or stops mid-job fails the print in one line.
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -78,6 +78,7 @@ TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
   EXPECT_GE(id.size(), 24u);
   EXPECT_LE(id.size(), 32u);
   EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos) << id;
+  EXPECT_EQ(job->name, id) << "the printer's job table names the job as the monitor looks for it";
   const std::vector<std::string> sent = Listing(uel + network.substr(headerEnd + 3));
   const std::vector<std::string> filed = Listing(local);
   EXPECT_EQ(sent.size(), filed.size());
@@ -92,7 +93,8 @@ TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
                            "GDI -> kestui.dll document events -> kestgr.dll -> spooler -> language monitor "
                            "kestlmb.dll -> Standard TCP/IP port monitor tcpmon.dll, port IP_127.0.0.1_"));
   EXPECT_THAT(run.out, testing::HasSubstr("the printer: identifier \"MFG:ZQ;MDL:Lumora M5530;"));
-  EXPECT_THAT(run.out, testing::HasSubstr("status 10001 READY"));
+  EXPECT_THAT(run.out, testing::HasSubstr("status 10001 READY; the printer counted 2 pages"));
+  EXPECT_EQ(printer.sim().LifePages(), 2u);
 }
 
 TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
@@ -129,6 +131,47 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
   }
   // Nothing is left behind in the folder it ran in.
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"gone", "jobs", "letter.txt", "picture.png"}));
+}
+
+// A printer that stops mid-job fails the print with one line in its own
+// words, and the job is not counted as printed: whether it stops while it
+// holds the connection (the picture's job is larger than what the printer
+// and the connection hold on its way) or after it took the whole job.
+TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
+  ScratchFolder folder;
+  folder.Write("picture.png", MakePng(2400, 2400));
+  folder.Write("long.txt", MakeLongText(4));
+  struct Case {
+    const char* document;
+    printer_sim::Condition condition;
+    const char* words;
+    const char* stopped;
+  };
+  const Case cases[] = {
+      {"picture.png", {printer_sim::Event::kJam, 300000, 0}, "PAPER JAM", "paper jam after 300000 bytes"},
+      {"long.txt", {printer_sim::Event::kPaperOut, 0, 2}, "PAPER OUT", "paper out at page 2"},
+      {"long.txt", {printer_sim::Event::kOffline, 0, 4}, "OFFLINE", "off-line at page 4"},
+  };
+  std::set<std::string> entries = {"picture.png", "long.txt"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stopped);
+    const std::string jobs = std::string("jobs-") + c.words[0] + c.words[6];
+    entries.insert(jobs);
+    NetworkPrinter printer(folder / jobs, {c.condition});
+    const auto start = std::chrono::steady_clock::now();
+    const tooltest::ToolRun run = RunKestprint(folder, std::string(c.document) + " --printer " + printer.Uri());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kestprint: " + printer.Uri() + ": the printer stopped the job: " + c.words + "\n");
+    // The stopped printer still holds what the host left on its way: cleared,
+    // it takes the rest and the connection ends.
+    printer.sim().Recover();
+    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(20));
+    ASSERT_TRUE(job.has_value());
+    EXPECT_THAT(job->stopped, testing::StartsWith(c.stopped));
+  }
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), entries);
 }
 
 TEST(NetworkPrint, ThePrinterIsWrittenAsASocketUri) {
