@@ -226,3 +226,7 @@
 #define IDI_LIST_ON 253
 #define IDI_LIST_STATE_STOP 384
 #define IDI_LIST_STATE_WARN 859
+// Property sheets: the title bar's icon and the warning when the printer's
+// settings were saved elsewhere while the device sheet was open.
+#define IDI_SHEET_PRINTER 64082
+#define IDS_SETTINGS_CHANGED_ELSEWHERE 5328
