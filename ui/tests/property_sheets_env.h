@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sheets/sheets.h"
+#include "stores/user_store.h"
 #include "ui_entry_env.h"
 
 namespace ui_entry_test {
@@ -119,6 +120,9 @@ class PropertySheetsEnv : public UiEntryEnv {
     handle = OpenPrinter();
     ASSERT_NE(handle, nullptr);
     Open(database);
+    // An installed printer has its identifier, which names its per-user store.
+    BYTE id[USTORE_PRNID_SIZE] = {};
+    ASSERT_TRUE(USTORE_MakePrnId(handle, id) && USTORE_StorePrnId(handle, id));
     ASSERT_NE(UTIL_ResourceModule(), nullptr);
     UIDRV_FreeSheet(UIDRV_CreateSheet(handle, nullptr, 0));
   }
