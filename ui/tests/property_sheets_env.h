@@ -19,6 +19,7 @@
 #include "sheets/sheets.h"
 #include "stores/user_store.h"
 #include "ui_entry_env.h"
+#include "utilities.h"
 
 namespace ui_entry_test {
 
