@@ -150,6 +150,10 @@ LONG GiveInfoHeader(INT nSheetType, PPROPSHEETUI_INFO pInfo, LPARAM lParam) {
   header->pTitle = IsDocument(nSheetType)
                        ? reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(pInfo->lParamInit)->pszPrinterName
                        : reinterpret_cast<const DEVICEPROPERTYHEADER*>(pInfo->lParamInit)->pszPrinterName;
+  // PrinterProperties names no printer in its header: the sheet's own name.
+  const auto* data = reinterpret_cast<const SheetData*>(pInfo->UserData);
+  if (header->pTitle == nullptr && data != nullptr && data->pState != nullptr)
+    header->pTitle = data->pState->pszPrinterName;
   header->hInst = UTIL_ResourceModule();
   header->IconID = UIDRV_IDI_SHEET;
   return 1;

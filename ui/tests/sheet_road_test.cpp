@@ -39,7 +39,12 @@ class SheetRoad : public PropertySheetsEnv {
   void StoreMonitorLink(DWORD link) {
     std::vector<BYTE> stored(DMA_PRINTER_SETTINGS_SIZE, 0);
     ASSERT_TRUE(UPG_LoadPrinterSettings(handle, stored.data(), context));
-    ASSERT_EQ(DMAC_SetValue(SMON_SET_LINK, nullptr, stored.data(), DMA_TYPE_FLAG, 2, &link), DMA_OK);
+    std::vector<BYTE> block(DMA_SETTINGS_BUFFER_SIZE, 0);
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR current = 0;
+    ASSERT_EQ(DMAC_GetValue(SMON_SET_LINK, block.data(), stored.data(), &type, &size, &current), DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(SMON_SET_LINK, block.data(), stored.data(), type, size, &link), DMA_OK);
     ASSERT_TRUE(UPG_SavePrinterSettings(handle, stored.data(), context, TRUE));
   }
 };
@@ -79,6 +84,90 @@ TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
   EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
             -1);
   pt::SetCompstuiRegistered(true);
+}
+
+
+// OK stores the sheet: an application's sheet hands back its device mode,
+// which names the new exchange file holding its block.
+TEST_F(SheetRoad, OkHandsTheSettingsBackThroughTheSheet) {
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [](HWND sheet) {
+                                    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_OK);
+  EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(output.data());
+  EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1568u);
+  std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+  const WText path = TextSetting(UIDRV_SET_EXCHANGE_FILE, output.data(), printerSettings.data());
+  EXPECT_NE(path.find(TEXT("ZQF")), WText::npos);
+  EXPECT_EQ(Number(UIDRV_SET_PER_USER_STORE, output.data(), printerSettings.data()), 1);
+  EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(path.c_str());
+}
+
+// With setting 5199 on, an open document sheet counts itself with the status
+// monitor, which is started; a model kept off the monitor does neither.
+TEST_F(SheetRoad, AnOpenDocumentSheetCountsWithTheStatusMonitor) {
+  for (const char16_t* model : {kMonitorModel, kNoMonitorModel}) {
+    const bool linked = model == kMonitorModel;
+    SCOPED_TRACE(linked ? "monitor" : "kept off the monitor");
+    pt::ResetRegistry();
+    pt::ResetLaunches();
+    UsePrinterOf(model);
+    StoreMonitorLink(1);
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+    INT during = -2;
+    pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      during = MonitorCount();
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+                                    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result),
+              CPSUI_CANCEL);
+    EXPECT_EQ(during, linked ? 1 : -1);
+    EXPECT_EQ(MonitorCount(), linked ? 0 : -1);
+    EXPECT_EQ(pt::ShellExecutions().size(), linked ? 1u : 0u);
+  }
+}
+
+// PrinterProperties tests write access with printer data "Permission"; a
+// user who may not write gets the device sheet without permission.
+TEST_F(SheetRoad, PrinterPropertiesOpensTheDeviceSheet) {
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "may write" : "may not write");
+    UsePrinterOf(kDefaultDatabase);
+    if (!writable) pt::FailNthCall("SetPrinterDataW", 1);
+    DWORD permission = 2;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      const auto shown = pt::ReadPropertySheet(sheet);
+                                      ASSERT_TRUE(shown);
+                                      ASSERT_FALSE(shown->pages.empty());
+                                      const auto* data = reinterpret_cast<const SheetData*>(
+                                          GetWindowLongPtrW(shown->pages[0].window, DWLP_USER));
+                                      ASSERT_NE(data, nullptr);
+                                      permission = data->pState->dwPermission;
+                                      EXPECT_EQ(shown->caption, WText(u"Lumora UI Properties"));
+                                      EXPECT_EQ(data->pState->nSheetKind, PG_SHEET_DEVICE);
+                                      if (writable) {
+                                        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("device_sheet.png")));
+                                      }
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    const SheetCounters before = SheetCounters::Now();
+    EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
+    pt::ClearFailures();
+    EXPECT_EQ(permission, writable ? 1u : 0u);
+    EXPECT_EQ(Data(u"Permission").has_value(), writable);
+    // The save ran: the directory-service values are published.
+    EXPECT_TRUE(Data(u"printDuplexSupported", u"DsDriver").has_value());
+    EXPECT_EQ(SheetCounters::Now(), before);
+  }
 }
 
 }  // namespace
