@@ -170,5 +170,27 @@ TEST_F(SheetRoad, PrinterPropertiesOpensTheDeviceSheet) {
   }
 }
 
+
+// The spooler asks kestui's sheet export without a sheet for the size of its
+// device mode and for a copy merged with the caller's.
+TEST_F(SheetRoad, TheSpoolerAsksTheSheetExportForSizeAndCopy) {
+  LPWSTR name = const_cast<LPWSTR>(W(kPrinterName));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, handle, name, nullptr, nullptr, 0), 1568);
+  std::vector<BYTE> input(1568, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, name, reinterpret_cast<PDEVMODEW>(input.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+  in->dmCopies = 9;
+  in->dmFields |= DM_COPIES;
+  std::fill(output.begin(), output.end(), 0);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, handle, name, reinterpret_cast<PDEVMODEW>(output.data()), in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const auto* out = reinterpret_cast<const DEVMODEW*>(output.data());
+  EXPECT_EQ(out->dmCopies, 9);
+  EXPECT_EQ(out->dmSize + out->dmDriverExtra, 1568u);
+}
+
 }  // namespace
 }  // namespace ui_entry_test
