@@ -226,6 +226,9 @@
 #define IDI_LIST_ON 253
 #define IDI_LIST_STATE_STOP 384
 #define IDI_LIST_STATE_WARN 859
+// Tray entries: the paper in a tray, upright (orientation 1) or turned.
+#define IDI_TRAY_PORTRAIT 1011
+#define IDI_TRAY_LANDSCAPE 1012
 // Property sheets: the title bar's icon and the warning when the printer's
 // settings were saved elsewhere while the device sheet was open.
 #define IDI_SHEET_PRINTER 64082

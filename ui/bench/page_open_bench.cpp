@@ -5,34 +5,20 @@
 // constraint checks called directly (each choice of each bound setting). The
 // figures to read are share_of_limit and times_checks.
 #include <benchmark/benchmark.h>
-#include <platform/testing.h>
-#include <winspool.h>
-
-#include <prsht.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "bench/bench_driver.h"
+#include "bench/bench_sheet.h"
 #include "constraints/constraint_engine.h"
-#include "dm_client.h"
-#include "item_table.h"
-#include "model_db/model_db.h"
 #include "model_db/model_queries.h"
-#include "page_engine/change_messages.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
-#include "page_engine/message_dispatch.h"
-#include "page_engine/slot_table.h"
-#include "paper/paper_list.h"
 #include "setting_names.h"
-#include "utilities.h"
 
 namespace {
-
-namespace pt = platform::testing;
 
 constexpr INT kItems = 30;
 constexpr INT kWindow = 2;
@@ -49,123 +35,73 @@ struct Choice {
 class PageBenchWorld {
  public:
   PageBenchWorld() {
-    driver_ = BENCH_LoadDataManager(u"kestpagebench.dll", &loaded_);
-    pt::ConfigureSpooler(BENCH_DefaultWorld(TEXT("Bench Printer")));
-    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench Printer")), &printer_, &access);
-    failure_ = "the data manager or the printer";
-    if (!loaded_ || printer_ == nullptr) return;
-    model_ = DDD_OpenModelContext(printer_);
-    failure_ = "the default database or the resource file";
-    if (model_ == nullptr || UTIL_ResourceModule() == nullptr) return;
-    ITEM_BuildDefaults(model_, settings_.data(), printerSettings_.data(), TEXT("Bench Printer"));
-    failure_ = "the paper list";
-    if (PAPER_BuildPaperList(printer_, model_, printerSettings_.data()) == 0) return;
+    if (sheet_.failure() != nullptr) return;
     CollectItems();
-    failure_ = items_.size() < static_cast<std::size_t>(kItems) ? "settings with values" : "the sheet records or the page";
-    state_.hPrinter = printer_;
-    state_.pModelContext = model_;
-    state_.dwPermission = 1;
-    state_.nSheetKind = 0x12;
-    PG_LoadModelFeatures(&state_, model_->main);
-    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
-    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
-    info_ = WndInfo{items_.data(), static_cast<WORD>(items_.size()), 0, nullptr, nullptr, 0};
-    entry_ = WndInfoEntry{kWindow, &info_, nullptr};
-    const WndInfoEntry* list[] = {&entry_};
-    state_.pSlotTable = PG_CreateSlotTable(list, 1);
-    frame_ = CreateWindowExW(0, TEXT("#32770"), TEXT("Sheet"), WS_POPUP, 0, 0, 600, 800, nullptr, nullptr,
-                             nullptr, nullptr);
-    page_ = CreateWindowExW(0, TEXT("#32770"), TEXT("Page"), WS_CHILD, 0, 0, 600, 800, frame_, nullptr, nullptr,
-                            nullptr);
+    if (items_.size() < static_cast<std::size_t>(kItems)) {
+      shortOfItems_ = true;
+      return;
+    }
+    if (!sheet_.MakePage(items_.data(), static_cast<WORD>(items_.size()), kWindow, 800)) return;
     for (INT i = 0; i < static_cast<INT>(items_.size()); ++i)
       CreateWindowExW(0, TEXT("COMBOBOX"), TEXT(""), WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10 + 24 * i, 200,
-                      200, page_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControl + i)), nullptr,
+                      200, sheet_.page(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControl + i)), nullptr,
                       nullptr);
   }
-  ~PageBenchWorld() {
-    if (frame_ != nullptr) DestroyWindow(frame_);
-    if (state_.pSlotTable != nullptr) PG_FreeSlotTable(state_.pSlotTable);
-    PG_FreeChangeMessages(&state_.pChangeMessages);
-    if (data_ != nullptr) PG_FreeSheetData(&data_);
-    if (model_ != nullptr) DDD_CloseModelContext(model_);
-    if (printer_ != nullptr) ClosePrinter(printer_);
-    if (loaded_) DMAC_UnloadDataManager();
-    UTIL_UnloadResourceModule();
-    FreeLibrary(driver_);
-  }
 
-  const char* failure() const { return failure_; }
+  const char* failure() const { return shortOfItems_ ? "settings with values" : sheet_.failure(); }
 
-  bool ready() const {
-    return data_ != nullptr && state_.pSlotTable != nullptr && page_ != nullptr &&
-           static_cast<INT>(items_.size()) == kItems;
-  }
+  bool ready() const { return !shortOfItems_ && sheet_.failure() == nullptr && sheet_.page() != nullptr; }
 
   // WM_INITDIALOG and PSN_SETACTIVE of the page, as the frame sends them.
   void Open() {
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof(record);
-    record.lParam = reinterpret_cast<LPARAM>(data_);
-    state_.dwPending = 0;  // the sheet's first window: the opening checks too
-    Send(WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&record));
-    PSHNOTIFY notify{};
-    notify.hdr.hwndFrom = frame_;
-    notify.hdr.code = static_cast<UINT>(PSN_SETACTIVE);
-    Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+    sheet_.state().dwPending = 0;  // the sheet's first window: the opening checks too
+    sheet_.OpenPage();
   }
 
   // Cancel: the bindings go, the settings are as they were.
   void Close() {
-    PSHNOTIFY notify{};
-    notify.hdr.hwndFrom = frame_;
-    notify.hdr.code = static_cast<UINT>(PSN_RESET);
-    Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
-    state_.dwApplyDone = 0;
-    PG_FreeChangeMessages(&state_.pChangeMessages);
+    sheet_.Notify(static_cast<UINT>(PSN_RESET));
+    sheet_.state().dwApplyDone = 0;
+    PG_FreeChangeMessages(&sheet_.state().pChangeMessages);
     MSG message;
-    while (PeekMessageW(&message, page_, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, sheet_.page(), 0, 0, PM_REMOVE)) {
     }
   }
 
   // A paper change written behind the page, and the refresh it asks for.
   BOOL RefreshAfterPaper(DWORD dwPaper) {
-    LPVOID settings = data_->current.pSettings;
-    LPVOID printer = data_->current.pPrinterSettings;
+    LPVOID settings = sheet_.data()->current.pSettings;
+    LPVOID printer = sheet_.data()->current.pPrinterSettings;
     DMAC_SetValue(SETID_PAPER_SIZE, settings, printer, DMA_TYPE_SHORT, 2, &dwPaper);
-    ControlContext context{};
-    PG_InitControlContext(&context, page_, frame_, kWindow, WM_COMMAND, PG_TYPE_PAGE);
+    ControlContext context = sheet_.Context(WM_COMMAND);
     const WORD changed[] = {SETID_PAPER_SIZE, 0};
     return PG_RefreshWindowItems(&context, changed);
   }
 
   WORD Check(const Choice& c, ConflictResult* pResult) {
-    return CNF_CheckSetting(1, printer_, model_, settings_.data(), printerSettings_.data(), nullptr, c.wId, c.wType,
-                            &c.dwValue, pResult, nullptr, 0);
+    return CNF_CheckSetting(1, sheet_.printer(), sheet_.model(), sheet_.settings(), sheet_.printerSettings(), nullptr,
+                            c.wId, c.wType, &c.dwValue, pResult, nullptr, 0);
   }
 
   std::vector<Choice> choices;
   std::vector<DWORD> papers;
 
  private:
-  INT_PTR Send(UINT uMessage, WPARAM wParam, LPARAM lParam) {
-    return PG_RunDispatchStub(page_, uMessage, wParam, lParam, kWindow, PG_TYPE_PAGE, nullptr, 0);
-  }
-
   // The paper first, then the settings the database has records of whose
   // values are not texts (choices or ranges), each on a combo box of its own.
   void CollectItems() {
+    ModelContext* model = sheet_.model();
     std::vector<WORD> ids{SETID_PAPER_SIZE};
     for (WORD id = 1; id < PG_FIRST_UNSTORED_ID && ids.size() < static_cast<std::size_t>(kItems); ++id) {
       WORD recordType = 0;
       ModelRecord* record = nullptr;
-      const WORD found = DDD_FindItemRecord(TRUE, model_->main, model_->companion, id, nullptr, &recordType, &record);
+      const WORD found = DDD_FindItemRecord(TRUE, model->main, model->companion, id, nullptr, &recordType, &record);
       if (record != nullptr) DDD_ReleaseRecord(record);
       WORD valueType = 0;
       INT size = 0;
       ULONG_PTR value = 0;
       if (found != DDD_OK || id == SETID_PAPER_SIZE ||
-          DMAC_GetValue(id, settings_.data(), printerSettings_.data(), &valueType, &size, &value) != DMA_OK ||
+          DMAC_GetValue(id, sheet_.settings(), sheet_.printerSettings(), &valueType, &size, &value) != DMA_OK ||
           valueType == DMA_TYPE_TEXT)
         continue;
       ids.push_back(id);
@@ -179,11 +115,11 @@ class PageBenchWorld {
       WORD valueType = 0;
       INT size = 0;
       ULONG_PTR value = 0;
-      DMAC_GetValue(id, settings_.data(), printerSettings_.data(), &valueType, &size, &value);
+      DMAC_GetValue(id, sheet_.settings(), sheet_.printerSettings(), &valueType, &size, &value);
       for (WORD n = 1;; ++n) {
         ModelRecord* option = nullptr;
         WORD optionType = 0;
-        if (DDD_ReadItemRecordByIndex(FALSE, model_->main, model_->companion, id, n, &optionType, &option) != DDD_OK)
+        if (DDD_ReadItemRecordByIndex(FALSE, model->main, model->companion, id, n, &optionType, &option) != DDD_OK)
           break;
         DWORD choice = 0;
         const DddTypedValue& v = reinterpret_cast<const DddOptionRecord*>(option)->value;
@@ -202,26 +138,17 @@ class PageBenchWorld {
     }
   }
 
-  const char* failure_ = nullptr;
-  HMODULE driver_ = nullptr;
-  bool loaded_ = false;
-  HANDLE printer_ = nullptr;
-  ModelContext* model_ = nullptr;
-  std::vector<BYTE> settings_ = std::vector<BYTE>(DMA_SETTINGS_BUFFER_SIZE, 0);
-  std::vector<BYTE> printerSettings_ = std::vector<BYTE>(DMA_PRINTER_SETTINGS_SIZE, 0);
-  SheetState state_{};
-  SheetData* data_ = nullptr;
+  ui_bench::SheetBenchWorld sheet_{u"kestpagebench.dll"};
+  bool shortOfItems_ = false;
   std::vector<ItemSetting> settingLists_;
   std::vector<CtrlInfo> items_;
-  WndInfo info_{};
-  WndInfoEntry entry_{};
-  HWND frame_ = nullptr;
-  HWND page_ = nullptr;
 };
 
+// Kept to the end of the process: destroyed with the static objects, its
+// windows would meet the thread's message queue already gone.
 PageBenchWorld& World() {
-  static PageBenchWorld world;
-  return world;
+  static PageBenchWorld* world = new PageBenchWorld;
+  return *world;
 }
 
 bool Ready(benchmark::State& state) {

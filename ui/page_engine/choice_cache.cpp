@@ -80,12 +80,19 @@ BOOL PG_GetSettingCurrentChoice(const ControlContext* pContext, WORD wSettingId,
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
-  ChoiceList* list = ListForContext(pContext, wSettingId);
-  if (list == nullptr) return FALSE;
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
   if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
+  return PG_GetSettingChoiceOfValue(pContext, wSettingId, value, ppEntry);
+}
+
+BOOL PG_GetSettingChoiceOfValue(const ControlContext* pContext, WORD wSettingId, ULONG_PTR value,
+                                ChoiceEntry** ppEntry) {
+  if (ppEntry == nullptr) return FALSE;
+  *ppEntry = nullptr;
+  ChoiceList* list = ListForContext(pContext, wSettingId);
+  if (list == nullptr) return FALSE;
   *ppEntry = CTL_GetChoice(list, PG_FindChoiceIndex(list, &value, static_cast<WORD>(list->nValueType)));
   return *ppEntry != nullptr;
 }

@@ -25,5 +25,8 @@ ChoiceList* PG_FindChoiceList(const ControlContext* pContext, WORD wSettingId);
 // The entry whose value is the setting's current value in the context's
 // settings; the list is acquired when not cached yet. FALSE when none.
 BOOL PG_GetSettingCurrentChoice(const ControlContext* pContext, WORD wSettingId, ChoiceEntry** ppEntry);
+// The entry of the setting's list whose value is `value`; FALSE when none.
+BOOL PG_GetSettingChoiceOfValue(const ControlContext* pContext, WORD wSettingId, ULONG_PTR value,
+                                ChoiceEntry** ppEntry);
 BOOL PG_GetSettingChoiceText(const ControlContext* pContext, WORD wSettingId, LPCWSTR* ppszText);
 BOOL PG_GetSettingTitle(const ControlContext* pContext, WORD wSettingId, LPCWSTR* ppszTitle);

@@ -14,6 +14,7 @@
 #include "model_db/model_db.h"
 #include "page_engine/change_messages.h"
 #include "page_engine/icon_panel.h"
+#include "page_engine/option_tips.h"
 #include "page_engine/slot_table.h"
 #include "paper/paper_list.h"
 #include "setting_names.h"
@@ -151,6 +152,7 @@ void FreeState(SheetState* pState) {
   PG_FreeChangeMessages(&pState->pChangeMessages);
   ILL_FreeLayerChain(pState->pLayerCache);
   pState->pLayerCache = nullptr;
+  CTL_FreeOptionIconTips(pState);
   CTL_FreeIconPanelTips(pState);
   PG_FreePageTitles(pState);
   PG_FreeCachedBlock(pState);

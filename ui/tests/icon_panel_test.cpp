@@ -150,6 +150,28 @@ TEST_F(IconPanelTest, ToolsSitOverTheIconsInColumnsOfFour) {
   }
 }
 
+// On a fax model (device kind 2) every job is a fax job: the copies icon
+// has no text and no area, the other tools keep theirs.
+TEST_F(IconPanelTest, AFaxJobGivesTheCopiesToolNoArea) {
+  UseDatabase(u"D:\\DECORFAX.DDD");
+  ASSERT_EQ(DDD_GetDeviceKind(model->main), 2);
+  ASSERT_TRUE(DMAC_IsFaxJob(model->main, settings.data()));
+  Set(18, 1);
+  EXPECT_TRUE(Texts().at(1).empty());
+  ASSERT_TRUE(CTL_InitIconPanel(&context));
+  ASSERT_TRUE(CTL_UpdateIconPanel(&context, kPanelId));
+  const std::vector<pt::ToolRecord> tools = pt::ListTools(state.hPageTooltip);
+  ASSERT_EQ(tools.size(), 6u);
+  EXPECT_TRUE(IsRectEmpty(&tools[1].rect));
+  EXPECT_TRUE(tools[1].text.empty());
+  EXPECT_FALSE(IsRectEmpty(&tools[0].rect));
+  EXPECT_EQ(tools[0].text, WText(W(u"Orientation: Portrait")));
+
+  // The same settings on the printer model name the copies' collation.
+  UseDatabase(u"D:\\DECOR.DDD");
+  EXPECT_EQ(Texts().at(1), WText(W(u"Collate: On")));
+}
+
 TEST_F(IconPanelTest, MissingPiecesAnswerZero) {
   IconPanelTips tips{};
   EXPECT_FALSE(CTL_BuildIconPanelTexts(page, settings.data(), nullptr));

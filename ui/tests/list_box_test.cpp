@@ -12,6 +12,7 @@
 #include "page_engine/choice_access.h"
 #include "page_engine/list_box.h"
 #include "page_engine/tray_columns.h"
+#include "utilities.h"
 
 namespace list_box_test {
 
@@ -309,6 +310,45 @@ TEST_F(ListBoxTest, AComboPickWritesTheChoiceAndADropDownRecomputesTheStatesFirs
   });
 }
 
+// Every written value refreshes the page, which tells the sheet of the
+// change (PSM_CHANGED): counting those counts the writes.
+UINT g_sheetChanges = 0;
+WNDPROC g_sheetProc = nullptr;
+LRESULT CALLBACK CountingSheetProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  if (uMessage == PSM_CHANGED) ++g_sheetChanges;
+  return CallWindowProcW(g_sheetProc, hWnd, uMessage, wParam, lParam);
+}
+
+// A pick sends the combo's selection, its end and its close-up: the value is
+// written once, and a pick of the value it has writes nothing.
+TEST_F(ListBoxTest, AComboPickWritesTheValueOnce) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    g_sheetChanges = 0;
+    g_sheetProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(sheetWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingSheetProc)));
+    HWND combo = GetDlgItem(page, kPaperMarks);
+    const ChoiceList* papers = PG_GetItemChoiceList(page, ItemOf(kPaperMarks));
+    const INT current = PG_GetCurrentChoiceIndex(page, ItemOf(kPaperMarks));
+    const INT other = current == 0 ? 1 : 0;
+    ASSERT_TRUE(pt::PickComboItem(combo, other));
+    EXPECT_EQ(Current(kPaperSize), static_cast<INT>(papers->pEntries[other].value));
+    EXPECT_EQ(g_sheetChanges, 1u);
+
+    // The three notifications by hand, in the order a closing list sends them.
+    g_sheetChanges = 0;
+    SendMessageW(combo, CB_SETCURSEL, current, 0);
+    for (UINT code : {CBN_SELCHANGE, CBN_SELENDOK, CBN_CLOSEUP})
+      SendMessageW(page, WM_COMMAND, MAKEWPARAM(kPaperMarks, code), reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(Current(kPaperSize), static_cast<INT>(papers->pEntries[current].value));
+    EXPECT_EQ(g_sheetChanges, 1u);
+
+    g_sheetChanges = 0;
+    ASSERT_TRUE(pt::PickComboItem(combo, current));
+    EXPECT_EQ(g_sheetChanges, 0u) << "the value it has";
+    SetWindowLongPtrW(sheetWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_sheetProc));
+  });
+}
+
 TEST_F(ListBoxTest, ARefusedChangeRefillsAndGivesASettingsListItsPreviousSetting) {
   RunPage([&](HWND, HWND page) {
     // While the sheet judges another change, a new one is refused.
@@ -419,6 +459,31 @@ TEST_F(ListBoxTest, AnEditableComboCommitsItsTypedTextAsAFreeValue) {
   });
 }
 
+// Leaving the page commits the typed text: a text the edit rules refuse
+// keeps the page (PSN_KILLACTIVE answers 1, OK leaves the sheet open) and
+// the value; a good text lets the page go with its value written.
+TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    const INT before = Current(kStackSize);
+    HWND combo = GetDlgItem(page, kStackCombo);
+    const auto leave = [&](const char16_t* text) {
+      SetWindowTextW(combo, W(text));
+      NMHDR notify{sheetWindow, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+      SetWindowLongPtrW(page, DWLP_MSGRESULT, -1);
+      SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+      return GetWindowLongPtrW(page, DWLP_MSGRESULT);
+    };
+    EXPECT_EQ(leave(u"abc"), 1);
+    EXPECT_EQ(Current(kStackSize), before);
+    EXPECT_EQ(leave(u"42"), 0);
+    EXPECT_EQ(Current(kStackSize), 42);
+    SetWindowTextW(combo, W(u"abc"));
+    ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+    EXPECT_TRUE(pt::ReadPropertySheet(sheetWindow).has_value()) << "the page is kept";
+    EXPECT_EQ(Current(kStackSize), 42);
+  });
+}
+
 // ---- drawing -----------------------------------------------------------------------
 
 TEST_F(ListBoxTest, EntriesAreDrawnWithTheirStateColoursMarksAndTextOffset) {
@@ -469,6 +534,103 @@ TEST_F(ListBoxTest, EntriesAreDrawnWithTheirStateColoursMarksAndTextOffset) {
   }
 }
 
+INT TrayIconFor(INT, const ChoiceEntry*, LPVOID, LPVOID) {
+  return PG_IDI_TRAY_PORTRAIT;
+}
+
+// One entry drawn into pixels, case by case: the colours of a disabled
+// entry (grey text; a combo's on the button face), the state mark at the
+// entry's corner, and the icon column 16 pixels in (with a mark) whose text
+// moves 27 pixels on. Distances are at 96 DPI and scale with the display;
+// icons keep their 16 pixels. The warning mark 859 is a yellow square from
+// (2, 2); icon 1011 a grey frame from (3, 1).
+TEST_F(ListBoxTest, DisabledEntriesMarksAndTheIconColumnByPixels) {
+  constexpr COLORREF kWarnYellow = RGB(0xF1, 0xC4, 0x0F);
+  constexpr COLORREF kFrame = RGB(0x40, 0x40, 0x40);
+  const ListSpec marks = kMarkSpec;
+  const ListSpec column = {PG_LIST_CHOICES, 0, 0, PG_LIST_ICON_COLUMN, nullptr, nullptr, nullptr, &TrayIconFor};
+  const ListSpec marksAndColumn = {PG_LIST_CHOICES,      0,       0,       PG_LIST_STATE_ICONS | PG_LIST_ICON_COLUMN,
+                                   nullptr,             nullptr, nullptr, &TrayIconFor};
+  struct Case {
+    const char* name;
+    UINT type;
+    UINT state;
+    const ListSpec* spec;
+    bool mark;
+    INT back;
+    INT text;
+    INT textX;       // at 96 DPI
+    INT markY;       // at 96 DPI
+    INT columnX;     // at 96 DPI; -1 without the column
+  } cases[] = {
+      {"disabled list entry", ODT_LISTBOX, ODS_DISABLED, &kPlainSpec, false, COLOR_WINDOW, COLOR_GRAYTEXT, 4, 0, -1},
+      {"disabled combo entry", ODT_COMBOBOX, ODS_DISABLED, &kPlainSpec, false, COLOR_BTNFACE, COLOR_GRAYTEXT, 4, 0,
+       -1},
+      {"selected entry", ODT_LISTBOX, ODS_SELECTED, &kPlainSpec, false, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT, 4, 0, -1},
+      {"marked entry", ODT_COMBOBOX, 0, &marks, true, COLOR_WINDOW, COLOR_WINDOWTEXT, 20, 0, -1},
+      {"icon column", ODT_LISTBOX, 0, &column, false, COLOR_WINDOW, COLOR_WINDOWTEXT, 31, 0, 0},
+      {"mark and icon column", ODT_LISTBOX, 0, &marksAndColumn, true, COLOR_WINDOW, COLOR_WINDOWTEXT, 47, 6, 16},
+  };
+  for (int dpi : {96, 144}) {
+    pt::SetDisplay(dpi, 32);
+    const auto scale = [dpi](INT n) { return MulDiv(n, dpi, 96); };
+    RunPage([&](HWND, HWND page) {
+      const ChoiceList* papers = PG_GetItemChoiceList(page, ItemOf(kPaperMarks));
+      ASSERT_NE(papers, nullptr);
+      LPWSTR text = CTL_CutAtLastReturn(papers->pEntries[0].pszText);
+      ASSERT_NE(text, nullptr);
+      HICON warn = LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(PG_ICON_STATE_WARN));
+      ASSERT_NE(warn, nullptr);
+      HDC screen = GetDC(page);
+      HDC dc = CreateCompatibleDC(screen);
+      const INT width = 400, height = scale(24);
+      HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+      ReleaseDC(page, screen);
+      HGDIOBJ old = SelectObject(dc, bitmap);
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi));
+        DRAWITEMSTRUCT draw{};
+        draw.CtlType = c.type;
+        draw.CtlID = kPaperMarks;
+        draw.itemAction = ODA_DRAWENTIRE;
+        draw.itemState = c.state;
+        draw.hwndItem = GetDlgItem(page, kPaperMarks);
+        draw.hDC = dc;
+        draw.rcItem = RECT{0, 0, width, height};
+        PageContext context(page, WM_DRAWITEM);
+        ASSERT_TRUE(CTL_DrawOwnerItem(&context.context, ItemOf(kPaperMarks), c.spec, &draw,
+                                      c.type == ODT_COMBOBOX ? PG_LIST_MODE_COMBO : PG_LIST_MODE_LIST, nullptr,
+                                      text, c.mark ? reinterpret_cast<ULONG_PTR>(warn) : 0));
+        EXPECT_EQ(GetPixel(dc, width - 2, 1), GetSysColor(c.back));
+        // The text's first ink beyond the icons: not before its place, at
+        // most two (scaled) pixels after.
+        const int iconsEnd = c.columnX >= 0 ? scale(c.columnX) + 16 : (c.mark ? 16 : 0);
+        int firstInk = -1;
+        for (int x = iconsEnd; x < width && firstInk < 0; ++x)
+          for (int y = 0; y < height; ++y)
+            if (GetPixel(dc, x, y) == GetSysColor(c.text)) {
+              firstInk = x;
+              break;
+            }
+        EXPECT_GE(firstInk, scale(c.textX));
+        EXPECT_LE(firstInk, scale(c.textX) + scale(2));
+        const INT markY = scale(c.markY);
+        EXPECT_EQ(GetPixel(dc, 2, markY + 2) == kWarnYellow, c.mark);
+        if (c.columnX >= 0) {
+          EXPECT_EQ(GetPixel(dc, scale(c.columnX) + 3, scale(1) + 1), kFrame);
+        } else {
+          for (int x = 0; x < scale(c.textX); ++x) EXPECT_NE(GetPixel(dc, x, scale(1) + 1), kFrame) << x;
+        }
+      }
+      SelectObject(dc, old);
+      DeleteObject(bitmap);
+      DeleteDC(dc);
+      GlobalFree(text);
+    });
+  }
+  pt::SetDisplay(96, 32);
+}
+
 TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
   // Tray 1 holds portrait paper of size 9 and plain media.
   Set(6145, 9);
@@ -489,6 +651,20 @@ TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
       for (int y = 2; y < field; ++y)
         if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++ink;
     EXPECT_GT(ink, 0);
+    // Behind it the tray's upright paper icon at the paper column, its paper
+    // from 14 pixels on, and its name from the name column on.
+    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3, 1 + 2), RGB(0x40, 0x40, 0x40));
+    const auto inkBetween = [&](int from, int to) {
+      int count = 0;
+      for (int x = from; x < to; ++x)
+        for (int y = 2; y < field; ++y)
+          if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++count;
+      return count;
+    };
+    RECT client{};
+    GetClientRect(combo, &client);
+    EXPECT_GT(inkBetween(column.left + 14, column.right), 0) << "the paper";
+    EXPECT_GT(inkBetween(column.right, client.right), 0) << "the tray's name";
     EXPECT_TRUE(pt::WriteWindowPng(combo, PicturePath("list_tray_combo.png")));
     EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kRows), PicturePath("list_settings_rows.png")));
     EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, kPaperMarks), PicturePath("list_paper_combo.png")));

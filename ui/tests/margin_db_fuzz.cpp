@@ -1,8 +1,10 @@
 // Arbitrary bytes as the model database of a printer, as the model-database
 // target reads them, through the search for user papers whose stored margins
 // no longer fit (per user and with the printer's set) and the dimensions of
-// every paper record and of the user size. Every call must answer a status;
-// no extent may come out below 0.
+// every paper record and of the user size, and through the options picture's
+// tooltips: the mask of its trays, the options' places and each tray's tip
+// rule. Every call must answer a status; no extent may come out below 0, no
+// rule other than 0-3.
 #include <windows.h>
 #include <winspool.h>
 
@@ -19,6 +21,7 @@
 #include "item_table.h"
 #include "model_db/model_db.h"
 #include "page_engine/margin_checks.h"
+#include "page_engine/option_tips.h"
 #include "page_engine/paper_geometry.h"
 #include "settings_ids.h"
 
@@ -90,6 +93,24 @@ void CheckDimensions(ModelContext* pContext, World& w, WORD wPaper) {
     Check(across >= 0 && along >= 0);
 }
 
+// The options picture's reads: the mask, each row's place and the tip rule
+// of each tray for a few papers and types.
+void CheckOptionTips(ModelContext* pContext) {
+  DWORD mask = 0;
+  if (!CTL_BuildOptionIconMask(pContext, &mask)) Check(mask == 0);
+  Check((mask & ~0x0FFFu) == 0);
+  const OptionTipRow* rows = CTL_GetOptionTipRows();
+  for (INT i = 0; i < PG_OPTION_TIP_ROWS; ++i) {
+    RECT rect{1, 2, 3, 4};
+    if (!CTL_GetOptionPictureRect(pContext, rows[i].wPositionItem, &rect)) Check(IsRectEmpty(&rect) != FALSE);
+    for (INT size : {1, 9, 273, 275})
+      for (INT type : {1, 2}) {
+        const INT mode = CTL_GetTrayTipMode(nullptr, pContext, rows[i].wOptionKind, size, type);
+        Check(mode >= 0 && mode <= 3);
+      }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -120,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckDimensions(context, w, id);
   }
   CheckDimensions(context, w, 256);
+  CheckOptionTips(context);
   DDD_CloseModelContext(context);
   return 0;
 }

@@ -240,6 +240,46 @@ TEST_F(TrayColumnsTest, NoPixelCrossesTheRightEdge) {
   DeleteDC(dc);
 }
 
+// The paper's icon sits at the paper column's edge, upright for
+// orientation 1, turned otherwise, and is left out for an empty tray. Read
+// by pixels: the upright icon's frame runs down at x 3 from y 1, the turned
+// one's across at y 3 from x 1.
+TEST_F(TrayColumnsTest, TrayIconFollowsTheOrientation) {
+  constexpr COLORREF kFrame = RGB(0x40, 0x40, 0x40);
+  constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
+  struct Case {
+    DWORD size;
+    DWORD type;
+    COLORREF upright;  // at (A + 3, 1)
+    COLORREF turned;   // at (A + 1, 3)
+  } cases[] = {
+      {9, 1, kFrame, kWhite},
+      {9, 2, kWhite, kFrame},
+      {273, 1, kWhite, kWhite},
+  };
+  HDC screen = GetDC(page);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, 16);
+  ReleaseDC(page, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (const Case& c : cases) {
+    Set(kTray1Size, c.size);
+    Set(kTray1Type, c.type);
+    RECT all{0, 0, 600, 16};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DRAWITEMSTRUCT draw = Entry(dc, 1);
+    ASSERT_TRUE(CTL_PaintTrayColumns(&context, &kTrayItem, &draw, 0, 20, 2));
+    EXPECT_EQ(GetPixel(dc, columns.left + 3, 1) & 0xFFFFFF, c.upright) << c.size << " " << c.type;
+    EXPECT_EQ(GetPixel(dc, columns.left + 1, 3) & 0xFFFFFF, c.turned) << c.size << " " << c.type;
+    // Magenta is the icons' transparent colour: none of it shows.
+    for (INT x = columns.left; x < columns.left + 16; ++x)
+      for (INT y = 0; y < 16; ++y) EXPECT_NE(GetPixel(dc, x, y) & 0xFFFFFF, RGB(0xFF, 0x00, 0xFF)) << x << "," << y;
+  }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+
 TEST_F(TrayColumnsTest, PictureOfATrayList) {
   SetText(6401, u"Letterhead drawer");
   Set(kTray1Size, 275);

@@ -39,7 +39,8 @@ std::vector<std::string> TakeDcRecord(HDC dc);
 // restored, objects still selected, created GDI objects never deleted, and
 // misuse seen on the way (deleting a selected object, unknown handles, a
 // restore to a level that does not exist). Empty when the drawing was clean.
-// Objects are the process's, not the DC's: every live created object counts,
+// Objects are the process's, not the DC's: every live created object counts
+// (shared images, LoadIconW's, excepted: they are the system's),
 // and the report frees it so that a leak is reported once.
 std::vector<std::string> FinishRecordingDC(HDC dc);
 

@@ -450,9 +450,10 @@ std::vector<std::string> FinishRecordingDC(HDC hdc) {
   }
   w.dcs.erase(hdc);
   // Whatever was created and is still alive was never deleted; the report
-  // frees it so that one leak is reported once.
+  // frees it so that one leak is reported once. Stock objects and shared
+  // images are the system's.
   for (auto it = w.objects.begin(); it != w.objects.end();) {
-    if (it->second->stock) {
+    if (it->second->stock || it->second->shared) {
       ++it;
       continue;
     }

@@ -93,6 +93,9 @@ const char* KindName(Kind kind);
 struct GdiObject {
   Kind kind = Kind::Font;
   bool stock = false;
+  // A shared image (LR_SHARED) belongs to the system once loaded: never a
+  // leak of the code that loaded it.
+  bool shared = false;
   std::string name;  // "font#3", or "stock:BLACK_PEN"
   LOGFONTW font{};
   int penStyle = PS_SOLID;

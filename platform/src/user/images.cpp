@@ -192,6 +192,11 @@ HANDLE LoadAny(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT f
     made = IconFromResources(module, name, cx, cy);
   }
   if (made != nullptr && shared) {
+    {
+      gdi::World& w = gdi::TheWorld();
+      gdi::WorldLock lock(w.mutex);
+      if (gdi::GdiObject* object = gdi::FindObject(w, made); object != nullptr) object->shared = true;
+    }
     std::lock_guard<std::mutex> guard(TheShared().lock);
     TheShared().images.emplace(key, made);
   }

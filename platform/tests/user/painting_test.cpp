@@ -7,9 +7,11 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "user_test_util.h"
+#include <platform/testing_gdi.h>
 
 namespace {
 
@@ -190,6 +192,26 @@ TEST_F(Painting, SystemIconsAreSharedAndSizedForTheDisplay) {
   EXPECT_EQ(LoadBitmapW(user_test::FixtureModule(), MAKEINTRESOURCEW(999)), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
   EXPECT_NE(LoadCursorW(nullptr, IDC_HAND), nullptr);
+}
+
+// A recording DC reports the objects its drawing left alive, but a shared
+// icon is the system's: not reported, and still usable afterwards.
+TEST_F(Painting, SharedIconsAreNoLeakOfARecording) {
+  HDC dc = platform::testing::CreateRecordingDC();
+  HICON shared = LoadIconW(nullptr, IDI_WARNING);
+  ASSERT_NE(shared, nullptr);
+  const BYTE andBits[4 * 32] = {};
+  const BYTE xorBits[4 * 32] = {};
+  HICON own = CreateIcon(nullptr, 32, 32, 1, 1, andBits, xorBits);
+  ASSERT_NE(own, nullptr);
+  const std::vector<std::string> report = platform::testing::FinishRecordingDC(dc);
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_NE(report[0].find("never deleted"), std::string::npos) << report[0];
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(shared, &info)) << "the shared icon lives on";
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  EXPECT_EQ(LoadIconW(nullptr, IDI_WARNING), shared);
 }
 
 // A square 32-bit icon image of one colour, fully opaque: header (height
