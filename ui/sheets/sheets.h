@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include <compstui.h>
-#include <winddiui.h>
 
+#include "entry/ui_driver_abi.h"
 #include "page_engine/sheet_state.h"
 
 // Bytes of the driver's device mode a sheet hands back.
