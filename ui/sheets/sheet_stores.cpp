@@ -20,6 +20,7 @@
 #include "stores/settings_blocks.h"
 #include "stores/temp_file_registry.h"
 #include "stores/user_store.h"
+#include "upgrade/settings_upgrade.h"
 #include "utilities.h"
 
 namespace {
