@@ -250,3 +250,7 @@
 // Tray entries: the paper in a tray, upright (orientation 1) or turned.
 #define IDI_TRAY_PORTRAIT 1011
 #define IDI_TRAY_LANDSCAPE 1012
+// Property sheets: the title bar's icon and the warning when the printer's
+// settings were saved elsewhere while the device sheet was open.
+#define IDI_SHEET_PRINTER 64082
+#define IDS_SETTINGS_CHANGED_ELSEWHERE 5328

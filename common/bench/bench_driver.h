@@ -10,17 +10,19 @@
 #include "module_paths.h"
 
 // Registers a stand-in driver module of this name whose strings name kestdm
-// and kestres, loads it and, through it, the data manager. Answers the module
-// (the caller frees it after DMAC_UnloadDataManager); *pfLoaded (written)
-// says whether the data manager loaded.
-inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded) {
+// and the resource file (kestres unless given), loads it and, through it, the
+// data manager. Answers the module (the caller frees it after
+// DMAC_UnloadDataManager); *pfLoaded (written) says whether the data manager
+// loaded.
+inline HMODULE BENCH_LoadDataManager(const char16_t* pszModule, bool* pfLoaded,
+                                     const char16_t* pszResourceFile = u"kestres.xrs") {
   namespace pt = platform::testing;
   pt::SetDriverDirectory(TEXT("C:\\Drivers\\x64\\3\\"));
   pt::SetLibraryDirectory(KEST_DM_LIBRARY_DIR);
   pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
   pt::FakeModule driverModule;
   driverModule.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
-  driverModule.strings[DMAC_IDS_RESOURCE_FILE] = u"kestres.xrs";
+  driverModule.strings[DMAC_IDS_RESOURCE_FILE] = pszResourceFile;
   pt::RegisterFakeModule(pszModule, driverModule);
   HMODULE driver = LoadLibraryW(reinterpret_cast<LPCWSTR>(pszModule));
   UTIL_InitModulePaths(driver, nullptr);

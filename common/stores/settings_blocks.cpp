@@ -113,7 +113,7 @@ BOOL PRND_GetDefaultExtensionBlock(HANDLE hPrinter, BYTE* pBlock) {
 
 BOOL PRND_WriteExchangeFile(LPCWSTR pszPath, const BYTE* pBlock, const BYTE* pTmbData, DWORD cbTmbData,
                             const BYTE* pFaxList, WORD wFaxLength) {
-  if (!PRND_IsLocalDrivePath(pszPath) || pBlock == nullptr || !SbMayOverwrite(pszPath)) return FALSE;
+  if (pBlock == nullptr || !PRND_MayWriteExchangeFile(pszPath)) return FALSE;
   HANDLE hFile =
       CreateFileW(pszPath, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (hFile == INVALID_HANDLE_VALUE) return FALSE;
@@ -127,6 +127,10 @@ BOOL PRND_WriteExchangeFile(LPCWSTR pszPath, const BYTE* pBlock, const BYTE* pTm
   if (fOk && pFaxList != nullptr) fOk = SbWriteAll(hFile, pFaxList, wFaxLength);
   CloseHandle(hFile);
   return fOk;
+}
+
+BOOL PRND_MayWriteExchangeFile(LPCWSTR pszPath) {
+  return PRND_IsLocalDrivePath(pszPath) && SbMayOverwrite(pszPath);
 }
 
 BOOL PRND_ReadExchangeFile(LPCWSTR pszPath, BYTE* pBlock, BYTE** ppTmbData, DWORD* pcbTmbData,

@@ -49,6 +49,9 @@ BOOL PRND_ReadExchangeFile(LPCWSTR pszPath, BYTE* pBlock, BYTE** ppTmbData, DWOR
                            BYTE** ppFaxList);
 // Whether a path names a local drive ("C:\..."): no UNC or device path.
 BOOL PRND_IsLocalDrivePath(LPCWSTR pszPath);
+// Whether PRND_WriteExchangeFile would write there: a local drive path of an
+// existing file that is empty or an earlier exchange file.
+BOOL PRND_MayWriteExchangeFile(LPCWSTR pszPath);
 
 BOOL PRND_StoreDeviceBlock(HANDLE hPrinter, ModelContext* pContext, INT nStore, const BYTE* pBlock,
                            const BYTE* pFaxList, WORD wFaxLength);

@@ -1,0 +1,196 @@
+// Whole sheets through the layer's common property sheet: the document sheet
+// as printing preferences and an application open it (pages, title, what it
+// leaves behind, the status monitor), the device sheet through
+// PrinterProperties, and the spooler's DocumentPropertiesW and
+// PrinterPropertiesW, whose changed device mode prints.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dm_client.h"
+#include "property_sheets_env.h"
+#include "setting_names.h"
+#include "status_monitor/status_monitor.h"
+#include "upgrade/settings_upgrade.h"
+
+namespace ui_entry_test {
+namespace {
+
+constexpr const char16_t* kMonitorModel = u"F:\\UIMON.DDD";
+constexpr const char16_t* kNoMonitorModel = u"F:\\UINOMON.DDD";
+
+class SheetRoad : public PropertySheetsEnv {
+ protected:
+  SheetRoad() { resourceFile = u"sheettest.xrs"; }
+
+  // The status monitor's reference counter, -1 when none is stored.
+  INT MonitorCount() {
+    LPBYTE bytes = nullptr;
+    DWORD cb = 0;
+    if (SMON_ReadMonitorValue(handle, &bytes, &cb, TEXT("ReferenceCounter")) != SMON_VALUE_FOUND)
+      return -1;
+    DWORD value = 0;
+    if (cb == 4) std::memcpy(&value, bytes, 4);
+    GlobalFree(bytes);
+    return static_cast<INT>(value);
+  }
+
+  // Printer settings stored with setting 5199 (the monitor link) as given.
+  void StoreMonitorLink(DWORD link) {
+    std::vector<BYTE> stored(DMA_PRINTER_SETTINGS_SIZE, 0);
+    ASSERT_TRUE(UPG_LoadPrinterSettings(handle, stored.data(), context));
+    std::vector<BYTE> block(DMA_SETTINGS_BUFFER_SIZE, 0);
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR current = 0;
+    ASSERT_EQ(DMAC_GetValue(SMON_SET_LINK, block.data(), stored.data(), &type, &size, &current), DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(SMON_SET_LINK, block.data(), stored.data(), type, size, &link), DMA_OK);
+    ASSERT_TRUE(UPG_SavePrinterSettings(handle, stored.data(), context, TRUE));
+  }
+};
+
+TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT | DM_USER_DEFAULT);
+  const SheetCounters before = SheetCounters::Now();
+  std::size_t pages = 0;
+  // The default database's custom margins are settled when the sheet opens, and the user is told.
+  pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                    const auto shown = pt::ReadPropertySheet(sheet);
+                                    ASSERT_TRUE(shown);
+                                    pages = shown->pages.size();
+                                    EXPECT_EQ(shown->flags & (PSH_PROPTITLE | PSH_NOAPPLYNOW),
+                                              static_cast<DWORD>(PSH_PROPTITLE | PSH_NOAPPLYNOW));
+                                    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("document_sheet.png")));
+                                    // Every page shares the one SheetData.
+                                    LONG_PTR shared = 0;
+                                    for (std::size_t i = 0; i < shown->pages.size(); ++i) {
+                                      EXPECT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
+                                      const auto now = pt::ReadPropertySheet(sheet);
+                                      const LONG_PTR data = GetWindowLongPtrW(now->pages[i].window, DWLP_USER);
+                                      EXPECT_NE(data, 0);
+                                      if (i == 0) shared = data;
+                                      EXPECT_EQ(data, shared) << i;
+                                    }
+                                    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+                                  }});
+  DWORD result = 0xFFFF;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  EXPECT_GT(pages, 1u);
+  EXPECT_EQ(SheetCounters::Now(), before);
+  // Without compstui no sheet runs.
+  pt::SetCompstuiRegistered(false);
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            -1);
+  pt::SetCompstuiRegistered(true);
+}
+
+
+// OK stores the sheet: an application's sheet hands back its device mode,
+// which names the new exchange file holding its block.
+TEST_F(SheetRoad, OkHandsTheSettingsBackThroughTheSheet) {
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [](HWND sheet) {
+                                    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_OK);
+  EXPECT_EQ(result, static_cast<DWORD>(CPSUI_OK));
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(output.data());
+  EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, 1568u);
+  std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+  const WText path = TextSetting(UIDRV_SET_EXCHANGE_FILE, output.data(), printerSettings.data());
+  EXPECT_NE(path.find(TEXT("ZQF")), WText::npos);
+  EXPECT_EQ(Number(UIDRV_SET_PER_USER_STORE, output.data(), printerSettings.data()), 1);
+  EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW(path.c_str());
+}
+
+// With setting 5199 on, an open document sheet counts itself with the status
+// monitor, which is started; a model kept off the monitor does neither.
+TEST_F(SheetRoad, AnOpenDocumentSheetCountsWithTheStatusMonitor) {
+  for (const char16_t* model : {kMonitorModel, kNoMonitorModel}) {
+    const bool linked = model == kMonitorModel;
+    SCOPED_TRACE(linked ? "monitor" : "kept off the monitor");
+    pt::ResetRegistry();
+    pt::ResetLaunches();
+    UsePrinterOf(model);
+    StoreMonitorLink(1);
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+    INT during = -2;
+    pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      during = MonitorCount();
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+                                    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result),
+              CPSUI_CANCEL);
+    EXPECT_EQ(during, linked ? 1 : -1);
+    EXPECT_EQ(MonitorCount(), linked ? 0 : -1);
+    EXPECT_EQ(pt::ShellExecutions().size(), linked ? 1u : 0u);
+  }
+}
+
+// PrinterProperties tests write access with printer data "Permission"; a
+// user who may not write gets the device sheet without permission.
+TEST_F(SheetRoad, PrinterPropertiesOpensTheDeviceSheet) {
+  for (bool writable : {true, false}) {
+    SCOPED_TRACE(writable ? "may write" : "may not write");
+    UsePrinterOf(kDefaultDatabase);
+    if (!writable) pt::FailNthCall("SetPrinterDataW", 1);
+    DWORD permission = 2;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      const auto shown = pt::ReadPropertySheet(sheet);
+                                      ASSERT_TRUE(shown);
+                                      ASSERT_FALSE(shown->pages.empty());
+                                      const auto* data = reinterpret_cast<const SheetData*>(
+                                          GetWindowLongPtrW(shown->pages[0].window, DWLP_USER));
+                                      ASSERT_NE(data, nullptr);
+                                      permission = data->pState->dwPermission;
+                                      EXPECT_EQ(shown->caption, WText(u"Lumora UI Properties"));
+                                      EXPECT_EQ(data->pState->nSheetKind, PG_SHEET_DEVICE);
+                                      if (writable) {
+                                        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("device_sheet.png")));
+                                      }
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    const SheetCounters before = SheetCounters::Now();
+    EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
+    pt::ClearFailures();
+    EXPECT_EQ(permission, writable ? 1u : 0u);
+    EXPECT_EQ(Data(u"Permission").has_value(), writable);
+    // The save ran: the directory-service values are published.
+    EXPECT_TRUE(Data(u"printDuplexSupported", u"DsDriver").has_value());
+    EXPECT_EQ(SheetCounters::Now(), before);
+  }
+}
+
+
+// The spooler asks kestui's sheet export without a sheet for the size of its
+// device mode and for a copy merged with the caller's.
+TEST_F(SheetRoad, TheSpoolerAsksTheSheetExportForSizeAndCopy) {
+  LPWSTR name = const_cast<LPWSTR>(W(kPrinterName));
+  EXPECT_EQ(DocumentPropertiesW(nullptr, handle, name, nullptr, nullptr, 0), 1568);
+  std::vector<BYTE> input(1568, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, name, reinterpret_cast<PDEVMODEW>(input.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  auto* in = reinterpret_cast<DEVMODEW*>(input.data());
+  in->dmCopies = 9;
+  in->dmFields |= DM_COPIES;
+  std::fill(output.begin(), output.end(), 0);
+  EXPECT_EQ(DocumentPropertiesW(nullptr, handle, name, reinterpret_cast<PDEVMODEW>(output.data()), in,
+                                DM_IN_BUFFER | DM_OUT_BUFFER),
+            IDOK);
+  const auto* out = reinterpret_cast<const DEVMODEW*>(output.data());
+  EXPECT_EQ(out->dmCopies, 9);
+  EXPECT_EQ(out->dmSize + out->dmDriverExtra, 1568u);
+}
+
+}  // namespace
+}  // namespace ui_entry_test
