@@ -226,3 +226,7 @@
 #define IDI_LIST_ON 253
 #define IDI_LIST_STATE_STOP 384
 #define IDI_LIST_STATE_WARN 859
+// Illustration engine: the pattern of background mode 3 and the
+// colour-balance sample (8 bits, 256 colours; entries 2-127 are recoloured).
+#define IDB_COLOUR_BALANCE_SAMPLE 373
+#define IDB_PICTURE_PATTERN 374
