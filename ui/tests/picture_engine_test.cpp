@@ -8,6 +8,7 @@
 #include <platform/testing_kernel.h>
 #include <platform/testing_pixels.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,141 @@ TEST_F(PictureEngineTest, TheModelPictureIsTheDataRecordOfPropertyOneOverTheButt
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), ImageCode(6));
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 1, 1), GetSysColor(COLOR_BTNFACE));
   });
+}
+
+}  // namespace picture_engine_test
+
+// ---- colour balance ------------------------------------------------------------
+
+namespace picture_engine_test {
+
+constexpr WORD kPerColour = 1314;
+constexpr WORD kColourMode = 270;
+constexpr DWORD kGreyscale = 1;
+
+class ColourBalanceTest : public PictureEngineTest {
+ protected:
+  // The colour table of bitmap 373 as the resource file holds it.
+  std::vector<RGBQUAD> ResourceTable() {
+    HGLOBAL handle = nullptr;
+    DWORD size = 0;
+    const BYTE* dib = ILL_FindBitmapResource(UTIL_ResourceModule(), IDB_COLOUR_BALANCE_SAMPLE, &handle, &size);
+    EXPECT_NE(dib, nullptr);
+    std::vector<RGBQUAD> table(256);
+    if (dib != nullptr && size >= 40 + 256 * 4) std::memcpy(table.data(), dib + 40, 256 * 4);
+    return table;
+  }
+  // The palette the chooser makes for the current settings.
+  std::vector<RGBQUAD> ChosenTable(HWND page) {
+    PictureLayer* layers = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(ILL_ChooseColourBalancePicture(UTIL_ResourceModule(), page, ILL_COLOUR_BALANCE_CONTROL, &layers,
+                                             &palette),
+              ILL_STATUS_OK);
+    std::vector<RGBQUAD> table(256);
+    PALETTEENTRY entries[256] = {};
+    EXPECT_EQ(palette != nullptr ? GetPaletteEntries(palette, 0, 256, entries) : 0u, 256u);
+    for (INT i = 0; i < 256; ++i) table[i] = RGBQUAD{entries[i].peBlue, entries[i].peGreen, entries[i].peRed, 0};
+    if (palette != nullptr) DeleteObject(palette);
+    ILL_FreeGdiObjects(layers);
+    return table;
+  }
+  static bool Same(const RGBQUAD& a, const RGBQUAD& b) {
+    return a.rgbRed == b.rgbRed && a.rgbGreen == b.rgbGreen && a.rgbBlue == b.rgbBlue;
+  }
+  // The entries of [first, last] that differ from the resource's.
+  static INT Changed(const std::vector<RGBQUAD>& shown, const std::vector<RGBQUAD>& source, INT first, INT last) {
+    INT changed = 0;
+    for (INT i = first; i <= last; ++i) changed += Same(shown[i], source[i]) ? 0 : 1;
+    return changed;
+  }
+};
+
+TEST_F(ColourBalanceTest, TheRangesRecolourOnlyTheirOwnEntriesOfTheSample) {
+  RunPage([&](HWND, HWND page) {
+    const std::vector<RGBQUAD> source = ResourceTable();
+    // Every adjustment 0: a copy.
+    EXPECT_EQ(Changed(ChosenTable(page), source, 0, 255), 0);
+    // One range over the whole sample: entries 2-127 move, 0, 1 and 128-255 stay.
+    SetCurrent(274, 30);
+    std::vector<RGBQUAD> shown = ChosenTable(page);
+    EXPECT_EQ(Changed(shown, source, 2, 127), 126);
+    EXPECT_EQ(Changed(shown, source, 0, 1) + Changed(shown, source, 128, 255), 0);
+    // Per colour, the whole sample's settings no longer count: each group's
+    // brightness moves its own entries only.
+    SetCurrent(kPerColour, 1);
+    EXPECT_EQ(Changed(ChosenTable(page), source, 0, 255), 0);
+    struct Group {
+      WORD wBrightness;
+      INT nFirst;
+      INT nLast;
+    };
+    for (const Group& g : {Group{277, 2, 97}, Group{275, 98, 113}, Group{276, 114, 127}}) {
+      SCOPED_TRACE(g.wBrightness);
+      SetCurrent(g.wBrightness, 30);
+      shown = ChosenTable(page);
+      EXPECT_EQ(Changed(shown, source, g.nFirst, g.nLast), g.nLast - g.nFirst + 1);
+      EXPECT_EQ(Changed(shown, source, 0, 255), g.nLast - g.nFirst + 1);
+      SetCurrent(g.wBrightness, 0);
+    }
+  });
+}
+
+TEST_F(ColourBalanceTest, GreyscaleTurnsTheSampleGreyWhateverTheSaturation) {
+  RunPage([&](HWND, HWND page) {
+    const std::vector<RGBQUAD> source = ResourceTable();
+    SetCurrent(kColourMode, kGreyscale);
+    for (DWORD saturation : {0u, 30u}) {
+      SetCurrent(278, saturation);
+      const std::vector<RGBQUAD> shown = ChosenTable(page);
+      for (INT i = 2; i <= 127; ++i) {
+        EXPECT_EQ(shown[i].rgbRed, shown[i].rgbGreen) << i;
+        EXPECT_EQ(shown[i].rgbGreen, shown[i].rgbBlue) << i;
+      }
+      EXPECT_EQ(Changed(shown, source, 0, 1) + Changed(shown, source, 128, 255), 0);
+    }
+    // What the control shows is grey too: the sample's first red square.
+    Repaint(page);
+    const COLORREF red = Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 10, 10);
+    EXPECT_EQ(GetRValue(red), GetGValue(red));
+    EXPECT_EQ(GetGValue(red), GetBValue(red));
+    EXPECT_EQ(Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 0, 0), CodeOf(IDB_COLOUR_BALANCE_SAMPLE));
+  });
+}
+
+TEST_F(ColourBalanceTest, TheSourceLivesFromActivationToKillActiveApplyOrReset) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    auto held = [&] {
+      IllustrationWork work{};
+      EXPECT_TRUE(ILL_GetWork(&state, &work));
+      return work.pColourBalance != nullptr;
+    };
+    auto notify = [&](UINT code) {
+      PSHNOTIFY notice{};
+      notice.hdr = NMHDR{sheetWindow, 0, code};
+      SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notice));
+    };
+    EXPECT_TRUE(held()) << "loaded when the page became active";
+    for (UINT code : {PSN_KILLACTIVE, PSN_APPLY, PSN_RESET}) {
+      SCOPED_TRACE(code);
+      notify(code);
+      EXPECT_FALSE(held());
+      const std::size_t heap = pt::LiveHeapBlockCount();
+      const std::size_t gdi = pt::LiveGdiObjectCount();
+      notify(PSN_SETACTIVE);
+      EXPECT_TRUE(held());
+      // A second activation keeps the source it has.
+      notify(PSN_SETACTIVE);
+      notify(code);
+      EXPECT_FALSE(held());
+      EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
+      EXPECT_EQ(pt::LiveGdiObjectCount(), gdi);
+      notify(PSN_SETACTIVE);
+    }
+  });
+  IllustrationWork work{};
+  ASSERT_TRUE(ILL_GetWork(&state, &work));
+  EXPECT_EQ(work.pColourBalance, nullptr) << "the sheet's reset freed it";
 }
 
 }  // namespace picture_engine_test
