@@ -507,3 +507,187 @@ TEST_F(ColourBalanceTest, TheSourceLivesFromActivationToKillActiveApplyOrReset) 
 }
 
 }  // namespace picture_engine_test
+
+// ---- conditions, the layer array and the capture ---------------------------------
+
+namespace picture_engine_test {
+
+// One condition of an image record against the fixture's defaults: 1281 (type
+// 1) 0, 13 (type 2) 7, 270 (type 3) 2, 1825 (type 4) 0, 24 (type 5) 1, 437
+// (type 8) 0, 307 (type 10) -10.
+struct ConditionCase {
+  const char* name;
+  WORD wSetting;
+  WORD wStoredType;
+  BYTE bMode;
+  std::vector<BYTE> values;  // the listed values, each wStride bytes
+  WORD wStride;
+  INT nExpected;  // 0 holds, 1 does not
+};
+
+TEST_F(PictureEngineTest, AConditionComparesByTheSettingsTypeInBothModes) {
+  const ConditionCase cases[] = {
+      {"flag equal", 1281, 1, 1, {0, 0, 0, 0}, 4, 0},
+      {"flag other", 1281, 1, 1, {1, 0, 0, 0}, 4, 1},
+      {"flag differs from all", 1281, 1, 2, {1, 0, 0, 0}, 4, 0},
+      {"flag equal to one of two", 1281, 1, 2, {1, 0, 0, 0, 0, 0, 0, 0}, 4, 1},
+      {"16 bits, second of two", 13, 2, 1, {4, 0, 7, 0}, 2, 0},
+      {"16 bits, none", 13, 2, 1, {4, 0}, 2, 1},
+      {"unsigned 16 bits equal", 270, 3, 1, {2, 0}, 2, 0},
+      {"unsigned 16 bits, mode 2", 270, 3, 2, {2, 0}, 2, 1},
+      {"32 bits", 1825, 4, 1, {0, 0, 0, 0}, 4, 0},
+      {"unsigned 32 bits, high word counts", 24, 5, 1, {1, 0, 1, 0}, 4, 1},
+      {"unsigned 32 bits from one byte", 24, 5, 1, {1}, 1, 0},
+      {"byte", 437, 8, 1, {0}, 1, 0},
+      {"byte, mode 2", 437, 8, 2, {3}, 1, 0},
+      {"a type without comparison, mode 1", 307, 10, 1, {0xF6, 0xFF, 0xFF, 0xFF}, 4, 1},
+      {"a type without comparison, mode 2", 307, 10, 2, {1, 0, 0, 0}, 4, 1},
+      {"no values, mode 1", 13, 2, 1, {}, 2, 1},
+      {"no values, mode 2", 13, 2, 2, {}, 2, 0},
+  };
+  RunPage([&](HWND, HWND) {
+    for (const ConditionCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      WORD type = 0;
+      INT size = 0;
+      ULONG_PTR value = 0;
+      ASSERT_EQ(DMAC_GetValue(c.wSetting, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size,
+                              &value),
+                DMA_OK);
+      ASSERT_EQ(type, c.wStoredType);
+      // The values lie in a block of exactly their size, so that a read
+      // beyond them is caught.
+      std::vector<BYTE> block(c.values);
+      DddCell cell{};
+      cell.head.pDatabase = model->main;
+      cell.wSecond = c.wSetting;
+      cell.bByte = c.bMode;
+      cell.value.wType = c.wStoredType;
+      cell.value.wLength = c.wStride;
+      cell.value.u.pValue = block.empty() ? nullptr : block.data();
+      cell.fHasValue = static_cast<INT>(block.size() / c.wStride);
+      EXPECT_EQ(ILL_TestImageCondition(&cell, ILL_OPTIONS_PICTURE_CONTROL, sheet->current.pSettings,
+                                       sheet->current.pPrinterSettings),
+                c.nExpected);
+    }
+  });
+}
+
+TEST_F(PictureEngineTest, ATextConditionIsReadOnlyWithinItsEntry) {
+  RunPage([&](HWND, HWND) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    ASSERT_EQ(DMAC_GetValue(1, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
+              DMA_OK);
+    ASSERT_EQ(type, 6);
+    const std::basic_string<WCHAR> name(reinterpret_cast<LPCWSTR>(value));
+    ASSERT_GT(name.size(), 2u);
+    struct TextCase {
+      std::basic_string<WCHAR> listed;
+      bool terminated;
+      INT expected;
+    };
+    const TextCase cases[] = {
+        {name, true, 0},
+        {name + W(u"x"), true, 1},
+        {name.substr(0, 2), true, 1},
+        {name.substr(0, 2), false, 1},  // the entry ends before the name does
+        {name, false, 0},               // the whole name without its terminator
+    };
+    for (const TextCase& c : cases) {
+      std::vector<WCHAR> block(c.listed.begin(), c.listed.end());
+      if (c.terminated) block.push_back(0);
+      DddCell cell{};
+      cell.head.pDatabase = model->main;
+      cell.wSecond = 1;
+      cell.bByte = 1;
+      cell.value.wType = 6;
+      cell.value.wLength = static_cast<WORD>(block.size() * sizeof(WCHAR));
+      cell.value.u.pValue = block.data();
+      cell.fHasValue = 1;
+      EXPECT_EQ(ILL_TestImageCondition(&cell, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings),
+                c.expected);
+    }
+    // A setting the model lacks, a value pointer missing, no condition.
+    DddCell cell{};
+    cell.head.pDatabase = model->main;
+    cell.wSecond = 4200;
+    cell.bByte = 1;
+    cell.value.wType = 1;
+    cell.value.wLength = 4;
+    cell.fHasValue = 1;
+    EXPECT_EQ(ILL_TestImageCondition(&cell, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -1);
+    cell.wSecond = 13;
+    EXPECT_EQ(ILL_TestImageCondition(&cell, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -1);
+    EXPECT_EQ(ILL_TestImageCondition(nullptr, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -2);
+  });
+}
+
+TEST_F(PictureEngineTest, TheLayerArrayGrowsByFiveWhenTheTerminatorWouldNotFit) {
+  HGLOBAL handle = nullptr;
+  DWORD size = 0;
+  const BYTE* dib = ILL_FindBitmapResource(UTIL_ResourceModule(), IDB_SAMPLE_TRUE_COLOUR, &handle, &size);
+  ASSERT_NE(dib, nullptr);
+  INT capacity = 10;
+  INT count = 0;
+  auto* layers = static_cast<PictureLayer*>(GlobalAlloc(GPTR, capacity * sizeof(PictureLayer)));
+  HPALETTE palette = nullptr;
+  std::vector<INT> capacities;
+  for (INT i = 0; i < 16; ++i) {
+    ASSERT_EQ(ILL_AddDibLayer(UTIL_ResourceModule(), nullptr, dib, size, i, 2 * i, &layers, &capacity, &count, &palette),
+              ILL_STATUS_OK);
+    capacities.push_back(capacity);
+    EXPECT_EQ(layers[count].bitmap, nullptr) << "terminated behind layer " << count;
+    EXPECT_EQ(layers[count - 1].x, i);
+    EXPECT_EQ(layers[count - 1].y, 2 * i);
+  }
+  const std::vector<INT> expected = {10, 10, 10, 10, 10, 10, 10, 10, 10, 15, 15, 15, 15, 15, 20, 20};
+  EXPECT_EQ(capacities, expected);
+  // A DIB that cannot be made leaves the list as it was.
+  const BYTE truncated[40] = {40};
+  EXPECT_EQ(ILL_AddDibLayer(UTIL_ResourceModule(), nullptr, truncated, sizeof(truncated), 0, 0, &layers, &capacity, &count,
+                            &palette),
+            ILL_STATUS_RESOURCE_MISSING);
+  EXPECT_EQ(count, 16);
+  EXPECT_EQ(ILL_FreeGdiObjects(layers), 0);
+  EXPECT_EQ(palette, nullptr);
+}
+
+TEST_F(PictureEngineTest, ACaptureWaitingForThePageAsksItToPaintUnderThePictureOnce) {
+  RunPage([&](HWND, HWND page) {
+    HWND options = GetDlgItem(page, ILL_OPTIONS_PICTURE_CONTROL);
+    Repaint(page);
+    CachedLayer* node = ILL_FindCachedLayer(options);
+    ASSERT_NE(node, nullptr);
+    // Each erase of the options picture (erase flag 1) replaces the capture;
+    // one after a capture that never had the page paint under it waits for that.
+    HDC dc = GetDC(options);
+    SendMessageW(options, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    node = ILL_FindCachedLayer(options);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->dwPendingErase, 1u);
+    EXPECT_EQ(node->dwErased, 0u);
+    // The next refresh has the page paint under the picture first.
+    EXPECT_EQ(ILL_InvalidateControl(page, ILL_OPTIONS_PICTURE_CONTROL), 0);
+    EXPECT_EQ(node->dwPendingErase, 0u);
+    EXPECT_EQ(node->dwErased, 1u);
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(page, &update, FALSE));
+    // After that paint a new capture waits for nothing.
+    SendMessageW(options, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    ReleaseDC(options, dc);
+    node = ILL_FindCachedLayer(options);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->dwPendingErase, 0u);
+    EXPECT_EQ(node->dwErased, 0u);
+    // Without a capture waiting, only the control is painted again.
+    ValidateRect(options, nullptr);
+    EXPECT_EQ(ILL_InvalidateControl(page, ILL_OPTIONS_PICTURE_CONTROL), 0);
+    EXPECT_TRUE(GetUpdateRect(options, &update, FALSE));
+    EXPECT_EQ(node->dwErased, 0u);
+    EXPECT_EQ(ILL_InvalidateControl(page, 4999), ILL_STATUS_FAILED);
+  });
+}
+
+}  // namespace picture_engine_test
