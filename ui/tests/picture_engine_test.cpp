@@ -358,6 +358,12 @@ TEST_F(DamagedPictureTest, AnImageOnASettingTheModelLacksLeavesThePictureEmpty) 
     Repaint(page);
     const COLORREF shown = Pixel(page, ILL_OPTIONS_PICTURE_CONTROL, 0, 0);
     EXPECT_NE(shown, ImageCode(1)) << "nothing of the list is drawn";
+    // A model picture shorter than its header says is not drawn either.
+    EXPECT_EQ(ILL_ChooseModelPicture(UTIL_ResourceModule(), page, ILL_MODEL_PICTURE_CONTROL, &layers, &palette),
+              ILL_STATUS_FAILED);
+    EXPECT_EQ(layers, nullptr);
+    const COLORREF model = Pixel(page, ILL_MODEL_PICTURE_CONTROL, 5, 5);
+    EXPECT_TRUE(model == kStripeA || model == kStripeB) << std::hex << model;
   });
 }
 
@@ -621,6 +627,11 @@ TEST_F(PictureEngineTest, ATextConditionIsReadOnlyWithinItsEntry) {
     cell.wSecond = 13;
     EXPECT_EQ(ILL_TestImageCondition(&cell, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -1);
     EXPECT_EQ(ILL_TestImageCondition(nullptr, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -2);
+    // Values of no width are values missing.
+    BYTE one = 7;
+    cell.value.u.pValue = &one;
+    cell.value.wLength = 0;
+    EXPECT_EQ(ILL_TestImageCondition(&cell, 1310, sheet->current.pSettings, sheet->current.pPrinterSettings), -1);
   });
 }
 
