@@ -177,9 +177,7 @@ WORD ILL_RecolourPaletteRange(const ColourRange* pRange, LPVOID pSettings, LPVOI
 
 WORD ILL_ChooseColourBalancePicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                                     HPALETTE* phPalette) {
-  if (ppLayers != nullptr) *ppLayers = nullptr;
-  if (hModule == nullptr || hwndPage == nullptr || ppLayers == nullptr || phPalette == nullptr)
-    return ILL_STATUS_BAD_ARGUMENT;
+  if (!ILL_ChooserArgumentsGiven(hModule, hwndPage, ppLayers, phPalette)) return ILL_STATUS_BAD_ARGUMENT;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   if (!PG_GetWindowSettings(hwndPage, &settings, &printer)) return ILL_STATUS_FAILED;

@@ -185,9 +185,7 @@ WORD ILL_AddDibLayer(HMODULE hModule, HWND hControl, const BYTE* pDib, DWORD cbD
 
 WORD ILL_ChooseOptionsPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                               HPALETTE* phPalette) {
-  if (ppLayers != nullptr) *ppLayers = nullptr;
-  if (hModule == nullptr || hwndPage == nullptr || ppLayers == nullptr || phPalette == nullptr)
-    return ILL_STATUS_BAD_ARGUMENT;
+  if (!ILL_ChooserArgumentsGiven(hModule, hwndPage, ppLayers, phPalette)) return ILL_STATUS_BAD_ARGUMENT;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   ModelContext* model = PG_GetSheetModel(hwndPage);
@@ -247,9 +245,7 @@ WORD ILL_ChooseOptionsPicture(HMODULE hModule, HWND hwndPage, INT nControlId, Pi
 
 WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                             HPALETTE* phPalette) {
-  if (ppLayers != nullptr) *ppLayers = nullptr;
-  if (hModule == nullptr || hwndPage == nullptr || ppLayers == nullptr || phPalette == nullptr)
-    return ILL_STATUS_BAD_ARGUMENT;
+  if (!ILL_ChooserArgumentsGiven(hModule, hwndPage, ppLayers, phPalette)) return ILL_STATUS_BAD_ARGUMENT;
   ModelContext* model = PG_GetSheetModel(hwndPage);
   if (model == nullptr || model->main == nullptr) return ILL_STATUS_FAILED;
   BYTE* dib = DDD_GetRawDataByProperty(model->main, model->companion, kModelPictureProperty, nullptr, nullptr);

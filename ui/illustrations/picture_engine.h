@@ -24,6 +24,13 @@ constexpr WORD ILL_STATUS_RECORD_UNREADABLE = 4;
 typedef WORD (*ILL_PictureChooser)(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                                    HPALETTE* phPalette);
 
+// What every chooser does first: clears *ppLayers (when given) and answers
+// whether module, page, list slot and palette slot are all there.
+inline BOOL ILL_ChooserArgumentsGiven(HMODULE hModule, HWND hwndPage, PictureLayer** ppLayers, HPALETTE* phPalette) {
+  if (ppLayers != nullptr) *ppLayers = nullptr;
+  return hModule != nullptr && hwndPage != nullptr && ppLayers != nullptr && phPalette != nullptr;
+}
+
 // A picture's own window procedure: gets the picture's item and passes every
 // message it does not take to ILL_PictureWndProc.
 typedef LRESULT (*ILL_PictureProc)(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem);
