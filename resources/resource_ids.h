@@ -254,3 +254,7 @@
 // settings were saved elsewhere while the device sheet was open.
 #define IDI_SHEET_PRINTER 64082
 #define IDS_SETTINGS_CHANGED_ELSEWHERE 5328
+// Illustration engine: the pattern of background mode 3 and the
+// colour-balance sample (8 bits, 256 colours; entries 2-127 are recoloured).
+#define IDB_COLOUR_BALANCE_SAMPLE 373
+#define IDB_PICTURE_PATTERN 374

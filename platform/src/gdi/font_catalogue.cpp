@@ -501,7 +501,16 @@ void RemoveAddedFontFamilies() {
 
 }  // namespace platform::testing
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define KEST_FONT_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KEST_FONT_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(KEST_FONT_LEAK_CHECKED)
 // fontconfig loses a few bytes while it parses its configuration files, once
 // per process; the leak checker is told so that it keeps watching ours.
 extern "C" const char* __lsan_default_suppressions() {

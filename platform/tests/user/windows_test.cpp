@@ -338,4 +338,25 @@ TEST_F(Windows, HelpersRefuseWindowsAPersonCannotReach) {
   DestroyWindow(top);
 }
 
+TEST_F(Windows, PropertiesAreFoundByNameWhateverItsCaseOrByAtomAndRemovedOnce) {
+  HWND w = CreateWindowExW(0, user_test::RecordingClass(), nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  int a = 0;
+  int b = 0;
+  EXPECT_TRUE(SetPropW(w, TEXT("Kest_Item"), &a));
+  EXPECT_TRUE(SetPropW(w, MAKEINTATOM(0xC123), &b));
+  EXPECT_EQ(GetPropW(w, TEXT("KEST_ITEM")), &a);
+  EXPECT_EQ(GetPropW(w, MAKEINTATOM(0xC123)), &b);
+  EXPECT_EQ(GetPropW(w, TEXT("#49443")), &b) << "an atom is kept as its number";
+  EXPECT_TRUE(SetPropW(w, TEXT("kest_item"), &b)) << "setting again replaces";
+  EXPECT_EQ(GetPropW(w, TEXT("Kest_Item")), &b);
+  EXPECT_EQ(RemovePropW(w, TEXT("KEST_ITEM")), &b);
+  EXPECT_EQ(RemovePropW(w, TEXT("KEST_ITEM")), nullptr);
+  EXPECT_EQ(GetPropW(w, TEXT("Kest_Item")), nullptr);
+  EXPECT_FALSE(SetPropW(nullptr, TEXT("x"), &a));
+  EXPECT_EQ(GetPropW(w, nullptr), nullptr);
+  DestroyWindow(w);
+}
+
 }  // namespace
