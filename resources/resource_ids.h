@@ -226,3 +226,8 @@
 #define IDI_LIST_ON 253
 #define IDI_LIST_STATE_STOP 384
 #define IDI_LIST_STATE_WARN 859
+// Printer's web page: the helper tool's registry key, the suffix of its
+// per-model keys and the value naming the tool's path.
+#define IDS_HELPER_TOOL_KEY 9600
+#define IDS_HELPER_TOOL_MODEL_SUFFIX 9601
+#define IDS_HELPER_TOOL_PATH_VALUE 9602
