@@ -100,8 +100,6 @@ BOOL DEVOPT_ReadOptionRecord(HANDLE hPrinter, DCL_DEVICE hDevice, const DddTextL
 void DEVOPT_FreeOptionBlocks(OptionRecordList* pList);
 // Appends a copy of a record (the list takes its text); FALSE when memory runs out.
 BOOL DEVOPT_AppendOptionRecord(OptionRecordList* pList, const OptionValueRecord* pRecord);
-// A new text in global memory and a record of type 6 for it.
-BOOL DEVOPT_MakeTextValue(WORD wSettingId, LPCWSTR pszText, OptionValueRecord* pOut);
 
 // ---- tray records ----
 

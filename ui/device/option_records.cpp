@@ -288,19 +288,6 @@ void FreeValueText(OptionValueRecord* pRecord) {
 
 }  // namespace
 
-BOOL DEVOPT_MakeTextValue(WORD wSettingId, LPCWSTR pszText, OptionValueRecord* pOut) {
-  if (pszText == nullptr || pOut == nullptr) return FALSE;
-  const INT chars = lstrlenW(pszText) + 1;
-  auto* text = static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
-  if (text == nullptr) return FALSE;
-  std::memcpy(text, pszText, static_cast<SIZE_T>(chars) * sizeof(WCHAR));
-  pOut->wSettingId = wSettingId;
-  pOut->wValueType = DEVOPT_TYPE_TEXT;
-  pOut->cbValue = static_cast<DWORD>(chars) * sizeof(WCHAR);
-  pOut->pszText = text;
-  return TRUE;
-}
-
 BOOL DEVOPT_AppendOptionRecord(OptionRecordList* pList, const OptionValueRecord* pRecord) {
   if (pList == nullptr || pRecord == nullptr || !GrowList(pList)) return FALSE;
   pList->pRecords[pList->cRecords++] = *pRecord;
