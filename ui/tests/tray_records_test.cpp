@@ -162,11 +162,12 @@ TEST_F(TrayRecordsTest, TraysNoMappingTakesLeaveTheirSlotsEmpty) {
   EXPECT_EQ(std::vector<Rec>(records.begin() + 6, records.begin() + 12), empty);
   EXPECT_EQ(records[12], Word(6145, 1));
   EXPECT_EQ(std::vector<Rec>(records.begin() + 18, records.end()), empty);
-  // Without the tray unit, device tray 3 is no model tray.
+  // Without the tray unit the optional tray is assigned no device tray
+  // (index 0): neither device tray 3 nor a tray reporting index 0 takes it.
   installed = Installed({{4097, 2}});
-  ScriptLibraryTrays({{3, 1, 297000, 210000, "stationery"}});
+  ScriptLibraryTrays({{3, 1, 297000, 210000, "stationery"}, {0, 1, 297000, 210000, "stationery"}});
   ASSERT_TRUE(Read(optPlain, &records));
-  EXPECT_EQ(records, empty);
+  EXPECT_EQ(records, std::vector<Rec>(12));
 }
 
 TEST_F(TrayRecordsTest, TrayCountsAndUnreadableTrays) {
