@@ -13,11 +13,6 @@
 
 namespace {
 
-void FreeRecordArray(WORD cRecords, OptionValueRecord* pRecords) {
-  OptionRecordList list{cRecords, cRecords, pRecords};
-  DEVOPT_FreeOptionBlocks(&list);
-}
-
 // What the query makes on its way, freed together on a failure.
 struct QueryParts {
   OptionValueRecord* pAddress = nullptr;
@@ -32,7 +27,7 @@ struct QueryParts {
     DEVOPT_FreeOptionValueRecord(pCommunity);
     DEVOPT_FreeOptionBlocks(&installed);
     DEVOPT_FreeOptionBlocks(&other);
-    FreeRecordArray(cTrays, pTrays);
+    DEVOPT_FreeRecordArray(cTrays, pTrays);
     *this = QueryParts{};
   }
 };
@@ -100,9 +95,9 @@ BOOL DEVOPT_FreeOptionResult(InstalledOptionsResult* pResult) {
   if (pResult == nullptr) return FALSE;
   DEVOPT_FreeOptionValueRecord(pResult->pAddress);
   DEVOPT_FreeOptionValueRecord(pResult->pCommunity);
-  FreeRecordArray(pResult->cTrays, pResult->pTrays);
-  FreeRecordArray(pResult->cInstalled, pResult->pInstalled);
-  FreeRecordArray(pResult->cOther, pResult->pOther);
+  DEVOPT_FreeRecordArray(pResult->cTrays, pResult->pTrays);
+  DEVOPT_FreeRecordArray(pResult->cInstalled, pResult->pInstalled);
+  DEVOPT_FreeRecordArray(pResult->cOther, pResult->pOther);
   GlobalFree(pResult);
   return TRUE;
 }

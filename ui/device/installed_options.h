@@ -98,6 +98,8 @@ BOOL DEVOPT_ReadOptionRecord(HANDLE hPrinter, DCL_DEVICE hDevice, const DddTextL
                              OptionValueRecord* pOut);
 // Frees the records' texts and the array of a list, and empties it.
 void DEVOPT_FreeOptionBlocks(OptionRecordList* pList);
+// Frees an array of records with their texts.
+void DEVOPT_FreeRecordArray(WORD cRecords, OptionValueRecord* pRecords);
 // Appends a copy of a record (the list takes its text); FALSE when memory runs out.
 BOOL DEVOPT_AppendOptionRecord(OptionRecordList* pList, const OptionValueRecord* pRecord);
 

@@ -301,6 +301,11 @@ void DEVOPT_FreeOptionBlocks(OptionRecordList* pList) {
   *pList = OptionRecordList{};
 }
 
+void DEVOPT_FreeRecordArray(WORD cRecords, OptionValueRecord* pRecords) {
+  OptionRecordList list{cRecords, cRecords, pRecords};
+  DEVOPT_FreeOptionBlocks(&list);
+}
+
 BOOL DEVOPT_ReadOptionRecord(HANDLE hPrinter, DCL_DEVICE hDevice, const DddTextListRecord* pRecord,
                              OptionValueRecord* pOut) {
   if (pRecord == nullptr || pOut == nullptr) return FALSE;

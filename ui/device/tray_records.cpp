@@ -145,11 +145,6 @@ BOOL ReadMedia(ModelContext* pModel, WORD* pcMedia, ModelMediaType** ppMedia) {
   return TRUE;
 }
 
-void FreeRecordTexts(INT nRecords, OptionValueRecord* pRecords) {
-  for (INT i = 0; i < nRecords; ++i)
-    if (pRecords[i].wValueType == DEVOPT_TYPE_TEXT && pRecords[i].pszText != nullptr) GlobalFree(pRecords[i].pszText);
-}
-
 }  // namespace
 
 WORD DEVOPT_FindPaperBySize(LONGLONG llSmall, LONGLONG llLarge, LONGLONG llTolerance, const TrayMapping* pMapping,
@@ -301,9 +296,8 @@ BOOL DEVOPT_ReadTrayRecords(HANDLE hPrinter, DCL_DEVICE hDevice, ModelContext* p
     records = static_cast<OptionValueRecord*>(GlobalAlloc(GPTR, static_cast<SIZE_T>(cRecords) * sizeof(OptionValueRecord)));
     done = records != nullptr && DEVOPT_BuildTrayRecords(pModel, nTrays, trays, cMappings, mappings, cPapers, papers,
                                                          cMedia, media, cCustomPapers, pCustomPapers, records);
-    if (!done && records != nullptr) {
-      FreeRecordTexts(cRecords, records);
-      GlobalFree(records);
+    if (!done) {
+      DEVOPT_FreeRecordArray(static_cast<WORD>(cRecords), records);
       records = nullptr;
     }
   }

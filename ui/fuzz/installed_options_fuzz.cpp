@@ -106,11 +106,6 @@ void WriteFiles(const std::string& main, const std::string& companion) {
   std::ofstream(pt::LinuxPathOf(TEXT("C:\\OPTPLAIN.DAT")), std::ios::binary | std::ios::trunc) << companion;
 }
 
-void FreeRecords(WORD count, OptionValueRecord* records) {
-  OptionRecordList list{count, count, records};
-  DEVOPT_FreeOptionBlocks(&list);
-}
-
 // The option and tray records through one source.
 void ReadThrough(HANDLE printer, DCL_DEVICE device, ModelContext* model) {
   OptionRecordList installed{}, other{};
@@ -120,7 +115,7 @@ void ReadThrough(HANDLE printer, DCL_DEVICE device, ModelContext* model) {
   OptionValueRecord* trays = nullptr;
   Check(DEVOPT_ReadTrayRecords(printer, device, model, 2, custom, &count, &trays, installed.cRecords,
                                installed.pRecords));
-  FreeRecords(count, trays);
+  DEVOPT_FreeRecordArray(count, trays);
   DEVOPT_FreeOptionBlocks(&installed);
   DEVOPT_FreeOptionBlocks(&other);
 }

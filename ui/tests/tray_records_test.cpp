@@ -111,9 +111,7 @@ class TrayRecordsTest : public OptionEnv {
                                              static_cast<WORD>(installed.size()), installed.data());
     if (read) {
       *records = ToRecs(count, out);
-      for (WORD i = 0; i < count; ++i)
-        if (out[i].wValueType == DEVOPT_TYPE_TEXT) GlobalFree(out[i].pszText);
-      if (out != nullptr) GlobalFree(out);
+      DEVOPT_FreeRecordArray(count, out);
     }
     if (device != nullptr) DCL_CloseDevice(device);
     return read;
