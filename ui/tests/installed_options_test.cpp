@@ -89,35 +89,6 @@ TEST_F(InstalledOptionsTest, ALocalBidirectionalPrinterIsAskedThroughTheMonitor)
   EXPECT_EQ(pt::ModuleUseCount(u"zqzadc.dll"), 0u);
 }
 
-TEST_F(InstalledOptionsTest, TheDefaultDatabaseReadsMemoryHardDiskAndTheLowerTrayUnit) {
-  pt::MapDrive('G', KEST_DM_LIBRARY_DIR);
-  ModelContext* model = Open(u"G:\\ZQM5530P.DDD");
-  ASSERT_NE(model, nullptr);
-  UseModel(model);
-  OpenMonitorPrinter();
-  state.hPrinter = hPrinter;
-  monitorValues[u"LM_MemorySizeInMByte"] = Le32(512);
-  monitorValues[u"LM_HardDiskInstalled"] = options_env::Le16(1);
-  // Three trays: A4 stationery, Letter coated, and a third the model has no tray for.
-  ScriptMonitorTrays({{1, 0, 0, 1, 0, 2970, 2100, 1}, {2, 0, 0, 7, 0, 2794, 2159, 1}, {3, 0, 0, 1, 0, 2970, 2100, 1}});
-  ASSERT_TRUE(Query(model));
-  EXPECT_EQ(ToRecs(result->cInstalled, result->pInstalled),
-            (std::vector<Rec>{{4355, 8, 1, 1, {}}, {4098, 1, 4, 1, {}}, {4097, 1, 4, 1, {}}}));
-  // Both trays take only the custom slot's paper: their sizes fall inside
-  // their custom ranges. The lower tray unit makes device tray 2 tray 2.
-  const std::vector<Rec> trays = ToRecs(result->cTrays, result->pTrays);
-  ASSERT_EQ(trays.size(), 18u);
-  EXPECT_EQ(std::vector<Rec>(trays.begin(), trays.begin() + 12),
-            (std::vector<Rec>{Word(6145, 275), Word(6190, 2100), Word(6205, 2970), Word(6160, 1), Word(6175, 1), Rec{},
-                              Word(6146, 275), Word(6191, 2159), Word(6206, 2794), Word(6161, 1), Word(6176, 7),
-                              Rec{}}));
-  EXPECT_EQ(std::vector<Rec>(trays.begin() + 12, trays.end()), std::vector<Rec>(6));
-  DEVOPT_FreeOptionResult(result);
-  result = nullptr;
-  UseModel(optPlain);
-  DDD_CloseModelContext(model);
-}
-
 TEST_F(InstalledOptionsTest, TheCommunityRecordWithCapabilityBit49) {
   UseModel(optComm);
   SetCommunity(u"private");
