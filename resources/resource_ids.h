@@ -258,3 +258,8 @@
 // colour-balance sample (8 bits, 256 colours; entries 2-127 are recoloured).
 #define IDB_COLOUR_BALANCE_SAMPLE 373
 #define IDB_PICTURE_PATTERN 374
+// Printer's web page: the helper tool's registry key, the suffix of its
+// per-model keys and the value naming the tool's path.
+#define IDS_HELPER_TOOL_KEY 9600
+#define IDS_HELPER_TOOL_MODEL_SUFFIX 9601
+#define IDS_HELPER_TOOL_PATH_VALUE 9602

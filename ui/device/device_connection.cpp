@@ -111,19 +111,12 @@ BOOL DevoptPrepareDevice(HWND hWnd, DCL_DEVICE hDevice, WORD wMode, LPCWSTR pszA
 
 // A record of a text value for one setting.
 BOOL DevoptMakeTextRecord(WORD wSettingId, LPCWSTR pszText, OptionValueRecord** ppRecord) {
-  const INT chars = lstrlenW(pszText) + 1;
   auto* record = static_cast<OptionValueRecord*>(GlobalAlloc(GPTR, sizeof(OptionValueRecord)));
-  auto* text = static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
-  if (record == nullptr || text == nullptr) {
-    if (record != nullptr) GlobalFree(record);
-    if (text != nullptr) GlobalFree(text);
+  if (record == nullptr) return FALSE;
+  if (!DEVOPT_MakeTextValue(wSettingId, pszText, record)) {
+    GlobalFree(record);
     return FALSE;
   }
-  std::memcpy(text, pszText, static_cast<SIZE_T>(chars) * sizeof(WCHAR));
-  record->wSettingId = wSettingId;
-  record->wValueType = DEVOPT_TYPE_TEXT;
-  record->cbValue = static_cast<DWORD>(chars) * sizeof(WCHAR);
-  record->pszText = text;
   *ppRecord = record;
   return TRUE;
 }
@@ -192,6 +185,19 @@ BOOL DEVOPT_GetCommunityRecord(HANDLE hPrinter, DCL_DEVICE hDevice, OptionValueR
       !DEVOPT_GetDeviceValue(DEVOPT_TYPE_TEXT, nullptr, hDevice, TEXT("_ZQZADC_CommunityName"), 0, community))
     return FALSE;
   return DevoptMakeTextRecord(DEVOPT_SETTING_COMMUNITY, community, ppRecord);
+}
+
+BOOL DEVOPT_MakeTextValue(WORD wSettingId, LPCWSTR pszText, OptionValueRecord* pOut) {
+  if (pszText == nullptr || pOut == nullptr) return FALSE;
+  const INT chars = lstrlenW(pszText) + 1;
+  auto* text = static_cast<LPWSTR>(GlobalAlloc(GPTR, static_cast<SIZE_T>(chars) * sizeof(WCHAR)));
+  if (text == nullptr) return FALSE;
+  std::memcpy(text, pszText, static_cast<SIZE_T>(chars) * sizeof(WCHAR));
+  pOut->wSettingId = wSettingId;
+  pOut->wValueType = DEVOPT_TYPE_TEXT;
+  pOut->cbValue = static_cast<DWORD>(chars) * sizeof(WCHAR);
+  pOut->pszText = text;
+  return TRUE;
 }
 
 void DEVOPT_FreeOptionValueRecord(OptionValueRecord* pRecord) {

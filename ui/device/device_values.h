@@ -150,6 +150,8 @@ DCL_DEVICE DEVOPT_OpenDeviceConnection(HWND hWnd, const DeviceConnectionRecord* 
 BOOL DEVOPT_GetNetworkAddressRecord(DCL_DEVICE hDevice, OptionValueRecord** ppRecord);
 BOOL DEVOPT_GetCommunityRecord(HANDLE hPrinter, DCL_DEVICE hDevice, OptionValueRecord** ppRecord);
 void DEVOPT_FreeOptionValueRecord(OptionValueRecord* pRecord);
+// Fills a record of type 6 with a copy of the text in new global memory.
+BOOL DEVOPT_MakeTextValue(WORD wSettingId, LPCWSTR pszText, OptionValueRecord* pOut);
 // The printer's network address as the library finds it from `pszAddress`,
 // into pszOut (DEVOPT_TEXT_BYTES).
 BOOL DEVOPT_GetAddressFromDevice(HWND hWnd, ModelDatabase* pModel, LPCWSTR pszPortName, LPCWSTR pszModelName,

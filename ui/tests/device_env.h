@@ -109,9 +109,9 @@ class DeviceEnv : public driver_env::DriverEnv {
     ASSERT_TRUE(PG_LoadModelFeatures(&state, model->main));
   }
 
-  // Printer "P" on `port` whose printer data the monitor table answers.
-  void OpenMonitorPrinter(const char16_t* port = u"USB001") {
-    pt::SpoolerDescription world = pt::OnePrinterWorld(W(u"P"), W(u"P Driver"), W(u"F:\\DEVPLAIN.DDD"));
+  // Printer `name` on `port` whose printer data the monitor table answers.
+  void OpenMonitorPrinter(const char16_t* port = u"USB001", const char16_t* name = u"P") {
+    pt::SpoolerDescription world = pt::OnePrinterWorld(W(name), W(u"P Driver"), W(u"F:\\DEVPLAIN.DDD"));
     world.printers[0].port = W(port);
     world.printers[0].attributes |= PRINTER_ATTRIBUTE_ENABLE_BIDI;
     pt::ConfigureSpooler(world);
@@ -130,8 +130,8 @@ class DeviceEnv : public driver_env::DriverEnv {
       SetLastError(out == nullptr ? ERROR_INSUFFICIENT_BUFFER : ERROR_INVALID_PARAMETER);
       return FALSE;
     });
-    WCHAR name[] = u"P";
-    ASSERT_TRUE(OpenPrinterW(name, &hPrinter, nullptr));
+    std::u16string printerName(name);
+    ASSERT_TRUE(OpenPrinterW(reinterpret_cast<LPWSTR>(printerName.data()), &hPrinter, nullptr));
   }
 
   // An open device of the fake, through the binding.
