@@ -350,3 +350,8 @@
 #define IDI_SETTING267_1199_ALT_2 997
 #define IDI_SETTING267_1199_ALT_5 998
 #define IDI_SETTING267_1199_ALT_1 999
+
+// Illustration engine: the pattern of background mode 3 and the
+// colour-balance sample (8 bits, 256 colours; entries 2-127 are recoloured).
+#define IDB_COLOUR_BALANCE_SAMPLE 373
+#define IDB_PICTURE_PATTERN 374

@@ -9,6 +9,7 @@
 #include "page_engine/edit_box.h"
 #include "page_engine/list_box.h"
 #include "page_engine/statics.h"
+#include "illustrations/picture_engine.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ constexpr KindHandlerRow kKindRows[] = {
     // list and combo boxes
     {PG_KIND_COMBO, &CTL_HandleComboBox},
     {PG_KIND_LIST, &CTL_HandleListBox},
+    // pictures
+    {PG_KIND_PICTURE, &ILL_HandlePictureItem},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 #include "dialog_state.h"
 #include "window_registry.h"
@@ -101,4 +102,66 @@ extern "C" LONG WINAPI GetWindowLongW(HWND window, int index) {
 
 extern "C" LONG WINAPI SetWindowLongW(HWND window, int index, LONG value) {
   return static_cast<LONG>(SetWindowLongPtrW(window, index, value));
+}
+
+// ---- window properties ---------------------------------------------------------
+// Names compare as atoms do, without regard to case; an atom given in the low
+// word of the pointer is kept as "#<atom>".
+
+namespace {
+
+WString PropertyKey(LPCWSTR name) {
+  if (IS_INTRESOURCE(name)) {
+    WString key{u'#'};
+    for (char c : std::to_string(static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name))))
+      key.push_back(static_cast<WCHAR>(c));
+    return key;
+  }
+  WString key;
+  for (LPCWSTR p = name; *p != 0; ++p)
+    key.push_back(*p >= u'a' && *p <= u'z' ? static_cast<WCHAR>(*p - u'a' + u'A') : *p);
+  return key;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI SetPropW(HWND window, LPCWSTR name, HANDLE data) {
+  WindowPtr w = LookupWindow(window);
+  if (!w) return FALSE;
+  if (name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const WString key = PropertyKey(name);
+  for (auto& property : w->properties) {
+    if (property.first == key) {
+      property.second = data;
+      return TRUE;
+    }
+  }
+  w->properties.emplace_back(key, data);
+  return TRUE;
+}
+
+extern "C" HANDLE WINAPI GetPropW(HWND window, LPCWSTR name) {
+  WindowPtr w = LookupWindow(window);
+  if (!w || name == nullptr) return nullptr;
+  const WString key = PropertyKey(name);
+  for (const auto& property : w->properties)
+    if (property.first == key) return property.second;
+  return nullptr;
+}
+
+extern "C" HANDLE WINAPI RemovePropW(HWND window, LPCWSTR name) {
+  WindowPtr w = LookupWindow(window);
+  if (!w || name == nullptr) return nullptr;
+  const WString key = PropertyKey(name);
+  for (auto it = w->properties.begin(); it != w->properties.end(); ++it) {
+    if (it->first == key) {
+      HANDLE data = it->second;
+      w->properties.erase(it);
+      return data;
+    }
+  }
+  return nullptr;
 }

@@ -47,6 +47,8 @@ struct Window {
   HINSTANCE instance = nullptr;
   LONG_PTR userData = 0;
   std::vector<BYTE> extra;
+  // Window properties (SetPropW), by name or atom, in the order set.
+  std::vector<std::pair<WString, HANDLE>> properties;
   WString text;
   RECT rect{};  // window rectangle: parent's client coordinates, screen for top-level
   DWORD thread = 0;
