@@ -194,7 +194,29 @@ constexpr INT kIcon1531[2][2] = {{IDI_SETTING1291_1531_NEITHER, IDI_SETTING1291_
 
 enum : INT { kIconControl1199 = 1199, kIconControl1205 = 1205, kIconControl1508 = 1508, kIconControl1531 = 1531 };
 
+// A picture of the pages: off-screen over the captured page background,
+// erasing under it when the page is shown again.
+constexpr PictureSpec PageSpec(ILL_PictureChooser pfnChooser, INT nLinkedControlId) {
+  return PictureSpec{pfnChooser, 0, nullptr, nLinkedControlId, 1, ILL_BACKGROUND_CAPTURED, 1};
+}
+
 }  // namespace
+
+const PictureSpec g_JobTypePicture = PageSpec(&ILL_ChooseJobTypePicture, 1699);
+const PictureSpec g_DuplexPicture = PageSpec(&ILL_ChooseDuplexPicture, 1012);
+const PictureSpec g_StaplePicture = PageSpec(&ILL_ChooseStaplePicture, 1018);
+const PictureSpec g_PunchPicture = PageSpec(&ILL_ChoosePunchPicture, 1019);
+const PictureSpec g_MainPageColorModePicture = PageSpec(&ILL_ChooseColorModePicture, 1615);
+const PictureSpec g_ColorPageColorModePicture = PageSpec(&ILL_ChooseColorModePicture, 1079);
+const PictureSpec g_Setting271Picture = PageSpec(&ILL_ChooseSetting271Picture, 1080);
+const PictureSpec g_Setting271AltPicture = PageSpec(&ILL_ChooseSetting271AltPicture, 1080);
+const PictureSpec g_Setting293Picture = PageSpec(&ILL_ChooseSetting293Picture, 1093);
+const PictureSpec g_Setting390Picture = PageSpec(&ILL_ChooseSetting390Picture, 1224);
+const PictureSpec g_Setting291Picture = PageSpec(&ILL_ChooseSetting291Picture, 1225);
+const PictureSpec g_Setting448Picture = PageSpec(&ILL_ChooseSetting448Picture, 1020);
+const PictureSpec g_MainPageSetting438Picture = PageSpec(&ILL_ChooseSetting438Picture, 3462);
+const PictureSpec g_Window40Setting438Picture = {&ILL_ChooseSetting438Picture, 0, nullptr, 0, 1,
+                                                 ILL_BACKGROUND_BUTTON_FACE, 0};
 
 INT ILL_LookupPictureId(HWND hwndPage, const PictureIdRow* pRows, INT cRows, INT nControlId) {
   const PictureIdRow* row = FindRow(hwndPage, pRows, cRows, nControlId);

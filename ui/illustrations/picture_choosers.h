@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "illustrations/picture_engine.h"
 #include "illustrations/picture_layers.h"
 
 // One row of a value table: the setting's value and the bitmap it shows.
@@ -69,6 +70,27 @@ WORD ILL_ChooseSetting448Picture(HMODULE hModule, HWND hwndPage, INT nControlId,
 // Its table depends on the sheet's model: capability mask 0x80000000 or not.
 WORD ILL_ChooseSetting438Picture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                                  HPALETTE* phPalette);
+
+// ---- the pictures' kind data --------------------------------------------------------
+// Each picture item of the pages names one of these: its chooser, the
+// control a click steps, composed off-screen over the captured page
+// background (erase flag 1); the setting-438 picture of window 40 has no
+// linked control and sits on the button face.
+
+extern const PictureSpec g_JobTypePicture;             // window 1: 3836, steps 1699
+extern const PictureSpec g_DuplexPicture;              // window 1: 3838, steps 1012
+extern const PictureSpec g_StaplePicture;              // windows 1 and 54: 3850, steps 1018
+extern const PictureSpec g_PunchPicture;               // windows 1 and 54: 3851, steps 1019
+extern const PictureSpec g_MainPageColorModePicture;   // window 1: 3849, steps 1615
+extern const PictureSpec g_ColorPageColorModePicture;  // window 3: 2232, steps 1079
+extern const PictureSpec g_Setting271Picture;          // window 3 (template 2231): 2233, steps 1080
+extern const PictureSpec g_Setting271AltPicture;       // window 3 (template 2561): 2233, steps 1080
+extern const PictureSpec g_Setting293Picture;          // window 3: 2234, steps 1093
+extern const PictureSpec g_Setting390Picture;          // window 3: 2235, steps 1224
+extern const PictureSpec g_Setting291Picture;          // window 3: 2236, steps 1225
+extern const PictureSpec g_Setting448Picture;          // window 54: 3772, steps 1020
+extern const PictureSpec g_MainPageSetting438Picture;  // window 1: 3465, steps 3462
+extern const PictureSpec g_Window40Setting438Picture;  // window 40: 3465, button face
 
 // ---- setting icons ------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "illustrations/picture_choosers.h"
+#include "illustrations/picture_engine.h"
 #include "picture_chooser_env.h"
 
 namespace picture_choosers_test {
@@ -49,23 +50,34 @@ constexpr ItemSetting k291Setting[] = {{kSetting291, kBoth}};
 constexpr ItemSetting k448Setting[] = {{kSetting448, kBoth}};
 constexpr ItemSetting k438Setting[] = {{kSetting438, kBoth}};
 
-constexpr CtrlInfo Picture(INT nControlId, const ItemSetting* pSettings, INT cSettings) {
-  return CtrlInfo{nControlId, cSettings, pSettings, PG_KIND_PICTURE, nullptr, nullptr, PG_NONE, PG_NONE, nullptr};
+constexpr CtrlInfo Picture(INT nControlId, const ItemSetting* pSettings, INT cSettings, const PictureSpec* pSpec) {
+  return CtrlInfo{nControlId, cSettings, pSettings, PG_KIND_PICTURE, nullptr, pSpec, PG_NONE, PG_NONE, nullptr};
 }
 
-// The pictures of each window (window 3 in its two layouts).
+// The pictures of each window (window 3 in its two layouts), with the kind
+// data the driver's pages give them.
 const CtrlInfo kWindow1Items[] = {
-    Picture(3836, kJobTypeSetting, 1), Picture(3838, kDuplexSetting, 1), Picture(3850, kStapleSetting, 1),
-    Picture(3851, kPunchSetting, 1),   Picture(3849, kColourSetting, 1), Picture(3465, k438Setting, 1),
+    Picture(3836, kJobTypeSetting, 1, &g_JobTypePicture),
+    Picture(3838, kDuplexSetting, 1, &g_DuplexPicture),
+    Picture(3850, kStapleSetting, 1, &g_StaplePicture),
+    Picture(3851, kPunchSetting, 1, &g_PunchPicture),
+    Picture(3849, kColourSetting, 1, &g_MainPageColorModePicture),
+    Picture(3465, k438Setting, 1, &g_MainPageSetting438Picture),
 };
 const CtrlInfo kWindow3Items[] = {
-    Picture(2232, kColourSetting, 1), Picture(2233, k271Setting, 1), Picture(2234, k293Setting, 1),
-    Picture(2235, k390Settings, 2),   Picture(2236, k291Setting, 1),
+    Picture(2232, kColourSetting, 1, &g_ColorPageColorModePicture),
+    Picture(2233, k271Setting, 1, &g_Setting271Picture),
+    Picture(2234, k293Setting, 1, &g_Setting293Picture),
+    Picture(2235, k390Settings, 2, &g_Setting390Picture),
+    Picture(2236, k291Setting, 1, &g_Setting291Picture),
 };
-const CtrlInfo kWindow3MonoItems[] = {Picture(2233, k271Setting, 1)};
+const CtrlInfo kWindow3MonoItems[] = {Picture(2233, k271Setting, 1, &g_Setting271AltPicture)};
 const CtrlInfo kWindow54Items[] = {
-    Picture(3850, kStapleSetting, 1), Picture(3851, kPunchSetting, 1), Picture(3772, k448Setting, 1)};
-const CtrlInfo kWindow40Items[] = {Picture(3465, k438Setting, 1)};
+    Picture(3850, kStapleSetting, 1, &g_StaplePicture),
+    Picture(3851, kPunchSetting, 1, &g_PunchPicture),
+    Picture(3772, k448Setting, 1, &g_Setting448Picture),
+};
+const CtrlInfo kWindow40Items[] = {Picture(3465, k438Setting, 1, &g_Window40Setting438Picture)};
 
 template <INT N>
 constexpr WORD CountOf(const CtrlInfo (&)[N]) {
@@ -87,34 +99,31 @@ const WndInfoEntry kWindow3Mono = {3, &kWindow3MonoInfo, &kWindow3Record};
 const WndInfoEntry kWindow54 = {54, &kWindow54Info, &kWindow54Record};
 const WndInfoEntry kWindow40 = {40, &kWindow40Info, &kWindow40Record};
 
-typedef WORD (*Chooser)(HMODULE, HWND, INT, PictureLayer**, HPALETTE*);
-
-// One picture: the page it is on, its control, its chooser and the setting
-// its value comes from.
+// One picture: the page it is on, its control and the setting its value
+// comes from.
 struct Shown {
   const char* name;
   const WndInfoEntry* page;
   INT nControlId;
-  Chooser chooser;
   WORD wSettingId;
 };
 
-const Shown kJobTypeOnMain = {"job type", &kWindow1, 3836, &ILL_ChooseJobTypePicture, kJobType};
-const Shown kDuplexOnMain = {"duplex", &kWindow1, 3838, &ILL_ChooseDuplexPicture, kDuplex};
-const Shown kStapleOnMain = {"staple", &kWindow1, 3850, &ILL_ChooseStaplePicture, kStaple};
-const Shown kStapleOn54 = {"staple, window 54", &kWindow54, 3850, &ILL_ChooseStaplePicture, kStaple};
-const Shown kPunchOnMain = {"punch", &kWindow1, 3851, &ILL_ChoosePunchPicture, kPunch};
-const Shown kPunchOn54 = {"punch, window 54", &kWindow54, 3851, &ILL_ChoosePunchPicture, kPunch};
-const Shown kColourOnMain = {"colour mode", &kWindow1, 3849, &ILL_ChooseColorModePicture, kColourMode};
-const Shown kColourOn3 = {"colour mode, window 3", &kWindow3, 2232, &ILL_ChooseColorModePicture, kColourMode};
-const Shown k271On3 = {"271", &kWindow3, 2233, &ILL_ChooseSetting271Picture, kSetting271};
-const Shown k271OnMono = {"271, template 2561", &kWindow3Mono, 2233, &ILL_ChooseSetting271AltPicture, kSetting271};
-const Shown k293On3 = {"293", &kWindow3, 2234, &ILL_ChooseSetting293Picture, kSetting293};
-const Shown k390On3 = {"390", &kWindow3, 2235, &ILL_ChooseSetting390Picture, kSetting390};
-const Shown k291On3 = {"291", &kWindow3, 2236, &ILL_ChooseSetting291Picture, kSetting291};
-const Shown k448On54 = {"448", &kWindow54, 3772, &ILL_ChooseSetting448Picture, kSetting448};
-const Shown k438OnMain = {"438", &kWindow1, 3465, &ILL_ChooseSetting438Picture, kSetting438};
-const Shown k438On40 = {"438, window 40", &kWindow40, 3465, &ILL_ChooseSetting438Picture, kSetting438};
+const Shown kJobTypeOnMain = {"job type", &kWindow1, 3836, kJobType};
+const Shown kDuplexOnMain = {"duplex", &kWindow1, 3838, kDuplex};
+const Shown kStapleOnMain = {"staple", &kWindow1, 3850, kStaple};
+const Shown kStapleOn54 = {"staple, window 54", &kWindow54, 3850, kStaple};
+const Shown kPunchOnMain = {"punch", &kWindow1, 3851, kPunch};
+const Shown kPunchOn54 = {"punch, window 54", &kWindow54, 3851, kPunch};
+const Shown kColourOnMain = {"colour mode", &kWindow1, 3849, kColourMode};
+const Shown kColourOn3 = {"colour mode, window 3", &kWindow3, 2232, kColourMode};
+const Shown k271On3 = {"271", &kWindow3, 2233, kSetting271};
+const Shown k271OnMono = {"271, template 2561", &kWindow3Mono, 2233, kSetting271};
+const Shown k293On3 = {"293", &kWindow3, 2234, kSetting293};
+const Shown k390On3 = {"390", &kWindow3, 2235, kSetting390};
+const Shown k291On3 = {"291", &kWindow3, 2236, kSetting291};
+const Shown k448On54 = {"448", &kWindow54, 3772, kSetting448};
+const Shown k438OnMain = {"438", &kWindow1, 3465, kSetting438};
+const Shown k438On40 = {"438, window 40", &kWindow40, 3465, kSetting438};
 
 constexpr DWORD kPortrait = DMORIENT_PORTRAIT;
 constexpr DWORD kLandscape = DMORIENT_LANDSCAPE;
@@ -218,7 +227,7 @@ std::ostream& operator<<(std::ostream& out, const Chosen& c) {
 
 // Runs the chooser and frees what it made; each layer's number is read from
 // its bitmap's top-left pixel.
-Chosen RunChooser(Chooser chooser, HWND page, INT nControlId) {
+Chosen RunChooser(ILL_PictureChooser chooser, HWND page, INT nControlId) {
   PictureLayer* layers = nullptr;
   HPALETTE palette = nullptr;
   Chosen chosen{chooser(UTIL_ResourceModule(), page, nControlId, &layers, &palette), {}};
@@ -240,11 +249,35 @@ Chosen Expected(INT nBitmapId) {
   return Chosen{ILL_STATUS_OK, {nBitmapId}};
 }
 
+// The item's kind data.
+const PictureSpec* SpecOf(const CtrlInfo* pItem) {
+  return pItem != nullptr ? static_cast<const PictureSpec*>(pItem->pKindData) : nullptr;
+}
+
 class PictureChoosersTest : public PictureChooserEnv {
  protected:
+  // What a refresh of the page does for the picture (its bindings read
+  // again, then the kind-14 work: invalidated, shown or hidden), and the
+  // page painted.
+  static void RefreshAndPaint(HWND page, INT nWindow, const CtrlInfo* pItem) {
+    ReloadBindings(page, nWindow);
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, page, GetParent(page), nWindow, PG_MSG_REFRESH, PG_TYPE_PAGE));
+    ILL_HandlePictureItem(&context, PG_MSG_REFRESH, 0, 0, pItem, pItem->pKindData);
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+
+  // The number the control shows in its top-left pixel; -1 for no picture.
+  static INT PaintedNumber(HWND page, INT nControlId) {
+    return PictureNumberOf(pt::WindowPixel(GetDlgItem(page, nControlId), 0, 0));
+  }
+
   // Plays the rows page by page: each page is opened once as its window and
-  // its rows run in order.
-  void PlayRows(const std::vector<Row>& rows) {
+  // its rows run in order. Each row's value is written into the sheet's
+  // settings; the chooser of the item's kind data answers one layer of the
+  // bitmap (or nothing), and the painted control shows it (or not).
+  void PlayRows(const std::vector<Row>& rows, const char* picturePrefix) {
     std::vector<const WndInfoEntry*> pages;
     for (const Row& row : rows)
       if (std::find(pages.begin(), pages.end(), row.shown->page) == pages.end()) pages.push_back(row.shown->page);
@@ -255,15 +288,21 @@ class PictureChoosersTest : public PictureChooserEnv {
           if (row.shown->page != entry) continue;
           SCOPED_TRACE(testing::Message() << row.shown->name << " = " << row.dwValue << ", orientation "
                                           << row.dwOrientation);
+          const CtrlInfo* item = ItemOf(page, window, row.shown->nControlId);
+          ASSERT_NE(SpecOf(item), nullptr);
           SetCurrent(row.shown->wSettingId, row.dwValue);
           SetCurrent(kOrientation, row.dwOrientation);
-          ReloadBindings(page, window);
-          if (row.shown == &k390On3) {
-            // The picture draws while its item shows setting 390.
-            ASSERT_TRUE(PG_SetItemBindingIndex(page, ItemOf(page, window, row.shown->nControlId), 1));
+          // Picture 2235 draws while its item shows setting 390.
+          if (item->cSettings == 2) {
+            ASSERT_TRUE(PG_SetItemBindingIndex(page, item, 1));
           }
-          EXPECT_EQ(RunChooser(row.shown->chooser, page, row.shown->nControlId), Expected(row.nBitmapId));
+          RefreshAndPaint(page, window, item);
+          EXPECT_EQ(RunChooser(SpecOf(item)->pfnChooser, page, row.shown->nControlId), Expected(row.nBitmapId));
+          EXPECT_EQ(PaintedNumber(page, row.shown->nControlId), row.nBitmapId == kEmpty ? -1 : row.nBitmapId);
         }
+        const std::string name = std::string(picturePrefix) + "_window" + std::to_string(window) +
+                                 (entry == &kWindow3Mono ? "_2561" : "") + ".png";
+        EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), PicturePath(name.c_str())));
       });
     }
   }
@@ -277,23 +316,48 @@ class WidePictureChoosersTest : public PictureChoosersTest {
   }
 };
 
-TEST_F(PictureChoosersTest, EveryValueOfEveryTableChoosesItsBitmapAndValuesWithoutARowNone) {
-  PlayRows(kRows);
+TEST_F(PictureChoosersTest, EveryValueOfEveryTableChoosesAndPaintsItsBitmapAndValuesWithoutARowNone) {
+  PlayRows(kRows, "picture_choosers");
 }
 
 TEST_F(WidePictureChoosersTest, Setting438FollowsCapabilityMask0x80000000) {
-  PlayRows(kWideRows);
+  PlayRows(kWideRows, "picture_choosers_wide");
 }
 
-TEST_F(PictureChoosersTest, Picture2235ChoosesNothingWhileItsItemShowsThePseudoSetting) {
+TEST_F(PictureChoosersTest, Picture2235IsHiddenWhileBoundToThePseudoSettingAndDrawnWhileBoundTo390) {
   RunPage(&kWindow3, [&](HWND page) {
     SetCurrent(kSetting390, 2);
-    ReloadBindings(page, 3);
     const CtrlInfo* item = ItemOf(page, 3, 2235);
+    HWND control = GetDlgItem(page, 2235);
     ASSERT_TRUE(PG_SetItemBindingIndex(page, item, 0));
+    RefreshAndPaint(page, 3, item);
+    EXPECT_FALSE(IsWindowVisible(control));
     EXPECT_EQ(RunChooser(&ILL_ChooseSetting390Picture, page, 2235), Expected(kEmpty));
     ASSERT_TRUE(PG_SetItemBindingIndex(page, item, 1));
-    EXPECT_EQ(RunChooser(&ILL_ChooseSetting390Picture, page, 2235), Expected(5323));
+    RefreshAndPaint(page, 3, item);
+    EXPECT_TRUE(IsWindowVisible(control));
+    EXPECT_EQ(PaintedNumber(page, 2235), 5323);
+  });
+}
+
+TEST_F(PictureChoosersTest, Picture3465OfWindow40SitsOnTheButtonFaceTheOthersOnThePage) {
+  // The spec of every other picture composes over the captured page.
+  for (const PictureSpec* spec : {&g_JobTypePicture, &g_Setting390Picture, &g_MainPageSetting438Picture}) {
+    EXPECT_EQ(spec->dwOffscreen, 1u);
+    EXPECT_EQ(spec->dwBackgroundMode, static_cast<DWORD>(ILL_BACKGROUND_CAPTURED));
+    EXPECT_EQ(spec->dwRefreshErase, 1u);
+    EXPECT_NE(spec->nLinkedControlId, 0);
+  }
+  EXPECT_EQ(g_Window40Setting438Picture.dwBackgroundMode, static_cast<DWORD>(ILL_BACKGROUND_BUTTON_FACE));
+  EXPECT_EQ(g_Window40Setting438Picture.dwRefreshErase, 0u);
+  EXPECT_EQ(g_Window40Setting438Picture.nLinkedControlId, 0);
+  // The picture's magenta pixels let the button face through.
+  RunPage(&kWindow40, [&](HWND page) {
+    SetCurrent(kSetting438, 1);
+    RefreshAndPaint(page, 40, ItemOf(page, 40, 3465));
+    HWND control = GetDlgItem(page, 3465);
+    EXPECT_EQ(PaintedNumber(page, 3465), 5649);
+    EXPECT_EQ(pt::WindowPixel(control, 1, 1), GetSysColor(COLOR_BTNFACE));
   });
 }
 
