@@ -117,7 +117,7 @@ LRESULT FixedPictureProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         BeginPaint(hWnd, &paint);
         EndPaint(hWnd, &paint);
       }
-      break;
+      return 0;
     }
     case WM_ERASEBKGND:
       if (id == ILL_OPTIONS_PICTURE_CONTROL) ILL_OnEraseBackground(state, id, hWnd, 1);
@@ -224,14 +224,12 @@ LRESULT ILL_PictureWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lPara
       RemovePropW(hWnd, ILL_ITEM_PROPERTY);
       break;
     case WM_PAINT:
-      if (spec != nullptr) {
-        ILL_PaintPicture(page, hWnd, spec);
-      } else {
-        PAINTSTRUCT paint{};
-        BeginPaint(hWnd, &paint);
-        EndPaint(hWnd, &paint);
-      }
-      break;
+      // Once painted the control has nothing left to paint: its own class
+      // would find an empty update region, so it is not asked. A picture
+      // without a spec is the control's own.
+      if (spec == nullptr) break;
+      ILL_PaintPicture(page, hWnd, spec);
+      return 0;
     case WM_ERASEBKGND: {
       const INT id = GetDlgCtrlID(hWnd);
       if (id == 0) return 0;

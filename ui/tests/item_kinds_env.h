@@ -205,6 +205,8 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   // A page of the driver's own resource file keeps kestres.xrs in place of
   // the fixture templates.
   bool driverTemplates = false;
+  // The fixture model the printer names; a fixture with a model of its own sets it.
+  const char16_t* databasePath = u"F:\\ITEMKIND.DDD";
 
   void SetUp() override {
     if (resourceFile == u"kestres.xrs" && !driverTemplates) resourceFile = u"pagetest.xrs";
@@ -214,7 +216,7 @@ class ItemKindsEnv : public driver_env::DriverEnv {
     pt::ResetRegistry();
     pt::ResetMessageBoxes();
     LoadDataManager();
-    hPrinter = kest_test::OpenOnePrinter(W(u"ZQ Item Printer"), W(u"F:\\ITEMKIND.DDD"), {}, PRINTER_ALL_ACCESS);
+    hPrinter = kest_test::OpenOnePrinter(W(u"ZQ Item Printer"), W(databasePath), {}, PRINTER_ALL_ACCESS);
     ASSERT_NE(hPrinter, nullptr);
     model = DDD_OpenModelContext(hPrinter);
     ASSERT_NE(model, nullptr);
