@@ -64,12 +64,12 @@ class PictureChooserEnv : public driver_env::DriverEnv {
   void SetUp() override {
     resourceFile = u"picturetest.xrs";
     DriverEnv::SetUp();
-    pt::MapDrive('F', KEST_PICTURE_FIXTURES);
+    pt::MapDrive('F', KEST_CHOOSER_FIXTURES);
     pt::ResetRegistry();
     pt::ResetMessageBoxes();
     LoadDataManager();
     hPrinter = kest_test::OpenOnePrinter(W(u"ZQ Picture Printer"),
-                                         wideModel ? W(u"F:\\PICWIDE.DDD") : W(u"F:\\PICTURES.DDD"), {},
+                                         wideModel ? W(u"F:\\CHOOWIDE.DDD") : W(u"F:\\CHOOSERS.DDD"), {},
                                          PRINTER_ALL_ACCESS);
     ASSERT_NE(hPrinter, nullptr);
     model = DDD_OpenModelContext(hPrinter);

@@ -258,7 +258,9 @@ class PictureChoosersTest : public PictureChooserEnv {
  protected:
   // What a refresh of the page does for the picture (its bindings read
   // again, then the kind-14 work: invalidated, shown or hidden), and the
-  // page painted.
+  // page painted with its background, as when it is shown again: a picture
+  // whose value has no row paints nothing, so only the page's own paint
+  // takes the previous picture away.
   static void RefreshAndPaint(HWND page, INT nWindow, const CtrlInfo* pItem) {
     ReloadBindings(page, nWindow);
     ControlContext context{};

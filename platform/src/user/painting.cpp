@@ -175,9 +175,8 @@ extern "C" HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT ps) {
   if (!w || ps == nullptr) return nullptr;
   *ps = PAINTSTRUCT{};
   if (w->parent == nullptr) PaintFrame(w);
-  // Only what is invalid is painted: outside an update (a second WM_PAINT
-  // after the first took the region) the DC draws nowhere.
   RECT area{};
+  GetClientRect(window, &area);
   if (w->needsPaint) area = w->update;
   const bool erase = w->needsErase;
   // The update region is taken now: what is invalidated while painting

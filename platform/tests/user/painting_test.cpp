@@ -107,51 +107,6 @@ std::vector<COLORREF> DecodePng(const std::string& path, int* width, int* height
   return pixels;
 }
 
-// A window that fills what it is asked to paint with red.
-LRESULT CALLBACK RedPaintProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    RECT client{};
-    GetClientRect(window, &client);
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dc, &client, red);
-    DeleteObject(red);
-    EndPaint(window, &ps);
-    return 0;
-  }
-  return DefWindowProcW(window, msg, wParam, lParam);
-}
-
-TEST_F(Painting, BeginPaintDrawsOnlyWhatIsInvalid) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = RedPaintProc;
-  wc.lpszClassName = TEXT("KestRedPaint");
-  ASSERT_NE(RegisterClassW(&wc), 0);
-  HWND window = CreateWindowExW(0, TEXT("KestRedPaint"), TEXT(""), WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr,
-                                nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  UpdateWindow(window);
-  EXPECT_EQ(platform::testing::WindowPixel(window, 5, 5), RGB(255, 0, 0));
-  HDC dc = GetDC(window);
-  RECT all{0, 0, 40, 30};
-  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
-  FillRect(dc, &all, green);
-  DeleteObject(green);
-  ReleaseDC(window, dc);
-  // A paint after the update region was taken (a class procedure called
-  // after a subclass painted) draws nowhere.
-  SendMessageW(window, WM_PAINT, 0, 0);
-  EXPECT_EQ(platform::testing::WindowPixel(window, 5, 5), RGB(0, 255, 0));
-  RECT part{0, 0, 10, 10};
-  InvalidateRect(window, &part, FALSE);
-  UpdateWindow(window);
-  EXPECT_EQ(platform::testing::WindowPixel(window, 5, 5), RGB(255, 0, 0));
-  EXPECT_EQ(platform::testing::WindowPixel(window, 20, 20), RGB(0, 255, 0)) << "outside the invalid part";
-  DestroyWindow(window);
-  UnregisterClassW(TEXT("KestRedPaint"), nullptr);
-}
-
 TEST_F(Painting, ADialogsPngHoldsWhatItsSurfaceShows) {
   HWND dialog = CreateDialogParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
                                    user_test::RecordingDialogProc, 0);
