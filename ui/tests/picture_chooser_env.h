@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <platform/testing.h>
-#include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
-#include <prsht.h>
 #include <winspool.h>
 
 #include <functional>
@@ -19,10 +17,10 @@
 #include "driver_env.h"
 #include "item_table.h"
 #include "model_db/model_queries.h"
+#include "one_page_sheet.h"
 #include "one_printer.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/message_dispatch.h"
-#include "page_engine/page_lists.h"
 #include "page_engine/slot_table.h"
 #include "utilities.h"
 
@@ -123,42 +121,10 @@ class PictureChooserEnv : public driver_env::DriverEnv {
   }
 
   // Opens a sheet of the one page `entry` over the test's settings; `act`
-  // gets the page window; the sheet is then cancelled. Everything the sheet
-  // made is freed afterwards.
+  // gets the page window; the sheet is then cancelled.
   void RunPage(const WndInfoEntry* entry, const std::function<void(HWND page)>& act) {
-    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
-    sheet = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    const WndInfoEntry* list[] = {entry};
-    state.pSlotTable = PG_CreateSlotTable(list, 1);
-    INT pageCount = 0;
-    PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state, 1, &pageCount);
-    ASSERT_NE(pages, nullptr);
-    ASSERT_EQ(pageCount, 1);
-    pages[0].hInstance = UTIL_ResourceModule();
-    pages[0].lParam = reinterpret_cast<LPARAM>(sheet);
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof(header);
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.hInstance = UTIL_ResourceModule();
-    header.pszCaption = W(u"ZQ Picture Printer Properties");
-    header.nPages = 1;
-    header.ppsp = pages;
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND s) {
-                                      const auto shown = pt::ReadPropertySheet(s);
-                                      ASSERT_TRUE(shown);
-                                      ASSERT_EQ(shown->pages.size(), 1u);
-                                      act(shown->pages[0].window);
-                                      if (pt::ReadPropertySheet(s))
-                                        pt::ClickSheetButton(s, pt::SheetButton::kCancel);
-                                    }});
-    PropertySheetW(&header);
-    EXPECT_EQ(pt::PendingModals(), 0u);
-    GlobalFree(pages);
-    PG_FreePageTitles(&state);
-    PG_FreeSlotTable(state.pSlotTable);
-    state.pSlotTable = nullptr;
-    PG_FreeSheetData(&sheet);
+    one_page_sheet::Run(&state, &sheet, settings.data(), printer.data(), entry, W(u"ZQ Picture Printer Properties"),
+                        [&](HWND, HWND page) { act(page); });
   }
 };
 

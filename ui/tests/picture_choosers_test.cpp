@@ -1,7 +1,8 @@
 // The per-setting picture choosers and the setting icons, over a fixture page
 // opened as each window that shows them: a value is written into the
-// sheet's settings, the chooser answers a status and a one-layer list, and
-// the bitmap's number is read from its coded top-left pixel.
+// sheet's settings, the chooser answers a status and a one-layer list, the
+// page is painted, and the bitmap's number is read back from the coded
+// top-left pixel of the chosen bitmap and of the painted control.
 #include <gtest/gtest.h>
 
 #include <algorithm>
