@@ -20,6 +20,7 @@
 #include "item_table.h"
 #include "item_values.h"
 #include "model_db/model_queries.h"
+#include "one_page_sheet.h"
 #include "one_printer.h"
 #include "page_engine/bars.h"
 #include "page_engine/check_radio.h"
@@ -266,39 +267,8 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   // closed it). Everything the sheet made is freed afterwards.
   void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act,
                const WndInfoEntry* pEntry = nullptr) {
-    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
-    sheet = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
-    ASSERT_NE(sheet, nullptr);
-    const WndInfoEntry* list[] = {pEntry != nullptr ? pEntry : pageEntry};
-    state.pSlotTable = PG_CreateSlotTable(list, 1);
-    INT pageCount = 0;
-    PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state, 1, &pageCount);
-    ASSERT_NE(pages, nullptr);
-    ASSERT_EQ(pageCount, 1);
-    pages[0].hInstance = UTIL_ResourceModule();
-    pages[0].lParam = reinterpret_cast<LPARAM>(sheet);
-    PROPSHEETHEADERW header{};
-    header.dwSize = sizeof(header);
-    header.dwFlags = PSH_PROPSHEETPAGE | PSH_NOAPPLYNOW;
-    header.hInstance = UTIL_ResourceModule();
-    header.pszCaption = W(u"ZQ Item Printer Properties");
-    header.nPages = 1;
-    header.ppsp = pages;
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND s) {
-                                      const auto shown = pt::ReadPropertySheet(s);
-                                      ASSERT_TRUE(shown);
-                                      ASSERT_EQ(shown->pages.size(), 1u);
-                                      act(s, shown->pages[0].window);
-                                      if (pt::ReadPropertySheet(s))
-                                        pt::ClickSheetButton(s, pt::SheetButton::kCancel);
-                                    }});
-    PropertySheetW(&header);
-    EXPECT_EQ(pt::PendingModals(), 0u);
-    GlobalFree(pages);
-    PG_FreePageTitles(&state);
-    PG_FreeSlotTable(state.pSlotTable);
-    state.pSlotTable = nullptr;
-    PG_FreeSheetData(&sheet);
+    one_page_sheet::Run(&state, &sheet, settings.data(), printer.data(), pEntry != nullptr ? pEntry : pageEntry,
+                        W(u"ZQ Item Printer Properties"), act);
   }
 };
 
