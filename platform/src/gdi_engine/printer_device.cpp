@@ -7,6 +7,7 @@
 
 #include <winspool.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "../failure_injection.h"
@@ -57,6 +58,14 @@ class KeepLastError {
   DWORD error_;
 };
 
+const char* EventName(int event) {
+  static const char* const kNames[] = {"CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",  "RESETDCPOST", "STARTDOCPRE",
+                                       "STARTPAGE",   "ENDPAGE",      "ENDDOCPRE",   "ABORTDOC",    "DELETEDC",
+                                       "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+  const int n = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+  return event >= 1 && event <= n ? kNames[event - 1] : "EVENT";
+}
+
 }  // namespace
 
 std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
@@ -75,11 +84,30 @@ std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
   return std::vector<BYTE>(bytes, bytes + whole);
 }
 
+void PrinterDevice::Note(std::string line) {
+  record_.push_back(std::string(static_cast<std::size_t>(eventDepth_) * 2, ' ') + std::move(line));
+}
+
+std::vector<std::string> PrinterDevice::TakeRecord() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::vector<std::string> out;
+  out.swap(record_);
+  return out;
+}
+
 int PrinterDevice::Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
   if (documentEvent_ == nullptr) return DOCUMENTEVENT_UNSUPPORTED;
   // The DC is not there yet while it is being made.
   const HDC hdc = event == DOCUMENTEVENT_CREATEDCPRE ? nullptr : hdc_;
-  return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  // An escape's event is noted with the escape itself.
+  if (event == DOCUMENTEVENT_ESCAPE) return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  const std::size_t line = record_.size();
+  Note(EventName(event));
+  ++eventDepth_;
+  const int answer = documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  --eventDepth_;
+  record_[line] += " -> " + std::to_string(answer);
+  return answer;
 }
 
 std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, const DEVMODEW* devmode,
@@ -421,13 +449,22 @@ int PrinterDevice::AbortDoc() {
 int PrinterDevice::Escape(int code, int cbIn, const void* in, int cbOut, void* out) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   DOCEVENT_ESCAPE escape{code, cbIn, const_cast<void*>(in)};
+  char head[64];
+  std::snprintf(head, sizeof head, "ExtEscape 0x%X in=%d out=%d", static_cast<unsigned>(code), cbIn, cbOut);
   if (Event(DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, static_cast<ULONG>(cbOut), out) ==
-      DOCUMENTEVENT_FAILURE)
+      DOCUMENTEVENT_FAILURE) {
+    Note(std::string(head) + " refused by the event");
     return -1;
+  }
   auto drvEscape = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
-  if (drvEscape == nullptr || pdev_.surface == nullptr) return 0;
-  return static_cast<int>(drvEscape(pdev_.surface, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
-                                    const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
+  if (drvEscape == nullptr || pdev_.surface == nullptr) {
+    Note(std::string(head) + " no driver");
+    return 0;
+  }
+  const int answer = static_cast<int>(drvEscape(pdev_.surface, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
+                                                const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
+  Note(std::string(head) + " -> " + std::to_string(answer));
+  return answer;
 }
 
 }  // namespace platform::engine
