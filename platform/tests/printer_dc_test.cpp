@@ -394,14 +394,19 @@ TEST_F(PrinterDcTest, TheRecordListsEventsAndEscapesInOrderWithNestedOnesIndente
   const char input[3] = {1, 2, 3};
   char output[8] = {};
   EXPECT_EQ(ExtEscape(dc, 0x5100, 3, input, sizeof output, output), 1);
+  // A longer input is recorded by its hash: bytes 0 to 19.
+  char counted[20];
+  for (int i = 0; i < 20; ++i) counted[i] = static_cast<char>(i);
+  EXPECT_EQ(ExtEscape(dc, 0x5101, sizeof counted, counted, 0, nullptr), 1);
   ASSERT_GT(EndPage(dc), 0);
   EXPECT_EQ(pt::TakePrinterDcRecord(dc),
             (std::vector<std::string>{"STARTDOCPRE -> 1", "STARTDOCPOST -> 1", "STARTPAGE -> 1",
-                                      "ExtEscape 0x5100 in=3 out=8 -> 1", "ENDPAGE -> 1"}));
+                                      "ExtEscape 0x5100 in=3:010203 out=8 -> 1",
+                                      "ExtEscape 0x5101 in=20:fnv=783B3501 out=0 -> 1", "ENDPAGE -> 1"}));
   EXPECT_TRUE(pt::TakePrinterDcRecord(dc).empty()) << "taken once";
   ASSERT_GT(EndDoc(dc), 0);
   EXPECT_EQ(pt::TakePrinterDcRecord(dc),
-            (std::vector<std::string>{"ENDDOCPRE -> 1", "  STARTPAGE -> 1", "  ExtEscape 0x5200 in=2 out=0 -> 1",
+            (std::vector<std::string>{"ENDDOCPRE -> 1", "  STARTPAGE -> 1", "  ExtEscape 0x5200 in=2:454E out=0 -> 1",
                                       "  ENDPAGE -> 1", "ENDDOCPOST -> 1"}));
   ASSERT_TRUE(DeleteDC(dc));
   const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
@@ -415,7 +420,7 @@ TEST_F(PrinterDcTest, TheRecordListsEventsAndEscapesInOrderWithNestedOnesIndente
   pt::TakePrinterDcRecord(dc);
   Log();
   EXPECT_EQ(ExtEscape(dc, 0x5100, 3, input, 0, nullptr), -1);
-  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"ExtEscape 0x5100 in=3 out=0 refused by the event"}));
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"ExtEscape 0x5100 in=3:010203 out=0 refused by the event"}));
   for (const std::string& line : Log()) EXPECT_EQ(line.find("DrvEscape"), std::string::npos) << line;
   ASSERT_TRUE(DeleteDC(dc));
 

@@ -7,6 +7,7 @@
 
 #include <winspool.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,31 @@ const char* EventName(int event) {
                                        "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
   const int n = static_cast<int>(sizeof kNames / sizeof kNames[0]);
   return event >= 1 && event <= n ? kNames[event - 1] : "EVENT";
+}
+
+// An escape's record line up to its answer: the code, the input's size and
+// its bytes in hex (up to 16) or their FNV-1a hash, the output's size.
+std::string EscapeHead(int code, int cbIn, const void* in, int cbOut) {
+  char part[64];
+  std::snprintf(part, sizeof part, "ExtEscape 0x%X in=%d", static_cast<unsigned>(code), cbIn);
+  std::string head = part;
+  const auto* bytes = static_cast<const BYTE*>(in);
+  if (cbIn > 0 && bytes != nullptr) {
+    if (cbIn <= 16) {
+      head += ':';
+      for (int i = 0; i < cbIn; ++i) {
+        std::snprintf(part, sizeof part, "%02X", bytes[i]);
+        head += part;
+      }
+    } else {
+      std::uint32_t hash = 2166136261u;
+      for (int i = 0; i < cbIn; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+      std::snprintf(part, sizeof part, ":fnv=%08X", static_cast<unsigned>(hash));
+      head += part;
+    }
+  }
+  std::snprintf(part, sizeof part, " out=%d", cbOut);
+  return head + part;
 }
 
 }  // namespace
@@ -449,8 +475,7 @@ int PrinterDevice::AbortDoc() {
 int PrinterDevice::Escape(int code, int cbIn, const void* in, int cbOut, void* out) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   DOCEVENT_ESCAPE escape{code, cbIn, const_cast<void*>(in)};
-  char head[64];
-  std::snprintf(head, sizeof head, "ExtEscape 0x%X in=%d out=%d", static_cast<unsigned>(code), cbIn, cbOut);
+  const std::string head = EscapeHead(code, cbIn, in, cbOut);
   if (Event(DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, static_cast<ULONG>(cbOut), out) ==
       DOCUMENTEVENT_FAILURE) {
     Note(std::string(head) + " refused by the event");
