@@ -2,6 +2,8 @@
 // the editable combo's typed text.
 #include "page_engine/list_box.h"
 
+#include <prsht.h>
+
 #include "page_engine/choice_access.h"
 #include "page_engine/edit_box.h"
 #include "page_engine/item_bindings.h"
