@@ -180,7 +180,7 @@ TEST_F(OverlayRoad, EveryPageCarriesTheWatermarkAndTheAnnotation) {
     for (const std::string& text : pages[i]) {
       if (text == "CONFIDENTIAL")
         ++watermarks;
-      else if (text != "")
+      else
         annotation.push_back(text);
     }
     EXPECT_EQ(watermarks, copies[i]);
