@@ -434,6 +434,26 @@ TEST_F(PrinterDcTest, TheRecordListsEventsAndEscapesInOrderWithNestedOnesIndente
   EXPECT_TRUE(pt::FinishRecordingDC(recording).empty());
 }
 
+// A DC printing for long without being taken keeps the first lines and
+// counts the rest.
+TEST_F(PrinterDcTest, AFullRecordKeepsItsFirstLinesAndCountsTheRest) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  pt::TakePrinterDcRecord(dc);
+  constexpr int kKept = 100000;
+  for (int i = 0; i < kKept + 2; ++i) ExtEscape(dc, 0x5100, 0, nullptr, 0, nullptr);
+  Log();
+  const std::vector<std::string> record = pt::TakePrinterDcRecord(dc);
+  ASSERT_EQ(record.size(), static_cast<std::size_t>(kKept) + 1);
+  EXPECT_EQ(record[kKept - 1], "ExtEscape 0x5100 in=0 out=0 -> 1");
+  EXPECT_EQ(record[kKept], "(2 more lines not kept)");
+  ExtEscape(dc, 0x5100, 0, nullptr, 0, nullptr);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"ExtEscape 0x5100 in=0 out=0 -> 1"}))
+      << "a take empties the record";
+  ASSERT_TRUE(DeleteDC(dc));
+  Log();
+}
+
 TEST_F(PrinterDcTest, InformationContextAnswersCapsButPrintsNothing) {
   HDC ic = CreateICW(nullptr, kPrinter, nullptr, nullptr);
   ASSERT_NE(ic, nullptr);

@@ -58,7 +58,9 @@ LONG RecordingDcTextWidth(const LOGFONTW& font, const std::u16string& text);
 // event" when the ESCAPE event failed it, "... no driver" when no driver
 // took it). The ESCAPE event itself has no line of its own. Events and
 // escapes raised while an event is being handled (the driver printing on its
-// own DC) are indented two spaces per level under it. Empty for any other DC.
+// own DC) are indented two spaces per level under it. A DC keeps at most
+// 100,000 lines between takes; the take then ends with "(N more lines not
+// kept)". Empty for any other DC.
 std::vector<std::string> TakePrinterDcRecord(HDC dc);
 
 // An escape target that is a real driver: each ExtEscape reaches drvEscape

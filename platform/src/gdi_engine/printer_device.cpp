@@ -110,14 +110,21 @@ std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
   return std::vector<BYTE>(bytes, bytes + whole);
 }
 
-void PrinterDevice::Note(std::string line) {
+bool PrinterDevice::Note(std::string line) {
+  if (record_.size() >= kMaxRecordLines) {
+    ++droppedLines_;
+    return false;
+  }
   record_.push_back(std::string(static_cast<std::size_t>(eventDepth_) * 2, ' ') + std::move(line));
+  return true;
 }
 
 std::vector<std::string> PrinterDevice::TakeRecord() {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   std::vector<std::string> out;
   out.swap(record_);
+  if (droppedLines_ != 0) out.push_back("(" + std::to_string(droppedLines_) + " more lines not kept)");
+  droppedLines_ = 0;
   return out;
 }
 
@@ -128,11 +135,11 @@ int PrinterDevice::Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out
   // An escape's event is noted with the escape itself.
   if (event == DOCUMENTEVENT_ESCAPE) return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
   const std::size_t line = record_.size();
-  Note(EventName(event));
+  const bool noted = Note(EventName(event));
   ++eventDepth_;
   const int answer = documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
   --eventDepth_;
-  record_[line] += " -> " + std::to_string(answer);
+  if (noted) record_[line] += " -> " + std::to_string(answer);
   return answer;
 }
 

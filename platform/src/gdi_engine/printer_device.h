@@ -178,8 +178,9 @@ class PrinterDevice {
   };
 
   int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
-  // A record line at the depth of the events being raised.
-  void Note(std::string line);
+  // A record line at the depth of the events being raised; false when the
+  // record is full and the line was only counted.
+  bool Note(std::string line);
   // Loads the rendering driver and takes its function table.
   bool LoadRenderer(const Text16& rendererFile);
   // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface; on failure what was
@@ -228,8 +229,11 @@ class PrinterDevice {
   ABORTPROC abortProc_ = nullptr;
   bool aborted_ = false;
   // What TakeRecord hands out; events raised inside an event's handling
-  // (a driver printing on its own DC) are indented one step per level.
+  // (a driver printing on its own DC) are indented one step per level. A DC
+  // that prints for long without being taken keeps the first lines only.
+  static constexpr std::size_t kMaxRecordLines = 100000;
   std::vector<std::string> record_;
+  std::size_t droppedLines_ = 0;
   int eventDepth_ = 0;
   // Realised TrueType fonts by face file, em height and resolution, oldest
   // first; at most kMaxRealizedFonts are kept.
