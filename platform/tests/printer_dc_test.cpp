@@ -380,6 +380,80 @@ TEST_F(PrinterDcTest, BadInputFailsWithInvalidParameter) {
   DeleteDC(dc);
 }
 
+// The printer DC's own record: the events with their answers and the
+// escapes with their sizes and the renderer's answer, in order, handed out
+// once; a driver's page printed while ENDDOCPRE is handled sits indented
+// under it; an escape its event refuses never reaches the renderer.
+TEST_F(PrinterDcTest, TheRecordListsEventsAndEscapesInOrderWithNestedOnesIndented) {
+  Configure({Dword(u"PageAtEnd", 1)});
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"CREATEDCPRE -> 1", "CREATEDCPOST -> 1"}));
+  ASSERT_GT(Start(dc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  const char input[3] = {1, 2, 3};
+  char output[8] = {};
+  EXPECT_EQ(ExtEscape(dc, 0x5100, 3, input, sizeof output, output), 1);
+  // A longer input is recorded by its hash: bytes 0 to 19.
+  char counted[20];
+  for (int i = 0; i < 20; ++i) counted[i] = static_cast<char>(i);
+  EXPECT_EQ(ExtEscape(dc, 0x5101, sizeof counted, counted, 0, nullptr), 1);
+  ASSERT_GT(EndPage(dc), 0);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc),
+            (std::vector<std::string>{"STARTDOCPRE -> 1", "STARTDOCPOST -> 1", "STARTPAGE -> 1",
+                                      "ExtEscape 0x5100 in=3:010203 out=8 -> 1",
+                                      "ExtEscape 0x5101 in=20:fnv=783B3501 out=0 -> 1", "ENDPAGE -> 1"}));
+  EXPECT_TRUE(pt::TakePrinterDcRecord(dc).empty()) << "taken once";
+  ASSERT_GT(EndDoc(dc), 0);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc),
+            (std::vector<std::string>{"ENDDOCPRE -> 1", "  STARTPAGE -> 1", "  ExtEscape 0x5200 in=2:454E out=0 -> 1",
+                                      "  ENDPAGE -> 1", "ENDDOCPOST -> 1"}));
+  ASSERT_TRUE(DeleteDC(dc));
+  const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(kPrinter);
+  ASSERT_EQ(jobs.size(), 1u);
+  const std::vector<BYTE> bytes = jobs[0].Bytes();
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "page\npage\n") << "the driver's page was printed";
+
+  Configure({Dword(u"FailEvent", DOCUMENTEVENT_ESCAPE)});
+  dc = Create();
+  ASSERT_NE(dc, nullptr);
+  pt::TakePrinterDcRecord(dc);
+  Log();
+  EXPECT_EQ(ExtEscape(dc, 0x5100, 3, input, 0, nullptr), -1);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"ExtEscape 0x5100 in=3:010203 out=0 refused by the event"}));
+  for (const std::string& line : Log()) EXPECT_EQ(line.find("DrvEscape"), std::string::npos) << line;
+  ASSERT_TRUE(DeleteDC(dc));
+
+  // Other device contexts have no such record.
+  HDC memory = CreateCompatibleDC(nullptr);
+  HDC recording = pt::CreateRecordingDC();
+  EXPECT_TRUE(pt::TakePrinterDcRecord(memory).empty());
+  EXPECT_TRUE(pt::TakePrinterDcRecord(recording).empty());
+  EXPECT_TRUE(pt::TakePrinterDcRecord(nullptr).empty());
+  EXPECT_TRUE(DeleteDC(memory));
+  EXPECT_TRUE(pt::FinishRecordingDC(recording).empty());
+}
+
+// A DC printing for long without being taken keeps the first lines and
+// counts the rest.
+TEST_F(PrinterDcTest, AFullRecordKeepsItsFirstLinesAndCountsTheRest) {
+  HDC dc = Create();
+  ASSERT_NE(dc, nullptr);
+  pt::TakePrinterDcRecord(dc);
+  constexpr int kKept = 100000;
+  for (int i = 0; i < kKept + 2; ++i) ExtEscape(dc, 0x5100, 0, nullptr, 0, nullptr);
+  Log();
+  const std::vector<std::string> record = pt::TakePrinterDcRecord(dc);
+  ASSERT_EQ(record.size(), static_cast<std::size_t>(kKept) + 1);
+  EXPECT_EQ(record[kKept - 1], "ExtEscape 0x5100 in=0 out=0 -> 1");
+  EXPECT_EQ(record[kKept], "(2 more lines not kept)");
+  ExtEscape(dc, 0x5100, 0, nullptr, 0, nullptr);
+  EXPECT_EQ(pt::TakePrinterDcRecord(dc), (std::vector<std::string>{"ExtEscape 0x5100 in=0 out=0 -> 1"}))
+      << "a take empties the record";
+  ASSERT_TRUE(DeleteDC(dc));
+  Log();
+}
+
 TEST_F(PrinterDcTest, InformationContextAnswersCapsButPrintsNothing) {
   HDC ic = CreateICW(nullptr, kPrinter, nullptr, nullptr);
   ASSERT_NE(ic, nullptr);

@@ -104,6 +104,20 @@ inline LOGFONTW PointFont(LONG points, LONG weight = FW_NORMAL, BYTE italic = 0,
   return font;
 }
 
+// A text or font setting written into a document's settings.
+inline void SetOverlayText(std::vector<BYTE>& settings, std::vector<BYTE>& printer, WORD id,
+                           const std::u16string& text) {
+  const WCHAR* value = W(text.c_str());
+  ASSERT_EQ(DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT,
+                          static_cast<INT>((text.size() + 1) * sizeof(WCHAR)), &value),
+            DMA_OK)
+      << id;
+}
+inline void SetOverlayFont(std::vector<BYTE>& settings, std::vector<BYTE>& printer, WORD id, const LOGFONTW& font) {
+  const LOGFONTW* value = &font;
+  ASSERT_EQ(DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_FONT, sizeof font, &value), DMA_OK) << id;
+}
+
 class PageOverlays : public UiEntryEnv {
  protected:
   OverlayRenderer renderer;
@@ -127,18 +141,8 @@ class PageOverlays : public UiEntryEnv {
     for (SHORT& position : renderer.annotation.switches) position = -1;
   }
 
-  void SetText(WORD id, const std::u16string& text) {
-    const WCHAR* value = W(text.c_str());
-    ASSERT_EQ(DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_TEXT,
-                            static_cast<INT>((text.size() + 1) * sizeof(WCHAR)), &value),
-              DMA_OK)
-        << id;
-  }
-  void SetFont(WORD id, const LOGFONTW& font) {
-    const LOGFONTW* value = &font;
-    ASSERT_EQ(DMAC_SetValue(id, settings.data(), printer.data(), DMA_TYPE_FONT, sizeof font, &value), DMA_OK)
-        << id;
-  }
+  void SetText(WORD id, const std::u16string& text) { SetOverlayText(settings, printer, id, text); }
+  void SetFont(WORD id, const LOGFONTW& font) { SetOverlayFont(settings, printer, id, font); }
   // The renderer hands out the settings as they are now.
   void Publish() { renderer.settings = settings; }
 };

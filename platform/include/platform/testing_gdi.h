@@ -49,6 +49,21 @@ std::vector<std::string> FinishRecordingDC(HDC dc);
 // the cell height rounded up; East Asian wide characters advance twice that.
 LONG RecordingDcTextWidth(const LOGFONTW& font, const std::u16string& text);
 
+// What a printer DC (made by CreateDCW) passed between the application and
+// its drivers since the last take, in order: each document event raised to
+// the user-interface driver with its answer, e.g. "STARTPAGE -> 1", and each
+// escape with its code, its input's size and bytes (in hex up to 16 bytes,
+// else their 32-bit FNV-1a hash), its output's size and the rendering
+// driver's answer, e.g. "ExtEscape 0x5001 in=4:01000000 out=44 -> 1",
+// "ExtEscape 0x5005 in=5456:fnv=1A2B3C4D out=0 -> 1" (or "... refused by the
+// event" when the ESCAPE event failed it, "... no driver" when no driver
+// took it). The ESCAPE event itself has no line of its own. Events and
+// escapes raised while an event is being handled (the driver printing on its
+// own DC) are indented two spaces per level under it. A DC keeps at most
+// 100,000 lines between takes; the take then ends with "(N more lines not
+// kept)". Empty for any other DC.
+std::vector<std::string> TakePrinterDcRecord(HDC dc);
+
 // An escape target that is a real driver: each ExtEscape reaches drvEscape
 // with the device's surface, as the graphics engine passes it on.
 EscapeHandler EscapeThroughDriver(PFN_DrvEscape drvEscape, SURFOBJ* surface);

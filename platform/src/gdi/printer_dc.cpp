@@ -6,6 +6,7 @@
 // read; the drivers run without it, under the device's own lock.
 #include "printer_dc.h"
 
+#include <platform/testing_gdi.h>
 #include <winspool.h>
 
 #include <algorithm>
@@ -985,3 +986,12 @@ BOOL WINAPI GetViewportExtEx(HDC hdc, LPSIZE lpsize) {
 }
 
 }  // extern "C"
+
+namespace platform::testing {
+
+std::vector<std::string> TakePrinterDcRecord(HDC hdc) {
+  auto device = platform::gdi::DeviceOf(hdc);
+  return device ? device->TakeRecord() : std::vector<std::string>{};
+}
+
+}  // namespace platform::testing

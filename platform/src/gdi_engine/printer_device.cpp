@@ -7,6 +7,8 @@
 
 #include <winspool.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "../failure_injection.h"
@@ -57,6 +59,39 @@ class KeepLastError {
   DWORD error_;
 };
 
+const char* EventName(int event) {
+  static const char* const kNames[] = {"CREATEDCPRE", "CREATEDCPOST", "RESETDCPRE",  "RESETDCPOST", "STARTDOCPRE",
+                                       "STARTPAGE",   "ENDPAGE",      "ENDDOCPRE",   "ABORTDOC",    "DELETEDC",
+                                       "ESCAPE",      "ENDDOCPOST",   "STARTDOCPOST", "QUERYFILTER"};
+  const int n = static_cast<int>(sizeof kNames / sizeof kNames[0]);
+  return event >= 1 && event <= n ? kNames[event - 1] : "EVENT";
+}
+
+// An escape's record line up to its answer: the code, the input's size and
+// its bytes in hex (up to 16) or their FNV-1a hash, the output's size.
+std::string EscapeHead(int code, int cbIn, const void* in, int cbOut) {
+  char part[64];
+  std::snprintf(part, sizeof part, "ExtEscape 0x%X in=%d", static_cast<unsigned>(code), cbIn);
+  std::string head = part;
+  const auto* bytes = static_cast<const BYTE*>(in);
+  if (cbIn > 0 && bytes != nullptr) {
+    if (cbIn <= 16) {
+      head += ':';
+      for (int i = 0; i < cbIn; ++i) {
+        std::snprintf(part, sizeof part, "%02X", bytes[i]);
+        head += part;
+      }
+    } else {
+      std::uint32_t hash = 2166136261u;
+      for (int i = 0; i < cbIn; ++i) hash = (hash ^ bytes[i]) * 16777619u;
+      std::snprintf(part, sizeof part, ":fnv=%08X", static_cast<unsigned>(hash));
+      head += part;
+    }
+  }
+  std::snprintf(part, sizeof part, " out=%d", cbOut);
+  return head + part;
+}
+
 }  // namespace
 
 std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
@@ -75,11 +110,37 @@ std::vector<BYTE> CopyCheckedDevMode(const DEVMODEW* devmode) {
   return std::vector<BYTE>(bytes, bytes + whole);
 }
 
+bool PrinterDevice::Note(std::string line) {
+  if (record_.size() >= kMaxRecordLines) {
+    ++droppedLines_;
+    return false;
+  }
+  record_.push_back(std::string(static_cast<std::size_t>(eventDepth_) * 2, ' ') + std::move(line));
+  return true;
+}
+
+std::vector<std::string> PrinterDevice::TakeRecord() {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  std::vector<std::string> out;
+  out.swap(record_);
+  if (droppedLines_ != 0) out.push_back("(" + std::to_string(droppedLines_) + " more lines not kept)");
+  droppedLines_ = 0;
+  return out;
+}
+
 int PrinterDevice::Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out) {
   if (documentEvent_ == nullptr) return DOCUMENTEVENT_UNSUPPORTED;
   // The DC is not there yet while it is being made.
   const HDC hdc = event == DOCUMENTEVENT_CREATEDCPRE ? nullptr : hdc_;
-  return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  // An escape's event is noted with the escape itself.
+  if (event == DOCUMENTEVENT_ESCAPE) return documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  const std::size_t line = record_.size();
+  const bool noted = Note(EventName(event));
+  ++eventDepth_;
+  const int answer = documentEvent_(printer_, hdc, event, cbIn, in, cbOut, out);
+  --eventDepth_;
+  if (noted) record_[line] += " -> " + std::to_string(answer);
+  return answer;
 }
 
 std::shared_ptr<PrinterDevice> PrinterDevice::Create(const Text16& printer, const DEVMODEW* devmode,
@@ -421,13 +482,21 @@ int PrinterDevice::AbortDoc() {
 int PrinterDevice::Escape(int code, int cbIn, const void* in, int cbOut, void* out) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   DOCEVENT_ESCAPE escape{code, cbIn, const_cast<void*>(in)};
+  const std::string head = EscapeHead(code, cbIn, in, cbOut);
   if (Event(DOCUMENTEVENT_ESCAPE, sizeof escape, &escape, static_cast<ULONG>(cbOut), out) ==
-      DOCUMENTEVENT_FAILURE)
+      DOCUMENTEVENT_FAILURE) {
+    Note(std::string(head) + " refused by the event");
     return -1;
+  }
   auto drvEscape = Fn<PFN_DrvEscape>(INDEX_DrvEscape);
-  if (drvEscape == nullptr || pdev_.surface == nullptr) return 0;
-  return static_cast<int>(drvEscape(pdev_.surface, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
-                                    const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
+  if (drvEscape == nullptr || pdev_.surface == nullptr) {
+    Note(std::string(head) + " no driver");
+    return 0;
+  }
+  const int answer = static_cast<int>(drvEscape(pdev_.surface, static_cast<ULONG>(code), static_cast<ULONG>(cbIn),
+                                                const_cast<void*>(in), static_cast<ULONG>(cbOut), out));
+  Note(std::string(head) + " -> " + std::to_string(answer));
+  return answer;
 }
 
 }  // namespace platform::engine

@@ -114,6 +114,10 @@ class PrinterDevice {
   void SetAbortProc(ABORTPROC proc);
   // The application asked to stop: the abort procedure answered FALSE.
   bool AbortRequested();
+  // The document events raised and the escapes passed to the rendering
+  // driver since the last take, one line each, in order (see
+  // platform::testing::TakePrinterDcRecord).
+  std::vector<std::string> TakeRecord();
 
   // ResetDCW: RESETDCPRE (its device mode replaces the caller's), a new PDEV
   // and surface, DrvResetPDEV from the old one, the old one disabled, then
@@ -174,6 +178,9 @@ class PrinterDevice {
   };
 
   int Event(int event, ULONG cbIn, PVOID in, ULONG cbOut, PVOID out);
+  // A record line at the depth of the events being raised; false when the
+  // record is full and the line was only counted.
+  bool Note(std::string line);
   // Loads the rendering driver and takes its function table.
   bool LoadRenderer(const Text16& rendererFile);
   // DrvEnablePDEV, DrvCompletePDEV, DrvEnableSurface; on failure what was
@@ -221,6 +228,13 @@ class PrinterDevice {
   bool inPage_ = false;
   ABORTPROC abortProc_ = nullptr;
   bool aborted_ = false;
+  // What TakeRecord hands out; events raised inside an event's handling
+  // (a driver printing on its own DC) are indented one step per level. A DC
+  // that prints for long without being taken keeps the first lines only.
+  static constexpr std::size_t kMaxRecordLines = 100000;
+  std::vector<std::string> record_;
+  std::size_t droppedLines_ = 0;
+  int eventDepth_ = 0;
   // Realised TrueType fonts by face file, em height and resolution, oldest
   // first; at most kMaxRealizedFonts are kept.
   struct RealizedFont {

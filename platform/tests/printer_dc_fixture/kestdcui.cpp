@@ -2,7 +2,9 @@
 // event, hands back at CREATEDCPRE a device mode of its own (the caller's
 // with print quality 300) and at RESETDCPRE the caller's with half its
 // print quality, and fails the event named by the printer-data
-// value "FailEvent" (a DWORD event number). Its own device mode is a
+// value "FailEvent" (a DWORD event number). With the value "PageAtEnd" set
+// it prints a page of its own on the DC at ENDDOCPRE, with an escape on it,
+// as a driver adding a last page does. Its own device mode is a
 // DEVMODEW with 16 private bytes, to which DrvConvertDevMode converts.
 #include <windows.h>
 
@@ -16,13 +18,22 @@
 
 namespace {
 
-DWORD FailingEvent(HANDLE printer) {
+DWORD PrinterDword(HANDLE printer, LPWSTR name) {
   DWORD type = 0, value = 0, needed = 0;
-  WCHAR name[] = TEXT("FailEvent");
   if (GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(&value), sizeof value, &needed) !=
       ERROR_SUCCESS)
     return 0;
   return value;
+}
+
+DWORD FailingEvent(HANDLE printer) {
+  WCHAR name[] = TEXT("FailEvent");
+  return PrinterDword(printer, name);
+}
+
+bool PageAtEnd(HANDLE printer) {
+  WCHAR name[] = TEXT("PageAtEnd");
+  return PrinterDword(printer, name) != 0;
 }
 
 // Hands back a copy of the caller's device mode with another print quality;
@@ -72,6 +83,11 @@ extern "C" int WINAPI DrvDocumentEvent(HANDLE hPrinter, HDC hdc, int iEsc, ULONG
   const bool fail = FailingEvent(hPrinter) == static_cast<DWORD>(event);
   FixtureLog(line + (fail ? " -> -1" : ""));
   if (fail) return DOCUMENTEVENT_FAILURE;
+  if (event == DOCUMENTEVENT_ENDDOCPRE && hdc != nullptr && PageAtEnd(hPrinter)) {
+    const char mark[2] = {'E', 'N'};
+    if (StartPage(hdc) <= 0 || ExtEscape(hdc, 0x5200, sizeof mark, mark, 0, nullptr) <= 0 || EndPage(hdc) <= 0)
+      return DOCUMENTEVENT_FAILURE;
+  }
   return event == DOCUMENTEVENT_ESCAPE ? DOCUMENTEVENT_UNSUPPORTED : DOCUMENTEVENT_SUCCESS;
 }
 
