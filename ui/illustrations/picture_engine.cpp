@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "illustrations/picture_choosers.h"
+#include "page_engine/control_context.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
@@ -176,6 +178,23 @@ INT_PTR ILL_HandlePictureItem(ControlContext* pContext, UINT uMessage, WPARAM wP
   return 0;
 }
 
+namespace {
+
+// The setting icons of the finishing and output pages: their icon follows
+// the settings, so it is set again whenever the page shows them anew.
+bool IsSettingIcon(INT nControlId) {
+  return nControlId == 1199 || nControlId == 1205 || nControlId == 1508 || nControlId == 1531;
+}
+
+void SetSettingIconFromContext(const ControlContext* pContext, HWND hwndPage, INT nControlId) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return;
+  ILL_SetSettingIcon(UTIL_ResourceModule(), hwndPage, settings, printer, nControlId);
+}
+
+}  // namespace
+
 INT_PTR ILL_HandleFixedPicture(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                const CtrlInfo* pItem, LPCVOID) {
   if (pContext == nullptr || pItem == nullptr) return 0;
@@ -187,7 +206,9 @@ INT_PTR ILL_HandleFixedPicture(ControlContext* pContext, UINT uMessage, WPARAM w
   } else if (code == PSN_KILLACTIVE || code == PSN_APPLY || code == PSN_RESET) {
     if (id == ILL_COLOUR_BALANCE_CONTROL) ILL_FreeColourBalanceSource(page);
   } else if (code == PSN_SETACTIVE) {
-    if (id == ILL_COLOUR_BALANCE_CONTROL) {
+    if (IsSettingIcon(id)) {
+      SetSettingIconFromContext(pContext, page, id);
+    } else if (id == ILL_COLOUR_BALANCE_CONTROL) {
       ILL_LoadColourBalanceSource(UTIL_ResourceModule(), page);
     } else if (id == ILL_OPTIONS_PICTURE_CONTROL) {
       // The page paints under the picture before it is captured again.
@@ -197,6 +218,7 @@ INT_PTR ILL_HandleFixedPicture(ControlContext* pContext, UINT uMessage, WPARAM w
     }
   } else if (uMessage == PG_MSG_REFRESH) {
     if (id == ILL_COLOUR_BALANCE_CONTROL || id == ILL_OPTIONS_PICTURE_CONTROL) ILL_InvalidateControl(page, id);
+    if (IsSettingIcon(id)) SetSettingIconFromContext(pContext, page, id);
   } else {
     InvalidateOnPalette(page, id, uMessage, wParam);
   }

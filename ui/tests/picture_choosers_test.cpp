@@ -483,6 +483,43 @@ TEST_F(SettingIconTest, Icons1508And1531FollowSettings1291And322) {
   });
 }
 
+TEST_F(SettingIconTest, TheFixedPictureHandlerSetsTheIconsOnActivationAndAtEachRefresh) {
+  struct Step {
+    const char* name;
+    bool activation;  // PSN_SETACTIVE, else the refresh message
+    DWORD dwSetting437, dwSetting267, dwSetting1291, dwSetting322;
+    INT n1199, n1205, n1508, n1531;
+  };
+  constexpr Step steps[] = {
+      {"activation", true, 2, 5, 0, 1, 998, 367, 805, 801},
+      {"refresh", false, 3, 7, 1, 0, 997, 370, 804, 808},
+  };
+  constexpr INT kIcons[] = {1199, 1205, 1508, 1531};
+  RunPage(&kWindow1, [&](HWND page) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      SetCurrent(kSetting437, step.dwSetting437);
+      SetCurrent(kFinishChoice, step.dwSetting267);
+      SetCurrent(kSetting1291, step.dwSetting1291);
+      SetCurrent(kSetting322, step.dwSetting322);
+      for (INT id : kIcons) {
+        const UINT message = step.activation ? WM_NOTIFY : PG_MSG_REFRESH;
+        ControlContext context{};
+        ASSERT_TRUE(PG_InitControlContext(&context, page, GetParent(page), 1, message, PG_TYPE_PAGE));
+        NMHDR header{GetParent(page), 0, static_cast<UINT>(PSN_SETACTIVE)};
+        const CtrlInfo item{id, 0, nullptr, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr, PG_NONE, PG_NONE, nullptr};
+        ILL_HandleFixedPicture(&context, message, 0, step.activation ? reinterpret_cast<LPARAM>(&header) : 0, &item,
+                               nullptr);
+        if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+      }
+      EXPECT_EQ(ShownIcon(page, 1199), step.n1199);
+      EXPECT_EQ(ShownIcon(page, 1205), step.n1205);
+      EXPECT_EQ(ShownIcon(page, 1508), step.n1508);
+      EXPECT_EQ(ShownIcon(page, 1531), step.n1531);
+    }
+  });
+}
+
 TEST_F(SettingIconTest, AMissingIconControlOrSettingIsAStatusAndChangesNothing) {
   RunPage(&kWindow1, [&](HWND page) {
     SetCurrent(kSetting1291, 0);
