@@ -344,7 +344,7 @@ TEST_F(PictureChoosersTest, Picture2235IsHiddenWhileBoundToThePseudoSettingAndDr
 }
 
 TEST_F(PictureChoosersTest, Picture3465OfWindow40SitsOnTheButtonFaceTheOthersOnThePage) {
-  // The spec of every other picture composes over the captured page.
+  // The record of every other picture composes over the captured page.
   for (const PictureSpec* spec : {&g_JobTypePicture, &g_Setting390Picture, &g_MainPageSetting438Picture}) {
     EXPECT_EQ(spec->dwOffscreen, 1u);
     EXPECT_EQ(spec->dwBackgroundMode, static_cast<DWORD>(ILL_BACKGROUND_CAPTURED));
@@ -503,7 +503,7 @@ TEST_F(SettingIconTest, TheFixedPictureHandlerSetsTheIconsOnActivationAndAtEachR
       SetCurrent(kSetting1291, step.dwSetting1291);
       SetCurrent(kSetting322, step.dwSetting322);
       for (INT id : kIcons) {
-        const UINT message = step.activation ? WM_NOTIFY : PG_MSG_REFRESH;
+        const UINT message = step.activation ? static_cast<UINT>(WM_NOTIFY) : static_cast<UINT>(PG_MSG_REFRESH);
         ControlContext context{};
         ASSERT_TRUE(PG_InitControlContext(&context, page, GetParent(page), 1, message, PG_TYPE_PAGE));
         NMHDR header{GetParent(page), 0, static_cast<UINT>(PSN_SETACTIVE)};
