@@ -30,10 +30,9 @@ DWORD OutputLength(ModelContext* pContext, const SettingsSet* pResult, LPVOID pI
   INT globalOutput = 0;
   DEVM_ReadNumber(UIDRV_SET_GLOBAL_OUTPUT, pResult->pSettings, pResult->pPrinterSettings, &globalOutput);
   const SIZE_T allocated = globalOutput != 0 ? UTIL_GetBufferSize(pOutput) : 0;
-  if (allocated != 0) {
-    if (allocated >= UIDRV_SHEET_DEVMODE_SIZE) return UIDRV_SHEET_DEVMODE_SIZE;
-    return IsBadWritePtr(pOutput, UIDRV_SHEET_DEVMODE_SIZE) ? DEVM_PUBLIC_SIZE : UIDRV_SHEET_DEVMODE_SIZE;
-  }
+  // A block smaller than the whole device mode gets the public part only:
+  // memory that happens to be writable past its end belongs to someone else.
+  if (allocated != 0) return allocated >= UIDRV_SHEET_DEVMODE_SIZE ? UIDRV_SHEET_DEVMODE_SIZE : DEVM_PUBLIC_SIZE;
   // A caller that passed a device mode without a private part gets one back.
   INT extra = 0;
   const bool noPrivatePart =

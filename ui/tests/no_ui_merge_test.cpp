@@ -101,9 +101,9 @@ TEST_F(NoUiMerge, TheMergeAsATable) {
 }
 
 // Setting 1341 says the output is a global block of its own size: a block
-// below 1,568 bytes takes them only when they can be written, else the
-// public part. Without 1341, or for memory that is no global block, the
-// block's size is never asked.
+// below 1,568 bytes takes the public part only, even where the memory behind
+// it could be written. Without 1341, or for memory that is no global block,
+// the block's size is never asked.
 TEST_F(NoUiMerge, AGlobalOutputBlockTakesWhatFits) {
   const std::vector<BYTE> marked = OwnDevMode({{kCopies, 4}, {UIDRV_SET_GLOBAL_OUTPUT, 1}});
   const std::vector<BYTE> plain = OwnDevMode({{kCopies, 4}});
@@ -117,6 +117,7 @@ TEST_F(NoUiMerge, AGlobalOutputBlockTakesWhatFits) {
   const Case cases[] = {
       {"large enough", &marked, 2000, true, 1568},
       {"small and not writable for 1,568 bytes", &marked, 1000, false, 220},
+      {"small but writable past its end", &marked, 1000, true, 220},
       {"no global block", &marked, 0, false, 1568},
       {"1341 off", &plain, 2000, false, 1568},
   };
