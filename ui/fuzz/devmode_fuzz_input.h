@@ -53,11 +53,11 @@ inline DevmodeFuzzWorld& DevmodeFuzzTheWorld() {
   return *world;
 }
 
-// The input's device mode (size at least 5: flags, dmSize, dmDriverExtra) in
-// a block of exactly the bytes it declares, never fewer than its header.
-inline std::vector<BYTE> DevmodeFuzzBlock(const DevmodeFuzzWorld& world, const uint8_t* data, size_t size) {
+// The input's dmSize and dmDriverExtra (bytes 1-4) and its patches (from
+// byte 5 on) applied to `model`, in a block of exactly the bytes the result
+// declares, never fewer than its header. The input has at least 5 bytes.
+inline std::vector<BYTE> DevmodeFuzzPatch(std::vector<BYTE> model, const uint8_t* data, size_t size) {
   constexpr DWORD kHeaderBytes = 72;
-  std::vector<BYTE> model(world.defaults.begin(), world.defaults.begin() + DMA_DEVMODE_SIZE);
   std::memcpy(&model[68], data + 1, 2);
   std::memcpy(&model[70], data + 3, 2);
   for (size_t at = 5; at + 3 <= size;) {
@@ -73,4 +73,10 @@ inline std::vector<BYTE> DevmodeFuzzBlock(const DevmodeFuzzWorld& world, const u
   std::vector<BYTE> block(declared, 0);
   std::memcpy(block.data(), model.data(), std::min<size_t>(declared, model.size()));
   return block;
+}
+
+// The input's device mode over the driver's default one (size at least 5).
+inline std::vector<BYTE> DevmodeFuzzBlock(const DevmodeFuzzWorld& world, const uint8_t* data, size_t size) {
+  return DevmodeFuzzPatch(std::vector<BYTE>(world.defaults.begin(), world.defaults.begin() + DMA_DEVMODE_SIZE), data,
+                          size);
 }

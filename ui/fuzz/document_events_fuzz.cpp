@@ -19,11 +19,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "entry/ui_driver_abi.h"
 #include "escape_protocol.h"
 #include "events/document_events.h"
+#include "devmode_fuzz_input.h"
 #include "fuzz_linked_dm.h"
 #include "item_table.h"
 #include "model_db/model_db.h"
@@ -33,7 +35,6 @@ namespace {
 
 namespace pt = platform::testing;
 
-constexpr DWORD kHeaderBytes = 72;
 constexpr WCHAR kPrinter[] = TEXT("Fuzz Printer");
 
 struct World {
@@ -84,21 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& world = TheWorld();
   const BYTE flags = data[0];
   std::vector<BYTE> model = world.defaults;
-  std::memcpy(&model[68], data + 1, 2);
-  std::memcpy(&model[70], data + 3, 2);
   if ((flags & 4) != 0) model[PDEV_MARKER_OFFSET] = PDEV_MARKER;
-  for (size_t at = 5; at + 3 <= size;) {
-    const size_t offset = (data[at] | (data[at + 1] << 8)) % model.size();
-    const size_t length = std::min<size_t>({data[at + 2], size - at - 3, model.size() - offset});
-    std::memcpy(&model[offset], data + at + 3, length);
-    at += 3 + length;
-  }
-  WORD finalSize = 0, finalExtra = 0;
-  std::memcpy(&finalSize, &model[68], sizeof(finalSize));
-  std::memcpy(&finalExtra, &model[70], sizeof(finalExtra));
-  const DWORD declared = std::max<DWORD>(kHeaderBytes, static_cast<DWORD>(finalSize) + finalExtra);
-  std::vector<BYTE> given(declared, 0);
-  std::memcpy(given.data(), model.data(), std::min<size_t>(declared, model.size()));
+  std::vector<BYTE> given = DevmodeFuzzPatch(std::move(model), data, size);
   PDEVMODEW devmode = (flags & 2) != 0 ? nullptr : reinterpret_cast<PDEVMODEW>(given.data());
   const HDC dc = reinterpret_cast<HDC>(static_cast<ULONG_PTR>(0x2000));
 
