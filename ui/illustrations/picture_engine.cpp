@@ -248,7 +248,7 @@ LRESULT ILL_PictureWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lPara
     case WM_PAINT:
       // Once painted the control has nothing left to paint: its own class
       // would find an empty update region, so it is not asked. A picture
-      // without a spec is the control's own.
+      // without a picture record is the control's own.
       if (spec == nullptr) break;
       ILL_PaintPicture(page, hWnd, spec);
       return 0;

@@ -22,7 +22,7 @@ constexpr INT kMessageCaptionId = 265;
 // The length message formatted with the limits.
 constexpr INT kLimitsMessageId = 448;
 // The message formatted with the refused path; also what a path too long
-// for its setting shows when the spec names no length message.
+// for its setting shows when the dialog record names no length message.
 constexpr INT kPathMessageId = 4716;
 // The window whose length message lists its limits in its own order.
 constexpr INT kPictureWindow = 17;

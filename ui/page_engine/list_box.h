@@ -84,7 +84,7 @@ INT_PTR CTL_HandleComboBox(ControlContext* pContext, UINT uMessage, WPARAM wPara
 INT_PTR CTL_HandleListBox(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                           const CtrlInfo* pItem, LPCVOID pKindData);
 // WM_DRAWITEM, WM_VKEYTOITEM, the page notifications, WM_COMMAND, the
-// refresh (2524), the validation (2526) and the reset (2527). A null spec
+// refresh (2524), the validation (2526) and the reset (2527). A null list record
 // is a plain choice list.
 INT_PTR CTL_HandleList(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
                        const ListSpec* pSpec, INT nMode);

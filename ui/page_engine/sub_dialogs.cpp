@@ -26,7 +26,7 @@ constexpr INT kOptionalSubPage = 39;
 constexpr DWORD kOptionalSubPageCapability = 0xFFFF0039;
 constexpr INT kCaptionChars = 128;
 
-// The check of the setting the spec names before the dialog opens: 0 go on,
+// The check of the setting the sub-dialog record names before the dialog opens: 0 go on,
 // 10 done without a dialog, 1 refused.
 WORD PreCheck(HWND hWindow, SheetState* pState, const ControlContext* pContext, WORD wSettingId) {
   LPVOID settings = nullptr;

@@ -43,7 +43,7 @@ static_assert(offsetof(TriggerSpec, wSettingId) == 4);
 static_assert(offsetof(TriggerSpec, fCheckValue) == 8);
 static_assert(offsetof(TriggerSpec, nSecondControlId) == 16);
 
-// Enables and shows the item's control and the spec's second control when
+// Enables and shows the item's control and the record's second control when
 // the trigger matches, else disables and hides both. FALSE when a control or
 // the trigger item is missing.
 BOOL CTL_ShowByTrigger(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItem,

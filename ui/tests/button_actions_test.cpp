@@ -241,7 +241,7 @@ class ButtonActionsTest : public ItemKindsEnv {
     std::filesystem::create_directories(linux);
   }
 
-  // Opens the file dialog of the spec from the fixture dialog (window nWindow
+  // Opens the file dialog of the record from the fixture dialog (window nWindow
   // of the context); the dialog's answer.
   // The dialog is then cancelled: a stored text is read into *pStored
   // (setting wStored) before.

@@ -179,7 +179,7 @@ TEST_F(PictureEngineTest, EachBackgroundModeFillsAroundTheLayersAndTheKeyColourS
     // Mode 1: the page behind the picture, captured.
     const COLORREF behind = Pixel(page, kLinkedPicture, 50, 40);
     EXPECT_TRUE(behind == kStripeA || behind == kStripeB) << std::hex << behind;
-    // A spec with neither chooser nor bitmap paints nothing over the page.
+    // A picture record with neither chooser nor bitmap paints nothing over the page.
     const COLORREF empty = Pixel(page, kEmptyPicture, 10, 10);
     EXPECT_TRUE(empty == kStripeA || empty == kStripeB) << std::hex << empty;
     EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), PicturePath("picture_engine_page.png")));
