@@ -976,8 +976,11 @@ LONG WINAPI FakeDrvDocumentProperties(HWND, HANDLE printer, LPWSTR device, PDEVM
 
 TEST_F(SpoolerTest, DocumentPropertiesGoesToTheUserInterfaceDriver) {
   HANDLE h = Open(TEXT("Office Lumora"));
-  // Without the driver's library the spooler answers from the stored device mode.
+  // A driver library without the device-mode entry points: the spooler
+  // answers from the stored device mode. (The real kestui.dll would be found
+  // in the driver folder and answer itself.)
   platform::testing::ClearFakeModules();
+  platform::testing::RegisterFakeModule(u"kestui.dll", platform::testing::FakeModule{});
   EXPECT_EQ(DocumentPropertiesW(nullptr, h, W(TEXT("Office Lumora")), nullptr, nullptr, 0),
             static_cast<LONG>(sizeof(DEVMODEW) + 12));
   std::vector<BYTE> out(sizeof(DEVMODEW) + 12);
