@@ -74,7 +74,7 @@ static_assert(offsetof(PictureSpec, dwRefreshErase) == 36);
 // The window property that every kind-14 picture carries: its item.
 constexpr WCHAR ILL_ITEM_PROPERTY[] = TEXT("KBN_BITMAPTBL");
 
-// Controls painted by id rather than by a picture spec.
+// Controls painted by id rather than by a picture record.
 enum : INT {
   ILL_MODEL_PICTURE_CONTROL = 1217,     // window 8
   ILL_COLOUR_BALANCE_CONTROL = 1282,    // windows 3 and 11

@@ -73,7 +73,7 @@ BOOL LoadText(INT nId, LPWSTR pszOut, INT cchOut) {
 }
 
 // The directory the dialog opens in when no stored one is usable: the model
-// default or the string of the spec, the shared folder for its marker.
+// default or the dialog record's string, the shared folder for its marker.
 BOOL SpecDirectory(ControlContext* pContext, const FileDialogSpec* pSpec, LPCWSTR pszShared, LPWSTR pszOut) {
   pszOut[0] = 0;
   if (pSpec->nInitialDirStringId == PG_NONE && pSpec->sInitialDirDefaultId != 0) {
