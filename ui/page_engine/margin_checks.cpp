@@ -2,6 +2,7 @@
 // papers whose stored margins no longer fit, their repair and its message.
 #include "page_engine/margin_checks.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -42,6 +43,25 @@ INT Worse(INT nFirst, INT nSecond) {
   if (nFirst == PG_MARGINS_FAILED || nSecond == PG_MARGINS_FAILED) return PG_MARGINS_FAILED;
   return nFirst == PG_MARGINS_DO_NOT_FIT || nSecond == PG_MARGINS_DO_NOT_FIT ? PG_MARGINS_DO_NOT_FIT
                                                                              : PG_MARGINS_FIT;
+}
+
+// Whether resetting a paper's margins would leave them as they are: its
+// margins in force are already the defaults for the orientation. Such a
+// paper is not listed for a repair, so a paper that even the defaults do not
+// fit (a user size never set is 0 x 0) is not reported at every opening.
+// FALSE when a value cannot be read: the paper is then listed.
+BOOL HoldsDefaultMargins(HANDLE hPrinter, const ConflictContext& blocks, WORD wPaperId, const MarginSet* pSet,
+                         BOOL fPerUser) {
+  INT orientation = 0;
+  LONG stored[4] = {};
+  LONG defaults[4] = {};
+  if (!DEVM_ReadNumber(SETID_ORIENTATION, blocks.pSettings, blocks.pPrinterSettings, &orientation) ||
+      !GoodLayoutKind(orientation) ||
+      USTORE_GetMarginsForPaper(hPrinter, blocks.pModelContext, wPaperId, stored, nullptr, pSet, fPerUser,
+                                orientation) != USTORE_MARGIN_OK ||
+      USTORE_GetDefaultCallerMargins(defaults, orientation) != USTORE_MARGIN_OK)
+    return FALSE;
+  return std::equal(std::begin(stored), std::end(stored), std::begin(defaults));
 }
 
 WORD ClampToWord(INT32 nValue) {
@@ -194,7 +214,8 @@ INT PG_FindPapersWithBadMargins(HANDLE hPrinter, LPVOID pSettings, LPVOID pPrint
       if (fit != PG_MARGINS_FIT) answer = fit;
       if (fit == PG_MARGINS_DO_NOT_FIT) misfit = TRUE;
     }
-    if (misfit) pwPapers[listed++] = papers[n];
+    if (misfit && !HoldsDefaultMargins(hPrinter, blocks, papers[n], set, fPerUser))
+      pwPapers[listed++] = papers[n];
   }
   USTORE_FreeMarginSet(set);
   return answer;

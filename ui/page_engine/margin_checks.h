@@ -57,8 +57,10 @@ INT PG_CheckPaperMarginChange(const ControlContext* pContext, const MarginRecord
                               INT nSide, INT32 nValue, BOOL fSizeEdit);
 
 // Lists (in pwPapers, PG_USER_PAPERS_MAX entries, zeroed first) the user
-// papers of the model whose stored margins do not fit them on either axis.
-// 1 all fit, -1 some do not, 0 a failure (the last that was decisive).
+// papers of the model whose stored margins do not fit them on either axis
+// and are not the defaults already (their reset would change nothing).
+// 1 all fit, -1 some do not (listed or not), 0 a failure (the last that was
+// decisive).
 INT PG_FindPapersWithBadMargins(HANDLE hPrinter, LPVOID pSettings, LPVOID pPrinterSettings,
                                 ModelContext* pModelContext, BOOL fPerUser, WORD* pwPapers);
 

@@ -133,6 +133,40 @@ TEST_F(MarginChecks, BadMarginsAreListedResetAndReported) {
   EXPECT_EQ(papers[0], kCustomSlot0);
 }
 
+// A paper that not even the default margins fit (a user size never set is
+// 0 x 0) does not fit, but is listed only while a reset would change its
+// margins: once they are the defaults it is not repaired and reported again.
+TEST_F(MarginChecks, APaperTheDefaultsDoNotFitIsRepairedOnlyOnce) {
+  Set(SETID_CUSTOM_WIDTH, 0);
+  Set(SETID_CUSTOM_LENGTH, 0);
+  SetSlot(0, 60, 3000);  // 4.6 + 4.6 mm across a width of 6 mm
+  const ConflictContext blocks = Blocks();
+  for (BOOL perUser : {TRUE, FALSE}) {
+    SCOPED_TRACE(perUser ? "per user" : "printer");
+    WORD papers[PG_USER_PAPERS_MAX];
+    std::fill(std::begin(papers), std::end(papers), WORD{0xFFFF});
+    EXPECT_EQ(PG_FindPapersWithBadMargins(hPrinter, settings.data(), printer.data(), model, perUser, papers),
+              PG_MARGINS_DO_NOT_FIT)
+        << "nothing stored: the defaults, which do not fit";
+    EXPECT_EQ(papers[0], 0) << "a reset would change nothing";
+    EXPECT_EQ(papers[PG_USER_PAPERS_MAX - 1], 0);
+
+    Store(PAPER_USER_DEFINED, perUser, 100);
+    Store(kCustomSlot0, perUser, 47);
+    ASSERT_EQ(PG_FindPapersWithBadMargins(hPrinter, settings.data(), printer.data(), model, perUser, papers),
+              PG_MARGINS_DO_NOT_FIT);
+    EXPECT_EQ(papers[0], PAPER_USER_DEFINED);
+    EXPECT_EQ(papers[1], kCustomSlot0) << "margins one tenth of a millimetre off the defaults";
+    EXPECT_EQ(papers[2], 0);
+    ASSERT_EQ(PG_ResetBadMargins(hPrinter, &blocks, perUser, papers), 1);
+    EXPECT_EQ(StoredMargin(PAPER_USER_DEFINED, perUser), 46);
+    EXPECT_EQ(StoredMargin(kCustomSlot0, perUser), 46);
+    EXPECT_EQ(PG_FindPapersWithBadMargins(hPrinter, settings.data(), printer.data(), model, perUser, papers),
+              PG_MARGINS_DO_NOT_FIT);
+    EXPECT_EQ(papers[0], 0) << "the next opening finds nothing to repair";
+  }
+}
+
 TEST_F(MarginChecks, TheMessageListsEachPaperWithTheDefaultMargin) {
   const HMODULE resources = UTIL_ResourceModule();
   const ConflictContext blocks = Blocks();

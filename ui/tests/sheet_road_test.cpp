@@ -11,6 +11,7 @@
 #include "property_sheets_env.h"
 #include "setting_names.h"
 #include "status_monitor/status_monitor.h"
+#include "stores/margin_store.h"
 #include "upgrade/settings_upgrade.h"
 
 namespace ui_entry_test {
@@ -53,8 +54,6 @@ TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT | DM_USER_DEFAULT);
   const SheetCounters before = SheetCounters::Now();
   std::size_t pages = 0;
-  // The default database's custom margins are settled when the sheet opens, and the user is told.
-  pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
                                     const auto shown = pt::ReadPropertySheet(sheet);
                                     ASSERT_TRUE(shown);
@@ -79,6 +78,7 @@ TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
             CPSUI_CANCEL);
   EXPECT_GT(pages, 1u);
   EXPECT_EQ(SheetCounters::Now(), before);
+  EXPECT_TRUE(pt::ShownMessageBoxes().empty()) << "an untouched printer opens without a warning";
   // Without compstui no sheet runs.
   pt::SetCompstuiRegistered(false);
   EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
@@ -87,11 +87,41 @@ TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
 }
 
 
+// Margins this user stored for the first custom paper (A4 by default) that
+// no longer fit it are reset to the defaults when the sheet opens, and the
+// user is told once: the next opening finds nothing to repair.
+TEST_F(SheetRoad, MarginsThatNoLongerFitAreResetOnceWithAWarning) {
+  constexpr WORD kFirstCustomPaper = 262;
+  const LONG wide[4] = {1100, 1100, 1100, 1100};  // 220 mm across a width of 210 mm
+  ASSERT_EQ(USTORE_WriteUserMargins(handle, context, kFirstCustomPaper, wide, nullptr, 1), USTORE_MARGIN_OK);
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first opening" : "second opening");
+    pt::ResetMessageBoxes();
+    if (first) {
+      const WText text(u"These settings were changed:\nCustom Paper1 (210 x 297mm) margins: 4.6 mm");
+      pt::ExpectMessageBox({IDOK, text, std::nullopt, std::nullopt});
+    }
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [](HWND sheet) {
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+                                    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result),
+              CPSUI_CANCEL);
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), first ? 1u : 0u);
+    LONG stored[4] = {};
+    ASSERT_EQ(USTORE_ReadUserMarginsCaller(handle, context, nullptr, kFirstCustomPaper, stored, 1),
+              USTORE_MARGIN_OK);
+    EXPECT_EQ(stored[0], 46);
+    EXPECT_EQ(stored[3], 46);
+  }
+}
+
 // OK stores the sheet: an application's sheet hands back its device mode,
 // which names the new exchange file holding its block.
 TEST_F(SheetRoad, OkHandsTheSettingsBackThroughTheSheet) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
-  pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [](HWND sheet) {
                                     EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
                                   }});
@@ -121,8 +151,7 @@ TEST_F(SheetRoad, AnOpenDocumentSheetCountsWithTheStatusMonitor) {
     StoreMonitorLink(1);
     DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
     INT during = -2;
-    pt::ExpectMessageBox({IDOK, WText(u"These settings were changed"), std::nullopt, std::nullopt});
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
                                       during = MonitorCount();
                                       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
                                     }});
