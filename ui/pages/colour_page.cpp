@@ -497,18 +497,21 @@ INT_PTR PG_ChannelSwatchPaint(ControlContext* pContext, UINT uMessage, WPARAM, L
       coloured = TRUE;
     }
   }
-  if (paint) {
-    PAINTSTRUCT ps{};
-    HDC hdc = BeginPaint(area, &ps);
-    if (hdc != nullptr) PaintSwatches(page, area, hdc, coloured, rows, colours);
-    EndPaint(area, &ps);
-  } else {
-    HDC hdc = GetDC(area);
-    if (hdc != nullptr) {
-      PaintSwatches(page, area, hdc, coloured, rows, colours);
-      ReleaseDC(area, hdc);
-    }
+  // The area paints itself through WM_DRAWITEM into the DC it hands over;
+  // on the page's WM_PAINT the page's own painting comes first, so that its
+  // background never covers the swatches.
+  if (drawItem) {
+    PaintSwatches(page, area, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)->hDC, coloured, rows, colours);
+    return 0;
   }
+  PAINTSTRUCT ps{};
+  if (paint) BeginPaint(page, &ps);
+  HDC hdc = GetDC(area);
+  if (hdc != nullptr) {
+    PaintSwatches(page, area, hdc, coloured, rows, colours);
+    ReleaseDC(area, hdc);
+  }
+  if (paint) EndPaint(page, &ps);
   return 0;
 }
 

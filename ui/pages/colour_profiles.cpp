@@ -150,8 +150,11 @@ INT_PTR HandleProfileCombo(ControlContext* pContext, UINT uMessage, WPARAM wPara
   }
   LPCWSTR name = PG_GetFileNamePart(state.szPath);
   if (state.szPath[0] != 0 && name[0] != 0) {
+    // Listing the file again must not lose the user's pick of it.
+    const BOOL fileChosen = SendMessageW(hCombo, CB_GETCURSEL, 0, 0) == combo.cFixed;
     RemoveFileEntry(hCombo, combo);
     SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (fileChosen) SendMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(combo.cFixed), 0);
     if (init) {
       if (!PG_CheckProfileFile(window, UTIL_ResourceModule(), state.szPath)) {
         if (!WritePath(pContext, combo.wPath, TEXT("")) || !WriteEntryFlags(pContext, combo, 0)) return 1;

@@ -52,6 +52,20 @@ class ColourPageEnv : public ItemKindsEnv {
     ItemKindsEnv::SetUp();
   }
 
+  // Writes a number into the open sheet's current settings, as the page
+  // would.
+  void SetCurrent(WORD wId, DWORD dwValue) {
+    ASSERT_NE(sheet, nullptr);
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    LPVOID current = sheet->current.pSettings;
+    LPVOID currentPrinter = sheet->current.pPrinterSettings;
+    ASSERT_EQ(DMAC_GetValue(wId, current, currentPrinter, &type, &size, &value), DMA_OK);
+    value = dwValue;
+    ASSERT_EQ(DMAC_SetValue(wId, current, currentPrinter, type, size, &value), DMA_OK);
+  }
+
   // Window 3 in its colour (variant 0) or monochrome (1) layout.
   static const WndInfoEntry* ColourPage(INT nVariant) { return PG_GetWindowEntry(3, nVariant); }
 };

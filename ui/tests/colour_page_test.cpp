@@ -153,7 +153,9 @@ class LevelSwatches : public ColourPageTest {
 TEST_F(LevelSwatches, ARowShowsItsLevelInTheChannelsColourFramedInBlack) {
   Set(CLRP_SET_LEVELS_ON, 1);
   Set(CLRP_SET_CHANNEL, 0);
-  Set(401, 0x8);  // the middle level of row 0
+  Set(401, 0x8);  // the middle level of row 0, nothing in rows 1 and 2
+  Set(402, 0);
+  Set(403, 0);
   RunPage(
       [&](HWND sheetWindow, HWND page) {
         const COLORREF grey = CLRP_ChannelRowColours[0][0];
@@ -169,7 +171,7 @@ TEST_F(LevelSwatches, ARowShowsItsLevelInTheChannelsColourFramedInBlack) {
         EXPECT_EQ(pt::WindowPixel(area, first.right - 1, first.bottom - 1), RGB(0, 0, 0));
         EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("colour_levels.png")));
 
-        Set(401, 0);
+        SetCurrent(401, 0);
         Repaint(page);
         EXPECT_EQ(Row(page, 0, grey), "wwwwwww") << "no bit set colours none";
       },
@@ -181,9 +183,10 @@ TEST_F(LevelSwatches, EachChannelPaintsItsThreeRowsInItsOwnColours) {
   for (INT channel = 0; channel < CLRP_CHANNELS; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     Set(CLRP_SET_CHANNEL, static_cast<DWORD>(channel));
-    // The three rows of a channel share one word: the lowest levels of row
-    // 0 (1), row 1 (0x200: two) and row 2 (0x400000: seven).
-    Set(CLRP_ChannelRowSettings[channel][0], 0x400201);
+    // Levels 1, 2 and 7: each row holds one bit of its own seven.
+    Set(CLRP_ChannelRowSettings[channel][0], 0x1);
+    Set(CLRP_ChannelRowSettings[channel][1], 0x200);
+    Set(CLRP_ChannelRowSettings[channel][2], 0x400000);
     RunPage(
         [&](HWND sheetWindow, HWND page) {
           EXPECT_EQ(Row(page, 0, CLRP_ChannelRowColours[channel][0]), "Cwwwwww");
@@ -197,13 +200,14 @@ TEST_F(LevelSwatches, EachChannelPaintsItsThreeRowsInItsOwnColours) {
           }
         },
         &kLevelsEntry);
-    Set(CLRP_ChannelRowSettings[channel][0], 0);
   }
 }
 
 TEST_F(LevelSwatches, WithTheLevelsOffOrTheirCheckBoxDisabledEverySwatchIsWhite) {
   Set(CLRP_SET_CHANNEL, 2);
-  Set(395, 0x404040);
+  Set(395, 0x40);
+  Set(396, 0x4000);
+  Set(397, 0x400000);
   for (const bool disable : {false, true}) {
     SCOPED_TRACE(disable ? "check box disabled" : "levels off");
     Set(CLRP_SET_LEVELS_ON, disable ? 1 : 0);
