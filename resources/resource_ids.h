@@ -388,3 +388,21 @@
 #define IDS_HELPER_TOOL_KEY 9600
 #define IDS_HELPER_TOOL_MODEL_SUFFIX 9601
 #define IDS_HELPER_TOOL_PATH_VALUE 9602
+// The colour page in its colour and monochrome layouts, and the adjustment,
+// level and colour-profile pages of its nested sheet: the entries of the
+// profile lists, the messages of a profile that cannot be opened or is none,
+// and the stretched samples under the brightness, saturation and contrast
+// sliders.
+#define IDD_COLOUR_PAGE 2231
+#define IDD_COLOUR_PAGE_MONO 2561
+#define IDD_COLOUR_ADJUSTMENTS 506
+#define IDD_COLOUR_LEVELS 512
+#define IDD_COLOUR_PROFILES 507
+#define IDC_COLOUR_LEVEL_AREA 2607
+#define IDS_PROFILE_DRIVER_CHOICE 79
+#define IDS_PROFILE_PRINTER_CHOICE 80
+#define IDS_PROFILE_NOT_OPENED 381
+#define IDS_PROFILE_NOT_A_PROFILE 388
+#define IDB_BRIGHTNESS_SAMPLE 7122
+#define IDB_SATURATION_SAMPLE 7123
+#define IDB_CONTRAST_SAMPLE 7124

@@ -9,6 +9,9 @@
 #include "fax/direct_fax_page.h"
 // The custom size dialog.
 #include "dialogs/custom_size.h"
+// The colour page and the pages of its nested sheet.
+#include "pages/colour_page.h"
+#include "pages/colour_profiles.h"
 
 namespace {
 
@@ -62,14 +65,15 @@ constexpr WndInfo kInfo1_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_2 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo3_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo3_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 3's descriptors come with the colour page.
+constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
+constexpr const WndInfo& kInfo3_1 = CLRP_PageInfoMono;
 constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo8_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
-constexpr WndInfo kInfo11_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
 constexpr WndInfo kInfo13_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
@@ -82,8 +86,8 @@ constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo23_0 = {nullptr, 0, 4150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
 constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
-constexpr WndInfo kInfo26_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
-constexpr WndInfo kInfo27_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
+constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
 constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};
 constexpr WndInfo kInfo29_0 = {nullptr, 0, 8040, nullptr, nullptr, 0};
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
@@ -167,7 +171,8 @@ constexpr WindowRecord kRecord5_0 = {501, &DispatchStub<5>, 5, PG_NONE, 0, kSubs
 constexpr WindowRecord kRecord6_0 = {503, &DispatchStub<6>, 6, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord8_0 = {510, &DispatchStub<8>, 8, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord11_0 = {506, &DispatchStub<11>, 11, PG_NONE, 0, nullptr, 0};
+// Windows 11, 26 and 27 are the pages of the colour page's nested sheet.
+constexpr const WindowRecord& kRecord11_0 = CLRP_NestedPages[0];
 constexpr WindowRecord kRecord13_0 = {504, &DispatchStub<13>, 13, PG_NONE, 0, kSubsOf13_0, 2};
 constexpr WindowRecord kRecord14_0 = {2590, &DispatchStub<14>, 14, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord16_0 = {529, &DispatchStub<16>, 16, PG_NONE, 36891, nullptr, 0};
@@ -180,8 +185,8 @@ constexpr WindowRecord kRecord22_0 = {533, &DispatchStub<22>, 22, PG_NONE, 0, nu
 constexpr WindowRecord kRecord23_0 = {513, &DispatchStub<23>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord24_0 = {514, &DispatchStub<24>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord26_0 = {512, &DispatchStub<26>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord27_0 = {507, &DispatchStub<27>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord26_0 = CLRP_NestedPages[1];
+constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
 constexpr WindowRecord kRecord28_0 = {2440, &DispatchStub<28>, 28, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord29_0 = {2770, &DispatchStub<29>, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {929, &DispatchStub<35>, 35, PG_NONE, 0, nullptr, 0};

@@ -87,32 +87,33 @@ constexpr DWORD kEnvelopeDl = 27;
 constexpr INT kWindow = 2;
 constexpr WORD kBoth = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 
-constexpr ItemSetting kTonerSetting[] = {{kTonerSave, kBoth}};
-constexpr ItemSetting kDuplexSetting[] = {{kDuplex, kBoth}};
-constexpr ItemSetting kWeightSetting[] = {{kFontWeight, kBoth}};
-constexpr ItemSetting kAngleSetting[] = {{kAngle, kBoth}};
-constexpr ItemSetting kStackSetting[] = {{kStackSize, kBoth}};
-constexpr ItemSetting kMarginSetting[] = {{kMargin, kBoth}};
-constexpr ItemSetting kSourceSetting[] = {{kSource, kBoth}};
-constexpr ItemSetting kPictureSetting[] = {{kPicture, kBoth}};
-constexpr ItemSetting kPaperSetting[] = {{kPaperSize, kBoth}};
-constexpr ItemSetting kStapleSetting[] = {{kStaple, kBoth}};
+// Inline: the one page table below points at them from every test file.
+inline constexpr ItemSetting kTonerSetting[] = {{kTonerSave, kBoth}};
+inline constexpr ItemSetting kDuplexSetting[] = {{kDuplex, kBoth}};
+inline constexpr ItemSetting kWeightSetting[] = {{kFontWeight, kBoth}};
+inline constexpr ItemSetting kAngleSetting[] = {{kAngle, kBoth}};
+inline constexpr ItemSetting kStackSetting[] = {{kStackSize, kBoth}};
+inline constexpr ItemSetting kMarginSetting[] = {{kMargin, kBoth}};
+inline constexpr ItemSetting kSourceSetting[] = {{kSource, kBoth}};
+inline constexpr ItemSetting kPictureSetting[] = {{kPicture, kBoth}};
+inline constexpr ItemSetting kPaperSetting[] = {{kPaperSize, kBoth}};
+inline constexpr ItemSetting kStapleSetting[] = {{kStaple, kBoth}};
 // An item without a kind has no choices to check.
-constexpr ItemSetting kSourceUnchecked[] = {{kSource, 0}};
+inline constexpr ItemSetting kSourceUnchecked[] = {{kSource, 0}};
 // The description follows the check box: it may show either setting.
-constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
+inline constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
 
-constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
-constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
-constexpr ScrollSpec kWeightSpec = {0, 5};
-constexpr TrackbarSpec kAngleSpec = {90, 45, 1};
-constexpr INT kUnscaled = 0;
-constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
-constexpr StaticSpec kNoteSpec = {PG_STATIC_STRING, 60111};
-constexpr StaticSpec kStateOnlySpec = {PG_STATIC_STATE_ONLY, 0};
-constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
-constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
-constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
+inline constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
+inline constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
+inline constexpr ScrollSpec kWeightSpec = {0, 5};
+inline constexpr TrackbarSpec kAngleSpec = {90, 45, 1};
+inline constexpr INT kUnscaled = 0;
+inline constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
+inline constexpr StaticSpec kNoteSpec = {PG_STATIC_STRING, 60111};
+inline constexpr StaticSpec kStateOnlySpec = {PG_STATIC_STATE_ONLY, 0};
+inline constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
+inline constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
+inline constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
 
 // The stack size's commit check: runs `g_duringCheck` (what a check that
 // shows its own box does to the focus) and answers g_checkAnswer.

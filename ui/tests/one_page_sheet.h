@@ -2,7 +2,8 @@
 // played by a test: the SheetData over the test's settings blocks, the slot
 // table of the one-page list, the page from PG_BuildPropSheetPages with the
 // resource file as its instance, shown with PropertySheetW under a modal
-// script.
+// script. The slot table also holds the windows the page opens, as the
+// sheet's page list does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <prsht.h>
 
 #include <functional>
+#include <vector>
 
 #include "page_engine/page_lists.h"
 #include "page_engine/sheet_state.h"
@@ -32,7 +34,11 @@ inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOI
   *ppSheet = PG_CreateSheetData(nullptr, pState, &opened, nullptr);
   ASSERT_NE(*ppSheet, nullptr);
   const WndInfoEntry* list[] = {entry};
-  pState->pSlotTable = PG_CreateSlotTable(list, 1);
+  // As in the sheet's page list, the windows the page opens follow it.
+  std::vector<const WndInfoEntry*> windows{entry};
+  if (entry != nullptr && entry->pRecord != nullptr)
+    for (WORD s = 0; s < entry->pRecord->cSubWindows; ++s) windows.push_back(entry->pRecord->ppSubWindows[s]);
+  pState->pSlotTable = PG_CreateSlotTable(windows.data(), static_cast<INT>(windows.size()));
   INT pageCount = 0;
   PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, pState, 1, &pageCount);
   ASSERT_NE(pages, nullptr);
