@@ -250,6 +250,48 @@ TEST_F(PictureEngineTest, AClickStepsTheComboThroughItsChoicesAndWrapsButNotWhil
   });
 }
 
+TEST_F(PictureEngineTest, AClickPassesOverChoicesTheRulesDoNotAcceptAndWrapsPastThem) {
+  // With the inserter installed the fixture's rules close tray 2 (code 1)
+  // and take the manual feed (code 15): from tray 1 a click passes over both
+  // and wraps to the first choice.
+  constexpr WORD kInserter = 4124;
+  constexpr INT kTray2 = 3;
+  constexpr INT kManualFeed = 4;
+  Set(kInserter, 1);
+  RunPage([&](HWND, HWND page) {
+    HWND picture = GetDlgItem(page, kLinkedPicture);
+    HWND combo = GetDlgItem(page, kSourceCombo);
+    const ChoiceList* list = PG_GetItemChoiceList(page, SourceItem());
+    ASSERT_NE(list, nullptr);
+    auto valueAt = [&](INT i) {
+      return ITEM_ValueAsInt(&list->pEntries[i].value, static_cast<WORD>(list->nValueType));
+    };
+    ASSERT_EQ(list->cEntries, 4);
+    ASSERT_EQ(valueAt(2), kTray2);
+    ASSERT_EQ(valueAt(3), kManualFeed);
+    ASSERT_EQ(PG_GetCurrentChoiceIndex(page, SourceItem()), 0);
+    std::vector<INT> visited;
+    for (INT step = 0; step < 3; ++step) {
+      SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+      SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+      pt::PumpMessages();
+      const INT index = PG_GetCurrentChoiceIndex(page, SourceItem());
+      visited.push_back(index);
+      EXPECT_EQ(Current(kSource), valueAt(index));
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), index);
+      Repaint(page);
+      EXPECT_EQ(Pixel(page, kLinkedPicture, 0, 0), CodeOf(kSourceSamples[index])) << index;
+    }
+    EXPECT_EQ(visited, (std::vector<INT>{1, 0, 1}));
+    // The passed-over choices carry their rules' codes.
+    for (const auto& [index, code] : {std::pair{2, 1}, std::pair{3, 15}}) {
+      WORD state = 0;
+      ASSERT_TRUE(PG_GetChoiceState(page, kSource, index, &state, nullptr));
+      EXPECT_EQ(state, code) << index;
+    }
+  });
+}
+
 TEST_F(PictureEngineTest, APaletteChangeFromThePictureItselfDoesNotPaintItAgain) {
   RunPage([&](HWND, HWND page) {
     Repaint(page);
