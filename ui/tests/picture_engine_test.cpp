@@ -48,11 +48,13 @@ constexpr COLORREF kStripeB = RGB(0xE0, 0xD0, 0x40);
 constexpr DWORD kSourceSamples[] = {IDB_SAMPLE_PALETTE, IDB_SAMPLE_PALETTE_SECOND, IDB_SAMPLE_SIXTEEN_COLOURS,
                                     IDB_SAMPLE_TRUE_COLOUR};
 inline INT g_chooserCalls = 0;
+// Set: the chooser has no picture for the source (as a table without a row).
+inline bool g_noSourcePicture = false;
 const CtrlInfo* SourceItem();
 WORD SourceChooser(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers, HPALETTE* phPalette) {
   ++g_chooserCalls;
   const INT index = PG_GetCurrentChoiceIndex(hwndPage, SourceItem());
-  if (index < 0) return ILL_STATUS_FAILED;
+  if (index < 0 || g_noSourcePicture) return ILL_STATUS_FAILED;
   return ILL_LoadSingleLayer(hModule, hwndPage, nControlId, kSourceSamples[index % 4], ppLayers, phPalette);
 }
 
@@ -130,6 +132,7 @@ class PictureEngineTest : public ItemKindsEnv {
   }
   void TearDown() override {
     g_chooserCalls = 0;
+    g_noSourcePicture = false;
     g_propertyGoneAtDestroy.clear();
     pt::SetWindowsVersion(pt::WindowsVersion::XP);
     UTIL_ResetProcessCaches();
@@ -292,6 +295,36 @@ TEST_F(PictureEngineTest, AClickPassesOverChoicesTheRulesDoNotAcceptAndWrapsPast
   });
 }
 
+TEST_F(PictureEngineTest, APictureWithNothingToShowShowsThePageItCapturedNotItsPreviousBitmap) {
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    HWND picture = GetDlgItem(page, kLinkedPicture);
+    const COLORREF shown = Pixel(page, kLinkedPicture, 0, 0);
+    ASSERT_EQ(shown, CodeOf(kSourceSamples[PG_GetCurrentChoiceIndex(page, SourceItem())]));
+    // Only the picture's own refresh runs, as after a change of its setting:
+    // the first after a page paint lets the page paint under it again, the
+    // later ones leave it to the picture alone.
+    auto refresh = [&] {
+      ControlContext context{};
+      ASSERT_TRUE(
+          PG_InitControlContext(&context, page, GetParent(page), kWindow, PG_MSG_REFRESH, PG_TYPE_PAGE));
+      ILL_HandlePictureItem(&context, PG_MSG_REFRESH, 0, 0, &kPictureItems[1], &kLinkedSpec);
+      UpdateWindow(page);
+      UpdateWindow(picture);
+    };
+    for (INT round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      g_noSourcePicture = true;
+      refresh();
+      const COLORREF corner = Pixel(page, kLinkedPicture, 0, 0);
+      EXPECT_TRUE(corner == kStripeA || corner == kStripeB) << std::hex << corner;
+      g_noSourcePicture = false;
+      refresh();
+      EXPECT_EQ(Pixel(page, kLinkedPicture, 0, 0), shown);
+    }
+  });
+}
+
 TEST_F(PictureEngineTest, APaletteChangeFromThePictureItselfDoesNotPaintItAgain) {
   RunPage([&](HWND, HWND page) {
     Repaint(page);
@@ -379,8 +412,8 @@ TEST_F(CapabilityPictureTest, TheMainPageSkipsTheFeederUnderItsCapabilityAndNoMo
     EXPECT_EQ(ILL_ChooseModelPicture(UTIL_ResourceModule(), page, ILL_MODEL_PICTURE_CONTROL, &layers, &palette),
               ILL_STATUS_FAILED);
     EXPECT_EQ(layers, nullptr);
-    const COLORREF shown = Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0);
-    EXPECT_TRUE(shown == kStripeA || shown == kStripeB) << std::hex << shown;
+    // Nothing but the picture's own background, the button face.
+    EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), GetSysColor(COLOR_BTNFACE));
   });
 }
 
@@ -404,8 +437,7 @@ TEST_F(DamagedPictureTest, AnImageOnASettingTheModelLacksLeavesThePictureEmpty) 
     EXPECT_EQ(ILL_ChooseModelPicture(UTIL_ResourceModule(), page, ILL_MODEL_PICTURE_CONTROL, &layers, &palette),
               ILL_STATUS_FAILED);
     EXPECT_EQ(layers, nullptr);
-    const COLORREF model = Pixel(page, ILL_MODEL_PICTURE_CONTROL, 5, 5);
-    EXPECT_TRUE(model == kStripeA || model == kStripeB) << std::hex << model;
+    EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), GetSysColor(COLOR_BTNFACE));
   });
 }
 
