@@ -169,6 +169,10 @@ WORD ILL_ChooseOptionsPicture(HMODULE hModule, HWND hwndPage, INT nControlId, Pi
 // property 1 as one layer at (0, 0). 6 when the model has none.
 WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                             HPALETTE* phPalette);
+// The product image of the main page (control 3852, a picture item linked to
+// itself): the same with the data record named by property 40.
+WORD ILL_ChooseModelImagePicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
+                                 HPALETTE* phPalette);
 
 // An image record's condition tested against the settings: 0 holds, 1 does
 // not, -1 the setting cannot be read or a value is missing, -2 a bad

@@ -75,6 +75,11 @@ constexpr PictureSpec kEmptySpec = {nullptr, 0, &WatchDestroy, 0, 1, ILL_BACKGRO
 constexpr PictureSpec kMainOptionsSpec = {&ILL_ChooseOptionsPicture, 0, nullptr, 0, 1, ILL_BACKGROUND_BUTTON_FACE,
                                           0};
 constexpr ListSpec kComboSpec = {PG_LIST_CHOICES, 0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+// The main page's product image: linked to itself, off-screen, over the
+// captured page.
+constexpr INT kProductImage = 3852;
+constexpr PictureSpec kProductImageSpec = {&ILL_ChooseModelImagePicture, 0, nullptr, kProductImage, 1,
+                                           ILL_BACKGROUND_CAPTURED,      0};
 
 CtrlInfo Fixed(INT nControlId) {
   return CtrlInfo{nControlId, 0, nullptr, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr, PG_NONE, PG_NONE, nullptr};
@@ -91,6 +96,7 @@ const CtrlInfo kPictureItems[] = {
     Fixed(ILL_OPTIONS_PICTURE_CONTROL),
     Fixed(ILL_MODEL_PICTURE_CONTROL),
     Fixed(ILL_COLOUR_BALANCE_CONTROL),
+    Item(kProductImage, nullptr, 0, PG_KIND_PICTURE, &kProductImageSpec),
 };
 constexpr INT kPictureItemCount = static_cast<INT>(sizeof(kPictureItems) / sizeof(kPictureItems[0]));
 
@@ -448,6 +454,45 @@ TEST_F(PictureEngineTest, TheModelPictureIsTheDataRecordOfPropertyOneOverTheButt
     Repaint(page);
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), ImageCode(6));
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 1, 1), GetSysColor(COLOR_BTNFACE));
+  });
+}
+
+TEST_F(PictureEngineTest, TheProductImageIsTheDataRecordOfProperty40OverTheCapturedPage) {
+  // The record also holds the size the main page gives the control.
+  WORD width = 0;
+  WORD height = 0;
+  BYTE* record = DDD_GetRawDataByProperty(model->main, model->companion, 40, &width, &height);
+  ASSERT_NE(record, nullptr);
+  DDD_FreeMemory(record);
+  EXPECT_EQ(width, 24);
+  EXPECT_EQ(height, 18);
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    EXPECT_EQ(Pixel(page, kProductImage, 0, 0), ImageCode(40));
+    EXPECT_EQ(Pixel(page, kProductImage, 5, 5), RGB(0x2A, 0x6F, 0xB0));
+    // Its magenta frame and the area beyond the image show the page.
+    for (const POINT at : {POINT{1, 1}, POINT{30, 30}}) {
+      const COLORREF behind = Pixel(page, kProductImage, at.x, at.y);
+      EXPECT_TRUE(behind == kStripeA || behind == kStripeB) << std::hex << behind;
+    }
+    HWND image = GetDlgItem(page, kProductImage);
+    EXPECT_EQ(SendMessageW(image, WM_SETCURSOR, reinterpret_cast<WPARAM>(image), 1), 1) << "linked to itself";
+  });
+}
+
+TEST_F(CapabilityPictureTest, WithoutProperty40TheProductImageShowsThePageOnly) {
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    PictureLayer* layers = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(ILL_ChooseModelImagePicture(UTIL_ResourceModule(), page, kProductImage, &layers, &palette),
+              ILL_STATUS_FAILED);
+    EXPECT_EQ(layers, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    const COLORREF shown = Pixel(page, kProductImage, 0, 0);
+    EXPECT_TRUE(shown == kStripeA || shown == kStripeB) << std::hex << shown;
+    EXPECT_EQ(ILL_ChooseModelImagePicture(nullptr, page, kProductImage, &layers, &palette),
+              ILL_STATUS_BAD_ARGUMENT);
   });
 }
 
