@@ -124,7 +124,9 @@ LRESULT ILL_PictureWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lPara
 // ---- painting -----------------------------------------------------------------
 
 // WM_PAINT of a kind-14 picture: its layers over its background. 1 painted,
-// 0 not (no layers, a failed chooser or composition).
+// 0 not (no layers, a failed chooser or composition); a picture with a
+// chooser or a bitmap then shows its background alone, a spec with neither
+// paints nothing.
 BOOL ILL_PaintPicture(HWND hwndPage, HWND hControl, const PictureSpec* pSpec);
 // The layers onto the control through its DC and client rectangle: 0, or 6
 // when the DC cannot be had or the composition fails.
