@@ -1,6 +1,6 @@
 // Arbitrary bytes as the model database of a page's pictures: the image
-// records of the installed-options pictures (both pages) and the model
-// picture, chosen for the fixture model's default settings. Seeds are the
+// records of the installed-options pictures (both pages), the model picture
+// and the product image, chosen for the fixture model's default settings. Seeds are the
 // picture fixture model and its variants, so that mutations land in image
 // records, their conditions and data records. Every chooser must answer a
 // status and hand out a layer list only with status 0; nothing may be read
@@ -101,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Choose(&ILL_ChooseOptionsPicture, page.page, ILL_OPTIONS_PICTURE_CONTROL);
     Choose(&ILL_ChooseOptionsPicture, page.page, ILL_MAIN_OPTIONS_PICTURE_CONTROL);
     Choose(&ILL_ChooseModelPicture, page.page, ILL_MODEL_PICTURE_CONTROL);
+    // The product image has no control of its own on this page.
+    Choose(&ILL_ChooseModelImagePicture, page.page, ILL_MODEL_PICTURE_CONTROL);
     picture_page::ClosePicturePage(&page);
   }
   DDD_CloseModelContext(context);

@@ -1,6 +1,6 @@
 // Pictures of the model database: the printer with its installed options
 // (one layer per image record whose conditions hold for the current
-// settings) and the model picture.
+// settings), the model picture and the main page's product image.
 #include <cstring>
 
 #include "dm_client.h"
@@ -11,6 +11,8 @@ namespace {
 
 constexpr WORD kCapabilityProperty = 26;
 constexpr WORD kModelPictureProperty = 1;
+// The property that names the product image of the main page.
+constexpr WORD kModelImageProperty = 40;
 constexpr INT kFirstLayerRoom = 10;
 constexpr INT kLayerRoomStep = 5;
 
@@ -243,12 +245,16 @@ WORD ILL_ChooseOptionsPicture(HMODULE hModule, HWND hwndPage, INT nControlId, Pi
   return ILL_STATUS_OK;
 }
 
-WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
-                            HPALETTE* phPalette) {
+namespace {
+
+// A picture of the model database: the DIB of the data record that property
+// wProperty names, as one layer at (0, 0). 6 when the model has none.
+WORD ChoosePropertyPicture(WORD wProperty, HMODULE hModule, HWND hwndPage, INT nControlId,
+                           PictureLayer** ppLayers, HPALETTE* phPalette) {
   if (!ILL_ChooserArgumentsGiven(hModule, hwndPage, ppLayers, phPalette)) return ILL_STATUS_BAD_ARGUMENT;
   ModelContext* model = PG_GetSheetModel(hwndPage);
   if (model == nullptr || model->main == nullptr) return ILL_STATUS_FAILED;
-  BYTE* dib = DDD_GetRawDataByProperty(model->main, model->companion, kModelPictureProperty, nullptr, nullptr);
+  BYTE* dib = DDD_GetRawDataByProperty(model->main, model->companion, wProperty, nullptr, nullptr);
   if (dib == nullptr) return ILL_STATUS_FAILED;
   auto* layers = static_cast<PictureLayer*>(GlobalAlloc(GPTR, 2 * sizeof(PictureLayer)));
   WORD status = ILL_STATUS_NO_MEMORY;
@@ -262,4 +268,16 @@ WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, Pict
   }
   *ppLayers = layers;
   return ILL_STATUS_OK;
+}
+
+}  // namespace
+
+WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
+                            HPALETTE* phPalette) {
+  return ChoosePropertyPicture(kModelPictureProperty, hModule, hwndPage, nControlId, ppLayers, phPalette);
+}
+
+WORD ILL_ChooseModelImagePicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
+                                 HPALETTE* phPalette) {
+  return ChoosePropertyPicture(kModelImageProperty, hModule, hwndPage, nControlId, ppLayers, phPalette);
 }

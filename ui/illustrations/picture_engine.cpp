@@ -54,6 +54,19 @@ BOOL FillOfMode(DWORD dwMode, COLORREF* pcrFill) {
   }
 }
 
+// Fills the control's client area with its background alone (colour as
+// ILL_FillBackground reads it).
+void ShowBackgroundOnly(HMODULE hModule, HWND hControl, COLORREF crFill) {
+  HDC dc = GetDC(hControl);
+  if (dc == nullptr) return;
+  RECT client{};
+  GetClientRect(hControl, &client);
+  HPALETTE palette = nullptr;
+  ILL_FillBackground(hModule, hControl, dc, &client, crFill, &palette);
+  if (palette != nullptr) DeleteObject(palette);
+  ReleaseDC(hControl, dc);
+}
+
 // One WM_PAINT of a picture: the chooser's layers (or the fixed bitmap's)
 // composed over the background of dwMode. TRUE when painted.
 BOOL PaintChosen(HWND hwndPage, HWND hControl, ILL_PictureChooser pfnChooser, DWORD dwBitmapId, DWORD dwOffscreen,
@@ -70,13 +83,18 @@ BOOL PaintChosen(HWND hwndPage, HWND hControl, ILL_PictureChooser pfnChooser, DW
   else if (module != nullptr && dwBitmapId != 0)
     status = ILL_LoadSingleLayer(module, hwndPage, id, dwBitmapId, &layers, &palette);
   BOOL painted = FALSE;
-  if (status == ILL_STATUS_OK && layers != nullptr) {
-    COLORREF fill = 0;
-    const BOOL fFill = FillOfMode(dwMode, &fill);
+  COLORREF fill = 0;
+  const BOOL fFill = FillOfMode(dwMode, &fill);
+  if (status == ILL_STATUS_OK && layers != nullptr)
     painted = ILL_PaintLayers(module, hControl, layers, palette, dwOffscreen, fFill, fill) == ILL_STATUS_OK;
-  }
   if (palette != nullptr) DeleteObject(palette);
   if (layers != nullptr) ILL_FreeGdiObjects(layers);
+  // A picture that has nothing to show for the current settings shows its
+  // background: the refresh invalidates without erasing, so painting nothing
+  // would leave the previous bitmap on screen. Without a background of its
+  // own the page under it shows, as captured, else the button face.
+  if (!painted && module != nullptr && (pfnChooser != nullptr || dwBitmapId != 0))
+    ShowBackgroundOnly(module, hControl, fFill ? fill : ILL_FILL_CAPTURED);
   EndPaint(hControl, &paint);
   return painted;
 }

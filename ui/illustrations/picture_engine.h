@@ -124,7 +124,9 @@ LRESULT ILL_PictureWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lPara
 // ---- painting -----------------------------------------------------------------
 
 // WM_PAINT of a kind-14 picture: its layers over its background. 1 painted,
-// 0 not (no layers, a failed chooser or composition).
+// 0 not (no layers, a failed chooser or composition); a picture with a
+// chooser or a bitmap then shows its background alone, a spec with neither
+// paints nothing.
 BOOL ILL_PaintPicture(HWND hwndPage, HWND hControl, const PictureSpec* pSpec);
 // The layers onto the control through its DC and client rectangle: 0, or 6
 // when the DC cannot be had or the composition fails.
@@ -169,6 +171,10 @@ WORD ILL_ChooseOptionsPicture(HMODULE hModule, HWND hwndPage, INT nControlId, Pi
 // property 1 as one layer at (0, 0). 6 when the model has none.
 WORD ILL_ChooseModelPicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
                             HPALETTE* phPalette);
+// The product image of the main page (control 3852, a picture item linked to
+// itself): the same with the data record named by property 40.
+WORD ILL_ChooseModelImagePicture(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers,
+                                 HPALETTE* phPalette);
 
 // An image record's condition tested against the settings: 0 holds, 1 does
 // not, -1 the setting cannot be read or a value is missing, -2 a bad

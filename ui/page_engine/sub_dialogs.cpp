@@ -40,11 +40,17 @@ WORD PreCheck(HWND hWindow, SheetState* pState, const ControlContext* pContext, 
   if (result == nullptr) return 1;
   WORD answer = CNF_CheckSetting(0, pState->hPrinter, pState->pModelContext, settings, printer, nullptr, wSettingId,
                                  type, PG_CheckValueOf(type, &value), result, nullptr, 0);
-  CNF_FreeConflictResult(result);
-  if (answer != 0) return answer;
+  if (answer != 0) {
+    // A check that could not run refuses like the rules do.
+    CNF_FreeConflictResult(result);
+    return 1;
+  }
+  // The rules act on what the check found: its code decides between going
+  // on, a warning that stops, a question, or a refusal.
   WORD* ids = nullptr;
-  answer = PG_CheckSettingChange(hWindow, pState->hPrinter, 0, pState->pModelContext, settings, printer, wSettingId,
-                                 0, nullptr, &ids, nullptr);
+  answer = PG_CheckSettingChange(hWindow, pState->hPrinter, 0, pState->pModelContext, settings, printer,
+                                 wSettingId, 0, nullptr, &ids, result);
+  CNF_FreeConflictResult(result);
   if (ids != nullptr) GlobalFree(ids);
   if (CNF_CheckCustomPaperRule(pState->pModelContext, settings, printer) == 0) answer = 1;
   return answer;

@@ -126,6 +126,21 @@ constexpr ButtonActionData kMoreAction = {PG_ACTION_NESTED_SHEET, &g_sheetSpec};
 // The staple button shows 2-sided printing but is not reset with the window.
 constexpr BYTE kNotReset = 0x2;
 
+// The inserter (a printer option of the fixture model): while it is
+// installed, the fax resolution fine disables its settings (code 1), super
+// fine hides them (code 6) and ultra fine stops with a warning (code 7).
+constexpr WORD kInserter = 4124;
+constexpr WORD kFaxResolution = 1803;
+enum : INT { kInserterButton = 3046, kInserterDetails = 3047 };
+constexpr DWORD kResolutionFree = 0;
+constexpr DWORD kResolutionDisables = 1;
+constexpr DWORD kResolutionHides = 2;
+constexpr DWORD kResolutionStops = 3;
+constexpr ItemSetting kInserterSetting[] = {{kInserter, kBoth}};
+// The details open only after the inserter's setting passed its check.
+constexpr SubDialogSpec kInserterDetailsSpec = {&kDetailsRecord, 1, kInserter, PG_NONE, 0};
+constexpr ButtonActionData kInserterDetailsAction = {PG_ACTION_DIALOG, &kInserterDetailsSpec};
+
 const CtrlInfo kButtonItems[] = {
     Item(kTonerCheck, kTonerSetting, 1, PG_KIND_CHECK, nullptr),
     CtrlInfo{kRefuser, 0, nullptr, PG_KIND_NONE, &RefuserHandler, nullptr, PG_NONE, PG_NONE, nullptr},
@@ -136,6 +151,9 @@ const CtrlInfo kButtonItems[] = {
     Item(kBrowse, nullptr, 0, PG_KIND_BUTTON, &g_browseAction),
     Item(kDetails, nullptr, 0, PG_KIND_BUTTON, &kDetailsAction),
     Item(kMore, nullptr, 0, PG_KIND_BUTTON, &kMoreAction),
+    CtrlInfo{kInserterButton, 1, kInserterSetting, PG_KIND_BUTTON, nullptr, &kNothingAction, PG_NONE, PG_NONE,
+             &kNotReset},
+    Item(kInserterDetails, nullptr, 0, PG_KIND_BUTTON, &kInserterDetailsAction),
 };
 
 INT_PTR CALLBACK ButtonsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
@@ -357,43 +375,52 @@ TEST_F(ButtonActionsTest, OkAppliesTheChangesAndCancelLeavesTheSettingsAsTheDial
 // ---- state, help and documents ------------------------------------------------------
 
 TEST_F(ButtonActionsTest, AButtonFollowsItsSettingsStateByPermission) {
+  // The check code of the button's setting and the sheet's permission, as
+  // the dialog shows the button when it opens (the template shows every
+  // button enabled).
   struct Case {
     const char* name;
+    INT button;
     DWORD paper;  // the envelope makes 2-sided printing refused (code 15)
     DWORD duplex;
+    DWORD inserter;
+    DWORD resolution;
     DWORD permission;
     bool enabled;
+    bool visible;
   };
   const Case cases[] = {
-      {"code 0 with permission", 1, 1, 1, true},
-      {"code 0 without permission", 1, 1, 0, true},
-      {"code 15 with permission", kEnvelopeDl, 2, 1, false},
-      {"code 15 without permission", kEnvelopeDl, 2, 0, false},
+      {"code 0 with permission", kStapleButton, 1, 1, 0, kResolutionFree, 1, true, true},
+      {"code 0 without permission", kStapleButton, 1, 1, 0, kResolutionFree, 0, true, true},
+      {"code 15 with permission", kStapleButton, kEnvelopeDl, 2, 0, kResolutionFree, 1, false, true},
+      {"code 15 without permission", kStapleButton, kEnvelopeDl, 2, 0, kResolutionFree, 0, false, true},
+      {"code 0 of the inserter", kInserterButton, 1, 1, 1, kResolutionFree, 1, true, true},
+      {"code 1 with permission", kInserterButton, 1, 1, 1, kResolutionDisables, 1, false, true},
+      {"code 1 without permission", kInserterButton, 1, 1, 1, kResolutionDisables, 0, false, true},
+      {"code 6 with permission", kInserterButton, 1, 1, 1, kResolutionHides, 1, false, false},
+      {"code 6 without permission", kInserterButton, 1, 1, 1, kResolutionHides, 0, false, false},
+      // Code 7 disables nothing with permission; without it the user cannot
+      // act on the warning, so the button is shown disabled.
+      {"code 7 with permission", kInserterButton, 1, 1, 1, kResolutionStops, 1, true, true},
+      {"code 7 without permission", kInserterButton, 1, 1, 1, kResolutionStops, 0, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Set(kPaperSize, c.paper);
     Set(kDuplex, c.duplex);
-    bool shownEnabled = false;
+    Set(kInserter, c.inserter);
+    Set(kFaxResolution, c.resolution);
+    state.dwPermission = c.permission;
     bool enabled = false;
     bool visible = false;
-    BOOL refreshed = FALSE;
     RunDialog([&](HWND dialog) {
-      shownEnabled = Enabled(dialog, kStapleButton);  // the dialog opened with permission
-      // The same refresh by a sheet without permission, from an enabled button.
-      EnableWindow(GetDlgItem(dialog, kStapleButton), TRUE);
-      ControlContext context{};
-      ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, PG_MSG_REFRESH, PG_TYPE_DIALOG));
-      context.dwPermission = c.permission;
-      refreshed = CTL_RefreshButtonState(&context, &kButtonItems[4]);
-      enabled = Enabled(dialog, kStapleButton);
-      visible = Visible(dialog, kStapleButton);
+      enabled = Enabled(dialog, c.button);
+      visible = Visible(dialog, c.button);
     });
-    EXPECT_EQ(shownEnabled, c.enabled);
-    EXPECT_TRUE(refreshed);
     EXPECT_EQ(enabled, c.enabled);
-    EXPECT_TRUE(visible);
+    EXPECT_EQ(visible, c.visible);
   }
+  state.dwPermission = 1;
   // A button without a setting keeps what it shows.
   RunDialog([&](HWND dialog) {
     ControlContext context{};
@@ -511,6 +538,69 @@ TEST_F(ButtonActionsTest, ASubDialogWorksOnACopyThatComesBackOnlyWhenConfirmed) 
     FreeDialog();
     before.ExpectBack();
   }
+}
+
+TEST_F(ButtonActionsTest, ASubDialogsPreCheckOpensItStopsItAfterAWarningOrRefusesIt) {
+  // The details button checks the inserter before it opens: a stop after the
+  // rule's warning (10) ends with 1, a refusal (1) with 0, both without a
+  // dialog; a setting that passes opens it.
+  struct Case {
+    const char* name;
+    DWORD inserter;
+    DWORD resolution;
+    std::optional<WText> warning;
+    bool opens;
+    INT result;
+  };
+  const Case cases[] = {
+      {"not installed", 0, kResolutionStops, std::nullopt, true, 1},
+      {"installed, no rule fires", 1, kResolutionFree, std::nullopt, true, 1},
+      {"a warning that stops (10)", 1, kResolutionStops, W(u"Ultra fine"), false, 1},
+      {"a code the rules refuse (1)", 1, kResolutionDisables, std::nullopt, false, 0},
+      {"a hidden setting refused too", 1, kResolutionHides, std::nullopt, false, 0},
+  };
+  // The first pass fills the caches a first dialog and a first message fill
+  // for the process; the second also counts what each press leaves.
+  for (const bool counted : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Set(kInserter, c.inserter);
+      Set(kFaxResolution, c.resolution);
+      pt::ResetMessageBoxes();
+      const LiveCounts before;
+      std::size_t dialogs = 0;
+      INT result = -1;
+      RunDialog([&](HWND dialog) {
+        const std::size_t modalsBefore = pt::ShownModals().size();
+        // Pressed as the user presses it, then run once more for its answer.
+        for (INT press = 0; press < 2; ++press) {
+          if (c.warning)
+            pt::ExpectMessageBox(
+                pt::ExpectedMessageBox{IDOK, *c.warning, W(u"Printer Settings"), std::nullopt});
+          if (c.opens)
+            pt::ExpectModal(pt::ModalScript{60121, std::nullopt, [](HWND details) {
+                                              ASSERT_TRUE(pt::ClickDlgItem(details, PG_COMMON_CANCEL));
+                                            }});
+          if (press == 0) {
+            ASSERT_TRUE(pt::ClickDlgItem(dialog, kInserterDetails));
+          } else {
+            ControlContext context{};
+            ASSERT_TRUE(
+                PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+            result =
+                CTL_ActionOpenSubDialog(&context, &kButtonItems[9], PG_ACTION_DIALOG, &kInserterDetailsSpec);
+            if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+          }
+        }
+        dialogs = pt::ShownModals().size() - modalsBefore;
+      });
+      EXPECT_EQ(dialogs, c.opens ? 2u : 0u);
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(pt::ShownMessageBoxes().size(), c.warning ? 2u : 0u);
+      EXPECT_EQ(pt::PendingModals(), 0u);
+      FreeDialog();
+      if (counted) before.ExpectBack();
+    }
 }
 
 TEST_F(ButtonActionsTest, AWindowThatRefusesToBeLeftOpensNoSubDialog) {
@@ -720,6 +810,54 @@ TEST_F(RestoreDefaultsTest, OnlyResetSettingsTheResolutionMovedAgainAreAskedAbou
     EXPECT_EQ(std::vector<WORD>(out, out + count), c.kept);
     EXPECT_EQ(out[count], 0);
     GlobalFree(out);
+  }
+}
+
+// The loop model: 50 settings whose defaults conflict while printer option
+// 4127 is installed, the 50th only while 4128 is installed too. Each such
+// setting takes two rounds of the resolution (the first change, then its
+// slot); a third change of a setting holding a slot ends the series with
+// the resolution's own error box. The 2-sided envelope of the fixture model
+// takes one round more.
+class RestoreDefaultsBoundTest : public RestoreDefaultsTest {
+ protected:
+  void SetUp() override {
+    databasePath = u"F:\\ITEMLOOP.DDD";
+    RestoreDefaultsTest::SetUp();
+  }
+};
+
+TEST_F(RestoreDefaultsBoundTest, AResolutionThatNeverSettlesFailsAfter100RoundsWithSnapshotABack) {
+  constexpr WORD kLoopTrigger = 4127;
+  constexpr WORD kLastLoopTrigger = 4128;
+  struct Case {
+    const char* name;
+    DWORD lastTrigger;
+    bool envelope;
+    bool errorBox;  // the resolution's own end of the series, in round 100
+  };
+  const Case cases[] = {
+      // 1 + 49 x 2 = 99 changing rounds: the 100th ends with the error box.
+      {"49 looping settings and the envelope", 0, true, true},
+      // 50 x 2 = 100 changing rounds: the bound ends it before a 101st.
+      {"50 looping settings", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(kLoopTrigger, 1);
+    Set(kLastLoopTrigger, c.lastTrigger);
+    Set(kPaperSize, c.envelope ? kEnvelopeDl : 1);
+    Set(kDuplex, c.envelope ? 2 : 1);
+    pt::ResetMessageBoxes();
+    if (c.errorBox)
+      pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, std::nullopt, W(u"Default Set Err"), std::nullopt});
+    const DefaultsOutcome out = Press(std::nullopt);
+    EXPECT_EQ(out.boxes, c.errorBox ? 1u : 0u);
+    EXPECT_EQ(out.dialogResult, 0) << "a failure";
+    EXPECT_EQ(out.result, 1);
+    EXPECT_TRUE(out.buffer.empty());
+    EXPECT_TRUE(out.sameAsBefore) << "snapshot A back, the window's own reset undone";
+    FreeDialog();
   }
 }
 

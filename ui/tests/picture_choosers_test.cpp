@@ -364,6 +364,64 @@ TEST_F(PictureChoosersTest, Picture3465OfWindow40SitsOnTheButtonFaceTheOthersOnT
   });
 }
 
+TEST_F(PictureChoosersTest, AValueWithoutARowShowsThePicturesBackgroundNotThePreviousBitmap) {
+  // Only the picture's own refresh runs (its control invalidated without
+  // erase, as a change of the linked setting does): the picture paints its
+  // background where the previous bitmap was.
+  struct Case {
+    const Shown* shown;
+    DWORD dwShownValue;
+    INT nBitmapId;
+    DWORD dwValueWithoutRow;
+  };
+  const Case cases[] = {
+      {&kDuplexOnMain, 2, 5359, 0},  // over the captured page
+      {&k438On40, 1, 5649, 0},       // over the button face
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown->name);
+    const INT window = static_cast<INT>(c.shown->page->dwWindow);
+    RunPage(c.shown->page, [&](HWND page) {
+      const CtrlInfo* item = ItemOf(page, window, c.shown->nControlId);
+      HWND control = GetDlgItem(page, c.shown->nControlId);
+      SetCurrent(kOrientation, kPortrait);
+      SetCurrent(c.shown->wSettingId, c.dwShownValue);
+      RefreshAndPaint(page, window, item);
+      ASSERT_EQ(PaintedNumber(page, c.shown->nControlId), c.nBitmapId);
+      // The background the picture composes over: the page under it as
+      // captured, or the button face.
+      COLORREF background = GetSysColor(COLOR_BTNFACE);
+      if (SpecOf(item)->dwBackgroundMode == ILL_BACKGROUND_CAPTURED) {
+        const CachedLayer* capture = ILL_FindCachedLayer(control);
+        ASSERT_NE(capture, nullptr);
+        background = GetPixel(capture->hMemoryDc, 0, 0);
+      }
+      // Twice: the first refresh after a page paint lets the page paint under
+      // the picture again (its capture may hold the picture); the second has
+      // only the picture to paint.
+      for (INT round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const bool withoutRow = round % 2 == 0;
+        SetCurrent(c.shown->wSettingId, withoutRow ? c.dwValueWithoutRow : c.dwShownValue);
+        ReloadBindings(page, window);
+        ControlContext context{};
+        ASSERT_TRUE(
+            PG_InitControlContext(&context, page, GetParent(page), window, PG_MSG_REFRESH, PG_TYPE_PAGE));
+        ILL_HandlePictureItem(&context, PG_MSG_REFRESH, 0, 0, item, item->pKindData);
+        if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+        UpdateWindow(page);
+        UpdateWindow(control);
+        if (withoutRow) {
+          EXPECT_EQ(PaintedNumber(page, c.shown->nControlId), -1) << "no stale bitmap";
+          EXPECT_EQ(pt::WindowPixel(control, 0, 0), background);
+        } else {
+          EXPECT_EQ(PaintedNumber(page, c.shown->nControlId), c.nBitmapId) << "and the bitmap again";
+        }
+      }
+    });
+  }
+}
+
 TEST_F(PictureChoosersTest, ALookupWithoutAPageItemOrRowAnswersNoPicture) {
   constexpr PictureIdRow rows[] = {{1, 5343}};
   // A window that is no engine page answers no window number.

@@ -48,11 +48,13 @@ constexpr COLORREF kStripeB = RGB(0xE0, 0xD0, 0x40);
 constexpr DWORD kSourceSamples[] = {IDB_SAMPLE_PALETTE, IDB_SAMPLE_PALETTE_SECOND, IDB_SAMPLE_SIXTEEN_COLOURS,
                                     IDB_SAMPLE_TRUE_COLOUR};
 inline INT g_chooserCalls = 0;
+// Set: the chooser has no picture for the source (as a table without a row).
+inline bool g_noSourcePicture = false;
 const CtrlInfo* SourceItem();
 WORD SourceChooser(HMODULE hModule, HWND hwndPage, INT nControlId, PictureLayer** ppLayers, HPALETTE* phPalette) {
   ++g_chooserCalls;
   const INT index = PG_GetCurrentChoiceIndex(hwndPage, SourceItem());
-  if (index < 0) return ILL_STATUS_FAILED;
+  if (index < 0 || g_noSourcePicture) return ILL_STATUS_FAILED;
   return ILL_LoadSingleLayer(hModule, hwndPage, nControlId, kSourceSamples[index % 4], ppLayers, phPalette);
 }
 
@@ -73,6 +75,11 @@ constexpr PictureSpec kEmptySpec = {nullptr, 0, &WatchDestroy, 0, 1, ILL_BACKGRO
 constexpr PictureSpec kMainOptionsSpec = {&ILL_ChooseOptionsPicture, 0, nullptr, 0, 1, ILL_BACKGROUND_BUTTON_FACE,
                                           0};
 constexpr ListSpec kComboSpec = {PG_LIST_CHOICES, 0, 0, 0, nullptr, nullptr, nullptr, nullptr};
+// The main page's product image: linked to itself, off-screen, over the
+// captured page.
+constexpr INT kProductImage = 3852;
+constexpr PictureSpec kProductImageSpec = {&ILL_ChooseModelImagePicture, 0, nullptr, kProductImage, 1,
+                                           ILL_BACKGROUND_CAPTURED,      0};
 
 CtrlInfo Fixed(INT nControlId) {
   return CtrlInfo{nControlId, 0, nullptr, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr, PG_NONE, PG_NONE, nullptr};
@@ -89,6 +96,7 @@ const CtrlInfo kPictureItems[] = {
     Fixed(ILL_OPTIONS_PICTURE_CONTROL),
     Fixed(ILL_MODEL_PICTURE_CONTROL),
     Fixed(ILL_COLOUR_BALANCE_CONTROL),
+    Item(kProductImage, nullptr, 0, PG_KIND_PICTURE, &kProductImageSpec),
 };
 constexpr INT kPictureItemCount = static_cast<INT>(sizeof(kPictureItems) / sizeof(kPictureItems[0]));
 
@@ -130,6 +138,7 @@ class PictureEngineTest : public ItemKindsEnv {
   }
   void TearDown() override {
     g_chooserCalls = 0;
+    g_noSourcePicture = false;
     g_propertyGoneAtDestroy.clear();
     pt::SetWindowsVersion(pt::WindowsVersion::XP);
     UTIL_ResetProcessCaches();
@@ -250,6 +259,78 @@ TEST_F(PictureEngineTest, AClickStepsTheComboThroughItsChoicesAndWrapsButNotWhil
   });
 }
 
+TEST_F(PictureEngineTest, AClickPassesOverChoicesTheRulesDoNotAcceptAndWrapsPastThem) {
+  // With the inserter installed the fixture's rules close tray 2 (code 1)
+  // and take the manual feed (code 15): from tray 1 a click passes over both
+  // and wraps to the first choice.
+  constexpr WORD kInserter = 4124;
+  constexpr INT kTray2 = 3;
+  constexpr INT kManualFeed = 4;
+  Set(kInserter, 1);
+  RunPage([&](HWND, HWND page) {
+    HWND picture = GetDlgItem(page, kLinkedPicture);
+    HWND combo = GetDlgItem(page, kSourceCombo);
+    const ChoiceList* list = PG_GetItemChoiceList(page, SourceItem());
+    ASSERT_NE(list, nullptr);
+    auto valueAt = [&](INT i) {
+      return ITEM_ValueAsInt(&list->pEntries[i].value, static_cast<WORD>(list->nValueType));
+    };
+    ASSERT_EQ(list->cEntries, 4);
+    ASSERT_EQ(valueAt(2), kTray2);
+    ASSERT_EQ(valueAt(3), kManualFeed);
+    ASSERT_EQ(PG_GetCurrentChoiceIndex(page, SourceItem()), 0);
+    std::vector<INT> visited;
+    for (INT step = 0; step < 3; ++step) {
+      SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+      SendMessageW(picture, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+      pt::PumpMessages();
+      const INT index = PG_GetCurrentChoiceIndex(page, SourceItem());
+      visited.push_back(index);
+      EXPECT_EQ(Current(kSource), valueAt(index));
+      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), index);
+      Repaint(page);
+      EXPECT_EQ(Pixel(page, kLinkedPicture, 0, 0), CodeOf(kSourceSamples[index])) << index;
+    }
+    EXPECT_EQ(visited, (std::vector<INT>{1, 0, 1}));
+    // The passed-over choices carry their rules' codes.
+    for (const auto& [index, code] : {std::pair{2, 1}, std::pair{3, 15}}) {
+      WORD state = 0;
+      ASSERT_TRUE(PG_GetChoiceState(page, kSource, index, &state, nullptr));
+      EXPECT_EQ(state, code) << index;
+    }
+  });
+}
+
+TEST_F(PictureEngineTest, APictureWithNothingToShowShowsThePageItCapturedNotItsPreviousBitmap) {
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    HWND picture = GetDlgItem(page, kLinkedPicture);
+    const COLORREF shown = Pixel(page, kLinkedPicture, 0, 0);
+    ASSERT_EQ(shown, CodeOf(kSourceSamples[PG_GetCurrentChoiceIndex(page, SourceItem())]));
+    // Only the picture's own refresh runs, as after a change of its setting:
+    // the first after a page paint lets the page paint under it again, the
+    // later ones leave it to the picture alone.
+    auto refresh = [&] {
+      ControlContext context{};
+      ASSERT_TRUE(
+          PG_InitControlContext(&context, page, GetParent(page), kWindow, PG_MSG_REFRESH, PG_TYPE_PAGE));
+      ILL_HandlePictureItem(&context, PG_MSG_REFRESH, 0, 0, &kPictureItems[1], &kLinkedSpec);
+      UpdateWindow(page);
+      UpdateWindow(picture);
+    };
+    for (INT round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      g_noSourcePicture = true;
+      refresh();
+      const COLORREF corner = Pixel(page, kLinkedPicture, 0, 0);
+      EXPECT_TRUE(corner == kStripeA || corner == kStripeB) << std::hex << corner;
+      g_noSourcePicture = false;
+      refresh();
+      EXPECT_EQ(Pixel(page, kLinkedPicture, 0, 0), shown);
+    }
+  });
+}
+
 TEST_F(PictureEngineTest, APaletteChangeFromThePictureItselfDoesNotPaintItAgain) {
   RunPage([&](HWND, HWND page) {
     Repaint(page);
@@ -337,8 +418,8 @@ TEST_F(CapabilityPictureTest, TheMainPageSkipsTheFeederUnderItsCapabilityAndNoMo
     EXPECT_EQ(ILL_ChooseModelPicture(UTIL_ResourceModule(), page, ILL_MODEL_PICTURE_CONTROL, &layers, &palette),
               ILL_STATUS_FAILED);
     EXPECT_EQ(layers, nullptr);
-    const COLORREF shown = Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0);
-    EXPECT_TRUE(shown == kStripeA || shown == kStripeB) << std::hex << shown;
+    // Nothing but the picture's own background, the button face.
+    EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), GetSysColor(COLOR_BTNFACE));
   });
 }
 
@@ -362,8 +443,7 @@ TEST_F(DamagedPictureTest, AnImageOnASettingTheModelLacksLeavesThePictureEmpty) 
     EXPECT_EQ(ILL_ChooseModelPicture(UTIL_ResourceModule(), page, ILL_MODEL_PICTURE_CONTROL, &layers, &palette),
               ILL_STATUS_FAILED);
     EXPECT_EQ(layers, nullptr);
-    const COLORREF model = Pixel(page, ILL_MODEL_PICTURE_CONTROL, 5, 5);
-    EXPECT_TRUE(model == kStripeA || model == kStripeB) << std::hex << model;
+    EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), GetSysColor(COLOR_BTNFACE));
   });
 }
 
@@ -374,6 +454,45 @@ TEST_F(PictureEngineTest, TheModelPictureIsTheDataRecordOfPropertyOneOverTheButt
     Repaint(page);
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 0, 0), ImageCode(6));
     EXPECT_EQ(Pixel(page, ILL_MODEL_PICTURE_CONTROL, 1, 1), GetSysColor(COLOR_BTNFACE));
+  });
+}
+
+TEST_F(PictureEngineTest, TheProductImageIsTheDataRecordOfProperty40OverTheCapturedPage) {
+  // The record also holds the size the main page gives the control.
+  WORD width = 0;
+  WORD height = 0;
+  BYTE* record = DDD_GetRawDataByProperty(model->main, model->companion, 40, &width, &height);
+  ASSERT_NE(record, nullptr);
+  DDD_FreeMemory(record);
+  EXPECT_EQ(width, 24);
+  EXPECT_EQ(height, 18);
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    EXPECT_EQ(Pixel(page, kProductImage, 0, 0), ImageCode(40));
+    EXPECT_EQ(Pixel(page, kProductImage, 5, 5), RGB(0x2A, 0x6F, 0xB0));
+    // Its magenta frame and the area beyond the image show the page.
+    for (const POINT at : {POINT{1, 1}, POINT{30, 30}}) {
+      const COLORREF behind = Pixel(page, kProductImage, at.x, at.y);
+      EXPECT_TRUE(behind == kStripeA || behind == kStripeB) << std::hex << behind;
+    }
+    HWND image = GetDlgItem(page, kProductImage);
+    EXPECT_EQ(SendMessageW(image, WM_SETCURSOR, reinterpret_cast<WPARAM>(image), 1), 1) << "linked to itself";
+  });
+}
+
+TEST_F(CapabilityPictureTest, WithoutProperty40TheProductImageShowsThePageOnly) {
+  RunPage([&](HWND, HWND page) {
+    Repaint(page);
+    PictureLayer* layers = nullptr;
+    HPALETTE palette = nullptr;
+    EXPECT_EQ(ILL_ChooseModelImagePicture(UTIL_ResourceModule(), page, kProductImage, &layers, &palette),
+              ILL_STATUS_FAILED);
+    EXPECT_EQ(layers, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    const COLORREF shown = Pixel(page, kProductImage, 0, 0);
+    EXPECT_TRUE(shown == kStripeA || shown == kStripeB) << std::hex << shown;
+    EXPECT_EQ(ILL_ChooseModelImagePicture(nullptr, page, kProductImage, &layers, &palette),
+              ILL_STATUS_BAD_ARGUMENT);
   });
 }
 
