@@ -80,6 +80,61 @@ TEST_F(SpoolerMonitorTest, AJobLongerThanOneReadOfItsSpoolFileArrivesWholeAndThe
   }
 }
 
+// The port gets the job read back from its spool file in blocks of at most
+// 64 KB, however small or large the application's pieces were; the rest of a
+// block the port took in part, or refused, goes again as the application
+// wrote it, even from a port monitor that scribbles over what it is handed.
+TEST_F(SpoolerMonitorTest, ThePortGetsTheJobInBlocksWhateverPiecesTheApplicationWrote) {
+  constexpr DWORD kBlock = 64 * 1024;
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> pieces;  // lengths of the WritePrinter pieces
+    std::vector<DWORD> takes;         // what the first writes take
+    bool scribble;
+    unsigned writes;                  // writes the port sees (0: not checked)
+  };
+  const Case cases[] = {
+      {"3,000 pieces of 100 bytes", std::vector<std::size_t>(3000, 100), {}, false, 5},
+      {"one piece of 200,000 bytes", {200000}, {}, false, 4},
+      {"pieces across blocks, empty ones too", {50000, 0, 50000, 50000, 0, 50000, 17}, {}, false, 4},
+      {"taken in part and refused, scribbled over", {50000, 50000, 50000, 50017}, {1000, 0, 70000, 3}, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Configure(u"COM1", false);
+    auto printer = FakePortMonitor::Printer(u"COM1");
+    printer->Forget();
+    printer->TakePlan(c.takes);
+    printer->ScribbleOnWrites(c.scribble);
+    std::string all;
+    std::vector<std::string> pieces;
+    for (const std::size_t length : c.pieces) {
+      std::string piece(length, '\0');
+      for (std::size_t i = 0; i < length; ++i) piece[i] = static_cast<char>('a' + (all.size() + i) * 7 % 26);
+      all += piece;
+      pieces.push_back(piece);
+    }
+    const unsigned before = printer->WriteCalls();
+    const DWORD job = PrintRaw(pieces);
+    ASSERT_TRUE(t::AwaitDespooled());
+    std::string received;
+    for (const auto& d : printer->Documents()) {
+      if (d.jobId == job) received += std::string(d.bytes.begin(), d.bytes.end());
+    }
+    EXPECT_TRUE(received == all) << received.size() << " of " << all.size() << " bytes";
+    const std::vector<DWORD> sizes = printer->WriteSizes();
+    for (std::size_t i = before; i < sizes.size(); ++i) EXPECT_LE(sizes[i], kBlock) << "write " << i;
+    if (c.writes != 0) {
+      EXPECT_EQ(printer->WriteCalls() - before, c.writes);
+    }
+    const auto jobs = t::SpoolerJobs(u"P1");
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_NE(jobs[0].status & JOB_STATUS_PRINTED, 0u);
+    printer->ScribbleOnWrites(false);
+    t::ResetSpooler();
+  }
+}
+
 TEST_F(SpoolerMonitorTest, JobsWaitOnAHeldPortAndGoInOrder) {
   Configure(u"USB001");
   t::HoldPort(u"USB001", true);

@@ -184,6 +184,12 @@ bool Reader::ReadValue(std::uint8_t tag, std::size_t tokenPos) {
   // The value's name is spelt out only when it is cut.
   if (Left() < count * size && !Need(tokenPos, count * size, (value.TypeName() + " value").c_str())) return false;
   if (!Need(tokenPos, count * size, "value")) return false;
+  // One allocation for the value's elements, not one per doubling.
+  if (type == ElementType::kReal32) {
+    value.reals.reserve(count);
+  } else {
+    value.integers.reserve(count);
+  }
   for (std::size_t i = 0; i < count; ++i) Element(type, &value);
   pendingValue_ = std::move(attribute);
   return true;
@@ -209,19 +215,30 @@ bool Reader::ReadData(std::uint8_t tag, std::size_t tokenPos) {
   const std::size_t n = tag == kDataLengthByte ? 1 : 4;
   if (!Need(tokenPos, n, "data length")) return false;
   const std::size_t length = Unsigned(n);
-  if (Left() < length) {
+  const bool cut = Left() < length;
+  if (cut && !options_.cutDataEnds) {
     return Fail(tokenPos, "truncated embedded data: needs " + std::to_string(length) + " bytes, " +
                               std::to_string(Left()) + " left");
   }
-  const std::uint8_t* data = bytes_.At(pos_, length);
-  if (data == nullptr) return Fail(tokenPos, "the job file " + bytes_.Problem());
+  const std::uint8_t* data = nullptr;
+  if (!cut && options_.keepData) {
+    data = bytes_.At(pos_, length);
+    if (data == nullptr) return Fail(tokenPos, "the job file " + bytes_.Problem());
+  }
   Operator& op = result_.operators.back();
   op.hasData = true;
   op.longDataLength = tag == kDataLength;
   op.dataOffset = At(pos_);
-  op.data.assign(data, data + length);
-  pos_ += length;
+  op.dataLength = length;
+  if (data != nullptr) op.data.assign(data, data + length);
   dataAllowed_ = false;
+  if (cut) {
+    // The rest of the data comes after this input.
+    result_.dataLeft = length - Left();
+    pos_ = bytes_.size();
+    return true;
+  }
+  pos_ += length;
   return true;
 }
 

@@ -94,6 +94,7 @@ struct Operator {
   bool hasData = false;
   bool longDataLength = false;  // dataLength (4-byte length) rather than dataLengthByte
   std::size_t dataOffset = 0;   // of the first embedded byte
+  std::size_t dataLength = 0;   // as the stream gives it, also when the data is not kept
   std::vector<std::uint8_t> data;
 
   const Attribute* Find(std::string_view attributeName) const;
@@ -113,6 +114,15 @@ struct DecodeOptions {
   // kept in the result, so a stream of any length takes constant memory;
   // answering false stops the decoding there.
   std::function<bool(const Operator&)> each;
+  // False: embedded data is stepped over, not copied into Operator::data
+  // (for a reader that only follows the operators).
+  bool keepData = true;
+  // True: input that ends inside an operator's embedded data is no error;
+  // decoding stops there, the operator is handed over (its data not kept)
+  // and DecodeResult::dataLeft says how many of its bytes are still to come.
+  // For a reader that takes a stream in pieces and need not hold a picture's
+  // data until the whole of it has come.
+  bool cutDataEnds = false;
 };
 
 struct DecodeResult {
@@ -124,6 +134,9 @@ struct DecodeResult {
   // universal exit, or the error offset.
   std::size_t end = 0;
   bool endedAtEscape = false;
+  // With cutDataEnds: the embedded bytes the input ended before (0 when it
+  // did not end inside embedded data).
+  std::size_t dataLeft = 0;
 
   // Operators in order, by name.
   std::vector<std::string_view> Names() const;

@@ -116,7 +116,9 @@ BOOL WINAPI StartDocBelow(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD 
 BOOL WINAPI WriteBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
   auto* port = static_cast<OpenPort*>(hPort);
   if (const MONITOR2* tcp = TcpOf(port)) return tcp->pfnWritePort(port->tcp, pBuffer, cbBuf, pcbWritten);
-  return port->printer->Write(pBuffer, cbBuf, pcbWritten);
+  const BOOL ok = port->printer->Write(pBuffer, cbBuf, pcbWritten);
+  if (pBuffer != nullptr && port->printer->ScribblesOnWrites()) std::memset(pBuffer, 0xEE, cbBuf);
+  return ok;
 }
 
 // On a connection: what the printer has sent so far, without waiting.

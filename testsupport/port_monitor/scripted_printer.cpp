@@ -123,6 +123,21 @@ unsigned ScriptedPrinter::WriteCalls() const {
   return writeCalls_;
 }
 
+std::vector<DWORD> ScriptedPrinter::WriteSizes() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return writeSizes_;
+}
+
+void ScriptedPrinter::ScribbleOnWrites(bool scribble) {
+  std::lock_guard<std::mutex> guard(lock_);
+  scribble_ = scribble;
+}
+
+bool ScriptedPrinter::ScribblesOnWrites() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return scribble_;
+}
+
 std::uint64_t ScriptedPrinter::BytesTaken() const {
   std::lock_guard<std::mutex> guard(lock_);
   return bytesTaken_;
@@ -169,6 +184,7 @@ BOOL ScriptedPrinter::StartDoc(LPCWSTR printer, DWORD jobId, DWORD level, const 
 BOOL ScriptedPrinter::Write(const BYTE* bytes, DWORD count, DWORD* written) {
   std::lock_guard<std::mutex> guard(lock_);
   ++writeCalls_;
+  writeSizes_.push_back(count);
   *written = 0;
   if (writesFailForever_ || writeFailures_ > 0) {
     if (writeFailures_ > 0) --writeFailures_;

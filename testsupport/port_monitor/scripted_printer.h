@@ -65,6 +65,10 @@ class ScriptedPrinter {
 
   // Forgets the documents and bytes taken so far (an open document stays open).
   void Forget();
+  // After each write the port monitor overwrites the whole buffer it was
+  // handed, as a monitor may that uses it as scratch space.
+  void ScribbleOnWrites(bool scribble);
+  bool ScribblesOnWrites() const;
 
   // ---- what happened ----
   std::vector<PortDocument> Documents() const;
@@ -74,6 +78,7 @@ class ScriptedPrinter {
   std::vector<DWORD> ControlTicks() const;  // GetTickCount() at each of them
   std::vector<std::vector<BYTE>> ControlInputs() const;
   unsigned WriteCalls() const;
+  std::vector<DWORD> WriteSizes() const;  // the bytes each write offered, in order
   std::uint64_t BytesTaken() const;  // by every write so far, Forget() or not
   unsigned ReadCalls() const;
   bool DocumentOpen() const;
@@ -110,6 +115,8 @@ class ScriptedPrinter {
   std::deque<DWORD> readPlan_;
   std::vector<std::vector<BYTE>> inputs_;
   unsigned writeCalls_ = 0;
+  std::vector<DWORD> writeSizes_;
+  bool scribble_ = false;
   std::uint64_t bytesTaken_ = 0;
   unsigned readCalls_ = 0;
   PjlConversation conversation_;  // what it hears and says in PJL

@@ -3,6 +3,7 @@
 
 #include <pclxl_decoder.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,12 +28,21 @@ bool Truncated(const std::string& error) {
 void PageCounter::Begin() {
   headerRead_ = bigEndian_ = done_ = lost_ = false;
   tail_.clear();
+  dataLeft_ = 0;
 }
 
 std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t count) {
   std::vector<Page> pages;
   if (done_ || lost_ || count == 0) return pages;
-  tail_.insert(tail_.end(), bytes, bytes + count);
+  if (dataLeft_ > 0) {
+    const std::size_t skipped = count < dataLeft_ ? count : dataLeft_;
+    dataLeft_ -= skipped;
+    bytes += skipped;
+    count -= skipped;
+    if (count == 0) return pages;
+  }
+  tail_.insert(tail_.end(), reinterpret_cast<const std::uint8_t*>(bytes),
+               reinterpret_cast<const std::uint8_t*>(bytes) + count);
   if (!headerRead_) {
     std::size_t end = 0;
     while (end < tail_.size() && tail_[end] != '\n') ++end;
@@ -54,8 +64,10 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
   }
 
   // Each operator handed over is whole (its data came before the next
-  // operator); the last one of an input that simply ran out may still miss
-  // its data, so it is taken again with the next piece.
+  // operator), or its data is cut by the end of the piece: then the rest of
+  // its data is stepped over as it comes. The last one of an input that
+  // simply ran out may still miss its data, so it is taken again with the
+  // next piece.
   struct Seen {
     bool begins = false;
     bool ends = false;
@@ -65,12 +77,14 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
   std::vector<Seen> seen;
   pclxl::DecodeOptions options;
   options.order = bigEndian_ ? pclxl::ByteOrder::kBigEndian : pclxl::ByteOrder::kLittleEndian;
-  options.each = [&seen](const pclxl::Operator& op) {
+  options.keepData = false;
+  options.cutDataEnds = true;
+  options.each = [&seen, this](const pclxl::Operator& op) {
     Seen s;
     s.begins = op.name == "BeginPage";
     s.ends = op.name == "EndPage";
     s.start = seen.empty() ? 0 : seen.back().end;
-    s.end = op.hasData ? op.dataOffset + op.data.size() : op.offset + 1;
+    s.end = op.hasData ? std::min(op.dataOffset + op.dataLength, tail_.size()) : op.offset + 1;
     seen.push_back(s);
     return true;
   };
@@ -82,7 +96,10 @@ std::vector<PageCounter::Page> PageCounter::Take(const char* bytes, std::size_t 
     tail_.clear();
     return pages;
   }
-  if (result.ok && !result.endedAtEscape && !seen.empty()) seen.pop_back();
+  // An operator whose data the piece cut is whole but for data, which is
+  // stepped over; otherwise the last operator may yet get data.
+  dataLeft_ = result.ok ? result.dataLeft : 0;
+  if (result.ok && !result.endedAtEscape && dataLeft_ == 0 && !seen.empty()) seen.pop_back();
   if (result.endedAtEscape) done_ = true;
   for (const Seen& s : seen) {
     if (s.begins) pages.push_back(Page::kBegins);

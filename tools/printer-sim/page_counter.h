@@ -28,6 +28,9 @@ class PageCounter {
   bool done_ = false;
   bool lost_ = false;
   std::vector<std::uint8_t> tail_;  // bytes not yet taken as whole operators
+  // Embedded data still to come of an operator already taken: stepped over,
+  // never held, so a picture of any size costs no memory here.
+  std::size_t dataLeft_ = 0;
 };
 
 }  // namespace printer_sim

@@ -336,9 +336,12 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const pclxl::JobCheck check = pclxl::CheckJob(bytes);
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
+  held.Release();
+  // The sheets are counted while the checked job goes to the printer: the
+  // spool file stays readable through the open job bytes after the spooler
+  // is done with it.
   const int sheets = SheetsOf(bytes);
   const std::uint64_t size = bytes.size();
-  held.Release();
 
   std::string portWords;
   const auto stopped = [&network, answers = snmpBefore.answered]() -> std::string {

@@ -3,11 +3,13 @@
 // (pfnOpenPortEx with the port monitor's handle and table) when its driver
 // names an installed one, else through the port monitor alone. Each open port
 // has one thread that sends ended jobs in order: pfnStartDocPort at level 1,
-// pfnWritePort over the job's pieces read back from its spool file (the rest
-// of a piece offered again, a write of 0 bytes retried), pfnEndDocPort. No spooler lock is held while a
-// monitor runs.
+// pfnWritePort over the job's bytes read back from its spool file in blocks
+// of up to 64 KB, as a raw print processor reads a job, whatever pieces the
+// application wrote (the rest of a block offered again, a write of 0 bytes
+// retried), pfnEndDocPort. No spooler lock is held while a monitor runs.
 #include <platform/testing_spooler.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,6 +26,10 @@ namespace platform::spooler::monitors {
 namespace {
 // Between two offers of bytes the port did not take.
 constexpr DWORD kRetryPauseMs = 10;
+// The most a port is handed in one write. Every write is a trip through the
+// language monitor and the port monitor (for a network port a send), so the
+// job goes in blocks of this size rather than in the application's pieces.
+constexpr std::size_t kDespoolBlock = 64 * 1024;
 }  // namespace
 
 struct PortSession {
@@ -167,25 +173,34 @@ void Despool(State& s, PortSession& port, DWORD jobId) {
     return;
   }
   DWORD errorBit = 0;
-  const bool whole = pieces.ForEachWindow([&](const BYTE* piece, std::size_t size) {
-    std::size_t offset = 0;
-    while (offset < size) {
-      if (JobDeleting(job) || StopRequested(s, port)) return false;
-      DWORD written = 0;
-      // The monitor may write into what it is given; it gets its own copy.
-      std::vector<BYTE> rest(piece + offset, piece + size);
-      if (!port.top->pfnWritePort(port.handle, rest.data(), static_cast<DWORD>(rest.size()), &written)) {
-        errorBit = JOB_STATUS_ERROR;
-        return false;
-      }
-      if (written == 0) {
-        Sleep(kRetryPauseMs);
-        continue;
-      }
-      offset += written < rest.size() ? written : rest.size();
+  bool whole = true;
+  const std::uint64_t total = pieces.Size();
+  std::vector<BYTE> block(static_cast<std::size_t>(std::min<std::uint64_t>(total, kDespoolBlock)));
+  for (std::uint64_t at = 0; at < total;) {
+    if (JobDeleting(job) || StopRequested(s, port)) {
+      whole = false;
+      break;
     }
-    return true;
-  });
+    // Each offer is read afresh from the spool file: the monitor may write
+    // into what it is given, and the rest of a block it took in part goes
+    // again as the application wrote it.
+    const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(total - at, kDespoolBlock));
+    if (pieces.file == nullptr || !pieces.file->Read(at, block.data(), size)) {
+      whole = false;
+      break;
+    }
+    DWORD written = 0;
+    if (!port.top->pfnWritePort(port.handle, block.data(), static_cast<DWORD>(size), &written)) {
+      errorBit = JOB_STATUS_ERROR;
+      whole = false;
+      break;
+    }
+    if (written == 0) {
+      Sleep(kRetryPauseMs);
+      continue;
+    }
+    at += written < size ? written : size;
+  }
   // A spool file that cannot be read back leaves the job in error.
   if (!whole && errorBit == 0 && !JobDeleting(job) && !StopRequested(s, port)) errorBit = JOB_STATUS_ERROR;
   port.top->pfnEndDocPort(port.handle);

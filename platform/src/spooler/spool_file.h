@@ -56,7 +56,16 @@ struct SpooledPieces {
   // cannot be read or `each` answers false.
   template <typename Each>
   bool ForEachWindow(Each&& each) const;
+
+  // The job's length: every piece together.
+  std::uint64_t Size() const;
 };
+
+inline std::uint64_t SpooledPieces::Size() const {
+  std::uint64_t total = 0;
+  for (DWORD size : sizes) total += size;
+  return total;
+}
 
 template <typename Each>
 bool SpooledPieces::ForEachWindow(Each&& each) const {

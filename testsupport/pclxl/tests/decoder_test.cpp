@@ -175,6 +175,63 @@ TEST(PclxlDecoder, TiesAttributesAndEmbeddedDataToTheirOperators) {
   EXPECT_EQ(r.operators[3].offset, stream.size() - 1);
 }
 
+// A reader that follows operators only may step over embedded data, and
+// may take input that ends inside it as a piece of a longer stream.
+TEST(PclxlDecoder, EmbeddedDataCanBeSteppedOverAndCutByTheEndOfThePiece) {
+  Bytes data300(300, 0x43);  // BeginPage tags, which only the data holds
+  const Bytes image = {0xC0, 0x07, 0xF9, 0x2C, 0x01, 0xB1, 0xFA, 0x2C, 0x01, 0x00, 0x00};
+  const Bytes stream = Cat({image, data300, {0x42}});
+  struct Case {
+    const char* what;
+    std::size_t length;  // of the input: the stream's first bytes
+    bool keepData;
+    bool cutDataEnds;
+    bool ok;
+    std::size_t dataLeft;
+    std::vector<std::string_view> names;
+    const char* error;
+  };
+  const std::size_t whole = stream.size();
+  const Case cases[] = {
+      {"whole, data kept", whole, true, false, true, 0, {"ReadImage", "EndSession"}, ""},
+      {"whole, data stepped over", whole, false, false, true, 0, {"ReadImage", "EndSession"}, ""},
+      {"whole, cut data allowed", whole, false, true, true, 0, {"ReadImage", "EndSession"}, ""},
+      {"cut inside the data", 111, false, true, true, 200, {"ReadImage"}, ""},
+      {"cut right after the length", 11, false, true, true, 300, {"ReadImage"}, ""},
+      {"cut inside the data, cuts not allowed", 111, false, false, false, 0, {}, "truncated embedded data"},
+      {"cut inside the length", 9, false, true, false, 0, {}, "truncated data length"},
+      {"cut inside the attribute list", 2, false, true, false, 0, {}, "stream ends inside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<pclxl::Operator> handed;
+    pclxl::DecodeOptions options;
+    options.keepData = c.keepData;
+    options.cutDataEnds = c.cutDataEnds;
+    options.each = [&handed](const pclxl::Operator& op) {
+      handed.push_back(op);
+      return true;
+    };
+    const pclxl::DecodeResult r = pclxl::Decode(std::span<const std::uint8_t>(stream.data(), c.length), options);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    if (!c.ok) {
+      EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+      continue;
+    }
+    EXPECT_EQ(r.dataLeft, c.dataLeft);
+    EXPECT_EQ(r.end, c.length);
+    std::vector<std::string_view> names;
+    for (const pclxl::Operator& op : handed) names.push_back(op.name);
+    EXPECT_EQ(names, c.names);
+    ASSERT_FALSE(handed.empty());
+    const pclxl::Operator& read = handed[0];
+    EXPECT_TRUE(read.hasData);
+    EXPECT_EQ(read.dataOffset, image.size());
+    EXPECT_EQ(read.dataLength, 300u);
+    EXPECT_EQ(read.data, c.keepData ? data300 : Bytes());
+  }
+}
+
 TEST(PclxlDecoder, ReadAccessorsRefuseWhatIsNotThere) {
   const pclxl::DecodeResult r = pclxl::Decode(Bytes{0xC5, 0, 0, 0x80, 0x3F, 0xF8, 166, 0x6F});
   ASSERT_TRUE(r.ok);
