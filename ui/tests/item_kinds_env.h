@@ -102,17 +102,18 @@ constexpr ItemSetting kSourceUnchecked[] = {{kSource, 0}};
 // The description follows the check box: it may show either setting.
 constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
 
-constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
-constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
-constexpr ScrollSpec kWeightSpec = {0, 5};
-constexpr TrackbarSpec kAngleSpec = {90, 45, 1};
-constexpr INT kUnscaled = 0;
-constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
-constexpr StaticSpec kNoteSpec = {PG_STATIC_STRING, 60111};
-constexpr StaticSpec kStateOnlySpec = {PG_STATIC_STATE_ONLY, 0};
-constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
-constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
-constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
+// Inline, so that the page's items and every test file name the same records.
+inline constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
+inline constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
+inline constexpr ScrollSpec kWeightSpec = {0, 5};
+inline constexpr TrackbarSpec kAngleSpec = {90, 45, 1};
+inline constexpr INT kUnscaled = 0;
+inline constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
+inline constexpr StaticSpec kNoteSpec = {PG_STATIC_STRING, 60111};
+inline constexpr StaticSpec kStateOnlySpec = {PG_STATIC_STATE_ONLY, 0};
+inline constexpr ChoiceDescriptionSpec kFollowToner = {kTonerCheck};
+inline constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
+inline constexpr ChoiceIconSpec kIconSpec = {1, 1, 0};
 
 // The stack size's commit check: runs `g_duringCheck` (what a check that
 // shows its own box does to the focus) and answers g_checkAnswer.

@@ -1,8 +1,8 @@
 // A property sheet of one page the way the sheet entry points open one,
 // played by a test: the SheetData over the test's settings blocks, the slot
-// table of the one-page list, the page from PG_BuildPropSheetPages with the
-// resource file as its instance, shown with PropertySheetW under a modal
-// script.
+// table of the one-page list with the windows the page opens, the page from
+// PG_BuildPropSheetPages with the resource file as its instance, shown with
+// PropertySheetW under a modal script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +32,12 @@ inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOI
   *ppSheet = PG_CreateSheetData(nullptr, pState, &opened, nullptr);
   ASSERT_NE(*ppSheet, nullptr);
   const WndInfoEntry* list[] = {entry};
-  pState->pSlotTable = PG_CreateSlotTable(list, 1);
+  // The slots hold the page and the windows it opens, as in a whole sheet.
+  INT slotCount = 0;
+  const WndInfoEntry** slots = PG_ExpandPageEntries(list, 1, &slotCount);
+  ASSERT_NE(slots, nullptr);
+  pState->pSlotTable = PG_CreateSlotTable(slots, slotCount);
+  GlobalFree(slots);
   INT pageCount = 0;
   PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, pState, 1, &pageCount);
   ASSERT_NE(pages, nullptr);
