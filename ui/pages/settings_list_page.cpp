@@ -185,6 +185,16 @@ BOOL PercentOutOfRange(ControlContext* pContext, const CtrlInfo* pItem, INT* pnM
   return typed < *pnMin || typed > *pnMax;
 }
 
+// The chain; then, at activation and refresh without change permission, the
+// item's state applied to its control again.
+INT_PTR ChainThenReapply(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                         const CtrlInfo* pItem, LPCVOID pKindData) {
+  const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  if (pItem != nullptr && IsActivation(uMessage, lParam) && !HasPermission(pContext))
+    CTL_UpdateItemState(PG_GetContextWindow(pContext), pItem, nullptr);
+  return answer;
+}
+
 // Warning 700: the title of setting 11 and the bounds written as "%ld".
 void ShowPercentRangeWarning(ControlContext* pContext, INT nMin, INT nMax) {
   HWND window = PG_GetContextWindow(pContext);
@@ -343,10 +353,7 @@ INT_PTR PG_LinkedTextEditHandler(ControlContext* pContext, UINT uMessage, WPARAM
       return 1;
     }
   }
-  const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
-  if (pItem != nullptr && IsActivation(uMessage, lParam) && !HasPermission(pContext))
-    CTL_UpdateItemState(window, pItem, nullptr);
-  return answer;
+  return ChainThenReapply(pContext, uMessage, wParam, lParam, pItem, pKindData);
 }
 
 INT_PTR PG_FontDialogButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
@@ -398,10 +405,7 @@ INT_PTR PG_ListPercentEditHandler(ControlContext* pContext, UINT uMessage, WPARA
       return 1;
     }
   }
-  const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
-  if (pItem != nullptr && IsActivation(uMessage, lParam) && !HasPermission(pContext))
-    CTL_UpdateItemState(window, pItem, nullptr);
-  return answer;
+  return ChainThenReapply(pContext, uMessage, wParam, lParam, pItem, pKindData);
 }
 
 INT_PTR PG_ListPageDefaultsButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
