@@ -12,6 +12,10 @@
 // The colour page and the pages of its nested sheet.
 #include "pages/colour_page.h"
 #include "pages/colour_profiles.h"
+// The settings-list page with its font and version dialogs.
+#include "dialogs/font_dialog.h"
+#include "dialogs/version_dialog.h"
+#include "pages/settings_list_page.h"
 
 namespace {
 
@@ -68,13 +72,14 @@ constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 // Window 3's descriptors come with the colour page.
 constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
 constexpr const WndInfo& kInfo3_1 = CLRP_PageInfoMono;
-constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
+// Windows 4, 8 and 13: the font dialog, the version dialog and the settings-list page.
+constexpr const WndInfo& kInfo4_0 = FONTD_WindowInfo;
 constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo8_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo8_0 = ABOUT_WindowInfo;
 constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
-constexpr WndInfo kInfo13_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo13_0 = SLIST_PageInfo;
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
 constexpr WndInfo kInfo17_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
@@ -166,10 +171,11 @@ constexpr WindowRecord kRecord1_2 = {580, &DispatchStub<1>, 1, PG_NONE, 0, kSubs
 constexpr WindowRecord kRecord2_0 = {566, &DispatchStub<2>, 2, PG_NONE, 0, kSubsOf2_0, 5};
 constexpr WindowRecord kRecord3_0 = {2231, &DispatchStub<3>, 3, PG_NONE, 0, kSubsOf3_0, 3};
 constexpr WindowRecord kRecord3_1 = {2561, &DispatchStub<3>, 3, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord4_0 = {567, &DispatchStub<4>, 4, PG_NONE, 0, nullptr, 0};
+// The font and version dialogs have procedures of their own.
+constexpr const WindowRecord& kRecord4_0 = FONTD_WindowRecord;
 constexpr WindowRecord kRecord5_0 = {501, &DispatchStub<5>, 5, PG_NONE, 0, kSubsOf5_0, 2};
 constexpr WindowRecord kRecord6_0 = {503, &DispatchStub<6>, 6, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord8_0 = {510, &DispatchStub<8>, 8, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord8_0 = ABOUT_WindowRecord;
 constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nullptr, 0};
 // Windows 11, 26 and 27 are the pages of the colour page's nested sheet.
 constexpr const WindowRecord& kRecord11_0 = CLRP_NestedPages[0];

@@ -103,6 +103,7 @@ inline constexpr ItemSetting kSourceUnchecked[] = {{kSource, 0}};
 // The description follows the check box: it may show either setting.
 inline constexpr ItemSetting kDescribed[] = {{kDuplex, kBoth}, {kTonerSave, kBoth}};
 
+// Inline, so that the page's items and every test file name the same records.
 inline constexpr INT kRadioIds[] = {kRadioOff, kRadioLong, kRadioShort};
 inline constexpr RadioGroupSpec kRadioSpec = {3, kRadioIds};
 inline constexpr ScrollSpec kWeightSpec = {0, 5};

@@ -1,9 +1,8 @@
 // A property sheet of one page the way the sheet entry points open one,
 // played by a test: the SheetData over the test's settings blocks, the slot
-// table of the one-page list, the page from PG_BuildPropSheetPages with the
-// resource file as its instance, shown with PropertySheetW under a modal
-// script. The slot table also holds the windows the page opens, as the
-// sheet's page list does.
+// table of the one-page list with the windows the page opens, the page from
+// PG_BuildPropSheetPages with the resource file as its instance, shown with
+// PropertySheetW under a modal script.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -34,11 +33,12 @@ inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOI
   *ppSheet = PG_CreateSheetData(nullptr, pState, &opened, nullptr);
   ASSERT_NE(*ppSheet, nullptr);
   const WndInfoEntry* list[] = {entry};
-  // As in the sheet's page list, the windows the page opens follow it.
-  std::vector<const WndInfoEntry*> windows{entry};
-  if (entry != nullptr && entry->pRecord != nullptr)
-    for (WORD s = 0; s < entry->pRecord->cSubWindows; ++s) windows.push_back(entry->pRecord->ppSubWindows[s]);
-  pState->pSlotTable = PG_CreateSlotTable(windows.data(), static_cast<INT>(windows.size()));
+  // The slots hold the page and the windows it opens, as in a whole sheet.
+  INT slotCount = 0;
+  const WndInfoEntry** slots = PG_ExpandPageEntries(list, 1, &slotCount);
+  ASSERT_NE(slots, nullptr);
+  pState->pSlotTable = PG_CreateSlotTable(slots, slotCount);
+  GlobalFree(slots);
   INT pageCount = 0;
   PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, pState, 1, &pageCount);
   ASSERT_NE(pages, nullptr);

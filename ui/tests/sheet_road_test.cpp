@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dm_client.h"
+#include "page_engine/list_box.h"
 #include "property_sheets_env.h"
 #include "setting_names.h"
 #include "status_monitor/status_monitor.h"
@@ -52,6 +53,10 @@ class SheetRoad : public PropertySheetsEnv {
 
 TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT | DM_USER_DEFAULT);
+  // The list boxes' state and on/off icons are shared icons of the resource
+  // file (LoadIconW): they live as long as it does, not as long as a sheet.
+  for (INT icon : {PG_ICON_OFF, PG_ICON_ON, PG_ICON_STATE_STOP, PG_ICON_STATE_WARN})
+    LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(icon));
   const SheetCounters before = SheetCounters::Now();
   std::size_t pages = 0;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
