@@ -9,6 +9,8 @@
 #include "fax/direct_fax_page.h"
 // The custom size dialog.
 #include "dialogs/custom_size.h"
+// The watermark page.
+#include "watermarks/watermark_page.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ struct CallbackTable {
 constexpr CallbackTable MakeCallbackTable() {
   CallbackTable table{};
   table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
+  table.windows[17] = {STAMP_PageCallbacks, STAMP_CALLBACK_COUNT};
   return table;
 }
 constexpr CallbackTable kCallbackTable = MakeCallbackTable();
@@ -73,7 +76,8 @@ constexpr WndInfo kInfo11_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
 constexpr WndInfo kInfo13_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
-constexpr WndInfo kInfo17_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 17's descriptor comes with the watermark page.
+constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
 constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo20_0 = {nullptr, 0, 1990, nullptr, nullptr, 0};
