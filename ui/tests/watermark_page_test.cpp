@@ -122,6 +122,51 @@ TEST_F(WatermarkPage, WithSetting1333TheNewBitmapAndHeaderButtonsAreShownDisable
       Page());
 }
 
+// The mark the button's generic behaviour (which opens the dialog) finds.
+DWORD g_markAtDialog = 0;
+SheetState* g_markState = nullptr;
+INT_PTR RecordMark(ControlContext*, UINT, WPARAM, LPARAM, const CtrlInfo*, LPCVOID) {
+  g_markAtDialog = g_markState->dwChangeMark;
+  return 0;
+}
+
+TEST_F(WatermarkPage, TheButtonsOpenTheirDialogsAndMarkTheSheetChangedFirst) {
+  Store(TextStamp(u"Mine", u"MINE"));
+  Use(TextStamp(u"Mine", u"MINE"));
+  struct Case {
+    INT button;
+    UINT templateId;
+    bool marks;  // the sheet's change mark is set before the dialog opens
+  };
+  for (const Case& c : {Case{STAMP_NEW_TEXT, 525, true}, Case{STAMP_EDIT_TEXT, 525, true},
+                        Case{STAMP_NEW_BITMAP, 526, false}, Case{STAMP_ANNOTATION, 536, true}}) {
+    SCOPED_TRACE(c.button);
+    const CtrlInfo* item = nullptr;
+    for (WORD i = 0; i < STAMP_PageInfo.cItems; ++i)
+      if (STAMP_PageInfo.pItems[i].nControlId == c.button) item = &STAMP_PageInfo.pItems[i];
+    ASSERT_NE(item, nullptr);
+    RunPage(
+        [&](HWND, HWND page) {
+          pt::ExpectModal(pt::ModalScript{c.templateId, std::nullopt, [](HWND dialog) { EndDialog(dialog, IDCANCEL); }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, c.button));
+          EXPECT_EQ(pt::PendingModals(), 0u);
+          // The list is built again: the watermark is still there.
+          EXPECT_NE(ListIndex(page, u"Mine"), LB_ERR);
+
+          ControlContext context{};
+          ASSERT_TRUE(PG_InitControlContext(&context, page, GetParent(page), 17, WM_COMMAND, PG_TYPE_PAGE));
+          context.pfnNext = &RecordMark;
+          g_markState = &state;
+          g_markAtDialog = 0;
+          state.dwChangeMark = 0;
+          item->pfnHandler(&context, WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED), 0, item, item->pKindData);
+          EXPECT_EQ(g_markAtDialog != 0, c.marks);
+          if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+        },
+        Page());
+  }
+}
+
 TEST_F(WatermarkPage, DeleteRemovesOnlyTheUsersOwnWatermarkAfterAsking) {
   Store(TextStamp(u"Mine", u"MINE"));
   StampRecord builtIn{};

@@ -104,9 +104,9 @@ BOOL PreviewPlaceAt(const PlacementTransform* pTransform, double x, double y, IN
 
 // A text watermark on the page: FALSE when painting stops before the end
 // (the picture is then not copied).
-BOOL PreviewDrawTextWatermark(HWND hwndPage, HDC hdc, LPVOID pSettings, LPVOID pPrinterSettings, const RECT& page,
-                       COLORREF crText, LPCWSTR pszText, INT nFrame) {
-  const SheetState* state = PG_GetSheetState(hwndPage);
+BOOL PreviewDrawTextWatermark(const SheetState* state, HWND hwndPage, HDC hdc, LPVOID pSettings,
+                              LPVOID pPrinterSettings, const RECT& page, COLORREF crText, LPCWSTR pszText,
+                              INT nFrame) {
   const INT resolution = PreviewNumber(kPreviewSetResolution, pSettings, pPrinterSettings);
   // No resolution to scale by: the page stays without watermark.
   if (resolution <= 0) return TRUE;
@@ -435,9 +435,13 @@ BOOL STAMP_PaintPreview(HWND hwndPage, HWND hControl, HDC hdc, const RECT* pClie
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   const SheetState* state = PG_GetSheetState(hwndPage);
-  if (hdc == nullptr || pClient == nullptr || state == nullptr || !PG_GetWindowSettings(hwndPage, &settings, &printer) ||
-      settings == nullptr)
-    return FALSE;
+  if (state == nullptr || !PG_GetWindowSettings(hwndPage, &settings, &printer)) return FALSE;
+  return STAMP_PaintPreviewOf(state, hwndPage, hControl, hdc, pClient, settings, printer);
+}
+
+BOOL STAMP_PaintPreviewOf(const SheetState* state, HWND hwndPage, HWND hControl, HDC hdc, const RECT* pClient,
+                          LPVOID settings, LPVOID printer) {
+  if (hdc == nullptr || pClient == nullptr || state == nullptr || settings == nullptr) return FALSE;
 
   PALETTEENTRY entries[STAMP_PALETTE_ENTRIES] = {};
   BOOL grey = FALSE;
@@ -472,7 +476,7 @@ BOOL STAMP_PaintPreview(HWND hwndPage, HWND hControl, HDC hdc, const RECT* pClie
   // No watermark chosen: the page alone.
   if (copy && name[0] != 0) {
     if (path[0] == 0)
-      copy = PreviewDrawTextWatermark(hwndPage, hdc, settings, printer, page, text, words, frame);
+      copy = PreviewDrawTextWatermark(state, hwndPage, hdc, settings, printer, page, text, words, frame);
     else
       copy = PreviewDrawBitmapWatermark(hControl, hdc, settings, printer, page, landscape, grey, path);
   }

@@ -79,3 +79,7 @@ BOOL STAMP_DrawFrame(HDC hdc, const PlacementTransform* pTransform, INT nCopy, I
 // hdc over pClient: the page picture and the current text or bitmap
 // watermark. TRUE when the picture is to be copied to the control.
 BOOL STAMP_PaintPreview(HWND hwndPage, HWND hControl, HDC hdc, const RECT* pClient);
+// The same from the given sheet state and settings (the page's own when
+// painted by the control; the windows may be null).
+BOOL STAMP_PaintPreviewOf(const SheetState* pState, HWND hwndPage, HWND hControl, HDC hdc, const RECT* pClient,
+                          LPVOID pSettings, LPVOID pPrinterSettings);
