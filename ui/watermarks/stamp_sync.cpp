@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dm_client.h"
+#include "events/event_settings.h"
 #include "le_bytes.h"
 #include "pages/choice_reload.h"
 #include "page_engine/item_state.h"
@@ -48,12 +49,8 @@ WORD SyncWriteNumber(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, WORD w
 // A text setting copied into a field of N characters (cut to it).
 template <INT N>
 BOOL SyncReadText(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, BYTE* pField) {
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK) return FALSE;
   WCHAR text[N] = {};
-  if (const auto* source = reinterpret_cast<LPCWSTR>(value)) lstrcpynW(text, source, N);
+  if (!DOCEV_ReadText(wId, pSettings, pPrinterSettings, text, N)) return FALSE;
   std::memcpy(pField, text, sizeof(text));
   return TRUE;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "dm_client.h"
+#include "events/event_settings.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_cache.h"
@@ -176,13 +177,8 @@ BOOL PageReadText(ControlContext* pContext, WORD wId, LPWSTR pszOut, INT cchOut)
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   pszOut[0] = 0;
-  if (!PG_GetContextSettings(pContext, &settings, &printer)) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, settings, printer, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT) return FALSE;
-  if (const auto* text = reinterpret_cast<LPCWSTR>(value)) lstrcpynW(pszOut, text, cchOut);
-  return TRUE;
+  return PG_GetContextSettings(pContext, &settings, &printer) &&
+         DOCEV_ReadText(wId, settings, printer, pszOut, cchOut);
 }
 
 bool PageIsKillActive(UINT uMessage, LPARAM lParam) {

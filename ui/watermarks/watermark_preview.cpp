@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dm_client.h"
+#include "events/event_settings.h"
 #include "illustrations/bitmap_file.h"
 #include "illustrations/picture_engine.h"
 #include "page_engine/choice_access.h"
@@ -38,17 +39,6 @@ BOOL PreviewIsPreviewControl(INT nId) {
 
 BYTE PreviewGrey(BYTE r, BYTE g, BYTE b) {
   return static_cast<BYTE>(((r + b) * 85 + g * 86) / 256);
-}
-
-BOOL PreviewReadText(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, LPWSTR pszOut, INT cchOut) {
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  pszOut[0] = 0;
-  if (DMAC_GetValue(wId, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT)
-    return FALSE;
-  if (const auto* text = reinterpret_cast<LPCWSTR>(value)) lstrcpynW(pszOut, text, cchOut);
-  return TRUE;
 }
 
 BOOL PreviewReadNumber(WORD wId, LPVOID pSettings, LPVOID pPrinterSettings, INT* pnValue) {
@@ -468,10 +458,10 @@ BOOL STAMP_PaintPreviewOf(const SheetState* state, HWND hwndPage, HWND hControl,
   WCHAR path[STAMP_PATH_CHARS] = {};
   INT frame = 0;
   if (copy) {
-    copy = PreviewReadText(STAMP_SET_NAME, settings, printer, name, STAMP_NAME_CHARS) &&
-           PreviewReadText(STAMP_SET_TEXT, settings, printer, words, STAMP_TEXT_CHARS) &&
+    copy = DOCEV_ReadText(STAMP_SET_NAME, settings, printer, name, STAMP_NAME_CHARS) &&
+           DOCEV_ReadText(STAMP_SET_TEXT, settings, printer, words, STAMP_TEXT_CHARS) &&
            PreviewReadNumber(STAMP_SET_FRAME, settings, printer, &frame) &&
-           PreviewReadText(STAMP_SET_BITMAP_PATH, settings, printer, path, STAMP_PATH_CHARS);
+           DOCEV_ReadText(STAMP_SET_BITMAP_PATH, settings, printer, path, STAMP_PATH_CHARS);
   }
   // No watermark chosen: the page alone.
   if (copy && name[0] != 0) {
