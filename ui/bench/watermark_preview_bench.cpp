@@ -47,6 +47,7 @@ class PreviewBench {
     lstrcpynW(stamp.szText, TEXT("CONFIDENTIAL"), STAMP_TEXT_CHARS);
     stamp.dwColor = RGB(200, 60, 60);
     stamp.bSetting302 = 1;
+    stamp.dwSetting1287 = 0;
     stamp.dwSetting1288 = 1;
     stamp.font.lfHeight = 36;
     stamp.font.lfWeight = FW_BOLD;
