@@ -61,10 +61,11 @@ static_assert(offsetof(BindingRecord, pSlots) == 8);
 static_assert(offsetof(SettingStateRecord, pState) == 8);
 #endif
 
-// A value word as the proposed value of a constraint check: a text goes as
-// the text pointer itself, any other type as the word's address.
-inline LPCVOID PG_CheckValueOf(WORD wType, const ULONG_PTR* pValue) {
-  return wType == DMA_TYPE_TEXT ? reinterpret_cast<LPCVOID>(*pValue) : static_cast<LPCVOID>(pValue);
+// A value word as the proposed value of a constraint check: the word's
+// address, for a text too (the word holds the text's address, which is how
+// the constraint engine reads a proposed text).
+inline LPCVOID PG_CheckValueOf(WORD, const ULONG_PTR* pValue) {
+  return static_cast<LPCVOID>(pValue);
 }
 
 // State codes of a setting or choice.

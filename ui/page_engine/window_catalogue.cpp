@@ -16,6 +16,8 @@
 #include "dialogs/font_dialog.h"
 #include "dialogs/version_dialog.h"
 #include "pages/settings_list_page.h"
+// The watermark page.
+#include "watermarks/watermark_page.h"
 
 namespace {
 
@@ -50,6 +52,7 @@ struct CallbackTable {
 constexpr CallbackTable MakeCallbackTable() {
   CallbackTable table{};
   table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
+  table.windows[17] = {STAMP_PageCallbacks, STAMP_CALLBACK_COUNT};
   return table;
 }
 constexpr CallbackTable kCallbackTable = MakeCallbackTable();
@@ -82,7 +85,8 @@ constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
 constexpr const WndInfo& kInfo13_0 = SLIST_PageInfo;
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
-constexpr WndInfo kInfo17_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 17's descriptor comes with the watermark page.
+constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
 constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo20_0 = {nullptr, 0, 1990, nullptr, nullptr, 0};
