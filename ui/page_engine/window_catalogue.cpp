@@ -65,9 +65,8 @@ constexpr WndInfo kInfo1_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_2 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-// Window 3's descriptors come with the colour page.
-constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
-constexpr const WndInfo& kInfo3_1 = CLRP_PageInfoMono;
+constexpr WndInfo kInfo3_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+constexpr WndInfo kInfo3_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
