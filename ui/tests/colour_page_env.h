@@ -66,8 +66,13 @@ class ColourPageEnv : public ItemKindsEnv {
     ASSERT_EQ(DMAC_SetValue(wId, current, currentPrinter, type, size, &value), DMA_OK);
   }
 
-  // Window 3 in its colour (variant 0) or monochrome (1) layout.
-  static const WndInfoEntry* ColourPage(INT nVariant) { return PG_GetWindowEntry(3, nVariant); }
+  // Window 3 in its colour (variant 0) or monochrome (1) layout, with the
+  // catalogue's record of that layout.
+  static const WndInfoEntry* ColourPage(INT nVariant) {
+    static const WndInfoEntry colour = {3, &CLRP_PageInfo, PG_GetWindowRecord(3, PG_VARIANT_DEFAULT)};
+    static const WndInfoEntry mono = {3, &CLRP_PageInfoMono, PG_GetWindowRecord(3, PG_COLOR_PAGE_MONO)};
+    return nVariant == PG_COLOR_PAGE_MONO ? &mono : &colour;
+  }
 };
 
 }  // namespace colour_page_env
