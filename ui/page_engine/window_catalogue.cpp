@@ -9,6 +9,10 @@
 #include "fax/direct_fax_page.h"
 // The custom size dialog.
 #include "dialogs/custom_size.h"
+// The layout and finishing dialogs and the image-shift page.
+#include "dialogs/layout_options.h"
+#include "dialogs/window16.h"
+#include "pages/window29.h"
 
 namespace {
 
@@ -68,16 +72,16 @@ constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo8_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo10_0 = LAYD_Window10Info;
 constexpr WndInfo kInfo11_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
 constexpr WndInfo kInfo13_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
-constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo16_0 = PG_Window16Info;
 constexpr WndInfo kInfo17_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
-constexpr WndInfo kInfo20_0 = {nullptr, 0, 1990, nullptr, nullptr, 0};
-constexpr WndInfo kInfo21_0 = {nullptr, 0, 91030, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
+constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo23_0 = {nullptr, 0, 4150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
@@ -85,7 +89,7 @@ constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
 constexpr WndInfo kInfo26_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
 constexpr WndInfo kInfo27_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
 constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};
-constexpr WndInfo kInfo29_0 = {nullptr, 0, 8040, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
@@ -170,7 +174,7 @@ constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nu
 constexpr WindowRecord kRecord11_0 = {506, &DispatchStub<11>, 11, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord13_0 = {504, &DispatchStub<13>, 13, PG_NONE, 0, kSubsOf13_0, 2};
 constexpr WindowRecord kRecord14_0 = {2590, &DispatchStub<14>, 14, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord16_0 = {529, &DispatchStub<16>, 16, PG_NONE, 36891, nullptr, 0};
+constexpr WindowRecord kRecord16_0 = {529, &PG_Window16Proc, 16, PG_NONE, 36891, nullptr, 0};
 constexpr WindowRecord kRecord17_0 = {538, &DispatchStub<17>, 17, PG_NONE, 36894, kSubsOf17_0, 5};
 constexpr WindowRecord kRecord18_0 = {525, &DispatchStub<18>, 18, 423, 0, nullptr, 0};
 constexpr WindowRecord kRecord19_0 = {525, &DispatchStub<19>, 19, 424, 0, nullptr, 0};
@@ -183,7 +187,7 @@ constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nu
 constexpr WindowRecord kRecord26_0 = {512, &DispatchStub<26>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord27_0 = {507, &DispatchStub<27>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord28_0 = {2440, &DispatchStub<28>, 28, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord29_0 = {2770, &DispatchStub<29>, 29, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord29_0 = {2770, &PG_Window29Proc, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {929, &DispatchStub<35>, 35, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord36_0 = {930, &DispatchStub<36>, 36, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord37_0 = {867, &DispatchStub<37>, 37, PG_NONE, 0, nullptr, 0};

@@ -50,3 +50,18 @@ INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis) {
   const INT dpi = GetDeviceCaps(hDc, nAxis == LOGPIXELSX ? LOGPIXELSX : LOGPIXELSY);
   return MulDiv(nValue, dpi > 0 ? dpi : kScreenDpi, kScreenDpi);
 }
+
+void PG_ShowControls(HWND hWindow, const INT* pnIds, INT cIds, BOOL fShow) {
+  if (hWindow == nullptr || pnIds == nullptr) return;
+  for (INT i = 0; i < cIds; ++i) {
+    HWND control = GetDlgItem(hWindow, pnIds[i]);
+    if (control == nullptr) continue;
+    if (fShow) {
+      ShowWindow(control, SW_SHOW);
+      EnableWindow(control, TRUE);
+    } else {
+      EnableWindow(control, FALSE);
+      ShowWindow(control, SW_HIDE);
+    }
+  }
+}

@@ -28,3 +28,7 @@ BOOL CTL_CreateStaticAt(HWND hParent, INT nNewId, INT nReferenceId, const POINT*
 // nValue at the device context's resolution: horizontal for axis 88
 // (LOGPIXELSX), vertical otherwise.
 INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis);
+
+// Shows and enables each of the cIds controls of hWindow when fShow, else
+// disables and hides them; a missing control is passed over.
+void PG_ShowControls(HWND hWindow, const INT* pnIds, INT cIds, BOOL fShow);
