@@ -215,7 +215,8 @@ std::vector<Picture> ReadDescription(const std::string& path, const std::map<std
       if (p.number + (count == 0 ? 0 : count - 1) > 0xFFFF) Fail(where, "resource numbers end at 65535");
       ReadShape(where, words, p);
       for (const Picture& q : pictures)
-        if (q.name == p.name || (count != 0 && q.name == p.name + "_0")) Fail(where, p.name + " is described twice");
+        if (q.name == p.name || (count != 0 && q.name == p.name + "_0"))
+          Fail(where, p.name + " is described twice");
       open = std::move(p);
       isOpen = true;
       body.clear();

@@ -138,7 +138,8 @@ TEST_F(PicturegenTest, ASeriesDrawsItsPicturesAlikeEachWithItsOwnNumber) {
   EXPECT_EQ(rc.find("303 BITMAP"), std::string::npos);
   const tooltest::ToolRun empty = Run("series IDB_TINY 0 4 4 24\nend\n");
   EXPECT_EQ(empty.exitCode, 1);
-  EXPECT_NE(empty.err.find("pictures.txt:1: a series holds at least one picture"), std::string::npos) << empty.err;
+  EXPECT_NE(empty.err.find("pictures.txt:1: a series holds at least one picture"), std::string::npos)
+      << empty.err;
   const tooltest::ToolRun late = Run("series IDB_TINY 2 4 4 24\n  rect 0 0 1 1 #12345\nend\n");
   EXPECT_NE(late.err.find("pictures.txt:2: a colour is #RRGGBB"), std::string::npos) << late.err;
 }

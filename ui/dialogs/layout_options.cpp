@@ -129,19 +129,6 @@ constexpr WORD CountOfItems(const CtrlInfo (&)[N]) {
   return static_cast<WORD>(N);
 }
 
-// A setting of the context's settings as a number; FALSE when unreadable.
-BOOL ReadContextNumber(ControlContext* pContext, WORD wId, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
-  *pdwValue = static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
-  return TRUE;
-}
-
 BOOL IsDeviceKind3Or4(ControlContext* pContext) {
   const ModelContext* model = PG_GetContextModel(pContext);
   return model != nullptr && DDD_IsDeviceKind3Or4(model->main);
@@ -155,7 +142,8 @@ void DisableUnlistedPapers(ControlContext* pContext) {
   if (model == nullptr || list == nullptr) return;
   WORD count = 0;
   LPVOID buffer = nullptr;
-  if (DDD_ReadPropertyArray(model->main, kAllowedPapersProperty, sizeof(WORD), &count, &buffer) != DDD_OK) return;
+  if (DDD_ReadPropertyArray(model->main, kAllowedPapersProperty, sizeof(WORD), &count, &buffer) != DDD_OK)
+    return;
   if (buffer != nullptr && count > 0) {
     const auto* papers = static_cast<const BYTE*>(buffer);
     HWND window = PG_GetContextWindow(pContext);
@@ -235,8 +223,9 @@ INT_PTR PG_LayoutNoteHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
     return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
   DWORD paper = 0, orientation = 0, fold = 0, binding = 0;
   INT stringId = PG_NONE;
-  if (ReadContextNumber(pContext, kPaper, &paper) && ReadContextNumber(pContext, kOrientation, &orientation) &&
-      ReadContextNumber(pContext, kFold, &fold) && ReadContextNumber(pContext, kBinding, &binding)) {
+  if (PG_ReadContextNumber(pContext, kPaper, &paper) &&
+      PG_ReadContextNumber(pContext, kOrientation, &orientation) &&
+      PG_ReadContextNumber(pContext, kFold, &fold) && PG_ReadContextNumber(pContext, kBinding, &binding)) {
     const SheetState* state = PG_GetSheetState(PG_GetContextWindow(pContext));
     stringId = PG_LayoutNoteStringId(static_cast<WORD>(paper), static_cast<WORD>(orientation),
                                      static_cast<WORD>(fold), static_cast<BYTE>(binding),
@@ -253,8 +242,8 @@ INT_PTR PG_LayoutNoteHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
 INT_PTR PG_LayoutPictureHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                 const CtrlInfo* pItem, LPCVOID pKindData) {
   if (uMessage == WM_INITDIALOG && pContext != nullptr && pItem != nullptr)
-    CTL_CreateStaticAt(PG_GetContextWindow(pContext), pItem->nControlId, ILL_LAYOUT_PLACEHOLDER, nullptr, nullptr,
-                       IsDeviceKind3Or4(pContext) ? 0 : WS_EX_CLIENTEDGE);
+    CTL_CreateStaticAt(PG_GetContextWindow(pContext), pItem->nControlId, ILL_LAYOUT_PLACEHOLDER, nullptr,
+                       nullptr, IsDeviceKind3Or4(pContext) ? 0 : WS_EX_CLIENTEDGE);
   return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
 }
 
@@ -271,13 +260,16 @@ INT PG_UpdateNote332(ControlContext* pContext, const CtrlInfo* pItem) {
   const ModelContext* model = PG_GetContextModel(pContext);
   if (pItem == nullptr || model == nullptr) return 0;
   DWORD banner = 0, position = 0, paper = 0, duplex = 0;
-  if (!ReadContextNumber(pContext, kBanner, &banner) || !ReadContextNumber(pContext, kBannerPosition, &position) ||
-      !ReadContextNumber(pContext, kBannerPaper, &paper) || !ReadContextNumber(pContext, kDuplex, &duplex))
+  if (!PG_ReadContextNumber(pContext, kBanner, &banner) ||
+      !PG_ReadContextNumber(pContext, kBannerPosition, &position) ||
+      !PG_ReadContextNumber(pContext, kBannerPaper, &paper) ||
+      !PG_ReadContextNumber(pContext, kDuplex, &duplex))
     return 0;
   BYTE key[2] = {static_cast<BYTE>(paper & 0xFF), static_cast<BYTE>((paper >> 8) & 0xFF)};
   WORD type = 0;
   ModelRecord* record = nullptr;
-  if (DDD_FindItemRecord(TRUE, model->main, model->companion, DDD_ITEM_FLAGGED_NAME, key, &type, &record) != DDD_OK ||
+  if (DDD_FindItemRecord(TRUE, model->main, model->companion, DDD_ITEM_FLAGGED_NAME, key, &type, &record) !=
+          DDD_OK ||
       record == nullptr)
     return 0;
   BYTE flag = 0;

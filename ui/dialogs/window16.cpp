@@ -73,7 +73,8 @@ constexpr ItemSetting k437[] = {{kBinding, kShown}};
 constexpr ItemSetting k294[] = {{kSetting294, kShown}};
 constexpr ItemSetting k1330[] = {{kCoverSheet, kShown}};
 
-constexpr ListSpec kBookletList = {0, 0, 0, PG_LIST_ICON_COLUMN, nullptr, nullptr, nullptr, &PG_Window16EntryIcon};
+constexpr ListSpec kBookletList = {0,       0,       0,       PG_LIST_ICON_COLUMN,
+                                   nullptr, nullptr, nullptr, &PG_Window16EntryIcon};
 constexpr INT kLayoutButtons[] = {1513, 1514, 1515};
 constexpr RadioGroupSpec kLayoutGroup = {3, kLayoutButtons};
 constexpr INT kOverlapButtons[] = {1496, 1497};
@@ -85,8 +86,12 @@ constexpr RadioGroupSpec kUnitGroup = {2, kUnitButtons};
 constexpr StaticSpec kStateOnly = {PG_STATIC_STATE_ONLY, 0};
 constexpr INT kUnscaled = 0;
 NumberFormat g_lengthFormat = {1, 0};
-const EditSpec kLengthSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS, 5, nullptr, &g_lengthFormat,
-                              PG_EDIT_CHECK_KILLFOCUS, nullptr};
+const EditSpec kLengthSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
+                              5,
+                              nullptr,
+                              &g_lengthFormat,
+                              PG_EDIT_CHECK_KILLFOCUS,
+                              nullptr};
 const EditKindData kLengthEdit = {&kLengthSpec};
 
 template <INT N>
@@ -127,7 +132,8 @@ const CtrlInfo kWindow16Items[] = {
     W16Item(1511, k324Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE, IDS_GUTTER_PREFIX),
     W16Item(1509, k324, PG_KIND_EDIT, nullptr, &kLengthEdit),
     W16Item(1510, k324, PG_KIND_UPDOWN, nullptr, &kUnscaled),
-    W16Bare(ILL_LAYOUT_PICTURE_WINDOW16, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_ButtonFaceLayoutPicture),
+    W16Bare(ILL_LAYOUT_PICTURE_WINDOW16, PG_KIND_PICTURE, &ILL_HandleLayoutPicture,
+            &g_ButtonFaceLayoutPicture),
     W16Bare(1531, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
     W16Bare(1508, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
     W16Item(1751, kUnits, PG_KIND_STATE, nullptr, nullptr),
@@ -143,23 +149,14 @@ const CtrlInfo kWindow16Items[] = {
 };
 static_assert(sizeof(kWindow16Items) / sizeof(kWindow16Items[0]) == 39);
 
-// A setting of the context's settings as a number; FALSE when unreadable.
-BOOL ReadNumber16(ControlContext* pContext, WORD wId, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
-  *pdwValue = static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
-  return TRUE;
-}
-
 }  // namespace
 
-const WndInfo PG_Window16Info = {kWindow16Items, static_cast<WORD>(sizeof(kWindow16Items) / sizeof(kWindow16Items[0])),
-                                 kWindow16HelpTopic, nullptr, nullptr, 0};
+const WndInfo PG_Window16Info = {kWindow16Items,
+                                 static_cast<WORD>(sizeof(kWindow16Items) / sizeof(kWindow16Items[0])),
+                                 kWindow16HelpTopic,
+                                 nullptr,
+                                 nullptr,
+                                 0};
 
 INT_PTR CALLBACK PG_Window16Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   PG_MessageHandler handler = nullptr;
@@ -168,16 +165,11 @@ INT_PTR CALLBACK PG_Window16Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPA
   return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kWindow16, PG_TYPE_DIALOG, handler);
 }
 
-INT_PTR PG_ShowWhenSetting321Is2(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam, const CtrlInfo*,
-                                 LPCVOID) {
-  if (pContext == nullptr) return 0;
-  const BOOL activation = PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE);
-  if (!activation && !(uMessage == PG_MSG_REFRESH && PG_ContextBufferHasId(pContext, kLayoutKind))) return 0;
-  DWORD layout = 0;
-  if (!ReadNumber16(pContext, kLayoutKind, &layout)) return 0;
-  PG_ShowControls(PG_GetContextWindow(pContext), W16_POSTER_CONTROLS,
-                  static_cast<INT>(sizeof(W16_POSTER_CONTROLS) / sizeof(W16_POSTER_CONTROLS[0])),
-                  layout == kLayoutPoster);
+INT_PTR PG_ShowWhenSetting321Is2(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,
+                                 const CtrlInfo*, LPCVOID) {
+  PG_ShowControlsForSetting(pContext, uMessage, lParam, kLayoutKind, 0xFFFF, kLayoutPoster,
+                            W16_POSTER_CONTROLS,
+                            static_cast<INT>(sizeof(W16_POSTER_CONTROLS) / sizeof(W16_POSTER_CONTROLS[0])));
   return 0;
 }
 
@@ -185,7 +177,7 @@ INT_PTR PG_ShowSetting4364Text(ControlContext* pContext, UINT uMessage, WPARAM w
                                const CtrlInfo* pItem, LPCVOID pKindData) {
   DWORD sheets = 0;
   if (pContext != nullptr && pItem != nullptr && PG_IsShowMessage(uMessage, lParam) &&
-      ReadNumber16(pContext, kBookletSheets, &sheets)) {
+      PG_ReadContextNumber(pContext, kBookletSheets, &sheets)) {
     WCHAR format[kBookletTextChars + 1] = {};
     WCHAR text[1024] = {};
     const INT value = static_cast<INT>(sheets & 0xFFFF);
@@ -202,8 +194,8 @@ INT_PTR PG_SelectFeatureBinding(ControlContext* pContext, UINT uMessage, WPARAM 
   if (pContext != nullptr && pItem != nullptr && PG_IsShowMessage(uMessage, lParam)) {
     HWND window = PG_GetContextWindow(pContext);
     const SheetState* state = PG_GetSheetState(window);
-    const WORD bound = state != nullptr && PG_HasModelFeature(state, kBindingFeature) ? kPosterBorders465
-                                                                                      : kPosterBorders;
+    const WORD bound =
+        state != nullptr && PG_HasModelFeature(state, kBindingFeature) ? kPosterBorders465 : kPosterBorders;
     INT index = 0;
     if (PG_FindItemSettingIndex(pItem, bound, &index)) PG_SetItemBindingIndex(window, pItem, index);
   }

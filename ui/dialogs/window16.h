@@ -40,4 +40,5 @@ INT_PTR PG_SelectFeatureBinding(ControlContext* pContext, UINT uMessage, WPARAM 
                                 const CtrlInfo* pItem, LPCVOID pKindData);
 // The icon of a setting-296 entry: 258 -> 2425, 514 -> 2379, 771 -> 2380,
 // 1028 -> 2381; 0 (no icon) for any other value or a missing entry.
-INT PG_Window16EntryIcon(INT nControlId, const ChoiceEntry* pEntry, LPVOID pSettings, LPVOID pPrinterSettings);
+INT PG_Window16EntryIcon(INT nControlId, const ChoiceEntry* pEntry, LPVOID pSettings,
+                         LPVOID pPrinterSettings);

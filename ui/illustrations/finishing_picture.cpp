@@ -22,11 +22,21 @@ constexpr FinishingLayerRow kEmptyRow = {0, 0, 0, kNoModule};
 
 // The bits of F1, F3 and F4's key k = row / 4 (row % 4 is the binding edge):
 // o3, o2, the paper group, two bits of the paper class, then the 1329 flag.
-constexpr INT KeyO3(INT k) { return k & 1; }
-constexpr INT KeyO2(INT k) { return (k >> 1) & 1; }
-constexpr INT KeyClass(INT k) { return (k >> 3) & 3; }
-constexpr INT KeyS(INT k) { return (k >> 5) & 1; }
-constexpr INT KeyLow3(INT k) { return k & 7; }
+constexpr INT KeyO3(INT k) {
+  return k & 1;
+}
+constexpr INT KeyO2(INT k) {
+  return (k >> 1) & 1;
+}
+constexpr INT KeyClass(INT k) {
+  return (k >> 3) & 3;
+}
+constexpr INT KeyS(INT k) {
+  return (k >> 5) & 1;
+}
+constexpr INT KeyLow3(INT k) {
+  return k & 7;
+}
 
 // F1, the sheet as the paper class and orientation show it: nothing for
 // class-3 papers; 80 bitmaps from 7603 in turn, one for edges 0 and 1 and the
@@ -58,8 +68,8 @@ constexpr INT kF4Start = 98;
 constexpr FinishingLayerRow F4Row(INT r) {
   const INT k = r / 4;
   const INT step = 2 * k + (r % 4 >= 2 ? 1 : 0);
-  return Row(static_cast<DWORD>(kF4First + (kF4Start + step) % kF4Bitmaps), static_cast<BYTE>(35 + 4 * KeyO2(k)),
-             static_cast<BYTE>(53 - 4 * KeyO3(k)));
+  return Row(static_cast<DWORD>(kF4First + (kF4Start + step) % kF4Bitmaps),
+             static_cast<BYTE>(35 + 4 * KeyO2(k)), static_cast<BYTE>(53 - 4 * KeyO3(k)));
 }
 
 struct LargeTable {
@@ -92,8 +102,8 @@ struct PaperPlace {
   INT nGroup;
 };
 constexpr PaperPlace kPaperPlaces[] = {
-    {1, 2, 0}, {3, 2, 1}, {8, 0, 1}, {9, 0, 0}, {12, 1, 1}, {13, 1, 0},
-    {257, 3, 1}, {282, 3, 1}, {258, 3, 0}, {283, 3, 0},
+    {1, 2, 0},  {3, 2, 1},   {8, 0, 1},   {9, 0, 0},   {12, 1, 1},
+    {13, 1, 0}, {257, 3, 1}, {282, 3, 1}, {258, 3, 0}, {283, 3, 0},
 };
 
 // A setting of the buffer as a number; FALSE when it cannot be read.
@@ -131,8 +141,14 @@ struct TableRef {
   INT cRows;
 };
 constexpr TableRef kTables[ILL_FINISHING_LAYERS] = {
-    {kF0, ILL_F0_ROWS}, {kF1.rows, ILL_F1_ROWS}, {kF2, ILL_F0_ROWS}, {kF3.rows, ILL_F1_ROWS},
-    {kF4.rows, ILL_F1_ROWS}, {kF5, 1}, {kF6, 12}, {kF7, 16},
+    {kF0, ILL_F0_ROWS},
+    {kF1.rows, ILL_F1_ROWS},
+    {kF2, ILL_F0_ROWS},
+    {kF3.rows, ILL_F1_ROWS},
+    {kF4.rows, ILL_F1_ROWS},
+    {kF5, 1},
+    {kF6, 12},
+    {kF7, 16},
 };
 
 // The values' indices into the tables.
@@ -165,10 +181,12 @@ FinishingIndices IndicesOf(const FinishingValues& v) {
   const INT s = v.dwSetting1329 != 0 ? 1 : 0;
   const INT k342 = v.dwSetting342 == 1 || v.dwSetting342 == 2 ? static_cast<INT>(v.dwSetting342) : 0;
   INT k445 = 0;
-  if (v.dwSetting343 != 0) k445 = v.bSetting445 == 0 ? 1 : v.bSetting445 == 2 ? 2 : v.bSetting445 == 1 ? 3 : 0;
+  if (v.dwSetting343 != 0)
+    k445 = v.bSetting445 == 0 ? 1 : v.bSetting445 == 2 ? 2 : v.bSetting445 == 1 ? 3 : 0;
   FinishingIndices indices{};
   indices.i0 = 4 * s + 2 * group + o1;
-  indices.i1 = paperClass == kNone ? kNone : 4 * ((((4 * s + paperClass) * 2 + group) * 2 + o2) * 2 + o3) + k437;
+  indices.i1 =
+      paperClass == kNone ? kNone : 4 * ((((4 * s + paperClass) * 2 + group) * 2 + o2) * 2 + o3) + k437;
   indices.i2 = s == 1 && group == 1 && o3 == 1 ? 0 : kNone;
   indices.i3 = 3 * (2 * group + o1) + k342;
   indices.i4 = 4 * (2 * group + o1) + k445;
@@ -177,8 +195,8 @@ FinishingIndices IndicesOf(const FinishingValues& v) {
 
 }  // namespace
 
-const PictureSpec g_FinishingPicture = {&ILL_ChooseFinishingPicture, 0, nullptr, 0, 1, ILL_BACKGROUND_BUTTON_FACE,
-                                        0};
+const PictureSpec g_FinishingPicture = {&ILL_ChooseFinishingPicture, 0, nullptr, 0, 1,
+                                        ILL_BACKGROUND_BUTTON_FACE,  0};
 
 const FinishingLayerRow* ILL_FinishingTable(INT nTable, INT* pcRows) {
   if (nTable < 0 || nTable >= ILL_FINISHING_LAYERS) return nullptr;
@@ -205,7 +223,8 @@ WORD ILL_ReadFinishingValues(LPVOID pSettings, FinishingValues* pValues) {
   return ILL_STATUS_OK;
 }
 
-INT ILL_SelectFinishingRows(const FinishingValues* pValues, const FinishingLayerRow* apRows[ILL_FINISHING_LAYERS]) {
+INT ILL_SelectFinishingRows(const FinishingValues* pValues,
+                            const FinishingLayerRow* apRows[ILL_FINISHING_LAYERS]) {
   if (pValues == nullptr || apRows == nullptr) return 0;
   const FinishingIndices x = IndicesOf(*pValues);
   const INT order[ILL_FINISHING_LAYERS] = {x.i0, x.i1, x.i0, x.i1, x.i1, x.i2, x.i3, x.i4};
@@ -229,7 +248,8 @@ WORD ILL_ChooseFinishingPicture(HMODULE hModule, HWND hwndPage, INT, PictureLaye
   if (ILL_ReadFinishingValues(settings, &values) != ILL_STATUS_OK) return ILL_STATUS_SETTING_UNREADABLE;
   const FinishingLayerRow* rows[ILL_FINISHING_LAYERS] = {};
   const INT count = ILL_SelectFinishingRows(&values, rows);
-  auto* layers = static_cast<PictureLayer*>(GlobalAlloc(GPTR, sizeof(PictureLayer) * (ILL_FINISHING_LAYERS + 1)));
+  auto* layers =
+      static_cast<PictureLayer*>(GlobalAlloc(GPTR, sizeof(PictureLayer) * (ILL_FINISHING_LAYERS + 1)));
   if (layers == nullptr) return ILL_STATUS_NO_MEMORY;
   WORD status = ILL_STATUS_OK;
   INT loaded = 0;

@@ -14,7 +14,7 @@ struct FinishingValues {
   WORD wPaper;        // 8
   DWORD dwSetting342;
   DWORD dwSetting343;
-  BYTE bSetting437;   // binding edge
+  BYTE bSetting437;  // binding edge
   DWORD dwSetting1329;
   BYTE bSetting445;
 };
@@ -32,7 +32,7 @@ struct FinishingLayerRow {
 constexpr INT ILL_FINISHING_CONTROL = 1527;
 constexpr INT ILL_FINISHING_LAYERS = 8;
 // Row counts of the tables.
-constexpr INT ILL_F0_ROWS = 8;  // F0 and F2
+constexpr INT ILL_F0_ROWS = 8;    // F0 and F2
 constexpr INT ILL_F1_ROWS = 256;  // F1, F3 and F4
 
 // Table Fn (n 0-7) and its row count in *pcRows; null for another n.
@@ -44,7 +44,8 @@ WORD ILL_ReadFinishingValues(LPVOID pSettings, FinishingValues* pValues);
 
 // The rows the values select, in drawing order (F0, F1, F2, F3, F4, F5, F6,
 // F7), empty rows and skipped tables left out: the count written to apRows.
-INT ILL_SelectFinishingRows(const FinishingValues* pValues, const FinishingLayerRow* apRows[ILL_FINISHING_LAYERS]);
+INT ILL_SelectFinishingRows(const FinishingValues* pValues,
+                            const FinishingLayerRow* apRows[ILL_FINISHING_LAYERS]);
 
 // The chooser of control 1527: 0 with the list of every selected layer; 3 when
 // a setting cannot be read; 5 when a bitmap cannot be loaded (the other

@@ -72,13 +72,14 @@ INT TableBColumn(const LayoutValues& v) {
 
 BOOL IsDeviceKind3Or4(HWND hwndPage) {
   const SheetState* state = PG_GetSheetState(hwndPage);
-  return state != nullptr && state->pModelContext != nullptr && DDD_IsDeviceKind3Or4(state->pModelContext->main);
+  return state != nullptr && state->pModelContext != nullptr &&
+         DDD_IsDeviceKind3Or4(state->pModelContext->main);
 }
 
 }  // namespace
 
 const PictureSpec g_LayoutPicture = {&ILL_ChooseLayoutPicture, 0, nullptr, 0, 1, ILL_BACKGROUND_CAPTURED, 1};
-const PictureSpec g_ButtonFaceLayoutPicture = {&ILL_ChooseLayoutPicture, 0, nullptr, 0, 1,
+const PictureSpec g_ButtonFaceLayoutPicture = {&ILL_ChooseLayoutPicture,   0, nullptr, 0, 1,
                                                ILL_BACKGROUND_BUTTON_FACE, 0};
 
 BOOL ILL_LayoutBitmapId(const LayoutValues* pValues, DWORD* pdwBitmapId) {
@@ -108,8 +109,8 @@ BOOL ILL_LayoutBitmapId(const LayoutValues* pValues, DWORD* pdwBitmapId) {
   if (column < 0 || entry >= entries) return FALSE;
   switch (v.wLayoutKind) {
     case kKindPages:
-      *pdwBitmapId = static_cast<DWORD>(
-          entry <= kTableALastOfFirstRun ? IDB_LAYOUT_A_FIRST + entry : kTableASecondRunOffset + entry);
+      *pdwBitmapId = static_cast<DWORD>(entry <= kTableALastOfFirstRun ? IDB_LAYOUT_A_FIRST + entry
+                                                                       : kTableASecondRunOffset + entry);
       break;
     case kKindBooklet:
       *pdwBitmapId = static_cast<DWORD>(IDB_LAYOUT_C + entry);

@@ -2,6 +2,8 @@
 #include "page_engine/window_helpers.h"
 
 #include "module_paths.h"
+#include "page_engine/item_state.h"
+#include "page_engine/message_dispatch.h"
 #include "utilities.h"
 
 namespace {
@@ -64,4 +66,14 @@ void PG_ShowControls(HWND hWindow, const INT* pnIds, INT cIds, BOOL fShow) {
       ShowWindow(control, SW_HIDE);
     }
   }
+}
+
+void PG_ShowControlsForSetting(ControlContext* pContext, UINT uMessage, LPARAM lParam, WORD wSettingId,
+                               DWORD dwMask, DWORD dwShownValue, const INT* pnIds, INT cIds) {
+  if (pContext == nullptr) return;
+  const BOOL activation = PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE);
+  if (!activation && !(uMessage == PG_MSG_REFRESH && PG_ContextBufferHasId(pContext, wSettingId))) return;
+  DWORD value = 0;
+  if (!PG_ReadContextNumber(pContext, wSettingId, &value)) return;
+  PG_ShowControls(PG_GetContextWindow(pContext), pnIds, cIds, (value & dwMask) == dwShownValue);
 }

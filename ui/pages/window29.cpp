@@ -40,8 +40,12 @@ struct IconPair {
   INT n1646First;
   INT n1646Second;
 };
-constexpr INT kIcon(INT n) { return IDI_SETTING382_FIRST + (n - 875); }
-constexpr INT kSecondIcon(INT n) { return IDI_SETTING382_SECOND + (n - 1001); }
+constexpr INT kIcon(INT n) {
+  return IDI_SETTING382_FIRST + (n - 875);
+}
+constexpr INT kSecondIcon(INT n) {
+  return IDI_SETTING382_SECOND + (n - 1001);
+}
 constexpr IconPair kIconPairs[] = {
     {kIcon(893), kSecondIcon(1003), kIcon(891), kIcon(892)},
     {kIcon(875), kSecondIcon(1001), kIcon(897), kIcon(898)},
@@ -70,8 +74,12 @@ constexpr INT kUnitButtons[] = {2782, 2785};
 constexpr RadioGroupSpec kUnitGroup = {2, kUnitButtons};
 constexpr INT kUnscaled = 0;
 NumberFormat g_shiftFormat = {1, 0};
-const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS, 5, nullptr, &g_shiftFormat,
-                             PG_EDIT_CHECK_KILLFOCUS, nullptr};
+const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
+                             5,
+                             nullptr,
+                             &g_shiftFormat,
+                             PG_EDIT_CHECK_KILLFOCUS,
+                             nullptr};
 const EditKindData kShiftEdit = {&kShiftSpec};
 
 template <INT N>
@@ -95,8 +103,10 @@ const CtrlInfo kWindow29Items[] = {
     W29Item(2786, k459, PG_KIND_RADIO, nullptr, &kShiftGroup),
     W29Bare(2782, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
     W29Bare(2785, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
-    W29Item(2773, k460Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE, IDS_SHIFT_FRONT_PREFIX),
-    W29Item(2777, k461Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE, IDS_SHIFT_BACK_PREFIX),
+    W29Item(2773, k460Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
+            IDS_SHIFT_FRONT_PREFIX),
+    W29Item(2777, k461Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
+            IDS_SHIFT_BACK_PREFIX),
     W29Item(2774, k460, PG_KIND_EDIT, nullptr, &kShiftEdit),
     W29Item(2778, k461, PG_KIND_EDIT, nullptr, &kShiftEdit),
     W29Item(2775, k460, PG_KIND_UPDOWN, nullptr, &kUnscaled),
@@ -106,23 +116,14 @@ const CtrlInfo kWindow29Items[] = {
 };
 static_assert(sizeof(kWindow29Items) / sizeof(kWindow29Items[0]) == 18);
 
-// A setting of the context's settings as a number; FALSE when unreadable.
-BOOL ReadNumber29(ControlContext* pContext, WORD wId, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
-  *pdwValue = static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
-  return TRUE;
-}
-
 }  // namespace
 
-const WndInfo PG_Window29Info = {kWindow29Items, static_cast<WORD>(sizeof(kWindow29Items) / sizeof(kWindow29Items[0])),
-                                 kWindow29HelpTopic, nullptr, nullptr, 0};
+const WndInfo PG_Window29Info = {kWindow29Items,
+                                 static_cast<WORD>(sizeof(kWindow29Items) / sizeof(kWindow29Items[0])),
+                                 kWindow29HelpTopic,
+                                 nullptr,
+                                 nullptr,
+                                 0};
 
 INT_PTR CALLBACK PG_Window29Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   PG_MessageHandler handler = nullptr;
@@ -131,16 +132,10 @@ INT_PTR CALLBACK PG_Window29Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPA
   return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kWindow29, PG_TYPE_NESTED_PAGE, handler);
 }
 
-INT_PTR PG_ShowWhenSetting459Is1(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam, const CtrlInfo*,
-                                 LPCVOID) {
-  if (pContext == nullptr) return 0;
-  const BOOL activation = PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE);
-  if (!activation && !(uMessage == PG_MSG_REFRESH && PG_ContextBufferHasId(pContext, kShift))) return 0;
-  DWORD shift = 0;
-  if (!ReadNumber29(pContext, kShift, &shift)) return 0;
-  PG_ShowControls(PG_GetContextWindow(pContext), W29_SHIFT_CONTROLS,
-                  static_cast<INT>(sizeof(W29_SHIFT_CONTROLS) / sizeof(W29_SHIFT_CONTROLS[0])),
-                  (shift & 0xFF) == kShiftOn);
+INT_PTR PG_ShowWhenSetting459Is1(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,
+                                 const CtrlInfo*, LPCVOID) {
+  PG_ShowControlsForSetting(pContext, uMessage, lParam, kShift, 0xFF, kShiftOn, W29_SHIFT_CONTROLS,
+                            static_cast<INT>(sizeof(W29_SHIFT_CONTROLS) / sizeof(W29_SHIFT_CONTROLS[0])));
   return 0;
 }
 
@@ -154,7 +149,9 @@ INT PG_Setting382IconId(ControlContext* pContext, WORD, INT nControlId, INT* pnI
   if (nControlId != W29_ICON_FIRST && nControlId != W29_ICON_SECOND) return 1;
   DWORD binding = 0;
   DWORD position = 0;
-  if (!ReadNumber29(pContext, kBinding, &binding) || !ReadNumber29(pContext, kBindingPosition, &position)) return 1;
+  if (!PG_ReadContextNumber(pContext, kBinding, &binding) ||
+      !PG_ReadContextNumber(pContext, kBindingPosition, &position))
+    return 1;
   binding &= 0xFF;
   position &= 0xFFFF;
   INT keys = kIconKeys;

@@ -17,8 +17,8 @@ using namespace layout_dialogs_env;
 constexpr INT kWindow = 20;
 
 const CtrlInfo kHostItems[] = {
-    CtrlInfo{ILL_FINISHING_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr, &g_FinishingPicture, PG_NONE, PG_NONE,
-             nullptr},
+    CtrlInfo{ILL_FINISHING_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr, &g_FinishingPicture, PG_NONE,
+             PG_NONE, nullptr},
 };
 const WndInfo kHostInfo = {kHostItems, 1, 0, nullptr, nullptr, 0};
 const WindowRecord kHostRecord = {kHostTemplate, &HostStub<kWindow>, kWindow, PG_NONE, 0, nullptr, 0};
@@ -86,8 +86,8 @@ TEST(FinishingTablesTest, RowCountsBitmapRangesAndModuleSelectors) {
     DWORD last;
   };
   const Shape shapes[ILL_FINISHING_LAYERS] = {
-      {8, 8, 7597, 7602}, {256, 192, 7603, 7682}, {8, 8, 7599, 7686}, {256, 64, 7687, 7702},
-      {256, 256, 7605, 7718}, {1, 1, 7719, 7719}, {12, 8, 7504, 7506}, {16, 12, 7518, 7527},
+      {8, 8, 7597, 7602},     {256, 192, 7603, 7682}, {8, 8, 7599, 7686},  {256, 64, 7687, 7702},
+      {256, 256, 7605, 7718}, {1, 1, 7719, 7719},     {12, 8, 7504, 7506}, {16, 12, 7518, 7527},
   };
   for (INT t = 0; t < ILL_FINISHING_LAYERS; ++t) {
     SCOPED_TRACE(t);
@@ -173,11 +173,13 @@ TEST_F(FinishingPictureTest, ThePaintedPictureShowsEveryLayerAtItsPlace) {
                                 layer.y < later.y + size.cy);
         }
         if (!covered) {
-          EXPECT_EQ(PaintedNumber(page, ILL_FINISHING_CONTROL, layer.x, layer.y), static_cast<INT>(layer.id)) << i;
+          EXPECT_EQ(PaintedNumber(page, ILL_FINISHING_CONTROL, layer.x, layer.y), static_cast<INT>(layer.id))
+              << i;
         }
       }
     }
-    EXPECT_TRUE(pt::WriteWindowPng(GetDlgItem(page, ILL_FINISHING_CONTROL), PicturePath("finishing_picture.png")));
+    EXPECT_TRUE(
+        pt::WriteWindowPng(GetDlgItem(page, ILL_FINISHING_CONTROL), PicturePath("finishing_picture.png")));
   });
 }
 

@@ -115,10 +115,12 @@ class LayoutDialogsEnv : public driver_env::DriverEnv {
     WORD type = 0;
     INT size = 0;
     ULONG_PTR old = 0;
-    ASSERT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &old), 0)
+    ASSERT_EQ(
+        DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &old), 0)
         << wId;
     ULONG_PTR value = dwValue;
-    ASSERT_EQ(DMAC_SetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, type, size, &value), 0)
+    ASSERT_EQ(
+        DMAC_SetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, type, size, &value), 0)
         << wId;
   }
 
@@ -129,8 +131,9 @@ class LayoutDialogsEnv : public driver_env::DriverEnv {
     WORD type = 0;
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
-              DMA_OK)
+    EXPECT_EQ(
+        DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
+        DMA_OK)
         << wId;
     return static_cast<INT>(value);
   }
@@ -188,7 +191,8 @@ class LayoutDialogsEnv : public driver_env::DriverEnv {
                                       ASSERT_TRUE(shown);
                                       ASSERT_EQ(shown->pages.size(), 1u);
                                       act(shown->pages[0].window);
-                                      if (pt::ReadPropertySheet(s)) pt::ClickSheetButton(s, pt::SheetButton::kCancel);
+                                      if (pt::ReadPropertySheet(s))
+                                        pt::ClickSheetButton(s, pt::SheetButton::kCancel);
                                     }});
     PropertySheetW(&header);
     EXPECT_EQ(pt::PendingModals(), 0u);
@@ -220,8 +224,8 @@ class LayoutDialogsEnv : public driver_env::DriverEnv {
                                       if (IsWindow(dialog) && IsWindowVisible(dialog))
                                         pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
                                     }});
-    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate), nullptr,
-                                           record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
+    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate),
+                                           nullptr, record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
     EXPECT_EQ(pt::PendingModals(), 0u);
     return result;
   }

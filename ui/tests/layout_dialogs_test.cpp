@@ -56,7 +56,8 @@ const WndInfo kHostInfo = {kHostItems, 5, 0, nullptr, nullptr, 0};
 const WndInfoEntry* const kHostSubs[] = {PG_GetWindowEntry(16, 0), PG_GetWindowEntry(29, 0),
                                          PG_GetWindowEntry(10, 0), PG_GetWindowEntry(20, 0),
                                          PG_GetWindowEntry(21, 0)};
-const WindowRecord kHostRecord = {kHostTemplate, &HostStub<kHostWindow>, kHostWindow, PG_NONE, 0, kHostSubs, 5};
+const WindowRecord kHostRecord = {
+    kHostTemplate, &HostStub<kHostWindow>, kHostWindow, PG_NONE, 0, kHostSubs, 5};
 const WndInfoEntry kHost = {kHostWindow, &kHostInfo, &kHostRecord};
 
 class LayoutDialogsTest : public LayoutDialogsEnv {
@@ -67,8 +68,11 @@ class LayoutDialogsTest : public LayoutDialogsEnv {
   void OpenFromHost(INT nWindow, const std::function<void(HWND window)>& act) {
     const WindowRecord* record = PG_GetWindowRecord(nWindow, 0);
     ASSERT_NE(record, nullptr);
-    const INT button = nWindow == 10 ? kOpen10 : nWindow == 16 ? kOpen16 : nWindow == 20 ? kOpen20
-                       : nWindow == 21 ? kOpen21 : kOpen29;
+    const INT button = nWindow == 10   ? kOpen10
+                       : nWindow == 16 ? kOpen16
+                       : nWindow == 20 ? kOpen20
+                       : nWindow == 21 ? kOpen21
+                                       : kOpen29;
     bool played = false;
     RunPage(&kHost, [&](HWND page) {
       if (nWindow == 29) {
@@ -212,13 +216,14 @@ TEST_F(LayoutDialogsTest, Window29IconsFollowSettings382And437) {
     INT icon1646;
   };
   const Case cases[] = {
-      {0, 0, 893, 891}, {0, 1, 893, 892}, {0, 2, 1003, 891}, {0, 3, 1003, 892},
+      {0, 0, 893, 891}, {0, 1, 893, 892},  {0, 2, 1003, 891}, {0, 3, 1003, 892},
       {1, 0, 875, 897}, {1, 3, 1001, 898}, {2, 2, 1004, 894}, {2, 1, 896, 895},
-      {3, 0, 890, 888}, {3, 3, 1002, 889}, {4, 1, 887, 886}, {4, 2, 1005, 885},
+      {3, 0, 890, 888}, {3, 3, 1002, 889}, {4, 1, 887, 886},  {4, 2, 1005, 885},
   };
   OpenFromHost(29, [&](HWND page) {
     ControlContext context{};
-    ASSERT_TRUE(PG_InitControlContext(&context, page, GetParent(page), 29, PG_MSG_REFRESH, PG_TYPE_NESTED_PAGE));
+    ASSERT_TRUE(
+        PG_InitControlContext(&context, page, GetParent(page), 29, PG_MSG_REFRESH, PG_TYPE_NESTED_PAGE));
     for (const Case& c : cases) {
       SCOPED_TRACE(testing::Message() << c.position << " " << c.binding);
       SetIn(page, 382, c.position);
@@ -268,22 +273,40 @@ TEST(LayoutNoteTest, TheNoteOfEachPaperGroupOrientationFoldAndEdge) {
   constexpr INT kTurned = IDS_LAYOUT_NOTE_TURNED;
   const Case cases[] = {
       // group A (9): u = 1 portrait flat, 0 portrait folded, 3 landscape flat, 2 landscape folded
-      {9, 1, 2, 0, kTurned}, {9, 1, 1, 0, kSame}, {9, 2, 2, 0, kSame}, {9, 2, 1, 3, kSame},
-      {9, 1, 2, 1, kSame},   {9, 1, 1, 2, kTurned}, {9, 2, 2, 1, kTurned},
+      {9, 1, 2, 0, kTurned},
+      {9, 1, 1, 0, kSame},
+      {9, 2, 2, 0, kSame},
+      {9, 2, 1, 3, kSame},
+      {9, 1, 2, 1, kSame},
+      {9, 1, 1, 2, kTurned},
+      {9, 2, 2, 1, kTurned},
       // group B (3): u = 2 keeps the side
-      {3, 2, 1, 0, kTurned}, {3, 2, 1, 3, kTurned}, {3, 1, 2, 0, kSame}, {3, 2, 1, 1, kSame},
+      {3, 2, 1, 0, kTurned},
+      {3, 2, 1, 3, kTurned},
+      {3, 1, 2, 0, kSame},
+      {3, 2, 1, 1, kSame},
       {3, 2, 2, 2, kTurned},
       // every paper of both groups
-      {1, 1, 2, 0, kTurned}, {13, 1, 2, 0, kTurned}, {258, 1, 2, 0, kTurned}, {283, 1, 2, 0, kTurned},
-      {8, 1, 2, 0, kSame},   {12, 1, 2, 0, kSame},   {257, 1, 2, 0, kSame},   {282, 1, 2, 0, kSame},
+      {1, 1, 2, 0, kTurned},
+      {13, 1, 2, 0, kTurned},
+      {258, 1, 2, 0, kTurned},
+      {283, 1, 2, 0, kTurned},
+      {8, 1, 2, 0, kSame},
+      {12, 1, 2, 0, kSame},
+      {257, 1, 2, 0, kSame},
+      {282, 1, 2, 0, kSame},
       // no text: a paper of neither group, another orientation or fold
-      {11, 1, 2, 0, PG_NONE}, {27, 2, 1, 3, PG_NONE}, {9, 3, 2, 0, PG_NONE}, {9, 1, 0, 0, PG_NONE},
+      {11, 1, 2, 0, PG_NONE},
+      {27, 2, 1, 3, PG_NONE},
+      {9, 3, 2, 0, PG_NONE},
+      {9, 1, 0, 0, PG_NONE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.paper << " " << c.orientation << " " << c.fold << " " << +c.binding);
     EXPECT_EQ(PG_LayoutNoteStringId(c.paper, c.orientation, c.fold, c.binding, FALSE), c.text);
-    const INT withFold = c.text == kSame ? IDS_LAYOUT_NOTE_SAME_WITH_FOLD
-                         : c.text == kTurned ? IDS_LAYOUT_NOTE_TURNED_WITH_FOLD : PG_NONE;
+    const INT withFold = c.text == kSame     ? IDS_LAYOUT_NOTE_SAME_WITH_FOLD
+                         : c.text == kTurned ? IDS_LAYOUT_NOTE_TURNED_WITH_FOLD
+                                             : PG_NONE;
     EXPECT_EQ(PG_LayoutNoteStringId(c.paper, c.orientation, c.fold, c.binding, TRUE), withFold);
   }
   EXPECT_EQ(IDS_LAYOUT_NOTE_SAME, 441);
@@ -325,8 +348,10 @@ TEST_F(LayoutDialogsTest, Window20ShowsThePapersTheModelDoesNotListDisabled) {
     Refresh(dialog, 20, PG_TYPE_DIALOG, {8});
     SetIn(dialog, 8, 3);  // not in the model's list, but a group-B code
     Refresh(dialog, 20, PG_TYPE_DIALOG, {8});
-    EXPECT_EQ(Text(dialog, LAYD_LAYOUT_NOTE),
-              WText(W(u"The binding edge and the fold lie across the side the paper is fed; the pages are turned.")))
+    EXPECT_EQ(
+        Text(dialog, LAYD_LAYOUT_NOTE),
+        WText(
+            W(u"The binding edge and the fold lie across the side the paper is fed; the pages are turned.")))
         << "orientation 2, 328 = 1, a group-B paper and 437 = 3";
     SetIn(dialog, 8, 11);
     Refresh(dialog, 20, PG_TYPE_DIALOG, {8});
@@ -364,14 +389,15 @@ INT_PTR RecordChain(ControlContext*, UINT uMessage, WPARAM, LPARAM, const CtrlIn
 TEST(AllowedPaperComboTest, TheDropDownIsNotPassedOnEverythingElseIs) {
   ControlContext context{};
   context.pfnNext = &RecordChain;
-  const CtrlInfo item{LAYD_PAPER_COMBO, 0, nullptr, PG_KIND_COMBO, nullptr, nullptr, PG_NONE, PG_NONE, nullptr};
+  const CtrlInfo item{LAYD_PAPER_COMBO, 0,       nullptr, PG_KIND_COMBO, nullptr,
+                      nullptr,          PG_NONE, PG_NONE, nullptr};
   g_chained.clear();
-  EXPECT_EQ(PG_AllowedPaperComboHandler(&context, WM_COMMAND, MAKEWPARAM(LAYD_PAPER_COMBO, CBN_DROPDOWN), 0, &item,
-                                        nullptr),
+  EXPECT_EQ(PG_AllowedPaperComboHandler(&context, WM_COMMAND, MAKEWPARAM(LAYD_PAPER_COMBO, CBN_DROPDOWN), 0,
+                                        &item, nullptr),
             0);
   EXPECT_TRUE(g_chained.empty());
-  EXPECT_EQ(PG_AllowedPaperComboHandler(&context, WM_COMMAND, MAKEWPARAM(LAYD_PAPER_COMBO, CBN_SELCHANGE), 0, &item,
-                                        nullptr),
+  EXPECT_EQ(PG_AllowedPaperComboHandler(&context, WM_COMMAND, MAKEWPARAM(LAYD_PAPER_COMBO, CBN_SELCHANGE), 0,
+                                        &item, nullptr),
             5);
   EXPECT_EQ(g_chained, std::vector<UINT>{WM_COMMAND});
 }
@@ -386,12 +412,15 @@ TEST_F(LayoutDialogsTest, Window16PosterControlsFollowSetting321AtARefreshThatNa
     for (INT id : W16_POSTER_CONTROLS) EXPECT_FALSE(Shown(dialog, id)) << id;
     SetIn(dialog, 321, 2);
     Refresh(dialog, 16, PG_TYPE_DIALOG, {322});
-    for (INT id : W16_POSTER_CONTROLS) EXPECT_FALSE(Shown(dialog, id)) << "not at a refresh naming 322: " << id;
+    for (INT id : W16_POSTER_CONTROLS)
+      EXPECT_FALSE(Shown(dialog, id)) << "not at a refresh naming 322: " << id;
     Refresh(dialog, 16, PG_TYPE_DIALOG, {321});
     for (INT id : W16_POSTER_CONTROLS) EXPECT_TRUE(Shown(dialog, id)) << id;
     PictureLayer* layers = nullptr;
     HPALETTE palette = nullptr;
-    EXPECT_EQ(ILL_ChooseLayoutPicture(UTIL_ResourceModule(), dialog, ILL_LAYOUT_PICTURE_WINDOW16, &layers, &palette), 0);
+    EXPECT_EQ(ILL_ChooseLayoutPicture(UTIL_ResourceModule(), dialog, ILL_LAYOUT_PICTURE_WINDOW16, &layers,
+                                      &palette),
+              0);
     if (layers != nullptr) ILL_FreeGdiObjects(layers);
     EXPECT_EQ(PaintedNumber(dialog, ILL_LAYOUT_PICTURE_WINDOW16), 5614) << "table B entry 0";
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("window16.png")));

@@ -18,10 +18,10 @@ constexpr INT kWindow = 21;
 constexpr INT kLayout = ILL_LAYOUT_PICTURE_WINDOW21;
 
 const CtrlInfo kHostItems[] = {
-    CtrlInfo{kLayout, 0, nullptr, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture, PG_NONE, PG_NONE,
-             nullptr},
-    CtrlInfo{ILL_FINISHING_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr, &g_FinishingPicture, PG_NONE, PG_NONE,
-             nullptr},
+    CtrlInfo{kLayout, 0, nullptr, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture, PG_NONE,
+             PG_NONE, nullptr},
+    CtrlInfo{ILL_FINISHING_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr, &g_FinishingPicture, PG_NONE,
+             PG_NONE, nullptr},
 };
 const WndInfo kHostInfo = {kHostItems, 2, 0, nullptr, nullptr, 0};
 const WindowRecord kHostRecord = {kHostTemplate, &HostStub<kWindow>, kWindow, PG_NONE, 0, nullptr, 0};
@@ -40,7 +40,8 @@ class LayoutPictureTest : public LayoutDialogsEnv {
     HPALETTE palette = nullptr;
     const WORD status = pfnChooser(UTIL_ResourceModule(), page, nControlId, &layers, &palette);
     *pLayers = 0;
-    for (const PictureLayer* layer = layers; layer != nullptr && layer->bitmap != nullptr; ++layer) ++*pLayers;
+    for (const PictureLayer* layer = layers; layer != nullptr && layer->bitmap != nullptr; ++layer)
+      ++*pLayers;
     if (layers != nullptr) ILL_FreeGdiObjects(layers);
     if (palette != nullptr) DeleteObject(palette);
     return status;
@@ -50,16 +51,16 @@ class LayoutPictureTest : public LayoutDialogsEnv {
 // One layout case: the settings written and the bitmap the preview shows.
 struct LayoutCase {
   const char* name;
-  DWORD kind;  // 321
+  DWORD kind;           // 321
   DWORD pagesPerSheet;  // 295
-  DWORD order;  // 264
-  DWORD borders;  // 1337
-  DWORD booklet;  // 296
-  DWORD cover;  // 1285
-  DWORD overlap;  // 322
-  DWORD marks;  // 446
-  DWORD frame;  // 1328
-  DWORD frame465;  // 465: the 1328 slot under feature bit 45
+  DWORD order;          // 264
+  DWORD borders;        // 1337
+  DWORD booklet;        // 296
+  DWORD cover;          // 1285
+  DWORD overlap;        // 322
+  DWORD marks;          // 446
+  DWORD frame;          // 1328
+  DWORD frame465;       // 465: the 1328 slot under feature bit 45
   DWORD orientation;
   DWORD binding;  // 437
   INT bitmap;
@@ -71,7 +72,8 @@ TEST_F(LayoutPictureTest, TheLayoutPreviewShowsTheBitmapOfItsTable) {
       {"table A entry 0", 0, 1, 1, 0, 514, 0, 0, 0, 0, 0, kPortrait, 0, 5410, 0},
       {"table A two up, landscape, both edges", 0, 2, 2, 0, 514, 0, 0, 0, 0, 0, kLandscape, 3, 5425, 0},
       {"table A entry 104, the end of the first run", 0, 16, 5, 1, 514, 0, 0, 0, 0, 0, kPortrait, 0, 5514, 0},
-      {"table A entry 105, the start of the second run", 0, 16, 5, 1, 514, 0, 0, 0, 0, 0, kPortrait, 2, 5547, 0},
+      {"table A entry 105, the start of the second run", 0, 16, 5, 1, 514, 0, 0, 0, 0, 0, kPortrait, 2, 5547,
+       0},
       {"table A entry 147, its last", 0, 32, 6, 1, 514, 0, 0, 0, 0, 0, kLandscape, 1, 5589, 0},
       {"two up without a two-up order", 0, 2, 3, 0, 514, 0, 0, 0, 0, 0, kPortrait, 0, kEmpty, 6},
       {"four up with a two-up order", 0, 4, 2, 0, 514, 0, 0, 0, 0, 0, kPortrait, 0, kEmpty, 6},
@@ -79,7 +81,8 @@ TEST_F(LayoutPictureTest, TheLayoutPreviewShowsTheBitmapOfItsTable) {
       {"table C landscape, long edge", 1, 1, 1, 0, 1028, 0, 0, 0, 0, 0, kLandscape, 1, 5609, 0},
       {"a booklet size outside table C", 1, 1, 1, 0, 258, 0, 0, 0, 0, 0, kPortrait, 0, kEmpty, 6},
       {"table B, every flag", 2, 1, 1, 0, 514, 0, 1, 1, 0, 2, kLandscape, 0, 5644, 0},
-      {"table B: 1328 itself does not count under bit 45", 2, 1, 1, 0, 514, 0, 0, 0, 1, 0, kPortrait, 3, 5615, 0},
+      {"table B: 1328 itself does not count under bit 45", 2, 1, 1, 0, 514, 0, 0, 0, 1, 0, kPortrait, 3, 5615,
+       0},
       {"an overlap outside table B", 2, 1, 1, 0, 514, 0, 2, 0, 0, 0, kPortrait, 0, kEmpty, 6},
       {"a layout kind without a table", 3, 1, 1, 0, 514, 0, 0, 0, 0, 0, kPortrait, 0, kEmpty, 6},
   };
@@ -151,8 +154,10 @@ TEST_F(LayoutPictureTest, ChooserArgumentsAndABareWindow) {
   EXPECT_EQ(ILL_ChooseLayoutPicture(nullptr, nullptr, kLayout, &layers, &palette), ILL_STATUS_BAD_ARGUMENT);
   HWND bare = CreateWindowExW(0, TEXT("#32770"), TEXT(""), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                               nullptr);
-  EXPECT_EQ(ILL_ChooseLayoutPicture(UTIL_ResourceModule(), bare, kLayout, &layers, &palette), ILL_STATUS_FAILED);
-  EXPECT_EQ(ILL_ChooseFinishingPicture(UTIL_ResourceModule(), bare, 1527, &layers, &palette), ILL_STATUS_FAILED);
+  EXPECT_EQ(ILL_ChooseLayoutPicture(UTIL_ResourceModule(), bare, kLayout, &layers, &palette),
+            ILL_STATUS_FAILED);
+  EXPECT_EQ(ILL_ChooseFinishingPicture(UTIL_ResourceModule(), bare, 1527, &layers, &palette),
+            ILL_STATUS_FAILED);
   EXPECT_EQ(layers, nullptr);
   DestroyWindow(bare);
 }
