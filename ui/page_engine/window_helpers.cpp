@@ -1,6 +1,8 @@
 // Small window services of the pages.
 #include "page_engine/window_helpers.h"
 
+#include <prsht.h>
+
 #include "module_paths.h"
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
