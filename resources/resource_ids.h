@@ -492,3 +492,44 @@
 #define IDC_WATERMARK_ANNOTATION 1091
 #define IDB_WATERMARK_LANDSCAPE_PAGE 529
 #define IDB_WATERMARK_PORTRAIT_PAGE 530
+
+// Layout and finishing previews and their option dialogs: the layout
+// pictures (table A in two runs, tables B and C; each name is the first of
+// its run), the finishing layers (staple marks, punch marks and the sheets,
+// folds and bindings of one run), the icons of setting 382 (two runs) and of
+// setting 296's entries, the orientation notes of window 20 (WITH_FOLD: the
+// models with folding), the booklet text of window 16, the two side labels
+// of window 29, the range-label templates of windows 16 and 29, and the
+// dialogs.
+#define IDB_LAYOUT_A_FIRST 5410
+#define IDB_LAYOUT_A_SECOND 5547
+#define IDB_LAYOUT_C 5590
+#define IDB_LAYOUT_B 5614
+#define IDB_FINISH_STAPLE 7504
+#define IDB_FINISH_PUNCH_7518 7518
+#define IDB_FINISH_PUNCH_7520 7520
+#define IDB_FINISH_PUNCH_7522 7522
+#define IDB_FINISH_PUNCH_7525 7525
+#define IDB_FINISH_PUNCH_7527 7527
+#define IDB_FINISH_LAYERS 7597
+#define IDB_FINISH_LAYERS_MARKS 7603
+#define IDI_SETTING382_FIRST 875
+#define IDI_SETTING382_SECOND 1001
+#define IDI_SETTING296_514 2379
+#define IDI_SETTING296_258 2425
+#define IDS_LAYOUT_NOTE_SAME 441
+#define IDS_LAYOUT_NOTE_TURNED 442
+#define IDS_LAYOUT_NOTE_SAME_WITH_FOLD 748
+#define IDS_LAYOUT_NOTE_TURNED_WITH_FOLD 749
+#define IDS_BOOKLET_SHEETS 1814
+#define IDS_SHIFT_FRONT 5053
+#define IDS_SHIFT_BACK 5054
+#define IDS_GUTTER_PREFIX 9132
+#define IDS_SHIFT_FRONT_PREFIX 9139
+#define IDS_SHIFT_BACK_PREFIX 9140
+#define IDD_LAYOUT_OPTIONS 509
+#define IDD_PAPER_LAYOUT 532
+#define IDD_BANNER_OPTIONS 534
+#define IDD_BOOKLET_OPTIONS 529
+#define IDD_IMAGE_SHIFT 2770
+#define IDC_LAYOUT_PLACEHOLDER 3620

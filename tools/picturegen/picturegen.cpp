@@ -26,7 +26,9 @@
 // small digits at its bottom right. The top-left pixel always codes the
 // number: RGB(number >> 8, number & 0xFF, 0xA5), so that a test can tell
 // which bitmap it sees. An icon becomes DIR/<name>.ico: one image whose mask
-// leaves the pixels of colour #FF00FF transparent.
+// leaves the pixels of colour #FF00FF transparent. A series is COUNT pictures
+// drawn alike, numbered from IDB_NAME's number on (files <name>_<k>); its
+// resource lines name them by number, since only the first has a name.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -36,6 +38,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -61,6 +64,7 @@ struct Picture {
   unsigned colours = 0;   // table size asked for, 0 for the default
   std::vector<Color> pixels;  // row by row from the top
   bool icon = false;
+  bool numbered = false;  // a member of a series: its resource line gives the number
 };
 
 constexpr Color kTransparent = 0xFF00FF;
@@ -117,11 +121,72 @@ void DrawLabel(Picture& p, Color c) {
   }
 }
 
+// Reads "WIDTH HEIGHT BITS [colours N]" of a picture or series line.
+void ReadShape(const std::string& where, std::istringstream& words, Picture& p) {
+  p.width = ParseInt(where, words, "the width");
+  p.height = ParseInt(where, words, "the height");
+  p.bits = ParseInt(where, words, "the bit count");
+  if (p.width < 1 || p.height < 1 || p.width > 4096 || p.height > 4096) Fail(where, "size out of range");
+  if (p.bits != 4 && p.bits != 8 && p.bits != 16 && p.bits != 24 && p.bits != 32)
+    Fail(where, "bits are 4, 8, 16, 24 or 32");
+  std::string word;
+  if (words >> word) {
+    if (word != "colours" || p.bits > 8) Fail(where, "only 4- and 8-bit pictures name a colour count");
+    const int n = ParseInt(where, words, "the colour count");
+    if (n < 1 || n > (1 << p.bits)) Fail(where, "colour count out of range");
+    p.colours = static_cast<unsigned>(n);
+  }
+  p.pixels.assign(static_cast<std::size_t>(p.width) * p.height, 0);
+}
+
+// One drawing line of a picture's body.
+void Draw(const std::string& where, const std::string& verb, std::istringstream& words, Picture& p) {
+  if (verb == "fill") {
+    std::string c;
+    words >> c;
+    p.pixels.assign(p.pixels.size(), ParseColor(where, c));
+  } else if (verb == "rect") {
+    const int x = ParseInt(where, words, "x"), y = ParseInt(where, words, "y");
+    const int w = ParseInt(where, words, "the width"), h = ParseInt(where, words, "the height");
+    std::string c;
+    words >> c;
+    const Color color = ParseColor(where, c);
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i) Put(p, i, j, color);
+  } else if (verb == "disc") {
+    const int cx = ParseInt(where, words, "the centre x"), cy = ParseInt(where, words, "the centre y");
+    const int r = ParseInt(where, words, "the radius");
+    std::string c;
+    words >> c;
+    const Color color = ParseColor(where, c);
+    for (int j = cy - r; j <= cy + r; ++j)
+      for (int i = cx - r; i <= cx + r; ++i)
+        if ((i - cx) * (i - cx) + (j - cy) * (j - cy) <= r * r) Put(p, i, j, color);
+  } else if (verb == "label") {
+    std::string c;
+    words >> c;
+    DrawLabel(p, ParseColor(where, c));
+  } else {
+    Fail(where, "unknown word \"" + verb + "\"");
+  }
+  std::string extra;
+  if (words >> extra) Fail(where, "unexpected \"" + extra + "\"");
+}
+
+void CodeNumber(Picture& p) {
+  Put(p, 0, 0, (static_cast<Color>(p.number >> 8) << 16) | ((p.number & 0xFF) << 8) | kCodeBlue);
+}
+
 std::vector<Picture> ReadDescription(const std::string& path, const std::map<std::string, unsigned>& ids) {
   std::ifstream in(path);
   if (!in) Fail(path, "cannot be read");
   std::vector<Picture> pictures;
-  Picture* open = nullptr;
+  // The picture (or the first of the series) being described, the series'
+  // count (0 for a single picture) and the body lines with where they stand.
+  Picture open;
+  bool isOpen = false;
+  unsigned count = 0;
+  std::vector<std::pair<std::string, std::string>> body;
   std::string line;
   for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
     const std::string where = path + ":" + std::to_string(lineNumber);
@@ -131,74 +196,65 @@ std::vector<Picture> ReadDescription(const std::string& path, const std::map<std
     std::istringstream words(line);
     std::string verb;
     if (!(words >> verb)) continue;
-    if (verb == "picture" || verb == "icon") {
-      if (open != nullptr) Fail(where, "picture inside picture " + open->name);
+    if (verb == "picture" || verb == "icon" || verb == "series" || verb == "icon-series") {
+      if (isOpen) Fail(where, "picture inside picture " + open.name);
       Picture p;
-      p.icon = verb == "icon";
+      p.icon = verb == "icon" || verb == "icon-series";
       const std::string prefix = p.icon ? "IDI_" : "IDB_";
       if (!(words >> p.name)) Fail(where, "expected the picture's " + prefix + " name");
       const auto id = ids.find(p.name);
       if (p.name.rfind(prefix, 0) != 0 || id == ids.end())
         Fail(where, p.name + " is no " + prefix + " name of the identifier header");
       p.number = id->second;
-      if (p.number > 0xFFFF) Fail(where, "resource numbers end at 65535");
-      p.width = ParseInt(where, words, "the width");
-      p.height = ParseInt(where, words, "the height");
-      p.bits = ParseInt(where, words, "the bit count");
-      if (p.width < 1 || p.height < 1 || p.width > 4096 || p.height > 4096) Fail(where, "size out of range");
-      if (p.bits != 4 && p.bits != 8 && p.bits != 16 && p.bits != 24 && p.bits != 32)
-        Fail(where, "bits are 4, 8, 16, 24 or 32");
-      std::string word;
-      if (words >> word) {
-        if (word != "colours" || p.bits > 8) Fail(where, "only 4- and 8-bit pictures name a colour count");
-        const int n = ParseInt(where, words, "the colour count");
-        if (n < 1 || n > (1 << p.bits)) Fail(where, "colour count out of range");
-        p.colours = static_cast<unsigned>(n);
+      count = 0;
+      if (verb == "series" || verb == "icon-series") {
+        const int n = ParseInt(where, words, "the count");
+        if (n < 1) Fail(where, "a series holds at least one picture");
+        count = static_cast<unsigned>(n);
       }
+      if (p.number + (count == 0 ? 0 : count - 1) > 0xFFFF) Fail(where, "resource numbers end at 65535");
+      ReadShape(where, words, p);
       for (const Picture& q : pictures)
-        if (q.name == p.name) Fail(where, p.name + " is described twice");
-      p.pixels.assign(static_cast<std::size_t>(p.width) * p.height, 0);
-      pictures.push_back(std::move(p));
-      open = &pictures.back();
+        if (q.name == p.name || (count != 0 && q.name == p.name + "_0"))
+          Fail(where, p.name + " is described twice");
+      open = std::move(p);
+      isOpen = true;
+      body.clear();
       continue;
     }
-    if (open == nullptr) Fail(where, "\"" + verb + "\" outside a picture");
-    Picture& p = *open;
-    if (verb == "end") {
-      Put(p, 0, 0, (static_cast<Color>(p.number >> 8) << 16) | ((p.number & 0xFF) << 8) | kCodeBlue);
-      open = nullptr;
-    } else if (verb == "fill") {
-      std::string c;
-      words >> c;
-      p.pixels.assign(p.pixels.size(), ParseColor(where, c));
-    } else if (verb == "rect") {
-      const int x = ParseInt(where, words, "x"), y = ParseInt(where, words, "y");
-      const int w = ParseInt(where, words, "the width"), h = ParseInt(where, words, "the height");
-      std::string c;
-      words >> c;
-      const Color color = ParseColor(where, c);
-      for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) Put(p, i, j, color);
-    } else if (verb == "disc") {
-      const int cx = ParseInt(where, words, "the centre x"), cy = ParseInt(where, words, "the centre y");
-      const int r = ParseInt(where, words, "the radius");
-      std::string c;
-      words >> c;
-      const Color color = ParseColor(where, c);
-      for (int j = cy - r; j <= cy + r; ++j)
-        for (int i = cx - r; i <= cx + r; ++i)
-          if ((i - cx) * (i - cx) + (j - cy) * (j - cy) <= r * r) Put(p, i, j, color);
-    } else if (verb == "label") {
-      std::string c;
-      words >> c;
-      DrawLabel(p, ParseColor(where, c));
-    } else {
-      Fail(where, "unknown word \"" + verb + "\"");
+    if (!isOpen) Fail(where, "\"" + verb + "\" outside a picture");
+    if (verb != "end") {
+      // Checked now, drawn at the end: a series draws every line once per picture.
+      std::istringstream check(line);
+      std::string skipped;
+      check >> skipped;
+      Picture scratch = open;
+      Draw(where, verb, check, scratch);
+      body.emplace_back(where, line);
+      continue;
     }
+    const unsigned pictureCount = count == 0 ? 1 : count;
+    for (unsigned k = 0; k < pictureCount; ++k) {
+      Picture p = open;
+      if (count != 0) {
+        p.number = open.number + k;
+        p.name = open.name + "_" + std::to_string(k);
+        p.numbered = true;
+      }
+      for (const auto& [at, text] : body) {
+        std::istringstream again(text);
+        std::string bodyVerb;
+        again >> bodyVerb;
+        Draw(at, bodyVerb, again, p);
+      }
+      CodeNumber(p);
+      pictures.push_back(std::move(p));
+    }
+    isOpen = false;
     std::string extra;
     if (words >> extra) Fail(where, "unexpected \"" + extra + "\"");
   }
-  if (open != nullptr) Fail(path, "picture " + open->name + " has no end");
+  if (isOpen) Fail(path, "picture " + open.name + " has no end");
   return pictures;
 }
 
@@ -360,12 +416,12 @@ int main(int argc, char** argv) {
         for (Color& c : shown.pixels)
           if (c == kTransparent) c = 0;
         WriteFile(file + ".ico", MakeIco(p, MakeDib(shown)));
-        rc += p.name + " ICON \"" + file + ".ico\"\n";
+        rc += (p.numbered ? std::to_string(p.number) : p.name) + " ICON \"" + file + ".ico\"\n";
         continue;
       }
       WriteFile(file + ".bmp", MakeBmp(dib, tableBytes));
       if (dibs) WriteFile(file + ".dib", dib);
-      rc += p.name + " BITMAP \"" + file + ".bmp\"\n";
+      rc += (p.numbered ? std::to_string(p.number) : p.name) + " BITMAP \"" + file + ".bmp\"\n";
     }
     if (!rcPath.empty()) {
       std::ofstream out(rcPath, std::ios::trunc);

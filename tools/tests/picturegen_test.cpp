@@ -116,6 +116,34 @@ TEST_F(PicturegenTest, AnIconIsOneImageWithItsMaskAfterTheColourRows) {
   EXPECT_NE(wrong.err.find("IDB_TINY is no IDI_ name"), std::string::npos) << wrong.err;
 }
 
+TEST_F(PicturegenTest, ASeriesDrawsItsPicturesAlikeEachWithItsOwnNumber) {
+  const tooltest::ToolRun run = Run(
+      "series IDB_TINY 3 5 3 24\n  fill #102030\nend\nicon-series IDI_MARK 2 4 4 24\n  fill #FF00FF\nend\n",
+      "--rc '" + (dir_ / "out" / "s.rc").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (unsigned k = 0; k < 3; ++k) {
+    const std::vector<std::uint8_t> bmp = Read("tiny_" + std::to_string(k) + ".bmp");
+    // 24 bits, rows of 16 bytes, bottom-up: the top row starts at row 2.
+    ASSERT_EQ(bmp.size(), 14u + 40 + 3 * 16);
+    const std::size_t top = 14 + 40 + 2 * 16;
+    const unsigned number = 300 + k;
+    EXPECT_EQ(bmp[top], 0xA5);
+    EXPECT_EQ(bmp[top + 1], number & 0xFF);
+    EXPECT_EQ(bmp[top + 2], number >> 8);
+    EXPECT_EQ(bmp[top + 3], 0x30);  // the fill beside it
+  }
+  const std::string rc = tooltest::ReadWhole(dir_ / "out" / "s.rc");
+  EXPECT_NE(rc.find("302 BITMAP \""), std::string::npos) << rc;
+  EXPECT_NE(rc.find("860 ICON \""), std::string::npos) << rc;
+  EXPECT_EQ(rc.find("303 BITMAP"), std::string::npos);
+  const tooltest::ToolRun empty = Run("series IDB_TINY 0 4 4 24\nend\n");
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_NE(empty.err.find("pictures.txt:1: a series holds at least one picture"), std::string::npos)
+      << empty.err;
+  const tooltest::ToolRun late = Run("series IDB_TINY 2 4 4 24\n  rect 0 0 1 1 #12345\nend\n");
+  EXPECT_NE(late.err.find("pictures.txt:2: a colour is #RRGGBB"), std::string::npos) << late.err;
+}
+
 TEST_F(PicturegenTest, DescriptionsItCannotMakeFailWithTheirLine) {
   struct Case {
     const char* description;

@@ -1,6 +1,9 @@
 // The ControlContext of one dispatched message and its accessors.
 #include "page_engine/control_context.h"
 
+#include "dm_client.h"
+#include "item_values.h"
+
 BOOL PG_InitControlContext(ControlContext* pContext, HWND hWindow, HWND hOwner, INT nWindow, UINT uMessage,
                            SHORT nType) {
   if (pContext == nullptr) return FALSE;
@@ -159,5 +162,18 @@ BOOL PG_SetApplyDone(ControlContext* pContext, DWORD dwDone) {
   SheetState* state = pContext != nullptr ? PG_GetSheetState(pContext->hWindow) : nullptr;
   if (state == nullptr) return FALSE;
   state->dwApplyDone = dwDone;
+  return TRUE;
+}
+
+BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (pdwValue == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
+    return FALSE;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
+  *pdwValue = static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
   return TRUE;
 }

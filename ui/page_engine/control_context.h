@@ -95,3 +95,7 @@ BOOL PG_GetContextWindowType(const ControlContext* pContext, SHORT* pnType);
 // or Cancel was done since the last page activation.
 BOOL PG_GetApplyDone(const ControlContext* pContext, DWORD* pdwDone);
 BOOL PG_SetApplyDone(ControlContext* pContext, DWORD dwDone);
+
+// A setting of the context's current settings read as a number of its own
+// type into *pdwValue; FALSE (nothing written) when it cannot be read.
+BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue);

@@ -18,6 +18,10 @@
 #include "pages/settings_list_page.h"
 // The watermark page.
 #include "watermarks/watermark_page.h"
+// The layout and finishing dialogs and the image-shift page.
+#include "dialogs/layout_options.h"
+#include "dialogs/window16.h"
+#include "pages/window29.h"
 
 namespace {
 
@@ -80,17 +84,17 @@ constexpr const WndInfo& kInfo4_0 = FONTD_WindowInfo;
 constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo8_0 = ABOUT_WindowInfo;
-constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo10_0 = LAYD_Window10Info;
 constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
 constexpr const WndInfo& kInfo13_0 = SLIST_PageInfo;
 constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
-constexpr WndInfo kInfo16_0 = {nullptr, 0, 1730, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo16_0 = PG_Window16Info;
 // Window 17's descriptor comes with the watermark page.
 constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
 constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
-constexpr WndInfo kInfo20_0 = {nullptr, 0, 1990, nullptr, nullptr, 0};
-constexpr WndInfo kInfo21_0 = {nullptr, 0, 91030, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
+constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo23_0 = {nullptr, 0, 4150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
@@ -98,7 +102,7 @@ constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
 constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};
-constexpr WndInfo kInfo29_0 = {nullptr, 0, 8040, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
@@ -185,7 +189,7 @@ constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nu
 constexpr const WindowRecord& kRecord11_0 = CLRP_NestedPages[0];
 constexpr WindowRecord kRecord13_0 = {504, &DispatchStub<13>, 13, PG_NONE, 0, kSubsOf13_0, 2};
 constexpr WindowRecord kRecord14_0 = {2590, &DispatchStub<14>, 14, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord16_0 = {529, &DispatchStub<16>, 16, PG_NONE, 36891, nullptr, 0};
+constexpr WindowRecord kRecord16_0 = {529, &PG_Window16Proc, 16, PG_NONE, 36891, nullptr, 0};
 constexpr WindowRecord kRecord17_0 = {538, &DispatchStub<17>, 17, PG_NONE, 36894, kSubsOf17_0, 5};
 constexpr WindowRecord kRecord18_0 = {525, &DispatchStub<18>, 18, 423, 0, nullptr, 0};
 constexpr WindowRecord kRecord19_0 = {525, &DispatchStub<19>, 19, 424, 0, nullptr, 0};
@@ -198,7 +202,7 @@ constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nu
 constexpr const WindowRecord& kRecord26_0 = CLRP_NestedPages[1];
 constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
 constexpr WindowRecord kRecord28_0 = {2440, &DispatchStub<28>, 28, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord29_0 = {2770, &DispatchStub<29>, 29, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord29_0 = {2770, &PG_Window29Proc, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {929, &DispatchStub<35>, 35, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord36_0 = {930, &DispatchStub<36>, 36, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord37_0 = {867, &DispatchStub<37>, 37, PG_NONE, 0, nullptr, 0};

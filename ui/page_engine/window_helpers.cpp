@@ -1,7 +1,11 @@
 // Small window services of the pages.
 #include "page_engine/window_helpers.h"
 
+#include <prsht.h>
+
 #include "module_paths.h"
+#include "page_engine/item_state.h"
+#include "page_engine/message_dispatch.h"
 #include "utilities.h"
 
 namespace {
@@ -49,4 +53,29 @@ BOOL CTL_CreateStaticAt(HWND hParent, INT nNewId, INT nReferenceId, const POINT*
 INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis) {
   const INT dpi = GetDeviceCaps(hDc, nAxis == LOGPIXELSX ? LOGPIXELSX : LOGPIXELSY);
   return MulDiv(nValue, dpi > 0 ? dpi : kScreenDpi, kScreenDpi);
+}
+
+void PG_ShowControls(HWND hWindow, const INT* pnIds, INT cIds, BOOL fShow) {
+  if (hWindow == nullptr || pnIds == nullptr) return;
+  for (INT i = 0; i < cIds; ++i) {
+    HWND control = GetDlgItem(hWindow, pnIds[i]);
+    if (control == nullptr) continue;
+    if (fShow) {
+      ShowWindow(control, SW_SHOW);
+      EnableWindow(control, TRUE);
+    } else {
+      EnableWindow(control, FALSE);
+      ShowWindow(control, SW_HIDE);
+    }
+  }
+}
+
+void PG_ShowControlsForSetting(ControlContext* pContext, UINT uMessage, LPARAM lParam, WORD wSettingId,
+                               DWORD dwMask, DWORD dwShownValue, const INT* pnIds, INT cIds) {
+  if (pContext == nullptr) return;
+  const BOOL activation = PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE);
+  if (!activation && !(uMessage == PG_MSG_REFRESH && PG_ContextBufferHasId(pContext, wSettingId))) return;
+  DWORD value = 0;
+  if (!PG_ReadContextNumber(pContext, wSettingId, &value)) return;
+  PG_ShowControls(PG_GetContextWindow(pContext), pnIds, cIds, (value & dwMask) == dwShownValue);
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include "activation_context.h"
+#include "page_engine/control_context.h"
 
 // The driver module's manifest context, entered for the life of the scope.
 class ManifestContextScope {
@@ -28,3 +29,13 @@ BOOL CTL_CreateStaticAt(HWND hParent, INT nNewId, INT nReferenceId, const POINT*
 // nValue at the device context's resolution: horizontal for axis 88
 // (LOGPIXELSX), vertical otherwise.
 INT PG_ScaleToDpi(HDC hDc, INT nValue, INT nAxis);
+
+// Shows and enables each of the cIds controls of hWindow when fShow, else
+// disables and hides them; a missing control is passed over.
+void PG_ShowControls(HWND hWindow, const INT* pnIds, INT cIds, BOOL fShow);
+// At PSN_SETACTIVE, and at the refresh (2524) when the context's buffer names
+// wSettingId: the controls are shown while the setting's value, masked with
+// dwMask, is dwShownValue, else hidden (PG_ShowControls). A setting that
+// cannot be read, or another message, changes nothing.
+void PG_ShowControlsForSetting(ControlContext* pContext, UINT uMessage, LPARAM lParam, WORD wSettingId,
+                               DWORD dwMask, DWORD dwShownValue, const INT* pnIds, INT cIds);

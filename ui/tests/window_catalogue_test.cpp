@@ -156,9 +156,14 @@ std::vector<INT> MissingControls(HMODULE resources, INT templateId, const CtrlIn
     DestroyWindow(host);
     return {-1};
   }
-  for (INT i = 0; i < count; ++i)
+  // A picture of a template with placeholder 3620 is made over it at
+  // WM_INITDIALOG (the layout and finishing previews).
+  const bool placeholder = GetDlgItem(dialog, 3620) != nullptr;
+  for (INT i = 0; i < count; ++i) {
+    if (placeholder && items[i].nKind == PG_KIND_PICTURE) continue;
     if (items[i].nControlId != PG_NONE && GetDlgItem(dialog, items[i].nControlId) == nullptr)
       missing.push_back(items[i].nControlId);
+  }
   DestroyWindow(host);
   return missing;
 }
