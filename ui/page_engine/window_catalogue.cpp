@@ -9,6 +9,10 @@
 #include "fax/direct_fax_page.h"
 // The custom size dialog.
 #include "dialogs/custom_size.h"
+// The device settings and configuration pages and the account dialog.
+#include "dialogs/account_dialog.h"
+#include "pages/configuration_page.h"
+#include "pages/device_page.h"
 
 namespace {
 
@@ -65,8 +69,9 @@ constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo3_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo3_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
-constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Windows 5 and 6 come with the device settings and configuration pages.
+constexpr const WndInfo& kInfo5_0 = DEVP_PageInfo5;
+constexpr const WndInfo& kInfo6_0 = CONF_PageInfo;
 constexpr WndInfo kInfo8_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
 constexpr WndInfo kInfo11_0 = {nullptr, 0, 8888, nullptr, nullptr, 0};
@@ -95,8 +100,9 @@ constexpr WndInfo kInfo41_0 = {nullptr, 0, 97030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo43_0 = {nullptr, 0, 90160, nullptr, nullptr, 0};
 constexpr WndInfo kInfo44_0 = {nullptr, 0, 90170, nullptr, nullptr, 0};
-constexpr WndInfo kInfo46_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo47_0 = {nullptr, 0, 42570, nullptr, nullptr, 0};
+// Window 46 comes with the device settings page, 47 with the account dialog.
+constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
+constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
 constexpr WndInfo kInfo51_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
