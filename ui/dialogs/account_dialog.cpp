@@ -40,9 +40,13 @@ const EditKindData kAcctSecondData = {&kAcctSecondSpec};
 constexpr ButtonActionData kAcctDefaultsAction = {PG_ACTION_DEFAULTS, nullptr};
 constexpr ButtonActionData kAcctOkAction = {PG_ACTION_OK, nullptr};
 
+// Every control of the dialog decides for itself (through the mode fields'
+// handlers and the dialog's states) what a user without change permission
+// may use.
 constexpr CtrlInfo AcctItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind,
-                        PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
-  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE, nullptr};
+                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
+  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE,
+                  &DEVP_SelfDecidedFlags};
 }
 
 constexpr CtrlInfo kAcctItems[] = {
@@ -118,7 +122,9 @@ BOOL PG_LinkSecondField(ControlContext* pContext, WORD wSettingId) {
   WCHAR text[kAcctFreeFieldChars + 1] = {};
   GetDlgItemTextW(window, ACCT_FIELD_FIRST, text, kAcctFreeFieldChars + 1);
   if (text[0] != 0) {
-    AcctSetControlState(window, ACCT_FIELD_SECOND, PG_STATE_NORMAL);
+    // A first field the user cannot change does not open the second.
+    if (IsWindowEnabled(GetDlgItem(window, ACCT_FIELD_FIRST)))
+      AcctSetControlState(window, ACCT_FIELD_SECOND, PG_STATE_NORMAL);
     return TRUE;
   }
   LPVOID settings = nullptr;

@@ -25,5 +25,5 @@ INT_PTR PG_AccountDialogStates(ControlContext* pContext, UINT uMessage, WPARAM w
 BOOL PG_PopupUserStates(HWND hWindow, ControlContext* pContext, WORD wSettingId);
 // Field 3531 empty (read up to 25 characters): the second field's setting
 // (5181 for 5179, 5182 for 5180) emptied and field 3532 disabled; else 3532
-// enabled.
+// enabled, unless 3531 itself is disabled.
 BOOL PG_LinkSecondField(ControlContext* pContext, WORD wSettingId);

@@ -148,14 +148,20 @@ INT ConfTextBytes(LPCWSTR pszText) {
 }
 
 // Whether the printer's record fits the setting it names: the setting
-// exists, has the record's type, and holds the record's size (a text: fits
-// its field). *pType, *pnSize and *pCurrent get the setting's own.
+// exists; a text goes only to a text setting and must fit its field; a
+// number goes only to a number setting and must fit the setting's size (it
+// is written as the setting's own type). *pwType, *pnSize and *pCurrent get
+// the setting's own.
 BOOL ConfRecordFits(const ControlContext* pContext, const OptionValueRecord& record, WORD* pwType, INT* pnSize,
-                ULONG_PTR* pCurrent) {
+                    ULONG_PTR* pCurrent) {
   if (record.wSettingId == 0 || !ConfReadValue(pContext, record.wSettingId, pwType, pnSize, pCurrent)) return FALSE;
-  if (record.wValueType != *pwType) return FALSE;
-  if (*pwType == DMA_TYPE_TEXT) return record.pszText != nullptr && ConfTextBytes(record.pszText) <= *pnSize;
-  return static_cast<INT>(record.cbValue) == *pnSize;
+  const BOOL textRecord = record.wValueType == DMA_TYPE_TEXT;
+  if ((*pwType == DMA_TYPE_TEXT) != textRecord) return FALSE;
+  if (textRecord) return record.pszText != nullptr && ConfTextBytes(record.pszText) <= *pnSize;
+  if (record.wValueType == DMA_TYPE_NONE || record.wValueType == DMA_TYPE_FONT) return FALSE;
+  if (*pnSize <= 0 || *pnSize > 4) return FALSE;
+  const ULONGLONG most = *pnSize == 4 ? 0xFFFFFFFFull : (1ull << (8 * *pnSize)) - 1;
+  return record.qwValue <= most;
 }
 
 ULONG_PTR ConfRecordValue(const OptionValueRecord& record) {

@@ -98,13 +98,18 @@ const ButtonActionData kDevpAccountAction = {PG_ACTION_DIALOG, &kDevpAccountDial
 const ButtonActionData kDevpFontTableAction = {PG_ACTION_DIALOG, &kDevpFontTableDialog};
 const ButtonActionData kDevpCustomPaperAction = {PG_ACTION_DIALOG, &kDevpCustomPaperDialog};
 
-constexpr CtrlInfo DevpItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind, PG_ItemHandler pfnHandler,
-              LPCVOID pKindData, INT nLabel = PG_NONE) {
-  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE, nullptr};
+constexpr CtrlInfo DevpItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind,
+                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE,
+                            const BYTE* pbFlags = nullptr) {
+  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE, pbFlags};
 }
+// Restore defaults stays usable without change permission: it then resets
+// the user's own settings only.
+constexpr BYTE kDevpAnyUser = PG_ITEM_NO_PERMISSION_NEEDED;
 
 const CtrlInfo kDevpDefaultsItem =
-    DevpItem(DEVP_DEFAULTS_BUTTON, nullptr, 0, PG_KIND_BUTTON, &PG_AccountDefaultsButton, &kDevpDefaultsAction);
+    DevpItem(DEVP_DEFAULTS_BUTTON, nullptr, 0, PG_KIND_BUTTON, &PG_AccountDefaultsButton, &kDevpDefaultsAction,
+             PG_NONE, &kDevpAnyUser);
 const CtrlInfo kDevpDmeItem = DevpItem(DEVP_DME_CHECK, kDevpDme, 1, PG_KIND_CHECK, &PG_DmeItemHandler, nullptr);
 const CtrlInfo kDevpDmeModeItem = DevpItem(DEVP_DME_COMBO, kDevpDmeMode, 1, PG_KIND_COMBO, nullptr, nullptr);
 const CtrlInfo kDevpAccountItem = DevpItem(DEVP_ACCOUNT_CHECK, kDevpAccount, 1, PG_KIND_CHECK, nullptr, nullptr);
@@ -237,6 +242,7 @@ const ItemSetting DEVP_CodeSettings[5] = {{DEVP_SET_CODE_1, kDevpShown},
                                           {DEVP_SET_SCRAMBLED_CODE_1, kDevpShown},
                                           {DEVP_SET_SCRAMBLED_CODE_0, kDevpShown},
                                           {DEVP_SET_PLACEHOLDER, 0}};
+const BYTE DEVP_SelfDecidedFlags = PG_ITEM_LABEL_FOLLOWS;
 const EditKindData DEVP_NameData = {&kDevpNameSpec};
 const EditKindData DEVP_CodeData = {&g_devpCodeSpec};
 
@@ -294,7 +300,11 @@ INT_PTR PG_ModeFieldHandler(ControlContext* pContext, UINT uMessage, WPARAM wPar
     else if (mode == 0)
       DevpEnablePair(window, pItem, FALSE);
   }
+  // Both free fields keep the link: the second field's own state check
+  // comes after the first field's.
   if (setting == DEVP_SET_FIELD_FIRST_0 || setting == DEVP_SET_FIELD_FIRST_1) PG_LinkSecondField(pContext, setting);
+  if (setting == DEVP_SET_FIELD_SECOND_0 || setting == DEVP_SET_FIELD_SECOND_1)
+    PG_LinkSecondField(pContext, static_cast<WORD>(setting - 2));
   return answer;
 }
 
@@ -494,12 +504,18 @@ INT_PTR PG_AccountDialogButton(ControlContext* pContext, UINT uMessage, WPARAM w
 
 INT_PTR PG_DmeItemHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                           const CtrlInfo* pItem, LPCVOID pKindData) {
+  BOOL hide = FALSE;
+  HWND window = pContext != nullptr ? PG_GetContextWindow(pContext) : nullptr;
   if (pContext != nullptr && pItem != nullptr && PG_IsShowMessage(uMessage, lParam)) {
-    HWND window = PG_GetContextWindow(pContext);
     const ModelContext* model = PG_GetContextModel(pContext);
     const BOOL section = model != nullptr && model->policies != nullptr && CFG_HasDmeSection(model->policies) != 0;
     const WORD setting = static_cast<WORD>(PG_GetItemCurrentValue(window, pItem) & 0xFFFF);
-    if (!section && setting != 0) PG_SetSettingState(window, setting, PG_STATE_HIDDEN);
+    hide = !section;
+    if (hide && setting != 0) PG_SetSettingState(window, setting, PG_STATE_HIDDEN);
   }
-  return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  // The check box's own state check may have shown it again; a setting the
+  // model lists no choices for has no state to keep.
+  if (hide) CTL_ApplyVisibility(GetDlgItem(window, pItem->nControlId), PG_STATE_HIDDEN);
+  return answer;
 }

@@ -111,14 +111,22 @@ extern const ItemSetting DEVP_NameSettings[4];
 extern const ItemSetting DEVP_CodeSettings[5];
 extern const EditKindData DEVP_NameData;
 extern const EditKindData DEVP_CodeData;
-inline constexpr CtrlInfo DEVP_KindItem = {DEVP_KIND_COMBO, 2,       DEVP_KindSettings, PG_KIND_COMBO,
-                                           &PG_ModeFieldHandler, nullptr, DEVP_KIND_LABEL, PG_NONE, nullptr};
-inline constexpr CtrlInfo DEVP_NameItem = {DEVP_NAME_EDIT,         4,         DEVP_NameSettings, PG_KIND_EDIT,
-                                           &PG_AccountNameHandler, &DEVP_NameData, DEVP_NAME_LABEL, PG_NONE,
-                                           nullptr};
-inline constexpr CtrlInfo DEVP_CodeItem = {DEVP_CODE_EDIT,         5,         DEVP_CodeSettings, PG_KIND_EDIT,
-                                           &PG_AccountCodeHandler, &DEVP_CodeData, DEVP_CODE_LABEL, PG_NONE,
-                                           nullptr};
+// The account fields decide themselves whether a user without change
+// permission may use them (the mode-1 fields stay editable); their labels
+// follow them.
+extern const BYTE DEVP_SelfDecidedFlags;
+inline constexpr CtrlInfo DEVP_KindItem = {DEVP_KIND_COMBO,      2,       DEVP_KindSettings,
+                                           PG_KIND_COMBO,        &PG_ModeFieldHandler,
+                                           nullptr,              DEVP_KIND_LABEL,
+                                           PG_NONE,              &DEVP_SelfDecidedFlags};
+inline constexpr CtrlInfo DEVP_NameItem = {DEVP_NAME_EDIT,         4,          DEVP_NameSettings,
+                                           PG_KIND_EDIT,           &PG_AccountNameHandler,
+                                           &DEVP_NameData,         DEVP_NAME_LABEL,
+                                           PG_NONE,                &DEVP_SelfDecidedFlags};
+inline constexpr CtrlInfo DEVP_CodeItem = {DEVP_CODE_EDIT,         5,          DEVP_CodeSettings,
+                                           PG_KIND_EDIT,           &PG_AccountCodeHandler,
+                                           &DEVP_CodeData,         DEVP_CODE_LABEL,
+                                           PG_NONE,                &DEVP_SelfDecidedFlags};
 
 // The pages' descriptors: window 5 (template 501) and window 46 (3580).
 extern const WndInfo DEVP_PageInfo5;
