@@ -10,7 +10,9 @@
 #include "device/installed_options.h"
 #include "dm_client.h"
 #include "item_table.h"
+#include "item_values.h"
 #include "old_item_ids.h"
+#include "settings_ids.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/choice_cache.h"
@@ -18,6 +20,7 @@
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
+#include "page_engine/list_box.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/tray_columns.h"
@@ -48,18 +51,20 @@ constexpr ItemSetting kConfSelectedTray[] = {{CONF_SET_SELECTED_TRAY, kConfShown
 constexpr ItemSetting kConfFetch[] = {{CONF_SET_FETCH, 0}};
 constexpr ItemSetting kConfAddress[] = {{CONF_SET_ADDRESS, kConfShown}};
 constexpr ItemSetting kConfMonitorLink[] = {{CONF_SET_MONITOR_LINK, kConfShown}};
-// Settings the page keeps without a control of its own.
-constexpr ItemSetting kConfSpareTray[] = {{8210, 0}};
-constexpr ItemSetting kConfOptionWord[] = {{4129, 0}};
-constexpr ItemSetting kConfOptionValues[] = {{4609, 0}, {4610, 0}, {4611, 0}, {4612, 0}, {4614, 0}, {4615, 0},
-                                         {4616, 0}, {4617, 0}, {4618, 0}, {4619, 0}, {4613, 0}, {4621, 0},
-                                         {4622, 0}};
+// Settings the page keeps without a control of its own: one item, since
+// the engine keys an item's bindings by its control id.
+constexpr ItemSetting kConfKept[] = {{8210, 0}, {4129, 0}, {4609, 0}, {4610, 0}, {4611, 0}, {4612, 0},
+                                     {4614, 0}, {4615, 0}, {4616, 0}, {4617, 0}, {4618, 0}, {4619, 0},
+                                     {4613, 0}, {4621, 0}, {4622, 0}};
 
 const TextRules kConfAddressRules = {nullptr, nullptr, nullptr, nullptr, 447};
 const EditSpec kConfAddressSpec = {PG_EDIT_EMPTY_OK, 21, &kConfAddressRules, nullptr, 0, nullptr};
 const EditSpec kConfTrayNameSpec = {PG_EDIT_EMPTY_OK, 24, &kConfAddressRules, nullptr, 0, nullptr};
 const EditKindData kConfAddressData = {&kConfAddressSpec};
 const EditKindData kConfTrayNameData = {&kConfTrayNameSpec};
+// The option list shows each installable option with its value.
+constexpr ListSpec kConfOptionRows = {PG_LIST_SETTINGS, PG_ROW_TITLE | PG_ROW_VALUE, 64, 0, nullptr, nullptr, nullptr,
+                                      nullptr};
 constexpr ButtonActionData kConfFetchAction = {0, nullptr};
 constexpr PictureSpec kConfOptionsPicture = {nullptr, 0, nullptr, 0, 1, ILL_BACKGROUND_CAPTURED, 1};
 
@@ -71,7 +76,7 @@ constexpr CtrlInfo ConfItem(INT nControlId, const ItemSetting* pSettings, INT cS
 // The address field comes before the link box: a refresh empties a stale
 // address first, and the box then sees it empty.
 const CtrlInfo kConfItems[] = {
-    ConfItem(CONF_OPTION_LIST, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_LIST, nullptr, nullptr),
+    ConfItem(CONF_OPTION_LIST, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_LIST, nullptr, &kConfOptionRows),
     ConfItem(CONF_VALUE_COMBO, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_COMBO, &PG_OptionValueComboHandler,
          nullptr, CONF_VALUE_LABEL),
     ConfItem(CONF_TRAY_LIST, kConfSelectedTray, 1, PG_KIND_LIST, &PG_TrayListHandler, nullptr, CONF_TRAY_LIST_LABEL),
@@ -86,9 +91,7 @@ const CtrlInfo kConfItems[] = {
     ConfItem(CONF_ADDRESS_EDIT, kConfAddress, 1, PG_KIND_EDIT, &PG_AddressFieldHandler, &kConfAddressData, CONF_ADDRESS_LABEL),
     ConfItem(CONF_MONITOR_CHECK, kConfMonitorLink, 1, PG_KIND_CHECK, &PG_MonitorLinkHandler, nullptr),
     ConfItem(CONF_OPTIONS_PICTURE, nullptr, 0, PG_KIND_NONE, &ILL_HandleFixedPicture, &kConfOptionsPicture),
-    ConfItem(PG_NONE, kConfSpareTray, 1, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
-    ConfItem(PG_NONE, kConfOptionWord, 1, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
-    ConfItem(PG_NONE, kConfOptionValues, 13, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
+    ConfItem(PG_NONE, kConfKept, 15, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
 };
 
 constexpr DWORD kConfHelpTopic = 9999;
@@ -157,7 +160,15 @@ BOOL ConfRecordFits(const ControlContext* pContext, const OptionValueRecord& rec
   if (record.wSettingId == 0 || !ConfReadValue(pContext, record.wSettingId, pwType, pnSize, pCurrent)) return FALSE;
   const BOOL textRecord = record.wValueType == DMA_TYPE_TEXT;
   if ((*pwType == DMA_TYPE_TEXT) != textRecord) return FALSE;
-  if (textRecord) return record.pszText != nullptr && ConfTextBytes(record.pszText) <= *pnSize;
+  if (textRecord) {
+    // A text setting reports the size of the text it holds: the field's
+    // capacity comes from the setting table.
+    const DmaIdEntry* row = nullptr;
+    WORD block = 0;
+    return record.pszText != nullptr &&
+           SETID_FindSetting(g_DmaIdRanges, record.wSettingId, &row, &block) == DMA_OK && row != nullptr &&
+           ConfTextBytes(record.pszText) <= static_cast<INT>(row->dwCapacity);
+  }
   if (record.wValueType == DMA_TYPE_NONE || record.wValueType == DMA_TYPE_FONT) return FALSE;
   if (*pnSize <= 0 || *pnSize > 4) return FALSE;
   const ULONGLONG most = *pnSize == 4 ? 0xFFFFFFFFull : (1ull << (8 * *pnSize)) - 1;
@@ -201,6 +212,12 @@ void ConfWriteChecked(ControlContext* pContext, const OptionValueRecord& record)
 void ConfReloadTrayLists(HWND hWindow) {
   for (WORD id = CONF_SET_TRAY_FIRST; id <= CONF_SET_TRAY_FIRST_LAST; ++id)
     CTL_ReloadChoiceList(hWindow, CONF_WINDOW, id);
+}
+
+// The number a choice stands for; -1 for none.
+INT ConfChoiceValue(const ChoiceList* pList, INT i) {
+  const ChoiceEntry* entry = CTL_GetChoice(pList, i);
+  return entry != nullptr ? ITEM_ValueAsInt(&entry->value, static_cast<WORD>(pList->nValueType)) : -1;
 }
 
 BOOL ConfListHasStale(const WORD* pwIds) {
@@ -264,10 +281,13 @@ INT_PTR PG_TrayListHandler(ControlContext* pContext, UINT uMessage, WPARAM wPara
     if (PG_GetChoiceState(window, CONF_SET_SELECTED_TRAY, i, &state, nullptr) &&
         (state == PG_STATE_DISABLED || state == PG_STATE_HIDDEN))
       continue;
-    if (!ConfWriteNumber(pContext, CONF_SET_SELECTED_TRAY, CTL_GetChoiceData(list, i))) return answer;
-    if (!PG_LoadItemBindingValues(pContext, pItem)) return answer;
-    PG_SelectCurrentEntries(pContext, pItem, 1);
-    return 0;
+    const INT bin = ConfChoiceValue(list, i);
+    if (bin < 0 || !ConfWriteNumber(pContext, CONF_SET_SELECTED_TRAY, static_cast<ULONG_PTR>(bin))) return answer;
+    // The list is filled again around the tray now selected.
+    if (!PG_LoadItemBindingValues(pContext, pItem) || !PG_SelectCurrentEntries(pContext, pItem, 1) ||
+        !CTL_FillList(pContext, pItem, nullptr, PG_LIST_MODE_LIST, TRUE, TRUE))
+      return answer;
+    return PG_SelectCurrentEntries(pContext, pItem, 1) ? 0 : answer;
   }
   return answer;
 }
@@ -292,7 +312,7 @@ INT_PTR PG_TrayFieldHandler(ControlContext* pContext, UINT uMessage, WPARAM wPar
     const ChoiceList* list = PG_GetItemChoiceList(window, pItem);
     const INT count = list != nullptr ? CTL_GetChoiceCount(list) : 0;
     for (INT i = 0; entry != nullptr && i < count; ++i) {
-      if (CTL_GetChoiceData(list, i) != CONF_CUSTOM_PAPER_VALUE) continue;
+      if (ConfChoiceValue(list, i) != static_cast<INT>(CONF_CUSTOM_PAPER_VALUE)) continue;
       const BOOL current = (PG_GetBindingValue(entry) & 0xFFFF) == CONF_CUSTOM_PAPER_VALUE;
       PG_SetChoiceState(window, PG_GetBindingSettingId(entry), i, current ? PG_STATE_NORMAL : PG_STATE_DISABLED);
     }
@@ -418,8 +438,13 @@ INT_PTR PG_MonitorLinkHandler(ControlContext* pContext, UINT uMessage, WPARAM wP
     }
     return answer;
   }
-  if (uMessage == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
-      IsDlgButtonChecked(window, pItem->nControlId) == BST_CHECKED && !PG_FetchInstalledOptions(pContext, pItem)) {
+  // A click on a box that is off checks it: the printer is asked first.
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR link = 1;
+  const BOOL checking = uMessage == WM_COMMAND && HIWORD(wParam) == BN_CLICKED &&
+                        ConfReadValue(pContext, CONF_SET_MONITOR_LINK, &type, &size, &link) && link == 0;
+  if (checking && !PG_FetchInstalledOptions(pContext, pItem)) {
     CheckDlgButton(window, pItem->nControlId, BST_UNCHECKED);
     ConfDropAddress(pContext);
     auto* changed = static_cast<WORD*>(GlobalAlloc(GPTR, 3 * sizeof(WORD)));
