@@ -180,16 +180,18 @@ ULONG_PTR ConfRecordValue(const OptionValueRecord& record) {
                                             : static_cast<ULONG_PTR>(record.qwValue);
 }
 
-// A record written as it stands (address, community, trays).
-void ConfWritePlain(const ControlContext* pContext, const OptionValueRecord& record) {
+// A record written as it stands (address, community, trays): TRUE when
+// written.
+BOOL ConfWritePlain(const ControlContext* pContext, const OptionValueRecord& record) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR current = 0;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (!ConfRecordFits(pContext, record, &type, &size, &current) || !ConfSettings(pContext, &settings, &printer)) return;
+  if (!ConfRecordFits(pContext, record, &type, &size, &current) || !ConfSettings(pContext, &settings, &printer))
+    return FALSE;
   ULONG_PTR value = ConfRecordValue(record);
-  ITEM_SetValue(record.wSettingId, settings, printer, type == DMA_TYPE_TEXT ? -1 : size, type, &value);
+  return ITEM_SetValue(record.wSettingId, settings, printer, type == DMA_TYPE_TEXT ? -1 : size, type, &value) == 1;
 }
 
 // A record written through the constraint checks of the page's item that
@@ -383,16 +385,14 @@ BOOL PG_FetchInstalledOptions(ControlContext* pContext, const CtrlInfo*) {
                                     rows, papers, &result) ||
       result == nullptr)
     return FALSE;
-  if (result->pAddress != nullptr) ConfWritePlain(pContext, *result->pAddress);
+  const BOOL address = result->pAddress != nullptr && ConfWritePlain(pContext, *result->pAddress);
   if (result->pCommunity != nullptr && PG_HasModelFeature(state, CONF_CAP_COMMUNITY))
     ConfWritePlain(pContext, *result->pCommunity);
   for (WORD i = 0; result->pInstalled != nullptr && i < result->cInstalled; ++i)
     ConfWriteChecked(pContext, result->pInstalled[i]);
   for (WORD i = 0; result->pOther != nullptr && i < result->cOther; ++i) ConfWriteChecked(pContext, result->pOther[i]);
   for (WORD i = 0; result->pTrays != nullptr && i < result->cTrays; ++i) ConfWritePlain(pContext, result->pTrays[i]);
-  if (result->pAddress != nullptr && result->pAddress->wValueType == DMA_TYPE_TEXT &&
-      result->pAddress->pszText != nullptr)
-    SetDlgItemTextW(window, CONF_ADDRESS_EDIT, result->pAddress->pszText);
+  if (address) SetDlgItemTextW(window, CONF_ADDRESS_EDIT, result->pAddress->pszText);
   ConfReloadTrayLists(window);
   DEVOPT_FreeOptionResult(result);
   return TRUE;

@@ -139,6 +139,7 @@ TEST_F(ConfigurationPage, AFetchWritesWhatThePrinterAnswersAndLinksTheMonitor) {
     fake->SetText("_ZQZADC_CommunityName", 0, "secret");
     SetText(CONF_SET_COMMUNITY, u"public");
     RunPage([&](HWND sheetWindow, HWND page) {
+      const ULONG_PTR lowerTray = Current(4097);
       EXPECT_EQ(Visible(page, CONF_MONITOR_CHECK), !c.noLink);
       if (c.noLink) {
         EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, Picture("configuration_page_6_no_link.png")));
@@ -148,7 +149,10 @@ TEST_F(ConfigurationPage, AFetchWritesWhatThePrinterAnswersAndLinksTheMonitor) {
       EXPECT_EQ(CurrentText(CONF_SET_ADDRESS), W(u"10.1.2.3"));
       EXPECT_EQ(CurrentText(CONF_SET_COMMUNITY), W(c.community ? u"secret" : u"public"));
       EXPECT_EQ(Current(CONF_SET_MONITOR_LINK), c.noLink ? 0u : 1u);
-      // Installed options through the checked write, trays as they are.
+      // Installed options through the checked write, trays as they are. The
+      // answer for 4097 (2) is none of its choices and 8200 is no setting of
+      // the driver: neither is written, and the rest is kept.
+      EXPECT_EQ(Current(4097), lowerTray);
       EXPECT_EQ(Current(4363), 1u);
       EXPECT_EQ(Current(6145), 9u);
       EXPECT_EQ(CurrentText(6401), W(u"Thick"));

@@ -247,6 +247,25 @@ TEST_F(DevicePage, TheUsersOwnNameIsShownReadOnlyCheckedAndCutByBytes) {
   GlobalFree(text);
 }
 
+TEST_F(DevicePage, ATypedNameTheFieldsRulesRefuseIsUndone) {
+  Set(DEVP_SET_KIND_0, 7);
+  Set(DEVP_SET_ACCOUNT, 1);
+  SetText(DEVP_SET_NAME_0, u"alice");
+  pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, std::nullopt, std::nullopt, std::nullopt});
+  RunPage(
+      [&](HWND, HWND page) {
+        HWND name = GetDlgItem(page, DEVP_NAME_EDIT);
+        ASSERT_TRUE(pt::FocusControl(name));
+        SendMessageW(name, EM_SETSEL, 0, -1);
+        ASSERT_TRUE(pt::TypeText(name, W(u"b\u00f6b")));
+        ASSERT_TRUE(pt::FocusControl(GetDlgItem(page, DEVP_MODE_COMBO)));
+        pt::PumpMessages();
+        EXPECT_EQ(CurrentText(DEVP_SET_NAME_0), W(u"alice"));
+        EXPECT_EQ(Text(page, DEVP_NAME_EDIT), W(u"alice"));
+      },
+      Page(5));
+}
+
 TEST_F(DevicePage, TheTruncationQuestionCutsOrRestoresTheKind) {
   struct Case {
     int answer;
