@@ -85,18 +85,6 @@ void AcctSetControlState(HWND hWindow, INT nControlId, WORD wState) {
   if (control != nullptr) CTL_ApplyVisibility(control, wState);
 }
 
-BOOL AcctReadNumber(const ControlContext* pContext, WORD wSetting, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr ||
-      DMAC_GetValue(wSetting, settings, printer, &type, &size, &value) != DMA_OK || type == DMA_TYPE_TEXT)
-    return FALSE;
-  *pdwValue = static_cast<DWORD>(value);
-  return TRUE;
-}
 
 }  // namespace
 
@@ -106,7 +94,7 @@ const WndInfo ACCT_WindowInfo = {kAcctItems, static_cast<WORD>(sizeof(kAcctItems
 BOOL PG_PopupUserStates(HWND hWindow, ControlContext* pContext, WORD wSettingId) {
   if (wSettingId != DEVP_SET_POPUP_1) return FALSE;
   DWORD value = 0;
-  if (!AcctReadNumber(pContext, wSettingId, &value)) return FALSE;
+  if (!PG_ReadContextNumber(pContext, wSettingId, &value)) return FALSE;
   const WORD fields = value == 0 ? PG_STATE_NORMAL : PG_STATE_DISABLED;
   const WORD checks = value == 0 ? PG_STATE_DISABLED : PG_STATE_NORMAL;
   for (INT id : kAcctFieldControls) AcctSetControlState(hWindow, id, fields);
@@ -147,7 +135,7 @@ INT_PTR PG_AccountDialogStates(ControlContext* pContext, UINT uMessage, WPARAM, 
     DWORD permission = 1;
     DWORD mode = 0;
     if (PG_GetContextPermission(pContext, &permission) && permission == 0 &&
-        AcctReadNumber(pContext, DEVP_SET_MODE, &mode) && mode == 0)
+        PG_ReadContextNumber(pContext, DEVP_SET_MODE, &mode) && mode == 0)
       for (INT id : kAcctLockedControls) AcctSetControlState(window, id, PG_STATE_DISABLED);
   }
   if (PG_HasModelFeature(PG_GetSheetState(window), DEVP_CAP_NO_SECOND_FIELDS)) {

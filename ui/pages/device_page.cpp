@@ -143,24 +143,11 @@ constexpr DWORD kDevpHelpTopic = 9999;
 
 // ---- helpers ----
 
-// A number of the context's current settings; FALSE when it cannot be read.
-BOOL DevpReadNumber(const ControlContext* pContext, WORD wSetting, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSetting, settings, printer, &type, &size, &value) != DMA_OK || type == DMA_TYPE_TEXT)
-    return FALSE;
-  *pdwValue = static_cast<DWORD>(value);
-  return TRUE;
-}
 
 // The account mode; -1 when it cannot be read.
 INT DevpReadMode(const ControlContext* pContext) {
   DWORD mode = 0;
-  return DevpReadNumber(pContext, DEVP_SET_MODE, &mode) ? static_cast<INT>(mode) : -1;
+  return PG_ReadContextNumber(pContext, DEVP_SET_MODE, &mode) ? static_cast<INT>(mode) : -1;
 }
 
 BOOL DevpMayChange(const ControlContext* pContext) {
@@ -203,11 +190,21 @@ BOOL DevpReadKind(const ControlContext* pContext, const CtrlInfo** ppKindItem, I
   return TRUE;
 }
 
+// What the name and code handlers start from: the window, its sheet, the
+// kind the combo shows and whether the message shows values. FALSE (the
+// field hidden with its label) when the kind combo has no binding.
+struct DevpFieldStart {
+  HWND hWindow;
+  SheetState* pState;
+  INT nKind;
+  BOOL fShow;
+};
+BOOL DevpStartField(ControlContext* pContext, UINT uMessage, LPARAM lParam, const CtrlInfo* pItem,
+                    DevpFieldStart* pStart);
+
 // The field hidden with its label when the kind combo has no binding.
-INT_PTR DevpHideWithoutKind(ControlContext* pContext, const CtrlInfo* pItem) {
-  HWND window = PG_GetContextWindow(pContext);
-  DevpShowPair(window, pItem, FALSE);
-  return 0;
+void DevpHideWithoutKind(ControlContext* pContext, const CtrlInfo* pItem) {
+  DevpShowPair(PG_GetContextWindow(pContext), pItem, FALSE);
 }
 
 // The field's text limit: the range's maximum, else the edit's own.
@@ -226,6 +223,17 @@ LPWSTR DevpCopyText(LPCWSTR pszText) {
   if (text != nullptr)
     for (INT i = 0; i < length; ++i) text[i] = pszText[i];
   return text;
+}
+
+BOOL DevpStartField(ControlContext* pContext, UINT uMessage, LPARAM lParam, const CtrlInfo* pItem,
+                    DevpFieldStart* pStart) {
+  pStart->hWindow = PG_GetContextWindow(pContext);
+  pStart->pState = PG_GetSheetState(pStart->hWindow);
+  pStart->fShow = PG_IsShowMessage(uMessage, lParam);
+  const CtrlInfo* kindItem = nullptr;
+  if (DevpReadKind(pContext, &kindItem, &pStart->nKind)) return TRUE;
+  DevpHideWithoutKind(pContext, pItem);
+  return FALSE;
 }
 
 const EditSpec* DevpSpecOf(LPCVOID pKindData) {
@@ -250,6 +258,20 @@ const WndInfo DEVP_PageInfo5 = {kDevpItems5, static_cast<WORD>(sizeof(kDevpItems
                                 nullptr, nullptr, 0};
 const WndInfo DEVP_PageInfo46 = {kDevpItems46, static_cast<WORD>(sizeof(kDevpItems46) / sizeof(kDevpItems46[0])), kDevpHelpTopic,
                                  nullptr, nullptr, 0};
+
+BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSetting, DWORD* pdwValue) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (pdwValue == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
+    return FALSE;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(wSetting, settings, printer, &type, &size, &value) != DMA_OK || type == DMA_TYPE_TEXT)
+    return FALSE;
+  *pdwValue = static_cast<DWORD>(value);
+  return TRUE;
+}
 
 BOOL PG_FindModeSetting(INT nControlId, INT nMode, WORD* pwSetting) {
   if (pwSetting == nullptr || nMode < 0 || nMode > 1) return FALSE;
@@ -278,7 +300,7 @@ BOOL PG_PopupFlag(ControlContext* pContext, BYTE* pbFlag) {
   if (pContext == nullptr || pbFlag == nullptr) return FALSE;
   const INT mode = DevpReadMode(pContext);
   DWORD value = 0;
-  if (mode < 0 || !DevpReadNumber(pContext, mode == 0 ? DEVP_SET_POPUP_0 : DEVP_SET_POPUP_1, &value)) return FALSE;
+  if (mode < 0 || !PG_ReadContextNumber(pContext, mode == 0 ? DEVP_SET_POPUP_0 : DEVP_SET_POPUP_1, &value)) return FALSE;
   *pbFlag = static_cast<BYTE>(value);
   return TRUE;
 }
@@ -370,13 +392,12 @@ INT PG_ConfirmNameTruncation(ControlContext* pContext, WORD wSettingId, INT cbLi
 
 INT_PTR PG_AccountNameHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                               const CtrlInfo* pItem, LPCVOID pKindData) {
-  if (pContext == nullptr || pItem == nullptr) return 0;
-  HWND window = PG_GetContextWindow(pContext);
-  SheetState* state = PG_GetSheetState(window);
-  const CtrlInfo* kindItem = nullptr;
-  INT kind = 0;
-  if (!DevpReadKind(pContext, &kindItem, &kind)) return DevpHideWithoutKind(pContext, pItem);
-  const BOOL show = PG_IsShowMessage(uMessage, lParam);
+  DevpFieldStart start{};
+  if (pContext == nullptr || pItem == nullptr || !DevpStartField(pContext, uMessage, lParam, pItem, &start)) return 0;
+  HWND window = start.hWindow;
+  SheetState* state = start.pState;
+  const INT kind = start.nKind;
+  const BOOL show = start.fShow;
   if (show && PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE))
     PG_SetPageScratchValue(state, static_cast<SHORT>(kind));
   const INT mode = DevpReadMode(pContext);
@@ -430,7 +451,7 @@ INT_PTR PG_AccountNameHandler(ControlContext* pContext, UINT uMessage, WPARAM wP
     }
   }
   DWORD account = 0;
-  const BOOL enable = (!popupRead || popup != 1) && DevpReadNumber(pContext, DEVP_SET_ACCOUNT, &account) && account != 0;
+  const BOOL enable = (!popupRead || popup != 1) && PG_ReadContextNumber(pContext, DEVP_SET_ACCOUNT, &account) && account != 0;
   EnableWindow(field, enable);
   SendMessageW(field, EM_SETREADONLY, setting == DEVP_SET_USER_NAME ? TRUE : FALSE, 0);
   if (!DevpMayChange(pContext) && mode == 0) DevpEnablePair(window, pItem, FALSE);
@@ -439,13 +460,12 @@ INT_PTR PG_AccountNameHandler(ControlContext* pContext, UINT uMessage, WPARAM wP
 
 INT_PTR PG_AccountCodeHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                               const CtrlInfo* pItem, LPCVOID pKindData) {
-  if (pContext == nullptr || pItem == nullptr) return 0;
-  HWND window = PG_GetContextWindow(pContext);
-  SheetState* state = PG_GetSheetState(window);
-  const CtrlInfo* kindItem = nullptr;
-  INT kind = 0;
-  if (!DevpReadKind(pContext, &kindItem, &kind)) return DevpHideWithoutKind(pContext, pItem);
-  const BOOL show = PG_IsShowMessage(uMessage, lParam);
+  DevpFieldStart start{};
+  if (pContext == nullptr || pItem == nullptr || !DevpStartField(pContext, uMessage, lParam, pItem, &start)) return 0;
+  HWND window = start.hWindow;
+  SheetState* state = start.pState;
+  const INT kind = start.nKind;
+  const BOOL show = start.fShow;
   BOOL matched = FALSE;
   const WORD setting = PG_AccountFieldSetting(FALSE, DevpReadMode(pContext), kind, state, &matched);
   if (show) {
@@ -496,8 +516,8 @@ INT_PTR PG_AccountDialogButton(ControlContext* pContext, UINT uMessage, WPARAM w
   DWORD popupEnable = 0;
   INT probe = -1;
   const BOOL probeZero = PG_GetUserInfoObjectState(PG_GetSheetState(window), &probe) && probe == 0;
-  const BOOL popupClear = !DevpReadNumber(pContext, DEVP_SET_POPUP_ENABLE, &popupEnable) || popupEnable == 0;
-  const BOOL enable = DevpReadNumber(pContext, DEVP_SET_ACCOUNT, &account) && account != 0 && (probeZero || popupClear);
+  const BOOL popupClear = !PG_ReadContextNumber(pContext, DEVP_SET_POPUP_ENABLE, &popupEnable) || popupEnable == 0;
+  const BOOL enable = PG_ReadContextNumber(pContext, DEVP_SET_ACCOUNT, &account) && account != 0 && (probeZero || popupClear);
   EnableWindow(GetDlgItem(window, pItem->nControlId), enable);
   return answer;
 }
