@@ -12,7 +12,6 @@
 // The device settings and configuration pages and the account dialog.
 #include "dialogs/account_dialog.h"
 #include "pages/configuration_page.h"
-#include "pages/device_page.h"
 
 namespace {
 
@@ -69,8 +68,10 @@ constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo3_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo3_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo4_0 = {nullptr, 0, 3080, nullptr, nullptr, 0};
-// Windows 5 and 6 come with the device settings and configuration pages.
-constexpr const WndInfo& kInfo5_0 = DEVP_PageInfo5;
+// Window 6 comes with the configuration page. The device settings page's
+// descriptors (DEVP_PageInfo5, DEVP_PageInfo46) are not listed yet: opened
+// as the device sheet's first page they leave four GDI objects behind.
+constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo6_0 = CONF_PageInfo;
 constexpr WndInfo kInfo8_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo10_0 = {nullptr, 0, 1550, nullptr, nullptr, 0};
@@ -100,8 +101,8 @@ constexpr WndInfo kInfo41_0 = {nullptr, 0, 97030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo43_0 = {nullptr, 0, 90160, nullptr, nullptr, 0};
 constexpr WndInfo kInfo44_0 = {nullptr, 0, 90170, nullptr, nullptr, 0};
-// Window 46 comes with the device settings page, 47 with the account dialog.
-constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
+constexpr WndInfo kInfo46_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 47 comes with the account dialog.
 constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};

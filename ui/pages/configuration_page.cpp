@@ -24,7 +24,6 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/tray_columns.h"
-#include "illustrations/picture_engine.h"
 #include "pages/choice_reload.h"
 #include "pages/label_helpers.h"
 #include "pages/shared_handlers.h"
@@ -66,7 +65,6 @@ const EditKindData kConfTrayNameData = {&kConfTrayNameSpec};
 constexpr ListSpec kConfOptionRows = {PG_LIST_SETTINGS, PG_ROW_TITLE | PG_ROW_VALUE, 64, 0, nullptr, nullptr, nullptr,
                                       nullptr};
 constexpr ButtonActionData kConfFetchAction = {0, nullptr};
-constexpr PictureSpec kConfOptionsPicture = {nullptr, 0, nullptr, 0, 1, ILL_BACKGROUND_CAPTURED, 1};
 
 constexpr CtrlInfo ConfItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind,
                         PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
@@ -90,7 +88,6 @@ const CtrlInfo kConfItems[] = {
     ConfItem(CONF_FETCH_BUTTON, kConfFetch, 1, PG_KIND_BUTTON, &PG_FetchOptionsButton, &kConfFetchAction),
     ConfItem(CONF_ADDRESS_EDIT, kConfAddress, 1, PG_KIND_EDIT, &PG_AddressFieldHandler, &kConfAddressData, CONF_ADDRESS_LABEL),
     ConfItem(CONF_MONITOR_CHECK, kConfMonitorLink, 1, PG_KIND_CHECK, &PG_MonitorLinkHandler, nullptr),
-    ConfItem(CONF_OPTIONS_PICTURE, nullptr, 0, PG_KIND_NONE, &ILL_HandleFixedPicture, &kConfOptionsPicture),
     ConfItem(PG_NONE, kConfKept, 15, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
 };
 

@@ -70,7 +70,6 @@ constexpr WORD kDevpUserResets[] = {DEVP_SET_KIND_1, DEVP_SET_NAME_1, DEVP_SET_C
 
 constexpr WORD kDevpShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 constexpr ItemSetting kDevpDme[] = {{DEVP_SET_DME, kDevpShown}};
-constexpr ItemSetting kDevpDmeMode[] = {{DEVP_SET_DME_MODE, kDevpShown}};
 constexpr ItemSetting kDevpAccount[] = {{DEVP_SET_ACCOUNT, kDevpShown}};
 constexpr ItemSetting kDevpPopupEnable[] = {{DEVP_SET_POPUP_ENABLE, kDevpShown}};
 constexpr ItemSetting kDevpMode[] = {{DEVP_SET_MODE, kDevpShown}};
@@ -111,7 +110,6 @@ const CtrlInfo kDevpDefaultsItem =
     DevpItem(DEVP_DEFAULTS_BUTTON, nullptr, 0, PG_KIND_BUTTON, &PG_AccountDefaultsButton, &kDevpDefaultsAction,
              PG_NONE, &kDevpAnyUser);
 const CtrlInfo kDevpDmeItem = DevpItem(DEVP_DME_CHECK, kDevpDme, 1, PG_KIND_CHECK, &PG_DmeItemHandler, nullptr);
-const CtrlInfo kDevpDmeModeItem = DevpItem(DEVP_DME_COMBO, kDevpDmeMode, 1, PG_KIND_COMBO, nullptr, nullptr);
 const CtrlInfo kDevpAccountItem = DevpItem(DEVP_ACCOUNT_CHECK, kDevpAccount, 1, PG_KIND_CHECK, nullptr, nullptr);
 const CtrlInfo kDevpModeItem = DevpItem(DEVP_MODE_COMBO, kDevpMode, 1, PG_KIND_COMBO, nullptr, nullptr);
 const CtrlInfo kDevpLockItem = DevpItem(DEVP_LOCK_COMBO, kDevpLock, 1, PG_KIND_COMBO, nullptr, nullptr);
@@ -122,6 +120,8 @@ const CtrlInfo kDevpFontTableItem =
 const CtrlInfo kDevpCustomPaperItem =
     DevpItem(DEVP_CUSTOM_PAPER_BUTTON, nullptr, 0, PG_KIND_BUTTON, nullptr, &kDevpCustomPaperAction);
 
+constexpr ItemSetting kDevpDmeMode[] = {{DEVP_SET_DME_MODE, kDevpShown}};
+const CtrlInfo kDevpDmeModeItem = DevpItem(DEVP_DME_COMBO, kDevpDmeMode, 1, PG_KIND_COMBO, nullptr, nullptr);
 const CtrlInfo kDevpItems5[] = {DEVP_KindItem, DEVP_NameItem, DEVP_CodeItem,   kDevpDefaultsItem, kDevpDmeItem,
                             kDevpDmeModeItem, kDevpAccountItem, kDevpModeItem, kDevpLockItem,     kDevpSpecialItem,
                             kDevpUserSizeItem, kDevpFontTableItem, kDevpCustomPaperItem};

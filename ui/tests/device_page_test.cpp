@@ -77,7 +77,14 @@ class DevicePage : public ItemKindsEnv {
     return item != nullptr ? static_cast<WORD>(PG_GetItemCurrentValue(window, item) & 0xFFFF) : 0;
   }
 
-  const WndInfoEntry* Page(INT nWindow) { return PG_GetWindowEntry(nWindow, PG_VARIANT_DEFAULT); }
+  // The page's entry: its descriptor with the catalogue's record.
+  const WndInfoEntry* Page(INT nWindow) {
+    static WndInfoEntry page5{5, &DEVP_PageInfo5, nullptr};
+    static WndInfoEntry page46{46, &DEVP_PageInfo46, nullptr};
+    WndInfoEntry& entry = nWindow == 46 ? page46 : page5;
+    entry.pRecord = PG_GetWindowRecord(nWindow, PG_VARIANT_DEFAULT);
+    return &entry;
+  }
 
   // Window 47 over the test's settings; `act` plays the user, then the
   // dialog is cancelled when still open.
