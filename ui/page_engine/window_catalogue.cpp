@@ -22,6 +22,10 @@
 #include "dialogs/layout_options.h"
 #include "dialogs/window16.h"
 #include "pages/window29.h"
+// The device settings and configuration pages and the account dialog.
+#include "dialogs/account_dialog.h"
+#include "pages/configuration_page.h"
+#include "pages/device_page.h"
 
 namespace {
 
@@ -81,8 +85,10 @@ constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
 constexpr const WndInfo& kInfo3_1 = CLRP_PageInfoMono;
 // Windows 4, 8 and 13: the font dialog, the version dialog and the settings-list page.
 constexpr const WndInfo& kInfo4_0 = FONTD_WindowInfo;
-constexpr WndInfo kInfo5_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo6_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Windows 5 and 46 come with the device settings page, 6 with the
+// configuration page.
+constexpr const WndInfo& kInfo5_0 = DEVP_PageInfo5;
+constexpr const WndInfo& kInfo6_0 = CONF_PageInfo;
 constexpr const WndInfo& kInfo8_0 = ABOUT_WindowInfo;
 constexpr const WndInfo& kInfo10_0 = LAYD_Window10Info;
 constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
@@ -112,8 +118,9 @@ constexpr WndInfo kInfo41_0 = {nullptr, 0, 97030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo43_0 = {nullptr, 0, 90160, nullptr, nullptr, 0};
 constexpr WndInfo kInfo44_0 = {nullptr, 0, 90170, nullptr, nullptr, 0};
-constexpr WndInfo kInfo46_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo47_0 = {nullptr, 0, 42570, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
+// Window 47 comes with the account dialog.
+constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
 constexpr WndInfo kInfo51_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};

@@ -162,7 +162,7 @@ TEST_F(SheetOpenTest, TheDeviceSheetOpensThroughTheCataloguesStubs) {
         const auto shown = pt::ReadPropertySheet(s);
         ASSERT_TRUE(shown);
         ASSERT_EQ(shown->pages.size(), 2u);
-        EXPECT_EQ(shown->pages[0].title, WText(W(u"Device Options")));  // the template's caption
+        EXPECT_EQ(shown->pages[0].title, WText(W(u"Device Settings")));  // the template's caption
         EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("page_engine_device_sheet.png")));
         EXPECT_TRUE(pt::ClickSheetTab(s, 1));
         EXPECT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
