@@ -165,6 +165,13 @@ struct DddCell {
   LPWSTR pszText;  // 520
 };
 
+// Connectors of a condition list (DddCell::bTrail) that the option rules
+// read: 2 joins the next condition in an "or"; 3 and 4 end a term.
+enum : BYTE { DDD_CONNECT_OR = 2, DDD_CONNECT_END_TERM = 3, DDD_CONNECT_END_TERM_TOO = 4 };
+inline BOOL DDD_EndsConditionTerm(BYTE bConnector) {
+  return bConnector == DDD_CONNECT_END_TERM || bConnector == DDD_CONNECT_END_TERM_TOO;
+}
+
 struct DddList {
   WORD wKind;
   WORD wCount;

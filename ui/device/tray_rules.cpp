@@ -13,13 +13,6 @@
 
 namespace {
 
-// Chain codes of a condition.
-constexpr BYTE kChainOr = 2;
-constexpr BYTE kChainEndTerm = 3;
-constexpr BYTE kChainEndTermToo = 4;
-
-BOOL EndsTerm(BYTE bChain) { return bChain == kChainEndTerm || bChain == kChainEndTermToo; }
-
 // The installed-option record of a setting; null when none.
 const OptionValueRecord* FindInstalled(WORD wSettingId, WORD cInstalled, const OptionValueRecord* pInstalled) {
   for (WORD i = 0; i < cInstalled; ++i)
@@ -155,20 +148,20 @@ INT DEVOPT_EvaluateConditions(const DddList* pConditions, WORD cInstalled, const
     const BYTE chain = cell.bTrail;
     if (met) {
       ++count;
-      if (EndsTerm(chain)) return count;
-      if (chain == kChainOr) {
+      if (DDD_EndsConditionTerm(chain)) return count;
+      if (chain == DDD_CONNECT_OR) {
         // The rest of the "or" is decided: skip its conditions of code 2
         // and the one after them.
         WORD j = static_cast<WORD>(i + 1);
-        while (j < n && cells[j].bTrail == kChainOr) ++j;
-        if (j < n && EndsTerm(cells[j].bTrail)) return count;
+        while (j < n && cells[j].bTrail == DDD_CONNECT_OR) ++j;
+        if (j < n && DDD_EndsConditionTerm(cells[j].bTrail)) return count;
         i = static_cast<WORD>(j + 1);
         continue;
       }
       ++i;
       continue;
     }
-    if (chain == kChainOr) {
+    if (chain == DDD_CONNECT_OR) {
       ++i;
       continue;
     }
@@ -176,7 +169,7 @@ INT DEVOPT_EvaluateConditions(const DddList* pConditions, WORD cInstalled, const
     // evaluation goes on with the next condition, the count from 0.
     count = 0;
     WORD j = i;
-    while (j < n && !EndsTerm(cells[j].bTrail)) ++j;
+    while (j < n && !DDD_EndsConditionTerm(cells[j].bTrail)) ++j;
     i = static_cast<WORD>(j < n ? j + 1 : i + 1);
   }
   return count;

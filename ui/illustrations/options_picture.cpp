@@ -26,11 +26,6 @@ constexpr WORD kMainPageSkippedSetting = 4114;
 constexpr DWORD kMainPageSkipCapability = 0x100000;
 
 enum : BYTE { kModeEqualsOne = 1, kModeDiffersFromAll = 2 };
-enum : BYTE { kConnectOr = 2, kEndTerm = 3, kEndTermToo = 4 };
-
-bool EndsTerm(BYTE bConnector) {
-  return bConnector == kEndTerm || bConnector == kEndTermToo;
-}
 
 // Whether a condition on wSetting counts for the picture of nControlId.
 bool IsApplicable(INT nControlId, WORD wSetting, DWORD dwCapabilities) {
@@ -106,22 +101,22 @@ INT RecordHolds(DddImageRecord* pRecord, INT nControlId, DWORD dwCapabilities, L
       held = test == 0;
     }
     if (held) {
-      if (EndsTerm(connector)) return 1;
-      if (connector == kConnectOr) {
+      if (DDD_EndsConditionTerm(connector)) return 1;
+      if (connector == DDD_CONNECT_OR) {
         // The other alternatives are not needed.
         WORD j = static_cast<WORD>(i + 1);
-        while (j < n && list.pCells[j].bTrail == kConnectOr) ++j;
-        if (j < n && EndsTerm(list.pCells[j].bTrail)) return 1;
+        while (j < n && list.pCells[j].bTrail == DDD_CONNECT_OR) ++j;
+        if (j < n && DDD_EndsConditionTerm(list.pCells[j].bTrail)) return 1;
         i = static_cast<WORD>(j + 1);
       } else {
         ++i;
       }
-    } else if (connector == kConnectOr) {
+    } else if (connector == DDD_CONNECT_OR) {
       ++i;
     } else {
       // This term failed: go on after its end.
       WORD j = i;
-      while (j < n && !EndsTerm(list.pCells[j].bTrail)) ++j;
+      while (j < n && !DDD_EndsConditionTerm(list.pCells[j].bTrail)) ++j;
       i = static_cast<WORD>(j < n ? j + 1 : i + 1);
     }
   }
