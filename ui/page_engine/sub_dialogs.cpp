@@ -35,7 +35,10 @@ WORD PreCheck(HWND hWindow, SheetState* pState, const ControlContext* pContext, 
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK) return 1;
+  // A button's own id (a model feature without a stored value) is judged by
+  // the rules alone; a stored setting is read first.
+  if (wSettingId < PG_FIRST_UNSTORED_ID && DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK)
+    return 1;
   ConflictResult* result = CNF_CreateConflictResult();
   if (result == nullptr) return 1;
   WORD answer = CNF_CheckSetting(0, pState->hPrinter, pState->pModelContext, settings, printer, nullptr, wSettingId,

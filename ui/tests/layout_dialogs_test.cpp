@@ -28,10 +28,9 @@ constexpr INT kHostWindow = 2;
 
 // The host page: one button per window, each with the action its opener gives.
 const SubDialogSpec kOpen10Spec = {PG_GetWindowRecord(10, 0), 0, 0, PG_NONE, 0};
-// Window 2's button checks pseudo setting 36891 first; the data manager of
-// these tests does not answer that pseudo setting, so the host opens window 16
-// without the check.
-const SubDialogSpec kOpen16Spec = {PG_GetWindowRecord(16, 0), 0, 0, PG_NONE, 0};
+// As window 2's button: pseudo setting 36891 (a feature without a stored
+// value) is checked by the rules before the dialog opens.
+const SubDialogSpec kOpen16Spec = {PG_GetWindowRecord(16, 0), 1, 36891, PG_NONE, 0};
 const SubDialogSpec kOpen20Spec = {PG_GetWindowRecord(20, 0), 0, 0, PG_NONE, 0};
 const SubDialogSpec kOpen21Spec = {PG_GetWindowRecord(21, 0), 0, 0, PG_NONE, 0};
 // Window 2 opens its panels as a nested sheet of several pages (a sheet of
@@ -432,8 +431,8 @@ TEST_F(LayoutDialogsTest, Window16BooklettextAndTheBindingOfFeatureBit45) {
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  EXPECT_NE(DMAC_GetValue(36891, settings.data(), printer.data(), &type, &size, &value), DMA_OK)
-      << "the pseudo setting became readable: the host can open window 16 after its check";
+  // The pseudo setting has no stored value, and the check still lets the dialog open.
+  EXPECT_NE(DMAC_GetValue(36891, settings.data(), printer.data(), &type, &size, &value), DMA_OK);
   OpenFromHost(16, [&](HWND dialog) {
     EXPECT_EQ(Text(dialog, W16_BOOKLET_TEXT), WText(W(u"5 sheets (20 pages) per booklet")));
     for (INT id : {W16_BOOKLET_TEXT, W16_BINDING_STATE}) {
