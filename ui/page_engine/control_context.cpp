@@ -173,7 +173,9 @@ BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSettingId, DWORD
   WORD type = 0;
   INT size = 0;
   ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
+  // A text is not a number.
+  if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK || type == DMA_TYPE_TEXT)
+    return FALSE;
   *pdwValue = static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
   return TRUE;
 }

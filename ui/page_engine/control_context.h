@@ -97,5 +97,6 @@ BOOL PG_GetApplyDone(const ControlContext* pContext, DWORD* pdwDone);
 BOOL PG_SetApplyDone(ControlContext* pContext, DWORD dwDone);
 
 // A setting of the context's current settings read as a number of its own
-// type into *pdwValue; FALSE (nothing written) when it cannot be read.
+// type into *pdwValue; FALSE (nothing written) when it cannot be read or is
+// a text.
 BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue);

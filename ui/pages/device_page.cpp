@@ -259,20 +259,6 @@ const WndInfo DEVP_PageInfo5 = {kDevpItems5, static_cast<WORD>(sizeof(kDevpItems
 const WndInfo DEVP_PageInfo46 = {kDevpItems46, static_cast<WORD>(sizeof(kDevpItems46) / sizeof(kDevpItems46[0])), kDevpHelpTopic,
                                  nullptr, nullptr, 0};
 
-BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSetting, DWORD* pdwValue) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (pdwValue == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
-    return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSetting, settings, printer, &type, &size, &value) != DMA_OK || type == DMA_TYPE_TEXT)
-    return FALSE;
-  *pdwValue = static_cast<DWORD>(value);
-  return TRUE;
-}
-
 BOOL PG_FindModeSetting(INT nControlId, INT nMode, WORD* pwSetting) {
   if (pwSetting == nullptr || nMode < 0 || nMode > 1) return FALSE;
   for (const DevpModeRow& row : kDevpModeRows) {

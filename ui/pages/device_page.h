@@ -132,9 +132,6 @@ inline constexpr CtrlInfo DEVP_CodeItem = {DEVP_CODE_EDIT,         5,          D
 extern const WndInfo DEVP_PageInfo5;
 extern const WndInfo DEVP_PageInfo46;
 
-// A number of the context's current settings (not a text); FALSE when it
-// cannot be read.
-BOOL PG_ReadContextNumber(const ControlContext* pContext, WORD wSetting, DWORD* pdwValue);
 
 // The setting that field nControlId shows in account mode nMode (0 or 1);
 // FALSE for a control or mode without a row.
