@@ -23,6 +23,7 @@
 #include "page_engine/page_lists.h"
 #include "page_engine/window_lifecycle.h"
 #include "stores/chunked_data.h"
+#include "stores/margin_store.h"
 #include "stores/user_record.h"
 #include "stores/user_store.h"
 
@@ -421,7 +422,15 @@ TEST_F(SheetLifecycleTest, WithoutPermissionOnlyTheButtonsUsableWithoutItStayEna
 
 TEST_F(SheetLifecycleTest, OpeningWarningsShowOnceAfterTheFirstWindowIsUp) {
   // A document sheet whose user papers' margins no longer fit: the margin
-  // warning of the opening collection.
+  // warning of the opening collection. 200 mm on each side of the user size,
+  // per user and in the printer's set, fit no paper.
+  const LONG wide[4] = {2000, 2000, 2000, 2000};
+  ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, PAPER_USER_DEFINED, wide, nullptr, 1), USTORE_MARGIN_OK);
+  MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(USTORE_SetMargins(hPrinter, PAPER_USER_DEFINED, wide, set, 1), USTORE_MARGIN_OK);
+  EXPECT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
+  USTORE_FreeMarginSet(set);
   state.nSheetKind = PG_SHEET_DOCUMENT;
   Expect(IDOK, MB_ICONWARNING | MB_OK, u"These settings were changed:");
   std::size_t shownWhenUp = 99;
