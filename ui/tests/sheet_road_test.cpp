@@ -51,12 +51,17 @@ class SheetRoad : public PropertySheetsEnv {
   }
 };
 
-TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
-  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT | DM_USER_DEFAULT);
-  // The list boxes' state and on/off icons are shared icons of the resource
-  // file (LoadIconW): they live as long as it does, not as long as a sheet.
+// The list boxes' and combos' state and on/off icons are shared icons of the
+// resource file (LoadIconW): they live as long as it does, not as long as a
+// sheet, so they are loaded before a sheet's objects are counted.
+void LoadSharedIcons() {
   for (INT icon : {PG_ICON_OFF, PG_ICON_ON, PG_ICON_STATE_STOP, PG_ICON_STATE_WARN})
     LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(icon));
+}
+
+TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT | DM_USER_DEFAULT);
+  LoadSharedIcons();
   const SheetCounters before = SheetCounters::Now();
   std::size_t pages = 0;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
@@ -193,6 +198,7 @@ TEST_F(SheetRoad, PrinterPropertiesOpensTheDeviceSheet) {
                                       }
                                       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
                                     }});
+    LoadSharedIcons();
     const SheetCounters before = SheetCounters::Now();
     EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
     pt::ClearFailures();

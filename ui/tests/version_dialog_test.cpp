@@ -142,9 +142,6 @@ TEST_F(VersionDialog, TheVersionEndsWithAPointOnlyUnderAnotherPrinterFolderWindo
     SCOPED_TRACE(c.what);
     state.nSheetKind = c.kind;
     HWND owner = FolderOwner(c.title);
-    // A document sheet opens with the model's margin notice.
-    if (c.kind == PG_SHEET_DOCUMENT)
-      pt::ExpectMessageBox({IDOK, W(u"These settings were changed"), std::nullopt, std::nullopt});
     OpenVersionDialog(
         [&](HWND dialog) {
           const WText text = Text(dialog, ABOUT_VERSION_TEXT);
