@@ -80,48 +80,39 @@ constexpr StaticSpec kChoiceTextSpec = {PG_STATIC_CHOICE_TEXT, 0};
 constexpr StaticSpec kSummarySpec = {PG_STATIC_STATE_ONLY, 0};
 constexpr ChoiceDescriptionSpec kOwnDescription = {PG_NONE};
 
-template <INT N>
-constexpr CtrlInfo LaydItem(INT nControlId, const ItemSetting (&settings)[N], SHORT nKind,
-                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
-  return CtrlInfo{nControlId, N, settings, nKind, pfnHandler, pKindData, nLabel, PG_NONE, nullptr};
-}
-constexpr CtrlInfo LaydBare(INT nControlId, SHORT nKind, PG_ItemHandler pfnHandler, LPCVOID pKindData) {
-  return CtrlInfo{nControlId, 0, nullptr, nKind, pfnHandler, pKindData, PG_NONE, PG_NONE, nullptr};
-}
-
 const CtrlInfo kWindow10Items[] = {
-    LaydItem(1211, kBookletSetting, PG_KIND_CHECK, nullptr, nullptr),
-    LaydItem(1213, k441Setting, PG_KIND_COMBO, nullptr, nullptr, 1214),
-    LaydItem(1210, kMarginSetting, PG_KIND_COMBO, nullptr, nullptr, 1209),
-    LaydItem(2711, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 2710),
-    LaydItem(1619, kBookletSetting, PG_KIND_DESCRIPTION, nullptr, &kOwnDescription),
-    LaydBare(ILL_LAYOUT_PICTURE_WINDOW10, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
-    LaydBare(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kSummarySpec),
+    PG_TableItem(1211, kBookletSetting, PG_KIND_CHECK, nullptr, nullptr),
+    PG_TableItem(1213, k441Setting, PG_KIND_COMBO, nullptr, nullptr, 1214),
+    PG_TableItem(1210, kMarginSetting, PG_KIND_COMBO, nullptr, nullptr, 1209),
+    PG_TableItem(2711, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 2710),
+    PG_TableItem(1619, kBookletSetting, PG_KIND_DESCRIPTION, nullptr, &kOwnDescription),
+    PG_UnboundItem(ILL_LAYOUT_PICTURE_WINDOW10, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
+    PG_UnboundItem(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kSummarySpec),
 };
 
 const CtrlInfo kWindow20Items[] = {
-    LaydItem(LAYD_PAPER_COMBO, kPaperSetting, PG_KIND_COMBO, &PG_AllowedPaperComboHandler, nullptr, 1528),
-    LaydBare(LAYD_LAYOUT_NOTE, PG_KIND_STATIC, &PG_LayoutNoteHandler, &kNoteSpec),
-    LaydBare(ILL_FINISHING_CONTROL, PG_KIND_PICTURE, &PG_LayoutPictureHandler, &g_FinishingPicture),
-    LaydItem(1531, kPunchSetting, PG_KIND_CHECK, nullptr, nullptr),
-    LaydItem(1007, kOrientationSetting, PG_KIND_COMBO, nullptr, nullptr, 1175),
-    LaydItem(1530, kOutputPaperSetting, PG_KIND_STATIC, nullptr, &kChoiceTextSpec, 1176),
-    LaydItem(1009, kFoldSetting, PG_KIND_COMBO, nullptr, nullptr, 1177),
-    LaydItem(1779, kBindingSetting, PG_KIND_COMBO, nullptr, nullptr, 1778),
-    LaydItem(1532, kStapleSetting, PG_KIND_COMBO, nullptr, nullptr, 1178),
-    LaydItem(1780, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
-    LaydItem(1782, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
-    LaydItem(1781, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
-    LaydItem(1533, kStitchSetting, PG_KIND_CHECK, nullptr, nullptr),
+    PG_TableItem(LAYD_PAPER_COMBO, kPaperSetting, PG_KIND_COMBO, &PG_AllowedPaperComboHandler, nullptr, 1528),
+    PG_UnboundItem(LAYD_LAYOUT_NOTE, PG_KIND_STATIC, &PG_LayoutNoteHandler, &kNoteSpec),
+    PG_UnboundItem(ILL_FINISHING_CONTROL, PG_KIND_PICTURE, &PG_LayoutPictureHandler, &g_FinishingPicture),
+    PG_TableItem(1531, kPunchSetting, PG_KIND_CHECK, nullptr, nullptr),
+    PG_TableItem(1007, kOrientationSetting, PG_KIND_COMBO, nullptr, nullptr, 1175),
+    PG_TableItem(1530, kOutputPaperSetting, PG_KIND_STATIC, nullptr, &kChoiceTextSpec, 1176),
+    PG_TableItem(1009, kFoldSetting, PG_KIND_COMBO, nullptr, nullptr, 1177),
+    PG_TableItem(1779, kBindingSetting, PG_KIND_COMBO, nullptr, nullptr, 1778),
+    PG_TableItem(1532, kStapleSetting, PG_KIND_COMBO, nullptr, nullptr, 1178),
+    PG_TableItem(1780, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
+    PG_TableItem(1782, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
+    PG_TableItem(1781, kPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kPunchEdgeGroup),
+    PG_TableItem(1533, kStitchSetting, PG_KIND_CHECK, nullptr, nullptr),
 };
 
 const CtrlInfo kWindow21Items[] = {
-    LaydItem(1558, kBannerSetting, PG_KIND_COMBO, nullptr, nullptr, 1557),
-    LaydItem(1560, kBannerPositionSetting, PG_KIND_COMBO, nullptr, nullptr, 1559),
-    LaydItem(1562, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 1561),
-    LaydItem(LAYD_BANNER_NOTE, kBannerSetting, PG_KIND_DESCRIPTION, &PG_Note332Handler, &kOwnDescription),
-    LaydBare(ILL_LAYOUT_PICTURE_WINDOW21, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
-    LaydBare(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kSummarySpec),
+    PG_TableItem(1558, kBannerSetting, PG_KIND_COMBO, nullptr, nullptr, 1557),
+    PG_TableItem(1560, kBannerPositionSetting, PG_KIND_COMBO, nullptr, nullptr, 1559),
+    PG_TableItem(1562, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 1561),
+    PG_TableItem(LAYD_BANNER_NOTE, kBannerSetting, PG_KIND_DESCRIPTION, &PG_Note332Handler, &kOwnDescription),
+    PG_UnboundItem(ILL_LAYOUT_PICTURE_WINDOW21, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
+    PG_UnboundItem(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kSummarySpec),
 };
 
 template <INT N>

@@ -68,6 +68,19 @@ struct CtrlInfo {
   const BYTE* pbFlags;  // null for none
 };
 
+// Rows of the windows' item tables: an item bound to the settings of an
+// array (its label control and label string optional), and an item bound to
+// no setting.
+template <INT N>
+constexpr CtrlInfo PG_TableItem(INT nControlId, const ItemSetting (&settings)[N], SHORT nKind,
+                                PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE,
+                                INT nLabelString = PG_NONE) {
+  return CtrlInfo{nControlId, N, settings, nKind, pfnHandler, pKindData, nLabel, nLabelString, nullptr};
+}
+constexpr CtrlInfo PG_UnboundItem(INT nControlId, SHORT nKind, PG_ItemHandler pfnHandler, LPCVOID pKindData) {
+  return CtrlInfo{nControlId, 0, nullptr, nKind, pfnHandler, pKindData, PG_NONE, PG_NONE, nullptr};
+}
+
 // A help pair; a list of them ends with control id 0.
 struct HelpPair {
   INT nControlId;

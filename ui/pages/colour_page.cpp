@@ -112,96 +112,87 @@ constexpr PictureSpec kClrSaturationSample = {nullptr, kClrSaturationBitmap, &PG
 constexpr PictureSpec kClrContrastSample = {nullptr, kClrContrastBitmap, &PG_StretchPicturePaint, 0, 0,
                                          ILL_BACKGROUND_NONE, 0};
 
-template <size_t N>
-constexpr CtrlInfo ColourItem(INT nControlId, const ItemSetting (&settings)[N], SHORT nKind, PG_ItemHandler pfnHandler,
-                        LPCVOID pKindData, INT nLabelControlId = PG_NONE) {
-  return CtrlInfo{nControlId, static_cast<INT>(N), settings, nKind, pfnHandler, pKindData, nLabelControlId, PG_NONE,
-                  nullptr};
-}
-constexpr CtrlInfo ColourUnbound(INT nControlId, SHORT nKind, PG_ItemHandler pfnHandler, LPCVOID pKindData) {
-  return CtrlInfo{nControlId, 0, nullptr, nKind, pfnHandler, pKindData, PG_NONE, PG_NONE, nullptr};
-}
-
 // ---- window 3, colour layout --------------------------------------------------------
 
 constexpr CtrlInfo kClrColourItems[] = {
-    ColourItem(1079, kClrColourMode, PG_KIND_COMBO, nullptr, nullptr, 1075),
-    ColourItem(2232, kClrColourMode, PG_KIND_PICTURE, nullptr, &g_ColorPageColorModePicture),
-    ColourItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
-    ColourItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271Picture),
-    ColourItem(1093, kClrMatching, PG_KIND_COMBO, nullptr, nullptr, 1082),
-    ColourItem(2234, kClrMatching, PG_KIND_PICTURE, nullptr, &g_Setting293Picture),
-    ColourItem(CLRP_INTENT_COMBO, kClrIntentCombo, PG_KIND_COMBO, &PG_IntentComboHandler, nullptr, 1084),
-    ColourItem(CLRP_INTENT_PICTURE, kClrIntentPicture, PG_KIND_PICTURE, &PG_IntentPictureHandler, &g_Setting390Picture),
-    ColourItem(1353, kClrGrayText, PG_KIND_CHECK, nullptr, nullptr, 1353),
-    ColourItem(1225, kClrScreening, PG_KIND_COMBO, nullptr, nullptr, 1170),
-    ColourItem(2236, kClrScreening, PG_KIND_PICTURE, nullptr, &g_Setting291Picture),
-    ColourUnbound(CLRP_ADJUSTMENTS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrAdjustmentsAction),
-    ColourUnbound(CLRP_LEVELS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrLevelsAction),
-    ColourUnbound(CLRP_PROFILES_BUTTON, PG_KIND_BUTTON, nullptr, &kClrProfilesAction),
-    ColourUnbound(CLRP_DEFAULTS_BUTTON, PG_KIND_BUTTON, &PG_ColourDefaultsButton, &kClrDefaultsAction),
+    PG_TableItem(1079, kClrColourMode, PG_KIND_COMBO, nullptr, nullptr, 1075),
+    PG_TableItem(2232, kClrColourMode, PG_KIND_PICTURE, nullptr, &g_ColorPageColorModePicture),
+    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
+    PG_TableItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271Picture),
+    PG_TableItem(1093, kClrMatching, PG_KIND_COMBO, nullptr, nullptr, 1082),
+    PG_TableItem(2234, kClrMatching, PG_KIND_PICTURE, nullptr, &g_Setting293Picture),
+    PG_TableItem(CLRP_INTENT_COMBO, kClrIntentCombo, PG_KIND_COMBO, &PG_IntentComboHandler, nullptr, 1084),
+    PG_TableItem(CLRP_INTENT_PICTURE, kClrIntentPicture, PG_KIND_PICTURE, &PG_IntentPictureHandler,
+                 &g_Setting390Picture),
+    PG_TableItem(1353, kClrGrayText, PG_KIND_CHECK, nullptr, nullptr, 1353),
+    PG_TableItem(1225, kClrScreening, PG_KIND_COMBO, nullptr, nullptr, 1170),
+    PG_TableItem(2236, kClrScreening, PG_KIND_PICTURE, nullptr, &g_Setting291Picture),
+    PG_UnboundItem(CLRP_ADJUSTMENTS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrAdjustmentsAction),
+    PG_UnboundItem(CLRP_LEVELS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrLevelsAction),
+    PG_UnboundItem(CLRP_PROFILES_BUTTON, PG_KIND_BUTTON, nullptr, &kClrProfilesAction),
+    PG_UnboundItem(CLRP_DEFAULTS_BUTTON, PG_KIND_BUTTON, &PG_ColourDefaultsButton, &kClrDefaultsAction),
 };
 
 // ---- window 3, monochrome layout: rows 1 and 3 of the adjustments ---------------------
 
 constexpr CtrlInfo kClrMonoItems[] = {
-    ColourItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
-    ColourItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271AltPicture),
-    ColourItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    ColourItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    ColourItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3560),
-    ColourItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit),
-    ColourItem(3563, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
-    ColourItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    ColourItem(1147, kClrBrightnessLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
-    ColourItem(1146, kClrBrightnessLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
-    ColourItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit),
-    ColourItem(3562, kClrContrast, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
-    ColourItem(1104, kClrContrast, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    ColourItem(1151, kClrContrastLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
-    ColourItem(1150, kClrContrastLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
-    ColourUnbound(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
-    ColourUnbound(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
-    ColourUnbound(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
-    ColourUnbound(CLRP_DEFAULTS_BUTTON, PG_KIND_BUTTON, &PG_ColourDefaultsButtonPlain, &kClrDefaultsAction),
+    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
+    PG_TableItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271AltPicture),
+    PG_TableItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
+    PG_TableItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
+    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3560),
+    PG_TableItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit),
+    PG_TableItem(3563, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
+    PG_TableItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
+    PG_TableItem(1147, kClrBrightnessLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
+    PG_TableItem(1146, kClrBrightnessLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
+    PG_TableItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit),
+    PG_TableItem(3562, kClrContrast, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
+    PG_TableItem(1104, kClrContrast, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
+    PG_TableItem(1151, kClrContrastLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
+    PG_TableItem(1150, kClrContrastLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
+    PG_UnboundItem(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
+    PG_UnboundItem(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
+    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
+    PG_UnboundItem(CLRP_DEFAULTS_BUTTON, PG_KIND_BUTTON, &PG_ColourDefaultsButtonPlain, &kClrDefaultsAction),
 };
 
 // ---- window 11 --------------------------------------------------------------------
 
 constexpr CtrlInfo kClrAdjustmentItems[] = {
-    ColourItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    ColourItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    ColourItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3530),
-    ColourItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1173),
-    ColourItem(3531, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
-    ColourItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    ColourItem(1099, kClrSaturation, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1106),
-    ColourItem(3533, kClrSaturation, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
-    ColourItem(1101, kClrSaturation, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    ColourItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1107),
-    ColourItem(3532, kClrContrast, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
-    ColourItem(1104, kClrContrast, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    ColourUnbound(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
-    ColourUnbound(CLRP_SATURATION_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrSaturationSample),
-    ColourUnbound(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
-    ColourUnbound(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
+    PG_TableItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
+    PG_TableItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
+    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3530),
+    PG_TableItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1173),
+    PG_TableItem(3531, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
+    PG_TableItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
+    PG_TableItem(1099, kClrSaturation, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1106),
+    PG_TableItem(3533, kClrSaturation, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
+    PG_TableItem(1101, kClrSaturation, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
+    PG_TableItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1107),
+    PG_TableItem(3532, kClrContrast, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
+    PG_TableItem(1104, kClrContrast, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
+    PG_UnboundItem(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
+    PG_UnboundItem(CLRP_SATURATION_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrSaturationSample),
+    PG_UnboundItem(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
+    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
 };
 
 // ---- window 26 --------------------------------------------------------------------
 
 constexpr CtrlInfo kClrLevelItems[] = {
-    ColourItem(CLRP_LEVELS_CHECK, kClrLevelsOn, PG_KIND_CHECK, nullptr, nullptr, CLRP_LEVELS_CHECK),
-    ColourItem(1228, kClrChannel, PG_KIND_LIST, nullptr, nullptr, 2606),
-    ColourItem(2600, kClrLevelRow0, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
-    ColourItem(2603, kClrLevelRow0, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
-    ColourItem(2601, kClrLevelRow1, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
-    ColourItem(2604, kClrLevelRow1, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
-    ColourItem(2602, kClrLevelRow2, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
-    ColourItem(2605, kClrLevelRow2, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
-    ColourUnbound(CLRP_LEVEL_AREA, PG_KIND_NONE, &PG_ChannelSwatchPaint, nullptr),
-    ColourItem(1260, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
-    ColourItem(1261, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
-    ColourItem(1262, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
+    PG_TableItem(CLRP_LEVELS_CHECK, kClrLevelsOn, PG_KIND_CHECK, nullptr, nullptr, CLRP_LEVELS_CHECK),
+    PG_TableItem(1228, kClrChannel, PG_KIND_LIST, nullptr, nullptr, 2606),
+    PG_TableItem(2600, kClrLevelRow0, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
+    PG_TableItem(2603, kClrLevelRow0, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
+    PG_TableItem(2601, kClrLevelRow1, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
+    PG_TableItem(2604, kClrLevelRow1, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
+    PG_TableItem(2602, kClrLevelRow2, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
+    PG_TableItem(2605, kClrLevelRow2, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
+    PG_UnboundItem(CLRP_LEVEL_AREA, PG_KIND_NONE, &PG_ChannelSwatchPaint, nullptr),
+    PG_TableItem(1260, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
+    PG_TableItem(1261, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
+    PG_TableItem(1262, kClrChannelLabel, PG_KIND_STATIC, nullptr, &kClrStateOnly),
 };
 
 template <size_t N>

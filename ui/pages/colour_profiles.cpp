@@ -214,29 +214,24 @@ constexpr ButtonActionData kProfRgbBrowse = {PG_ACTION_OPEN_FILE, &CPROF_RgbFile
 constexpr ButtonActionData kProfCmykBrowse = {PG_ACTION_OPEN_FILE, &CPROF_CmykFileDialog};
 constexpr ButtonActionData kProfDefaults = {PG_ACTION_DEFAULTS, nullptr};
 
-template <size_t N>
-constexpr CtrlInfo ProfileItem(INT nControlId, const ItemSetting (&settings)[N], SHORT nKind, PG_ItemHandler pfnHandler,
-                        LPCVOID pKindData) {
-  return CtrlInfo{nControlId, static_cast<INT>(N), settings, nKind, pfnHandler, pKindData, PG_NONE, PG_NONE,
-                  nullptr};
-}
-
 constexpr CtrlInfo kProfProfileItems[] = {
-    ProfileItem(1190, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
-    ProfileItem(1191, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
-    ProfileItem(1192, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
-    ProfileItem(1196, kProfPhotoRendering, PG_KIND_COMBO, nullptr, nullptr),
-    ProfileItem(1195, kProfGraphicsRendering, PG_KIND_COMBO, nullptr, nullptr),
-    ProfileItem(CPROF_RGB_BROWSE, kProfRgbFile, PG_KIND_BUTTON, nullptr, &kProfRgbBrowse),
-    ProfileItem(CPROF_CMYK_BROWSE, kProfCmykFile, PG_KIND_BUTTON, nullptr, &kProfCmykBrowse),
-    ProfileItem(CPROF_RGB_COMBO, kProfRgbComboSettings, PG_KIND_COMBO, &PG_HandleRgbProfileCombo, nullptr),
-    ProfileItem(CPROF_CMYK_COMBO, kProfCmykComboSettings, PG_KIND_COMBO, &PG_HandleCmykProfileCombo, nullptr),
-    ProfileItem(1193, kProfPhotoLabel, PG_KIND_STATIC, nullptr, &kProfStateOnly),
-    ProfileItem(1194, kProfGraphicsLabel, PG_KIND_STATIC, nullptr, &kProfStateOnly),
-    ProfileItem(CPROF_RGB_LABEL, kProfRgbLabel, PG_KIND_STATIC, &PG_ApplyFirstBindingState, &kProfStateOnly),
-    ProfileItem(CPROF_CMYK_LABEL, kProfCmykLabel, PG_KIND_STATIC, &PG_ApplyFirstBindingState, &kProfStateOnly),
-    CtrlInfo{CPROF_DEFAULTS_BUTTON, 0, nullptr, PG_KIND_BUTTON, &PG_ResetProfileCombos, &kProfDefaults, PG_NONE,
-             PG_NONE, nullptr},
+    PG_TableItem(1190, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
+    PG_TableItem(1191, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
+    PG_TableItem(1192, kProfMethod, PG_KIND_RADIO, nullptr, &kProfMethodGroup),
+    PG_TableItem(1196, kProfPhotoRendering, PG_KIND_COMBO, nullptr, nullptr),
+    PG_TableItem(1195, kProfGraphicsRendering, PG_KIND_COMBO, nullptr, nullptr),
+    PG_TableItem(CPROF_RGB_BROWSE, kProfRgbFile, PG_KIND_BUTTON, nullptr, &kProfRgbBrowse),
+    PG_TableItem(CPROF_CMYK_BROWSE, kProfCmykFile, PG_KIND_BUTTON, nullptr, &kProfCmykBrowse),
+    PG_TableItem(CPROF_RGB_COMBO, kProfRgbComboSettings, PG_KIND_COMBO, &PG_HandleRgbProfileCombo, nullptr),
+    PG_TableItem(CPROF_CMYK_COMBO, kProfCmykComboSettings, PG_KIND_COMBO, &PG_HandleCmykProfileCombo,
+                 nullptr),
+    PG_TableItem(1193, kProfPhotoLabel, PG_KIND_STATIC, nullptr, &kProfStateOnly),
+    PG_TableItem(1194, kProfGraphicsLabel, PG_KIND_STATIC, nullptr, &kProfStateOnly),
+    PG_TableItem(CPROF_RGB_LABEL, kProfRgbLabel, PG_KIND_STATIC, &PG_ApplyFirstBindingState, &kProfStateOnly),
+    PG_TableItem(CPROF_CMYK_LABEL, kProfCmykLabel, PG_KIND_STATIC, &PG_ApplyFirstBindingState,
+                 &kProfStateOnly),
+    CtrlInfo{CPROF_DEFAULTS_BUTTON, 0, nullptr, PG_KIND_BUTTON, &PG_ResetProfileCombos, &kProfDefaults,
+             PG_NONE, PG_NONE, nullptr},
 };
 constexpr HelpPair kProfProfileHelp[] = {{1193, 9136}, {1194, 9137}, {0, 0}};
 

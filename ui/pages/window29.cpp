@@ -82,37 +82,27 @@ const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                              nullptr};
 const EditKindData kShiftEdit = {&kShiftSpec};
 
-template <INT N>
-constexpr CtrlInfo W29Item(INT nControlId, const ItemSetting (&settings)[N], SHORT nKind,
-                           PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE,
-                           INT nLabelString = PG_NONE) {
-  return CtrlInfo{nControlId, N, settings, nKind, pfnHandler, pKindData, nLabel, nLabelString, nullptr};
-}
-constexpr CtrlInfo W29Bare(INT nControlId, SHORT nKind, PG_ItemHandler pfnHandler, LPCVOID pKindData) {
-  return CtrlInfo{nControlId, 0, nullptr, nKind, pfnHandler, pKindData, PG_NONE, PG_NONE, nullptr};
-}
-
 const CtrlInfo kWindow29Items[] = {
-    W29Bare(PG_NONE, PG_KIND_NONE, &PG_ShowWhenSetting459Is1, nullptr),
-    W29Item(1648, k382, PG_KIND_COMBO, nullptr, nullptr, 1647),
-    W29Item(W29_ICON_FIRST, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
-    W29Item(W29_ICON_SECOND, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
-    W29Bare(1651, PG_KIND_STATIC, nullptr, &kFrontText),
-    W29Bare(1653, PG_KIND_STATIC, nullptr, &kBackText),
-    W29Item(2787, k459, PG_KIND_RADIO, nullptr, &kShiftGroup),
-    W29Item(2786, k459, PG_KIND_RADIO, nullptr, &kShiftGroup),
-    W29Bare(2782, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
-    W29Bare(2785, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
-    W29Item(2773, k460Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
-            IDS_SHIFT_FRONT_PREFIX),
-    W29Item(2777, k461Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
-            IDS_SHIFT_BACK_PREFIX),
-    W29Item(2774, k460, PG_KIND_EDIT, nullptr, &kShiftEdit),
-    W29Item(2778, k461, PG_KIND_EDIT, nullptr, &kShiftEdit),
-    W29Item(2775, k460, PG_KIND_UPDOWN, nullptr, &kUnscaled),
-    W29Item(2779, k461, PG_KIND_UPDOWN, nullptr, &kUnscaled),
-    W29Item(2776, k460Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
-    W29Item(2780, k461Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
+    PG_UnboundItem(PG_NONE, PG_KIND_NONE, &PG_ShowWhenSetting459Is1, nullptr),
+    PG_TableItem(1648, k382, PG_KIND_COMBO, nullptr, nullptr, 1647),
+    PG_TableItem(W29_ICON_FIRST, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
+    PG_TableItem(W29_ICON_SECOND, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
+    PG_UnboundItem(1651, PG_KIND_STATIC, nullptr, &kFrontText),
+    PG_UnboundItem(1653, PG_KIND_STATIC, nullptr, &kBackText),
+    PG_TableItem(2787, k459, PG_KIND_RADIO, nullptr, &kShiftGroup),
+    PG_TableItem(2786, k459, PG_KIND_RADIO, nullptr, &kShiftGroup),
+    PG_UnboundItem(2782, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
+    PG_UnboundItem(2785, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
+    PG_TableItem(2773, k460Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
+                 IDS_SHIFT_FRONT_PREFIX),
+    PG_TableItem(2777, k461Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
+                 IDS_SHIFT_BACK_PREFIX),
+    PG_TableItem(2774, k460, PG_KIND_EDIT, nullptr, &kShiftEdit),
+    PG_TableItem(2778, k461, PG_KIND_EDIT, nullptr, &kShiftEdit),
+    PG_TableItem(2775, k460, PG_KIND_UPDOWN, nullptr, &kUnscaled),
+    PG_TableItem(2779, k461, PG_KIND_UPDOWN, nullptr, &kUnscaled),
+    PG_TableItem(2776, k460Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
+    PG_TableItem(2780, k461Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
 };
 static_assert(sizeof(kWindow29Items) / sizeof(kWindow29Items[0]) == 18);
 
