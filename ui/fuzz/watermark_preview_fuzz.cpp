@@ -114,9 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
       PutNumber(world, kSetColourMode, (switches & WMFUZZ_MONOCHROME) != 0 ? 1 : 0) &&
       PutNumber(world, STAMP_SET_POSITION, LE_ReadWord(bytes + 1)) &&
       PutNumber(world, STAMP_SET_ANGLE, static_cast<DWORD>(static_cast<SHORT>(LE_ReadWord(bytes + 3)))) &&
-      // Sizes up to 500 points either way: the frame's pen grows with the size,
-      // and the layer's ellipse paints a wide pen dot by dot.
-      PutNumber(world, STAMP_SET_FONT_SIZE, static_cast<DWORD>(static_cast<SHORT>(LE_ReadWord(bytes + 5)) % 501)) &&
+      PutNumber(world, STAMP_SET_FONT_SIZE, static_cast<DWORD>(static_cast<SHORT>(LE_ReadWord(bytes + 5)))) &&
       PutNumber(world, STAMP_SET_FONT_WIDTH, static_cast<DWORD>(static_cast<SHORT>(LE_ReadWord(bytes + 7)))) &&
       PutNumber(world, STAMP_SET_BITMAP_SCALE, LE_ReadWord(bytes + 9)) &&
       PutNumber(world, kSetResolution, LE_ReadDword(bytes + 11));
