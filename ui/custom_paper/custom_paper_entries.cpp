@@ -2,6 +2,13 @@
 // kept value, and the numbers of the slot list.
 #include "custom_paper/custom_paper_entries.h"
 
+#include <winspool.h>
+
+#include "custom_paper.h"
+#include "dm_client.h"
+#include "model_db/model_db.h"
+#include "setting_names.h"
+#include "settings_ids.h"
 #include "utilities.h"
 
 namespace {
@@ -11,7 +18,104 @@ constexpr INT kLargestLength = 0xFFFF;
 
 BOOL IsDigit(WCHAR c) { return c >= TEXT('0') && c <= TEXT('9'); }
 
+struct SlotCodes {
+  WORD awCodes[PAPER_CUSTOM_SLOTS];
+  WORD wCount;
+  DddPair minimum;
+  DddPair maximum;
+};
+
+// The size-range paper records of the model, in order.
+BOOL ReadSlotCodes(ModelContext* pModel, SlotCodes* pCodes) {
+  for (WORD index = 1; index != 0; ++index) {
+    ModelRecord* record = nullptr;
+    const WORD status = DDD_ReadRecordByIndex(FALSE, pModel->main, pModel->companion, DDD_REC_PAPER, index, &record);
+    if (status == DDD_NOT_FOUND) return TRUE;
+    if (status != DDD_OK) return FALSE;
+    const DddPair* minimum = DDD_GetPaperMinimum(record);
+    const DddPair* maximum = DDD_GetPaperMaximum(record);
+    if (minimum != nullptr && maximum != nullptr && minimum->wFirst != maximum->wFirst &&
+        minimum->wSecond != maximum->wSecond && record->wId != PAPER_USER_DEFINED) {
+      if (pCodes->wCount < PAPER_CUSTOM_SLOTS) pCodes->awCodes[pCodes->wCount++] = record->wId;
+      pCodes->minimum = *minimum;
+      pCodes->maximum = *maximum;
+    }
+    DDD_ReleaseRecord(record);
+  }
+  return TRUE;
+}
+
+// The form's size in 0.1 mm; FALSE when the printer has no such form.
+BOOL ReadFormSize(HANDLE hPrinter, LPCWSTR pszForm, WORD* pwWidth, WORD* pwLength) {
+  DWORD needed = 0;
+  GetFormW(hPrinter, const_cast<LPWSTR>(pszForm), 1, nullptr, 0, &needed);
+  if (needed < sizeof(FORM_INFO_1W)) return FALSE;
+  auto* form = static_cast<FORM_INFO_1W*>(GlobalAlloc(GPTR, needed));
+  if (form == nullptr) return FALSE;
+  const BOOL read = GetFormW(hPrinter, const_cast<LPWSTR>(pszForm), 1, reinterpret_cast<LPBYTE>(form), needed,
+                             &needed) &&
+                    form->Size.cx > 0 && form->Size.cy > 0;
+  if (read) {
+    *pwWidth = static_cast<WORD>(form->Size.cx / 100);
+    *pwLength = static_cast<WORD>(form->Size.cy / 100);
+  }
+  GlobalFree(form);
+  return read;
+}
+
+void ReadSlotName(WORD wSlot, LPVOID pSettings, LPVOID pPrinterSettings, LPWSTR pszName) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(static_cast<WORD>(SETID_SLOT_NAME_FIRST + wSlot), pSettings, pPrinterSettings, &type, &size,
+                    &value) == DMA_OK &&
+      type == DMA_TYPE_TEXT && value != 0)
+    lstrcpynW(pszName, reinterpret_cast<LPCWSTR>(value), CPAPER_NAME_CHARS);
+}
+
 }  // namespace
+
+CustomPaperEditEntry* CPAPER_BuildEntries(ModelContext* pModel, HANDLE hPrinter, LPVOID pSettings,
+                                          LPVOID pPrinterSettings, WORD wUnit, BOOL fMayChangeSizes) {
+  if (pModel == nullptr || pModel->main == nullptr) return nullptr;
+  SlotCodes codes{};
+  if (!ReadSlotCodes(pModel, &codes)) return nullptr;
+  CustomPaperEditEntry* first = nullptr;
+  CustomPaperEditEntry** link = &first;
+  for (WORD slot = 0; slot < PAPER_CUSTOM_SLOTS; ++slot) {
+    auto* entry = static_cast<CustomPaperEditEntry*>(GlobalAlloc(GPTR, sizeof(CustomPaperEditEntry)));
+    if (entry == nullptr) {
+      CPAPER_FreeEntries(first);
+      return nullptr;
+    }
+    *link = entry;
+    link = &entry->pNext;
+    WCHAR form[40] = {};
+    PAPER_GetCustomPaperName(slot, form);
+    lstrcpynW(entry->szFormName, form, CPAPER_NAME_CHARS);
+    entry->wPaperCode = slot < codes.wCount ? codes.awCodes[slot] : 0;
+    entry->wMinWidth = codes.minimum.wFirst;
+    entry->wMinLength = codes.minimum.wSecond;
+    entry->wMaxWidth = codes.maximum.wFirst;
+    entry->wMaxLength = codes.maximum.wSecond;
+    if (!ReadFormSize(hPrinter, entry->szFormName, &entry->wWidth, &entry->wLength)) {
+      entry->wWidth = CPAPER_DEFAULT_WIDTH;
+      entry->wLength = CPAPER_DEFAULT_LENGTH;
+    }
+    ReadSlotName(slot, pSettings, pPrinterSettings, entry->szUserName);
+  }
+  first->wUnit = wUnit;
+  first->dwMayChangeSizes = fMayChangeSizes ? 1 : 0;
+  return first;
+}
+
+void CPAPER_FreeEntries(CustomPaperEditEntry* pFirst) {
+  while (pFirst != nullptr) {
+    CustomPaperEditEntry* next = pFirst->pNext;
+    GlobalFree(pFirst);
+    pFirst = next;
+  }
+}
 
 INT CPAPER_ParseLength(LPCWSTR pszText, WORD wUnit) {
   if (pszText == nullptr) return -1;

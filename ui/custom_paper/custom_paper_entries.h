@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+struct ModelContext;
+
 // Display units of the dialog.
 enum : WORD { CPAPER_UNIT_MM = 0, CPAPER_UNIT_INCH = 1 };
 
@@ -30,3 +32,39 @@ INT CPAPER_DisplayLimit(WORD wTenthsMm, WORD wUnit, BOOL fOneDecimal);
 // CPAPER_LENGTH_CHARS characters.
 void CPAPER_FormatListSize(WORD wWidth, WORD wLength, WORD wUnit, BOOL fOneDecimal, LPWSTR pszWidth,
                            LPWSTR pszLength);
+
+constexpr INT CPAPER_NAME_CHARS = 33;
+constexpr WORD CPAPER_DEFAULT_WIDTH = 2100;   // a slot whose form is missing
+constexpr WORD CPAPER_DEFAULT_LENGTH = 2970;
+
+// One slot of the dialog; the 20 slots are a list while the dialog is open.
+// The first entry also holds the dialog-wide state.
+struct CustomPaperEditEntry {
+  WCHAR szFormName[CPAPER_NAME_CHARS];  // the slot's spooler form
+  WORD wPaperCode;                      // 0 when the model has no code for the slot
+  WORD wWidth;                          // 0.1 mm
+  WORD wLength;
+  WCHAR szUserName[CPAPER_NAME_CHARS];  // empty when none
+  WORD wMinWidth;
+  WORD wMinLength;
+  WORD wMaxWidth;
+  WORD wMaxLength;
+  CustomPaperEditEntry* pNext;
+  // Dialog-wide, in the first entry only.
+  WORD wLastWidthPosition;
+  WORD wLastLengthPosition;
+  DWORD dwMessageShown;
+  WORD wUnit;
+  DWORD dwMayChangeSizes;
+};
+
+// The 20 slots: paper codes from the model's size-range paper records other
+// than the user-defined size, in order (0 for slots beyond them), the limits
+// of the last such record for every slot; each slot's size from its spooler
+// form (2100 x 2970 when the form is missing) and its name from setting
+// 5929 + i of the settings. Null when the model cannot be read or memory is
+// short.
+CustomPaperEditEntry* CPAPER_BuildEntries(ModelContext* pModel, HANDLE hPrinter, LPVOID pSettings,
+                                          LPVOID pPrinterSettings, WORD wUnit, BOOL fMayChangeSizes);
+// Frees the list.
+void CPAPER_FreeEntries(CustomPaperEditEntry* pFirst);
