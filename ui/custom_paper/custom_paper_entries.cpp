@@ -175,3 +175,106 @@ void CPAPER_FormatListSize(WORD wWidth, WORD wLength, WORD wUnit, BOOL fOneDecim
     wsprintfW(texts[i], fOneDecimal ? TEXT("%2d.%d") : TEXT("%2d.%02d"), whole, decimals);
   }
 }
+
+namespace {
+
+WORD& KeptValue(CustomPaperEditEntry* pSlot, INT nSide) {
+  return nSide == CPAPER_SIDE_WIDTH ? pSlot->wWidth : pSlot->wLength;
+}
+
+BOOL Within(INT nValue, INT nMinimum, INT nMaximum) { return nValue >= nMinimum && nValue <= nMaximum; }
+
+// The other side's kept value in display units when it lies within its
+// limits, else -1.
+INT ValidOther(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide) {
+  const INT other = nSide == CPAPER_SIDE_WIDTH ? CPAPER_SIDE_LENGTH : CPAPER_SIDE_WIDTH;
+  INT minimum = 0;
+  INT maximum = 0;
+  CPAPER_GetLimits(pSlot, pMeasure, other, &minimum, &maximum);
+  const INT value = CPAPER_DisplayValue(pSlot, pMeasure, other);
+  return Within(value, minimum, maximum) ? value : -1;
+}
+
+// The width above a valid length, or the length below a valid width.
+INT CrossCheck(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, INT nValue) {
+  const INT other = ValidOther(pSlot, pMeasure, nSide);
+  if (other < 0) return CPAPER_CHECK_OK;
+  if (nSide == CPAPER_SIDE_WIDTH && other < nValue) return CPAPER_CHECK_WIDTH_ABOVE_LENGTH;
+  if (nSide == CPAPER_SIDE_LENGTH && other > nValue) return CPAPER_CHECK_LENGTH_BELOW_WIDTH;
+  return CPAPER_CHECK_OK;
+}
+
+// A display value in 0.1 mm; typed inches clamped into the slot's limits.
+WORD ToTenthsMm(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, INT nValue) {
+  if (pMeasure->wUnit != CPAPER_UNIT_INCH) return static_cast<WORD>(nValue);
+  const INT minimum = nSide == CPAPER_SIDE_WIDTH ? pSlot->wMinWidth : pSlot->wMinLength;
+  const INT maximum = nSide == CPAPER_SIDE_WIDTH ? pSlot->wMaxWidth : pSlot->wMaxLength;
+  INT tenths = UTIL_InchToMm(nValue);
+  if (tenths < minimum) tenths = minimum;
+  if (tenths > maximum) tenths = maximum;
+  return static_cast<WORD>(tenths);
+}
+
+BOOL MarginsFit(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, WORD wTenthsMm) {
+  return pMeasure->pfnMarginsFit == nullptr ||
+         pMeasure->pfnMarginsFit(pMeasure->pMarginContext, pSlot->wPaperCode, nSide, wTenthsMm);
+}
+
+}  // namespace
+
+void CPAPER_GetLimits(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide,
+                      INT* pnMinimum, INT* pnMaximum) {
+  const BOOL width = nSide == CPAPER_SIDE_WIDTH;
+  *pnMinimum = CPAPER_DisplayLimit(width ? pSlot->wMinWidth : pSlot->wMinLength, pMeasure->wUnit,
+                                   pMeasure->fOneDecimal);
+  *pnMaximum = CPAPER_DisplayLimit(width ? pSlot->wMaxWidth : pSlot->wMaxLength, pMeasure->wUnit,
+                                   pMeasure->fOneDecimal);
+}
+
+INT CPAPER_DisplayValue(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide) {
+  const WORD kept = nSide == CPAPER_SIDE_WIDTH ? pSlot->wWidth : pSlot->wLength;
+  return pMeasure->wUnit == CPAPER_UNIT_INCH ? UTIL_MmToInch(kept) : kept;
+}
+
+INT CPAPER_CheckValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide,
+                      LPCWSTR pszText) {
+  if (pSlot == nullptr || pMeasure == nullptr) return CPAPER_CHECK_RANGE;
+  INT minimum = 0;
+  INT maximum = 0;
+  CPAPER_GetLimits(pSlot, pMeasure, nSide, &minimum, &maximum);
+  const INT value = CPAPER_ParseLength(pszText, pMeasure->wUnit);
+  if (value < 0 || !Within(value, minimum, maximum)) return CPAPER_CHECK_RANGE;
+  const INT cross = CrossCheck(pSlot, pMeasure, nSide, value);
+  if (cross != CPAPER_CHECK_OK) return cross;
+  const WORD tenths = ToTenthsMm(pSlot, pMeasure, nSide, value);
+  if (!MarginsFit(pSlot, pMeasure, nSide, tenths)) return CPAPER_CHECK_MARGINS;
+  KeptValue(pSlot, nSide) = tenths;
+  return CPAPER_CHECK_OK;
+}
+
+INT CPAPER_StepValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, LPCWSTR pszText,
+                     INT nDelta, INT* pnShown) {
+  if (pSlot == nullptr || pMeasure == nullptr || pnShown == nullptr) return CPAPER_CHECK_RANGE;
+  INT value = CPAPER_ParseLength(pszText, pMeasure->wUnit);
+  if (value < 0) value = CPAPER_DisplayValue(pSlot, pMeasure, nSide);
+  value += nDelta;
+  *pnShown = CPAPER_DisplayValue(pSlot, pMeasure, nSide);
+  if (!MarginsFit(pSlot, pMeasure, nSide, ToTenthsMm(pSlot, pMeasure, nSide, value < 0 ? 0 : value)))
+    return CPAPER_CHECK_MARGINS;
+  INT minimum = 0;
+  INT maximum = 0;
+  CPAPER_GetLimits(pSlot, pMeasure, nSide, &minimum, &maximum);
+  const INT other = ValidOther(pSlot, pMeasure, nSide);
+  if (nSide == CPAPER_SIDE_WIDTH) {
+    if (value < minimum) value = minimum;
+    if (value > maximum) value = other >= 0 && other < maximum ? other : maximum;
+  } else {
+    if (value < minimum) value = other >= 0 && other > minimum ? other : minimum;
+    if (value > maximum) value = maximum;
+  }
+  const INT cross = CrossCheck(pSlot, pMeasure, nSide, value);
+  if (cross != CPAPER_CHECK_OK) return cross;
+  *pnShown = value;
+  KeptValue(pSlot, nSide) = ToTenthsMm(pSlot, pMeasure, nSide, value);
+  return CPAPER_CHECK_OK;
+}

@@ -68,3 +68,50 @@ CustomPaperEditEntry* CPAPER_BuildEntries(ModelContext* pModel, HANDLE hPrinter,
                                           LPVOID pPrinterSettings, WORD wUnit, BOOL fMayChangeSizes);
 // Frees the list.
 void CPAPER_FreeEntries(CustomPaperEditEntry* pFirst);
+
+// ---- checks of a typed or stepped width or length --------------------------
+
+enum : INT { CPAPER_SIDE_WIDTH = 0, CPAPER_SIDE_LENGTH = 1 };
+
+// Results of a check: kept; outside the limits (or not a number); a length
+// below a valid width; a width above a valid length; refused by the margins.
+enum : INT {
+  CPAPER_CHECK_OK = 1,
+  CPAPER_CHECK_RANGE = -1,
+  CPAPER_CHECK_LENGTH_BELOW_WIDTH = -2,
+  CPAPER_CHECK_WIDTH_ABOVE_LENGTH = -3,
+  CPAPER_CHECK_MARGINS = -4,
+};
+
+// Whether the paper's stored margins fit when side nSide of slot paper
+// wPaperCode becomes wTenthsMm; the dialog asks the page engine.
+typedef BOOL (*CPAPER_MarginsFit)(LPVOID pContext, WORD wPaperCode, INT nSide, WORD wTenthsMm);
+
+// Where a slot's values are measured: the unit, the one-decimal flag and the
+// margin test with its context.
+struct CustomPaperMeasure {
+  WORD wUnit;
+  BOOL fOneDecimal;
+  CPAPER_MarginsFit pfnMarginsFit;
+  LPVOID pMarginContext;
+};
+
+// A slot's limits of one side in display units.
+void CPAPER_GetLimits(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide,
+                      INT* pnMinimum, INT* pnMaximum);
+// A slot's kept value of one side in display units.
+INT CPAPER_DisplayValue(const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide);
+
+// Checks the typed text of one side and, when it passes, keeps it in the slot
+// (in 0.1 mm; typed inches converted and clamped into the limits). One of
+// the CPAPER_CHECK_ results; the slot is unchanged unless CPAPER_CHECK_OK.
+INT CPAPER_CheckValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide,
+                      LPCWSTR pszText);
+
+// One step of an up-down from the typed value (the kept one when the text
+// is not a number): nDelta of +1 or -1 display units, held inside the
+// limits; a width stepped past its maximum stops at a smaller valid length,
+// a length stepped below its minimum rises to a larger valid width. The
+// value reached goes to *pnShown; the slot keeps it only for CPAPER_CHECK_OK.
+INT CPAPER_StepValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, LPCWSTR pszText,
+                     INT nDelta, INT* pnShown);
