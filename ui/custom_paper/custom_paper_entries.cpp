@@ -7,8 +7,10 @@
 #include "custom_paper.h"
 #include "dm_client.h"
 #include "model_db/model_db.h"
+#include "page_engine/sheet_state.h"
 #include "setting_names.h"
 #include "settings_ids.h"
+#include "upgrade/settings_upgrade.h"
 #include "utilities.h"
 
 namespace {
@@ -277,4 +279,70 @@ INT CPAPER_StepValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMea
   *pnShown = value;
   KeptValue(pSlot, nSide) = ToTenthsMm(pSlot, pMeasure, nSide, value);
   return CPAPER_CHECK_OK;
+}
+
+namespace {
+
+constexpr INT kStoredNameBytes = 30;
+
+// Writes one slot's settings into a printer settings buffer.
+typedef BOOL (*SlotWriter)(const CustomPaperEditEntry* pSlot, WORD wSlot, LPVOID pSettings, LPVOID pPrinterSettings);
+
+BOOL WriteSizes(const CustomPaperEditEntry* pSlot, WORD wSlot, LPVOID pSettings, LPVOID pPrinterSettings) {
+  return DMAC_SetValue(static_cast<WORD>(SETID_SLOT_WIDTH_FIRST + wSlot), pSettings, pPrinterSettings,
+                       DMA_TYPE_WORD, sizeof(WORD), &pSlot->wWidth) == DMA_OK &&
+         DMAC_SetValue(static_cast<WORD>(SETID_SLOT_LENGTH_FIRST + wSlot), pSettings, pPrinterSettings,
+                       DMA_TYPE_WORD, sizeof(WORD), &pSlot->wLength) == DMA_OK;
+}
+
+BOOL WriteName(const CustomPaperEditEntry* pSlot, WORD wSlot, LPVOID pSettings, LPVOID pPrinterSettings) {
+  LPCWSTR name = pSlot->szUserName;
+  return DMAC_SetValue(static_cast<WORD>(SETID_SLOT_NAME_FIRST + wSlot), pSettings, pPrinterSettings, DMA_TYPE_TEXT,
+                       kStoredNameBytes, &name) == DMA_OK;
+}
+
+// The slot's form, replaced or added.
+BOOL WriteForm(HANDLE hPrinter, const CustomPaperEditEntry* pSlot) {
+  WCHAR name[32] = {};
+  lstrcpynW(name, pSlot->szFormName, 32);
+  const LONG width = static_cast<LONG>(pSlot->wWidth) * 100;
+  const LONG length = static_cast<LONG>(pSlot->wLength) * 100;
+  FORM_INFO_1W form{FORM_PRINTER, name, {width, length}, {0, 0, width, length}};
+  if (SetFormW(hPrinter, name, 1, reinterpret_cast<LPBYTE>(&form))) return TRUE;
+  // A printer that lost the slot's form gets it again.
+  return GetLastError() == ERROR_INVALID_FORM_NAME && AddFormW(hPrinter, 1, reinterpret_cast<LPBYTE>(&form));
+}
+
+// Every slot through pfnWrite into the dialog's printer settings and the
+// stored ones (with the forms first when fForms), then the stored ones saved.
+BOOL SaveSlots(HANDLE hPrinter, ModelContext* pModel, const CustomPaperEditEntry* pFirst, LPVOID pSettings,
+               LPVOID pPrinterSettings, BOOL fStore, BOOL fForms, SlotWriter pfnWrite) {
+  if (pFirst == nullptr) return FALSE;
+  HANDLE printer = PG_OpenPrinterWithAllAccess(hPrinter);
+  if (printer == nullptr) return FALSE;
+  BOOL saved = TRUE;
+  for (const CustomPaperEditEntry* slot = pFirst; fForms && saved && slot != nullptr; slot = slot->pNext)
+    saved = WriteForm(printer, slot);
+  auto* stored = saved ? static_cast<BYTE*>(GlobalAlloc(GPTR, UPG_PRINTER_SETTINGS_SIZE)) : nullptr;
+  saved = stored != nullptr && UPG_LoadPrinterSettings(printer, stored, pModel);
+  WORD index = 0;
+  for (const CustomPaperEditEntry* slot = pFirst; saved && slot != nullptr; slot = slot->pNext, ++index)
+    saved = pfnWrite(slot, index, pSettings, pPrinterSettings) && pfnWrite(slot, index, pSettings, stored);
+  // Without fStore nothing is stored, and that is what was asked.
+  if (saved && fStore) saved = UPG_SavePrinterSettings(printer, stored, pModel, TRUE);
+  if (stored != nullptr) GlobalFree(stored);
+  ClosePrinter(printer);
+  return saved;
+}
+
+}  // namespace
+
+BOOL CPAPER_SaveForms(HANDLE hPrinter, ModelContext* pModel, const CustomPaperEditEntry* pFirst, LPVOID pSettings,
+                      LPVOID pPrinterSettings, BOOL fStore) {
+  return SaveSlots(hPrinter, pModel, pFirst, pSettings, pPrinterSettings, fStore, TRUE, &WriteSizes);
+}
+
+BOOL CPAPER_SaveNames(HANDLE hPrinter, ModelContext* pModel, const CustomPaperEditEntry* pFirst, LPVOID pSettings,
+                      LPVOID pPrinterSettings, BOOL fStore) {
+  return SaveSlots(hPrinter, pModel, pFirst, pSettings, pPrinterSettings, fStore, FALSE, &WriteName);
 }

@@ -115,3 +115,17 @@ INT CPAPER_CheckValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMe
 // value reached goes to *pnShown; the slot keeps it only for CPAPER_CHECK_OK.
 INT CPAPER_StepValue(CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide, LPCWSTR pszText,
                      INT nDelta, INT* pnShown);
+
+// ---- saving -----------------------------------------------------------------
+
+// The slot sizes: every slot's spooler form of the printer (FORM_PRINTER,
+// 0.001 mm; added when the printer no longer has it) and settings 5889 + i
+// and 5909 + i, written into the dialog's printer settings and into the
+// printer's stored ones, which are saved with fStore. FALSE when the printer
+// will not open with all access or a form or a setting cannot be written; a
+// save without fStore stores nothing and is no failure.
+BOOL CPAPER_SaveForms(HANDLE hPrinter, ModelContext* pModel, const CustomPaperEditEntry* pFirst, LPVOID pSettings,
+                      LPVOID pPrinterSettings, BOOL fStore);
+// The slot names, settings 5929 + i, the same way.
+BOOL CPAPER_SaveNames(HANDLE hPrinter, ModelContext* pModel, const CustomPaperEditEntry* pFirst, LPVOID pSettings,
+                      LPVOID pPrinterSettings, BOOL fStore);

@@ -118,16 +118,10 @@ BOOL LoadPrinterFonts(const ModelContext* pModel, FontSubstWork* pWork) {
 // Writes the table to the printer opened with full access; FALSE when the
 // printer cannot be opened that way or the write fails.
 BOOL StoreTable(const SheetState* pState, LPCWSTR pszTable) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(UTIL_GetPrinterInfo(pState->hPrinter, 2));
-  if (info == nullptr) return FALSE;
-  PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-  HANDLE printer = nullptr;
-  BOOL stored = FALSE;
-  if (info->pPrinterName != nullptr && OpenPrinterW(info->pPrinterName, &printer, &access)) {
-    stored = PRND_WriteFontSubstitutionTable(printer, pszTable);
-    ClosePrinter(printer);
-  }
-  UTIL_FreeIfSet(info);
+  HANDLE printer = PG_OpenPrinterWithAllAccess(pState->hPrinter);
+  if (printer == nullptr) return FALSE;
+  const BOOL stored = PRND_WriteFontSubstitutionTable(printer, pszTable);
+  ClosePrinter(printer);
   return stored;
 }
 

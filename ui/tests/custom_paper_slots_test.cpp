@@ -8,6 +8,10 @@
 #include "custom_paper.h"
 #include "custom_paper/custom_paper_entries.h"
 #include "item_kinds_env.h"
+#include "upgrade/settings_upgrade.h"
+
+#include <platform/testing.h>
+#include <platform/testing_spooler.h>
 
 namespace custom_paper_slots_test {
 
@@ -19,6 +23,37 @@ class CustomPaperSlots : public ItemKindsEnv {
     driverTemplates = true;
     databasePath = u"F:\\CPAPER.DDD";
     ItemKindsEnv::SetUp();
+  }
+
+  // A slot setting of a printer settings buffer.
+  ULONG_PTR Value(WORD id, LPVOID printerSettings) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(id, settings.data(), printerSettings, &type, &size, &value), DMA_OK) << id;
+    return value;
+  }
+  // The printer's stored settings, loaded afresh.
+  std::vector<BYTE> Stored() {
+    std::vector<BYTE> stored(UPG_PRINTER_SETTINGS_SIZE);
+    EXPECT_TRUE(UPG_LoadPrinterSettings(hPrinter, stored.data(), model));
+    return stored;
+  }
+  std::optional<SIZEL> FormSize(const char16_t* name) {
+    WText form(W(name));
+    BYTE buffer[512] = {};
+    DWORD needed = 0;
+    if (!GetFormW(hPrinter, form.data(), 1, buffer, sizeof(buffer), &needed)) return std::nullopt;
+    const auto* info = reinterpret_cast<const FORM_INFO_1W*>(buffer);
+    EXPECT_EQ(info->Flags, static_cast<DWORD>(FORM_PRINTER));
+    EXPECT_EQ(info->ImageableArea.right, info->Size.cx);
+    EXPECT_EQ(info->ImageableArea.bottom, info->Size.cy);
+    return info->Size;
+  }
+  void Refuse(bool refused) {
+    pt::SpoolerDescription world = pt::DescribeSpooler();
+    for (auto& p : world.printers) p.refuseAdministerAccess = refused;
+    pt::ConfigureSpooler(world);
   }
 
   std::vector<const CustomPaperEditEntry*> Slots(const CustomPaperEditEntry* first) {
@@ -64,6 +99,66 @@ TEST_F(CustomPaperSlots, CodesLimitsSizesAndNames) {
     }
   }
   EXPECT_EQ(WText(slots[2]->szFormName), form);
+  CPAPER_FreeEntries(first);
+}
+
+// OK's two saves: the forms with the sizes, then the names, each into the
+// dialog's printer settings and the stored ones.
+TEST_F(CustomPaperSlots, SavingWritesFormsSizesAndNames) {
+  CustomPaperEditEntry* first = CPAPER_BuildEntries(model, hPrinter, settings.data(), printer.data(), 0, TRUE);
+  ASSERT_NE(first, nullptr);
+  first->wWidth = 1500;
+  first->wLength = 2500;
+  lstrcpyW(first->pNext->pNext->pNext->szUserName, W(u"Labels"));
+  ASSERT_TRUE(CPAPER_SaveForms(hPrinter, model, first, settings.data(), printer.data(), TRUE));
+  ASSERT_TRUE(CPAPER_SaveNames(hPrinter, model, first, settings.data(), printer.data(), TRUE));
+  // Slot 0's form, and the missing forms of the others added at A4.
+  const auto slot0 = FormSize(u"Custom Paper1");
+  ASSERT_TRUE(slot0.has_value());
+  EXPECT_EQ(slot0->cx, 150000);
+  EXPECT_EQ(slot0->cy, 250000);
+  const auto slot19 = FormSize(u"Custom Paper20");
+  ASSERT_TRUE(slot19.has_value());
+  EXPECT_EQ(slot19->cx, 210000);
+  std::vector<BYTE> stored = Stored();
+  for (LPVOID buffer : {static_cast<LPVOID>(printer.data()), static_cast<LPVOID>(stored.data())}) {
+    EXPECT_EQ(Value(5889, buffer), 1500u);
+    EXPECT_EQ(Value(5909, buffer), 2500u);
+    EXPECT_EQ(Value(5890, buffer), 2100u);
+    EXPECT_EQ(WText(reinterpret_cast<LPCWSTR>(Value(5929 + 3, buffer))), WText(W(u"Labels")));
+  }
+  CPAPER_FreeEntries(first);
+}
+
+// A save that cannot reach the printer or its data says so; one without
+// the store flag stores nothing and is no failure.
+TEST_F(CustomPaperSlots, SavesThatFailAndSavesWithoutStoring) {
+  CustomPaperEditEntry* first = CPAPER_BuildEntries(model, hPrinter, settings.data(), printer.data(), 0, TRUE);
+  ASSERT_NE(first, nullptr);
+  first->wWidth = 1500;
+  lstrcpyW(first->szUserName, W(u"Labels"));
+  struct Case {
+    const char* what;
+    std::function<void()> fault;
+    std::function<void()> mend;
+  } cases[] = {
+      {"full access refused", [&] { Refuse(true); }, [&] { Refuse(false); }},
+      {"printer data not written", [] { pt::FailNthCall("SetPrinterDataW", 1, true); }, [] { pt::ClearFailures(); }},
+  };
+  for (const Case& c : cases) {
+    c.fault();
+    EXPECT_FALSE(CPAPER_SaveForms(hPrinter, model, first, settings.data(), printer.data(), TRUE)) << c.what;
+    EXPECT_FALSE(CPAPER_SaveNames(hPrinter, model, first, settings.data(), printer.data(), TRUE)) << c.what;
+    c.mend();
+    std::vector<BYTE> stored = Stored();
+    EXPECT_EQ(Value(5889, stored.data()), 2100u) << c.what;
+  }
+  EXPECT_TRUE(CPAPER_SaveForms(hPrinter, model, first, settings.data(), printer.data(), FALSE));
+  EXPECT_TRUE(CPAPER_SaveNames(hPrinter, model, first, settings.data(), printer.data(), FALSE));
+  EXPECT_EQ(Value(5889, printer.data()), 1500u);
+  std::vector<BYTE> stored = Stored();
+  EXPECT_EQ(Value(5889, stored.data()), 2100u);
+  EXPECT_NE(WText(reinterpret_cast<LPCWSTR>(Value(5929, stored.data()))), WText(W(u"Labels")));
   CPAPER_FreeEntries(first);
 }
 
