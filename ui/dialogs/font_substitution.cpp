@@ -12,6 +12,7 @@
 #include "page_engine/text_services.h"
 #include "page_engine/window_lifecycle.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/read_only_items.h"
 #include "stores/font_substitution.h"
 #include "utilities.h"
 #include "watermarks/watermark_preview.h"
@@ -30,18 +31,14 @@ constexpr INT kComboTextChars = 257;
 // A row: the face, a tab and the printer font.
 constexpr INT kRowChars = LF_FULLFACESIZE + 1 + kComboTextChars;
 
-// The list and the buttons a user without change permission still uses;
+// The list and the buttons serve a user without change permission too;
 // the combo and restore defaults are for users who may change the sheet.
-constexpr BYTE kUsableReadOnly = PG_ITEM_NO_PERMISSION_NEEDED;
-constexpr CtrlInfo ReadOnlyItem(INT nControlId, PG_ItemHandler pfnHandler) {
-  return CtrlInfo{nControlId, 0, nullptr, PG_KIND_NONE, pfnHandler, nullptr, PG_NONE, PG_NONE, &kUsableReadOnly};
-}
 
 constexpr CtrlInfo kFontTableItems[] = {
-    ReadOnlyItem(FSUB_FACE_LIST, &PG_FontFaceListHandler),
+    PG_ReadOnlyItem(FSUB_FACE_LIST, &PG_FontFaceListHandler),
     PG_UnboundItem(FSUB_PRINTER_FONT_COMBO, PG_KIND_NONE, &PG_PrinterFontComboHandler, nullptr),
-    ReadOnlyItem(FSUB_OK_BUTTON, &PG_FontTableOk),
-    ReadOnlyItem(FSUB_CANCEL_BUTTON, &PG_FontTableCancel),
+    PG_ReadOnlyItem(FSUB_OK_BUTTON, &PG_FontTableOk),
+    PG_ReadOnlyItem(FSUB_CANCEL_BUTTON, &PG_FontTableCancel),
     PG_UnboundItem(FSUB_DEFAULTS_BUTTON, PG_KIND_NONE, &PG_FontTableDefaults, nullptr),
 };
 
@@ -57,8 +54,6 @@ BOOL Editable(HWND hWindow) {
   const SheetState* state = PG_GetSheetState(hWindow);
   return state != nullptr && state->dwPermission != 0;
 }
-
-BOOL IsClick(UINT uMessage, WPARAM wParam) { return uMessage == WM_COMMAND && HIWORD(wParam) == BN_CLICKED; }
 
 // The printer font of face position `face`, or -1.
 INT FaceFont(const FontSubstWork* pWork, INT nFace) {
@@ -330,7 +325,7 @@ INT_PTR PG_PrinterFontComboHandler(ControlContext* pContext, UINT uMessage, WPAR
 }
 
 INT_PTR PG_FontTableOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*, LPCVOID) {
-  if (!IsClick(uMessage, wParam)) return 0;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   SheetState* state = PG_GetSheetState(window);
   FontSubstWork* work = PG_GetFontSubstWork(state);
@@ -348,7 +343,7 @@ INT_PTR PG_FontTableOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, L
 
 INT_PTR PG_FontTableCancel(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                            LPCVOID) {
-  if (!IsClick(uMessage, wParam)) return 0;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   PG_FreeFontTables(PG_GetSheetState(window));
   EndDialog(window, LOWORD(wParam));
@@ -357,7 +352,7 @@ INT_PTR PG_FontTableCancel(ControlContext* pContext, UINT uMessage, WPARAM wPara
 
 INT_PTR PG_FontTableDefaults(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                              LPCVOID) {
-  if (!IsClick(uMessage, wParam)) return 0;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   SheetState* state = PG_GetSheetState(window);
   FontSubstWork* work = PG_GetFontSubstWork(state);

@@ -28,6 +28,7 @@
 #include "pages/device_page.h"
 // The font substitution dialog of the device pages.
 #include "dialogs/font_substitution.h"
+#include "custom_paper/custom_paper_dialog.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
 constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo23_0 = FSUB_WindowInfo;
-constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo24_0 = CPAPER_WindowInfo;
 constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
@@ -206,7 +207,7 @@ constexpr WindowRecord kRecord20_0 = {532, &DispatchStub<20>, 20, PG_NONE, 36868
 constexpr WindowRecord kRecord21_0 = {534, &DispatchStub<21>, 21, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord22_0 = {533, &DispatchStub<22>, 22, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord23_0 = FSUB_WindowRecord;
-constexpr WindowRecord kRecord24_0 = {514, &DispatchStub<24>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord24_0 = CPAPER_WindowRecord;
 constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord26_0 = CLRP_NestedPages[1];
 constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
