@@ -258,10 +258,16 @@ void ShowCheckMessage(HWND hWindow, const CustomPaperEditEntry* pSlot, const Cus
   }
 }
 
-// After a refused value: the edit shows the kept value again and has the focus.
+// Gives a control the focus once the focus change under way (a focus loss
+// being checked) is over.
+void FocusLater(HWND hWindow, INT nControlId) {
+  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
+}
+
+// After a refused value: the edit shows the kept value again and gets the focus.
 void RestoreEdit(HWND hWindow, const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide) {
   ShowValue(hWindow, pSlot, pMeasure, nSide);
-  SetFocus(GetDlgItem(hWindow, EditOf(nSide)));
+  FocusLater(hWindow, EditOf(nSide));
 }
 
 // Checks the side's typed text. TRUE when kept (the edit and the list are
@@ -304,7 +310,7 @@ BOOL ValidateName(HWND hWindow, CustomPaperEditEntry* pFirst) {
     pFirst->dwMessageShown = 0;
     GlobalFree(message);
   }
-  SetFocus(edit);
+  FocusLater(hWindow, CPAPER_NAME_EDIT);
   ++settingOwnText;
   SendMessageW(edit, EM_UNDO, 0, 0);
   --settingOwnText;
@@ -426,6 +432,8 @@ INT_PTR CPAPER_OnInitDialog(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM l
   SendDlgItemMessageW(hWindow, CPAPER_NAME_EDIT, EM_LIMITTEXT, CPAPER_NAME_BYTES, 0);
   ShowSlot(hWindow, first, 0);
   SetUnitButtons(hWindow, first->wUnit);
+  // Enter in an edit means OK, whose id is not IDOK.
+  SendMessageW(hWindow, DM_SETDEFID, CPAPER_OK_BUTTON, 0);
   return answer;
 }
 
@@ -441,7 +449,7 @@ INT_PTR CPAPER_OnDestroy(HWND hWindow, UINT, WPARAM, LPARAM, INT, PgCallRecord*)
 }
 
 INT_PTR CPAPER_OnList(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*, LPCVOID) {
-  if (uMessage != WM_COMMAND || HIWORD(wParam) != LBN_SELCHANGE) return 1;
+  if (uMessage != WM_COMMAND || HIWORD(wParam) != LBN_SELCHANGE) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first != nullptr) ShowSlot(window, first, SelectedIndex(window));
@@ -450,7 +458,7 @@ INT_PTR CPAPER_OnList(ControlContext* pContext, UINT uMessage, WPARAM wParam, LP
 
 INT_PTR CPAPER_OnSizeEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo* pItem,
                           LPCVOID) {
-  if (uMessage != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS) return 1;
+  if (uMessage != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first == nullptr || first->dwMayChangeSizes == 0) return 0;
@@ -465,7 +473,7 @@ INT_PTR CPAPER_OnSizeEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam
 
 INT_PTR CPAPER_OnUpDown(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo* pItem,
                         LPCVOID) {
-  if (uMessage != WM_VSCROLL) return 1;
+  if (uMessage != WM_VSCROLL) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first == nullptr || first->dwMayChangeSizes == 0) return 0;
@@ -509,7 +517,7 @@ INT_PTR CPAPER_OnUpDown(ControlContext* pContext, UINT uMessage, WPARAM wParam, 
 
 INT_PTR CPAPER_OnUnitButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo* pItem,
                             LPCVOID) {
-  if (!PG_IsButtonClick(uMessage, wParam)) return 1;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first == nullptr) return 0;
@@ -525,7 +533,7 @@ INT_PTR CPAPER_OnUnitButton(ControlContext* pContext, UINT uMessage, WPARAM wPar
 
 INT_PTR CPAPER_OnNameCheckBox(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                               LPCVOID) {
-  if (!PG_IsButtonClick(uMessage, wParam)) return 1;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   CustomPaperEditEntry* slot = first != nullptr ? SelectedSlot(window, first) : nullptr;
@@ -541,7 +549,7 @@ INT_PTR CPAPER_OnNameCheckBox(ControlContext* pContext, UINT uMessage, WPARAM wP
 
 INT_PTR CPAPER_OnNameEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                           LPCVOID) {
-  if (uMessage != WM_COMMAND) return 1;
+  if (uMessage != WM_COMMAND) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   CustomPaperEditEntry* slot = first != nullptr ? SelectedSlot(window, first) : nullptr;
@@ -573,13 +581,13 @@ INT_PTR CPAPER_OnNameEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam
       ValidateName(window, first);
       return 0;
     default:
-      return 1;
+      return 0;
   }
 }
 
 INT_PTR CPAPER_OnDefault(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                          LPCVOID) {
-  if (!PG_IsButtonClick(uMessage, wParam)) return 1;
+  if (!PG_IsButtonClick(uMessage, wParam)) return 0;
   HWND window = PG_GetContextWindow(pContext);
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first == nullptr) return 0;

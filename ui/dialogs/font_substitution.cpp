@@ -283,7 +283,7 @@ INT_PTR PG_FontTableDestroy(HWND hWindow, UINT, WPARAM, LPARAM, INT, PgCallRecor
 
 INT_PTR PG_FontFaceListHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                                LPCVOID) {
-  if (uMessage != WM_COMMAND) return 1;
+  if (uMessage != WM_COMMAND) return 0;
   HWND window = PG_GetContextWindow(pContext);
   const INT row = static_cast<INT>(SendDlgItemMessageW(window, FSUB_FACE_LIST, LB_GETCURSEL, 0, 0));
   const BOOL editable = Editable(window);
@@ -303,13 +303,13 @@ INT_PTR PG_FontFaceListHandler(ControlContext* pContext, UINT uMessage, WPARAM w
       return 0;
     }
     default:
-      return 1;
+      return 0;
   }
 }
 
 INT_PTR PG_PrinterFontComboHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
                                    LPCVOID) {
-  if (uMessage != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE) return 1;
+  if (uMessage != WM_COMMAND || HIWORD(wParam) != CBN_SELCHANGE) return 0;
   HWND window = PG_GetContextWindow(pContext);
   FontSubstWork* work = PG_GetFontSubstWork(PG_GetSheetState(window));
   const BOOL editable = Editable(window);

@@ -170,6 +170,10 @@ TEST_F(FontTable, RowsListTrueTypeFacesWithTheirPrinterFonts) {
     EXPECT_EQ(ComboSelection(dialog), 3);
     ASSERT_TRUE(pt::PickListItem(list, RowOf(dialog, u"Fixture Sans")));
     EXPECT_EQ(ComboSelection(dialog), 0);
+    // Painted whole, in the controls' order: the combo's closed field does
+    // not cover the buttons below it.
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    pt::PumpMessages();
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("font_substitution_23.png")));
   });
 }
