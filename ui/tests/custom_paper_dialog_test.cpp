@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "custom_paper/custom_paper_dialog.h"
-#include "item_kinds_env.h"
 #include "pages/device_page.h"
-#include "upgrade/settings_upgrade.h"
+#include "printer_tables_env.h"
 
 namespace custom_paper_dialog_test {
 
-using namespace item_kinds_env;
+using namespace printer_tables_env;
 
 constexpr INT kWindow = 24;
 const char16_t kCaption[] = u"Printer Settings";
@@ -50,32 +49,20 @@ pt::ExpectedMessageBox Warning(const char16_t* text) {
   return pt::ExpectedMessageBox{IDOK, W(text), W(kCaption), MB_OK | MB_ICONWARNING};
 }
 
-class CustomPaperDialog : public ItemKindsEnv {
+class CustomPaperDialog : public CustomPaperEnv {
  protected:
-  SheetData* dialogData = nullptr;
-  bool warm = false;
-
   void SetUp() override {
-    driverTemplates = true;
-    databasePath = u"F:\\CPAPER.DDD";
-    ItemKindsEnv::SetUp();
+    CustomPaperEnv::SetUp();
     pt::SetAdministrator(true);
     // The defaults name every slot after its form; these tests start unnamed.
     for (WORD slot = 0; slot < 20; ++slot) SetName(slot, u"");
   }
 
   void TearDown() override {
-    FreeDialog();
     pt::ProtectRegistryKey("HKLM\\Software", false);
     pt::SetAdministrator(false);
     pt::ClearFailures();
-    ItemKindsEnv::TearDown();
-  }
-
-  void FreeDialog() {
-    if (dialogData != nullptr) PG_FreeSheetData(&dialogData);
-    if (state.pSlotTable != nullptr) PG_FreeSlotTable(state.pSlotTable);
-    state.pSlotTable = nullptr;
+    CustomPaperEnv::TearDown();
   }
 
   // An inch sheet: the model shows inches to U.S. users, with or without
@@ -86,17 +73,6 @@ class CustomPaperDialog : public ItemKindsEnv {
     if (oneDecimal) state.adwCapabilities[1] |= 1u << 3;
   }
 
-  // The printer settings the dialog worked on (kept until the next dialog).
-  LPVOID DialogPrinter() { return dialogData->current.pPrinterSettings; }
-
-  // A slot setting of a printer settings buffer.
-  ULONG_PTR Value(WORD id, LPVOID printerSettings) {
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(id, settings.data(), printerSettings, &type, &size, &value), DMA_OK) << id;
-    return value;
-  }
   WText Name(WORD slot, LPVOID printerSettings) {
     return WText(reinterpret_cast<LPCWSTR>(Value(static_cast<WORD>(5929 + slot), printerSettings)));
   }
@@ -106,72 +82,8 @@ class CustomPaperDialog : public ItemKindsEnv {
                             (lstrlenW(text) + 1) * static_cast<INT>(sizeof(WCHAR)), &text),
               DMA_OK);
   }
-  // The printer's stored settings, loaded afresh.
-  std::vector<BYTE> Stored() {
-    std::vector<BYTE> stored(UPG_PRINTER_SETTINGS_SIZE);
-    EXPECT_TRUE(UPG_LoadPrinterSettings(hPrinter, stored.data(), model));
-    return stored;
-  }
-  std::optional<SIZEL> FormSize(const char16_t* name) {
-    WText form(W(name));
-    BYTE buffer[512] = {};
-    DWORD needed = 0;
-    if (!GetFormW(hPrinter, form.data(), 1, buffer, sizeof(buffer), &needed)) return std::nullopt;
-    const auto* info = reinterpret_cast<const FORM_INFO_1W*>(buffer);
-    EXPECT_EQ(info->Flags, static_cast<DWORD>(FORM_PRINTER));
-    EXPECT_EQ(info->ImageableArea.left, 0);
-    EXPECT_EQ(info->ImageableArea.right, info->Size.cx);
-    EXPECT_EQ(info->ImageableArea.bottom, info->Size.cy);
-    return info->Size;
-  }
-  void AddForm(const char16_t* name, LONG width, LONG length) {
-    WText form(W(name));
-    FORM_INFO_1W info{FORM_PRINTER, form.data(), {width, length}, {0, 0, width, length}};
-    ASSERT_TRUE(AddFormW(hPrinter, 1, reinterpret_cast<LPBYTE>(&info)));
-  }
-  void Refuse(bool refused) {
-    pt::SpoolerDescription world = pt::DescribeSpooler();
-    for (auto& p : world.printers) p.refuseAdministerAccess = refused;
-    pt::ConfigureSpooler(world);
-  }
 
-  // Window 24 over the test's sheet state; `act` plays the user, then the
-  // dialog is closed with Escape when still open. The heap holds as many
-  // blocks afterwards as before the dialog opened (once the layer's caches
-  // are warm: the first dialog of a process fills them).
-  INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) {
-    if (!warm) {
-      Open([](HWND) {}, false);
-      warm = true;
-    }
-    return Open(act, true);
-  }
-
-  INT_PTR Open(const std::function<void(HWND dialog)>& act, bool checkHeap) {
-    FreeDialog();
-    const WndInfoEntry* list[] = {PG_GetWindowEntry(kWindow, PG_VARIANT_DEFAULT)};
-    state.pSlotTable = PG_CreateSlotTable(list, 1);
-    EXPECT_NE(state.pSlotTable, nullptr);
-    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
-    dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
-    EXPECT_NE(dialogData, nullptr);
-    const WindowRecord* record = PG_GetWindowRecord(kWindow, PG_VARIANT_DEFAULT);
-    EXPECT_NE(record, nullptr);
-    const std::size_t blocks = pt::LiveHeapBlockCount();
-    pt::ExpectModal(pt::ModalScript{CPAPER_TEMPLATE, std::nullopt, [&](HWND dialog) {
-                                      act(dialog);
-                                      if (IsWindow(dialog) && IsWindowVisible(dialog))
-                                        pt::PressKey(dialog, VK_ESCAPE);
-                                    }});
-    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate), nullptr,
-                                           record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
-    EXPECT_EQ(pt::PendingModals(), 0u);
-    EXPECT_EQ(CPAPER_GetEntries(&state), nullptr);
-    if (checkHeap) {
-      EXPECT_EQ(pt::LiveHeapBlockCount(), blocks) << "the dialog's slots outlived it";
-    }
-    return result;
-  }
+  INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) { return RunWindow(kWindow, act); }
 };
 
 TEST_F(CustomPaperDialog, ListEditsAndRangesInMillimetres) {
@@ -450,6 +362,28 @@ TEST_F(CustomPaperDialog, NamesHoldFourteenAnsiBytes) {
   EXPECT_EQ(Name(1, stored.data()), WText());
 }
 
+// A name with a character outside the name rules is refused when the edit
+// loses the focus: one box, the typing undone, the name kept from what is
+// left and the focus back in the edit.
+TEST_F(CustomPaperDialog, ANameOutsideTheRulesIsRefusedAtFocusLoss) {
+  RunDialog([&](HWND dialog) {
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, CPAPER_NAME_CHECK));
+    Enter(dialog, CPAPER_NAME_EDIT, u"Caf\u00E9");
+    pt::ExpectMessageBox(Warning(u"The paper name must have 0 to 14 characters"));
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, CPAPER_LIST)));
+    pt::PumpMessages();
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, CPAPER_NAME_EDIT));
+    const WText kept = Text(dialog, CPAPER_NAME_EDIT);
+    EXPECT_EQ(kept.find(TEXT('\u00E9')), WText::npos);
+    EXPECT_EQ(ListRow(dialog, 0), WText(W(u"Custom Paper1\t210 x 297 mm\t")) + kept);
+    // Validated again on the way to OK: nothing more to say.
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, CPAPER_OK_BUTTON));
+    EXPECT_FALSE(IsWindowVisible(dialog));
+    EXPECT_EQ(Name(0, Stored().data()), kept);
+  });
+}
+
 // OK that cannot store says so once and keeps the dialog with what the user
 // typed; a second OK once the fault is gone stores everything, and a slot
 // form the printer lost is added again.
@@ -460,7 +394,7 @@ TEST_F(CustomPaperDialog, OkThatCannotStoreSaysSoAndStaysOpen) {
     std::function<void()> mend;
   };
   const Case cases[] = {
-      {"full access refused", [&] { Refuse(true); }, [&] { Refuse(false); }},
+      {"full access refused", [&] { RefuseFullAccess(true); }, [&] { RefuseFullAccess(false); }},
       {"sizes not stored", [] { pt::FailNthCall("SetPrinterDataW", 1, true); }, [] { pt::ClearFailures(); }},
       {"names not stored", [] { pt::FailNthCall("SetPrinterDataW", 2, true); }, [] { pt::ClearFailures(); }},
   };

@@ -7,7 +7,7 @@
 
 #include "custom_paper.h"
 #include "custom_paper/custom_paper_entries.h"
-#include "item_kinds_env.h"
+#include "printer_tables_env.h"
 #include "upgrade/settings_upgrade.h"
 
 #include <platform/testing.h>
@@ -15,47 +15,10 @@
 
 namespace custom_paper_slots_test {
 
-using namespace item_kinds_env;
+using namespace printer_tables_env;
 
-class CustomPaperSlots : public ItemKindsEnv {
+class CustomPaperSlots : public CustomPaperEnv {
  protected:
-  void SetUp() override {
-    driverTemplates = true;
-    databasePath = u"F:\\CPAPER.DDD";
-    ItemKindsEnv::SetUp();
-  }
-
-  // A slot setting of a printer settings buffer.
-  ULONG_PTR Value(WORD id, LPVOID printerSettings) {
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(id, settings.data(), printerSettings, &type, &size, &value), DMA_OK) << id;
-    return value;
-  }
-  // The printer's stored settings, loaded afresh.
-  std::vector<BYTE> Stored() {
-    std::vector<BYTE> stored(UPG_PRINTER_SETTINGS_SIZE);
-    EXPECT_TRUE(UPG_LoadPrinterSettings(hPrinter, stored.data(), model));
-    return stored;
-  }
-  std::optional<SIZEL> FormSize(const char16_t* name) {
-    WText form(W(name));
-    BYTE buffer[512] = {};
-    DWORD needed = 0;
-    if (!GetFormW(hPrinter, form.data(), 1, buffer, sizeof(buffer), &needed)) return std::nullopt;
-    const auto* info = reinterpret_cast<const FORM_INFO_1W*>(buffer);
-    EXPECT_EQ(info->Flags, static_cast<DWORD>(FORM_PRINTER));
-    EXPECT_EQ(info->ImageableArea.right, info->Size.cx);
-    EXPECT_EQ(info->ImageableArea.bottom, info->Size.cy);
-    return info->Size;
-  }
-  void Refuse(bool refused) {
-    pt::SpoolerDescription world = pt::DescribeSpooler();
-    for (auto& p : world.printers) p.refuseAdministerAccess = refused;
-    pt::ConfigureSpooler(world);
-  }
-
   std::vector<const CustomPaperEditEntry*> Slots(const CustomPaperEditEntry* first) {
     std::vector<const CustomPaperEditEntry*> slots;
     for (; first != nullptr; first = first->pNext) slots.push_back(first);
@@ -142,7 +105,7 @@ TEST_F(CustomPaperSlots, SavesThatFailAndSavesWithoutStoring) {
     std::function<void()> fault;
     std::function<void()> mend;
   } cases[] = {
-      {"full access refused", [&] { Refuse(true); }, [&] { Refuse(false); }},
+      {"full access refused", [&] { RefuseFullAccess(true); }, [&] { RefuseFullAccess(false); }},
       {"printer data not written", [] { pt::FailNthCall("SetPrinterDataW", 1, true); }, [] { pt::ClearFailures(); }},
   };
   for (const Case& c : cases) {

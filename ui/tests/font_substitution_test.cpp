@@ -13,13 +13,13 @@
 #include <string>
 
 #include "dialogs/font_substitution.h"
-#include "item_kinds_env.h"
+#include "printer_tables_env.h"
 #include "pages/device_page.h"
 #include "stores/font_substitution.h"
 
 namespace font_substitution_test {
 
-using namespace item_kinds_env;
+using namespace printer_tables_env;
 
 constexpr INT kWindow = 23;
 const char16_t kNone[] = u"(Download as soft font)";
@@ -66,11 +66,8 @@ std::vector<std::pair<WText, WText>> Pairs(LPCWSTR list) {
   return pairs;
 }
 
-class FontTable : public ItemKindsEnv {
+class FontTable : public TableDialogEnv {
  protected:
-  SheetData* dialogData = nullptr;
-  bool warm = false;
-
   void SetUp() override {
     driverTemplates = true;
     databasePath = u"F:\\DEVPAGE.DDD";
@@ -80,15 +77,8 @@ class FontTable : public ItemKindsEnv {
   }
 
   void TearDown() override {
-    FreeDialog();
     pt::RemoveAddedFontFamilies();
-    ItemKindsEnv::TearDown();
-  }
-
-  void FreeDialog() {
-    if (dialogData != nullptr) PG_FreeSheetData(&dialogData);
-    if (state.pSlotTable != nullptr) PG_FreeSlotTable(state.pSlotTable);
-    state.pSlotTable = nullptr;
+    TableDialogEnv::TearDown();
   }
 
   // The stored table, read back from the printer's data.
@@ -112,43 +102,9 @@ class FontTable : public ItemKindsEnv {
     ASSERT_TRUE(PRND_WriteFontSubstitutionTable(hPrinter, bytes.c_str()));
   }
 
-  // Window 23 over the test's sheet state; `act` plays the user, then the
-  // dialog is cancelled with Escape when still open. The heap holds as many
-  // blocks afterwards as before the dialog opened (once the layer's caches
-  // are warm: the first dialog of a process fills them).
-  INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) {
-    if (!warm) {
-      Open([](HWND) {}, false);
-      warm = true;
-    }
-    return Open(act, true);
-  }
+  bool WorkCleared() override { return PG_GetFontSubstWork(&state) == nullptr; }
 
-  INT_PTR Open(const std::function<void(HWND dialog)>& act, bool checkHeap) {
-    FreeDialog();
-    const WndInfoEntry* list[] = {PG_GetWindowEntry(kWindow, PG_VARIANT_DEFAULT)};
-    state.pSlotTable = PG_CreateSlotTable(list, 1);
-    EXPECT_NE(state.pSlotTable, nullptr);
-    SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
-    dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
-    EXPECT_NE(dialogData, nullptr);
-    const WindowRecord* record = PG_GetWindowRecord(kWindow, PG_VARIANT_DEFAULT);
-    EXPECT_NE(record, nullptr);
-    const std::size_t blocks = pt::LiveHeapBlockCount();
-    pt::ExpectModal(pt::ModalScript{FSUB_TEMPLATE, std::nullopt, [&](HWND dialog) {
-                                      act(dialog);
-                                      if (IsWindow(dialog) && IsWindowVisible(dialog))
-                                        pt::PressKey(dialog, VK_ESCAPE);
-                                    }});
-    const INT_PTR result = DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate), nullptr,
-                                           record->pfnDlgProc, reinterpret_cast<LPARAM>(dialogData));
-    EXPECT_EQ(pt::PendingModals(), 0u);
-    EXPECT_EQ(PG_GetFontSubstWork(&state), nullptr);
-    if (checkHeap) {
-      EXPECT_EQ(pt::LiveHeapBlockCount(), blocks) << "the dialog's lists outlived it";
-    }
-    return result;
-  }
+  INT_PTR RunDialog(const std::function<void(HWND dialog)>& act) { return RunWindow(kWindow, act); }
 };
 
 TEST_F(FontTable, RowsListTrueTypeFacesWithTheirPrinterFonts) {
@@ -267,15 +223,8 @@ TEST_F(FontTable, OkThatCannotStoreSaysSoAndStaysOpen) {
     std::function<void()> fault;
     std::function<void()> mend;
   };
-  const WText printerName(W(u"ZQ Item Printer"));
-  auto refuse = [&](bool refused) {
-    pt::SpoolerDescription world = pt::DescribeSpooler();
-    for (auto& p : world.printers)
-      if (p.name == printerName) p.refuseAdministerAccess = refused;
-    pt::ConfigureSpooler(world);
-  };
   const Case cases[] = {
-      {"full access refused", [&] { refuse(true); }, [&] { refuse(false); }},
+      {"full access refused", [&] { RefuseFullAccess(true); }, [&] { RefuseFullAccess(false); }},
       {"write fails", [] { pt::FailNthCall("SetPrinterDataW", 1, true); }, [] { pt::ClearFailures(); }},
   };
   for (const Case& c : cases) {
