@@ -54,9 +54,9 @@ constexpr CtrlInfo EditableItem(INT nControlId, PG_ItemHandler pfnHandler) {
 
 constexpr CtrlInfo kPaperItems[] = {
     PG_ReadOnlyItem(CPAPER_LIST, &CPAPER_OnList),
-    EditableItem(CPAPER_WIDTH_EDIT, &CPAPER_OnSizeEdit),
+    EditableItem(CPAPER_WIDTH_EDIT, &CPAPER_OnWidthEdit),
     EditableItem(CPAPER_WIDTH_UPDOWN, &CPAPER_OnUpDown),
-    EditableItem(CPAPER_LENGTH_EDIT, &CPAPER_OnSizeEdit),
+    EditableItem(CPAPER_LENGTH_EDIT, &CPAPER_OnLengthEdit),
     EditableItem(CPAPER_LENGTH_UPDOWN, &CPAPER_OnUpDown),
     PG_ReadOnlyItem(CPAPER_MM_RADIO, &CPAPER_OnUnitButton),
     PG_ReadOnlyItem(CPAPER_INCH_RADIO, &CPAPER_OnUnitButton),
@@ -156,24 +156,29 @@ void EnableName(HWND hWindow, BOOL fEnabled) {
 
 // The name's box, text and fields of a slot: a named slot's name may be
 // edited only by a member of the Administrators group.
-void ShowNameState(HWND hWindow, const CustomPaperEditEntry* pSlot) {
+void CPAPER_ShowNameState(HWND hWindow, const CustomPaperEditEntry* pSlot) {
   const BOOL named = pSlot->szUserName[0] != 0;
   CheckDlgButton(hWindow, CPAPER_NAME_CHECK, named ? BST_CHECKED : BST_UNCHECKED);
   SetOwnText(hWindow, CPAPER_NAME_EDIT, pSlot->szUserName);
   EnableName(hWindow, named && UTIL_IsUserAdmin());
 }
 
+// Both of the slot's sizes in their edits, in the dialog's unit.
+void ShowSizes(HWND hWindow, const CustomPaperEditEntry* pFirst, const CustomPaperEditEntry* pSlot) {
+  const CustomPaperMeasure measure = MeasureOf(hWindow, pFirst, nullptr);
+  ShowValue(hWindow, pSlot, &measure, CPAPER_SIDE_WIDTH);
+  ShowValue(hWindow, pSlot, &measure, CPAPER_SIDE_LENGTH);
+}
+
 void ShowSlot(HWND hWindow, CustomPaperEditEntry* pFirst, INT nIndex) {
   const CustomPaperEditEntry* slot = SlotAt(pFirst, nIndex);
   if (slot == nullptr) return;
-  const CustomPaperMeasure measure = MeasureOf(hWindow, pFirst, nullptr);
-  ShowValue(hWindow, slot, &measure, CPAPER_SIDE_WIDTH);
-  ShowValue(hWindow, slot, &measure, CPAPER_SIDE_LENGTH);
-  ShowNameState(hWindow, slot);
+  ShowSizes(hWindow, pFirst, slot);
+  CPAPER_ShowNameState(hWindow, slot);
 }
 
 // The unit labels and the two range texts in the dialog's unit.
-void ShowRanges(HWND hWindow, const CustomPaperEditEntry* pFirst) {
+void CPAPER_ShowRanges(HWND hWindow, const CustomPaperEditEntry* pFirst) {
   constexpr INT units[] = {CPAPER_WIDTH_UNIT, CPAPER_LENGTH_UNIT, 0};
   CTL_SetUnitLabels(hWindow, pFirst->wUnit == CPAPER_UNIT_INCH ? 1 : 0, units);
   struct Side {
@@ -216,7 +221,7 @@ INT ShowWarning(HWND hWindow, INT nTextId, LPCWSTR pszText) {
 }
 
 // Text 700 with the side's name and its limits as the edits show them.
-void ShowRangeError(HWND hWindow, const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure,
+void CPAPER_ShowRangeError(HWND hWindow, const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure,
                     INT nSide) {
   WCHAR name[kLabelChars] = {};
   LoadStringW(UTIL_ResourceModule(), nSide == CPAPER_SIDE_WIDTH ? CPAPER_IDS_WIDTH : CPAPER_IDS_LENGTH, name,
@@ -253,7 +258,7 @@ void ShowCheckMessage(HWND hWindow, const CustomPaperEditEntry* pSlot, const Cus
       ShowWarning(hWindow, CPAPER_IDS_MARGINS, nullptr);
       break;
     default:
-      ShowRangeError(hWindow, pSlot, pMeasure, nSide);
+      CPAPER_ShowRangeError(hWindow, pSlot, pMeasure, nSide);
       break;
   }
 }
@@ -291,9 +296,24 @@ BOOL CheckSide(HWND hWindow, ControlContext* pContext, CustomPaperEditEntry* pFi
   return FALSE;
 }
 
+// A size edit's focus loss: its value is checked unless the flag says a
+// box of the dialog took the focus.
+INT_PTR SizeEditMessage(ControlContext* pContext, UINT uMessage, WPARAM wParam, INT nSide) {
+  if (uMessage != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS) return 0;
+  HWND window = PG_GetContextWindow(pContext);
+  CustomPaperEditEntry* first = EntriesOf(window);
+  if (first == nullptr || first->dwMayChangeSizes == 0) return 0;
+  if (first->dwMessageShown != 0) {
+    first->dwMessageShown = 0;
+    return 0;
+  }
+  CheckSide(window, pContext, first, nSide, FALSE);
+  return 0;
+}
+
 // The name edit's text checked with the name rules; a refused text is shown
 // as 425, undone and the name kept from what remains.
-BOOL ValidateName(HWND hWindow, CustomPaperEditEntry* pFirst) {
+BOOL CPAPER_ValidateName(HWND hWindow, CustomPaperEditEntry* pFirst) {
   CustomPaperEditEntry* slot = SelectedSlot(hWindow, pFirst);
   HWND edit = GetDlgItem(hWindow, CPAPER_NAME_EDIT);
   if (slot == nullptr || !IsWindowEnabled(edit)) return TRUE;
@@ -419,7 +439,7 @@ INT_PTR CPAPER_OnInitDialog(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM l
     return 0;
   }
   PutEntries(state, first);
-  ShowRanges(hWindow, first);
+  CPAPER_ShowRanges(hWindow, first);
   const INT_PTR answer = PG_OnDialogInit(hWindow, uMessage, wParam, lParam, nWindow, pCall);
   if (first->dwMayChangeSizes == 0) {
     for (INT id : {CPAPER_WIDTH_EDIT, CPAPER_WIDTH_UPDOWN, CPAPER_LENGTH_EDIT, CPAPER_LENGTH_UPDOWN})
@@ -456,19 +476,14 @@ INT_PTR CPAPER_OnList(ControlContext* pContext, UINT uMessage, WPARAM wParam, LP
   return 0;
 }
 
-INT_PTR CPAPER_OnSizeEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo* pItem,
-                          LPCVOID) {
-  if (uMessage != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS) return 0;
-  HWND window = PG_GetContextWindow(pContext);
-  CustomPaperEditEntry* first = EntriesOf(window);
-  if (first == nullptr || first->dwMayChangeSizes == 0) return 0;
-  if (first->dwMessageShown != 0) {
-    first->dwMessageShown = 0;
-    return 0;
-  }
-  CheckSide(window, pContext, first, pItem->nControlId == CPAPER_WIDTH_EDIT ? CPAPER_SIDE_WIDTH : CPAPER_SIDE_LENGTH,
-            FALSE);
-  return 0;
+INT_PTR CPAPER_OnWidthEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
+                           LPCVOID) {
+  return SizeEditMessage(pContext, uMessage, wParam, CPAPER_SIDE_WIDTH);
+}
+
+INT_PTR CPAPER_OnLengthEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
+                            LPCVOID) {
+  return SizeEditMessage(pContext, uMessage, wParam, CPAPER_SIDE_LENGTH);
 }
 
 INT_PTR CPAPER_OnUpDown(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo* pItem,
@@ -522,12 +537,9 @@ INT_PTR CPAPER_OnUnitButton(ControlContext* pContext, UINT uMessage, WPARAM wPar
   CustomPaperEditEntry* first = EntriesOf(window);
   if (first == nullptr) return 0;
   first->wUnit = pItem->nControlId == CPAPER_INCH_RADIO ? CPAPER_UNIT_INCH : CPAPER_UNIT_MM;
-  ShowRanges(window, first);
+  CPAPER_ShowRanges(window, first);
   const CustomPaperEditEntry* slot = SelectedSlot(window, first);
-  if (slot == nullptr) return 0;
-  const CustomPaperMeasure measure = MeasureOf(window, first, nullptr);
-  ShowValue(window, slot, &measure, CPAPER_SIDE_WIDTH);
-  ShowValue(window, slot, &measure, CPAPER_SIDE_LENGTH);
+  if (slot != nullptr) ShowSizes(window, first, slot);
   return 0;
 }
 
@@ -578,7 +590,7 @@ INT_PTR CPAPER_OnNameEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam
         first->dwMessageShown = 0;
         return 0;
       }
-      ValidateName(window, first);
+      CPAPER_ValidateName(window, first);
       return 0;
     default:
       return 0;
@@ -606,7 +618,7 @@ INT_PTR CPAPER_OnDefault(ControlContext* pContext, UINT uMessage, WPARAM wParam,
   SendDlgItemMessageW(window, CPAPER_LIST, LB_SETCURSEL, 0, 0);
   ShowSlot(window, first, 0);
   SetUnitButtons(window, first->wUnit);
-  ShowRanges(window, first);
+  CPAPER_ShowRanges(window, first);
   SendDlgItemMessageW(window, CPAPER_WIDTH_UPDOWN, UDM_SETPOS, 0, 0);
   SendDlgItemMessageW(window, CPAPER_LENGTH_UPDOWN, UDM_SETPOS, 0, 0);
   return 0;
@@ -622,7 +634,7 @@ INT_PTR CPAPER_OnOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPAR
       !CheckSide(window, pContext, first, focused == CPAPER_WIDTH_EDIT ? CPAPER_SIDE_WIDTH : CPAPER_SIDE_LENGTH,
                  TRUE))
     return 0;
-  if (focused == CPAPER_NAME_EDIT && !ValidateName(window, first)) return 0;
+  if (focused == CPAPER_NAME_EDIT && !CPAPER_ValidateName(window, first)) return 0;
   if (!SaveAll(window, first)) {
     // Nothing is lost: the dialog stays open to try again or cancel.
     ShowWarning(window, CPAPER_IDS_SAVE_FAILED, nullptr);

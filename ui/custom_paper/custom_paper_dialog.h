@@ -83,8 +83,11 @@ void CPAPER_FillList(HWND hWindow, const CustomPaperEditEntry* pFirst);
 // Item handlers.
 INT_PTR CPAPER_OnList(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
                       LPCVOID pKindData);
-INT_PTR CPAPER_OnSizeEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
-                          const CtrlInfo* pItem, LPCVOID pKindData);
+// The size edits check their value when they lose the focus.
+INT_PTR CPAPER_OnWidthEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData);
+INT_PTR CPAPER_OnLengthEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                            const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR CPAPER_OnUpDown(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
                         LPCVOID pKindData);
 INT_PTR CPAPER_OnUnitButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
