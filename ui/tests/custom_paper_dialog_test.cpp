@@ -17,6 +17,7 @@
 #include "custom_paper/custom_paper_dialog.h"
 #include "pages/device_page.h"
 #include "printer_tables_env.h"
+#include "stores/margin_store.h"
 
 namespace custom_paper_dialog_test {
 
@@ -150,7 +151,8 @@ TEST_F(CustomPaperDialog, InchSheetsAndTheUnitButtons) {
 }
 
 // A typed value checked when its edit loses the focus: each refusal shows
-// its box once, keeps the stored value and gives the edit the focus back.
+// its box once (the range, the pair, the margins), keeps the stored value
+// and gives the edit the focus back.
 TEST_F(CustomPaperDialog, TypedValuesAreCheckedAsATable) {
   struct Case {
     INT edit;
@@ -165,9 +167,17 @@ TEST_F(CustomPaperDialog, TypedValuesAreCheckedAsATable) {
       {CPAPER_LENGTH_EDIT, u"460", u"Length must lie between 148.0 and 457.0.", u"210 x 297"},
       {CPAPER_WIDTH_EDIT, u"297.5", u"width of the custom paper cannot be more than its length", u"210 x 297"},
       {CPAPER_LENGTH_EDIT, u"200", u"length of the custom paper cannot be less than its width", u"210 x 297"},
+      {CPAPER_WIDTH_EDIT, u"110", u"paper margins do not fit", u"210 x 297"},
       {CPAPER_WIDTH_EDIT, u"150.5", nullptr, u"150 x 297"},
       {CPAPER_LENGTH_EDIT, u"210.", nullptr, u"210 x 210"},
   };
+  // Slot 0's paper keeps 60 mm margins on every side: 120 mm across.
+  const LONG margins[4] = {600, 600, 600, 600};
+  MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(USTORE_SetMargins(hPrinter, 262, margins, set, 2), USTORE_MARGIN_OK);
+  ASSERT_EQ(USTORE_SaveMarginSet(hPrinter, set), USTORE_MARGIN_OK);
+  USTORE_FreeMarginSet(set);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)));
     RunDialog([&](HWND dialog) {
