@@ -65,6 +65,16 @@ INT PG_LoadPortName(SheetState* pState) {
   return answer;
 }
 
+HANDLE PG_OpenPrinterWithAllAccess(HANDLE hPrinter) {
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(UTIL_GetPrinterInfo(hPrinter, 2));
+  if (info == nullptr) return nullptr;
+  PRINTER_DEFAULTSW access = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  HANDLE printer = nullptr;
+  if (info->pPrinterName == nullptr || !OpenPrinterW(info->pPrinterName, &printer, &access)) printer = nullptr;
+  UTIL_FreeIfSet(info);
+  return printer;
+}
+
 void PG_FreePortName(SheetState* pState) {
   if (pState == nullptr || pState->pszPortName == nullptr) return;
   GlobalFree(pState->pszPortName);

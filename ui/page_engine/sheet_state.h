@@ -231,6 +231,9 @@ BOOL PG_LoadSheetHelpFile(HWND hWnd, SheetState* pState);
 // there already, -1 when it cannot be read.
 INT PG_LoadPortName(SheetState* pState);
 void PG_FreePortName(SheetState* pState);
+// The sheet's printer opened again by its name with all access, for the
+// dialogs that write the printer's own data; null when it will not open.
+HANDLE PG_OpenPrinterWithAllAccess(HANDLE hPrinter);
 BOOL PG_GetModelFeatures(const SheetState* pState, DWORD* pdwWords);
 BOOL PG_ResetUnitSystem(SheetState* pState);
 BOOL PG_SetUnitSystem(SheetState* pState, SHORT nUnits);

@@ -26,6 +26,9 @@
 #include "dialogs/account_dialog.h"
 #include "pages/configuration_page.h"
 #include "pages/device_page.h"
+// The font substitution dialog of the device pages.
+#include "dialogs/font_substitution.h"
+#include "custom_paper/custom_paper_dialog.h"
 
 namespace {
 
@@ -102,8 +105,8 @@ constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
 constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
-constexpr WndInfo kInfo23_0 = {nullptr, 0, 4150, nullptr, nullptr, 0};
-constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo23_0 = FSUB_WindowInfo;
+constexpr const WndInfo& kInfo24_0 = CPAPER_WindowInfo;
 constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
@@ -203,8 +206,8 @@ constexpr WindowRecord kRecord19_0 = {525, &DispatchStub<19>, 19, 424, 0, nullpt
 constexpr WindowRecord kRecord20_0 = {532, &DispatchStub<20>, 20, PG_NONE, 36868, nullptr, 0};
 constexpr WindowRecord kRecord21_0 = {534, &DispatchStub<21>, 21, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord22_0 = {533, &DispatchStub<22>, 22, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord23_0 = {513, &DispatchStub<23>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord24_0 = {514, &DispatchStub<24>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord23_0 = FSUB_WindowRecord;
+constexpr const WindowRecord& kRecord24_0 = CPAPER_WindowRecord;
 constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord26_0 = CLRP_NestedPages[1];
 constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
