@@ -18,6 +18,7 @@
 #include "pages/settings_list_page.h"
 // The watermark page.
 #include "watermarks/watermark_page.h"
+#include "watermarks/watermark_editors.h"
 // The layout and finishing dialogs and the image-shift page.
 #include "dialogs/layout_options.h"
 #include "dialogs/window16.h"
@@ -97,8 +98,9 @@ constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo16_0 = PG_Window16Info;
 // Window 17's descriptor comes with the watermark page.
 constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
-constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
-constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
+// Windows 18 and 19 share the text watermark editor's descriptor.
+constexpr const WndInfo& kInfo18_0 = STAMP_TextEditorInfo;
+constexpr const WndInfo& kInfo19_0 = STAMP_TextEditorInfo;
 constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
 constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};

@@ -1,0 +1,395 @@
+// The text watermark editors (windows 18 and 19): their shared item table,
+// the initialisation that gives a new watermark the built-in default, the
+// name that follows the text, the colour choice and custom colour, the
+// default button and the OK that checks the name against the stamp store.
+#include "watermarks/watermark_editors.h"
+
+#include <commdlg.h>
+
+#include "dm_client.h"
+#include "events/event_settings.h"
+#include "page_engine/bars.h"
+#include "page_engine/button_actions.h"
+#include "page_engine/check_radio.h"
+#include "page_engine/choice_access.h"
+#include "page_engine/edit_box.h"
+#include "page_engine/edit_records.h"
+#include "page_engine/item_routing.h"
+#include "page_engine/item_state.h"
+#include "page_engine/message_dispatch.h"
+#include "page_engine/sheet_state.h"
+#include "page_engine/slot_table.h"
+#include "page_engine/text_services.h"
+#include "stores/stamp_store.h"
+#include "utilities.h"
+#include "watermarks/stamp_sync.h"
+#include "watermarks/watermark_preview.h"
+
+namespace {
+
+constexpr DWORD kEditorHelpTopic = 7250;
+constexpr INT kEditorCaptionId = 265;
+constexpr INT kEditorIdsStoreFull = 427;
+constexpr INT kEditorIdsNameInUse = 428;
+constexpr INT kEditorIdsTextNameInUse = 9360;
+constexpr INT kEditorIdsBitmapNameInUse = 9361;
+// Kinds of USTORE_CheckStampName.
+constexpr INT kEditorCheckBitmap = 1;
+constexpr INT kEditorCheckText = 2;
+constexpr INT kEditorNameBytes = 32;
+constexpr INT kEditorTextBytes = 64;
+constexpr INT kEditorPositionCount = 9;
+constexpr DWORD kEditorCustomSlotColour = RGB(255, 255, 255);
+
+constexpr WORD kEditorShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
+constexpr ItemSetting kEditorName[] = {{STAMP_SET_NAME, kEditorShown}};
+constexpr ItemSetting kEditorText[] = {{STAMP_SET_TEXT, kEditorShown}};
+constexpr ItemSetting kEditorFace[] = {{STAMP_SET_FACE, kEditorShown}};
+constexpr ItemSetting kEditorSize[] = {{STAMP_SET_FONT_SIZE, kEditorShown}};
+constexpr ItemSetting kEditorBold[] = {{STAMP_SET_WEIGHT, kEditorShown}};
+constexpr ItemSetting kEditorItalic[] = {{STAMP_SET_ITALIC, kEditorShown}};
+constexpr ItemSetting kEditorRepeat[] = {{STAMP_SET_REPEAT, kEditorShown}};
+constexpr ItemSetting kEditorLight[] = {{STAMP_SET_LIGHT, kEditorShown}};
+constexpr ItemSetting kEditorColourChoice[] = {{STAMP_SET_COLOR_CHOICE, kEditorShown}};
+constexpr ItemSetting kEditorColour[] = {{STAMP_SET_COLOR, 0}};
+constexpr ItemSetting kEditorFrame[] = {{STAMP_SET_FRAME, kEditorShown}};
+constexpr ItemSetting kEditorAngle[] = {{STAMP_SET_ANGLE, kEditorShown}};
+constexpr ItemSetting kEditorPosition[] = {{STAMP_SET_POSITION, kEditorShown}};
+
+// The name and the text: ANSI byte limits, committed on every occasion.
+constexpr BYTE kEditorCheckOn = PG_EDIT_CHECK_KILLACTIVE | PG_EDIT_CHECK_KILLFOCUS | PG_EDIT_CHECK_VALIDATE;
+const EditSpec kEditorNameSpec = {PG_EDIT_EMPTY_OK, kEditorNameBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
+const EditSpec kEditorTextSpec = {PG_EDIT_EMPTY_OK, kEditorTextBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
+const EditKindData kEditorNameEdit = {&kEditorNameSpec};
+const EditKindData kEditorTextEdit = {&kEditorTextSpec};
+NumberFormat g_editorAngleFormat = {0, 0};
+const EditSpec kEditorAngleSpec = {PG_EDIT_NUMERIC | PG_EDIT_SIGNED, 4, nullptr, &g_editorAngleFormat,
+                                   kEditorCheckOn, nullptr};
+const EditKindData kEditorAngleEdit = {&kEditorAngleSpec};
+constexpr TrackbarSpec kEditorAngleTrackbar = {15, 15, 0};
+constexpr INT kEditorUnscaled = 0;
+
+constexpr INT kEditorFrameIds[] = {STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX};
+constexpr RadioGroupSpec kEditorFrameGroup = {3, kEditorFrameIds};
+constexpr INT kEditorPositionIds[] = {1437, 1438, 1439, 1440, 1441, 1442, 1443, 1444, 1445};
+constexpr RadioGroupSpec kEditorPositionGroup = {kEditorPositionCount, kEditorPositionIds};
+constexpr ButtonActionData kEditorOkAction = {PG_ACTION_OK, nullptr};
+
+constexpr CtrlInfo PositionItem(INT nIndex) {
+  return PG_TableItem(kEditorPositionIds[nIndex], kEditorPosition, PG_KIND_RADIO,
+                      nIndex == 0 ? &STAMP_OnPositionButtons : nullptr, &kEditorPositionGroup);
+}
+
+const CtrlInfo kEditorTextItems[] = {
+    PG_UnboundItem(PG_NONE, PG_KIND_NONE, &STAMP_OnEditDialogMessage, nullptr),
+    PG_TableItem(STAMP_EDIT_NAME, kEditorName, PG_KIND_EDIT, nullptr, &kEditorNameEdit, STAMP_EDIT_NAME_LABEL),
+    PG_TableItem(STAMP_EDIT_TEXT_BOX, kEditorText, PG_KIND_EDIT, &STAMP_OnTextEdit, &kEditorTextEdit,
+                 STAMP_EDIT_TEXT_LABEL),
+    PG_TableItem(STAMP_EDIT_FACE, kEditorFace, PG_KIND_COMBO, nullptr, nullptr, STAMP_EDIT_FACE_LABEL),
+    PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, nullptr, STAMP_EDIT_SIZE_LABEL),
+    PG_TableItem(STAMP_EDIT_BOLD, kEditorBold, PG_KIND_CHECK, nullptr, nullptr),
+    PG_TableItem(STAMP_EDIT_ITALIC, kEditorItalic, PG_KIND_CHECK, nullptr, nullptr),
+    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
+    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT),
+    PG_TableItem(STAMP_EDIT_COLOUR, kEditorColourChoice, PG_KIND_COMBO, &STAMP_OnColourChoice, nullptr,
+                 STAMP_EDIT_COLOUR_LABEL),
+    PG_TableItem(STAMP_EDIT_CUSTOM_COLOUR, kEditorColour, PG_KIND_BUTTON, &STAMP_OnCustomColourButton, nullptr),
+    PG_TableItem(kEditorFrameIds[0], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
+    PG_TableItem(kEditorFrameIds[1], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
+    PG_TableItem(kEditorFrameIds[2], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
+    PG_TableItem(STAMP_EDIT_ANGLE_SLIDER, kEditorAngle, PG_KIND_TRACKBAR, nullptr, &kEditorAngleTrackbar),
+    PG_TableItem(STAMP_EDIT_ANGLE_UPDOWN, kEditorAngle, PG_KIND_UPDOWN, nullptr, &kEditorUnscaled),
+    PG_TableItem(STAMP_EDIT_ANGLE, kEditorAngle, PG_KIND_EDIT, nullptr, &kEditorAngleEdit),
+    PositionItem(0), PositionItem(1), PositionItem(2), PositionItem(3), PositionItem(4),
+    PositionItem(5), PositionItem(6), PositionItem(7), PositionItem(8),
+    PG_UnboundItem(STAMP_EDIT_TEXT_OK, PG_KIND_BUTTON, &STAMP_OnSaveButton, &kEditorOkAction),
+    PG_UnboundItem(STAMP_EDIT_TEXT_DEFAULT, PG_KIND_BUTTON, &STAMP_OnDefaultButton, nullptr),
+    PG_UnboundItem(STAMP_TEXT_PREVIEW, PG_KIND_NONE, &STAMP_OnPreviewItem, nullptr),
+};
+
+constexpr HelpPair kEditorTextHelp[] = {
+    {STAMP_EDIT_NAME, 7120}, {STAMP_EDIT_TEXT_BOX, 7125}, {STAMP_EDIT_FACE, 7135}, {1437, 7105}, {1438, 7105},
+    {1439, 7105},            {1440, 7105},                {1441, 7105},            {1442, 7105}, {1443, 7105},
+    {1444, 7105},            {1445, 7105},                {0, 0}};
+
+INT_PTR EditorRunNext(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
+                      LPCVOID pKindData) {
+  PG_ItemHandler next = PG_GetNextHandler(pContext);
+  return next != nullptr ? next(pContext, uMessage, wParam, lParam, pItem, pKindData) : 0;
+}
+
+bool EditorIsClick(UINT uMessage, WPARAM wParam) { return uMessage == WM_COMMAND && HIWORD(wParam) == BN_CLICKED; }
+
+// Writes a number into a setting with the type and size the setting has.
+BOOL EditorPutNumber(WORD wId, LPVOID pSettings, LPVOID pPrinter, DWORD dwValue) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR current = 0;
+  if (DMAC_GetValue(wId, pSettings, pPrinter, &type, &size, &current) != DMA_OK) return FALSE;
+  return DMAC_SetValue(wId, pSettings, pPrinter, type, size, &dwValue) == DMA_OK;
+}
+
+BOOL EditorPutText(WORD wId, LPVOID pSettings, LPVOID pPrinter, LPCWSTR pszText) {
+  return DMAC_SetValue(wId, pSettings, pPrinter, DMA_TYPE_TEXT,
+                       (lstrlenW(pszText) + 1) * static_cast<INT>(sizeof(WCHAR)), &pszText) == DMA_OK;
+}
+
+BOOL EditorMarkChanged(ControlContext* pContext, WORD wId) {
+  if (!PG_AppendContextBuffer(pContext, &wId, 1)) return FALSE;
+  return PG_SetContextResult(pContext, 1);
+}
+
+// The name the dialog started with (kept in the sheet state), or null.
+LPCWSTR EditorStartingName(HWND hDialog) {
+  StampWork work{};
+  return STAMP_GetWork(PG_GetSheetState(hDialog), &work) ? work.pszNewName : nullptr;
+}
+
+// The name shown (and kept) by the engine's copy of the settings.
+BOOL EditorReadName(ControlContext* pContext, WCHAR (&szName)[STAMP_NAME_CHARS]) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  szName[0] = 0;
+  return PG_GetContextSettings(pContext, &settings, &printer) &&
+         DOCEV_ReadText(STAMP_SET_NAME, settings, printer, szName, STAMP_NAME_CHARS);
+}
+
+// A message of the name check formatted with the name; its answer, or -1
+// when it could not be formatted (nothing shown).
+INT EditorAskAboutName(HWND hDialog, INT nTextId, LPCWSTR pszName, UINT uStyle) {
+  LPWSTR text = nullptr;
+  if (!PG_FormatResourceString(hDialog, &text, 0, nTextId, pszName)) return -1;
+  const INT answer = PG_ShowResourceMessage(hDialog, kEditorCaptionId, nullptr, uStyle, PG_NONE, text);
+  GlobalFree(text);
+  return answer;
+}
+
+// Runs the validation message through every item of the dialog: 0 when
+// none objects.
+INT_PTR EditorValidateItems(ControlContext* pContext) {
+  const CtrlInfo* items = nullptr;
+  INT count = 0;
+  HWND window = PG_GetContextWindow(pContext);
+  if (!PG_GetSlotItemTable(window, pContext->nWindow, &items, &count)) return 1;
+  return PG_CallItemHandlers(pContext, PG_MSG_VALIDATE, 0, 0, items, count, 0);
+}
+
+// The outcome of the name check at OK.
+enum class EditorSave { Close, Stay };
+
+EditorSave EditorSaveStamp(ControlContext* pContext, HWND hDialog, INT nCheckKind) {
+  const SheetState* state = PG_GetSheetState(hDialog);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr)
+    return EditorSave::Close;
+  ModelContext* model = PG_GetContextModel(pContext);
+  StampRecord record{};
+  if (!STAMP_RecordFromSettings(hDialog, model, settings, printer, &record)) return EditorSave::Close;
+  HWND nameBox = GetDlgItem(hDialog, STAMP_EDIT_NAME);
+  const BOOL editing = pContext->nWindow == STAMP_EDIT_TEXT_WINDOW;
+  LPCWSTR opened = EditorStartingName(hDialog);
+  const INT result = USTORE_CheckStampName(state->hPrinter, record.szName, model, nCheckKind);
+  switch (result) {
+    case USTORE_STAMP_OK:
+      USTORE_WriteStamp(state->hPrinter, &record, model);
+      return EditorSave::Close;
+    case USTORE_STAMP_FULL:
+      PG_ShowResourceMessage(hDialog, kEditorCaptionId, nullptr, MB_ICONWARNING | MB_OK, kEditorIdsStoreFull,
+                             nullptr);
+      SetFocus(nameBox);
+      return EditorSave::Stay;
+    case USTORE_STAMP_NAME_TAKEN:
+    case USTORE_STAMP_TAKEN_WITH_TEXT:
+    case USTORE_STAMP_TAKEN_EMPTY:
+    case USTORE_STAMP_DEFAULT_NAME_KIND1: {
+      if (editing && opened != nullptr && lstrcmpW(opened, record.szName) == 0) {
+        USTORE_WriteStamp(state->hPrinter, &record, model);
+        return EditorSave::Close;
+      }
+      if (result == USTORE_STAMP_NAME_TAKEN) {
+        if (EditorAskAboutName(hDialog, kEditorIdsNameInUse, record.szName, MB_ICONWARNING | MB_OKCANCEL) == IDOK) {
+          USTORE_WriteStamp(state->hPrinter, &record, model);
+          return EditorSave::Close;
+        }
+      } else {
+        const INT textId =
+            result == USTORE_STAMP_TAKEN_EMPTY ? kEditorIdsBitmapNameInUse : kEditorIdsTextNameInUse;
+        EditorAskAboutName(hDialog, textId, record.szName, MB_ICONWARNING | MB_OK);
+      }
+      SetFocus(nameBox);
+      return EditorSave::Stay;
+    }
+    default:
+      return EditorSave::Close;
+  }
+}
+
+}  // namespace
+
+const WndInfo STAMP_TextEditorInfo = {kEditorTextItems,
+                                      static_cast<WORD>(sizeof(kEditorTextItems) / sizeof(kEditorTextItems[0])),
+                                      kEditorHelpTopic,
+                                      kEditorTextHelp,
+                                      nullptr,
+                                      0};
+
+BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext) {
+  SheetState* state = PG_GetSheetState(hDialog);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
+  ModelContext* model = PG_GetContextModel(pContext);
+  if (nWindow == STAMP_NEW_TEXT_WINDOW) {
+    WCHAR title[128] = {};
+    if (LoadStringW(UTIL_ResourceModule(), 423, title, 128) > 0) SetWindowTextW(hDialog, title);
+    STAMP_ApplyToSettings(nullptr, hDialog, STAMP_APPLY_DEFAULTS, model, settings, printer);
+  }
+  WCHAR name[STAMP_NAME_CHARS] = {};
+  DOCEV_ReadText(STAMP_SET_NAME, settings, printer, name, STAMP_NAME_CHARS);
+  StampWork work{};
+  if (!STAMP_GetWork(state, &work)) return FALSE;
+  if (work.pszNewName != nullptr) GlobalFree(work.pszNewName);
+  work.pszNewName = static_cast<LPWSTR>(GlobalAlloc(GPTR, STAMP_NAME_CHARS * 2 * sizeof(WCHAR)));
+  if (work.pszNewName != nullptr) lstrcpynW(work.pszNewName, name, STAMP_NAME_CHARS);
+  STAMP_PutWork(state, &work);
+  return work.pszNewName != nullptr;
+}
+
+INT_PTR STAMP_OnEditDialogMessage(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                  const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  if (uMessage == WM_INITDIALOG) STAMP_InitEditDialog(dialog, pContext->nWindow, pContext);
+  return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+}
+
+INT_PTR STAMP_OnPositionButtons(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  if (uMessage == WM_INITDIALOG) {
+    // The blanks push each button's own text out of sight: the group shows
+    // the nine places as bare buttons.
+    WCHAR text[STAMP_POSITION_BLANKS + 64] = {};
+    for (INT id : kEditorPositionIds) {
+      HWND button = GetDlgItem(dialog, id);
+      if (button == nullptr) continue;
+      for (INT i = 0; i < STAMP_POSITION_BLANKS; ++i) text[i] = u' ';
+      GetWindowTextW(button, text + STAMP_POSITION_BLANKS, 64);
+      SetWindowTextW(button, text);
+    }
+  }
+  return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+}
+
+INT_PTR STAMP_OnTextEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                         const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  if (uMessage != WM_COMMAND || HIWORD(wParam) != EN_KILLFOCUS || pContext->nWindow != STAMP_NEW_TEXT_WINDOW)
+    return answer;
+  LPCWSTR starting = EditorStartingName(dialog);
+  if (starting == nullptr || GetFocus() == GetDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT)) return answer;
+  WCHAR name[STAMP_NAME_CHARS] = {};
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (!EditorReadName(pContext, name) || lstrcmpW(name, starting) != 0 ||
+      !PG_GetContextSettings(pContext, &settings, &printer))
+    return answer;
+  WCHAR text[STAMP_TEXT_CHARS] = {};
+  if (!DOCEV_ReadText(STAMP_SET_TEXT, settings, printer, text, STAMP_TEXT_CHARS)) return answer;
+  if (!PG_TruncateAnsiBytes(kEditorNameBytes, text)) return answer;
+  text[STAMP_NAME_CHARS - 1] = 0;
+  if (!EditorPutText(STAMP_SET_NAME, settings, printer, text)) return answer;
+  // The automatic name counts as unchanged: it keeps following the text.
+  StampWork work{};
+  if (STAMP_GetWork(PG_GetSheetState(dialog), &work) && work.pszNewName != nullptr)
+    lstrcpynW(work.pszNewName, text, STAMP_NAME_CHARS);
+  EditorMarkChanged(pContext, STAMP_SET_NAME);
+  PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
+  return answer;
+}
+
+INT_PTR STAMP_OnColourChoice(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                             const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  pContext->nResult = 0;
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  INT accepted = 0;
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (uMessage != WM_COMMAND || !PG_GetContextResult(pContext, &accepted) || accepted != 1 ||
+      !PG_GetContextSettings(pContext, &settings, &printer))
+    return answer;
+  const DWORD choice = static_cast<DWORD>(DMAC_GetInt(settings, printer, STAMP_SET_COLOR_CHOICE, DMA_TYPE_BYTE));
+  COLORREF colour = 0;
+  if (choice == STAMP_CUSTOM_COLOUR_CHOICE)
+    colour = static_cast<COLORREF>(DMAC_GetInt(settings, printer, STAMP_SET_CUSTOM_COLOR, DMA_TYPE_DWORD));
+  else if (!CTL_GetSwatchColor(choice, &colour, -1))
+    return answer;
+  if (EditorPutNumber(STAMP_SET_COLOR, settings, printer, colour)) EditorMarkChanged(pContext, STAMP_SET_COLOR);
+  return answer;
+}
+
+INT_PTR STAMP_OnCustomColourButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                   const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  if (!EditorIsClick(uMessage, wParam)) return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  if (EditorValidateItems(pContext) != 0) return 0;
+  PG_RefreshWindowItems(pContext, nullptr);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (!PG_GetContextSettings(pContext, &settings, &printer)) return 0;
+  const COLORREF custom = static_cast<COLORREF>(DMAC_GetInt(settings, printer, STAMP_SET_CUSTOM_COLOR, DMA_TYPE_DWORD));
+  COLORREF slots[16];
+  slots[0] = custom;
+  for (INT i = 1; i < 16; ++i) slots[i] = kEditorCustomSlotColour;
+  CHOOSECOLORW choose{};
+  choose.lStructSize = sizeof(choose);
+  choose.hwndOwner = dialog;
+  choose.rgbResult = custom;
+  choose.lpCustColors = slots;
+  choose.Flags = CC_FULLOPEN | CC_RGBINIT;
+  if (!ChooseColorW(&choose)) return 0;
+  if (EditorPutNumber(STAMP_SET_CUSTOM_COLOR, settings, printer, choose.rgbResult) &&
+      EditorPutNumber(STAMP_SET_COLOR, settings, printer, choose.rgbResult)) {
+    EditorMarkChanged(pContext, STAMP_SET_COLOR);
+    PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
+  }
+  return 0;
+}
+
+INT_PTR STAMP_OnDefaultButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                              const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  if (!EditorIsClick(uMessage, wParam)) return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  WCHAR name[STAMP_NAME_CHARS] = {};
+  if (!PG_GetContextSettings(pContext, &settings, &printer) || !EditorReadName(pContext, name)) return 0;
+  const BOOL nameless = pContext->nWindow == STAMP_NEW_TEXT_WINDOW;
+  STAMP_ApplyToSettings(nameless ? nullptr : name, dialog, STAMP_APPLY_DEFAULTS, PG_GetContextModel(pContext),
+                        settings, printer);
+  EditorPutText(STAMP_SET_NAME, settings, printer, name);
+  if (STAMP_MarkWatermarkChanged(pContext)) {
+    PG_SetContextResult(pContext, 1);
+    PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
+  }
+  return 0;
+}
+
+INT_PTR STAMP_OnSaveButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  // The OK action validates every item in table order; this one comes after
+  // the edits have committed, so the settings hold what the user typed.
+  if (uMessage == PG_MSG_VALIDATE && PG_GetContextAction(pContext) == PG_ACTION_OK)
+    return EditorSaveStamp(pContext, dialog, kEditorCheckText) == EditorSave::Stay ? 1 : 0;
+  return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+}
