@@ -10,6 +10,7 @@
 #include "events/event_settings.h"
 #include "page_engine/bars.h"
 #include "page_engine/button_actions.h"
+#include "item_values.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/edit_box.h"
@@ -29,6 +30,8 @@ namespace {
 
 constexpr DWORD kEditorHelpTopic = 7250;
 constexpr INT kEditorCaptionId = 265;
+constexpr UINT kEditorIdsNewTitle = 423;
+constexpr UINT kEditorIdsEditTitle = 424;
 constexpr INT kEditorIdsStoreFull = 427;
 constexpr INT kEditorIdsNameInUse = 428;
 constexpr INT kEditorIdsTextNameInUse = 9360;
@@ -58,8 +61,8 @@ constexpr ItemSetting kEditorPosition[] = {{STAMP_SET_POSITION, kEditorShown}};
 
 // The name and the text: ANSI byte limits, committed on every occasion.
 constexpr BYTE kEditorCheckOn = PG_EDIT_CHECK_KILLACTIVE | PG_EDIT_CHECK_KILLFOCUS | PG_EDIT_CHECK_VALIDATE;
-const EditSpec kEditorNameSpec = {PG_EDIT_EMPTY_OK, kEditorNameBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
-const EditSpec kEditorTextSpec = {PG_EDIT_EMPTY_OK, kEditorTextBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
+const EditSpec kEditorNameSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorNameBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
+const EditSpec kEditorTextSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorTextBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
 const EditKindData kEditorNameEdit = {&kEditorNameSpec};
 const EditKindData kEditorTextEdit = {&kEditorTextSpec};
 NumberFormat g_editorAngleFormat = {0, 0};
@@ -134,9 +137,23 @@ BOOL EditorPutText(WORD wId, LPVOID pSettings, LPVOID pPrinter, LPCWSTR pszText)
                        (lstrlenW(pszText) + 1) * static_cast<INT>(sizeof(WCHAR)), &pszText) == DMA_OK;
 }
 
-BOOL EditorMarkChanged(ControlContext* pContext, WORD wId) {
-  if (!PG_AppendContextBuffer(pContext, &wId, 1)) return FALSE;
-  return PG_SetContextResult(pContext, 1);
+// The engine refreshes the controls of the changed settings once the item
+// returns; the item is named as the cause, so every edit shows the new text.
+BOOL EditorReportChanged(ControlContext* pContext, const CtrlInfo* pItem) {
+  return PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
+}
+
+BOOL EditorMarkChanged(ControlContext* pContext, WORD wId, const CtrlInfo* pItem) {
+  return PG_AppendContextBuffer(pContext, &wId, 1) && EditorReportChanged(pContext, pItem);
+}
+
+// A number setting read whatever its stored type.
+DWORD EditorGetNumber(WORD wId, LPVOID pSettings, LPVOID pPrinter) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(wId, pSettings, pPrinter, &type, &size, &value) != DMA_OK) return 0;
+  return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
 }
 
 // The name the dialog started with (kept in the sheet state), or null.
@@ -240,9 +257,10 @@ BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext) {
   LPVOID printer = nullptr;
   if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
   ModelContext* model = PG_GetContextModel(pContext);
+  WCHAR title[128] = {};
+  const UINT titleId = nWindow == STAMP_NEW_TEXT_WINDOW ? kEditorIdsNewTitle : kEditorIdsEditTitle;
+  if (LoadStringW(UTIL_ResourceModule(), titleId, title, 128) > 0) SetWindowTextW(hDialog, title);
   if (nWindow == STAMP_NEW_TEXT_WINDOW) {
-    WCHAR title[128] = {};
-    if (LoadStringW(UTIL_ResourceModule(), 423, title, 128) > 0) SetWindowTextW(hDialog, title);
     STAMP_ApplyToSettings(nullptr, hDialog, STAMP_APPLY_DEFAULTS, model, settings, printer);
   }
   WCHAR name[STAMP_NAME_CHARS] = {};
@@ -292,14 +310,16 @@ INT_PTR STAMP_OnTextEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam,
     return answer;
   LPCWSTR starting = EditorStartingName(dialog);
   if (starting == nullptr || GetFocus() == GetDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT)) return answer;
+  // The name as the user sees it: a name typed but refused by a rule is
+  // still the user's own.
   WCHAR name[STAMP_NAME_CHARS] = {};
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (!EditorReadName(pContext, name) || lstrcmpW(name, starting) != 0 ||
-      !PG_GetContextSettings(pContext, &settings, &printer))
-    return answer;
+  GetDlgItemTextW(dialog, STAMP_EDIT_NAME, name, STAMP_NAME_CHARS);
+  if (lstrcmpW(name, starting) != 0 || !PG_GetContextSettings(pContext, &settings, &printer)) return answer;
+  // The text as the edit shows it: the edit has just committed it.
   WCHAR text[STAMP_TEXT_CHARS] = {};
-  if (!DOCEV_ReadText(STAMP_SET_TEXT, settings, printer, text, STAMP_TEXT_CHARS)) return answer;
+  GetDlgItemTextW(dialog, STAMP_EDIT_TEXT_BOX, text, STAMP_TEXT_CHARS);
   if (!PG_TruncateAnsiBytes(kEditorNameBytes, text)) return answer;
   text[STAMP_NAME_CHARS - 1] = 0;
   if (!EditorPutText(STAMP_SET_NAME, settings, printer, text)) return answer;
@@ -307,8 +327,7 @@ INT_PTR STAMP_OnTextEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam,
   StampWork work{};
   if (STAMP_GetWork(PG_GetSheetState(dialog), &work) && work.pszNewName != nullptr)
     lstrcpynW(work.pszNewName, text, STAMP_NAME_CHARS);
-  EditorMarkChanged(pContext, STAMP_SET_NAME);
-  PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
+  EditorMarkChanged(pContext, STAMP_SET_NAME, pItem);
   return answer;
 }
 
@@ -324,13 +343,13 @@ INT_PTR STAMP_OnColourChoice(ControlContext* pContext, UINT uMessage, WPARAM wPa
   if (uMessage != WM_COMMAND || !PG_GetContextResult(pContext, &accepted) || accepted != 1 ||
       !PG_GetContextSettings(pContext, &settings, &printer))
     return answer;
-  const DWORD choice = static_cast<DWORD>(DMAC_GetInt(settings, printer, STAMP_SET_COLOR_CHOICE, DMA_TYPE_BYTE));
+  const DWORD choice = EditorGetNumber(STAMP_SET_COLOR_CHOICE, settings, printer);
   COLORREF colour = 0;
   if (choice == STAMP_CUSTOM_COLOUR_CHOICE)
-    colour = static_cast<COLORREF>(DMAC_GetInt(settings, printer, STAMP_SET_CUSTOM_COLOR, DMA_TYPE_DWORD));
+    colour = static_cast<COLORREF>(EditorGetNumber(STAMP_SET_CUSTOM_COLOR, settings, printer));
   else if (!CTL_GetSwatchColor(choice, &colour, -1))
     return answer;
-  if (EditorPutNumber(STAMP_SET_COLOR, settings, printer, colour)) EditorMarkChanged(pContext, STAMP_SET_COLOR);
+  if (EditorPutNumber(STAMP_SET_COLOR, settings, printer, colour)) EditorMarkChanged(pContext, STAMP_SET_COLOR, pItem);
   return answer;
 }
 
@@ -344,7 +363,7 @@ INT_PTR STAMP_OnCustomColourButton(ControlContext* pContext, UINT uMessage, WPAR
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   if (!PG_GetContextSettings(pContext, &settings, &printer)) return 0;
-  const COLORREF custom = static_cast<COLORREF>(DMAC_GetInt(settings, printer, STAMP_SET_CUSTOM_COLOR, DMA_TYPE_DWORD));
+  const COLORREF custom = static_cast<COLORREF>(EditorGetNumber(STAMP_SET_CUSTOM_COLOR, settings, printer));
   COLORREF slots[16];
   slots[0] = custom;
   for (INT i = 1; i < 16; ++i) slots[i] = kEditorCustomSlotColour;
@@ -356,10 +375,8 @@ INT_PTR STAMP_OnCustomColourButton(ControlContext* pContext, UINT uMessage, WPAR
   choose.Flags = CC_FULLOPEN | CC_RGBINIT;
   if (!ChooseColorW(&choose)) return 0;
   if (EditorPutNumber(STAMP_SET_CUSTOM_COLOR, settings, printer, choose.rgbResult) &&
-      EditorPutNumber(STAMP_SET_COLOR, settings, printer, choose.rgbResult)) {
-    EditorMarkChanged(pContext, STAMP_SET_COLOR);
-    PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
-  }
+      EditorPutNumber(STAMP_SET_COLOR, settings, printer, choose.rgbResult))
+    EditorMarkChanged(pContext, STAMP_SET_COLOR, pItem);
   return 0;
 }
 
@@ -376,10 +393,7 @@ INT_PTR STAMP_OnDefaultButton(ControlContext* pContext, UINT uMessage, WPARAM wP
   STAMP_ApplyToSettings(nameless ? nullptr : name, dialog, STAMP_APPLY_DEFAULTS, PG_GetContextModel(pContext),
                         settings, printer);
   EditorPutText(STAMP_SET_NAME, settings, printer, name);
-  if (STAMP_MarkWatermarkChanged(pContext)) {
-    PG_SetContextResult(pContext, 1);
-    PG_RefreshWindowItems(pContext, PG_GetContextBuffer(pContext));
-  }
+  if (STAMP_MarkWatermarkChanged(pContext)) EditorReportChanged(pContext, pItem);
   return 0;
 }
 

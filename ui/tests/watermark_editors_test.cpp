@@ -1,0 +1,262 @@
+// The text watermark editors (windows 18 and 19) opened from the watermark
+// page over the item fixture model: the name check at OK against the user's
+// stamp store, the new watermark's default and automatic name, the colour
+// choice and the custom colour dialog, and the default button. The editors
+// are painted for a person to look at.
+#include <gtest/gtest.h>
+#include <platform/testing_comctl.h>
+#include <platform/testing_kernel.h>
+
+#include <functional>
+#include <string>
+
+#include "events/event_settings.h"
+#include "page_engine/choice_access.h"
+#include "page_engine/sheet_state.h"
+#include "watermark_env.h"
+#include "watermarks/watermark_editors.h"
+
+namespace watermark_editors_test {
+
+using namespace watermark_env;
+
+constexpr const char16_t* kLogoPath = u"C:\\logo.bmp";
+
+class WatermarkEditors : public WatermarkEnv {
+ protected:
+  void TearDown() override {
+    pt::ResetCommonDialogs();
+    pt::SetAnsiCodePage(1252);
+    WatermarkEnv::TearDown();
+  }
+
+  // Opens the editor from its page button and runs `act` on it; the script
+  // cancels the dialog when `act` left it open.
+  void RunEditor(INT button, const std::function<void(HWND)>& act) {
+    RunPage(
+        [&](HWND, HWND page) {
+          pt::ExpectModal(pt::ModalScript{STAMP_TEXT_EDITOR_TEMPLATE, std::nullopt, [&](HWND dialog) {
+                                            act(dialog);
+                                            if (Open(dialog)) pt::ClickDlgItem(dialog, IDCANCEL);
+                                          }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, button));
+          EXPECT_EQ(pt::PendingModals(), 0u);
+        },
+        Page());
+  }
+
+  static bool Open(HWND dialog) { return IsWindow(dialog) && IsWindowVisible(dialog); }
+
+  // A setting of the copy the dialog works on.
+  static WText DialogText(HWND dialog, WORD wId) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    WCHAR text[STAMP_PATH_CHARS] = {};
+    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    EXPECT_TRUE(DOCEV_ReadText(wId, settings, printer, text, STAMP_PATH_CHARS));
+    return WText(text);
+  }
+  static DWORD DialogNumber(HWND dialog, WORD wId) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+    return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
+  }
+  static void PutDialogNumber(HWND dialog, WORD wId, DWORD dwValue) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    ASSERT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    ASSERT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(wId, settings, printer, type, size, &dwValue), DMA_OK);
+  }
+  static void PutDialogText(HWND dialog, WORD wId, const char16_t* text) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    ASSERT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    LPCWSTR value = W(text);
+    ASSERT_EQ(DMAC_SetValue(wId, settings, printer, DMA_TYPE_TEXT,
+                            (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
+              DMA_OK);
+  }
+  static WText BoxText(HWND dialog, INT id) { return WText(pt::WindowText(GetDlgItem(dialog, id))); }
+  // Replaces an edit's text as a person would: focus, select all, type.
+  static void Retype(HWND dialog, INT id, const char16_t* text) {
+    HWND edit = GetDlgItem(dialog, id);
+    ASSERT_TRUE(pt::FocusControl(edit));
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(pt::TypeText(edit, pt::UserText(W(text))));
+  }
+};
+
+TEST_F(WatermarkEditors, OkChecksTheNameAgainstTheStore) {
+  struct Case {
+    const char* what;
+    INT button;             // the page button that opens the editor
+    const char16_t* name;   // typed into the name, null keeps it
+    bool fillStore;
+    int answer;             // to the box, 0 for none
+    UINT style;
+    const char16_t* boxText;
+    bool closes;
+    bool written;           // the store holds the watermark's new text under the name
+  };
+  const Case cases[] = {
+      {"new name with room", STAMP_NEW_TEXT, u"Fresh", false, 0, 0, nullptr, true, true},
+      {"full store", STAMP_NEW_TEXT, u"Fresh", true, IDOK, kWarningOk, u"list is full", false, false},
+      {"the edit dialog's own name", STAMP_EDIT_TEXT, nullptr, false, 0, 0, nullptr, true, true},
+      {"a bitmap watermark's name", STAMP_NEW_TEXT, u"Logo", false, IDOK, kWarningOk,
+       u"A bitmap watermark is already named \"Logo\"", false, false},
+      {"a text watermark's name, replaced", STAMP_NEW_TEXT, u"Mine", false, IDOK, kWarningOkCancel,
+       u"named \"Mine\" already exists", true, true},
+      {"a text watermark's name, kept", STAMP_NEW_TEXT, u"Mine", false, IDCANCEL, kWarningOkCancel,
+       u"named \"Mine\" already exists", false, false},
+      {"a built-in's name asks as a text watermark's", STAMP_NEW_TEXT, u"DRAFT", false, IDCANCEL, kWarningOkCancel,
+       u"named \"DRAFT\" already exists", false, false},
+      {"another text watermark's name in the edit dialog", STAMP_EDIT_TEXT, u"Other", false, IDOK, kWarningOkCancel,
+       u"named \"Other\" already exists", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Store(TextStamp(u"Mine", u"MINE"));
+    Store(TextStamp(u"Other", u"OTHER"));
+    Store(BitmapStamp(u"Logo", kLogoPath));
+    if (c.fillStore) FillStore(USTORE_MAX_STAMPS);
+    Use(TextStamp(u"Mine", u"MINE"));
+    const std::u16string name = c.name != nullptr ? c.name : u"Mine";
+    RunEditor(c.button, [&](HWND dialog) {
+      // Written into the dialog's settings as the edits commit them.
+      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
+      PutDialogText(dialog, STAMP_SET_TEXT, u"CHANGED");
+      if (c.answer != 0) ExpectBox(c.answer, c.style, c.boxText);
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
+      EXPECT_EQ(!Open(dialog), c.closes);
+      if (!c.closes) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, STAMP_EDIT_NAME)) << "the focus goes to the name";
+      }
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    StampRecord stored{};
+    const bool found = Stored(name.c_str(), &stored);
+    EXPECT_EQ(found && WText(stored.szText) == WText(W(u"CHANGED")), c.written);
+  }
+}
+
+TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsTheText) {
+  Use(TextStamp(u"Mine", u"MINE"));
+  Store(TextStamp(u"Mine", u"MINE"));
+  RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
+    const WText starting = DialogText(dialog, STAMP_SET_NAME);
+    EXPECT_NE(starting, WText(W(u"Mine"))) << "the built-in default replaced the page's watermark";
+    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Text Watermark")));
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_new.png")));
+
+    // The name follows the text when the text edit loses the focus ...
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"FIRST");
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"FIRST")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"FIRST")));
+    // ... again on the next loss of focus; never once the user named it.
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"THIRD");
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"THIRD")));
+    Retype(dialog, STAMP_EDIT_NAME, u"Named");
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"FOURTH");
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Named")));
+    EXPECT_NE(DialogText(dialog, STAMP_SET_NAME), WText(W(u"FOURTH")));
+  });
+}
+
+TEST_F(WatermarkEditors, TheAutomaticNameIsCutTo32AnsiBytesWithoutSplittingACharacter) {
+  ASSERT_TRUE(pt::SetAnsiCodePage(932));
+  // 31 single bytes and a double-byte character: 33 bytes, so the
+  // character goes whole.
+  const std::u16string text = std::u16string(31, u'A') + u"\u65E5";
+  RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, text.c_str());
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(std::u16string(31, u'A').c_str())));
+  });
+}
+
+TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
+  Store(TextStamp(u"Mine", u"MINE"));
+  Use(TextStamp(u"Mine", u"MINE"));
+  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Text Watermark")));
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_edit.png")));
+    PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(12, 34, 56));
+    HWND combo = GetDlgItem(dialog, STAMP_EDIT_COLOUR);
+    const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(count, 2);
+    for (INT index = 0; index < count; ++index) {
+      ASSERT_TRUE(pt::PickComboItem(combo, index));
+      const DWORD choice = DialogNumber(dialog, STAMP_SET_COLOR_CHOICE);
+      COLORREF expected = RGB(12, 34, 56);
+      if (choice != STAMP_CUSTOM_COLOUR_CHOICE) {
+        ASSERT_TRUE(CTL_GetSwatchColor(choice, &expected, -1)) << choice;
+      }
+      EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
+    }
+  });
+}
+
+TEST_F(WatermarkEditors, TheCustomColourDialogWritesBothColoursAndCancelNothing) {
+  Store(TextStamp(u"Mine", u"MINE"));
+  Use(TextStamp(u"Mine", u"MINE"));
+  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+    PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(1, 2, 3));
+    PutDialogNumber(dialog, STAMP_SET_COLOR, RGB(9, 9, 9));
+    pt::AnswerColorDialog(pt::ColorDialogAnswer{std::nullopt, std::nullopt});
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_CUSTOM_COLOUR));
+    EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), RGB(9, 9, 9)) << "Cancel writes nothing";
+
+    pt::AnswerColorDialog(pt::ColorDialogAnswer{RGB(200, 100, 50), std::nullopt});
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_CUSTOM_COLOUR));
+    EXPECT_EQ(DialogNumber(dialog, STAMP_SET_CUSTOM_COLOR), RGB(200, 100, 50));
+    EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), RGB(200, 100, 50));
+
+    const auto shown = pt::ShownColorDialogs();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& record : shown) {
+      EXPECT_EQ(record.owner, dialog);
+      EXPECT_NE(record.flags & CC_FULLOPEN, 0u);
+      EXPECT_NE(record.flags & CC_RGBINIT, 0u);
+      EXPECT_EQ(record.initialColor, RGB(1, 2, 3));
+      ASSERT_TRUE(record.hasCustomColors);
+      EXPECT_EQ(record.customColors[0], RGB(1, 2, 3));
+      for (INT slot = 1; slot < 16; ++slot) EXPECT_EQ(record.customColors[slot], RGB(255, 255, 255)) << slot;
+    }
+  });
+}
+
+TEST_F(WatermarkEditors, DefaultKeepsTheNameAndThePositionButtonsGetLeadingBlanks) {
+  StampRecord mine = TextStamp(u"Mine", u"MINE");
+  mine.bSetting302 = 2;
+  Store(mine);
+  Use(mine);
+  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+    const std::u16string blanks(STAMP_POSITION_BLANKS, u' ');
+    for (INT id = STAMP_EDIT_POSITION_FIRST; id < STAMP_EDIT_POSITION_FIRST + 9; ++id) {
+      const WText text = BoxText(dialog, id);
+      EXPECT_EQ(text.substr(0, STAMP_POSITION_BLANKS), WText(W(blanks.c_str()))) << id;
+    }
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"EDITED");
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Mine")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Mine")));
+    EXPECT_NE(DialogText(dialog, STAMP_SET_TEXT), WText(W(u"EDITED")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_TEXT_BOX), DialogText(dialog, STAMP_SET_TEXT));
+  });
+}
+
+}  // namespace watermark_editors_test
