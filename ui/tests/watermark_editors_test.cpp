@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_kernel.h>
+#include <platform/testing_pixels.h>
 
 #include <functional>
 #include <string>
 
 #include "events/event_settings.h"
 #include "page_engine/choice_access.h"
+#include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"
 #include "watermark_env.h"
 #include "watermarks/watermark_editors.h"
@@ -256,6 +258,90 @@ TEST_F(WatermarkEditors, DefaultKeepsTheNameAndThePositionButtonsGetLeadingBlank
     EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Mine")));
     EXPECT_NE(DialogText(dialog, STAMP_SET_TEXT), WText(W(u"EDITED")));
     EXPECT_EQ(BoxText(dialog, STAMP_EDIT_TEXT_BOX), DialogText(dialog, STAMP_SET_TEXT));
+  });
+}
+
+TEST_F(WatermarkEditors, AFaceTheDialogDoesNotOfferIsReplacedAndAChosenFaceWritesItsFont) {
+  StampRecord mine = TextStamp(u"Mine", u"MINE");
+  lstrcpynW(mine.font.lfFaceName, W(u"No Such Face"), LF_FACESIZE);
+  Store(mine);
+  Use(mine);
+  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, STAMP_EDIT_FACE);
+    const WText face = DialogText(dialog, STAMP_SET_FACE);
+    EXPECT_NE(face, WText(W(u"No Such Face")));
+    EXPECT_NE(SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(face.c_str())),
+              CB_ERR)
+        << "the replacement is one of the faces offered";
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_FACE), face);
+
+    // Another face: the font's own settings follow it.
+    const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(count, 2);
+    const INT other = static_cast<INT>(SendMessageW(combo, CB_GETCURSEL, 0, 0)) == 0 ? 1 : 0;
+    PutDialogNumber(dialog, 318, 0xEE);  // pitch and family, which no font of the list has
+    ASSERT_TRUE(pt::PickComboItem(combo, other));
+    WCHAR picked[LF_FACESIZE] = {};
+    SendMessageW(combo, CB_GETLBTEXT, other, reinterpret_cast<LPARAM>(picked));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_FACE), WText(picked));
+    EXPECT_NE(DialogNumber(dialog, 318), 0xEEu) << "the face's pitch and family were written";
+  });
+}
+
+TEST_F(WatermarkEditors, TheStyleCheckBoxesGetPreviewFontsThatGoAwayWithTheDialog) {
+  for (const INT closeWith : {IDCANCEL, INT{STAMP_EDIT_TEXT_OK}}) {
+    SCOPED_TRACE(closeWith == IDCANCEL ? "Cancel" : "OK");
+    TearDown();
+    SetUp();
+    Store(TextStamp(u"Mine", u"MINE"));
+    Use(TextStamp(u"Mine", u"MINE"));
+    RunPage(
+        [&](HWND, HWND page) {
+          const std::size_t before = pt::LiveGdiObjectCount();
+          pt::ExpectModal(pt::ModalScript{STAMP_TEXT_EDITOR_TEMPLATE, std::nullopt, [&](HWND dialog) {
+                                            const SheetState* state = PG_GetSheetState(dialog);
+                                            ASSERT_NE(state, nullptr);
+                                            for (INT i = 0; i < 2; ++i) {
+                                              const INT id = i == 0 ? STAMP_EDIT_BOLD : STAMP_EDIT_ITALIC;
+                                              HFONT font = reinterpret_cast<HFONT>(
+                                                  SendDlgItemMessageW(dialog, id, WM_GETFONT, 0, 0));
+                                              ASSERT_NE(font, nullptr);
+                                              EXPECT_EQ(font, state->ahPreviewFonts[i]) << id;
+                                              LOGFONTW shown{};
+                                              ASSERT_EQ(GetObjectW(font, sizeof(shown), &shown),
+                                                        static_cast<INT>(sizeof(shown)));
+                                              EXPECT_EQ(shown.lfWeight, FW_BOLD) << id;
+                                              EXPECT_EQ(shown.lfItalic != 0, i == 1) << id;
+                                            }
+                                            ASSERT_TRUE(pt::ClickDlgItem(dialog, closeWith));
+                                            EXPECT_FALSE(Open(dialog));
+                                          }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, STAMP_EDIT_TEXT));
+          EXPECT_EQ(pt::PendingModals(), 0u);
+          const SheetState* state = PG_GetSheetState(page);
+          ASSERT_NE(state, nullptr);
+          EXPECT_EQ(state->ahPreviewFonts[0], nullptr);
+          EXPECT_EQ(state->ahPreviewFonts[1], nullptr);
+          EXPECT_EQ(pt::LiveGdiObjectCount(), before);
+        },
+        Page());
+  }
+}
+
+TEST_F(WatermarkEditors, ThePositionGroupBoxFollowsThePositionButtonsState) {
+  Store(TextStamp(u"Mine", u"MINE"));
+  Use(TextStamp(u"Mine", u"MINE"));
+  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+    HWND group = GetDlgItem(dialog, 1385);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(group));
+    EXPECT_TRUE(IsWindowVisible(group));
+    // At every refresh the group box takes the buttons' state again.
+    EnableWindow(group, FALSE);
+    ShowWindow(group, SW_HIDE);
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT));  // refreshes every watermark setting
+    EXPECT_TRUE(IsWindowEnabled(group));
+    EXPECT_TRUE(IsWindowVisible(group));
   });
 }
 

@@ -5,6 +5,7 @@
 #include "watermarks/watermark_editors.h"
 
 #include <commdlg.h>
+#include <prsht.h>
 
 #include "dm_client.h"
 #include "events/event_settings.h"
@@ -21,6 +22,8 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
+#include "page_engine/choice_cache.h"
+#include "pages/font_selection.h"
 #include "stores/stamp_store.h"
 #include "utilities.h"
 #include "watermarks/stamp_sync.h"
@@ -88,7 +91,7 @@ const CtrlInfo kEditorTextItems[] = {
     PG_TableItem(STAMP_EDIT_NAME, kEditorName, PG_KIND_EDIT, nullptr, &kEditorNameEdit, STAMP_EDIT_NAME_LABEL),
     PG_TableItem(STAMP_EDIT_TEXT_BOX, kEditorText, PG_KIND_EDIT, &STAMP_OnTextEdit, &kEditorTextEdit,
                  STAMP_EDIT_TEXT_LABEL),
-    PG_TableItem(STAMP_EDIT_FACE, kEditorFace, PG_KIND_COMBO, nullptr, nullptr, STAMP_EDIT_FACE_LABEL),
+    PG_TableItem(STAMP_EDIT_FACE, kEditorFace, PG_KIND_COMBO, &STAMP_OnFontFace, nullptr, STAMP_EDIT_FACE_LABEL),
     PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, nullptr, STAMP_EDIT_SIZE_LABEL),
     PG_TableItem(STAMP_EDIT_BOLD, kEditorBold, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(STAMP_EDIT_ITALIC, kEditorItalic, PG_KIND_CHECK, nullptr, nullptr),
@@ -242,6 +245,51 @@ EditorSave EditorSaveStamp(ControlContext* pContext, HWND hDialog, INT nCheckKin
   }
 }
 
+// Writes the font of the face setting's choice into the font settings and
+// names the written ids as changed. FALSE when nothing was written.
+BOOL EditorApplyFace(ControlContext* pContext, LPVOID pSettings, LPVOID pPrinter, const CtrlInfo* pItem) {
+  WORD* ids = nullptr;
+  INT count = 0;
+  if (!PG_ApplyFontSelection(pContext, &ids, &count, pSettings, pPrinter, PG_FONT_SELECTION_WATERMARK) ||
+      ids == nullptr)
+    return FALSE;
+  const BOOL marked = PG_AppendContextBuffer(pContext, ids, count) && EditorReportChanged(pContext, pItem);
+  GlobalFree(ids);
+  return marked;
+}
+
+// Whether the face the settings name is an entry of the face list the
+// dialog offers (a dialog without a list has nothing to replace it by).
+bool EditorFaceListed(ControlContext* pContext, LPVOID pSettings, LPVOID pPrinter) {
+  const ChoiceList* list = PG_FindChoiceList(pContext, STAMP_SET_FACE);
+  const INT count = CTL_GetChoiceCount(list);
+  if (count <= 0) return true;
+  WCHAR face[LF_FACESIZE] = {};
+  if (!DOCEV_ReadText(STAMP_SET_FACE, pSettings, pPrinter, face, LF_FACESIZE)) return true;
+  for (INT i = 0; i < count; ++i) {
+    LPCWSTR entry = CTL_GetChoiceText(list, i);
+    if (entry != nullptr && lstrcmpW(entry, face) == 0) return true;
+  }
+  return false;
+}
+
+// The style check boxes' fonts go back to the dialog's own before the
+// preview fonts are deleted, so no control is left drawing with a dead font.
+void EditorDropPreviewFonts(HWND hDialog, SheetState* pState) {
+  if (pState == nullptr) return;
+  HFONT own = reinterpret_cast<HFONT>(SendMessageW(hDialog, WM_GETFONT, 0, 0));
+  for (INT i = 0; i < 2; ++i) {
+    if (pState->ahPreviewFonts[i] == nullptr) continue;
+    SendDlgItemMessageW(hDialog, i == 0 ? STAMP_EDIT_BOLD : STAMP_EDIT_ITALIC, WM_SETFONT,
+                        reinterpret_cast<WPARAM>(own), FALSE);
+    DeleteObject(pState->ahPreviewFonts[i]);
+    pState->ahPreviewFonts[i] = nullptr;
+  }
+}
+
+// Controls beside the position buttons that follow the group's state.
+constexpr INT kEditorPositionFollowers[] = {1385, 1367, 1386, 1387, 1365};
+
 }  // namespace
 
 const WndInfo STAMP_TextEditorInfo = {kEditorTextItems,
@@ -271,6 +319,15 @@ BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext) {
   work.pszNewName = static_cast<LPWSTR>(GlobalAlloc(GPTR, STAMP_NAME_CHARS * 2 * sizeof(WCHAR)));
   if (work.pszNewName != nullptr) lstrcpynW(work.pszNewName, name, STAMP_NAME_CHARS);
   STAMP_PutWork(state, &work);
+  // A face the dialog does not offer (a font gone from the system, a record
+  // from another printer) is replaced by one it does.
+  if (!EditorFaceListed(pContext, settings, printer)) {
+    WORD* ids = nullptr;
+    INT count = 0;
+    if (PG_ApplyFontSelection(pContext, &ids, &count, settings, printer, PG_FONT_SELECTION_WATERMARK) &&
+        ids != nullptr)
+      GlobalFree(ids);
+  }
   return work.pszNewName != nullptr;
 }
 
@@ -279,7 +336,17 @@ INT_PTR STAMP_OnEditDialogMessage(ControlContext* pContext, UINT uMessage, WPARA
   HWND dialog = PG_GetContextWindow(pContext);
   if (dialog == nullptr) return 0;
   if (uMessage == WM_INITDIALOG) STAMP_InitEditDialog(dialog, pContext->nWindow, pContext);
-  return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  // The style check boxes show their style in their own caption.
+  if (GetDlgItem(dialog, STAMP_EDIT_BOLD) == nullptr) return answer;
+  const UINT code = PG_NotifyCodeOf(uMessage, lParam);
+  SheetState* state = PG_GetSheetState(dialog);
+  if (code == static_cast<UINT>(PSN_SETACTIVE))
+    CTL_SetPreviewFonts(dialog, state, STAMP_EDIT_BOLD, STAMP_EDIT_ITALIC);
+  else if (code == static_cast<UINT>(PSN_KILLACTIVE) || code == static_cast<UINT>(PSN_APPLY) ||
+           code == static_cast<UINT>(PSN_RESET))
+    EditorDropPreviewFonts(dialog, state);
+  return answer;
 }
 
 INT_PTR STAMP_OnPositionButtons(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
@@ -298,7 +365,38 @@ INT_PTR STAMP_OnPositionButtons(ControlContext* pContext, UINT uMessage, WPARAM 
       SetWindowTextW(button, text);
     }
   }
-  return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  DWORD permission = 0;
+  HWND first = GetDlgItem(dialog, pItem != nullptr ? pItem->nControlId : 0);
+  if (first != nullptr && PG_IsShowMessage(uMessage, lParam) && PG_GetContextPermission(pContext, &permission) &&
+      permission != 0) {
+    // The engine has just shown the buttons in their state: the controls
+    // beside them are shown and enabled as the buttons are.
+    const BOOL shown = (GetWindowLongPtrW(first, GWL_STYLE) & WS_VISIBLE) != 0;
+    const BOOL enabled = IsWindowEnabled(first);
+    for (INT id : kEditorPositionFollowers) {
+      HWND follower = GetDlgItem(dialog, id);
+      if (follower == nullptr) continue;
+      ShowWindow(follower, shown ? SW_SHOW : SW_HIDE);
+      EnableWindow(follower, enabled);
+    }
+  }
+  return answer;
+}
+
+INT_PTR STAMP_OnFontFace(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                         const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  pContext->nResult = 0;
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  INT accepted = 0;
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (uMessage == WM_COMMAND && PG_GetContextResult(pContext, &accepted) && accepted == 1 &&
+      PG_GetContextSettings(pContext, &settings, &printer))
+    EditorApplyFace(pContext, settings, printer, pItem);
+  return answer;
 }
 
 INT_PTR STAMP_OnTextEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

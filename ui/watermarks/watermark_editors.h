@@ -57,12 +57,17 @@ INT_PTR STAMP_OnEditDialogMessage(ControlContext* pContext, UINT uMessage, WPARA
 // name follows it, and OK compares against it). FALSE when the settings
 // cannot be reached or no memory.
 BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext);
-// The nine position buttons get 100 leading blanks at WM_INITDIALOG.
+// The nine position buttons get 100 leading blanks at WM_INITDIALOG; at
+// activation and refresh, in a sheet that may change settings, the group's
+// state goes to the controls beside it (1385, 1367, 1386, 1387, 1365).
 INT_PTR STAMP_OnPositionButtons(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                 const CtrlInfo* pItem, LPCVOID pKindData);
 // The text edit: when it loses the focus in a new dialog whose name was not
 // changed, the name becomes the text cut to 32 ANSI bytes.
 INT_PTR STAMP_OnTextEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                         const CtrlInfo* pItem, LPCVOID pKindData);
+// The font face: an accepted face writes the font settings of the face.
+INT_PTR STAMP_OnFontFace(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                          const CtrlInfo* pItem, LPCVOID pKindData);
 // The colour choice: an accepted choice writes setting 301 (the custom
 // colour for choice 8, else the swatch's colour).
