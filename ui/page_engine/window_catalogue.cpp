@@ -124,8 +124,9 @@ constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
 // Window 47 comes with the account dialog.
 constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
-constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
-constexpr WndInfo kInfo51_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
+// Windows 50 and 51 share the bitmap watermark editor's descriptor.
+constexpr const WndInfo& kInfo50_0 = STAMP_BitmapEditorInfo;
+constexpr const WndInfo& kInfo51_0 = STAMP_BitmapEditorInfo;
 // Window 52's descriptors come with the direct-fax page.
 constexpr const WndInfo& kInfo52_0 = FAXP_PageInfo517;
 constexpr const WndInfo& kInfo52_1 = FAXP_PageInfo6011;

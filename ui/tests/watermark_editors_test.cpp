@@ -8,6 +8,7 @@
 #include <platform/testing_kernel.h>
 #include <platform/testing_pixels.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -35,9 +36,11 @@ class WatermarkEditors : public WatermarkEnv {
   // Opens the editor from its page button and runs `act` on it; the script
   // cancels the dialog when `act` left it open.
   void RunEditor(INT button, const std::function<void(HWND)>& act) {
+    const bool bitmap = button == STAMP_NEW_BITMAP || button == STAMP_EDIT_BITMAP;
+    const UINT templateId = bitmap ? STAMP_BITMAP_EDITOR_TEMPLATE : STAMP_TEXT_EDITOR_TEMPLATE;
     RunPage(
         [&](HWND, HWND page) {
-          pt::ExpectModal(pt::ModalScript{STAMP_TEXT_EDITOR_TEMPLATE, std::nullopt, [&](HWND dialog) {
+          pt::ExpectModal(pt::ModalScript{templateId, std::nullopt, [&](HWND dialog) {
                                             act(dialog);
                                             if (Open(dialog)) pt::ClickDlgItem(dialog, IDCANCEL);
                                           }});
@@ -342,6 +345,209 @@ TEST_F(WatermarkEditors, ThePositionGroupBoxFollowsThePositionButtonsState) {
     ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT));  // refreshes every watermark setting
     EXPECT_TRUE(IsWindowEnabled(group));
     EXPECT_TRUE(IsWindowVisible(group));
+  });
+}
+
+// ---- bitmap editors -------------------------------------------------------------
+
+constexpr const char16_t* kOtherPath = u"C:\\other.bmp";
+
+void ExpectMissingBitmap() {
+  pt::ExpectedMessageBox box;
+  box.caption = WText(W(u"Watermark Bitmap"));
+  box.style = kWarningOk;
+  box.textContains = WText(W(u"cannot be found"));
+  pt::ExpectMessageBox(box);
+}
+
+// The user's answer to the open-file dialog; a null path cancels.
+pt::FileDialogAnswer FileAnswer(const char16_t* path) {
+  pt::FileDialogAnswer answer;
+  if (path != nullptr) answer.path = pt::ComctlText(W(path));
+  return answer;
+}
+
+TEST_F(WatermarkEditors, BitmapOkChecksThePathAndTheNameAgainstTheStore) {
+  struct Case {
+    const char* what;
+    INT button;
+    const char16_t* name;  // written into the name, null keeps it
+    const char16_t* path;  // typed into the path box
+    bool fillStore;
+    int answer;            // to the box, 0 for none
+    UINT style;
+    const char16_t* boxText;
+    bool closes;
+    INT focus;             // where the focus goes when the dialog stays
+  };
+  const Case cases[] = {
+      {"new name with room", STAMP_NEW_BITMAP, u"Fresh", kOtherPath, false, 0, 0, nullptr, true, 0},
+      {"empty path", STAMP_NEW_BITMAP, u"Fresh", u"", false, IDOK, kWarningOk, u"\"Fresh\" a bitmap file", false,
+       STAMP_BITMAP_PATH},
+      {"blank path", STAMP_NEW_BITMAP, u"Fresh", u"   ", false, IDOK, kWarningOk, u"\"Fresh\" a bitmap file", false,
+       STAMP_BITMAP_PATH},
+      {"full store", STAMP_NEW_BITMAP, u"Fresh", kOtherPath, true, IDOK, kWarningOk, u"list is full", false,
+       STAMP_BITMAP_NAME},
+      {"the edit dialog's own name", STAMP_EDIT_BITMAP, nullptr, kOtherPath, false, 0, 0, nullptr, true, 0},
+      {"a text watermark's name", STAMP_NEW_BITMAP, u"Mine", kOtherPath, false, IDOK, kWarningOk,
+       u"A text watermark or a built-in watermark is already named \"Mine\"", false, STAMP_BITMAP_NAME},
+      {"a built-in's name", STAMP_NEW_BITMAP, u"DRAFT", kOtherPath, false, IDOK, kWarningOk,
+       u"already named \"DRAFT\"", false, STAMP_BITMAP_NAME},
+      {"a bitmap watermark's name, replaced", STAMP_NEW_BITMAP, u"Logo", kOtherPath, false, IDOK, kWarningOkCancel,
+       u"named \"Logo\" already exists", true, 0},
+      {"a bitmap watermark's name, kept", STAMP_NEW_BITMAP, u"Logo", kOtherPath, false, IDCANCEL, kWarningOkCancel,
+       u"named \"Logo\" already exists", false, STAMP_BITMAP_NAME},
+      {"another bitmap watermark's name in the edit dialog", STAMP_EDIT_BITMAP, u"Seal", kOtherPath, false, IDOK,
+       kWarningOkCancel, u"named \"Seal\" already exists", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    WriteBitmap(kLogoPath, 40, 30, 3780);
+    WriteBitmap(kOtherPath, 30, 40, 3780);
+    Store(TextStamp(u"Mine", u"MINE"));
+    Store(BitmapStamp(u"Logo", kLogoPath));
+    Store(BitmapStamp(u"Seal", kLogoPath));
+    if (c.fillStore) FillStore(USTORE_MAX_STAMPS);
+    Use(BitmapStamp(u"Logo", kLogoPath));
+    const std::u16string name = c.name != nullptr ? c.name : u"Logo";
+    RunEditor(c.button, [&](HWND dialog) {
+      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
+      Retype(dialog, STAMP_BITMAP_PATH, c.path);
+      // Leaving the box repaints the preview, which reports a file it cannot find.
+      if (c.path[0] == u' ') ExpectMissingBitmap();
+      if (c.answer != 0) ExpectBox(c.answer, c.style, c.boxText);
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_OK));
+      EXPECT_EQ(!Open(dialog), c.closes);
+      if (!c.closes) {
+        EXPECT_EQ(GetFocus(), GetDlgItem(dialog, c.focus));
+      }
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    StampRecord stored{};
+    WCHAR path[STAMP_PATH_CHARS] = {};
+    const bool found = Stored(name.c_str(), &stored);
+    if (found) STAMP_GetRecordPath(&stored, path);
+    EXPECT_EQ(found && WText(path) == WText(W(kOtherPath)), c.closes) << "written exactly when the dialog closed";
+  }
+}
+
+TEST_F(WatermarkEditors, ANewBitmapWatermarkStartsNamelessWithoutPathAndDefaultKeepsNameAndPath) {
+  WriteBitmap(kLogoPath, 40, 30, 3780, true);
+  Store(BitmapStamp(u"Logo", kLogoPath));
+  Use(BitmapStamp(u"Logo", kLogoPath));
+  RunEditor(STAMP_NEW_BITMAP, [&](HWND dialog) {
+    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Bitmap Watermark")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"(none)")));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"(none)")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText());
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText());
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText());
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_bitmap_new.png")));
+
+    // Default: the built-in watermark, but the name and the path stay.
+    Retype(dialog, STAMP_BITMAP_PATH, kLogoPath);
+    PutDialogText(dialog, STAMP_SET_NAME, u"Kept");
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_DEFAULT));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Kept")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kLogoPath)));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText(W(kLogoPath)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText());
+  });
+  RunEditor(STAMP_EDIT_BITMAP, [&](HWND dialog) {
+    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Bitmap Watermark")));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"Logo")));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText(W(kLogoPath)));
+    for (INT id = STAMP_EDIT_POSITION_FIRST; id < STAMP_EDIT_POSITION_FIRST + 9; ++id)
+      EXPECT_EQ(BoxText(dialog, id).size(), static_cast<size_t>(STAMP_POSITION_BLANKS)) << id;
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_bitmap_edit.png")));
+  });
+}
+
+TEST_F(WatermarkEditors, ThePathBoxTakesBackWhatTheSettingsCannotKeep) {
+  struct Case {
+    const char* what;
+    UINT codePage;
+    std::u16string kept;   // typed first: fits
+    std::u16string added;  // typed after it: does not
+  };
+  // Files that exist, so that the preview has a picture for every path kept.
+  const std::u16string folder = u"C:\\" + std::u16string(200, u'd') + u"\\";
+  const Case cases[] = {
+      {"261 bytes", 1252, folder + std::u16string(52, u'a') + u".bmp", u"b"},
+      {"a character outside the code page", 1252, kLogoPath, u"\u65E5"},
+      {"a double-byte character past 260 bytes", 932, folder + std::u16string(51, u'a') + u".bmp", u"\u65E5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(pt::SetAnsiCodePage(c.codePage));
+    CreateDirectoryW(W(folder.c_str()), nullptr);
+    WriteBitmap(c.kept.c_str(), 40, 30, 3780);
+    WriteBitmap(kLogoPath, 40, 30, 3780);
+    Store(BitmapStamp(u"Logo", kLogoPath));
+    Use(BitmapStamp(u"Logo", kLogoPath));
+    RunEditor(STAMP_EDIT_BITMAP, [&](HWND dialog) {
+      HWND box = GetDlgItem(dialog, STAMP_BITMAP_PATH);
+      Retype(dialog, STAMP_BITMAP_PATH, c.kept.c_str());
+      EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText(W(c.kept.c_str())));
+      SendMessageW(box, EM_SETSEL, c.kept.size(), c.kept.size());
+      ASSERT_TRUE(pt::TypeText(box, pt::UserText(W(c.added.c_str()))));
+      EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText(W(c.kept.c_str())));
+      DWORD start = 0;
+      DWORD end = 0;
+      SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      EXPECT_EQ(start, std::min<DWORD>(STAMP_PATH_BYTES, static_cast<DWORD>(c.kept.size()))) << "caret at the limit";
+      EXPECT_EQ(end, start);
+      // Leaving the box writes what it shows.
+      ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_BITMAP_NAME)));
+      EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(c.kept.c_str())));
+    });
+  }
+}
+
+TEST_F(WatermarkEditors, TheBrowseDialogAsksAgainForAPathTheSettingsCannotKeep) {
+  const char16_t* farEast = u"C:\\\u65E5.bmp";
+  WriteBitmap(kLogoPath, 40, 30, 3780);
+  WriteBitmap(kOtherPath, 30, 40, 3780);
+  WriteBitmap(farEast, 40, 30, 3780);
+  Store(BitmapStamp(u"Logo", kOtherPath));
+  Use(BitmapStamp(u"Logo", kOtherPath));
+  RunEditor(STAMP_EDIT_BITMAP, [&](HWND dialog) {
+    // Cancel keeps the path.
+    pt::AnswerFileDialog(FileAnswer(nullptr));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_BROWSE));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kOtherPath)));
+
+    // A name outside the code page: the message, then the dialog again.
+    pt::AnswerFileDialog(FileAnswer(farEast));
+    ExpectMissingBitmap();
+    pt::AnswerFileDialog(FileAnswer(kLogoPath));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_BROWSE));
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    EXPECT_EQ(pt::PendingFileDialogAnswers(), 0u);
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kLogoPath)));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText(W(kLogoPath)));
+
+    const auto shown = pt::ShownFileDialogs();
+    ASSERT_EQ(shown.size(), 3u);
+    for (const auto& record : shown) {
+      EXPECT_FALSE(record.save);
+      EXPECT_EQ(record.request.hwndOwner, dialog);
+      EXPECT_EQ(record.request.nMaxFile, static_cast<DWORD>(STAMP_BROWSE_CHARS));
+      EXPECT_EQ(record.request.nFilterIndex, 1u);
+      EXPECT_EQ(record.request.Flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN |
+                                        OFN_NONETWORKBUTTON),
+                static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN |
+                                   OFN_NONETWORKBUTTON));
+      EXPECT_EQ(record.initialDirectory, pt::ComctlText(W(u"C:")));
+      EXPECT_EQ(record.defaultExtension, pt::ComctlText(W(u"bmp")));
+      ASSERT_EQ(record.filters.size(), 1u);
+      EXPECT_EQ(record.filters[0].first, pt::ComctlText(W(u"Bitmap File (*.Bmp)")));
+      EXPECT_EQ(record.filters[0].second, pt::ComctlText(W(u"*.bmp")));
+    }
   });
 }
 

@@ -1,7 +1,9 @@
-// The text watermark editors (windows 18 and 19): their shared item table,
-// the initialisation that gives a new watermark the built-in default, the
-// name that follows the text, the colour choice and custom colour, the
-// default button and the OK that checks the name against the stamp store.
+// The watermark editors: text (windows 18 and 19) and bitmap (windows 50 and
+// 51), each pair with its shared item table; the initialisation that gives a
+// new watermark the built-in default, the name that follows the text, the
+// font face, the colour choice and custom colour, the bitmap path and its
+// browse dialog, the default button and the OK that checks the name against
+// the stamp store.
 #include "watermarks/watermark_editors.h"
 
 #include <commdlg.h>
@@ -39,6 +41,12 @@ constexpr INT kEditorIdsStoreFull = 427;
 constexpr INT kEditorIdsNameInUse = 428;
 constexpr INT kEditorIdsTextNameInUse = 9360;
 constexpr INT kEditorIdsBitmapNameInUse = 9361;
+constexpr INT kEditorIdsNoBitmapPath = 9362;
+constexpr INT kEditorIdsBadBitmap = 9364;
+constexpr INT kEditorIdsBadBitmapCaption = 9365;
+constexpr UINT kEditorIdsNewBitmapTitle = 9376;
+constexpr UINT kEditorIdsNewBitmapName = 1791;
+constexpr DWORD kEditorBitmapHelpTopic = 17120;
 // Kinds of USTORE_CheckStampName.
 constexpr INT kEditorCheckBitmap = 1;
 constexpr INT kEditorCheckText = 2;
@@ -117,6 +125,42 @@ constexpr HelpPair kEditorTextHelp[] = {
     {STAMP_EDIT_NAME, 7120}, {STAMP_EDIT_TEXT_BOX, 7125}, {STAMP_EDIT_FACE, 7135}, {1437, 7105}, {1438, 7105},
     {1439, 7105},            {1440, 7105},                {1441, 7105},            {1442, 7105}, {1443, 7105},
     {1444, 7105},            {1445, 7105},                {0, 0}};
+
+constexpr ItemSetting kEditorPath[] = {{STAMP_SET_BITMAP_PATH, kEditorShown}};
+constexpr ItemSetting kEditorScale[] = {{STAMP_SET_BITMAP_SCALE, kEditorShown}};
+NumberFormat g_editorScaleFormat = {0, 0};
+const EditSpec kEditorScaleSpec = {PG_EDIT_NUMERIC, 4, nullptr, &g_editorScaleFormat, kEditorCheckOn, nullptr};
+const EditKindData kEditorScaleEdit = {&kEditorScaleSpec};
+constexpr TrackbarSpec kEditorScaleTrackbar = {10, 10, 0};
+
+const CtrlInfo kEditorBitmapItems[] = {
+    PG_UnboundItem(PG_NONE, PG_KIND_NONE, &STAMP_OnEditDialogMessage, nullptr),
+    PG_UnboundItem(STAMP_BITMAP_PREVIEW, PG_KIND_NONE, &STAMP_OnPreviewItem, nullptr),
+    PG_TableItem(STAMP_BITMAP_NAME, kEditorName, PG_KIND_EDIT, nullptr, &kEditorNameEdit, STAMP_BITMAP_NAME_LABEL),
+    PG_TableItem(STAMP_BITMAP_PATH, kEditorPath, PG_KIND_NONE, &STAMP_OnBitmapPathEdit, nullptr,
+                 STAMP_BITMAP_PATH_LABEL),
+    PG_UnboundItem(STAMP_BITMAP_BROWSE, PG_KIND_BUTTON, &STAMP_OnBrowseBitmap, nullptr),
+    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
+    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT),
+    PG_TableItem(STAMP_BITMAP_SCALE_SLIDER, kEditorScale, PG_KIND_TRACKBAR, nullptr, &kEditorScaleTrackbar),
+    PG_TableItem(STAMP_BITMAP_SCALE_UPDOWN, kEditorScale, PG_KIND_UPDOWN, nullptr, &kEditorUnscaled),
+    PG_TableItem(STAMP_BITMAP_SCALE, kEditorScale, PG_KIND_EDIT, nullptr, &kEditorScaleEdit),
+    PositionItem(0), PositionItem(1), PositionItem(2), PositionItem(3), PositionItem(4),
+    PositionItem(5), PositionItem(6), PositionItem(7), PositionItem(8),
+    PG_UnboundItem(STAMP_BITMAP_OK, PG_KIND_BUTTON, &STAMP_OnSaveButton, &kEditorOkAction),
+    PG_UnboundItem(STAMP_BITMAP_DEFAULT, PG_KIND_BUTTON, &STAMP_OnDefaultButton, nullptr),
+    PG_UnboundItem(PG_NONE, PG_KIND_NONE, &STAMP_InitNewBitmapDialog, nullptr),
+};
+
+constexpr HelpPair kEditorBitmapHelp[] = {
+    {STAMP_BITMAP_NAME, 17110}, {STAMP_BITMAP_PATH, 17112}, {STAMP_BITMAP_BROWSE, 17113},
+    {STAMP_BITMAP_SCALE_SLIDER, 17115}, {STAMP_BITMAP_SCALE, 17115}, {1437, 7105}, {1438, 7105}, {1439, 7105},
+    {1440, 7105}, {1441, 7105}, {1442, 7105}, {1443, 7105}, {1444, 7105}, {1445, 7105}, {0, 0}};
+
+bool EditorIsBitmap(INT nWindow) { return nWindow == STAMP_NEW_BITMAP_WINDOW || nWindow == STAMP_EDIT_BITMAP_WINDOW; }
+bool EditorIsEditing(INT nWindow) { return nWindow == STAMP_EDIT_TEXT_WINDOW || nWindow == STAMP_EDIT_BITMAP_WINDOW; }
+// The control that gets the focus when the name is refused.
+INT EditorNameBox(INT nWindow) { return EditorIsBitmap(nWindow) ? INT{STAMP_BITMAP_NAME} : INT{STAMP_EDIT_NAME}; }
 
 INT_PTR EditorRunNext(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
                       LPCVOID pKindData) {
@@ -206,8 +250,19 @@ EditorSave EditorSaveStamp(ControlContext* pContext, HWND hDialog, INT nCheckKin
   ModelContext* model = PG_GetContextModel(pContext);
   StampRecord record{};
   if (!STAMP_RecordFromSettings(hDialog, model, settings, printer, &record)) return EditorSave::Close;
-  HWND nameBox = GetDlgItem(hDialog, STAMP_EDIT_NAME);
-  const BOOL editing = pContext->nWindow == STAMP_EDIT_TEXT_WINDOW;
+  HWND nameBox = GetDlgItem(hDialog, EditorNameBox(pContext->nWindow));
+  const bool editing = EditorIsEditing(pContext->nWindow);
+  if (EditorIsBitmap(pContext->nWindow)) {
+    WCHAR path[STAMP_PATH_CHARS] = {};
+    STAMP_GetRecordPath(&record, path);
+    bool blank = true;
+    for (INT i = 0; path[i] != 0 && blank; ++i) blank = path[i] == u' ';
+    if (blank) {
+      EditorAskAboutName(hDialog, kEditorIdsNoBitmapPath, record.szName, MB_ICONWARNING | MB_OK);
+      SetFocus(GetDlgItem(hDialog, STAMP_BITMAP_PATH));
+      return EditorSave::Stay;
+    }
+  }
   LPCWSTR opened = EditorStartingName(hDialog);
   const INT result = USTORE_CheckStampName(state->hPrinter, record.szName, model, nCheckKind);
   switch (result) {
@@ -288,7 +343,7 @@ void EditorDropPreviewFonts(HWND hDialog, SheetState* pState) {
 }
 
 // Controls beside the position buttons that follow the group's state.
-constexpr INT kEditorPositionFollowers[] = {1385, 1367, 1386, 1387, 1365};
+constexpr INT kEditorPositionFollowers[] = {STAMP_EDIT_POSITION_GROUP, 1367, 1386, 1387, 1365};
 
 }  // namespace
 
@@ -299,6 +354,13 @@ const WndInfo STAMP_TextEditorInfo = {kEditorTextItems,
                                       nullptr,
                                       0};
 
+const WndInfo STAMP_BitmapEditorInfo = {kEditorBitmapItems,
+                                        static_cast<WORD>(sizeof(kEditorBitmapItems) / sizeof(kEditorBitmapItems[0])),
+                                        kEditorBitmapHelpTopic,
+                                        kEditorBitmapHelp,
+                                        nullptr,
+                                        0};
+
 BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext) {
   SheetState* state = PG_GetSheetState(hDialog);
   LPVOID settings = nullptr;
@@ -306,11 +368,14 @@ BOOL STAMP_InitEditDialog(HWND hDialog, INT nWindow, ControlContext* pContext) {
   if (state == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
   ModelContext* model = PG_GetContextModel(pContext);
   WCHAR title[128] = {};
-  const UINT titleId = nWindow == STAMP_NEW_TEXT_WINDOW ? kEditorIdsNewTitle : kEditorIdsEditTitle;
-  if (LoadStringW(UTIL_ResourceModule(), titleId, title, 128) > 0) SetWindowTextW(hDialog, title);
-  if (nWindow == STAMP_NEW_TEXT_WINDOW) {
+  UINT titleId = 0;  // the edited bitmap keeps its template's
+  if (nWindow == STAMP_NEW_TEXT_WINDOW) titleId = kEditorIdsNewTitle;
+  if (nWindow == STAMP_EDIT_TEXT_WINDOW) titleId = kEditorIdsEditTitle;
+  if (nWindow == STAMP_NEW_BITMAP_WINDOW) titleId = kEditorIdsNewBitmapTitle;
+  if (titleId != 0 && LoadStringW(UTIL_ResourceModule(), titleId, title, 128) > 0) SetWindowTextW(hDialog, title);
+  if (nWindow == STAMP_NEW_TEXT_WINDOW || nWindow == STAMP_NEW_BITMAP_WINDOW)
     STAMP_ApplyToSettings(nullptr, hDialog, STAMP_APPLY_DEFAULTS, model, settings, printer);
-  }
+  if (nWindow == STAMP_NEW_BITMAP_WINDOW) EditorPutText(STAMP_SET_TEXT, settings, printer, TEXT(""));
   WCHAR name[STAMP_NAME_CHARS] = {};
   DOCEV_ReadText(STAMP_SET_NAME, settings, printer, name, STAMP_NAME_CHARS);
   StampWork work{};
@@ -487,10 +552,17 @@ INT_PTR STAMP_OnDefaultButton(ControlContext* pContext, UINT uMessage, WPARAM wP
   LPVOID printer = nullptr;
   WCHAR name[STAMP_NAME_CHARS] = {};
   if (!PG_GetContextSettings(pContext, &settings, &printer) || !EditorReadName(pContext, name)) return 0;
+  WCHAR path[STAMP_PATH_CHARS] = {};
+  const bool bitmap = EditorIsBitmap(pContext->nWindow);
+  if (bitmap) DOCEV_ReadText(STAMP_SET_BITMAP_PATH, settings, printer, path, STAMP_PATH_CHARS);
   const BOOL nameless = pContext->nWindow == STAMP_NEW_TEXT_WINDOW;
   STAMP_ApplyToSettings(nameless ? nullptr : name, dialog, STAMP_APPLY_DEFAULTS, PG_GetContextModel(pContext),
                         settings, printer);
   EditorPutText(STAMP_SET_NAME, settings, printer, name);
+  if (bitmap) {
+    EditorPutText(STAMP_SET_TEXT, settings, printer, TEXT(""));
+    EditorPutText(STAMP_SET_BITMAP_PATH, settings, printer, path);
+  }
   if (STAMP_MarkWatermarkChanged(pContext)) EditorReportChanged(pContext, pItem);
   return 0;
 }
@@ -501,7 +573,146 @@ INT_PTR STAMP_OnSaveButton(ControlContext* pContext, UINT uMessage, WPARAM wPara
   if (dialog == nullptr) return 0;
   // The OK action validates every item in table order; this one comes after
   // the edits have committed, so the settings hold what the user typed.
-  if (uMessage == PG_MSG_VALIDATE && PG_GetContextAction(pContext) == PG_ACTION_OK)
-    return EditorSaveStamp(pContext, dialog, kEditorCheckText) == EditorSave::Stay ? 1 : 0;
+  if (uMessage == PG_MSG_VALIDATE && PG_GetContextAction(pContext) == PG_ACTION_OK) {
+    const INT kind = EditorIsBitmap(pContext->nWindow) ? kEditorCheckBitmap : kEditorCheckText;
+    return EditorSaveStamp(pContext, dialog, kind) == EditorSave::Stay ? 1 : 0;
+  }
   return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+}
+
+INT_PTR STAMP_InitNewBitmapDialog(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                  const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (uMessage != WM_INITDIALOG || pContext->nWindow != STAMP_NEW_BITMAP_WINDOW ||
+      !PG_GetContextSettings(pContext, &settings, &printer))
+    return answer;
+  WCHAR name[STAMP_NAME_CHARS] = {};
+  LoadStringW(UTIL_ResourceModule(), kEditorIdsNewBitmapName, name, STAMP_NAME_CHARS);
+  EditorPutText(STAMP_SET_NAME, settings, printer, name);
+  EditorPutText(STAMP_SET_BITMAP_PATH, settings, printer, TEXT(""));
+  EditorPutText(STAMP_SET_TEXT, settings, printer, TEXT(""));
+  SetDlgItemTextW(dialog, STAMP_BITMAP_NAME, name);
+  return answer;
+}
+
+namespace {
+
+// The path box while it is being given the setting's text: its EN_CHANGE
+// is no typing.
+HWND g_hPathShowing = nullptr;
+
+void EditorRepaintPreview(HWND hDialog) {
+  HWND preview = GetDlgItem(hDialog, STAMP_BITMAP_PREVIEW);
+  if (preview == nullptr) return;
+  InvalidateRect(preview, nullptr, TRUE);
+  UpdateWindow(preview);
+}
+
+// A path the settings can keep: ANSI without replacement, at most 260 bytes.
+bool EditorPathFits(LPCWSTR pszPath) {
+  LPSTR ansi = nullptr;
+  INT bytes = 0;
+  const bool fits = PG_WideToAnsiStrict(pszPath, &ansi, &bytes) && bytes <= STAMP_PATH_BYTES;
+  if (ansi != nullptr) GlobalFree(ansi);
+  return fits;
+}
+
+void EditorShowPath(HWND hDialog, LPCWSTR pszPath) {
+  HWND box = GetDlgItem(hDialog, STAMP_BITMAP_PATH);
+  if (box == nullptr) return;
+  g_hPathShowing = box;
+  SetWindowTextW(box, pszPath);
+  g_hPathShowing = nullptr;
+}
+
+}  // namespace
+
+INT_PTR STAMP_OnBitmapPathEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                               const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (dialog == nullptr || !PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return 0;
+  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  HWND box = GetDlgItem(dialog, STAMP_BITMAP_PATH);
+  if (box == nullptr) return answer;
+  WCHAR path[STAMP_PATH_CHARS] = {};
+  if (PG_IsShowMessage(uMessage, lParam)) {
+    DOCEV_ReadText(STAMP_SET_BITMAP_PATH, settings, printer, path, STAMP_PATH_CHARS);
+    EditorShowPath(dialog, path);
+    return answer;
+  }
+  const UINT code = PG_NotifyCodeOf(uMessage, lParam);
+  const bool command = uMessage == WM_COMMAND && LOWORD(wParam) == STAMP_BITMAP_PATH;
+  if (command && HIWORD(wParam) == EN_CHANGE) {
+    if (box == g_hPathShowing) return answer;
+    const INT length = GetWindowTextLengthW(box);
+    auto* typed = static_cast<LPWSTR>(GlobalAlloc(GPTR, (length + 1) * sizeof(WCHAR)));
+    if (typed == nullptr) return answer;
+    GetWindowTextW(box, typed, length + 1);
+    if (EditorPathFits(typed)) {
+      // The setting keeps what the box may show; the next refused change
+      // goes back to it.
+      EditorPutText(STAMP_SET_BITMAP_PATH, settings, printer, typed);
+    } else {
+      DOCEV_ReadText(STAMP_SET_BITMAP_PATH, settings, printer, path, STAMP_PATH_CHARS);
+      EditorShowPath(dialog, path);
+      SendMessageW(box, EM_SETSEL, STAMP_PATH_BYTES, STAMP_PATH_BYTES);
+    }
+    GlobalFree(typed);
+    return answer;
+  }
+  const bool leaving = (command && HIWORD(wParam) == EN_KILLFOCUS) || code == static_cast<UINT>(PSN_KILLACTIVE) ||
+                       uMessage == PG_MSG_VALIDATE;
+  if (!leaving || PG_GetContextAction(pContext) == PG_ACTION_CANCEL) return answer;
+  GetWindowTextW(box, path, STAMP_PATH_CHARS);
+  if (EditorPutText(STAMP_SET_BITMAP_PATH, settings, printer, path)) EditorMarkChanged(pContext, STAMP_SET_BITMAP_PATH, pItem);
+  EditorRepaintPreview(dialog);
+  return answer;
+}
+
+INT_PTR STAMP_OnBrowseBitmap(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                             const CtrlInfo* pItem, LPCVOID pKindData) {
+  HWND dialog = PG_GetContextWindow(pContext);
+  if (dialog == nullptr) return 0;
+  if (!EditorIsClick(uMessage, wParam)) return EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) {
+    MessageBoxW(dialog, TEXT("Error"), TEXT("Message"), MB_OK);
+    EditorRepaintPreview(dialog);
+    return 0;
+  }
+  static const WCHAR kFilter[] = TEXT("Bitmap File (*.Bmp)\0*.bmp\0");
+  WCHAR file[STAMP_BROWSE_CHARS] = {};
+  OPENFILENAMEW open{};
+  open.lStructSize = sizeof(open);
+  open.hwndOwner = dialog;
+  open.lpstrFilter = kFilter;
+  open.nFilterIndex = 1;
+  open.lpstrFile = file;
+  open.nMaxFile = STAMP_BROWSE_CHARS;
+  open.lpstrInitialDir = TEXT("C:");
+  open.lpstrDefExt = TEXT("bmp");
+  open.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOREADONLYRETURN | OFN_NONETWORKBUTTON;
+  while (GetOpenFileNameW(&open)) {
+    if (EditorPathFits(file)) {
+      if (EditorPutText(STAMP_SET_BITMAP_PATH, settings, printer, file)) {
+        EditorShowPath(dialog, file);
+        EditorMarkChanged(pContext, STAMP_SET_BITMAP_PATH, pItem);
+      }
+      break;
+    }
+    // A message that cannot be shown ends the search.
+    if (PG_ShowResourceMessage(dialog, kEditorIdsBadBitmapCaption, nullptr, MB_ICONWARNING | MB_OK,
+                               kEditorIdsBadBitmap, nullptr) == 0)
+      break;
+    file[0] = 0;
+  }
+  EditorRepaintPreview(dialog);
+  return 0;
 }
