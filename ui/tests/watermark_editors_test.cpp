@@ -360,6 +360,20 @@ void ExpectMissingBitmap() {
   pt::ExpectMessageBox(box);
 }
 
+// Counts the paints of a dialog's bitmap preview.
+int g_previewPaints = 0;
+WNDPROC g_previewProc = nullptr;
+LRESULT CALLBACK CountPreviewPaints(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  if (uMessage == WM_PAINT) ++g_previewPaints;
+  return CallWindowProcW(g_previewProc, hWnd, uMessage, wParam, lParam);
+}
+void CountPaintsOf(HWND dialog) {
+  g_previewPaints = 0;
+  g_previewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      GetDlgItem(dialog, STAMP_BITMAP_PREVIEW), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountPreviewPaints)));
+  ASSERT_NE(g_previewProc, nullptr);
+}
+
 // The user's answer to the open-file dialog; a null path cancels.
 pt::FileDialogAnswer FileAnswer(const char16_t* path) {
   pt::FileDialogAnswer answer;
@@ -501,9 +515,11 @@ TEST_F(WatermarkEditors, ThePathBoxTakesBackWhatTheSettingsCannotKeep) {
       SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
       EXPECT_EQ(start, std::min<DWORD>(STAMP_PATH_BYTES, static_cast<DWORD>(c.kept.size()))) << "caret at the limit";
       EXPECT_EQ(end, start);
-      // Leaving the box writes what it shows.
+      // Leaving the box writes what it shows and paints the preview at once.
+      CountPaintsOf(dialog);
       ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_BITMAP_NAME)));
       EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(c.kept.c_str())));
+      EXPECT_GE(g_previewPaints, 1);
     });
   }
 }
@@ -516,10 +532,12 @@ TEST_F(WatermarkEditors, TheBrowseDialogAsksAgainForAPathTheSettingsCannotKeep) 
   Store(BitmapStamp(u"Logo", kOtherPath));
   Use(BitmapStamp(u"Logo", kOtherPath));
   RunEditor(STAMP_EDIT_BITMAP, [&](HWND dialog) {
-    // Cancel keeps the path.
+    // Cancel keeps the path; the preview is painted again all the same.
+    CountPaintsOf(dialog);
     pt::AnswerFileDialog(FileAnswer(nullptr));
     ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_BROWSE));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kOtherPath)));
+    EXPECT_GE(g_previewPaints, 1);
 
     // A name outside the code page: the message, then the dialog again.
     pt::AnswerFileDialog(FileAnswer(farEast));
