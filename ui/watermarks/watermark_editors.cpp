@@ -168,6 +168,18 @@ INT_PTR EditorRunNext(ControlContext* pContext, UINT uMessage, WPARAM wParam, LP
   return next != nullptr ? next(pContext, uMessage, wParam, lParam, pItem, pKindData) : 0;
 }
 
+// Runs a combo box's own handler; true when it accepted a new choice and the
+// settings can be reached.
+bool EditorComboAccepted(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                         const CtrlInfo* pItem, LPCVOID pKindData, INT_PTR* pAnswer, LPVOID* ppSettings,
+                         LPVOID* ppPrinter) {
+  pContext->nResult = 0;
+  *pAnswer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  INT accepted = 0;
+  return uMessage == WM_COMMAND && PG_GetContextResult(pContext, &accepted) && accepted == 1 &&
+         PG_GetContextSettings(pContext, ppSettings, ppPrinter);
+}
+
 bool EditorIsClick(UINT uMessage, WPARAM wParam) { return uMessage == WM_COMMAND && HIWORD(wParam) == BN_CLICKED; }
 
 // Writes a number into a setting with the type and size the setting has.
@@ -453,13 +465,10 @@ INT_PTR STAMP_OnFontFace(ControlContext* pContext, UINT uMessage, WPARAM wParam,
                          const CtrlInfo* pItem, LPCVOID pKindData) {
   HWND dialog = PG_GetContextWindow(pContext);
   if (dialog == nullptr) return 0;
-  pContext->nResult = 0;
-  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
-  INT accepted = 0;
+  INT_PTR answer = 0;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (uMessage == WM_COMMAND && PG_GetContextResult(pContext, &accepted) && accepted == 1 &&
-      PG_GetContextSettings(pContext, &settings, &printer))
+  if (EditorComboAccepted(pContext, uMessage, wParam, lParam, pItem, pKindData, &answer, &settings, &printer))
     EditorApplyFace(pContext, settings, printer, pItem);
   return answer;
 }
@@ -498,13 +507,10 @@ INT_PTR STAMP_OnColourChoice(ControlContext* pContext, UINT uMessage, WPARAM wPa
                              const CtrlInfo* pItem, LPCVOID pKindData) {
   HWND dialog = PG_GetContextWindow(pContext);
   if (dialog == nullptr) return 0;
-  pContext->nResult = 0;
-  const INT_PTR answer = EditorRunNext(pContext, uMessage, wParam, lParam, pItem, pKindData);
-  INT accepted = 0;
+  INT_PTR answer = 0;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
-  if (uMessage != WM_COMMAND || !PG_GetContextResult(pContext, &accepted) || accepted != 1 ||
-      !PG_GetContextSettings(pContext, &settings, &printer))
+  if (!EditorComboAccepted(pContext, uMessage, wParam, lParam, pItem, pKindData, &answer, &settings, &printer))
     return answer;
   const DWORD choice = EditorGetNumber(STAMP_SET_COLOR_CHOICE, settings, printer);
   COLORREF colour = 0;
