@@ -18,6 +18,7 @@
 #include "pages/settings_list_page.h"
 // The watermark page.
 #include "watermarks/watermark_page.h"
+#include "watermarks/watermark_editors.h"
 // The layout and finishing dialogs and the image-shift page.
 #include "dialogs/layout_options.h"
 #include "dialogs/window16.h"
@@ -100,8 +101,9 @@ constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo16_0 = PG_Window16Info;
 // Window 17's descriptor comes with the watermark page.
 constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
-constexpr WndInfo kInfo18_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
-constexpr WndInfo kInfo19_0 = {nullptr, 0, 7250, nullptr, nullptr, 0};
+// Windows 18 and 19 share the text watermark editor's descriptor.
+constexpr const WndInfo& kInfo18_0 = STAMP_TextEditorInfo;
+constexpr const WndInfo& kInfo19_0 = STAMP_TextEditorInfo;
 constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
 constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
@@ -125,8 +127,9 @@ constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
 // Window 47 comes with the account dialog.
 constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
 constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
-constexpr WndInfo kInfo50_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
-constexpr WndInfo kInfo51_0 = {nullptr, 0, 17120, nullptr, nullptr, 0};
+// Windows 50 and 51 share the bitmap watermark editor's descriptor.
+constexpr const WndInfo& kInfo50_0 = STAMP_BitmapEditorInfo;
+constexpr const WndInfo& kInfo51_0 = STAMP_BitmapEditorInfo;
 // Window 52's descriptors come with the direct-fax page.
 constexpr const WndInfo& kInfo52_0 = FAXP_PageInfo517;
 constexpr const WndInfo& kInfo52_1 = FAXP_PageInfo6011;

@@ -18,6 +18,15 @@ using namespace watermark_env;
 
 constexpr DWORD kFormCapability = 0x200;
 
+// The editor's own Cancel where the dialog has one (the engine restores the
+// settings the editor changed), else the dialog ended.
+void CancelDialog(HWND dialog) {
+  if (GetDlgItem(dialog, IDCANCEL) != nullptr)
+    pt::ClickDlgItem(dialog, IDCANCEL);
+  else
+    EndDialog(dialog, IDCANCEL);
+}
+
 class WatermarkPage : public WatermarkEnv {
  protected:
   void TearDown() override {
@@ -97,7 +106,7 @@ TEST_F(WatermarkPage, ChoosingAWatermarkTakesItWholeAndADoubleClickOpensItsEdito
 
         // Each double click opens the editor of the watermark's kind.
         for (const auto& [index, templateId] : {std::pair<INT, UINT>{mine, 525}, std::pair<INT, UINT>{bitmap, 526}}) {
-          pt::ExpectModal(pt::ModalScript{templateId, std::nullopt, [](HWND dialog) { EndDialog(dialog, IDCANCEL); }});
+          pt::ExpectModal(pt::ModalScript{templateId, std::nullopt, &CancelDialog});
           ASSERT_TRUE(pt::PickListItem(list, index, true));
           pt::PumpMessages();
           EXPECT_EQ(pt::PendingModals(), 0u) << templateId;
@@ -147,7 +156,7 @@ TEST_F(WatermarkPage, TheButtonsOpenTheirDialogsAndMarkTheSheetChangedFirst) {
     ASSERT_NE(item, nullptr);
     RunPage(
         [&](HWND, HWND page) {
-          pt::ExpectModal(pt::ModalScript{c.templateId, std::nullopt, [](HWND dialog) { EndDialog(dialog, IDCANCEL); }});
+          pt::ExpectModal(pt::ModalScript{c.templateId, std::nullopt, &CancelDialog});
           ASSERT_TRUE(pt::ClickDlgItem(page, c.button));
           EXPECT_EQ(pt::PendingModals(), 0u);
           // The list is built again: the watermark is still there.
