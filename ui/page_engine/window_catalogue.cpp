@@ -27,6 +27,8 @@
 #include "dialogs/account_dialog.h"
 #include "pages/configuration_page.h"
 #include "pages/device_page.h"
+// The header-and-footer dialog.
+#include "dialogs/text_items_dialog.h"
 
 namespace {
 
@@ -106,7 +108,8 @@ constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr WndInfo kInfo23_0 = {nullptr, 0, 4150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo24_0 = {nullptr, 0, 4270, nullptr, nullptr, 0};
-constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
+// Window 25 comes with the header-and-footer dialog.
+constexpr const WndInfo& kInfo25_0 = TXTD_WindowInfo;
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
 constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};
