@@ -30,6 +30,8 @@
 // The font substitution dialog of the device pages.
 #include "dialogs/font_substitution.h"
 #include "custom_paper/custom_paper_dialog.h"
+// The header-and-footer dialog.
+#include "dialogs/text_items_dialog.h"
 
 namespace {
 
@@ -109,7 +111,7 @@ constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
 constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo23_0 = FSUB_WindowInfo;
 constexpr const WndInfo& kInfo24_0 = CPAPER_WindowInfo;
-constexpr WndInfo kInfo25_0 = {nullptr, 0, 9260, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo25_0 = TXTD_WindowInfo;
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
 constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};

@@ -1,0 +1,292 @@
+// The header-and-footer dialog (window 25) opened from the watermark page
+// over a model with the six text items and their places: the list's rows,
+// the edit and position group following the list, the second font, the
+// style check boxes' preview fonts and the lock for users who may not
+// change machine settings. The dialog is painted for a person to look at.
+#include <gtest/gtest.h>
+#include <platform/testing_pixels.h>
+#include <platform/testing_storage.h>
+
+#include <functional>
+#include <string>
+
+#include "dialogs/text_items_dialog.h"
+#include "page_engine/choice_access.h"
+#include "page_engine/item_bindings.h"
+#include "page_engine/sheet_state.h"
+#include "page_engine/slot_table.h"
+#include "watermark_env.h"
+
+namespace text_items_dialog_test {
+
+using namespace watermark_env;
+
+class TextItemsDialog : public WatermarkEnv {
+ protected:
+  void SetUp() override {
+    databasePath = u"G:\\TEXTITEM.DDD";
+    WatermarkEnv::SetUp();
+  }
+  void BeforeResources() override {
+    WatermarkEnv::BeforeResources();
+    pt::MapDrive('G', KEST_TEXT_ITEM_FIXTURES);
+  }
+  void TearDown() override {
+    pt::ProtectRegistryKey("HKLM\\SOFTWARE", false);
+    WatermarkEnv::TearDown();
+  }
+
+  // Opens the dialog from the page's button and runs `act` on it; the
+  // dialog is cancelled when `act` left it open.
+  void RunDialog(const std::function<void(HWND)>& act) {
+    RunPage(
+        [&](HWND, HWND page) {
+          pt::ExpectModal(pt::ModalScript{TXTD_TEMPLATE, std::nullopt, [&](HWND dialog) {
+                                            act(dialog);
+                                            if (IsWindow(dialog) && IsWindowVisible(dialog))
+                                              pt::ClickDlgItem(dialog, IDCANCEL);
+                                          }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, STAMP_ANNOTATION));
+          EXPECT_EQ(pt::PendingModals(), 0u);
+        },
+        Page());
+  }
+
+  static std::u16string Row(HWND dialog, INT row) {
+    HWND list = GetDlgItem(dialog, TXTD_LIST);
+    WCHAR text[256] = {};
+    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
+    return std::u16string(text);
+  }
+  static INT Rows(HWND dialog) {
+    return static_cast<INT>(SendDlgItemMessageW(dialog, TXTD_LIST, LB_GETCOUNT, 0, 0));
+  }
+  static INT CheckedPlace(HWND dialog) {
+    for (INT id = TXTD_POSITION_FIRST; id <= TXTD_POSITION_LAST; ++id)
+      if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id - TXTD_POSITION_FIRST;
+    return -1;
+  }
+  static DWORD DialogNumber(HWND dialog, WORD wId) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+    return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
+  }
+  static std::u16string DialogText(HWND dialog, WORD wId) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+    return value != 0 ? std::u16string(reinterpret_cast<LPCWSTR>(value)) : std::u16string();
+  }
+  static ControlContext DialogContext(HWND dialog) {
+    ControlContext context{};
+    EXPECT_TRUE(PG_InitControlContext(&context, dialog, GetParent(dialog), TXTD_WINDOW, WM_NULL, PG_TYPE_DIALOG));
+    return context;
+  }
+};
+
+TEST_F(TextItemsDialog, TheListShowsEachItemWithItsValueAndPlace) {
+  Put(1297, 1);
+  Put(353, 5);
+  RunDialog([&](HWND dialog) {
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("text_items.png")));
+    ASSERT_EQ(Rows(dialog), TXTD_ITEM_COUNT);
+    EXPECT_EQ(Row(dialog, 0), u"User name\tOff\tHeader left");
+    EXPECT_EQ(Row(dialog, 1), u"Host name\tOn\tHeader centre");
+    EXPECT_EQ(Row(dialog, 2), u"Document\tOff\tFooter right");
+    EXPECT_EQ(Row(dialog, 5), u"Page number\tOff\tFooter right");
+    // The captions of the places sit behind 100 blanks.
+    const std::u16string caption(pt::WindowText(GetDlgItem(dialog, TXTD_POSITION_FIRST)));
+    EXPECT_EQ(caption, std::u16string(TXTD_POSITION_BLANKS, u' ') + u"Header left");
+  });
+}
+
+TEST_F(TextItemsDialog, HiddenAndDisabledItemsAreLeftOutAndAnEmptyListSaysSo) {
+  RunDialog([&](HWND dialog) {
+    ControlContext context = DialogContext(dialog);
+    const CtrlInfo* list = PG_FindItemByControlId(dialog, TXTD_WINDOW, TXTD_LIST);
+    ASSERT_NE(list, nullptr);
+    HWND box = GetDlgItem(dialog, TXTD_LIST);
+    ASSERT_TRUE(PG_SetSettingState(dialog, 1296, PG_STATE_HIDDEN));
+    ASSERT_TRUE(PG_SetSettingState(dialog, 1298, PG_STATE_DISABLED));
+    SendMessageW(box, LB_RESETCONTENT, 0, 0);
+    ASSERT_EQ(PG_FillTextItemList(&context, list, nullptr, PG_LIST_MODE_LIST), 1);
+    ASSERT_EQ(Rows(dialog), 4);
+    EXPECT_EQ(Row(dialog, 0).substr(0, 9), u"Host name");
+    EXPECT_EQ(Row(dialog, 1).substr(0, 4), u"Date");
+
+    for (WORD id = 1296; id <= 1301; ++id) ASSERT_TRUE(PG_SetSettingState(dialog, id, PG_STATE_HIDDEN));
+    SendMessageW(box, LB_RESETCONTENT, 0, 0);
+    ASSERT_EQ(PG_FillTextItemList(&context, list, nullptr, PG_LIST_MODE_LIST), 1);
+    ASSERT_EQ(Rows(dialog), 1);
+    EXPECT_EQ(Row(dialog, 0), u"(No settings to show)");
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+  });
+}
+
+TEST_F(TextItemsDialog, TheEditAndThePlacesFollowTheListsEntry) {
+  Put(1299, 1);
+  Put(354, 4);
+  RunDialog([&](HWND dialog) {
+    HWND list = GetDlgItem(dialog, TXTD_LIST);
+    EXPECT_EQ(CheckedPlace(dialog), 0) << "the first item's place";
+    ASSERT_TRUE(pt::PickListItem(list, 3));
+    pt::PumpMessages();
+    EXPECT_EQ(CheckedPlace(dialog), 4);
+    const CtrlInfo* edit = PG_FindItemByControlId(dialog, TXTD_WINDOW, TXTD_EDIT);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(PG_GetItemBindingIndex(dialog, edit), 3);
+    // A place chosen now belongs to the list's item.
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, TXTD_POSITION_FIRST + 1));
+    EXPECT_EQ(DialogNumber(dialog, 354), 1u);
+    EXPECT_EQ(DialogNumber(dialog, 351), 0u);
+    EXPECT_EQ(Row(dialog, 3), u"Date\tOn\tHeader centre");
+    // A double click switches the item.
+    ASSERT_TRUE(pt::PickListItem(list, 3, true));
+    pt::PumpMessages();
+    EXPECT_EQ(DialogNumber(dialog, 1299), 0u);
+  });
+}
+
+TEST_F(TextItemsDialog, ASecondFontChoiceWritesTheWholeFont) {
+  RunDialog([&](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, TXTD_FACE);
+    const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    ASSERT_GE(count, 2);
+    const std::u16string before = DialogText(dialog, TXTD_SET_FACE);
+    INT pick = 0;
+    WCHAR face[64] = {};
+    for (; pick < count; ++pick) {
+      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(pick), reinterpret_cast<LPARAM>(face));
+      if (before != std::u16string(face)) break;
+    }
+    ASSERT_LT(pick, count);
+    // Marks in the font's other settings show what the choice wrote.
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    ASSERT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    const BYTE mark = 0x5A;
+    for (WORD id = 365; id <= 371; ++id)
+      ASSERT_EQ(DMAC_SetValue(id, settings, printer, DMA_TYPE_BYTE, 1, &mark), DMA_OK) << id;
+    ASSERT_TRUE(pt::PickComboItem(combo, pick));
+    pt::PumpMessages();
+    EXPECT_EQ(DialogText(dialog, TXTD_SET_FACE), std::u16string(face));
+    for (WORD id = 365; id <= 371; ++id) EXPECT_NE(DialogNumber(dialog, id), mark) << id;
+    // The combo shows the new face.
+    WCHAR shown[64] = {};
+    GetWindowTextW(combo, shown, 64);
+    EXPECT_EQ(std::u16string(shown), std::u16string(face));
+  });
+}
+
+TEST_F(TextItemsDialog, AStoredFaceNoLongerOfferedIsReplacedWhenTheDialogOpens) {
+  SetText(TXTD_SET_FACE, u"No Such Face");
+  RunDialog([&](HWND dialog) {
+    const std::u16string face = DialogText(dialog, TXTD_SET_FACE);
+    EXPECT_NE(face, u"No Such Face");
+    EXPECT_NE(SendDlgItemMessageW(dialog, TXTD_FACE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                  reinterpret_cast<LPARAM>(face.c_str())),
+              CB_ERR);
+  });
+}
+
+TEST_F(TextItemsDialog, TheStyleBoxesShowPreviewFontsThatAreDeletedAgain) {
+  for (INT icon : {PG_ICON_OFF, PG_ICON_ON, PG_ICON_STATE_STOP, PG_ICON_STATE_WARN})
+    LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(icon));
+  // The page's first repaint after an OK fills what the process keeps for
+  // good; the counts start after it.
+  RunDialog([&](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, TXTD_OK)); });
+  for (INT button : {static_cast<INT>(TXTD_OK), static_cast<INT>(IDCANCEL)}) {
+    SCOPED_TRACE(button);
+    const std::size_t before = pt::LiveGdiObjectCount();
+    RunDialog([&](HWND dialog) {
+      const SheetState* shown = PG_GetSheetState(dialog);
+      ASSERT_NE(shown, nullptr);
+      ASSERT_NE(shown->ahPreviewFonts[0], nullptr);
+      ASSERT_NE(shown->ahPreviewFonts[1], nullptr);
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, TXTD_BOLD, WM_GETFONT, 0, 0)),
+                shown->ahPreviewFonts[0]);
+      EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, TXTD_ITALIC, WM_GETFONT, 0, 0)),
+                shown->ahPreviewFonts[1]);
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, button));
+      EXPECT_EQ(shown->ahPreviewFonts[0], nullptr);
+      EXPECT_EQ(shown->ahPreviewFonts[1], nullptr);
+    });
+    EXPECT_EQ(pt::LiveGdiObjectCount(), before);
+  }
+}
+
+TEST_F(TextItemsDialog, TheLockFollowsTheSheetTheRegistryAndTheSwitch) {
+  struct Case {
+    const char* what;
+    INT sheetKind;
+    bool writable;  // HKEY_LOCAL_MACHINE\SOFTWARE
+    DWORD lockSwitch;
+    INT expected;
+  };
+  const Case cases[] = {
+      {"device sheet", PG_SHEET_DEVICE, false, 1, PG_LOCK_OFF},
+      {"administrator", PG_SHEET_USER_DEFAULT, true, 1, PG_LOCK_FREE},
+      {"user, switch on", PG_SHEET_USER_DEFAULT, false, 1, PG_LOCK_ON},
+      {"user, switch off", PG_SHEET_USER_DEFAULT, false, 0, PG_LOCK_OFF},
+      {"application's sheet skips the write test", PG_SHEET_DOCUMENT, true, 1, PG_LOCK_ON},
+      {"application's sheet, switch off", PG_SHEET_DOCUMENT, true, 0, PG_LOCK_OFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.nSheetKind = c.sheetKind;
+    Put(TXTD_SET_ADMIN_LOCK, c.lockSwitch);
+    pt::ProtectRegistryKey("HKLM\\SOFTWARE", !c.writable);
+    RunDialog([&](HWND dialog) {
+      ControlContext context = DialogContext(dialog);
+      EXPECT_EQ(PG_AdminLockState(&context), c.expected);
+      const bool locked = c.expected == PG_LOCK_ON;
+      for (INT id : {TXTD_FACE, TXTD_SIZE, TXTD_BOLD, TXTD_ITALIC, TXTD_COLOUR, TXTD_EDIT, TXTD_POSITION_FIRST,
+                     TXTD_POSITION_LAST, TXTD_POSITION_GROUP, TXTD_POSITION_LABEL_FIRST}) {
+        HWND control = GetDlgItem(dialog, id);
+        EXPECT_TRUE(IsWindowVisible(control)) << id;
+        if (locked) {
+          EXPECT_FALSE(IsWindowEnabled(control)) << id;
+        }
+      }
+      if (locked) {
+        EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("text_items_locked.png")));
+        // A double click does not switch the item.
+        const DWORD first = DialogNumber(dialog, 1296);
+        ASSERT_TRUE(pt::PickListItem(GetDlgItem(dialog, TXTD_LIST), 0, true));
+        pt::PumpMessages();
+        EXPECT_EQ(DialogNumber(dialog, 1296), first);
+      } else {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, TXTD_BOLD)));
+      }
+    });
+    EXPECT_EQ(pt::SnapshotRegistry().find("WriteCheck"), std::string::npos);
+  }
+}
+
+TEST_F(TextItemsDialog, UnreadableSettingsLeaveTheDialogUnlocked) {
+  state.nSheetKind = PG_SHEET_USER_DEFAULT;
+  Put(TXTD_SET_ADMIN_LOCK, 1);
+  pt::ProtectRegistryKey("HKLM\\SOFTWARE", true);
+  RunDialog([&](HWND dialog) {
+    ControlContext context = DialogContext(dialog);
+    ASSERT_EQ(PG_AdminLockState(&context), PG_LOCK_ON);
+    context.pSettings = nullptr;
+    context.pPrinterSettings = nullptr;
+    EXPECT_EQ(PG_AdminLockState(&context), PG_LOCK_FREE);
+    // Nothing is changed then: a control the lock left enabled stays so.
+    EnableWindow(GetDlgItem(dialog, TXTD_BOLD), TRUE);
+    EXPECT_FALSE(PG_ApplyAdminLock(&context, GetDlgItem(dialog, TXTD_BOLD)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, TXTD_BOLD)));
+  });
+}
+
+}  // namespace text_items_dialog_test
