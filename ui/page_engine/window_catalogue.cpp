@@ -26,6 +26,8 @@
 #include "dialogs/account_dialog.h"
 #include "pages/configuration_page.h"
 #include "pages/device_page.h"
+// The main page.
+#include "pages/main_page.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ constexpr CallbackTable MakeCallbackTable() {
   CallbackTable table{};
   table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
   table.windows[17] = {STAMP_PageCallbacks, STAMP_CALLBACK_COUNT};
+  table.windows[1] = {PG_MainPageCallbacks, MAINP_CALLBACK_COUNT};
   return table;
 }
 constexpr CallbackTable kCallbackTable = MakeCallbackTable();

@@ -1,0 +1,281 @@
+// The main page's handlers, run inside the custom size dialog (window 55)
+// over the item fixture model: the change mark for favourites, when the
+// job-type dialog must be filled in, where the job-type and item-set buttons
+// lead, and the posted custom-size request of the paper combo.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "config_file.h"
+#include "custom_size_env.h"
+#include "dma_api.h"
+#include "pages/main_page.h"
+
+namespace main_page_test {
+
+using namespace custom_size_env;
+
+constexpr DWORD kBit46 = 1u << (46 - 32);
+constexpr DWORD kBit38 = 1u << (38 - 32);
+constexpr DWORD kItemSetMask = 0x8000000;
+
+// What the chain's next handler was handed.
+struct NextCall {
+  UINT uMessage;
+  const CtrlInfo* pItem;
+  LPCVOID pKindData;
+};
+std::vector<NextCall> g_next;
+INT_PTR RecordNext(ControlContext*, UINT uMessage, WPARAM, LPARAM, const CtrlInfo* pItem, LPCVOID pKindData) {
+  g_next.push_back({uMessage, pItem, pKindData});
+  return 7;
+}
+
+// A context of the open dialog whose chain ends in RecordNext.
+struct HandlerContext {
+  ControlContext context{};
+  HandlerContext(HWND dialog, UINT uMessage) {
+    EXPECT_TRUE(PG_InitControlContext(&context, dialog, nullptr, 55, uMessage, PG_TYPE_DIALOG));
+    context.pfnNext = &RecordNext;
+  }
+  ~HandlerContext() {
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+  }
+  // The refresh names these settings.
+  void Changed(std::initializer_list<WORD> ids) {
+    auto* buffer = static_cast<WORD*>(GlobalAlloc(GPTR, (ids.size() + 1) * sizeof(WORD)));
+    ASSERT_NE(buffer, nullptr);
+    INT i = 0;
+    for (WORD id : ids) buffer[i++] = id;
+    PG_SetContextBuffer(&context, buffer);
+  }
+};
+
+// The posted messages of the window with this message number, taken off the
+// queue.
+std::vector<MSG> TakePosted(HWND window, UINT uMessage) {
+  std::vector<MSG> taken;
+  MSG msg{};
+  while (PeekMessageW(&msg, window, uMessage, uMessage, PM_REMOVE)) taken.push_back(msg);
+  return taken;
+}
+
+NMHDR Notify(HWND window, INT code) { return NMHDR{window, 0, static_cast<UINT>(code)}; }
+
+class MainPageHandlers : public CustomSizeEnv {
+ protected:
+  CfgOverrideTable overrides{};
+  CfgKeyEntry jobTypeKey{MAINP_SET_JOB_TYPE, 1, 0};
+  CfgOverrideTable* savedOverrides = nullptr;
+
+  void SetUp() override {
+    CustomSizeEnv::SetUp();
+    g_next.clear();
+    savedOverrides = model->overrides;
+  }
+  void TearDown() override {
+    model->overrides = savedOverrides;
+    CustomSizeEnv::TearDown();
+  }
+
+  // The configuration file's "JobType" entry with these flags; none for -1.
+  void JobTypeEntry(INT nFlags) {
+    if (nFlags < 0) {
+      model->overrides = nullptr;
+      return;
+    }
+    jobTypeKey.wFlags = static_cast<WORD>(nFlags);
+    overrides = CfgOverrideTable{1, &jobTypeKey, 0, nullptr};
+    model->overrides = &overrides;
+  }
+
+  void SetUserId(const char16_t* text) {
+    LPCWSTR value = W(text);
+    ASSERT_EQ(DMAC_SetValue(MAINP_SET_USER_ID, settings.data(), printer.data(), DMA_TYPE_TEXT,
+                            (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
+              DMA_OK);
+  }
+};
+
+TEST_F(MainPageHandlers, TheChangeMarkIsSetOnlyOnModelsWithBit46) {
+  for (const bool bit46 : {false, true}) {
+    SCOPED_TRACE(bit46);
+    state.adwCapabilities[1] = bit46 ? kBit46 : 0;
+    state.dwChangeMark = 0;
+    EXPECT_EQ(FAV_NoteSettingChange(&state), 1);
+    DWORD mark = 9;
+    ASSERT_TRUE(PG_GetChangeMark(&state, &mark));
+    EXPECT_EQ(mark, bit46 ? 1u : 0u);
+  }
+  EXPECT_EQ(FAV_NoteSettingChange(nullptr), 1);
+}
+
+TEST_F(MainPageHandlers, TheJobTypeDialogIsRequiredOnlyWhenEverythingSaysSo) {
+  struct Case {
+    const char* what;
+    DWORD jobType;
+    const char16_t* user;
+    INT flags;  // -1: no configuration entry
+    INT expected;
+  };
+  const Case cases[] = {
+      {"secure print, no user, enforced", 1, u"", CFG_FLAG_ENFORCED, 1},
+      {"sample print, no user, enforced among others", 2, u"", CFG_FLAG_ENFORCED | CFG_FLAG_DEFAULT, 1},
+      {"a user is given", 1, u"kim", CFG_FLAG_ENFORCED, 0},
+      {"stored print", 3, u"", CFG_FLAG_ENFORCED, 0},
+      {"delayed print", 4, u"", CFG_FLAG_ENFORCED, 0},
+      {"entry only a default", 1, u"", CFG_FLAG_DEFAULT, 0},
+      {"no entry", 1, u"", -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(MAINP_SET_JOB_TYPE, c.jobType);
+    SetUserId(c.user);
+    JobTypeEntry(c.flags);
+    RunSizeDialog([&](HWND dialog) {
+      HandlerContext call(dialog, WM_NOTIFY);
+      EXPECT_EQ(PG_IsJobTypeOptionFlagged(&call.context), c.expected);
+      // Entering the page presses the button exactly then.
+      const NMHDR hdr = Notify(dialog, PSN_SETACTIVE);
+      const CtrlInfo button = PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, nullptr, nullptr);
+      EXPECT_EQ(PG_HandleJobTypeButton(&call.context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr), &button,
+                                       nullptr),
+                7);
+      const auto pressed = TakePosted(dialog, WM_COMMAND);
+      ASSERT_EQ(pressed.size(), static_cast<size_t>(c.expected));
+      if (c.expected == 1) {
+        EXPECT_EQ(LOWORD(pressed[0].wParam), MAINP_JOB_TYPE_BUTTON);
+      }
+    });
+  }
+}
+
+TEST_F(MainPageHandlers, TheJobTypeButtonLeadsToTheDialogOfTheCurrentJobType) {
+  static const SubDialogSpec kDialogs[4] = {};
+  const JobTypeButtonEntry entries[] = {{1, {PG_ACTION_DIALOG, &kDialogs[0]}},
+                                        {2, {PG_ACTION_DIALOG, &kDialogs[1]}},
+                                        {3, {PG_ACTION_DIALOG, &kDialogs[2]}},
+                                        {4, {PG_ACTION_DIALOG, &kDialogs[3]}}};
+  const JobTypeButtonData data{entries, 4};
+  const CtrlInfo button = PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, &PG_HandleJobTypeButton, &data);
+  for (DWORD jobType = 0; jobType <= 4; ++jobType) {
+    SCOPED_TRACE(jobType);
+    Set(MAINP_SET_JOB_TYPE, jobType);
+    g_next.clear();
+    RunSizeDialog([&](HWND dialog) {
+      HandlerContext call(dialog, WM_COMMAND);
+      PG_HandleJobTypeButton(&call.context, WM_COMMAND, MAKEWPARAM(MAINP_JOB_TYPE_BUTTON, BN_CLICKED), 0, &button,
+                             &data);
+    });
+    if (jobType == 0) {
+      EXPECT_TRUE(g_next.empty()) << "a normal job has no dialog";
+      continue;
+    }
+    ASSERT_EQ(g_next.size(), 1u);
+    const auto* action = static_cast<const ButtonActionData*>(g_next[0].pKindData);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->pData, &kDialogs[jobType - 1]);
+  }
+}
+
+TEST_F(MainPageHandlers, ARefreshNamingTheJobTypePressesTheButtonOnlyWithFeature10000000) {
+  struct Case {
+    bool feature;
+    WORD changed;
+    size_t presses;
+  };
+  for (const Case& c : {Case{true, MAINP_SET_JOB_TYPE, 1}, Case{true, 8, 0}, Case{false, MAINP_SET_JOB_TYPE, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.feature << " " << c.changed);
+    state.adwCapabilities[0] = c.feature ? MAINP_FEATURE_JOB_TYPE_ON_REFRESH : 0;
+    RunSizeDialog([&](HWND dialog) {
+      HandlerContext call(dialog, PG_MSG_REFRESH);
+      call.Changed({c.changed});
+      const CtrlInfo button = PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, nullptr, nullptr);
+      PG_HandleJobTypeButton(&call.context, PG_MSG_REFRESH, 0, 0, &button, nullptr);
+      EXPECT_EQ(TakePosted(dialog, WM_COMMAND).size(), c.presses);
+    });
+  }
+}
+
+TEST_F(MainPageHandlers, TheVariantButtonRunsTheRecordOfTheItemSet) {
+  static const int kTargets[3] = {21, 37, 48};
+  const CtrlInfo records[3] = {PG_UnboundItem(MAINP_VARIANT_BUTTON, PG_KIND_BUTTON, nullptr, &kTargets[0]),
+                               PG_UnboundItem(MAINP_VARIANT_BUTTON, PG_KIND_BUTTON, nullptr, &kTargets[1]),
+                               PG_UnboundItem(MAINP_VARIANT_BUTTON, PG_KIND_BUTTON, nullptr, &kTargets[2])};
+  const VariantButtonData data{records, 3};
+  const CtrlInfo button = PG_UnboundItem(MAINP_VARIANT_BUTTON, PG_KIND_BUTTON, &PG_VariantButtonHandler, &data);
+  struct Case {
+    DWORD word0;
+    DWORD word1;
+    INT set;
+  };
+  for (const Case& c : {Case{0, kBit38, 0}, Case{kItemSetMask, 0, 1}, Case{kItemSetMask, kBit38, 2}}) {
+    SCOPED_TRACE(c.set);
+    state.adwCapabilities[0] = c.word0;
+    state.adwCapabilities[1] = c.word1 | kBit46;
+    state.dwChangeMark = 0;
+    g_next.clear();
+    RunSizeDialog([&](HWND dialog) {
+      HandlerContext call(dialog, WM_COMMAND);
+      EXPECT_EQ(PG_VariantButtonHandler(&call.context, WM_COMMAND, 0, 0, &button, &data), 7);
+    });
+    ASSERT_EQ(g_next.size(), 1u);
+    EXPECT_EQ(g_next[0].pItem, &records[c.set]);
+    EXPECT_EQ(g_next[0].pKindData, &kTargets[c.set]);
+    EXPECT_EQ(state.dwChangeMark, 1u) << "a click is noted for favourites";
+  }
+}
+
+TEST_F(MainPageHandlers, TheCustomSizeIsRequestedAfterARefreshThatChoseIt) {
+  struct Case {
+    const char* what;
+    INT control;
+    DWORD paper;
+    WORD changed;
+    size_t posts;
+  };
+  const Case cases[] = {
+      {"custom size chosen", MAINP_PAPER_COMBO, MAINP_CUSTOM_PAPER, MAINP_SET_PAPER, 1},
+      {"another paper", MAINP_PAPER_COMBO, 9, MAINP_SET_PAPER, 0},
+      {"refresh for another setting", MAINP_PAPER_COMBO, MAINP_CUSTOM_PAPER, MAINP_SET_JOB_TYPE, 0},
+      {"another combo", 1008, MAINP_CUSTOM_PAPER, MAINP_SET_PAPER, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSizeDialog([&](HWND dialog) {
+      // The combo's choice is already written when its refresh runs.
+      WORD type = 0;
+      INT size = 0;
+      ULONG_PTR old = 0;
+      ASSERT_EQ(DMAC_GetValue(MAINP_SET_PAPER, sheet->current.pSettings, sheet->current.pPrinterSettings, &type,
+                              &size, &old),
+                DMA_OK);
+      DWORD paper = c.paper;
+      ASSERT_EQ(DMAC_SetValue(MAINP_SET_PAPER, sheet->current.pSettings, sheet->current.pPrinterSettings, type,
+                              size, &paper),
+                DMA_OK);
+      HandlerContext call(dialog, PG_MSG_REFRESH);
+      call.Changed({c.changed});
+      const CtrlInfo combo = PG_UnboundItem(c.control, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr);
+      EXPECT_EQ(PG_HandlePaperCombo(&call.context, PG_MSG_REFRESH, 0, 0, &combo, nullptr), 7);
+      const auto posted = TakePosted(dialog, PG_MSG_CUSTOM_SIZE);
+      ASSERT_EQ(posted.size(), c.posts);
+      if (c.posts == 1) {
+        EXPECT_EQ(posted[0].wParam, static_cast<WPARAM>(MAINP_PAPER_COMBO));
+      }
+    });
+  }
+}
+
+TEST_F(MainPageHandlers, TheTextRefreshingComboPassesEveryMessageOn) {
+  RunSizeDialog([&](HWND dialog) {
+    for (const UINT message : {static_cast<UINT>(PG_MSG_REFRESH), static_cast<UINT>(WM_COMMAND)}) {
+      HandlerContext call(dialog, message);
+      g_next.clear();
+      EXPECT_EQ(PG_ChoiceTextRefreshHandler(&call.context, message, 0, 0, nullptr, nullptr), 7);
+      EXPECT_EQ(g_next.size(), 1u);
+    }
+  });
+}
+
+}  // namespace main_page_test
