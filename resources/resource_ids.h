@@ -596,3 +596,8 @@
 #define IDC_CONFIG_MONITOR_LINK 1753
 #define IDC_CONFIG_VALUE_LABEL 3741
 #define IDC_CONFIG_VALUE 3742
+
+// The main page: the job-type warnings.
+#define IDS_JOB_NEEDS_BOX 4726
+#define IDS_SECURE_NEEDS_USER 4727
+#define IDS_SAMPLE_NEEDS_USER 4728

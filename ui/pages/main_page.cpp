@@ -16,6 +16,7 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/window_lifecycle.h"
 #include "pages/choice_reload.h"
+#include "pages/job_type_warnings.h"
 #include "pages/label_helpers.h"
 
 namespace {
@@ -99,6 +100,19 @@ INT_PTR PG_HandleJobTypeButton(ControlContext* pContext, UINT uMessage, WPARAM w
   const UINT code = PG_NotifyCodeOf(uMessage, lParam);
   if (code == static_cast<UINT>(PSN_SETACTIVE)) {
     if (PG_IsJobTypeOptionFlagged(pContext)) PressButton(pContext, pItem->nControlId);
+  } else if (code == static_cast<UINT>(PSN_KILLACTIVE)) {
+    SheetState* state = StateOf(pContext);
+    if (PG_HasModelFeature(state, MAINP_FEATURE_CHANGE_MARK)) {
+      DWORD mark = 0;
+      if (PG_GetChangeMark(state, &mark) && mark != 0) {
+        PG_SetChangeMark(state, 0);
+      } else if (PG_WarnJobTypeChange(pContext)) {
+        // The warning was shown: the page stays and the job type's dialog
+        // opens for what is missing.
+        PressButton(pContext, pItem->nControlId);
+        return 1;
+      }
+    }
   } else if (uMessage == PG_MSG_REFRESH) {
     if (PG_HasModelFeature(StateOf(pContext), MAINP_FEATURE_JOB_TYPE_ON_REFRESH) &&
         PG_ContextBufferHasId(pContext, MAINP_SET_JOB_TYPE))

@@ -65,7 +65,8 @@ struct JobTypeButtonData {
 // Job-type button (3833): presses itself on entering the page while the
 // job-type dialog must be filled in, and on a refresh naming the job type on
 // models with feature 0x10000000; a click opens the current job type's
-// dialog.
+// dialog. On models with bit 46 leaving the page clears a set change mark,
+// or else warns about what the job type lacks and keeps the page.
 INT_PTR PG_HandleJobTypeButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                const CtrlInfo* pItem, LPCVOID pKindData);
 

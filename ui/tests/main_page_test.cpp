@@ -9,6 +9,7 @@
 #include "config_file.h"
 #include "custom_size_env.h"
 #include "dma_api.h"
+#include "pages/job_type_warnings.h"
 #include "pages/main_page.h"
 
 namespace main_page_test {
@@ -69,6 +70,7 @@ class MainPageHandlers : public CustomSizeEnv {
   CfgOverrideTable* savedOverrides = nullptr;
 
   void SetUp() override {
+    databasePath = u"F:\\MAINPAGE.DDD";
     CustomSizeEnv::SetUp();
     g_next.clear();
     savedOverrides = model->overrides;
@@ -89,9 +91,21 @@ class MainPageHandlers : public CustomSizeEnv {
     model->overrides = &overrides;
   }
 
-  void SetUserId(const char16_t* text) {
+  // Writes into the open dialog's current settings, as the page's controls
+  // would (the sheet's opening checks never see these values).
+  void SetNow(WORD wId, DWORD dwValue) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR old = 0;
+    ASSERT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &old),
+              DMA_OK);
+    ASSERT_EQ(DMAC_SetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, type, size, &dwValue),
+              DMA_OK);
+  }
+  void SetUserId(const char16_t* text) { SetText(MAINP_SET_USER_ID, text); }
+  void SetText(WORD wId, const char16_t* text) {
     LPCWSTR value = W(text);
-    ASSERT_EQ(DMAC_SetValue(MAINP_SET_USER_ID, settings.data(), printer.data(), DMA_TYPE_TEXT,
+    ASSERT_EQ(DMAC_SetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, DMA_TYPE_TEXT,
                             (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
               DMA_OK);
   }
@@ -129,10 +143,10 @@ TEST_F(MainPageHandlers, TheJobTypeDialogIsRequiredOnlyWhenEverythingSaysSo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Set(MAINP_SET_JOB_TYPE, c.jobType);
-    SetUserId(c.user);
     JobTypeEntry(c.flags);
     RunSizeDialog([&](HWND dialog) {
+      SetNow(MAINP_SET_JOB_TYPE, c.jobType);
+      SetUserId(c.user);
       HandlerContext call(dialog, WM_NOTIFY);
       EXPECT_EQ(PG_IsJobTypeOptionFlagged(&call.context), c.expected);
       // Entering the page presses the button exactly then.
@@ -160,9 +174,9 @@ TEST_F(MainPageHandlers, TheJobTypeButtonLeadsToTheDialogOfTheCurrentJobType) {
   const CtrlInfo button = PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, &PG_HandleJobTypeButton, &data);
   for (DWORD jobType = 0; jobType <= 4; ++jobType) {
     SCOPED_TRACE(jobType);
-    Set(MAINP_SET_JOB_TYPE, jobType);
     g_next.clear();
     RunSizeDialog([&](HWND dialog) {
+      SetNow(MAINP_SET_JOB_TYPE, jobType);
       HandlerContext call(dialog, WM_COMMAND);
       PG_HandleJobTypeButton(&call.context, WM_COMMAND, MAKEWPARAM(MAINP_JOB_TYPE_BUTTON, BN_CLICKED), 0, &button,
                              &data);
@@ -244,16 +258,7 @@ TEST_F(MainPageHandlers, TheCustomSizeIsRequestedAfterARefreshThatChoseIt) {
     SCOPED_TRACE(c.what);
     RunSizeDialog([&](HWND dialog) {
       // The combo's choice is already written when its refresh runs.
-      WORD type = 0;
-      INT size = 0;
-      ULONG_PTR old = 0;
-      ASSERT_EQ(DMAC_GetValue(MAINP_SET_PAPER, sheet->current.pSettings, sheet->current.pPrinterSettings, &type,
-                              &size, &old),
-                DMA_OK);
-      DWORD paper = c.paper;
-      ASSERT_EQ(DMAC_SetValue(MAINP_SET_PAPER, sheet->current.pSettings, sheet->current.pPrinterSettings, type,
-                              size, &paper),
-                DMA_OK);
+      SetNow(MAINP_SET_PAPER, c.paper);
       HandlerContext call(dialog, PG_MSG_REFRESH);
       call.Changed({c.changed});
       const CtrlInfo combo = PG_UnboundItem(c.control, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr);
@@ -276,6 +281,94 @@ TEST_F(MainPageHandlers, TheTextRefreshingComboPassesEveryMessageOn) {
       EXPECT_EQ(g_next.size(), 1u);
     }
   });
+}
+
+// ---- job-type warnings --------------------------------------------------------------
+
+TEST_F(MainPageHandlers, LeavingThePageWarnsAboutWhatTheHeldJobLacks) {
+  constexpr DWORD kAltPassword = JOBW_FEATURE_ALT_PASSWORD;
+  const WText required = W(u"Job type cannot be set to Secure Print together with:\nPassword: ");
+  struct Case {
+    const char* what;
+    DWORD jobType;
+    const char16_t* user;
+    const char16_t* password;  // into 5130 and 5159 alike
+    const char16_t* box;
+    DWORD word0;
+    INT textId;  // 0: none; -1: the required-setting message
+  };
+  const Case cases[] = {
+      {"secure print without a user", 1, u"", u"", u"", 0, 4727},
+      {"secure print, required password empty", 1, u"kim", u"", u"", 0, -1},
+      {"secure print with its password", 1, u"kim", u"1234", u"", 0, 0},
+      {"secure print, the other password is not required", 1, u"kim", u"", u"", kAltPassword, 0},
+      {"sample print without a user", 2, u"", u"", u"", 0, 4728},
+      {"sample print with a user", 2, u"kim", u"", u"", 0, 0},
+      {"stored print without a box", 3, u"kim", u"", u"", 0, 4726},
+      {"stored print with a box", 3, u"", u"", u"12", 0, 0},
+      {"delayed print never warns", 4, u"", u"", u"", 0, 0},
+      {"a normal job never warns", 0, u"", u"", u"", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.adwCapabilities[0] = c.word0;
+    pt::ResetMessageBoxes();
+    if (c.textId != 0) {
+      WCHAR expected[256] = {};
+      if (c.textId > 0) {
+        ASSERT_GT(LoadStringW(UTIL_ResourceModule(), c.textId, expected, 256), 0);
+      }
+      pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, c.textId > 0 ? WText(expected) : required,
+                                                  WText(W(u"Printer Settings")), MB_ICONWARNING});
+    }
+    RunSizeDialog([&](HWND dialog) {
+      SetNow(JOBW_SET_JOB_TYPE, c.jobType);
+      SetUserId(c.user);
+      SetText(JOBW_SET_PASSWORD, c.password);
+      SetText(JOBW_SET_PASSWORD_ALT, c.password);
+      SetText(JOBW_SET_BOX, c.box);
+      HandlerContext call(dialog, WM_NOTIFY);
+      EXPECT_EQ(PG_WarnJobTypeChange(&call.context), c.textId != 0 ? 1 : 0);
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), c.textId != 0 ? 1u : 0u);
+  }
+}
+
+TEST_F(MainPageHandlers, LeavingThePageClearsASetChangeMarkInsteadOfWarning) {
+  struct Case {
+    const char* what;
+    bool bit46;
+    DWORD mark;
+    bool warns;
+  };
+  const Case cases[] = {
+      {"mark set: cleared, no warning", true, 1, false},
+      {"mark clear: the warning, the page stays", true, 0, true},
+      {"without bit 46 nothing is checked", false, 0, false},
+  };
+  const CtrlInfo button = PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, nullptr, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.adwCapabilities[1] = c.bit46 ? kBit46 : 0;
+    pt::ResetMessageBoxes();
+    if (c.warns) pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, std::nullopt, std::nullopt, MB_ICONWARNING});
+    g_next.clear();
+    RunSizeDialog([&](HWND dialog) {
+      SetNow(MAINP_SET_JOB_TYPE, 2);
+      SetUserId(u"");
+      ASSERT_TRUE(PG_SetChangeMark(&state, c.mark));
+      HandlerContext call(dialog, WM_NOTIFY);
+      const NMHDR hdr = Notify(dialog, PSN_KILLACTIVE);
+      EXPECT_EQ(PG_HandleJobTypeButton(&call.context, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&hdr), &button,
+                                       nullptr),
+                c.warns ? 1 : 7);
+      EXPECT_EQ(TakePosted(dialog, WM_COMMAND).size(), c.warns ? 1u : 0u);
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+    EXPECT_EQ(g_next.size(), c.warns ? 0u : 1u);
+    EXPECT_EQ(state.dwChangeMark, 0u);
+  }
 }
 
 }  // namespace main_page_test
