@@ -8,6 +8,8 @@
 
 #include "config_file.h"
 #include "dm_client.h"
+#include "item_values.h"
+#include "page_engine/edit_records.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_state.h"
 #include "page_engine/option_tips.h"
@@ -193,4 +195,49 @@ INT_PTR CTL_HandleComboWithTextRefresh(ControlContext* pContext, UINT uMessage, 
 INT_PTR PG_ChoiceTextRefreshHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                     const CtrlInfo* pItem, LPCVOID pKindData) {
   return CTL_HandleComboWithTextRefresh(pContext, uMessage, wParam, lParam, pItem, pKindData);
+}
+
+// ---- copies field ------------------------------------------------------------------
+
+INT PG_DecimalDigits(INT nValue) {
+  INT digits = 1;
+  for (DWORD rest = nValue < 0 ? 0u - static_cast<DWORD>(nValue) : static_cast<DWORD>(nValue); rest >= 10;
+       rest /= 10)
+    ++digits;
+  return digits;
+}
+
+void PG_MarkChangedWhenTyped(ControlContext* pContext, const CtrlInfo* pItem, INT nControlId) {
+  HWND page = PG_GetContextWindow(pContext);
+  if (page == nullptr || pItem == nullptr) return;
+  BOOL number = FALSE;
+  const INT typed = static_cast<INT>(GetDlgItemInt(page, nControlId, &number, TRUE));
+  const BindingEntry* bound = PG_GetItemBinding(page, pItem);
+  if (!number || bound == nullptr) return;
+  if (typed == ITEM_ValueAsInt(&bound->value, bound->wValueType)) return;
+  // Told at once, so that the sheet's Apply is offered while the user types.
+  SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+INT_PTR PG_CopiesEditHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                             const CtrlInfo* pItem, LPCVOID pKindData) {
+  if (pContext == nullptr || pItem == nullptr)
+    return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  if (uMessage == WM_COMMAND && HIWORD(wParam) == EN_UPDATE) {
+    PG_MarkChangedWhenTyped(pContext, pItem, pItem->nControlId);
+  } else if (PG_NotifyCodeOf(uMessage, lParam) == static_cast<UINT>(PSN_SETACTIVE)) {
+    // The field takes as many digits as the largest count has; the limit
+    // rides on a copy of the item's edit record for this activation.
+    const auto* data = static_cast<const EditKindData*>(pKindData);
+    INT minimum = 0;
+    INT maximum = 0;
+    if (data != nullptr && data->pSpec != nullptr && PG_GetItemRange(pContext, pItem, &minimum, &maximum) &&
+        maximum > 0) {
+      EditSpec spec = *data->pSpec;
+      spec.nMaxChars = PG_DecimalDigits(maximum);
+      const EditKindData limited{&spec};
+      return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, &limited);
+    }
+  }
+  return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
 }

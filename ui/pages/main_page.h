@@ -91,3 +91,13 @@ INT_PTR CTL_HandleComboWithTextRefresh(ControlContext* pContext, UINT uMessage, 
                                        const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR PG_ChoiceTextRefreshHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                     const CtrlInfo* pItem, LPCVOID pKindData);
+
+// The number of decimal digits of the value (its sign not counted).
+INT PG_DecimalDigits(INT nValue);
+// Sends PSM_CHANGED to the sheet when the control's text is a number other
+// than the item's bound value.
+void PG_MarkChangedWhenTyped(ControlContext* pContext, const CtrlInfo* pItem, INT nControlId);
+// Copies field (1011): typing another number marks the sheet changed at
+// once; on activation the field takes as many digits as the range maximum.
+INT_PTR PG_CopiesEditHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                             const CtrlInfo* pItem, LPCVOID pKindData);

@@ -9,6 +9,10 @@
 #include "config_file.h"
 #include "custom_size_env.h"
 #include "dma_api.h"
+#include "item_values.h"
+#include "page_engine/edit_records.h"
+#include "page_engine/item_bindings.h"
+#include "page_engine/slot_table.h"
 #include "pages/job_type_warnings.h"
 #include "pages/main_page.h"
 
@@ -369,6 +373,81 @@ TEST_F(MainPageHandlers, LeavingThePageClearsASetChangeMarkInsteadOfWarning) {
     EXPECT_EQ(g_next.size(), c.warns ? 0u : 1u);
     EXPECT_EQ(state.dwChangeMark, 0u);
   }
+}
+
+// ---- copies field ------------------------------------------------------------------
+
+UINT g_changedSent = 0;
+HWND g_changedPage = nullptr;
+LRESULT CALLBACK SheetFrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == PSM_CHANGED) {
+    ++g_changedSent;
+    g_changedPage = reinterpret_cast<HWND>(wParam);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(MainPageHandlers, TheDigitsOfARangeMaximum) {
+  struct Case {
+    INT value;
+    INT digits;
+  };
+  for (const Case& c : {Case{9, 1}, Case{10, 2}, Case{999, 3}, Case{1000, 4}, Case{0, 1}, Case{-250, 3},
+                        Case{2147483647, 10}}) {
+    EXPECT_EQ(PG_DecimalDigits(c.value), c.digits) << c.value;
+  }
+}
+
+TEST_F(MainPageHandlers, TypingAnotherNumberMarksTheSheetChangedAtOnceAndTheStoredOneDoesNot) {
+  // The dialog stands in a frame that records PSM_CHANGED, as a sheet would.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SheetFrameProc;
+  wc.lpszClassName = TEXT("MainPageFrame");
+  RegisterClassW(&wc);
+  HWND frame = CreateWindowExW(0, TEXT("MainPageFrame"), TEXT(""), WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  FreeDialog();
+  const WndInfoEntry* list[] = {PG_GetWindowEntry(55, PG_VARIANT_DEFAULT)};
+  state.pSlotTable = PG_CreateSlotTable(list, 1);
+  SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
+  dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
+  ASSERT_NE(dialogData, nullptr);
+  sheet = dialogData;
+  const WindowRecord* record = PG_GetWindowRecord(55, PG_VARIANT_DEFAULT);
+  pt::ExpectModal(pt::ModalScript{CSIZE_TEMPLATE, std::nullopt, [&](HWND dialog) {
+    const CtrlInfo* width = PG_FindItemByControlId(dialog, 55, CSIZE_WIDTH_EDIT);
+    ASSERT_NE(width, nullptr);
+    const BindingEntry* bound = PG_GetItemBinding(dialog, width);
+    ASSERT_NE(bound, nullptr);
+    const INT stored = ITEM_ValueAsInt(&bound->value, bound->wValueType);
+    // The field shows millimetres; the raw numbers typed here are put back
+    // before the dialog closes.
+    const WText shown = pt::WindowText(GetDlgItem(dialog, CSIZE_WIDTH_EDIT));
+    struct Case {
+      INT typed;
+      UINT sent;
+    };
+    for (const Case& c : {Case{stored, 0}, Case{stored - 1, 1}}) {
+      SCOPED_TRACE(c.typed);
+      g_changedSent = 0;
+      SetDlgItemInt(dialog, CSIZE_WIDTH_EDIT, static_cast<UINT>(c.typed), TRUE);
+      HandlerContext call(dialog, WM_COMMAND);
+      PG_CopiesEditHandler(&call.context, WM_COMMAND, MAKEWPARAM(CSIZE_WIDTH_EDIT, EN_UPDATE), 0, width,
+                           width->pKindData);
+      EXPECT_EQ(g_changedSent, c.sent);
+      if (c.sent != 0) {
+        EXPECT_EQ(g_changedPage, dialog);
+      }
+    }
+    SetWindowTextW(GetDlgItem(dialog, CSIZE_WIDTH_EDIT), shown.c_str());
+    pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
+  }});
+  DialogBoxParamW(UTIL_ResourceModule(), MAKEINTRESOURCEW(record->nTemplate), frame, record->pfnDlgProc,
+                  reinterpret_cast<LPARAM>(dialogData));
+  EXPECT_EQ(pt::PendingModals(), 0u);
+  DestroyWindow(frame);
 }
 
 }  // namespace main_page_test
