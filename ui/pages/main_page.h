@@ -34,6 +34,7 @@ constexpr DWORD MAINP_CUSTOM_PAPER = 256;
 // Model features the main page tests.
 constexpr DWORD MAINP_FEATURE_CHANGE_MARK = 0xFFFF002E;  // bit 46: change mark and leave check
 constexpr DWORD MAINP_FEATURE_JOB_TYPE_ON_REFRESH = 0x10000000;
+constexpr DWORD MAINP_FEATURE_WEB_PAGE = 0xFFFF0032;  // bit 50: button 3831 opens the web page
 
 // The window callbacks of the main page and of the second document page:
 // WM_INITDIALOG adds the option-icon tooltips after the page's own
@@ -101,3 +102,12 @@ void PG_MarkChangedWhenTyped(ControlContext* pContext, const CtrlInfo* pItem, IN
 // once; on activation the field takes as many digits as the range maximum.
 INT_PTR PG_CopiesEditHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                              const CtrlInfo* pItem, LPCVOID pKindData);
+
+// Buttons that note the change for favourites before their dialog opens.
+INT_PTR PG_NoteChangeButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                            const CtrlInfo* pItem, LPCVOID pKindData);
+// Button 3831: the printer's web page on models with feature bit 50, else
+// the status monitor, hidden at every activation and refresh while the
+// sheet's printer is not linked to it.
+INT_PTR PG_MonitorOrWebButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                              const CtrlInfo* pItem, LPCVOID pKindData);

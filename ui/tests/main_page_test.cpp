@@ -15,6 +15,7 @@
 #include "page_engine/slot_table.h"
 #include "pages/job_type_warnings.h"
 #include "pages/main_page.h"
+#include "status_monitor/status_monitor.h"
 
 namespace main_page_test {
 
@@ -373,6 +374,56 @@ TEST_F(MainPageHandlers, LeavingThePageClearsASetChangeMarkInsteadOfWarning) {
     EXPECT_EQ(g_next.size(), c.warns ? 0u : 1u);
     EXPECT_EQ(state.dwChangeMark, 0u);
   }
+}
+
+// ---- links ------------------------------------------------------------------------
+
+TEST_F(MainPageHandlers, TheMonitorButtonIsHiddenWhileTheLinkIsOffAndStartsTheMonitorWhenOn) {
+  // Any control of the dialog stands in for button 3831.
+  const CtrlInfo button = PG_UnboundItem(CSIZE_WIDTH_EDIT, PG_KIND_BUTTON, nullptr, nullptr);
+  for (const DWORD link : {0u, 1u}) {
+    SCOPED_TRACE(link);
+    pt::ResetLaunches();
+    RunSizeDialog([&](HWND dialog) {
+      SetNow(SMON_SET_LINK, link);
+      HWND control = GetDlgItem(dialog, CSIZE_WIDTH_EDIT);
+      for (const bool refresh : {false, true}) {
+        ShowWindow(control, SW_SHOW);
+        EnableWindow(control, TRUE);
+        const UINT message = refresh ? static_cast<UINT>(PG_MSG_REFRESH) : static_cast<UINT>(WM_NOTIFY);
+        HandlerContext call(dialog, message);
+        const NMHDR hdr = Notify(dialog, PSN_SETACTIVE);
+        PG_MonitorOrWebButton(&call.context, message, 0,
+                              refresh ? 0 : reinterpret_cast<LPARAM>(&hdr), &button, nullptr);
+        EXPECT_EQ(IsWindowVisible(control) != FALSE, link == 1) << refresh;
+      }
+      ShowWindow(control, SW_SHOW);
+      EnableWindow(control, TRUE);
+      HandlerContext click(dialog, WM_COMMAND);
+      PG_MonitorOrWebButton(&click.context, WM_COMMAND, MAKEWPARAM(CSIZE_WIDTH_EDIT, BN_CLICKED), 0, &button,
+                            nullptr);
+    });
+    const auto runs = pt::ShellExecutions();
+    ASSERT_EQ(runs.size(), link == 1 ? 1u : 0u);
+    if (link == 1) {
+      const WText parameters = runs[0].parameters;
+      ASSERT_GE(parameters.size(), 3u);
+      EXPECT_EQ(parameters.substr(parameters.size() - 3), W(u" -u"));
+    }
+  }
+}
+
+TEST_F(MainPageHandlers, TheNoteChangeButtonMarksBeforeItsDialogOpens) {
+  state.adwCapabilities[1] = kBit46;
+  const CtrlInfo button = PG_UnboundItem(1003, PG_KIND_BUTTON, &PG_NoteChangeButton, nullptr);
+  RunSizeDialog([&](HWND dialog) {
+    ASSERT_TRUE(PG_SetChangeMark(&state, 0));
+    HandlerContext call(dialog, WM_COMMAND);
+    g_next.clear();
+    EXPECT_EQ(PG_NoteChangeButton(&call.context, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED), 0, &button, nullptr), 7);
+    EXPECT_EQ(g_next.size(), 1u);
+    EXPECT_EQ(state.dwChangeMark, 1u);
+  });
 }
 
 // ---- copies field ------------------------------------------------------------------
