@@ -21,13 +21,6 @@ constexpr UINT kRequiredLine = 706;
 constexpr UINT kIsEmpty = 740;
 constexpr INT kPartChars = 127;
 
-BOOL ContextText(const ControlContext* pContext, WORD wSettingId) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer)) return FALSE;
-  return PG_IsTextSettingEmpty(wSettingId, settings, printer) == 1;
-}
-
 INT Warn(const ControlContext* pContext, INT nTextId) {
   // A missing text shows nothing and lets the page go.
   return PG_ShowResourceMessage(PG_GetContextWindow(pContext), kCaption, nullptr, MB_ICONWARNING, nTextId,
@@ -61,6 +54,13 @@ BOOL FirstOptionValue(const ControlContext* pContext, WORD wSettingId, DWORD* pd
 }
 
 }  // namespace
+
+BOOL PG_IsContextTextEmpty(const ControlContext* pContext, WORD wSettingId) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  return PG_GetContextSettings(pContext, &settings, &printer) &&
+         PG_IsTextSettingEmpty(wSettingId, settings, printer) == 1;
+}
 
 INT PG_IsTextSettingEmpty(WORD wSettingId, LPVOID pSettings, LPVOID pPrinterSettings) {
   WORD type = 0;
@@ -104,7 +104,7 @@ INT PG_WarnJobTypeChange(ControlContext* pContext) {
   if (pContext == nullptr || !PG_ReadContextNumber(pContext, JOBW_SET_JOB_TYPE, &jobType)) return 0;
   switch (jobType & 0xFF) {
     case 1: {
-      if (ContextText(pContext, JOBW_SET_USER_ID)) return Warn(pContext, kSecureNeedsUser);
+      if (PG_IsContextTextEmpty(pContext, JOBW_SET_USER_ID)) return Warn(pContext, kSecureNeedsUser);
       HWND window = PG_GetContextWindow(pContext);
       const WORD password = PG_HasModelFeature(window != nullptr ? PG_GetSheetState(window) : nullptr,
                                                JOBW_FEATURE_ALT_PASSWORD)
@@ -112,14 +112,14 @@ INT PG_WarnJobTypeChange(ControlContext* pContext) {
                                 : JOBW_SET_PASSWORD;
       DWORD required = 0;
       if (!FirstOptionValue(pContext, password, &required)) return 0;
-      if (static_cast<INT>(required) > 0 && ContextText(pContext, password))
+      if (static_cast<INT>(required) > 0 && PG_IsContextTextEmpty(pContext, password))
         return PG_ShowRequiredSettingWarning(pContext, JOBW_SET_JOB_TYPE, password);
       return 0;
     }
     case 2:
-      return ContextText(pContext, JOBW_SET_USER_ID) ? Warn(pContext, kSampleNeedsUser) : 0;
+      return PG_IsContextTextEmpty(pContext, JOBW_SET_USER_ID) ? Warn(pContext, kSampleNeedsUser) : 0;
     case 3:
-      return ContextText(pContext, JOBW_SET_BOX) ? Warn(pContext, kStoredNeedsBox) : 0;
+      return PG_IsContextTextEmpty(pContext, JOBW_SET_BOX) ? Warn(pContext, kStoredNeedsBox) : 0;
     default:
       return 0;
   }

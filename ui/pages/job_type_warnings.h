@@ -20,6 +20,9 @@ constexpr DWORD JOBW_FEATURE_ALT_PASSWORD = 0x40000000;
 // 1 when the setting reads as a text whose first character is 0.
 INT PG_IsTextSettingEmpty(WORD wSettingId, LPVOID pSettings, LPVOID pPrinterSettings);
 
+// The same for the setting of the context's current settings.
+BOOL PG_IsContextTextEmpty(const ControlContext* pContext, WORD wSettingId);
+
 // Shows string 701 with the title and choice text of setting a and, as its
 // third part, string 706 with the title of setting b and string 740. 1 also
 // when string 706 or 740 is missing (then nothing is shown); 0 when a title

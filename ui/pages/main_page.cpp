@@ -7,7 +7,6 @@
 #include <prsht.h>
 
 #include "config_file.h"
-#include "dm_client.h"
 #include "item_values.h"
 #include "page_engine/edit_records.h"
 #include "page_engine/item_bindings.h"
@@ -29,20 +28,6 @@ constexpr WORD kEnforced = 0x2;
 SheetState* StateOf(const ControlContext* pContext) {
   HWND window = PG_GetContextWindow(pContext);
   return window != nullptr ? PG_GetSheetState(window) : nullptr;
-}
-
-// Whether the setting reads as a text whose first character is 0.
-BOOL IsTextEmpty(const ControlContext* pContext, WORD wSettingId) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  if (!PG_GetContextSettings(pContext, &settings, &printer)) return FALSE;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSettingId, settings, printer, &type, &size, &value) != DMA_OK) return FALSE;
-  if (type != DMA_TYPE_TEXT) return FALSE;
-  const auto* text = reinterpret_cast<LPCWSTR>(value);
-  return text == nullptr || text[0] == 0;
 }
 
 // Presses the button: its WM_COMMAND is posted to the page, so the dialog it
@@ -85,7 +70,7 @@ INT FAV_NoteSettingChange(SheetState* pState) {
 
 INT PG_IsJobTypeOptionFlagged(const ControlContext* pContext) {
   if (pContext == nullptr || pContext->pModel == nullptr) return 0;
-  if (!IsTextEmpty(pContext, MAINP_SET_USER_ID)) return 0;
+  if (!PG_IsContextTextEmpty(pContext, MAINP_SET_USER_ID)) return 0;
   DWORD jobType = 0;
   if (!PG_ReadContextNumber(pContext, MAINP_SET_JOB_TYPE, &jobType) || (jobType != 1 && jobType != 2)) return 0;
   WORD flags = 0;
