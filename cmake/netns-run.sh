@@ -26,11 +26,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kest-snmp.XXXXXX")
 snmpd_pid=""
 traps_pid=""
 stop_peers() {
-  [ -z "$traps_pid" ] || kill "$traps_pid" 2>/dev/null || true
-  [ -z "$snmpd_pid" ] || kill "$snmpd_pid" 2>/dev/null || true
+  # The trap loop is asked to stop rather than killed: a killed loop leaves
+  # its running snmptrap behind, which writes its state into the persistent
+  # folder while the folder is being removed.
+  : > "$work/stop"
   [ -z "$traps_pid" ] || wait "$traps_pid" 2>/dev/null || true
+  [ -z "$snmpd_pid" ] || kill "$snmpd_pid" 2>/dev/null || true
   [ -z "$snmpd_pid" ] || wait "$snmpd_pid" 2>/dev/null || true
-  rm -rf "$work"
+  rm -rf "$work" || true
 }
 trap stop_peers EXIT
 trap 'exit 130' INT TERM
@@ -56,7 +59,7 @@ until snmpget -v1 -c "$community" -r0 -t0.1 127.0.0.1:161 1.3.6.1.2.1.1.5.0 >/de
     exit 2
   fi
 done
-while :; do
+while [ ! -e "$work/stop" ]; do
   snmptrap -v1 -c "$community" 127.0.0.1:162 1.3.6.1.4.1.64002 127.0.0.1 6 17 1234 \
     1.3.6.1.2.1.1.5.0 s harbor-printer >/dev/null 2>&1 || true
   sleep 0.2

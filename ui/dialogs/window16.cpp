@@ -150,10 +150,7 @@ const WndInfo PG_Window16Info = {kWindow16Items,
                                  0};
 
 INT_PTR CALLBACK PG_Window16Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
-  PG_MessageHandler handler = nullptr;
-  INT slot = -1;
-  if (!PG_LookupMessageHandler(uMessage, wParam, lParam, PG_TYPE_DIALOG, &handler, &slot)) return 0;
-  return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kWindow16, PG_TYPE_DIALOG, handler);
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kWindow16, PG_TYPE_DIALOG, nullptr, 0);
 }
 
 INT_PTR PG_ShowWhenSetting321Is2(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,

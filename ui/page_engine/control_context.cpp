@@ -3,6 +3,7 @@
 
 #include "dm_client.h"
 #include "item_values.h"
+#include "settings_ids.h"
 
 BOOL PG_InitControlContext(ControlContext* pContext, HWND hWindow, HWND hOwner, INT nWindow, UINT uMessage,
                            SHORT nType) {

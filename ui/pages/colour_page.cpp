@@ -43,7 +43,6 @@ const COLORREF CLRP_ChannelRowColours[CLRP_CHANNELS][CLRP_LEVEL_ROWS] = {
 
 namespace {
 
-constexpr INT kClrWindowColour = 3;
 constexpr INT kClrWindowAdjustments = 11;
 constexpr INT kClrWindowLevels = 26;
 constexpr DWORD kClrPageHelpTopic = 9999;

@@ -251,10 +251,7 @@ const FileDialogSpec CPROF_CmykFileDialog = {467, 468, 1, 0, 0, CPROF_ANSI_PATH_
                                              PG_FILE_PATH_LIMIT, nullptr, nullptr};
 
 INT_PTR CALLBACK PG_Window27Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
-  PG_MessageHandler handler = nullptr;
-  INT slot = -1;
-  if (!PG_LookupMessageHandler(uMessage, wParam, lParam, PG_TYPE_NESTED_PAGE, &handler, &slot)) return 0;
-  return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kProfProfilesWindow, PG_TYPE_NESTED_PAGE, handler);
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kProfProfilesWindow, PG_TYPE_NESTED_PAGE, nullptr, 0);
 }
 
 INT_PTR PG_HandleRgbProfileCombo(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr INT kListWindow = 13;
 constexpr DWORD kListHelpTopic = 9999;
 constexpr WORD kListShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 // Texts of the linked-text warning hold at most this many characters.

@@ -116,10 +116,7 @@ const WndInfo PG_Window29Info = {kWindow29Items,
                                  0};
 
 INT_PTR CALLBACK PG_Window29Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
-  PG_MessageHandler handler = nullptr;
-  INT slot = -1;
-  if (!PG_LookupMessageHandler(uMessage, wParam, lParam, PG_TYPE_NESTED_PAGE, &handler, &slot)) return 0;
-  return PG_DispatchMessage(hWindow, uMessage, wParam, lParam, kWindow29, PG_TYPE_NESTED_PAGE, handler);
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kWindow29, PG_TYPE_NESTED_PAGE, nullptr, 0);
 }
 
 INT_PTR PG_ShowWhenSetting459Is1(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,

@@ -430,6 +430,18 @@ bool IntersectRects(const RECT& a, const RECT& b, RECT* out) {
   return out->left < out->right && out->top < out->bottom;
 }
 
+RECT BoundsOfRects(const std::vector<RECT>& rects) {
+  if (rects.empty()) return RECT{0, 0, 0, 0};
+  RECT out = rects.front();
+  for (const RECT& r : rects) {
+    out.left = std::min(out.left, r.left);
+    out.top = std::min(out.top, r.top);
+    out.right = std::max(out.right, r.right);
+    out.bottom = std::max(out.bottom, r.bottom);
+  }
+  return out;
+}
+
 std::vector<RECT> DrawableRects(World& w, Dc& dc) {
   std::vector<RECT> out;
   Surface* target = TargetOf(w, dc);

@@ -219,6 +219,9 @@ std::vector<RECT> DrawableRects(World& w, Dc& dc);
 // The overlap of two rectangles; false when they do not overlap.
 bool IntersectRects(const RECT& a, const RECT& b, RECT* out);
 
+// The smallest rectangle holding all of `rects` (empty for none).
+RECT BoundsOfRects(const std::vector<RECT>& rects);
+
 // Logical to device coordinates.
 POINT ToDevice(const Dc& dc, int x, int y);
 RECT ToDevice(const Dc& dc, const RECT& rect);

@@ -21,6 +21,7 @@ class Painter {
   Painter(World& w, Dc& dc) : w_(w), dc_(dc), target_(TargetOf(w, dc)) {
     if (target_ == nullptr) return;
     rects_ = DrawableRects(w, dc);
+    bounds_ = BoundsOfRects(rects_);
     mask_ = PixelMask(*target_);
     const GdiObject* pen = FindObjectOf(w, dc.state.pen, Kind::Pen);
     penVisible_ = pen != nullptr && pen->penStyle != PS_NULL;
@@ -32,6 +33,14 @@ class Painter {
   bool ready() const { return target_ != nullptr; }
   bool penVisible() const { return penVisible_; }
   int penWidth() const { return penWidth_; }
+  DWORD penRaw() const { return penRaw_; }
+  // The part of a device rectangle inside the clip's bounds: shapes visit
+  // only that, so one far larger than its surface costs what it shows.
+  RECT Visible(const RECT& r) const {
+    RECT out;
+    if (!IntersectRects(bounds_, r, &out)) return RECT{0, 0, 0, 0};
+    return out;
+  }
 
   void Put(int x, int y, DWORD raw) {
     for (const RECT& r : rects_) {
@@ -41,21 +50,25 @@ class Painter {
       }
     }
   }
-  // A pen dot: a square of the pen's width around the point.
-  void Dot(int x, int y) {
-    if (!penVisible_) return;
-    const int from = -(penWidth_ - 1) / 2;
-    for (int dy = from; dy < from + penWidth_; ++dy)
-      for (int dx = from; dx < from + penWidth_; ++dx) Put(x + dx, y + dy, penRaw_);
-  }
-  // A pen line from a to b, without its last point.
+  // A pen line from a to b. A one-pixel pen steps from a to b without its
+  // last point; a wider one covers what a square of its width around the
+  // point covers on its way from a to b, each pixel once.
   void Line(POINT a, POINT b) {
+    if (!penVisible_) return;
+    if (penWidth_ > 1) {
+      WideLine(a, b);
+      return;
+    }
+    // Nothing of a line wholly outside the bounds is drawn.
+    if (std::max(a.x, b.x) < bounds_.left || std::min(a.x, b.x) >= bounds_.right ||
+        std::max(a.y, b.y) < bounds_.top || std::min(a.y, b.y) >= bounds_.bottom)
+      return;
     int x = a.x, y = a.y;
     const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
     while (x != b.x || y != b.y) {
-      Dot(x, y);
+      Put(x, y, penRaw_);
       const int e2 = 2 * err;
       if (e2 >= dy) {
         err += dy;
@@ -69,16 +82,48 @@ class Painter {
   }
   // Brush fill of the span [x0, x1) of row y.
   void Span(int y, int x0, int x1, const BrushPixels& brush) {
-    if (brush.empty()) return;
+    if (brush.empty() || y < bounds_.top || y >= bounds_.bottom) return;
+    x0 = std::max<int>(x0, bounds_.left);
+    x1 = std::min<int>(x1, bounds_.right);
     for (int x = x0; x < x1; ++x) Put(x, y, brush.At(x, y));
   }
   BrushPixels Brush() { return BrushPixels(w_, dc_, *target_, dc_.state.brush); }
 
  private:
+  // The square around a centre covers rows [c + from, c + from + width); a
+  // row is covered while the centre, moving from a to b, is within reach of
+  // it, and the columns are those of the centres over that stretch.
+  void WideLine(POINT a, POINT b) {
+    const int from = -(penWidth_ - 1) / 2;
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const RECT rows = Visible(RECT{bounds_.left, std::min(a.y, b.y) + from, bounds_.right,
+                                   std::max(a.y, b.y) + from + penWidth_});
+    for (int y = rows.top; y < rows.bottom; ++y) {
+      const double low = static_cast<double>(y) - from - penWidth_ + 1, high = static_cast<double>(y) - from;
+      double t0 = 0, t1 = 1;
+      if (dy == 0) {
+        if (a.y < low || a.y > high) continue;
+      } else {
+        t0 = (low - a.y) / dy;
+        t1 = (high - a.y) / dy;
+        if (t0 > t1) std::swap(t0, t1);
+        t0 = std::max(t0, 0.0);
+        t1 = std::min(t1, 1.0);
+        if (t0 > t1) continue;
+      }
+      const double x0 = a.x + t0 * dx, x1 = a.x + t1 * dx;
+      const double left = std::round(std::min(x0, x1)) + from, right = std::round(std::max(x0, x1)) + from + penWidth_;
+      const int l = static_cast<int>(std::max<double>(left, bounds_.left));
+      const int r = static_cast<int>(std::min<double>(right, bounds_.right));
+      for (int x = l; x < r; ++x) Put(x, y, penRaw_);
+    }
+  }
+
   World& w_;
   Dc& dc_;
   Surface* target_;
   std::vector<RECT> rects_;
+  RECT bounds_{0, 0, 0, 0};
   DWORD mask_ = 0;
   bool penVisible_ = false;
   DWORD penRaw_ = 0;
@@ -108,13 +153,16 @@ BOOL PolygonPixels(World& w, Dc& dc, const POINT* points, int count) {
   std::vector<POINT> p;
   for (int i = 0; i < count; ++i) p.push_back(ToDevice(dc, points[i].x, points[i].y));
   // Even-odd fill over pixel centres.
-  int top = p[0].y, bottom = p[0].y;
+  RECT box{p[0].x, p[0].y, p[0].x, p[0].y};
   for (const POINT& q : p) {
-    top = std::min(top, static_cast<int>(q.y));
-    bottom = std::max(bottom, static_cast<int>(q.y));
+    box.left = std::min(box.left, q.x);
+    box.right = std::max(box.right, q.x);
+    box.top = std::min(box.top, q.y);
+    box.bottom = std::max(box.bottom, q.y);
   }
+  const RECT rows = paint.Visible(box);
   const BrushPixels brush = paint.Brush();
-  for (int y = top; y < bottom; ++y) {
+  for (int y = rows.top; y < rows.bottom; ++y) {
     const double cy = y + 0.5;
     std::vector<double> xs;
     for (std::size_t i = 0; i < p.size(); ++i) {
@@ -144,15 +192,19 @@ BOOL EllipsePixels(World& w, Dc& dc, int left, int top, int right, int bottom) {
   };
   const BrushPixels brush = paint.Brush();
   const int pen = paint.penVisible() ? paint.penWidth() : 0;
-  for (int y = box.top; y < box.bottom; ++y) {
-    for (int x = box.left; x < box.right; ++x) {
+  // Only the part of the box the clip lets through is visited, so a huge
+  // ellipse costs what it shows.
+  const RECT visible = paint.Visible(box);
+  for (int y = visible.top; y < visible.bottom; ++y) {
+    for (int x = visible.left; x < visible.right; ++x) {
       if (!inside(x, y)) continue;
-      // A pixel within the pen's width of the outside is outline.
-      bool edge = false;
-      for (int d = 1; d <= pen && !edge; ++d)
-        edge = !inside(x - d, y) || !inside(x + d, y) || !inside(x, y - d) || !inside(x, y + d);
+      // A pixel within the pen's width of the outside is outline. The
+      // ellipse is convex, so the pixel a pen's width away in each direction
+      // decides for all those nearer.
+      const bool edge = pen > 0 && (!inside(x - pen, y) || !inside(x + pen, y) || !inside(x, y - pen) ||
+                                    !inside(x, y + pen));
       if (edge)
-        paint.Dot(x, y);
+        paint.Put(x, y, paint.penRaw());
       else
         paint.Span(y, x, x + 1, brush);
     }

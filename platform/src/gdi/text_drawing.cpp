@@ -78,20 +78,31 @@ int DrawRun(World& w, Dc& dc, RealizedFont& font, double ox, double oy, const WC
         return;
       }
   };
+  const RECT bounds = BoundsOfRects(areas);
   double penX = ox, penY = oy;
   for (std::size_t i = 0; i < n; ++i) {
     Glyph glyph;
     if (RenderGlyph(font, text[i], &glyph)) {
       const LONG gx = std::lround(penX) + glyph.left, gy = std::lround(penY) - glyph.top;
-      for (int y = 0; y < glyph.rows; ++y)
-        for (int x = 0; x < glyph.width; ++x)
+      // Only the glyph's rows and columns inside the drawable bounds are
+      // visited: a glyph far larger than its surface costs what it shows.
+      const int y0 = static_cast<int>(std::clamp<LONG>(bounds.top - gy, 0, glyph.rows));
+      const int y1 = static_cast<int>(std::clamp<LONG>(bounds.bottom - gy, y0, glyph.rows));
+      const int x0 = static_cast<int>(std::clamp<LONG>(bounds.left - gx, 0, glyph.width));
+      const int x1 = static_cast<int>(std::clamp<LONG>(bounds.right - gx, x0, glyph.width));
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
           if (glyph.bits[static_cast<std::size_t>(y) * glyph.pitch + (x >> 3)] & (0x80 >> (x & 7)))
             put(gx + x, gy + y);
     }
     const bool underline = font.metrics.tmUnderlined || static_cast<int>(i) == underlineIndex;
     if (underline && font.angle == 0) {
       const LONG y = std::lround(penY) + std::max<LONG>(1, tm.tmDescent / 2);
-      for (int x = 0; x < advances[i]; ++x) put(std::lround(penX) + x, y);
+      if (y >= bounds.top && y < bounds.bottom) {
+        const LONG from = std::max<LONG>(std::lround(penX), bounds.left);
+        const LONG to = std::min<LONG>(std::lround(penX) + advances[i], bounds.right);
+        for (LONG x = from; x < to; ++x) put(x, y);
+      }
     }
     penX += advances[i] * c;
     penY -= advances[i] * s;

@@ -4,6 +4,7 @@
 #include <platform/testing.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -430,6 +431,44 @@ TEST_F(PixelsTest, ShapesUsePenAndBrushInsideTheClip) {
   SelectObject(dc.dc, oldPen);
   DeleteObject(brush);
   DeleteObject(pen);
+}
+
+// A wide pen draws a band of its width inside the ellipse; the brush fills
+// the rest. An ellipse far larger than its bitmap costs only what it shows
+// (the fuzzers draw frames around watermarks of any size).
+TEST_F(PixelsTest, WidePenEllipseDrawsItsBandAndOnlyTheVisiblePart) {
+  Dib32 target(40, 40, RGB(255, 255, 255));
+  MemoryDc dc(target.bitmap);
+  HBRUSH brush = CreateSolidBrush(RGB(0, 0, 255));
+  HPEN pen = CreatePen(PS_SOLID, 4, RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc.dc, brush), oldPen = SelectObject(dc.dc, pen);
+  ASSERT_TRUE(Ellipse(dc.dc, 0, 0, 40, 40));
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } cases[] = {
+      {0, 20, RGB(255, 0, 0)},   {3, 20, RGB(255, 0, 0)},     {4, 20, RGB(0, 0, 255)},
+      {20, 20, RGB(0, 0, 255)},  {35, 20, RGB(0, 0, 255)},    {36, 20, RGB(255, 0, 0)},
+      {39, 20, RGB(255, 0, 0)},  {20, 0, RGB(255, 0, 0)},     {20, 4, RGB(0, 0, 255)},
+      {0, 0, RGB(255, 255, 255)}, {39, 39, RGB(255, 255, 255)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ReadBitmapPixel(target.bitmap, c.x, c.y), c.colour) << c.x << "," << c.y;
+
+  // Two million pixels across with a pen of a thousand: the left band and
+  // the fill beyond it, in a 40-pixel window.
+  HPEN wide = CreatePen(PS_SOLID, 1000, RGB(0, 255, 0));
+  SelectObject(dc.dc, wide);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Ellipse(dc.dc, -990, -1000000, 2000000 - 990, 1000000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(ReadBitmapPixel(target.bitmap, 5, 20), RGB(0, 255, 0));
+  EXPECT_EQ(ReadBitmapPixel(target.bitmap, 20, 20), RGB(0, 0, 255));
+  SelectObject(dc.dc, oldPen);
+  SelectObject(dc.dc, oldBrush);
+  DeleteObject(wide);
+  DeleteObject(pen);
+  DeleteObject(brush);
 }
 
 TEST_F(PixelsTest, SaveAndRestoreBringBackTheClipAndObjects) {
