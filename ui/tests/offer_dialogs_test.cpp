@@ -279,6 +279,15 @@ TEST_F(OfferDialogsTest, OnlyTheAutomaticTrayButtonNotesTheChangeForFavourites) 
 
 // ---- the dialogs ------------------------------------------------------------------
 
+TEST_F(OfferDialogsTest, ThePageOptionsButtonOpensTheDialogOfItemSet0) {
+  // The default database has no model feature 0x8000000: item set 0, window 21.
+  OpenDialog(53, [&](HWND dialog) {
+    EXPECT_TRUE(ClickAndExpect(dialog, MAINP_VARIANT_BUTTON, 21, nullptr));
+    EXPECT_EQ(BoxCount(), 0u);
+  });
+}
+
+
 TEST_F(OfferDialogsTest, TheDialogsShowTheirSettings) {
   Set(kSource, 4);
   Set(388, 2);
