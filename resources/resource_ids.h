@@ -701,3 +701,17 @@
 #define IDC_TEXT_ITEMS_COLOUR 1587
 #define IDC_TEXT_ITEMS_FONT_BUTTON 1614
 #define IDC_TEXT_ITEMS_OK 1092
+
+// The main page: the job-type warnings.
+#define IDS_JOB_NEEDS_BOX 4726
+#define IDS_SECURE_NEEDS_USER 4727
+#define IDS_SAMPLE_NEEDS_USER 4728
+
+// The paper source and finishing dialogs of the main page, and the manual
+// feed and automatic tray dialogs the paper source dialog opens.
+#define IDS_OFFER_MANUAL_FEED 5189
+#define IDS_OFFER_AUTO_TRAY 5190
+#define IDD_PAPER_SOURCE 3731
+#define IDD_FINISHING 3771
+#define IDD_MANUAL_FEED 3460
+#define IDD_AUTO_TRAY 3490

@@ -32,6 +32,10 @@
 #include "custom_paper/custom_paper_dialog.h"
 // The header-and-footer dialog.
 #include "dialogs/text_items_dialog.h"
+// The main page.
+#include "pages/main_page.h"
+// The paper source, finishing, manual feed and automatic tray dialogs.
+#include "dialogs/offer_dialogs.h"
 
 namespace {
 
@@ -67,6 +71,7 @@ constexpr CallbackTable MakeCallbackTable() {
   CallbackTable table{};
   table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
   table.windows[17] = {STAMP_PageCallbacks, STAMP_CALLBACK_COUNT};
+  table.windows[1] = {PG_MainPageCallbacks, MAINP_CALLBACK_COUNT};
   return table;
 }
 constexpr CallbackTable kCallbackTable = MakeCallbackTable();
@@ -120,8 +125,8 @@ constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
 constexpr WndInfo kInfo39_0 = {nullptr, 0, 95050, nullptr, nullptr, 0};
-constexpr WndInfo kInfo40_0 = {nullptr, 0, 96050, nullptr, nullptr, 0};
-constexpr WndInfo kInfo41_0 = {nullptr, 0, 97030, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo40_0 = OFFER_Window40Info;
+constexpr const WndInfo& kInfo41_0 = OFFER_Window41Info;
 constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
 constexpr WndInfo kInfo43_0 = {nullptr, 0, 90160, nullptr, nullptr, 0};
 constexpr WndInfo kInfo44_0 = {nullptr, 0, 90170, nullptr, nullptr, 0};
@@ -135,8 +140,9 @@ constexpr const WndInfo& kInfo51_0 = STAMP_BitmapEditorInfo;
 // Window 52's descriptors come with the direct-fax page.
 constexpr const WndInfo& kInfo52_0 = FAXP_PageInfo517;
 constexpr const WndInfo& kInfo52_1 = FAXP_PageInfo6011;
-constexpr WndInfo kInfo53_0 = {nullptr, 0, 43100, nullptr, nullptr, 0};
-constexpr WndInfo kInfo54_0 = {nullptr, 0, 43200, nullptr, nullptr, 0};
+// Windows 53, 54, 40 and 41 come with the paper source dialog.
+constexpr const WndInfo& kInfo53_0 = OFFER_Window53Info;
+constexpr const WndInfo& kInfo54_0 = OFFER_Window54Info;
 // Window 55's descriptor comes with the custom size dialog.
 constexpr const WndInfo& kInfo55_0 = CSIZE_WindowInfo;
 
