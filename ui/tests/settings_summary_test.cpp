@@ -362,6 +362,23 @@ TEST_F(SettingsSummary, SummariesAreRebuiltAtEveryActivationAndRefresh) {
   });
 }
 
+TEST_F(SettingsSummary, ActivationRebuildsThePaperChoices) {
+  // The custom paper's choice carries its size: a refresh shows the cached
+  // caption, entering the page builds it from the new size.
+  RunSizeDialog([&](HWND dialog) {
+    AddSummaryControls(dialog);
+    SetAll(kPlain);
+    SetAll({{8, 256}, {6175, 28}, {6145, 273}});
+    Activate(dialog);
+    EXPECT_EQ(TextOf(dialog, SUM_PAPER_TEXT), u"Custom paper - 210 x 297 mm, Tray 1");
+    SetAll({{1863, 1480}, {1864, 2100}});
+    Refresh(dialog);
+    EXPECT_EQ(TextOf(dialog, SUM_PAPER_TEXT), u"Custom paper - 210 x 297 mm, Tray 1");
+    Activate(dialog);
+    EXPECT_EQ(TextOf(dialog, SUM_PAPER_TEXT), u"Custom paper - 148 x 210 mm, Tray 1");
+  });
+}
+
 TEST_F(SettingsSummary, JobType5DisablesFinishing) {
   RunSizeDialog([&](HWND dialog) {
     AddSummaryControls(dialog);
