@@ -8,6 +8,7 @@
 
 #include "constraints/constraint_engine.h"
 #include "constraints/conflict_result.h"
+#include "devmode/devmode_internal.h"
 #include "dm_client.h"
 #include "model_db/model_db.h"
 #include "old_item_ids.h"
@@ -79,12 +80,8 @@ const WCHAR kJoiner[] = TEXT(", ");
 const WCHAR kLineBreak[] = TEXT("\r\n");
 
 BOOL ReadNumber(WORD wSettingId, LPVOID pSettings, LPVOID pPrinterSettings, DWORD* pdwValue) {
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  if (DMAC_GetValue(wSettingId, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK ||
-      type == DMA_TYPE_TEXT || type == DMA_TYPE_FONT)
-    return FALSE;
+  INT value = 0;
+  if (!DEVM_ReadNumber(wSettingId, pSettings, pPrinterSettings, &value)) return FALSE;
   *pdwValue = static_cast<DWORD>(value);
   return TRUE;
 }

@@ -125,6 +125,24 @@ class SettingsSummary : public CustomSizeEnv {
     EXPECT_EQ(Run(dialog, &PG_HandleFinishingSummary, SUM_FINISHING_TEXT, PG_MSG_REFRESH), 7);
     EXPECT_EQ(Run(dialog, &PG_HandleFinishingButton, SUM_FINISHING_BUTTON, PG_MSG_REFRESH), 7);
   }
+  void UseCoverSheets(bool fCoverSheets) {
+    if (fCoverSheets) state.adwCapabilities[0] |= kCoverSheets;
+    else state.adwCapabilities[0] &= ~kCoverSheets;
+  }
+  // The control's text once the page is entered with these settings over
+  // kPlain.
+  std::u16string ShownOnEntry(const Values& values, INT nControlId, bool fCoverSheets = false) {
+    UseCoverSheets(fCoverSheets);
+    std::u16string shown;
+    RunSizeDialog([&](HWND dialog) {
+      AddSummaryControls(dialog);
+      SetAll(kPlain);
+      SetAll(values);
+      Activate(dialog);
+      shown = TextOf(dialog, nControlId);
+    });
+    return shown;
+  }
   static std::u16string TextOf(HWND dialog, INT nControlId) {
     const WText text = Text(dialog, nControlId);
     return std::u16string(text.begin(), text.end());
@@ -177,15 +195,7 @@ TEST_F(SettingsSummary, PaperSummaryLinesFollowTheModelAndTheTrays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.coverSheets) state.adwCapabilities[0] |= kCoverSheets;
-    else state.adwCapabilities[0] &= ~kCoverSheets;
-    RunSizeDialog([&](HWND dialog) {
-      AddSummaryControls(dialog);
-      SetAll(kPlain);
-      SetAll(c.values);
-      Activate(dialog);
-      EXPECT_EQ(TextOf(dialog, SUM_PAPER_TEXT), c.expected);
-    });
+    EXPECT_EQ(ShownOnEntry(c.values, SUM_PAPER_TEXT, c.coverSheets), c.expected);
   }
 }
 
@@ -259,13 +269,7 @@ TEST_F(SettingsSummary, FinishingSummaryParts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RunSizeDialog([&](HWND dialog) {
-      AddSummaryControls(dialog);
-      SetAll(kPlain);
-      SetAll(c.values);
-      Activate(dialog);
-      EXPECT_EQ(TextOf(dialog, SUM_FINISHING_TEXT), c.expected);
-    });
+    EXPECT_EQ(ShownOnEntry(c.values, SUM_FINISHING_TEXT), c.expected);
   }
 }
 
@@ -285,8 +289,7 @@ TEST_F(SettingsSummary, WhatCannotBeShownWholeKeepsTheOldText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.coverSheets) state.adwCapabilities[0] |= kCoverSheets;
-    else state.adwCapabilities[0] &= ~kCoverSheets;
+    UseCoverSheets(c.coverSheets);
     RunSizeDialog([&](HWND dialog) {
       AddSummaryControls(dialog);
       SetAll(kPlain);
@@ -307,17 +310,11 @@ TEST_F(SettingsSummary, AFinishingSummaryOf254CharactersIsShown) {
   Values values = kFinishing255;
   values.push_back({kPunchUnit, 0});
   values.push_back({328, 2});
-  RunSizeDialog([&](HWND dialog) {
-    AddSummaryControls(dialog);
-    SetAll(kPlain);
-    SetAll(values);
-    Activate(dialog);
-    const std::u16string text = TextOf(dialog, SUM_FINISHING_TEXT);
-    EXPECT_EQ(text.size(), 254u);
-    EXPECT_EQ(text.substr(0, 110),
-              u"Collated, Two on the left, Punch (two holes)\r\nPaper sizes: A4 Portrait, Letter Landscape "
-              u"(outer sheet)\r\nZ-fold");
-  });
+  const std::u16string text = ShownOnEntry(values, SUM_FINISHING_TEXT);
+  EXPECT_EQ(text.size(), 254u);
+  EXPECT_EQ(text.substr(0, 110),
+            u"Collated, Two on the left, Punch (two holes)\r\nPaper sizes: A4 Portrait, Letter Landscape "
+            u"(outer sheet)\r\nZ-fold");
 }
 
 TEST_F(SettingsSummary, TheFinishingBudgetCountsTwoBytesACharacter) {
@@ -464,7 +461,7 @@ TEST_F(SettingsSummary, PageNumberListsAsTyped) {
 }
 
 TEST_F(SettingsSummary, PictureOfBothSummaries) {
-  state.adwCapabilities[0] |= kCoverSheets;
+  UseCoverSheets(true);
   RunSizeDialog([&](HWND dialog) {
     AddSummaryControls(dialog);
     SetAll(kPlain);
