@@ -109,8 +109,8 @@ class SettingsSummary : public CustomSizeEnv {
 
   static INT_PTR Run(HWND dialog, Handler handler, INT nControlId, UINT uMessage, WPARAM wParam = 0) {
     HandlerContext call(dialog, uMessage);
-    const CtrlInfo item = PG_UnboundItem(nControlId, nControlId == SUM_FINISHING_BUTTON ? PG_KIND_BUTTON : 0,
-                                         handler, nullptr);
+    const SHORT kind = nControlId == SUM_FINISHING_BUTTON ? PG_KIND_BUTTON : PG_KIND_NONE;
+    const CtrlInfo item = PG_UnboundItem(nControlId, kind, handler, nullptr);
     NMHDR hdr{dialog, 0, static_cast<UINT>(PSN_SETACTIVE)};
     const LPARAM lParam = uMessage == WM_NOTIFY ? reinterpret_cast<LPARAM>(&hdr) : 0;
     return handler(&call.context, uMessage, wParam, lParam, &item, nullptr);
