@@ -601,3 +601,6 @@
 #define IDS_JOB_NEEDS_BOX 4726
 #define IDS_SECURE_NEEDS_USER 4727
 #define IDS_SAMPLE_NEEDS_USER 4728
+
+// The main page: the status-link indicator.
+#define IDB_STATUS_LINK 5651
