@@ -8,6 +8,7 @@
 
 #include "model_db/model_db.h"
 #include "page_engine/item_state.h"
+#include "page_engine/message_dispatch.h"
 #include "page_engine/sheet_state.h"
 #include "pages/label_helpers.h"
 #include "status_monitor/status_monitor.h"
