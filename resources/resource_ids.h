@@ -723,3 +723,5 @@
 #define IDS_SUMMARY_PAPER_SIZES 9434
 #define IDS_SUMMARY_MARKED_PAPER 9435
 #define IDS_SUMMARY_PUNCH 9446
+// The main page: the status-link indicator.
+#define IDB_STATUS_LINK 5651

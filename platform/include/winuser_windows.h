@@ -118,6 +118,9 @@ typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 #define WA_ACTIVE 1
 #define WA_CLICKACTIVE 2
 
+// Hit-test codes (the low word of WM_SETCURSOR's lParam).
+#define HTCLIENT 1
+
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
 

@@ -8,6 +8,7 @@
 #include "page_engine/choice_cache.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
+#include "settings_ids.h"
 #include "utilities.h"
 
 namespace {

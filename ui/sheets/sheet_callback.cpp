@@ -1,6 +1,8 @@
 // The sheet callback behind the document and device sheet exports: at INIT
 // the sheet, its model context, paper list, feature words, page list and
 // pages; the title at GET_INFO_HEADER; everything freed at DESTROY.
+#include <windows.h>
+
 #include <prsht.h>
 
 #include "devmode/devmode_internal.h"
