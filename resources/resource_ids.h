@@ -601,3 +601,14 @@
 #define IDS_JOB_NEEDS_BOX 4726
 #define IDS_SECURE_NEEDS_USER 4727
 #define IDS_SAMPLE_NEEDS_USER 4728
+
+// The layout page and the pages of its nested sheet (mode and shift, edge to
+// edge).
+#define IDD_LAYOUT_PAGE 566
+#define IDD_LAYOUT_SHIFT_PAGE 2590
+#define IDD_LAYOUT_EDGE_PAGE 3430
+#define IDS_LAYOUT_FIRST_SHIFT_PREFIX 9073
+#define IDS_LAYOUT_SECOND_SHIFT_PREFIX 9074
+#define IDS_LAYOUT_UNIT_MM 9205
+#define IDS_LAYOUT_UNIT_INCH 9206
+#define IDC_LAYOUT_EDGE_CHECK 3431
