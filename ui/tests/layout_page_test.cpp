@@ -37,6 +37,12 @@ std::u16string NumberText(INT n) {
   return std::u16string(digits.begin(), digits.end());
 }
 
+// The window painted as it is now, into the build tree's pictures.
+bool WritePicture(HWND window, const char* name) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  return pt::WriteWindowPng(window, PicturePath(name));
+}
+
 bool Visible(HWND page, INT id) {
   return IsWindowVisible(GetDlgItem(page, id)) != FALSE;
 }
@@ -122,7 +128,7 @@ TEST_F(LayoutPageTest, OpensWithTheScaleThatFitsThePaperOntoTheOutputPaper) {
       EXPECT_EQ(Current(LAYP_SET_ZOOM), fit);
       EXPECT_EQ(pt::WindowText(GetDlgItem(page, LAYP_ZOOM_EDIT)), W(NumberText(fit).c_str()));
       if (c.picture != nullptr) {
-        EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath(c.picture)));
+        EXPECT_TRUE(WritePicture(sheetWindow, c.picture));
       }
     });
   }
@@ -141,7 +147,7 @@ TEST_F(LayoutPageTest, OwnZoomOnWritesOneHundredAndFocusesTheFieldAndOffRecomput
     EXPECT_EQ(Current(LAYP_SET_ZOOM), LAYP_FULL_ZOOM);
     EXPECT_EQ(pt::WindowText(edit), W(u"100"));
     EXPECT_EQ(GetFocus(), edit);
-    EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("layout_page_own_zoom.png")));
+    EXPECT_TRUE(WritePicture(sheetWindow, "layout_page_own_zoom.png"));
     // Another refresh that does not name 1281 keeps what the user typed.
     SetDlgItemTextW(page, LAYP_ZOOM_EDIT, TEXT("150"));
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(page, 1355)));
@@ -234,7 +240,7 @@ TEST_F(LayoutPageTest, TheButtonOpensTheNestedSheetAtTheModePageWithItsFourPages
                                       EXPECT_EQ(shown->currentPage, 0);
                                       ASSERT_NE(shown->pages[0].window, nullptr);
                                       EXPECT_NE(GetDlgItem(shown->pages[0].window, LAYP_MODE_COMBO), nullptr);
-                                      EXPECT_TRUE(pt::WriteWindowPng(nested, PicturePath("layout_page_14.png")));
+                                      EXPECT_TRUE(WritePicture(nested, "layout_page_14.png"));
                                       ASSERT_TRUE(pt::ClickSheetTab(nested, 1));
                                       const auto second = pt::ReadPropertySheet(nested);
                                       ASSERT_TRUE(second);
@@ -246,7 +252,7 @@ TEST_F(LayoutPageTest, TheButtonOpensTheNestedSheetAtTheModePageWithItsFourPages
                                       HWND edge = last->pages[3].window;
                                       ASSERT_NE(edge, nullptr);
                                       EXPECT_NE(GetDlgItem(edge, IDC_LAYOUT_EDGE_CHECK), nullptr);
-                                      EXPECT_TRUE(pt::WriteWindowPng(edge, PicturePath("layout_page_39.png")));
+                                      EXPECT_TRUE(WritePicture(edge, "layout_page_39.png"));
                                       pt::ClickSheetButton(nested, pt::SheetButton::kCancel);
                                     }});
     ASSERT_TRUE(pt::ClickDlgItem(page, LAYP_NESTED_BUTTON));
@@ -277,7 +283,7 @@ TEST_F(LayoutPageTest, TheSecondModeIconFollowsTheModeAtEveryActivationAndRefres
           RefreshPage(page, 14, {1283});
           EXPECT_EQ(Visible(page, LAYP_MODE_SECOND_ICON), other != 0);
           if (c.mode == 0) {
-            EXPECT_TRUE(pt::WriteWindowPng(page, PicturePath("layout_page_14_mm.png")));
+            EXPECT_TRUE(WritePicture(page, "layout_page_14_mm.png"));
           }
         },
         &shiftPage);
