@@ -36,6 +36,8 @@
 #include "pages/main_page.h"
 // The paper source, finishing, manual feed and automatic tray dialogs.
 #include "dialogs/offer_dialogs.h"
+// The layout page and the pages of its nested sheet.
+#include "pages/layout_page.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ constexpr CallbackTable MakeCallbackTable() {
   table.windows[52] = {FAXP_PageCallbacks, FAXP_CALLBACK_COUNT};
   table.windows[17] = {STAMP_PageCallbacks, STAMP_CALLBACK_COUNT};
   table.windows[1] = {PG_MainPageCallbacks, MAINP_CALLBACK_COUNT};
+  // The layout page shares the main page's two callbacks.
+  table.windows[2] = {PG_MainPageCallbacks, MAINP_CALLBACK_COUNT};
   return table;
 }
 constexpr CallbackTable kCallbackTable = MakeCallbackTable();
@@ -90,7 +94,8 @@ INT_PTR CALLBACK DispatchStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM
 constexpr WndInfo kInfo1_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 constexpr WndInfo kInfo1_2 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Windows 2, 14 and 39 come with the layout page.
+constexpr const WndInfo& kInfo2_0 = LAYP_PageInfo;
 // Window 3's descriptors come with the colour page.
 constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
 constexpr const WndInfo& kInfo3_1 = CLRP_PageInfoMono;
@@ -104,7 +109,7 @@ constexpr const WndInfo& kInfo8_0 = ABOUT_WindowInfo;
 constexpr const WndInfo& kInfo10_0 = LAYD_Window10Info;
 constexpr const WndInfo& kInfo11_0 = CLRP_AdjustmentsInfo;
 constexpr const WndInfo& kInfo13_0 = SLIST_PageInfo;
-constexpr WndInfo kInfo14_0 = {nullptr, 0, 1630, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo14_0 = LAYP_ShiftInfo;
 constexpr const WndInfo& kInfo16_0 = PG_Window16Info;
 // Window 17's descriptor comes with the watermark page.
 constexpr const WndInfo& kInfo17_0 = STAMP_PageInfo;
@@ -124,7 +129,7 @@ constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
 constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
-constexpr WndInfo kInfo39_0 = {nullptr, 0, 95050, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo39_0 = LAYP_EdgeInfo;
 constexpr const WndInfo& kInfo40_0 = OFFER_Window40Info;
 constexpr const WndInfo& kInfo41_0 = OFFER_Window41Info;
 constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
@@ -209,7 +214,8 @@ constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nu
 // Windows 11, 26 and 27 are the pages of the colour page's nested sheet.
 constexpr const WindowRecord& kRecord11_0 = CLRP_NestedPages[0];
 constexpr WindowRecord kRecord13_0 = {504, &DispatchStub<13>, 13, PG_NONE, 0, kSubsOf13_0, 2};
-constexpr WindowRecord kRecord14_0 = {2590, &DispatchStub<14>, 14, PG_NONE, 0, nullptr, 0};
+// Windows 14, 28 and 39 are pages of the layout page's nested sheet.
+constexpr const WindowRecord& kRecord14_0 = LAYP_NestedPages[0];
 constexpr WindowRecord kRecord16_0 = {529, &PG_Window16Proc, 16, PG_NONE, 36891, nullptr, 0};
 constexpr WindowRecord kRecord17_0 = {538, &DispatchStub<17>, 17, PG_NONE, 36894, kSubsOf17_0, 5};
 constexpr WindowRecord kRecord18_0 = {525, &DispatchStub<18>, 18, 423, 0, nullptr, 0};
@@ -222,12 +228,12 @@ constexpr const WindowRecord& kRecord24_0 = CPAPER_WindowRecord;
 constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord26_0 = CLRP_NestedPages[1];
 constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
-constexpr WindowRecord kRecord28_0 = {2440, &DispatchStub<28>, 28, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord28_0 = LAYP_NestedPages[2];
 constexpr WindowRecord kRecord29_0 = {2770, &PG_Window29Proc, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {929, &DispatchStub<35>, 35, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord36_0 = {930, &DispatchStub<36>, 36, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord37_0 = {867, &DispatchStub<37>, 37, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord39_0 = {3430, &DispatchStub<39>, 39, PG_NONE, 0, nullptr, 0};
+constexpr const WindowRecord& kRecord39_0 = LAYP_NestedPages[3];
 constexpr WindowRecord kRecord40_0 = {3460, &DispatchStub<40>, 40, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord41_0 = {3490, &DispatchStub<41>, 41, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord42_0 = {3340, &DispatchStub<42>, 42, PG_NONE, 0, nullptr, 0};

@@ -137,10 +137,16 @@ extern "C" HWND WINAPI SetFocus(HWND window) {
   }
   const HWND previous = ui.focus;
   if (previous != nullptr) {
-    ui.focus = nullptr;
+    // The window losing the focus already sees where it goes: GetFocus
+    // answers the new window while WM_KILLFOCUS (and the notifications it
+    // sends, such as EN_KILLFOCUS) is handled.
+    ui.focus = window;
     SendMessageW(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
   }
-  if (!IsWindow(window)) return previous;
+  if (!IsWindow(window)) {
+    if (ui.focus == window) ui.focus = nullptr;
+    return previous;
+  }
   ui.focus = window;
   SendMessageW(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
   return previous;
