@@ -168,6 +168,23 @@ TEST_F(ConfigurationPage, AFetchWritesWhatThePrinterAnswersAndLinksTheMonitor) {
   }
 }
 
+// A text the printer answers that is longer than its setting's field is
+// refused whole (never cut), and the rest of the answer is kept.
+TEST_F(ConfigurationPage, APrinterTextLongerThanItsFieldIsRefused) {
+  UsePageModel(communityModel);
+  ScriptLibraryOptions();
+  ScriptLibraryTrays(kTrays);
+  fake->SetText("_ZQZADC_NetworkAddress", 0, "10.1.2.3");
+  fake->SetText("_ZQZADC_CommunityName", 0, std::string(250, 'c').c_str());
+  SetText(CONF_SET_COMMUNITY, u"public");
+  RunPage([&](HWND, HWND page) {
+    ASSERT_TRUE(pt::ClickDlgItem(page, CONF_FETCH_BUTTON));
+    EXPECT_EQ(CurrentText(CONF_SET_COMMUNITY), W(u"public"));
+    EXPECT_EQ(CurrentText(CONF_SET_ADDRESS), W(u"10.1.2.3"));
+    EXPECT_EQ(Current(4363), 1u);
+  });
+}
+
 TEST_F(ConfigurationPage, AFailedFetchDropsTheAddressAndTheLinkUnlessTheModelHasNone) {
   for (bool noLink : {false, true}) {
     SCOPED_TRACE(noLink);

@@ -146,6 +146,26 @@ TEST_F(DevicePage, SwitchingTheModeMovesEveryModeFieldToItsMode1Setting) {
         EXPECT_EQ(Shown(dialog, 47, row.control), mode == 0 ? row.mode0 : row.mode1) << row.control;
     });
   }
+  // And across a live switch: the open dialog's mode changes (as a rule or
+  // a reset would change it) and the next refresh that names it moves every
+  // field.
+  Set(DEVP_SET_MODE, 0);
+  RunAccountDialog([&](HWND dialog) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    ASSERT_EQ(DMAC_GetValue(DEVP_SET_MODE, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size,
+                            &value),
+              DMA_OK);
+    const DWORD one = 1;
+    ASSERT_EQ(DMAC_SetValue(DEVP_SET_MODE, sheet->current.pSettings, sheet->current.pPrinterSettings, type, size, &one),
+              DMA_OK);
+    for (const Row& row : rows) EXPECT_EQ(Shown(dialog, 47, row.control), row.mode0) << "before: " << row.control;
+    WindowContext refresh(dialog, 47, PG_MSG_REFRESH, PG_TYPE_DIALOG);
+    const WORD changed[] = {DEVP_SET_MODE, 0};
+    EXPECT_TRUE(PG_RefreshWindowItems(&refresh.context, changed));
+    for (const Row& row : rows) EXPECT_EQ(Shown(dialog, 47, row.control), row.mode1) << "after: " << row.control;
+  });
 }
 
 TEST_F(DevicePage, TheNameAndCodeTablesByModeKindAndModel) {

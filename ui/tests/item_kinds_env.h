@@ -24,15 +24,18 @@
 #include "one_printer.h"
 #include "page_engine/bars.h"
 #include "page_engine/check_radio.h"
+#include "page_engine/control_context.h"
 #include "page_engine/choice_icon.h"
 #include "page_engine/edit_box.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/page_lists.h"
+#include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/statics.h"
 #include "page_engine/unit_values.h"
+#include "page_engine/window_catalogue.h"
 #include "paper/paper_list.h"
 #include "utilities.h"
 
@@ -127,6 +130,32 @@ inline INT StackCommitCheck(ControlContext*, UINT, const CtrlInfo*, const EditSp
 
 // The source icon's callback: records what it was asked and answers
 // g_iconAnswer with icon g_iconId.
+// A context of an open window as the dispatcher makes one, for calling a
+// behaviour directly; its buffer is freed with it.
+struct WindowContext {
+  ControlContext context{};
+  WindowContext(HWND window, INT nWindow, UINT uMessage = PG_MSG_REFRESH, INT nType = PG_TYPE_PAGE) {
+    EXPECT_TRUE(PG_InitControlContext(&context, window, Owner(window, nType), nWindow, uMessage, nType));
+  }
+  ~WindowContext() {
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+  }
+  WindowContext(const WindowContext&) = delete;
+  WindowContext& operator=(const WindowContext&) = delete;
+  // A page's owner is its sheet; a dialog's is the window it was opened for.
+  static HWND Owner(HWND window, INT nType) {
+    if (nType == PG_TYPE_PAGE) return GetParent(window);
+    const SheetData* data = PG_GetDialogUserData(window);
+    return data != nullptr ? data->hOwner : nullptr;
+  }
+  // The ids the behaviour asked to be refreshed.
+  std::vector<WORD> Buffer() const {
+    std::vector<WORD> ids;
+    for (const WORD* p = context.pwBuffer; p != nullptr && *p != 0; ++p) ids.push_back(*p);
+    return ids;
+  }
+};
+
 struct IconQuestion {
   WORD wSettingId;
   INT nControlId;

@@ -18,21 +18,9 @@ using namespace item_kinds_env;
 constexpr DWORD kDuplexOff = 1;
 constexpr DWORD kDuplexLong = 2;
 
-// A context of the page as the dispatcher makes one, for calling a
-// behaviour directly; its buffer is freed with it.
-struct PageContext {
-  ControlContext context{};
-  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) {
-    PG_InitControlContext(&context, page, GetParent(page), kWindow, uMessage, PG_TYPE_PAGE);
-  }
-  ~PageContext() {
-    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
-  }
-  std::vector<WORD> Buffer() const {
-    std::vector<WORD> ids;
-    for (const WORD* p = context.pwBuffer; p != nullptr && *p != 0; ++p) ids.push_back(*p);
-    return ids;
-  }
+// A context of the open page for calling its behaviours directly.
+struct PageContext : WindowContext {
+  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) : WindowContext(page, kWindow, uMessage) {}
 };
 
 const CtrlInfo* ItemOf(INT nControlId) {

@@ -73,14 +73,9 @@ const CtrlInfo* ItemOf(INT nControlId) {
   return nullptr;
 }
 
-struct PageContext {
-  ControlContext context{};
-  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) {
-    PG_InitControlContext(&context, page, GetParent(page), kWindow, uMessage, PG_TYPE_PAGE);
-  }
-  ~PageContext() {
-    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
-  }
+// A context of the open page for calling its behaviours directly.
+struct PageContext : WindowContext {
+  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) : WindowContext(page, kWindow, uMessage) {}
 };
 
 bool IsCombo(INT id) {

@@ -44,15 +44,9 @@ WText ResourceText(UINT id) {
   return WText(text, length > 0 ? static_cast<size_t>(length) : 0);
 }
 
-// A context of the open page for calling the page's functions directly.
-struct PageContext {
-  ControlContext context{};
-  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) {
-    EXPECT_TRUE(PG_InitControlContext(&context, page, GetParent(page), 13, uMessage, PG_TYPE_PAGE));
-  }
-  ~PageContext() {
-    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
-  }
+// A context of the open page for calling its behaviours directly.
+struct PageContext : WindowContext {
+  explicit PageContext(HWND page, UINT uMessage = PG_MSG_REFRESH) : WindowContext(page, 13, uMessage) {}
 };
 
 class SettingsListPage : public ItemKindsEnv {

@@ -156,9 +156,12 @@ void Paint(HWND window, ComboState& s) {
   HDC dc = paint.dc();
   if (dc == nullptr) return;
   const RECT& r = paint.client();
-  FillRect(dc, &r, paint.background());
   // The closed combo: a field and an arrow button, as tall as the field.
+  // The window's height below it is the dropped list's and is left to what
+  // lies beneath (a group box's frame, say).
   const int height = std::min<int>(r.bottom, static_cast<int>(s.fieldHeight) + 6);
+  const RECT closed{0, 0, r.right, height};
+  FillRect(dc, &closed, paint.background());
   const int arrow = GetSystemMetrics(SM_CXVSCROLL);
   const RECT field{0, 0, r.right - arrow, height};
   DrawWell(dc, field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
