@@ -601,3 +601,9 @@
 #define IDS_JOB_NEEDS_BOX 4726
 #define IDS_SECURE_NEEDS_USER 4727
 #define IDS_SAMPLE_NEEDS_USER 4728
+
+// The main page's three layouts: the default one, the one whose finishing
+// moves into a dialog of its own, and the one that shows the paper itself.
+#define IDD_MAIN_PAGE 518
+#define IDD_MAIN_PAGE_FINISHING 3856
+#define IDD_MAIN_PAGE_PAPER 580

@@ -28,6 +28,8 @@
 #include "pages/device_page.h"
 // The main page.
 #include "pages/main_page.h"
+// The main page's item tables.
+#include "pages/main_page_items.h"
 
 namespace {
 
@@ -79,9 +81,10 @@ INT_PTR CALLBACK DispatchStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM
 
 // Descriptors: items, help pairs and read-only lists are added with the code
 // of each window; until then a window has its help topic and no items.
-constexpr WndInfo kInfo1_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo1_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo1_2 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 1's descriptors come with the main page's item tables.
+constexpr const WndInfo& kInfo1_0 = MAINP_PageInfo518;
+constexpr const WndInfo& kInfo1_1 = MAINP_PageInfo3856;
+constexpr const WndInfo& kInfo1_2 = MAINP_PageInfo580;
 constexpr WndInfo kInfo2_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
 // Window 3's descriptors come with the colour page.
 constexpr const WndInfo& kInfo3_0 = CLRP_PageInfo;
