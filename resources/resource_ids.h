@@ -742,3 +742,8 @@
 #define IDS_MARGIN_THIRD_PREFIX 9042
 #define IDS_MARGIN_FOURTH_PREFIX 9043
 #define IDI_MARGIN_SIDE_TURNED 900
+// The main page's three layouts: the default one, the one whose finishing
+// moves into a dialog of its own, and the one that shows the paper itself.
+#define IDD_MAIN_PAGE 518
+#define IDD_MAIN_PAGE_FINISHING 3856
+#define IDD_MAIN_PAGE_PAPER 580

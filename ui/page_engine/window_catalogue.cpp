@@ -38,6 +38,8 @@
 #include "dialogs/offer_dialogs.h"
 // The layout page and the pages of its nested sheet.
 #include "pages/layout_page.h"
+// The main page's item tables.
+#include "pages/main_page_items.h"
 
 namespace {
 
@@ -91,9 +93,10 @@ INT_PTR CALLBACK DispatchStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM
 
 // Descriptors: items, help pairs and read-only lists are added with the code
 // of each window; until then a window has its help topic and no items.
-constexpr WndInfo kInfo1_0 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo1_1 = {nullptr, 0, 9999, nullptr, nullptr, 0};
-constexpr WndInfo kInfo1_2 = {nullptr, 0, 9999, nullptr, nullptr, 0};
+// Window 1's descriptors come with the main page's item tables.
+constexpr const WndInfo& kInfo1_0 = MAINP_PageInfo518;
+constexpr const WndInfo& kInfo1_1 = MAINP_PageInfo3856;
+constexpr const WndInfo& kInfo1_2 = MAINP_PageInfo580;
 // Windows 2, 14 and 39 come with the layout page.
 constexpr const WndInfo& kInfo2_0 = LAYP_PageInfo;
 // Window 3's descriptors come with the colour page.

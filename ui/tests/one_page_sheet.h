@@ -24,10 +24,12 @@ namespace one_page_sheet {
 // blocks; `act` gets the sheet and page windows and plays the user; the
 // sheet is then cancelled (unless `act` closed it). *ppSheet holds the
 // sheet's SheetData while it is open; everything the sheet made is freed
-// afterwards.
+// afterwards. `nested` scripts the modal windows the page opens by itself
+// before `act` runs.
 inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOID pPrinterSettings,
                 const WndInfoEntry* entry, LPCWSTR pszCaption,
-                const std::function<void(HWND sheetWindow, HWND page)>& act) {
+                const std::function<void(HWND sheetWindow, HWND page)>& act,
+                std::vector<platform::testing::ModalScript> nested = {}) {
   namespace pt = platform::testing;
   SettingsSet opened{pSettings, pPrinterSettings, 0, nullptr};
   *ppSheet = PG_CreateSheetData(nullptr, pState, &opened, nullptr);
@@ -52,6 +54,9 @@ inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOI
   header.pszCaption = pszCaption;
   header.nPages = 1;
   header.ppsp = pages;
+  // A window that opens while the sheet comes up is scripted before the
+  // sheet itself, whose script is taken once its queue is drained.
+  for (platform::testing::ModalScript& script : nested) pt::ExpectModal(std::move(script));
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND s) {
                                     const auto shown = pt::ReadPropertySheet(s);
                                     ASSERT_TRUE(shown);
