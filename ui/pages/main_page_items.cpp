@@ -11,7 +11,10 @@
 #include "page_engine/check_radio.h"
 #include "page_engine/edit_box.h"
 #include "page_engine/edit_records.h"
+#include "dialogs/offer_dialogs.h"
 #include "pages/main_page.h"
+#include "pages/main_page_pictures.h"
+#include "pages/settings_summary.h"
 #include "pages/shared_handlers.h"
 
 namespace {
@@ -89,9 +92,6 @@ struct MpWindowAction {
 
 const MpWindowAction kMpOpenPaperFinishing(20);
 const MpWindowAction kMpOpenLayout(10);
-const MpWindowAction kMpOpenBanner(21);
-const MpWindowAction kMpOpenItemSet1(37);
-const MpWindowAction kMpOpenItemSet2(48);
 const MpWindowAction kMpOpenMedia(41);
 const MpWindowAction kMpOpenPaperSource(53);
 const MpWindowAction kMpOpenFinishing(54);
@@ -109,14 +109,6 @@ const JobTypeButtonEntry kMpJobTypeEntries[] = {
     {1, kMpOpenSecure.action}, {2, kMpOpenSample.action}, {3, kMpOpenStored.action}, {4, kMpOpenDelayed.action}};
 const JobTypeButtonData kMpJobTypeData = {kMpJobTypeEntries, 4};
 
-// The variant button opens window 21, 37 or 48 by the main page's item set.
-const CtrlInfo kMpVariantRecords[] = {
-    PG_TableItem(MAINP_VARIANT_BUTTON, kMpVariantButton, PG_KIND_BUTTON, nullptr, &kMpOpenBanner.action),
-    PG_TableItem(MAINP_VARIANT_BUTTON, kMpVariantButton, PG_KIND_BUTTON, nullptr, &kMpOpenItemSet1.action),
-    PG_TableItem(MAINP_VARIANT_BUTTON, kMpVariantButton, PG_KIND_BUTTON, nullptr, &kMpOpenItemSet2.action),
-};
-const VariantButtonData kMpVariantData = {kMpVariantRecords, 3};
-
 // ---- fields -------------------------------------------------------------------------
 
 // The copies field: a plain number; its length follows the model's
@@ -128,26 +120,16 @@ const EditKindData kMpCopiesData = {&kMpCopiesSpec};
 constexpr INT kMpPunchEdgeIds[] = {1763, 1769, 1764};
 constexpr RadioGroupSpec kMpPunchEdgeGroup = {3, kMpPunchEdgeIds};
 
-// ---- pictures -----------------------------------------------------------------------
-
-// The printer with its installed options and the model's product image,
-// each linked to itself; the link indicator is a fixed bitmap.
-constexpr PictureSpec kMpOptionsPicture = {&ILL_ChooseOptionsPicture, 0, nullptr, MAINP_OPTIONS_PICTURE, 1,
-                                         ILL_BACKGROUND_CAPTURED, 1};
-constexpr PictureSpec kMpProductImage = {&ILL_ChooseModelImagePicture, 0, nullptr, MAINP_PRODUCT_IMAGE, 1,
-                                       ILL_BACKGROUND_CAPTURED, 1};
-constexpr PictureSpec kMpLinkIndicator = {nullptr, 5651, nullptr, 0, 1, ILL_BACKGROUND_CAPTURED, 1};
-
 // ---- rows every layout shares ---------------------------------------------------------
 
 #define MAINP_COMMON_ROWS                                                                                          \
   PG_UnboundItem(PG_NONE, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),                                          \
       PG_TableItem(MAINP_MONITOR_BUTTON, kMpMonitorSetting, PG_KIND_BUTTON, &PG_MonitorOrWebButton, nullptr),       \
       PG_TableItem(MAINP_COPIES_EDIT, kMpCopiesSetting, PG_KIND_EDIT, &PG_CopiesEditHandler, &kMpCopiesData),         \
-      PG_TableItem(MAINP_PAPER_SUMMARY, kMpPaperSummary, PG_KIND_NONE, nullptr, nullptr),                           \
-      PG_UnboundItem(MAINP_PRODUCT_IMAGE, PG_KIND_PICTURE, nullptr, &kMpProductImage),                              \
-      PG_UnboundItem(MAINP_OPTIONS_PICTURE, PG_KIND_PICTURE, nullptr, &kMpOptionsPicture),                          \
-      PG_UnboundItem(MAINP_LINK_INDICATOR, PG_KIND_PICTURE, nullptr, &kMpLinkIndicator),                            \
+      PG_TableItem(MAINP_PAPER_SUMMARY, kMpPaperSummary, PG_KIND_NONE, &PG_HandleSummaryBox, nullptr),               \
+      PG_UnboundItem(MAINP_PRODUCT_IMAGE, PG_KIND_PICTURE, &PG_HandleProductImage, &PG_ProductImageSpec),           \
+      PG_UnboundItem(MAINP_OPTIONS_PICTURE, PG_KIND_PICTURE, nullptr, &PG_StatusPictureSpec),                       \
+      PG_UnboundItem(MAINP_LINK_INDICATOR, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture, &PG_StatusLinkSpec),     \
       PG_TableItem(MAINP_JOB_TYPE_BUTTON, kMpJobTypeButton, PG_KIND_BUTTON, &PG_HandleJobTypeButton, &kMpJobTypeData), \
       PG_TableItem(MAINP_JOB_TYPE_COMBO, kMpJobTypeSetting, PG_KIND_COMBO, nullptr, nullptr),                       \
       PG_TableItem(MAINP_JOB_TYPE_PICTURE, kMpJobTypeSetting, PG_KIND_PICTURE, nullptr, &g_JobTypePicture),         \
@@ -179,8 +161,8 @@ const CtrlInfo kMpItems518[] = {
 const CtrlInfo kMpItems3856[] = {
     MAINP_COMMON_ROWS,
     PG_UnboundItem(MAINP_PAPER_BUTTON, PG_KIND_BUTTON, &PG_NoteChangeButton, &kMpOpenPaperSource.action),
-    PG_UnboundItem(MAINP_FINISHING_SUMMARY, PG_KIND_NONE, nullptr, nullptr),
-    PG_UnboundItem(MAINP_FINISHING_BUTTON, PG_KIND_BUTTON, nullptr, &kMpOpenFinishing.action),
+    PG_UnboundItem(MAINP_FINISHING_SUMMARY, PG_KIND_NONE, &PG_HandleFinishingSummary, nullptr),
+    PG_UnboundItem(MAINP_FINISHING_BUTTON, PG_KIND_BUTTON, &PG_HandleFinishingButton, &kMpOpenFinishing.action),
     PG_TableItem(MAINP_OUTPUT_COMBO, kMpOutputSetting, PG_KIND_COMBO, nullptr, nullptr),
     PG_TableItem(MAINP_OFFSET_CHECK, kMpOffsetSetting, PG_KIND_CHECK, nullptr, nullptr),
 };
@@ -190,7 +172,8 @@ const CtrlInfo kMpItems580[] = {
     PG_TableItem(MAINP_PAPER_COMBO, kMpPaperSetting, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr, 1174),
     PG_TableItem(MAINP_CUSTOM_SIZE_BUTTON, kMpCustomSizeButton, PG_KIND_BUTTON, nullptr, &kMpOpenCustomSize.action),
     PG_TableItem(MAINP_SOURCE_COMBO, kMpSourceSetting, PG_KIND_COMBO, &PG_ChoiceTextRefreshHandler, nullptr),
-    PG_TableItem(MAINP_VARIANT_BUTTON, kMpVariantButton, PG_KIND_BUTTON, &PG_VariantButtonHandler, &kMpVariantData),
+    PG_TableItem(MAINP_VARIANT_BUTTON, kMpVariantButton, PG_KIND_BUTTON, &PG_VariantButtonHandler,
+                 &OFFER_VariantButtonData),
     PG_TableItem(MAINP_LAYOUT_BUTTON, kMpLayoutButton, PG_KIND_BUTTON, &PG_NoteChangeButton, &kMpOpenLayout.action),
     PG_TableItem(MAINP_MEDIA_COMBO, kMpMediaSetting, PG_KIND_COMBO, nullptr, nullptr),
     PG_TableItem(MAINP_MEDIA_BUTTON, kMpMediaButton, PG_KIND_BUTTON, nullptr, &kMpOpenMedia.action),
