@@ -41,7 +41,7 @@ class MainPageBenchWorld {
                               &PG_ProductImageSpec, PG_NONE, PG_NONE, nullptr});
     items_.push_back(CtrlInfo{ILL_MAIN_OPTIONS_PICTURE_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr,
                               &PG_StatusPictureSpec, PG_NONE, PG_NONE, nullptr});
-    items_.push_back(CtrlInfo{MAINP_STATUS_LINK_PICTURE, 0, nullptr, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture,
+    items_.push_back(CtrlInfo{MAINP_LINK_INDICATOR, 0, nullptr, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture,
                               &PG_StatusLinkSpec, PG_NONE, PG_NONE, nullptr});
     items_.push_back(PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, &PG_HandleJobTypeButton, nullptr));
     settingLists_.push_back(ItemSetting{kPaper, PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH});
@@ -116,7 +116,7 @@ class MainPageBenchWorld {
     return refreshed;
   }
   bool IndicatorShown() const {
-    return IsWindowVisible(GetDlgItem(sheet_.page(), MAINP_STATUS_LINK_PICTURE)) != FALSE;
+    return IsWindowVisible(GetDlgItem(sheet_.page(), MAINP_LINK_INDICATOR)) != FALSE;
   }
   // Takes what the page posted; a paint still owed is done (WM_PAINT stays
   // in the queue until someone paints).
@@ -156,7 +156,7 @@ class MainPageBenchWorld {
     };
     child(TEXT("STATIC"), SS_NOTIFY, MAINP_PRODUCT_IMAGE, 10, 10, 90, 60);
     child(TEXT("STATIC"), SS_NOTIFY, ILL_MAIN_OPTIONS_PICTURE_CONTROL, 110, 10, 140, 90);
-    child(TEXT("STATIC"), SS_NOTIFY, MAINP_STATUS_LINK_PICTURE, 260, 10, 24, 16);
+    child(TEXT("STATIC"), SS_NOTIFY, MAINP_LINK_INDICATOR, 260, 10, 24, 16);
     child(TEXT("BUTTON"), BS_PUSHBUTTON, MAINP_JOB_TYPE_BUTTON, 300, 10, 90, 22);
     child(TEXT("COMBOBOX"), CBS_DROPDOWNLIST, MAINP_PAPER_COMBO, 10, 110, 200, 200);
     for (INT i = 0; i < genericCount_; ++i)

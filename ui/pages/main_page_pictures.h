@@ -8,12 +8,8 @@
 
 #include "illustrations/picture_engine.h"
 #include "page_engine/control_context.h"
+#include "pages/main_page_items.h"
 
-// Controls of the main page's templates.
-enum : INT {
-  MAINP_PRODUCT_IMAGE = 3852,
-  MAINP_STATUS_LINK_PICTURE = 3856,
-};
 
 // The status-link indicator's bitmap and its timer on the picture control.
 constexpr DWORD MAINP_STATUS_LINK_BITMAP = 5651;

@@ -73,7 +73,7 @@ constexpr DWORD kFeatureCoverSheets = 0x8000000;
 
 // A line holds its label and four parts, each shorter than SUM_PART_CHARS,
 // and their joiners.
-constexpr INT kLineChars = 5 * SUM_PART_CHARS + 16;
+constexpr INT kSummaryLineChars = 5 * SUM_PART_CHARS + 16;
 constexpr INT kFinishingChars = SUM_FINISHING_BUDGET / 2 + 1;
 
 const WCHAR kJoiner[] = TEXT(", ");
@@ -544,13 +544,13 @@ BOOL SUM_BuildSummaryLine(INT nType, const ControlContext* pContext, LPVOID pSet
       !SUM_FormatTrayText(nType, pContext, pSettings, pPrinterSettings, tray, SUM_PART_CHARS) ||
       (nType == SUM_LINE_SEPARATORS && !PageNumberPart(pSettings, pages)))
     return FALSE;
-  auto* line = static_cast<LPWSTR>(GlobalAlloc(GPTR, kLineChars * sizeof(WCHAR)));
+  auto* line = static_cast<LPWSTR>(GlobalAlloc(GPTR, kSummaryLineChars * sizeof(WCHAR)));
   if (line == nullptr) return FALSE;
   if (fWithLabel) lstrcpyW(line, label);
   BOOL joined = FALSE;
   for (LPCWSTR part : {static_cast<LPCWSTR>(paper), static_cast<LPCWSTR>(printed), static_cast<LPCWSTR>(tray),
                        static_cast<LPCWSTR>(pages)}) {
-    if (!AppendPart(line, kLineChars, part, &joined)) {
+    if (!AppendPart(line, kSummaryLineChars, part, &joined)) {
       GlobalFree(line);
       return FALSE;
     }

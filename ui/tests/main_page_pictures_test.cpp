@@ -31,7 +31,7 @@ const CtrlInfo kItems[] = {
              PG_NONE, nullptr},
     CtrlInfo{ILL_MAIN_OPTIONS_PICTURE_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr, &PG_StatusPictureSpec, PG_NONE,
              PG_NONE, nullptr},
-    CtrlInfo{MAINP_STATUS_LINK_PICTURE, 0, nullptr, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture,
+    CtrlInfo{MAINP_LINK_INDICATOR, 0, nullptr, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture,
              &PG_StatusLinkSpec, PG_NONE, PG_NONE, nullptr},
 };
 
@@ -123,11 +123,11 @@ TEST_F(MainPagePictures, TheIndicatorShowsOnlyWhileLinkedAndBidiLinkIsOne) {
     LinkSetting(c.link);
     StoreLink(c.stored);
     RunPage([&](HWND, HWND page) {
-      EXPECT_EQ(Shown(page, MAINP_STATUS_LINK_PICTURE), c.shown);
+      EXPECT_EQ(Shown(page, MAINP_LINK_INDICATOR), c.shown);
       // A refresh checks again: the value gone hides it.
       pt::ResetRegistry();
       Refresh(page);
-      EXPECT_FALSE(Shown(page, MAINP_STATUS_LINK_PICTURE));
+      EXPECT_FALSE(Shown(page, MAINP_LINK_INDICATOR));
     });
   }
 }
@@ -138,24 +138,24 @@ TEST_F(MainPagePictures, TheIndicatorIsCheckedAgainEveryFiveSecondsWhileThePageI
   StoreLink(Number(1));
   RunPage([&](HWND sheetWindow, HWND page) {
     pt::PumpMessages();
-    ASSERT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE));
+    ASSERT_TRUE(Shown(page, MAINP_LINK_INDICATOR));
     RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     pt::PumpMessages();
-    EXPECT_EQ(pt::WindowPixel(GetDlgItem(page, MAINP_STATUS_LINK_PICTURE), 0, 0), CodeOf(MAINP_STATUS_LINK_BITMAP));
+    EXPECT_EQ(pt::WindowPixel(GetDlgItem(page, MAINP_LINK_INDICATOR), 0, 0), CodeOf(MAINP_STATUS_LINK_BITMAP));
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("main_page_pictures_linked.png")));
 
     StoreLink(Number(0));
     pt::AdvanceClock(4999);
     pt::PumpMessages();
-    EXPECT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE)) << "no tick before 5,000 ms";
+    EXPECT_TRUE(Shown(page, MAINP_LINK_INDICATOR)) << "no tick before 5,000 ms";
     pt::AdvanceClock(1);
     pt::PumpMessages();
-    EXPECT_FALSE(Shown(page, MAINP_STATUS_LINK_PICTURE)) << "the tick at 5,000 ms";
+    EXPECT_FALSE(Shown(page, MAINP_LINK_INDICATOR)) << "the tick at 5,000 ms";
     // The timer keeps running.
     StoreLink(Number(1));
     pt::AdvanceClock(5000);
     pt::PumpMessages();
-    EXPECT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE));
+    EXPECT_TRUE(Shown(page, MAINP_LINK_INDICATOR));
 
     // Leaving the page stops it.
     NMHDR leave{sheetWindow, 0, static_cast<UINT>(PSN_KILLACTIVE)};
@@ -163,7 +163,7 @@ TEST_F(MainPagePictures, TheIndicatorIsCheckedAgainEveryFiveSecondsWhileThePageI
     StoreLink(Number(0));
     pt::AdvanceClock(10000);
     pt::PumpMessages();
-    EXPECT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE)) << "no tick after the page was left";
+    EXPECT_TRUE(Shown(page, MAINP_LINK_INDICATOR)) << "no tick after the page was left";
   });
 }
 
@@ -176,11 +176,11 @@ TEST_F(MainPagePictures, ModelsWithBit50RunNoTimer) {
     pt::PumpMessages();
     // Such a model is never linked to the monitor, so the indicator is hidden;
     // shown by hand, no tick comes to hide it again.
-    ASSERT_FALSE(Shown(page, MAINP_STATUS_LINK_PICTURE));
-    ShowWindow(GetDlgItem(page, MAINP_STATUS_LINK_PICTURE), SW_SHOW);
+    ASSERT_FALSE(Shown(page, MAINP_LINK_INDICATOR));
+    ShowWindow(GetDlgItem(page, MAINP_LINK_INDICATOR), SW_SHOW);
     pt::AdvanceClock(15000);
     pt::PumpMessages();
-    EXPECT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE));
+    EXPECT_TRUE(Shown(page, MAINP_LINK_INDICATOR));
   });
 }
 
@@ -205,8 +205,8 @@ TEST_F(MainPagePictures, ThePicturesStartTheMonitorOnlyWhileLinked) {
       pt::PumpMessages();
       EXPECT_EQ(MonitorStarts().size(), link == 1 ? 1u : 0u) << "printer picture";
       if (link == 1) {
-        ASSERT_TRUE(Shown(page, MAINP_STATUS_LINK_PICTURE));
-        ASSERT_TRUE(pt::Click(GetDlgItem(page, MAINP_STATUS_LINK_PICTURE)));
+        ASSERT_TRUE(Shown(page, MAINP_LINK_INDICATOR));
+        ASSERT_TRUE(pt::Click(GetDlgItem(page, MAINP_LINK_INDICATOR)));
         pt::PumpMessages();
         EXPECT_EQ(MonitorStarts().size(), 2u) << "indicator";
       }
