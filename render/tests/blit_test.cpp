@@ -555,7 +555,7 @@ TEST_F(BlitTest, AWholePageDecodesAndPxldumpListsIt) {
   EXPECT_EQ(Count(ops, "EndImage"), 2u);
   EXPECT_GE(Count(ops, "SetBrushSource"), 2u);
 
-  const std::string path = ::testing::TempDir() + "blit_page.pxl";
+  const std::string path = ::testing::TempDir() + std::to_string(GetCurrentProcessId()) + "-blit_page.pxl";
   {
     const std::vector<BYTE> bytes = JobBytes();
     std::ofstream file(path, std::ios::binary);

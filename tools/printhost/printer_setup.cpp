@@ -54,6 +54,11 @@ WORD NupOrderOf(WORD numberUp) {
 constexpr DWORD kHostPoster = 1;
 constexpr DWORD kHostBooklet = 2;
 
+// How long the end waits for a job the spooler's thread is still ending (a
+// port stuck in a write is not waited for: the process ends under it, as a
+// Windows process ends its other threads).
+constexpr DWORD kDespoolEndMs = 2000;
+
 const WCHAR* Wz(const char16_t* text) {
   return reinterpret_cast<const WCHAR*>(text);
 }
@@ -248,6 +253,10 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
 }
 
 InstalledPrinter::~InstalledPrinter() {
+  // A job the port gave up on is still being ended by the spooler's thread
+  // when the failure reaches here: that thread finishes before the process
+  // takes down what it uses.
+  pt::AwaitDespooled(kDespoolEndMs);
   if (context_ != nullptr) DDD_CloseModelContext(context_);
   if (printer_ != nullptr) ClosePrinter(printer_);
   if (dataManager_) DMAC_UnloadDataManager();

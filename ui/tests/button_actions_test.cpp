@@ -191,10 +191,12 @@ class ButtonActionsTest : public ItemKindsEnv {
 
   void SetUp() override {
     ItemKindsEnv::SetUp();
-    // One folder per test: ctest runs the tests side by side.
+    // One folder per test and process: ctest runs the tests side by side,
+    // and other build trees of the same machine run them too.
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     drive = std::filesystem::path(::testing::TempDir()) /
-            (std::string("button_actions_") + test->test_suite_name() + "_" + test->name());
+            (std::string("button_actions_") + test->test_suite_name() + "_" + test->name() + "_" +
+             std::to_string(GetCurrentProcessId()));
     std::filesystem::remove_all(drive);
     std::filesystem::create_directories(drive / "forms");
     pt::MapDrive('T', drive.string());

@@ -765,7 +765,7 @@ TEST_F(PixelsTest, PngOfASurfaceDecodesToItsPixels) {
   HDC dc = platform::gdi::CreateWindowSurfaceDC(surface, POINT{0, 0}, RECT{0, 0, 3, 2});
   SetPixel(dc, 1, 0, RGB(10, 200, 30));
   platform::gdi::ReleaseWindowSurfaceDC(dc);
-  const std::string path = ::testing::TempDir() + "surface_test.png";
+  const std::string path = ::testing::TempDir() + std::to_string(GetCurrentProcessId()) + "-surface_test.png";
   ASSERT_TRUE(platform::gdi::WriteWindowSurfacePng(surface, nullptr, path));
   // Decoded with the system's own reader (libpng through Python is not
   // assumed): check the signature, the size and the one stored row filter.

@@ -124,7 +124,7 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.err, testing::StartsWith("kestprint: " + closing.Uri() + ": the job did not reach the printer whole: "));
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     const std::optional<printer_sim::JobResult> job = closing.sim().WaitForJob(1, std::chrono::seconds(10));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith("closed by the printer"));
