@@ -66,16 +66,6 @@ class TextItemsDialog : public WatermarkEnv {
       if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id - TXTD_POSITION_FIRST;
     return -1;
   }
-  static DWORD DialogNumber(HWND dialog, WORD wId) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
-    return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
-  }
   static std::u16string DialogText(HWND dialog, WORD wId) {
     LPVOID settings = nullptr;
     LPVOID printer = nullptr;

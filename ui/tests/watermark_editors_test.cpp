@@ -61,16 +61,6 @@ class WatermarkEditors : public WatermarkEnv {
     EXPECT_TRUE(DOCEV_ReadText(wId, settings, printer, text, STAMP_PATH_CHARS));
     return WText(text);
   }
-  static DWORD DialogNumber(HWND dialog, WORD wId) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
-    return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
-  }
   static void PutDialogNumber(HWND dialog, WORD wId, DWORD dwValue) {
     LPVOID settings = nullptr;
     LPVOID printer = nullptr;

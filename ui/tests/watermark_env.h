@@ -25,6 +25,17 @@ inline constexpr UINT kWarningOkCancel = MB_ICONWARNING | MB_OKCANCEL;
 
 class WatermarkEnv : public ItemKindsEnv {
  protected:
+  // A number of the settings copy an open dialog works on.
+  static DWORD DialogNumber(HWND dialog, WORD wId) {
+    LPVOID settings = nullptr;
+    LPVOID printer = nullptr;
+    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+    return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
+  }
   void SetUp() override {
     resourceFile = u"wmtest.xrs";
     ItemKindsEnv::SetUp();
