@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr INT kWindowLayout = 2;
 constexpr INT kWindowShift = 14;
 constexpr INT kWindowMargins = 28;
 constexpr INT kWindowEdge = 39;
