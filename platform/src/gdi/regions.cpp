@@ -59,18 +59,6 @@ int TypeOf(const std::vector<RECT>& rects) {
   return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-RECT Box(const std::vector<RECT>& rects) {
-  if (rects.empty()) return RECT{0, 0, 0, 0};
-  RECT box = rects[0];
-  for (const RECT& r : rects) {
-    box.left = std::min(box.left, r.left);
-    box.top = std::min(box.top, r.top);
-    box.right = std::max(box.right, r.right);
-    box.bottom = std::max(box.bottom, r.bottom);
-  }
-  return box;
-}
-
 // The DC's clip now: its own, or everything it may draw.
 std::vector<RECT> CurrentClip(World& w, Dc& dc) {
   if (dc.state.clipped) return dc.state.clip;
@@ -168,7 +156,7 @@ int WINAPI GetRgnBox(HRGN hrgn, LPRECT lprc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return ERROR;
   }
-  *lprc = Box(region->rects);
+  *lprc = BoundsOfRects(region->rects);
   return TypeOf(region->rects);
 }
 
@@ -208,7 +196,7 @@ int WINAPI GetClipBox(HDC hdc, LPRECT lprect) {
       }
     }
     // Answered in logical coordinates.
-    RECT box = Box(cut);
+    RECT box = BoundsOfRects(cut);
     const POINT o = ToDevice(dc, 0, 0);
     *lprect = RECT{box.left - o.x, box.top - o.y, box.right - o.x, box.bottom - o.y};
     return TypeOf(cut);
