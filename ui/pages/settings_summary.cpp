@@ -19,8 +19,10 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
 #include "pages/choice_reload.h"
+#include "pages/label_helpers.h"
 #include "pages/main_page.h"
 #include "paper/paper_list.h"
+#include "settings_ids.h"
 #include "utilities.h"
 
 namespace {
