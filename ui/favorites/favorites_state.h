@@ -1,0 +1,47 @@
+// A sheet's favourites: the list entries of the main page's favourites combo
+// and the state the sheet keeps for them while it is open, shared by the
+// list, the save and manage dialogs and the export file.
+#pragma once
+
+#include <windows.h>
+
+#include "page_engine/sheet_state.h"
+
+struct KeyedList;
+
+// One entry of the favourites list (allocated zero-filled, owned by the list).
+struct FavoriteEntry {
+  WCHAR szName[36];
+  LPWSTR pszComment;  // owned, allocated to its length plus one character
+  DWORD dwFlag;       // FAV_FLAG_BUILT_IN or FAV_FLAG_USER
+  DWORD dwSlot;       // 1 .. slot count
+  WORD wPictureOption;
+};
+
+constexpr DWORD FAV_FLAG_BUILT_IN = 0;
+constexpr DWORD FAV_FLAG_USER = 1;
+
+// Model database feature of the built-in favourites, and how many slots a
+// printer's store has beyond its options.
+constexpr WORD FAV_FEATURE_ID = 36888;
+constexpr INT FAV_EXTRA_SLOTS = 23;
+constexpr INT FAV_MAX_DELETED = 24;
+constexpr INT FAV_NAME_CHARS = 33;
+constexpr INT FAV_COMMENT_CHARS = 257;
+
+// One per property sheet, zero-filled, kept in the SheetState.
+struct FavoritesState {
+  LPVOID pScratchSettings;  // SettingsBuffer-sized; only while the manage dialog runs
+  KeyedList* pEntries;      // FavoriteEntry, in index order
+  WCHAR szSaveName[FAV_NAME_CHARS];
+  WCHAR szComment[FAV_COMMENT_CHARS];
+  DWORD dwManageEntryPosition;
+  DWORD dwModified;
+  HWND hTooltip;
+  INT nSlotCount;
+  DWORD dwSuppressNextSelection;
+  DWORD dwCancelSeen;
+  DWORD dwDroppedDown;
+  INT anDeleted[FAV_MAX_DELETED];
+  INT nDeleted;
+};
