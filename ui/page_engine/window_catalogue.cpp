@@ -38,6 +38,7 @@
 #include "dialogs/offer_dialogs.h"
 // The layout page and the pages of its nested sheet.
 #include "pages/layout_page.h"
+#include "pages/margin_page.h"
 // The main page's item tables.
 #include "pages/main_page_items.h"
 
@@ -127,7 +128,7 @@ constexpr const WndInfo& kInfo24_0 = CPAPER_WindowInfo;
 constexpr const WndInfo& kInfo25_0 = TXTD_WindowInfo;
 constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
-constexpr WndInfo kInfo28_0 = {nullptr, 0, 9060, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo28_0 = MARGP_PageInfo;
 constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};

@@ -20,6 +20,7 @@
 #include "page_engine/window_helpers.h"
 #include "pages/label_helpers.h"
 #include "pages/main_page.h"
+#include "pages/margin_page.h"
 #include "pages/shared_handlers.h"
 #include "pages/window29.h"
 #include "dialogs/window16.h"
@@ -223,10 +224,6 @@ const SubDialogSpec LAYP_NestedSheet = {LAYP_NestedPages, LAYP_NESTED_PAGE_COUNT
 
 INT_PTR CALLBACK PG_Window14Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
   return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kWindowShift, PG_TYPE_NESTED_PAGE, nullptr, 0);
-}
-
-INT_PTR CALLBACK PG_Window28Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
-  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kWindowMargins, PG_TYPE_NESTED_PAGE, nullptr, 0);
 }
 
 INT_PTR CALLBACK PG_Window39Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
