@@ -574,7 +574,9 @@ INT_PTR PG_MarginEditHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
     return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
   if ((killActive || killFocus) && IsEditMarked(window, pItem->nControlId)) return 0;
   INT_PTR answer = 0;
-  if (OwnMarginsOn(pContext)) {
+  // Without rows (their build failed) there is nothing the edit could be
+  // checked against, and the page must not hold the user.
+  if (OwnMarginsOn(pContext) && ContextWork(pContext) != nullptr) {
     if (PG_ValidateMarginEdit(pContext, pItem) == 1) {
       PG_SetContextResult(pContext, 1);
     } else {
