@@ -11,6 +11,7 @@
 
 #include "config_file.h"
 #include "dm_client.h"
+#include "illustrations/picture_engine.h"
 #include "item_table.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/choice_cache.h"
@@ -19,9 +20,9 @@
 #include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
+#include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
 #include "page_engine/window_lifecycle.h"
-#include "illustrations/picture_engine.h"
 #include "pages/job_type_warnings.h"
 #include "pages/label_helpers.h"
 #include "pages/shared_handlers.h"
