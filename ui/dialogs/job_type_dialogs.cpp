@@ -1,4 +1,4 @@
-// The job-type dialogs: their item tables, the edit specs each field takes
+// The job-type dialogs: their item tables, the EditSpecs each field takes
 // by model, the required entries checked on OK and on Cancel, the box
 // number's range, the stored job's document name and the print time that
 // wraps around and shows a leading zero.
@@ -50,7 +50,7 @@ constexpr INT kJobdStoredNameChars = 25;
 constexpr DWORD kJobdStoredJob = 3;
 constexpr WCHAR kJobdCarriageReturn = 13;
 
-// ---- edit specs ------------------------------------------------------------------
+// ---- EditSpecs ------------------------------------------------------------------
 
 constexpr BYTE kJobdCheckAll = 0xFF;
 constexpr UINT kJobdNameSingle[] = {9235, 9220, 9221, 0};
@@ -101,7 +101,7 @@ constexpr ButtonActionData kJobdOkAction = {PG_ACTION_OK, nullptr};
 
 // ---- the sheet's box-number flags ----------------------------------------------
 
-// What the sheet adds to the box number's spec, kept in the sheet's handler
+// What the sheet adds to the box number's EditSpec, kept in the sheet's handler
 // work bytes after the custom paper dialog's pointer: a model whose sheet
 // once accepted a box number takes an empty one from then on, in that sheet
 // only.
@@ -122,7 +122,7 @@ void JobdPutWork(SheetState* pState, const JobdWork& work) {
   if (pState != nullptr) std::memcpy(pState->abHandlerWork + kJobdWorkOffset, &work, sizeof(work));
 }
 
-// The sheet's copy of the box number's spec.
+// The sheet's copy of the box number's EditSpec.
 EditSpec JobdBoxNumberSpecOf(const SheetState* pState) {
   EditSpec spec = kJobdBoxNumberSpec;
   spec.wFlags |= JobdGetWork(pState).wBoxNumberFlags;
@@ -218,7 +218,7 @@ BOOL JobdRestoreCommittedText(ControlContext* pContext, const CtrlInfo* pItem) {
   return PG_LoadItemBindingValues(pContext, pItem);
 }
 
-// The spec the document name takes: the long one for a stored job or with
+// The EditSpec the document name takes: the long one for a stored job or with
 // feature mask 2 (also without a sheet state); null when the job type
 // cannot be read.
 const EditSpec* JobdDocNameSpecOf(const ControlContext* pContext) {
@@ -414,7 +414,7 @@ INT_PTR PG_HandleBoxNumberEdit(ControlContext* pContext, UINT uMessage, WPARAM w
   if ((uMessage == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS) || uMessage == PG_MSG_VALIDATE) {
     if (!PG_CheckBoxNumber(pContext, pItem, &spec)) return 1;
     if (noChecks && (spec.wFlags & PG_EDIT_EMPTY_OK) == 0) {
-      // Kept by this sheet, not by the static spec: a later sheet of another
+      // Kept by this sheet, not by the shared static EditSpec: a later sheet of another
       // printer must still refuse an empty box number.
       JobdWork work = JobdGetWork(state);
       work.wBoxNumberFlags |= PG_EDIT_EMPTY_OK;

@@ -61,14 +61,14 @@ constexpr DWORD JOBD_FEATURE_NO_REQUIRED_CHECKS = 0xFFFF002E;  // bit 46
 // The box number without a maximum of the model's own.
 constexpr INT JOBD_DEFAULT_BOX_MAXIMUM = 500;
 
-// The fields whose edit spec follows the model.
+// The fields whose EditSpec follows the model.
 enum JobTextField : INT {
   JOBD_FIELD_USER_ID = 0,
   JOBD_FIELD_DOC_NAME = 1,
   JOBD_FIELD_PASSWORD = 2,
   JOBD_FIELD_BOX_PASSWORD = 3,
 };
-// The spec of a field: the long one when bLong, else the short one.
+// The EditSpec of a field: the long one when bLong, else the short one.
 const EditSpec* PG_JobTextSpec(JobTextField eField, BOOL bLong);
 
 // The descriptors of the four windows.
@@ -91,20 +91,20 @@ INT_PTR PG_InitJobTypeDialog(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM 
                              PgCallRecord* pCall);
 
 // Item handlers; each runs the rest of its chain with the EditSpec it chose.
-// 1549: the user identifier's spec and length; on OK (2526, models without
+// 1549: the user identifier's EditSpec and length; on OK (2526, models without
 // bit 46) an empty identifier, or an empty password the model requires,
 // warns and keeps the dialog (1); on Cancel the same sets the job type back;
 // after the refresh an empty identifier empties the password.
 INT_PTR PG_HandleUserIdEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                             const CtrlInfo* pItem, LPCVOID pKindData);
 // 1550 and 1558: the password setting of the model (5159 or 5130, 1858 or
-// 436) bound at PSN_SETACTIVE and 2524, with its spec's length.
+// 436) bound at PSN_SETACTIVE and 2524, with its EditSpec's length.
 INT_PTR PG_HandleJobPasswordEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                  const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR PG_HandleBoxPasswordEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                  const CtrlInfo* pItem, LPCVOID pKindData);
-// 1552: the long spec for job type 3 or with feature mask 2 (or without a
-// sheet state); no spec when the job type cannot be read.
+// 1552: the long EditSpec for job type 3 or with feature mask 2 (or without a
+// sheet state); no EditSpec when the job type cannot be read.
 INT_PTR PG_HandleDocumentNameEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                   const CtrlInfo* pItem, LPCVOID pKindData);
 // 1557: the box number checked on leaving the box and on OK (refused: 1);

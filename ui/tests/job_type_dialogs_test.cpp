@@ -207,7 +207,7 @@ TEST_F(JobTypeDialogs, CopyTextBeforeCrCutsAtTheLastCarriageReturn) {
   EXPECT_EQ(copy, nullptr);
 }
 
-// ---- edit specs by model ---------------------------------------------------------------
+// ---- EditSpecs by model ---------------------------------------------------------------
 
 TEST_F(JobTypeDialogs, TextLimitsFollowTheModelsFeatures) {
   struct Case {
