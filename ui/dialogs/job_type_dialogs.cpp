@@ -57,7 +57,8 @@ constexpr UINT kJobdNameSingle[] = {9235, 9220, 9221, 0};
 constexpr UINT kJobdNameDoubleLong[] = {9222, 0};
 constexpr UINT kJobdNoDouble[] = {9233, 0};
 constexpr UINT kJobdDigits[] = {9219, 0};
-const TextRules kJobdLongNameRules = {kJobdNameSingle, kJobdNameDoubleLong, nullptr, nullptr, kJobdLengthMessage};
+const TextRules kJobdLongNameRules = {kJobdNameSingle, kJobdNameDoubleLong, nullptr, nullptr,
+                                      kJobdLengthMessage};
 const TextRules kJobdShortNameRules = {kJobdNameSingle, kJobdNoDouble, nullptr, nullptr, kJobdNumberMessage};
 const TextRules kJobdPasswordRules = {kJobdDigits, kJobdNoDouble, nullptr, nullptr, PG_NONE};
 const TextRules kJobdTimeRules = {nullptr, nullptr, nullptr, nullptr, kJobdNumberMessage};
@@ -84,8 +85,8 @@ const EditSpec kJobdTextSpecs[4][2] = {
 // parser takes); the range is checked by the box's own handler.
 constexpr INT kJobdBoxNumberChars = 10;
 const TextRules kJobdBoxNumberRules = {kJobdDigits, kJobdNoDouble, nullptr, nullptr, PG_NONE};
-const EditSpec kJobdBoxNumberSpec = {PG_EDIT_TEXT_STATE, kJobdBoxNumberChars, &kJobdBoxNumberRules, nullptr, kJobdCheckAll,
-                                 nullptr};
+const EditSpec kJobdBoxNumberSpec = {
+    PG_EDIT_TEXT_STATE, kJobdBoxNumberChars, &kJobdBoxNumberRules, nullptr, kJobdCheckAll, nullptr};
 // Hours and minutes: two digits.
 const EditSpec kJobdTimeSpec = {PG_EDIT_NUMERIC, 2, &kJobdTimeRules, nullptr, kJobdCheckAll, nullptr};
 
@@ -109,7 +110,7 @@ struct JobdWork {
   WORD wBoxNumberFlags;
 };
 constexpr SIZE_T kJobdWorkOffset = ILL_WORK_OFFSET + sizeof(IllustrationWork) + sizeof(StampWork) +
-                                  sizeof(FontSubstWork*) + sizeof(CustomPaperEditEntry*);
+                                   sizeof(FontSubstWork*) + sizeof(CustomPaperEditEntry*);
 static_assert(kJobdWorkOffset + sizeof(JobdWork) <= PG_HANDLER_WORK_BYTES - 2 * sizeof(HFONT));
 
 JobdWork JobdGetWork(const SheetState* pState) {
@@ -232,7 +233,8 @@ const EditSpec* JobdDocNameSpecOf(const ControlContext* pContext) {
 
 // Binds a password item to the model's password setting and limits its text.
 INT_PTR JobdRunPasswordItem(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
-                        const CtrlInfo* pItem, JobTextField eField, WORD wShortSetting, WORD wLongSetting) {
+                            const CtrlInfo* pItem, JobTextField eField, WORD wShortSetting,
+                            WORD wLongSetting) {
   const BOOL isLong = JobdHasFeature(pContext, JOBD_FEATURE_LONG_PASSWORDS);
   const EditKindData data = {PG_JobTextSpec(eField, isLong)};
   if (pContext != nullptr && pItem != nullptr && JobdIsShowing(uMessage, lParam)) {
@@ -248,29 +250,35 @@ INT_PTR JobdRunPasswordItem(ControlContext* pContext, UINT uMessage, WPARAM wPar
 
 constexpr WORD kJobdShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 constexpr ItemSetting kJobdUserId[] = {{JOBD_SET_USER_ID, kJobdShown}};
-constexpr ItemSetting kJobdPassword[] = {{JOBD_SET_PASSWORD, kJobdShown}, {JOBD_SET_PASSWORD_ALT, kJobdShown}};
+constexpr ItemSetting kJobdPassword[] = {{JOBD_SET_PASSWORD, kJobdShown},
+                                         {JOBD_SET_PASSWORD_ALT, kJobdShown}};
 constexpr ItemSetting kJobdDocNameKind[] = {{JOBD_SET_DOC_NAME_KIND, kJobdShown}};
 constexpr ItemSetting kJobdDocName[] = {{JOBD_SET_DOC_NAME, kJobdShown}};
 constexpr ItemSetting kJobdHour[] = {{JOBD_SET_HOUR, kJobdShown}};
 constexpr ItemSetting kJobdMinute[] = {{JOBD_SET_MINUTE, kJobdShown}};
 constexpr ItemSetting kJobdBoxNumber[] = {{JOBD_SET_BOX_NUMBER, kJobdShown}};
-constexpr ItemSetting kJobdBoxPassword[] = {{JOBD_SET_BOX_PASSWORD, kJobdShown}, {JOBD_SET_BOX_PASSWORD_ALT, kJobdShown}};
+constexpr ItemSetting kJobdBoxPassword[] = {{JOBD_SET_BOX_PASSWORD, kJobdShown},
+                                            {JOBD_SET_BOX_PASSWORD_ALT, kJobdShown}};
 
 const CtrlInfo kJobdUserIdItem =
     PG_TableItem(JOBD_USER_ID_EDIT, kJobdUserId, PG_KIND_EDIT, &PG_HandleUserIdEdit, &kJobdUserIdData, 1545);
-const CtrlInfo kJobdDocNameKindItem = PG_TableItem(JOBD_DOC_NAME_COMBO, kJobdDocNameKind, PG_KIND_COMBO, nullptr, nullptr, 1547);
-const CtrlInfo kJobdDocNameItem =
-    PG_TableItem(JOBD_DOC_NAME_EDIT, kJobdDocName, PG_KIND_EDIT, &PG_HandleDocumentNameEdit, &kJobdDocNameData, 1548);
-const CtrlInfo kJobdResetItem = PG_UnboundItem(JOBD_RESET_BUTTON, PG_KIND_BUTTON, &PG_HandleJobResetButton, &kJobdDefaultsAction);
+const CtrlInfo kJobdDocNameKindItem =
+    PG_TableItem(JOBD_DOC_NAME_COMBO, kJobdDocNameKind, PG_KIND_COMBO, nullptr, nullptr, 1547);
+const CtrlInfo kJobdDocNameItem = PG_TableItem(JOBD_DOC_NAME_EDIT, kJobdDocName, PG_KIND_EDIT,
+                                               &PG_HandleDocumentNameEdit, &kJobdDocNameData, 1548);
+const CtrlInfo kJobdResetItem =
+    PG_UnboundItem(JOBD_RESET_BUTTON, PG_KIND_BUTTON, &PG_HandleJobResetButton, &kJobdDefaultsAction);
 
 const CtrlInfo kJobdWindow22Items[] = {
     kJobdUserIdItem,
-    PG_TableItem(JOBD_PASSWORD_EDIT, kJobdPassword, PG_KIND_EDIT, &PG_HandleJobPasswordEdit, &kJobdPasswordData, 1546),
+    PG_TableItem(JOBD_PASSWORD_EDIT, kJobdPassword, PG_KIND_EDIT, &PG_HandleJobPasswordEdit,
+                 &kJobdPasswordData, 1546),
     kJobdDocNameKindItem,
     kJobdDocNameItem,
     kJobdResetItem,
 };
-const CtrlInfo kJobdWindow42Items[] = {kJobdUserIdItem, kJobdDocNameKindItem, kJobdDocNameItem, kJobdResetItem};
+const CtrlInfo kJobdWindow42Items[] = {kJobdUserIdItem, kJobdDocNameKindItem, kJobdDocNameItem,
+                                       kJobdResetItem};
 const CtrlInfo kJobdWindow43Items[] = {
     PG_TableItem(JOBD_HOUR_EDIT, kJobdHour, PG_KIND_EDIT, &PG_HandleTimeEdit, &kJobdTimeData, 3370),
     PG_TableItem(JOBD_HOUR_UPDOWN, kJobdHour, PG_KIND_UPDOWN, &PG_HandleTimeSpin, &kJobdUnscaled),
@@ -280,23 +288,32 @@ const CtrlInfo kJobdWindow43Items[] = {
     kJobdDocNameItem,
 };
 const CtrlInfo kJobdWindow44Items[] = {
-    PG_TableItem(JOBD_BOX_NUMBER_EDIT, kJobdBoxNumber, PG_KIND_EDIT, &PG_HandleBoxNumberEdit, &kJobdBoxNumberData, 1551),
-    PG_TableItem(JOBD_BOX_PASSWORD_EDIT, kJobdBoxPassword, PG_KIND_EDIT, &PG_HandleBoxPasswordEdit, &kJobdBoxPasswordData,
-                 1556),
+    PG_TableItem(JOBD_BOX_NUMBER_EDIT, kJobdBoxNumber, PG_KIND_EDIT, &PG_HandleBoxNumberEdit,
+                 &kJobdBoxNumberData, 1551),
+    PG_TableItem(JOBD_BOX_PASSWORD_EDIT, kJobdBoxPassword, PG_KIND_EDIT, &PG_HandleBoxPasswordEdit,
+                 &kJobdBoxPasswordData, 1556),
     kJobdDocNameKindItem,
     kJobdDocNameItem,
     PG_UnboundItem(JOBD_OK_BUTTON, PG_KIND_BUTTON, &PG_HandleStoredJobOk, &kJobdOkAction),
 };
 
-constexpr HelpPair kJobdHelp22[] = {{JOBD_USER_ID_EDIT, 9209}, {JOBD_PASSWORD_EDIT, 9142}, {JOBD_DOC_NAME_COMBO, 9210},
-                                {JOBD_DOC_NAME_EDIT, 9211}, {0, 0}};
-constexpr HelpPair kJobdHelp42[] = {{JOBD_USER_ID_EDIT, 9209}, {JOBD_DOC_NAME_COMBO, 9210}, {JOBD_DOC_NAME_EDIT, 9211},
-                                {0, 0}};
-constexpr HelpPair kJobdHelp43[] = {{JOBD_HOUR_EDIT, 9022}, {JOBD_MINUTE_EDIT, 9023}, {JOBD_DOC_NAME_COMBO, 9210},
-                                {JOBD_DOC_NAME_EDIT, 9211}, {0, 0}};
-constexpr HelpPair kJobdHelp44[] = {{JOBD_BOX_NUMBER_EDIT, 9070}, {JOBD_BOX_PASSWORD_EDIT, 9071},
-                                {JOBD_DOC_NAME_COMBO, 9210},  {JOBD_DOC_NAME_EDIT, 9211},
-                                {0, 0}};
+constexpr HelpPair kJobdHelp22[] = {{JOBD_USER_ID_EDIT, 9209},
+                                    {JOBD_PASSWORD_EDIT, 9142},
+                                    {JOBD_DOC_NAME_COMBO, 9210},
+                                    {JOBD_DOC_NAME_EDIT, 9211},
+                                    {0, 0}};
+constexpr HelpPair kJobdHelp42[] = {
+    {JOBD_USER_ID_EDIT, 9209}, {JOBD_DOC_NAME_COMBO, 9210}, {JOBD_DOC_NAME_EDIT, 9211}, {0, 0}};
+constexpr HelpPair kJobdHelp43[] = {{JOBD_HOUR_EDIT, 9022},
+                                    {JOBD_MINUTE_EDIT, 9023},
+                                    {JOBD_DOC_NAME_COMBO, 9210},
+                                    {JOBD_DOC_NAME_EDIT, 9211},
+                                    {0, 0}};
+constexpr HelpPair kJobdHelp44[] = {{JOBD_BOX_NUMBER_EDIT, 9070},
+                                    {JOBD_BOX_PASSWORD_EDIT, 9071},
+                                    {JOBD_DOC_NAME_COMBO, 9210},
+                                    {JOBD_DOC_NAME_EDIT, 9211},
+                                    {0, 0}};
 
 template <std::size_t N>
 constexpr WORD JobdCountOf(const CtrlInfo (&)[N]) {
@@ -311,10 +328,14 @@ INT_PTR JobdRunWindow(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
-const WndInfo JOBD_Window22Info = {kJobdWindow22Items, JobdCountOf(kJobdWindow22Items), 90080, kJobdHelp22, nullptr, 0};
-const WndInfo JOBD_Window42Info = {kJobdWindow42Items, JobdCountOf(kJobdWindow42Items), 90150, kJobdHelp42, nullptr, 0};
-const WndInfo JOBD_Window43Info = {kJobdWindow43Items, JobdCountOf(kJobdWindow43Items), 90160, kJobdHelp43, nullptr, 0};
-const WndInfo JOBD_Window44Info = {kJobdWindow44Items, JobdCountOf(kJobdWindow44Items), 90170, kJobdHelp44, nullptr, 0};
+const WndInfo JOBD_Window22Info = {
+    kJobdWindow22Items, JobdCountOf(kJobdWindow22Items), 90080, kJobdHelp22, nullptr, 0};
+const WndInfo JOBD_Window42Info = {
+    kJobdWindow42Items, JobdCountOf(kJobdWindow42Items), 90150, kJobdHelp42, nullptr, 0};
+const WndInfo JOBD_Window43Info = {
+    kJobdWindow43Items, JobdCountOf(kJobdWindow43Items), 90160, kJobdHelp43, nullptr, 0};
+const WndInfo JOBD_Window44Info = {
+    kJobdWindow44Items, JobdCountOf(kJobdWindow44Items), 90170, kJobdHelp44, nullptr, 0};
 
 const EditSpec* PG_JobTextSpec(JobTextField eField, BOOL bLong) {
   if (eField < JOBD_FIELD_USER_ID || eField > JOBD_FIELD_BOX_PASSWORD) return nullptr;
@@ -354,8 +375,8 @@ INT_PTR PG_InitJobTypeDialog(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM 
 INT_PTR PG_HandleUserIdEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                             const CtrlInfo* pItem, LPCVOID pKindData) {
   const SheetState* state = JobdStateOf(pContext);
-  const EditKindData data = {
-      PG_JobTextSpec(JOBD_FIELD_USER_ID, state == nullptr || PG_HasModelFeature(state, JOBD_FEATURE_LONG_NAMES))};
+  const EditKindData data = {PG_JobTextSpec(
+      JOBD_FIELD_USER_ID, state == nullptr || PG_HasModelFeature(state, JOBD_FEATURE_LONG_NAMES))};
   if (pContext == nullptr || pItem == nullptr)
     return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
   const WORD password = JobdPasswordSettingOf(pContext);
@@ -375,20 +396,21 @@ INT_PTR PG_HandleUserIdEdit(ControlContext* pContext, UINT uMessage, WPARAM wPar
     }
   }
   const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, &data);
-  if (JobdIsShowing(uMessage, lParam) && PG_IsDialogTextEmpty(pContext, JOBD_USER_ID_EDIT)) PG_ClearJobPassword(pContext);
+  if (JobdIsShowing(uMessage, lParam) && PG_IsDialogTextEmpty(pContext, JOBD_USER_ID_EDIT))
+    PG_ClearJobPassword(pContext);
   return answer;
 }
 
 INT_PTR PG_HandleJobPasswordEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                  const CtrlInfo* pItem, LPCVOID) {
-  return JobdRunPasswordItem(pContext, uMessage, wParam, lParam, pItem, JOBD_FIELD_PASSWORD, JOBD_SET_PASSWORD,
-                         JOBD_SET_PASSWORD_ALT);
+  return JobdRunPasswordItem(pContext, uMessage, wParam, lParam, pItem, JOBD_FIELD_PASSWORD,
+                             JOBD_SET_PASSWORD, JOBD_SET_PASSWORD_ALT);
 }
 
 INT_PTR PG_HandleBoxPasswordEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                  const CtrlInfo* pItem, LPCVOID) {
-  return JobdRunPasswordItem(pContext, uMessage, wParam, lParam, pItem, JOBD_FIELD_BOX_PASSWORD, JOBD_SET_BOX_PASSWORD,
-                         JOBD_SET_BOX_PASSWORD_ALT);
+  return JobdRunPasswordItem(pContext, uMessage, wParam, lParam, pItem, JOBD_FIELD_BOX_PASSWORD,
+                             JOBD_SET_BOX_PASSWORD, JOBD_SET_BOX_PASSWORD_ALT);
 }
 
 INT_PTR PG_HandleDocumentNameEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
@@ -446,7 +468,8 @@ INT_PTR PG_HandleTimeSpin(ControlContext* pContext, UINT uMessage, WPARAM wParam
   INT least = 0;
   INT most = 0;
   DWORD value = 0;
-  if (LOWORD(wParam) == SB_THUMBPOSITION && pItem->cSettings > 0 && PG_GetItemRange(pContext, pItem, &least, &most) &&
+  if (LOWORD(wParam) == SB_THUMBPOSITION && pItem->cSettings > 0 &&
+      PG_GetItemRange(pContext, pItem, &least, &most) &&
       PG_ReadContextNumber(pContext, pItem->pSettings[0].wSettingId, &value)) {
     const INT position = static_cast<SHORT>(HIWORD(wParam));
     const INT current = static_cast<INT>(value & 0xFF);
@@ -469,8 +492,9 @@ INT_PTR PG_HandleJobResetButton(ControlContext* pContext, UINT uMessage, WPARAM 
   static constexpr WORD kSecureResets[] = {JOBD_SET_USER_ID, JOBD_SET_PASSWORD, JOBD_SET_PASSWORD_ALT, 0};
   static constexpr WORD kSampleResets[] = {JOBD_SET_USER_ID, 0};
   if (uMessage != WM_COMMAND) return 0;
-  return PG_RestrictedResetButton(pContext, uMessage, wParam, lParam, pItem, pKindData,
-                                  pContext != nullptr && pContext->nWindow == 42 ? kSampleResets : kSecureResets);
+  return PG_RestrictedResetButton(
+      pContext, uMessage, wParam, lParam, pItem, pKindData,
+      pContext != nullptr && pContext->nWindow == 42 ? kSampleResets : kSecureResets);
 }
 
 INT_PTR PG_HandleStoredJobOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
@@ -483,7 +507,8 @@ INT_PTR PG_HandleStoredJobOk(ControlContext* pContext, UINT uMessage, WPARAM wPa
     WCHAR text[kJobdStoredNameChars + 1] = {};
     GetWindowTextW(name, text, kJobdStoredNameChars + 1);
     if (text[0] == 0) {
-      if (!JobdIsMessageUp(window, JOBD_DOC_NAME_EDIT)) JobdWarnHeld(window, JOBD_DOC_NAME_EDIT, kJobdStoredNeedsName, nullptr);
+      if (!JobdIsMessageUp(window, JOBD_DOC_NAME_EDIT))
+        JobdWarnHeld(window, JOBD_DOC_NAME_EDIT, kJobdStoredNeedsName, nullptr);
       const CtrlInfo* item = PG_FindItemByControlId(window, pContext->nWindow, JOBD_DOC_NAME_EDIT);
       const EditSpec* spec = JobdDocNameSpecOf(pContext);
       if (item != nullptr && spec != nullptr) CTL_ShowEditValue(pContext, item, spec);
@@ -504,7 +529,8 @@ INT PG_CheckBoxNumber(ControlContext* pContext, const CtrlInfo* pItem, const Edi
   if (IsWindowEnabled(box) && !JobdRestoreCommittedText(pContext, pItem)) return 0;
   const INT maximum = JobdBoxNumberMaximum(pContext);
   WCHAR text[kJobdBoxNumberChars + 1] = {};
-  const INT limit = pSpec->nMaxChars > 0 && pSpec->nMaxChars < kJobdBoxNumberChars ? pSpec->nMaxChars : kJobdBoxNumberChars;
+  const INT limit =
+      pSpec->nMaxChars > 0 && pSpec->nMaxChars < kJobdBoxNumberChars ? pSpec->nMaxChars : kJobdBoxNumberChars;
   GetWindowTextW(box, text, limit + 1);
   if (text[0] == 0) return 1;
   const TextRules* rules = pSpec->pRules;
@@ -517,8 +543,8 @@ INT PG_CheckBoxNumber(ControlContext* pContext, const CtrlInfo* pItem, const Edi
   if (!JobdIsMessageUp(window, pItem->nControlId)) {
     LPCWSTR title = PG_GetItemChoiceTitle(window, pItem, 0);
     LPWSTR message = nullptr;
-    if (PG_FormatResourceString(window, &message, 0, kJobdBoxRangeMessage, title != nullptr ? title : TEXT(""), 1,
-                                maximum)) {
+    if (PG_FormatResourceString(window, &message, 0, kJobdBoxRangeMessage,
+                                title != nullptr ? title : TEXT(""), 1, maximum)) {
       JobdWarnHeld(window, pItem->nControlId, PG_NONE, message);
       GlobalFree(message);
     }
@@ -563,7 +589,8 @@ INT PG_WarnAndResetJobType(ControlContext* pContext) {
   PG_ShowResourceMessage(window, kJobdCaption, nullptr, MB_ICONWARNING | MB_OK, PG_NONE, message);
   GlobalFree(message);
   ModelContext* model = PG_GetContextModel(pContext);
-  if (model != nullptr && model->overrides != nullptr && CFG_IsItemEnforced(JOBD_SET_JOB_TYPE, model->overrides))
+  if (model != nullptr && model->overrides != nullptr &&
+      CFG_IsItemEnforced(JOBD_SET_JOB_TYPE, model->overrides))
     return 1;
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
@@ -580,7 +607,8 @@ INT PG_ClearJobPassword(ControlContext* pContext) {
   if (pContext == nullptr || !PG_GetContextSettings(pContext, &settings, &printer)) return 0;
   static const WCHAR kEmpty[] = {0};
   const ULONG_PTR empty = reinterpret_cast<ULONG_PTR>(kEmpty);
-  if (ITEM_SetValue(JobdPasswordSettingOf(pContext), settings, printer, -1, DMA_TYPE_TEXT, &empty) != 1) return 0;
+  if (ITEM_SetValue(JobdPasswordSettingOf(pContext), settings, printer, -1, DMA_TYPE_TEXT, &empty) != 1)
+    return 0;
   // The password box, refreshed after this item, shows the emptied setting.
   HWND window = PG_GetContextWindow(pContext);
   const CtrlInfo* item = PG_FindItemByControlId(window, pContext->nWindow, JOBD_PASSWORD_EDIT);

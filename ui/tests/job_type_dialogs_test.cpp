@@ -46,8 +46,12 @@ UINT TemplateOf(DWORD jobType) {
   return 0;
 }
 
-HWND Item(HWND dialog, INT id) { return GetDlgItem(dialog, id); }
-WText TextOf(HWND dialog, INT id) { return pt::WindowText(Item(dialog, id)); }
+HWND Item(HWND dialog, INT id) {
+  return GetDlgItem(dialog, id);
+}
+WText TextOf(HWND dialog, INT id) {
+  return pt::WindowText(Item(dialog, id));
+}
 UINT LimitOf(HWND dialog, INT id) {
   return static_cast<UINT>(SendMessageW(Item(dialog, id), EM_GETLIMITTEXT, 0, 0));
 }
@@ -80,8 +84,8 @@ DWORD NumberIn(HWND window, WORD wId) {
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
   EXPECT_TRUE(PG_GetWindowSettings(window, &settings, &printer));
-  return static_cast<DWORD>(DMAC_GetInt(settings, printer, wId, wId == JOBD_SET_JOB_TYPE ? DMA_TYPE_WORD
-                                                                                       : DMA_TYPE_BYTE));
+  return static_cast<DWORD>(
+      DMAC_GetInt(settings, printer, wId, wId == JOBD_SET_JOB_TYPE ? DMA_TYPE_WORD : DMA_TYPE_BYTE));
 }
 
 pt::ExpectedMessageBox Box(const char16_t* text) {
@@ -135,27 +139,28 @@ class JobTypeDialogs : public ItemKindsEnv {
     Set(JOBD_SET_JOB_TYPE, jobType);
     bool played = false;
     SheetData* opened = nullptr;
-    one_page_sheet::Run(pState, &opened, settings.data(), printer.data(), PG_GetWindowEntry(1, PG_VARIANT_DEFAULT),
-                        W(u"ZQ Item Printer Properties"), [&](HWND, HWND page) {
-                          for (const auto& [id, text] : pageTexts) {
-                            LPCWSTR value = W(text);
-                            ASSERT_EQ(DMAC_SetValue(id, opened->current.pSettings, opened->current.pPrinterSettings,
-                                                    DMA_TYPE_TEXT,
-                                                    (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
-                                      DMA_OK);
-                          }
-                          pt::ExpectModal(pt::ModalScript{TemplateOf(jobType), std::nullopt, [&](HWND dialog) {
-                                                            played = true;
-                                                            act(dialog);
-                                                            if (IsWindow(dialog) && IsWindowVisible(dialog))
-                                                              pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
-                                                          }});
-                          ASSERT_TRUE(pt::ClickDlgItem(page, MAINP_JOB_TYPE_BUTTON));
-                          // What the page posted for itself meanwhile runs in this sheet.
-                          pt::PumpMessages();
-                          EXPECT_EQ(pt::PendingModals(), 0u);
-                          if (afterwards) afterwards(page);
-                        });
+    one_page_sheet::Run(
+        pState, &opened, settings.data(), printer.data(), PG_GetWindowEntry(1, PG_VARIANT_DEFAULT),
+        W(u"ZQ Item Printer Properties"), [&](HWND, HWND page) {
+          for (const auto& [id, text] : pageTexts) {
+            LPCWSTR value = W(text);
+            ASSERT_EQ(
+                DMAC_SetValue(id, opened->current.pSettings, opened->current.pPrinterSettings, DMA_TYPE_TEXT,
+                              (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
+                DMA_OK);
+          }
+          pt::ExpectModal(pt::ModalScript{TemplateOf(jobType), std::nullopt, [&](HWND dialog) {
+                                            played = true;
+                                            act(dialog);
+                                            if (IsWindow(dialog) && IsWindowVisible(dialog))
+                                              pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
+                                          }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, MAINP_JOB_TYPE_BUTTON));
+          // What the page posted for itself meanwhile runs in this sheet.
+          pt::PumpMessages();
+          EXPECT_EQ(pt::PendingModals(), 0u);
+          if (afterwards) afterwards(page);
+        });
     EXPECT_TRUE(played) << "job type " << jobType << " opened no dialog";
     // A dialog that did not open leaves no script for the next sheet.
     if (!played) pt::ResetModals();
@@ -286,27 +291,30 @@ TEST_F(JobTypeDialogs, DoubleByteNamesAreCutByBytesUnderCodePage932) {
 TEST_F(JobTypeDialogs, TheLongPasswordIsStoredScrambledAndReadsBack) {
   Features(kMask2 | kLongPasswords, 0);
   SetText(JOBD_SET_USER_ID, u"alice");
-  OpenDialog(1, [&](HWND dialog) {
-    ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_USER_ID_EDIT, u"alice"));
-    ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_PASSWORD_EDIT, u"123456789012"));
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
-    EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "OK closed the dialog";
-  }, [&](HWND page) {
-    const WText stored = TextIn(page, JOBD_SET_PASSWORD_ALT);
-    EXPECT_FALSE(stored.empty());
-    EXPECT_NE(stored, W(u"123456789012"));
-    LPWSTR plain = nullptr;
-    ASSERT_TRUE(CODEC_TransformText(CODEC_TRANSFORM_DECODE, stored.c_str(), &plain));
-    EXPECT_EQ(WText(plain), W(u"123456789012"));
-    GlobalFree(plain);
-    EXPECT_EQ(TextIn(page, JOBD_SET_PASSWORD), WText()) << "the short password setting is not used";
-    // Opened again, the box shows what was typed.
-    pt::ExpectModal(pt::ModalScript{JOBD_SECURE_TEMPLATE, std::nullopt, [&](HWND dialog) {
-                                      EXPECT_EQ(TextOf(dialog, JOBD_PASSWORD_EDIT), W(u"123456789012"));
-                                      pt::ClickDlgItem(dialog, JOBD_OK_BUTTON);
-                                    }});
-    ASSERT_TRUE(pt::ClickDlgItem(page, MAINP_JOB_TYPE_BUTTON));
-  });
+  OpenDialog(
+      1,
+      [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_USER_ID_EDIT, u"alice"));
+        ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_PASSWORD_EDIT, u"123456789012"));
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
+        EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog)) << "OK closed the dialog";
+      },
+      [&](HWND page) {
+        const WText stored = TextIn(page, JOBD_SET_PASSWORD_ALT);
+        EXPECT_FALSE(stored.empty());
+        EXPECT_NE(stored, W(u"123456789012"));
+        LPWSTR plain = nullptr;
+        ASSERT_TRUE(CODEC_TransformText(CODEC_TRANSFORM_DECODE, stored.c_str(), &plain));
+        EXPECT_EQ(WText(plain), W(u"123456789012"));
+        GlobalFree(plain);
+        EXPECT_EQ(TextIn(page, JOBD_SET_PASSWORD), WText()) << "the short password setting is not used";
+        // Opened again, the box shows what was typed.
+        pt::ExpectModal(pt::ModalScript{JOBD_SECURE_TEMPLATE, std::nullopt, [&](HWND dialog) {
+                                          EXPECT_EQ(TextOf(dialog, JOBD_PASSWORD_EDIT), W(u"123456789012"));
+                                          pt::ClickDlgItem(dialog, JOBD_OK_BUTTON);
+                                        }});
+        ASSERT_TRUE(pt::ClickDlgItem(page, MAINP_JOB_TYPE_BUTTON));
+      });
 }
 
 // ---- required entries ---------------------------------------------------------------------
@@ -325,7 +333,8 @@ TEST_F(JobTypeDialogs, OkWithARequiredEntryMissingWarnsAndKeepsTheDialog) {
       {"secure without the required password", 1, u"bob", u"",
        u"Job type cannot be set to Secure Print together with:\nPassword: (none)"},
       {"secure complete", 1, u"bob", u"1234", nullptr},
-      {"sample without user", 2, u"", u"", u"Job type cannot be set to Sample Print together with:\nUser ID: (none)"},
+      {"sample without user", 2, u"", u"",
+       u"Job type cannot be set to Sample Print together with:\nUser ID: (none)"},
       // The sample job has no password box: the password the model requires
       // does not hold it back.
       {"sample with user", 2, u"bob", u"", nullptr},
@@ -373,16 +382,19 @@ TEST_F(JobTypeDialogs, CancelWithARequiredEntryMissingSetsTheJobTypeBackUnlessEn
     SetText(JOBD_SET_PASSWORD, u"1234");
     SetText(JOBD_SET_BOX_NUMBER, u"15");
     pageTexts = {{JOBD_SET_USER_ID, c.user}, {JOBD_SET_BOX_NUMBER, c.box}};
-    OpenDialog(c.jobType, [&](HWND dialog) {
-      if (c.warned) pt::ExpectMessageBox(Box(u"These settings were changed:\nJob type: Normal"));
-      // The configuration file enforces the job type only while the dialog
-      // is cancelled: back on the page, an enforced job type without a user
-      // would open the dialog again by itself.
-      if (c.enforce) model->overrides = &enforced;
-      ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL));
-      model->overrides = saved;
-      EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
-    }, [&](HWND page) { EXPECT_EQ(PageJobType(page), c.after); });
+    OpenDialog(
+        c.jobType,
+        [&](HWND dialog) {
+          if (c.warned) pt::ExpectMessageBox(Box(u"These settings were changed:\nJob type: Normal"));
+          // The configuration file enforces the job type only while the dialog
+          // is cancelled: back on the page, an enforced job type without a user
+          // would open the dialog again by itself.
+          if (c.enforce) model->overrides = &enforced;
+          ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL));
+          model->overrides = saved;
+          EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+        },
+        [&](HWND page) { EXPECT_EQ(PageJobType(page), c.after); });
   }
 }
 
@@ -391,13 +403,17 @@ TEST_F(JobTypeDialogs, WithFeatureBit46NeitherOkNorCancelWarns) {
   SetText(JOBD_SET_USER_ID, u"bob");
   SetText(JOBD_SET_PASSWORD, u"1234");
   pageTexts = {{JOBD_SET_USER_ID, u""}, {JOBD_SET_PASSWORD, u""}};
-  OpenDialog(1, [&](HWND dialog) {
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
-    EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog));
-  }, [&](HWND page) { EXPECT_EQ(PageJobType(page), 1u); });
+  OpenDialog(
+      1,
+      [&](HWND dialog) {
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
+        EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog));
+      },
+      [&](HWND page) { EXPECT_EQ(PageJobType(page), 1u); });
   pageTexts = {{JOBD_SET_USER_ID, u""}, {JOBD_SET_PASSWORD, u""}};
-  OpenDialog(1, [&](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL)); },
-             [&](HWND page) { EXPECT_EQ(PageJobType(page), 1u); });
+  OpenDialog(
+      1, [&](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL)); },
+      [&](HWND page) { EXPECT_EQ(PageJobType(page), 1u); });
 }
 
 TEST_F(JobTypeDialogs, EmptyingTheUserIdEmptiesThePasswordAtTheNextRefresh) {
@@ -505,17 +521,20 @@ TEST_F(JobTypeDialogs, AnEmptyBoxNumberStaysAcceptedOnlyInTheSheetWithBit46) {
 TEST_F(JobTypeDialogs, StoredJobOkWithoutADocumentNameWarnsOnceAndKeepsTheDialog) {
   SetText(JOBD_SET_BOX_NUMBER, u"15");
   SetText(JOBD_SET_DOC_NAME, u"");
-  OpenDialog(3, [&](HWND dialog) {
-    pt::ExpectMessageBox(Box(u"Enter a document name for the stored print job."));
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
-    pt::PumpMessages();
-    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
-    EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
-    EXPECT_EQ(GetFocus(), Item(dialog, JOBD_DOC_NAME_EDIT));
-    ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_DOC_NAME_EDIT, u"report"));
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
-    EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog));
-  }, [&](HWND page) { EXPECT_EQ(TextIn(page, JOBD_SET_DOC_NAME), W(u"report")); });
+  OpenDialog(
+      3,
+      [&](HWND dialog) {
+        pt::ExpectMessageBox(Box(u"Enter a document name for the stored print job."));
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
+        pt::PumpMessages();
+        EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+        EXPECT_TRUE(IsWindow(dialog) && IsWindowVisible(dialog));
+        EXPECT_EQ(GetFocus(), Item(dialog, JOBD_DOC_NAME_EDIT));
+        ASSERT_NO_FATAL_FAILURE(Retype(dialog, JOBD_DOC_NAME_EDIT, u"report"));
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
+        EXPECT_FALSE(IsWindow(dialog) && IsWindowVisible(dialog));
+      },
+      [&](HWND page) { EXPECT_EQ(TextIn(page, JOBD_SET_DOC_NAME), W(u"report")); });
 }
 
 // ---- print time --------------------------------------------------------------------------------
