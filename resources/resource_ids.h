@@ -747,3 +747,14 @@
 #define IDD_MAIN_PAGE 518
 #define IDD_MAIN_PAGE_FINISHING 3856
 #define IDD_MAIN_PAGE_PAPER 580
+// The job-type dialogs of the main page's job-type button: secure, sample,
+// delayed and stored print; the box number's range and the stored job's
+// missing document name.
+#define IDD_SECURE_PRINT 533
+#define IDD_SAMPLE_PRINT 3340
+#define IDD_DELAYED_PRINT 3377
+#define IDD_STORED_PRINT 3400
+#define IDS_BOX_NUMBER_RANGE 446
+#define IDS_STORED_NEEDS_NAME 4723
+// The page-number lists' hint under the list.
+#define IDS_PAGE_LIST_HINT 1813

@@ -580,6 +580,8 @@ INT_PTR CTL_HandleNumericEdit(ControlContext* pContext, UINT uMessage, WPARAM wP
   }
 }
 
+void CTL_FocusEditBox(HWND hWindow, INT nControlId) { FocusBox(hWindow, nControlId); }
+
 BOOL CTL_InitEdit(HWND hWindow, ControlContext* pContext, const CtrlInfo* pItem, const EditSpec* pSpec) {
   if (pContext == nullptr || pItem == nullptr || pSpec == nullptr) return FALSE;
   HWND box = GetDlgItem(hWindow, pItem->nControlId);

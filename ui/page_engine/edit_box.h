@@ -64,6 +64,10 @@ void CTL_FreeEditTextState(EditTextState* pState);
 // The EditTextState of control nControlId in hWindow; null when none.
 EditTextState* CTL_FindEditTextState(HWND hWindow, INT nControlId);
 
+// Gives the box the focus back, also when a refusal happens while the focus
+// moves elsewhere (the dialog sets it again once that move is over).
+void CTL_FocusEditBox(HWND hWindow, INT nControlId);
+
 // Shows the setting at the item's current binding in its shown form, then
 // applies the item's state code when the sheet has permission. FALSE when
 // nothing could be shown.

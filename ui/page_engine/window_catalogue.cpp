@@ -41,6 +41,8 @@
 #include "pages/margin_page.h"
 // The main page's item tables.
 #include "pages/main_page_items.h"
+// The job-type dialogs.
+#include "dialogs/job_type_dialogs.h"
 
 namespace {
 
@@ -122,7 +124,8 @@ constexpr const WndInfo& kInfo18_0 = STAMP_TextEditorInfo;
 constexpr const WndInfo& kInfo19_0 = STAMP_TextEditorInfo;
 constexpr const WndInfo& kInfo20_0 = LAYD_Window20Info;
 constexpr const WndInfo& kInfo21_0 = LAYD_Window21Info;
-constexpr WndInfo kInfo22_0 = {nullptr, 0, 90080, nullptr, nullptr, 0};
+// Windows 22, 42, 43 and 44 are the job-type dialogs.
+constexpr const WndInfo& kInfo22_0 = JOBD_Window22Info;
 constexpr const WndInfo& kInfo23_0 = FSUB_WindowInfo;
 constexpr const WndInfo& kInfo24_0 = CPAPER_WindowInfo;
 constexpr const WndInfo& kInfo25_0 = TXTD_WindowInfo;
@@ -136,9 +139,9 @@ constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
 constexpr const WndInfo& kInfo39_0 = LAYP_EdgeInfo;
 constexpr const WndInfo& kInfo40_0 = OFFER_Window40Info;
 constexpr const WndInfo& kInfo41_0 = OFFER_Window41Info;
-constexpr WndInfo kInfo42_0 = {nullptr, 0, 90150, nullptr, nullptr, 0};
-constexpr WndInfo kInfo43_0 = {nullptr, 0, 90160, nullptr, nullptr, 0};
-constexpr WndInfo kInfo44_0 = {nullptr, 0, 90170, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo42_0 = JOBD_Window42Info;
+constexpr const WndInfo& kInfo43_0 = JOBD_Window43Info;
+constexpr const WndInfo& kInfo44_0 = JOBD_Window44Info;
 constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
 // Window 47 comes with the account dialog.
 constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
@@ -226,7 +229,7 @@ constexpr WindowRecord kRecord18_0 = {525, &DispatchStub<18>, 18, 423, 0, nullpt
 constexpr WindowRecord kRecord19_0 = {525, &DispatchStub<19>, 19, 424, 0, nullptr, 0};
 constexpr WindowRecord kRecord20_0 = {532, &DispatchStub<20>, 20, PG_NONE, 36868, nullptr, 0};
 constexpr WindowRecord kRecord21_0 = {534, &DispatchStub<21>, 21, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord22_0 = {533, &DispatchStub<22>, 22, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord22_0 = {JOBD_SECURE_TEMPLATE, &PG_Window22Proc, 22, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord23_0 = FSUB_WindowRecord;
 constexpr const WindowRecord& kRecord24_0 = CPAPER_WindowRecord;
 constexpr WindowRecord kRecord25_0 = {536, &DispatchStub<25>, 25, PG_NONE, 0, nullptr, 0};
@@ -240,9 +243,9 @@ constexpr WindowRecord kRecord37_0 = {867, &DispatchStub<37>, 37, PG_NONE, 0, nu
 constexpr const WindowRecord& kRecord39_0 = LAYP_NestedPages[3];
 constexpr WindowRecord kRecord40_0 = {3460, &DispatchStub<40>, 40, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord41_0 = {3490, &DispatchStub<41>, 41, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord42_0 = {3340, &DispatchStub<42>, 42, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord43_0 = {3377, &DispatchStub<43>, 43, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord44_0 = {3400, &DispatchStub<44>, 44, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord42_0 = {JOBD_SAMPLE_TEMPLATE, &PG_Window42Proc, 42, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord43_0 = {JOBD_DELAYED_TEMPLATE, &PG_Window43Proc, 43, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord44_0 = {JOBD_STORED_TEMPLATE, &PG_Window44Proc, 44, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord46_0 = {3580, &DispatchStub<46>, 46, PG_NONE, 0, kSubsOf46_0, 3};
 constexpr WindowRecord kRecord47_0 = {3520, &DispatchStub<47>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord48_0 = {3670, &DispatchStub<48>, 48, PG_NONE, 0, nullptr, 0};

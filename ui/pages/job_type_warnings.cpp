@@ -30,9 +30,10 @@ INT Warn(const ControlContext* pContext, INT nTextId) {
              : 1;
 }
 
-// The 32-bit value of the setting's first option in the model database; FALSE
-// when it cannot be read.
-BOOL FirstOptionValue(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue) {
+}  // namespace
+
+BOOL PG_ReadFirstOptionValue(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue) {
+  if (pdwValue == nullptr) return FALSE;
   ModelContext* model = PG_GetContextModel(pContext);
   if (model == nullptr) return FALSE;
   WORD type = 0;
@@ -54,8 +55,6 @@ BOOL FirstOptionValue(const ControlContext* pContext, WORD wSettingId, DWORD* pd
   return read;
 }
 
-}  // namespace
-
 BOOL PG_IsContextTextEmpty(const ControlContext* pContext, WORD wSettingId) {
   LPVOID settings = nullptr;
   LPVOID printer = nullptr;
@@ -74,25 +73,30 @@ INT PG_IsTextSettingEmpty(WORD wSettingId, LPVOID pSettings, LPVOID pPrinterSett
 }
 
 INT PG_ShowRequiredSettingWarning(ControlContext* pContext, WORD wSettingA, WORD wSettingB) {
-  if (pContext == nullptr) return 0;
   LPCWSTR choice = nullptr;
+  if (pContext == nullptr || !PG_GetSettingChoiceText(pContext, wSettingA, &choice) || choice == nullptr) return 0;
+  return PG_ShowMissingSettingMessage(pContext, wSettingA, choice, wSettingB, kIsEmpty);
+}
+
+INT PG_ShowMissingSettingMessage(ControlContext* pContext, WORD wSettingA, LPCWSTR pszChoice, WORD wSettingB,
+                                 UINT uEmptyId) {
+  if (pContext == nullptr || pszChoice == nullptr) return 0;
   LPCWSTR titleA = nullptr;
   LPCWSTR titleB = nullptr;
-  if (!PG_GetSettingChoiceText(pContext, wSettingA, &choice) || !PG_GetSettingTitle(pContext, wSettingA, &titleA) ||
-      !PG_GetSettingTitle(pContext, wSettingB, &titleB) || choice == nullptr || titleA == nullptr ||
-      titleB == nullptr)
+  if (!PG_GetSettingTitle(pContext, wSettingA, &titleA) || !PG_GetSettingTitle(pContext, wSettingB, &titleB) ||
+      titleA == nullptr || titleB == nullptr)
     return 0;
   HWND window = PG_GetContextWindow(pContext);
   HMODULE resources = UTIL_ResourceModule();
   WCHAR line[kPartChars + 1] = {};
   WCHAR empty[kPartChars + 1] = {};
   if (LoadStringW(resources, kRequiredLine, line, kPartChars) <= 0 ||
-      LoadStringW(resources, kIsEmpty, empty, kPartChars) <= 0)
+      LoadStringW(resources, uEmptyId, empty, kPartChars) <= 0)
     return 1;
   LPWSTR inner = nullptr;
   if (!PG_FormatResourceString(window, &inner, 0, kRequiredLine, titleB, empty)) return 1;
   LPWSTR message = nullptr;
-  const BOOL made = PG_FormatResourceString(window, &message, 0, kRequiredMessage, titleA, choice, inner);
+  const BOOL made = PG_FormatResourceString(window, &message, 0, kRequiredMessage, titleA, pszChoice, inner);
   GlobalFree(inner);
   if (!made) return 1;
   PG_ShowResourceMessage(window, kCaption, nullptr, MB_ICONWARNING, PG_NONE, message);
@@ -112,7 +116,7 @@ INT PG_WarnJobTypeChange(ControlContext* pContext) {
                                 ? JOBW_SET_PASSWORD_ALT
                                 : JOBW_SET_PASSWORD;
       DWORD required = 0;
-      if (!FirstOptionValue(pContext, password, &required)) return 0;
+      if (!PG_ReadFirstOptionValue(pContext, password, &required)) return 0;
       if (static_cast<INT>(required) > 0 && PG_IsContextTextEmpty(pContext, password))
         return PG_ShowRequiredSettingWarning(pContext, JOBW_SET_JOB_TYPE, password);
       return 0;

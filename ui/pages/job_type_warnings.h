@@ -23,11 +23,23 @@ INT PG_IsTextSettingEmpty(WORD wSettingId, LPVOID pSettings, LPVOID pPrinterSett
 // The same for the setting of the context's current settings.
 BOOL PG_IsContextTextEmpty(const ControlContext* pContext, WORD wSettingId);
 
+// The 32-bit value of the setting's first option record in the model
+// database (the least length of a ranged text: above 0, the text is
+// required). FALSE when it cannot be read.
+BOOL PG_ReadFirstOptionValue(const ControlContext* pContext, WORD wSettingId, DWORD* pdwValue);
+
 // Shows string 701 with the title and choice text of setting a and, as its
 // third part, string 706 with the title of setting b and string 740. 1 also
 // when string 706 or 740 is missing (then nothing is shown); 0 when a title
 // or text cannot be had.
 INT PG_ShowRequiredSettingWarning(ControlContext* pContext, WORD wSettingA, WORD wSettingB);
+
+// The message both warnings build: string 701 with (the title of setting a,
+// pszChoice, string 706 with (the title of setting b, string uEmptyId)),
+// caption 265. 1 also when string 706 or uEmptyId is missing or the message
+// cannot be formatted (then nothing is shown); 0 when a title cannot be had.
+INT PG_ShowMissingSettingMessage(ControlContext* pContext, WORD wSettingA, LPCWSTR pszChoice, WORD wSettingB,
+                                 UINT uEmptyId);
 
 // Warns when the current job type lacks what it needs. 1 when a warning was
 // shown, else 0 (also when a setting cannot be read or a text is missing).

@@ -19,8 +19,8 @@ namespace main_page_layout_test {
 
 using namespace item_kinds_env;
 
-// Templates of the dialogs the job-type button opens (stand-ins in the
-// whole-sheet tests' resource file) and of the custom size dialog.
+// Templates of the dialogs the job-type button opens and of the custom size
+// dialog.
 constexpr UINT kSecureTemplate = 533;
 constexpr UINT kSampleTemplate = 3340;
 constexpr UINT kCustomSizeTemplate = CSIZE_TEMPLATE;
