@@ -747,3 +747,11 @@
 #define IDD_MAIN_PAGE 518
 #define IDD_MAIN_PAGE_FINISHING 3856
 #define IDD_MAIN_PAGE_PAPER 580
+// The cover and separator dialogs (windows 37 and 48): their templates, the
+// page-number list's messages and its comma rule.
+#define IDD_COVER_SHEETS 867
+#define IDD_COVER_SHEETS_TRAYS 3670
+#define IDS_PAGE_LIST_BAD 4730
+#define IDS_PAGE_LIST_DUPLICATE 4731
+#define IDS_PAGE_LIST_TOO_MANY 4732
+#define IDS_RULE_COMMA 9234
