@@ -758,3 +758,11 @@
 #define IDS_STORED_NEEDS_NAME 4723
 // The page-number lists' hint under the list.
 #define IDS_PAGE_LIST_HINT 1813
+// The cover and separator dialogs (windows 37 and 48): their templates, the
+// page-number list's messages and its comma rule.
+#define IDD_COVER_SHEETS 867
+#define IDD_COVER_SHEETS_TRAYS 3670
+#define IDS_PAGE_LIST_BAD 4730
+#define IDS_PAGE_LIST_DUPLICATE 4731
+#define IDS_PAGE_LIST_TOO_MANY 4732
+#define IDS_RULE_COMMA 9234

@@ -36,6 +36,8 @@
 #include "pages/main_page.h"
 // The paper source, finishing, manual feed and automatic tray dialogs.
 #include "dialogs/offer_dialogs.h"
+// The cover and separator dialogs with their page-number list.
+#include "dialogs/page_lists.h"
 // The layout page and the pages of its nested sheet.
 #include "pages/layout_page.h"
 #include "pages/margin_page.h"
@@ -135,7 +137,7 @@ constexpr const WndInfo& kInfo28_0 = MARGP_PageInfo;
 constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
 constexpr WndInfo kInfo35_0 = {nullptr, 0, 92030, nullptr, nullptr, 0};
 constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
-constexpr WndInfo kInfo37_0 = {nullptr, 0, 1295, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo37_0 = PLIST_Window37Info;
 constexpr const WndInfo& kInfo39_0 = LAYP_EdgeInfo;
 constexpr const WndInfo& kInfo40_0 = OFFER_Window40Info;
 constexpr const WndInfo& kInfo41_0 = OFFER_Window41Info;
@@ -145,7 +147,7 @@ constexpr const WndInfo& kInfo44_0 = JOBD_Window44Info;
 constexpr const WndInfo& kInfo46_0 = DEVP_PageInfo46;
 // Window 47 comes with the account dialog.
 constexpr const WndInfo& kInfo47_0 = ACCT_WindowInfo;
-constexpr WndInfo kInfo48_0 = {nullptr, 0, 12100, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo48_0 = PLIST_Window48Info;
 // Windows 50 and 51 share the bitmap watermark editor's descriptor.
 constexpr const WndInfo& kInfo50_0 = STAMP_BitmapEditorInfo;
 constexpr const WndInfo& kInfo51_0 = STAMP_BitmapEditorInfo;
@@ -239,7 +241,7 @@ constexpr const WindowRecord& kRecord28_0 = LAYP_NestedPages[2];
 constexpr WindowRecord kRecord29_0 = {2770, &PG_Window29Proc, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {929, &DispatchStub<35>, 35, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord36_0 = {930, &DispatchStub<36>, 36, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord37_0 = {867, &DispatchStub<37>, 37, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord37_0 = {867, &PG_Window37Proc, 37, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord39_0 = LAYP_NestedPages[3];
 constexpr WindowRecord kRecord40_0 = {3460, &DispatchStub<40>, 40, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord41_0 = {3490, &DispatchStub<41>, 41, PG_NONE, 0, nullptr, 0};
@@ -248,7 +250,7 @@ constexpr WindowRecord kRecord43_0 = {JOBD_DELAYED_TEMPLATE, &PG_Window43Proc, 4
 constexpr WindowRecord kRecord44_0 = {JOBD_STORED_TEMPLATE, &PG_Window44Proc, 44, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord46_0 = {3580, &DispatchStub<46>, 46, PG_NONE, 0, kSubsOf46_0, 3};
 constexpr WindowRecord kRecord47_0 = {3520, &DispatchStub<47>, PG_RECORD_NUMBER_UNSET, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord48_0 = {3670, &DispatchStub<48>, 48, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord48_0 = {3670, &PG_Window48Proc, 48, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord50_0 = {526, &DispatchStub<50>, 50, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord51_0 = {526, &DispatchStub<51>, 51, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord52_0 = {517, &DispatchStub<52>, 52, PG_NONE, 0, nullptr, 0};
