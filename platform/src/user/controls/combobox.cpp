@@ -148,6 +148,38 @@ void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
   NotifyParent(window, CBN_EDITCHANGE);
 }
 
+// The open list below the field: a framed column of as many entries as fit,
+// the current one highlighted; owner-drawn entries are drawn by the parent.
+void PaintDroppedList(HWND window, const ComboState& s, HDC dc, const RECT& area, bool enabled) {
+  if (area.bottom <= area.top || s.itemHeight == 0) return;
+  const int rows = std::min<int>(s.list.Count(), (area.bottom - area.top - 2) / static_cast<int>(s.itemHeight));
+  const RECT frame{area.left, area.top, area.right, area.top + rows * static_cast<int>(s.itemHeight) + 2};
+  FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const RECT well{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+  FillRect(dc, &well, GetSysColorBrush(COLOR_WINDOW));
+  const bool ownerDraw = ComboIsOwnerDraw(StyleOf(window));
+  for (int i = 0; i < rows; ++i) {
+    const ListEntry& entry = s.list.entries[static_cast<std::size_t>(i)];
+    const RECT row{well.left, well.top + i * static_cast<int>(s.itemHeight), well.right,
+                   well.top + (i + 1) * static_cast<int>(s.itemHeight)};
+    const bool current = i == s.list.current;
+    if (ownerDraw) {
+      SendDrawItem(window, dc, ODT_COMBOBOX, static_cast<UINT>(i), ODA_DRAWENTIRE, current ? ODS_SELECTED : 0, row,
+                   entry.data);
+      continue;
+    }
+    if (current) {
+      FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    }
+    RECT text{row.left + 2, row.top, row.right - 2, row.bottom};
+    DrawLabel(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+  }
+}
+
 void Paint(HWND window, ComboState& s) {
   const DWORD style = StyleOf(window);
   const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -174,6 +206,7 @@ void Paint(HWND window, ComboState& s) {
     FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
   RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+  if (s.dropped) PaintDroppedList(window, s, dc, RECT{0, height, r.right, r.bottom}, enabled);
   if (ComboIsOwnerDraw(style)) {
     const ULONG_PTR data =
         s.list.Valid(s.list.current) ? s.list.entries[static_cast<std::size_t>(s.list.current)].data : 0;
