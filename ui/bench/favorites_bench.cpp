@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "bench/bench_sheet.h"
@@ -27,6 +28,9 @@ class FavoritesBenchWorld {
     CreateWindowExW(0, TEXT("COMBOBOX"), TEXT(""),
                     WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS, 10, 10, 220, 200,
                     sheet_.page(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(FAV_COMBO)), nullptr, nullptr);
+    // The page takes its SheetData; without a favourites state yet the
+    // combo does nothing.
+    sheet_.OpenPage();
     // The built-ins registered as a first sheet does, then the user's own
     // in every other slot.
     SheetState& state = sheet_.state();
@@ -86,7 +90,9 @@ void BM_FavoritesStartAndFirstFill(benchmark::State& state) {
     const INT filled = world.StartAndFill();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (filled != kSlots) {
-      state.SkipWithError("not every favourite was filled");
+      static char why[80];
+      snprintf(why, sizeof why, "%d of %d favourites filled", filled, kSlots);
+      state.SkipWithError(why);
       return;
     }
   }

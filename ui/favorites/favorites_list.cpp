@@ -15,6 +15,7 @@
 #include "page_engine/item_state.h"
 #include "page_engine/keyed_list.h"
 #include "page_engine/list_box.h"
+#include "page_engine/message_dispatch.h"
 #include "page_engine/text_services.h"
 #include "page_engine/tooltips.h"
 #include "pages/label_helpers.h"

@@ -14,6 +14,7 @@
 #include "item_kinds_env.h"
 #include "page_engine/keyed_list.h"
 #include "pages/main_page_items.h"
+#include "stores/margin_store.h"
 #include "stores/user_store.h"
 
 namespace favorites_test {
@@ -355,6 +356,35 @@ TEST_F(FavoritesCombo, AUserFavouriteTheChecksChangeIsRewrittenOnOkAndKeptChange
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find(W(u"Envelopes")), std::u16string::npos);
   }
+}
+
+// A favourite's stored margins go to the printer's margin set when no
+// printing-preferences window owns the sheet (this sheet has no owner), and
+// setting 463 says so.
+TEST_F(FavoritesCombo, AFavouritesMarginsGoToThePrintersSetWithoutAPreferencesOwner) {
+  constexpr WORD kA4 = 9;
+  FirstStart();
+  StoreUserFavorite(5, u"Margins", settings.data());
+  WriteIndex({1, 2, 3, 4, 5});
+  HKEY key = nullptr;
+  ASSERT_TRUE(USTORE_OpenFavoriteMarginKey(hPrinter, model, 5, &key));
+  const LONG stored[4] = {100, 120, 140, 160};
+  ASSERT_TRUE(USTORE_WriteFavoriteMargin(key, kA4, stored));
+  ASSERT_TRUE(USTORE_WriteFavoriteMarginCount(key, 1));
+  RegCloseKey(key);
+  SetNumber(FAV_SET_MARGIN_SOURCE, DMA_TYPE_BYTE, 1);
+  RunMainPage([&](HWND, HWND page) {
+    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, FAV_COMBO), 4));
+    EXPECT_EQ(Current(FAV_SET_MARGIN_SOURCE), 0);
+  });
+  MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+  ASSERT_NE(set, nullptr);
+  LONG found[4] = {};
+  EXPECT_EQ(USTORE_FindMargins(hPrinter, set, kA4, found), USTORE_MARGIN_OK);
+  USTORE_FreeMarginSet(set);
+  EXPECT_EQ(std::vector<LONG>(found, found + 4), std::vector<LONG>(stored, stored + 4));
+  LONG user[4] = {};
+  EXPECT_NE(USTORE_ReadUserMargins(hPrinter, model, nullptr, kA4, user), USTORE_MARGIN_OK);
 }
 
 // Restore defaults chooses the model's first favourite again.
