@@ -58,6 +58,9 @@ void FAV_SaveOnSheetEnd(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSet
 
 // ---- the list --------------------------------------------------------------------
 
+// Frees every entry with its comment and the entry list.
+void FAV_FreeEntryList(FavoritesState* pFavorites);
+
 // The option (1 .. count - 1) of the favourites feature whose name (its text
 // before the carriage return) is pszName exactly. FALSE when none.
 BOOL FAV_FindModelFavoriteOption(ModelContext* pModel, LPCWSTR pszName, WORD* pwOption);

@@ -68,17 +68,6 @@ void FavTakeComment(HWND hWindow, FavoritesState* pFavorites, const FavoriteEntr
                           pFavorites->szComment);
 }
 
-void FavFreeEntries(FavoritesState* pFavorites) {
-  if (pFavorites->pEntries == nullptr) return;
-  KeyedListNode* next = nullptr;
-  for (auto* entry = static_cast<FavoriteEntry*>(PG_GetFirstListData(pFavorites->pEntries, &next));
-       entry != nullptr; entry = static_cast<FavoriteEntry*>(PG_GetNextListData(&next))) {
-    if (entry->pszComment != nullptr) GlobalFree(entry->pszComment);
-    GlobalFree(entry);
-  }
-  PG_DestroyList(&pFavorites->pEntries);
-}
-
 // A new entry from a slot read back; null without memory.
 FavoriteEntry* FavMakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, WORD wSlot, WORD wPictureOption) {
   auto* entry = static_cast<FavoriteEntry*>(GlobalAlloc(GPTR, sizeof(FavoriteEntry)));
@@ -98,6 +87,17 @@ FavoriteEntry* FavMakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, W
 }
 
 }  // namespace
+
+void FAV_FreeEntryList(FavoritesState* pFavorites) {
+  if (pFavorites == nullptr || pFavorites->pEntries == nullptr) return;
+  KeyedListNode* next = nullptr;
+  for (auto* entry = static_cast<FavoriteEntry*>(PG_GetFirstListData(pFavorites->pEntries, &next));
+       entry != nullptr; entry = static_cast<FavoriteEntry*>(PG_GetNextListData(&next))) {
+    if (entry->pszComment != nullptr) GlobalFree(entry->pszComment);
+    GlobalFree(entry);
+  }
+  PG_DestroyList(&pFavorites->pEntries);
+}
 
 // ---- the model's favourites ------------------------------------------------------
 
@@ -216,7 +216,7 @@ BOOL FAV_LoadFavoriteList(SheetState* pState, LPVOID pSettings, LPVOID pPrinterS
   if (USTORE_ReadUserValue(pState->hPrinter, pState->pModelContext, &selection, sizeof selection, REG_BINARY,
                            kFavListKey, kFavListSelectionValue) == USTORE_READ_OK)
     FavWriteSelectedPosition(pSettings, pPrinterSettings, selection);
-  FavFreeEntries(favorites);
+  FAV_FreeEntryList(favorites);
   favorites->pEntries = PG_CreateList();
   if (favorites->pEntries == nullptr) return FALSE;
   WORD optionCount = 0;

@@ -6,7 +6,6 @@
 #include "devmode/devmode_internal.h"
 #include "dm_client.h"
 #include "favorites/favorites.h"
-#include "page_engine/keyed_list.h"
 #include "settings_ids.h"
 #include "stores/user_store.h"
 
@@ -47,15 +46,7 @@ BOOL FAV_CreateState(SheetState* pState) {
 void FAV_FreeState(SheetState* pState) {
   FavoritesState* favorites = FAV_GetState(pState);
   if (favorites == nullptr) return;
-  if (favorites->pEntries != nullptr) {
-    KeyedListNode* next = nullptr;
-    for (auto* entry = static_cast<FavoriteEntry*>(PG_GetFirstListData(favorites->pEntries, &next));
-         entry != nullptr; entry = static_cast<FavoriteEntry*>(PG_GetNextListData(&next))) {
-      if (entry->pszComment != nullptr) GlobalFree(entry->pszComment);
-      GlobalFree(entry);
-    }
-    PG_DestroyList(&favorites->pEntries);
-  }
+  FAV_FreeEntryList(favorites);
   if (favorites->pScratchSettings != nullptr) GlobalFree(favorites->pScratchSettings);
   GlobalFree(favorites);
   // The accessor refuses a null state, so the pointer is cleared here.

@@ -91,6 +91,17 @@ class Favorites : public ItemKindsEnv {
     ASSERT_TRUE(USTORE_WriteFavorite(hPrinter, model, wSlot, pSettings, W(name), W(u"Mine"), &flag));
   }
 
+  // The settings stored in a slot as read back (all zero when unreadable).
+  std::vector<BYTE> StoredSettings(WORD wSlot) {
+    std::vector<BYTE> stored(DMA_SETTINGS_BUFFER_SIZE, 0);
+    FavoriteReadRequest request{};
+    request.wNumber = wSlot;
+    request.pSettings = stored.data();
+    request.wIndexCapacity = kSlots;
+    EXPECT_TRUE(USTORE_ReadFavorite(hPrinter, model, settings.data(), printer.data(), &request)) << wSlot;
+    return stored;
+  }
+
   std::vector<FavoriteEntry> Entries() {
     std::vector<FavoriteEntry> entries;
     const FavoritesState* favorites = FAV_GetState(&state);
@@ -215,12 +226,7 @@ TEST_F(Favorites, AConfirmedSheetKeepsItsSettingsInSlotTwoWithItsMargins) {
     ASSERT_TRUE(FAV_CreateState(&state) || FAV_GetState(&state) != nullptr);
     FAV_SaveOnSheetEnd(&state, settings.data(), printer.data(), TRUE);
     EXPECT_EQ(FAV_GetState(&state), nullptr);
-    std::vector<BYTE> stored(DMA_SETTINGS_BUFFER_SIZE);
-    FavoriteReadRequest request{};
-    request.wNumber = 2;
-    request.pSettings = stored.data();
-    request.wIndexCapacity = kSlots;
-    ASSERT_TRUE(USTORE_ReadFavorite(hPrinter, model, settings.data(), printer.data(), &request));
+    std::vector<BYTE> stored = StoredSettings(2);
     INT copies = 0;
     EXPECT_TRUE(DEVM_ReadNumber(kCopies, stored.data(), printer.data(), &copies));
     EXPECT_EQ(copies, 7);
@@ -343,12 +349,7 @@ TEST_F(FavoritesCombo, AUserFavouriteTheChecksChangeIsRewrittenOnOkAndKeptChange
       ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, FAV_COMBO), 4));
       EXPECT_EQ(FAV_GetState(&state)->dwModified, answer == IDOK ? 0u : 1u);
       EXPECT_EQ(Current(FAV_SET_SELECTED_POSITION), 4);
-      std::vector<BYTE> stored(DMA_SETTINGS_BUFFER_SIZE);
-      FavoriteReadRequest request{};
-      request.wNumber = 5;
-      request.pSettings = stored.data();
-      request.wIndexCapacity = kSlots;
-      ASSERT_TRUE(USTORE_ReadFavorite(hPrinter, model, settings.data(), printer.data(), &request));
+      std::vector<BYTE> stored = StoredSettings(5);
       EXPECT_EQ(DMAC_SameSettings(stored.data(), sheet->current.pSettings, printer.data()) != FALSE,
                 answer == IDOK);
     });
