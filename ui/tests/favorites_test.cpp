@@ -292,10 +292,8 @@ TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelApp
     SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
     pt::PumpMessages();
     // Another control changes a setting: the favourite is marked changed.
-    HWND copies = GetDlgItem(page, MAINP_COPIES_EDIT);
-    SetWindowTextW(copies, W(u"5"));
-    pt::FocusControl(combo);
-    pt::PumpMessages();
+    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_DUPLEX_COMBO), 1));
+    EXPECT_EQ(FAV_GetState(&state)->dwModified, 1u);
     InvalidateRect(combo, nullptr, TRUE);
     UpdateWindow(combo);
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("favorites_combo_changed.png")));

@@ -68,6 +68,18 @@ void DeleteNotice(HWND window, int index, const ListEntry& entry) {
   NotifyEntryDeleted(window, ODT_COMBOBOX, ComboIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
+// The open list is painted below the field, over what lies there: once it
+// closes, the parent paints that area again.
+void RepaintUnderList(HWND window) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  InvalidateRect(parent, &r, TRUE);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void Drop(HWND window, ComboState& s) {
   if (s.dropped || KindOf(window) == CBS_SIMPLE) return;
   NotifyParent(window, CBN_DROPDOWN);
@@ -89,6 +101,7 @@ void CloseUp(HWND window, ComboState& s, bool pick) {
     NotifyParent(window, CBN_SELENDOK);
     if (!IsWindow(window)) return;
     s.dropped = false;
+    RepaintUnderList(window);
     NotifyParent(window, CBN_CLOSEUP);
     if (!IsWindow(window)) return;
     NotifyParent(window, CBN_SELCHANGE);
@@ -98,6 +111,7 @@ void CloseUp(HWND window, ComboState& s, bool pick) {
   NotifyParent(window, CBN_SELENDCANCEL);
   if (!IsWindow(window)) return;
   s.dropped = false;
+  RepaintUnderList(window);
   if (moved) Select(window, s, s.selectionBeforeDrop);
   NotifyParent(window, CBN_CLOSEUP);
   if (!IsWindow(window)) return;
@@ -317,6 +331,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         Drop(window, s);
       } else if (s.dropped) {
         s.dropped = false;
+        RepaintUnderList(window);
         NotifyParent(window, CBN_CLOSEUP);
       }
       return TRUE;
