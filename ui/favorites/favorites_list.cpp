@@ -392,8 +392,8 @@ BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const
     LoadStringW(UTIL_ResourceModule(), kFavListChangedPrefix, text, FAV_COMMENT_CHARS - FAV_ENTRY_NAME_CHARS);
   PG_AppendTextBounded(text, entry->szName, FAV_COMMENT_CHARS);
   PG_TruncateAnsiBytes(FAV_DRAWN_TEXT_BYTES, text);
-  const ListSpec spec{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
-  const BOOL drawn = CTL_DrawOwnerItem(pContext, pItem, &spec, pDraw, PG_LIST_MODE_COMBO, nullptr, text,
+  const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
+  const BOOL drawn = CTL_DrawOwnerItem(pContext, pItem, &look, pDraw, PG_LIST_MODE_COMBO, nullptr, text,
                                        reinterpret_cast<ULONG_PTR>(icon));
   DestroyIcon(icon);
   if (palette != nullptr) DeleteObject(palette);
