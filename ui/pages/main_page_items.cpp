@@ -12,6 +12,7 @@
 #include "page_engine/edit_box.h"
 #include "page_engine/edit_records.h"
 #include "dialogs/offer_dialogs.h"
+#include "favorites/favorites.h"
 #include "pages/main_page.h"
 #include "pages/main_page_pictures.h"
 #include "pages/settings_summary.h"
@@ -133,9 +134,9 @@ constexpr RadioGroupSpec kMpPunchEdgeGroup = {3, kMpPunchEdgeIds};
       PG_TableItem(MAINP_JOB_TYPE_BUTTON, kMpJobTypeButton, PG_KIND_BUTTON, &PG_HandleJobTypeButton, &kMpJobTypeData), \
       PG_TableItem(MAINP_JOB_TYPE_COMBO, kMpJobTypeSetting, PG_KIND_COMBO, nullptr, nullptr),                       \
       PG_TableItem(MAINP_JOB_TYPE_PICTURE, kMpJobTypeSetting, PG_KIND_PICTURE, nullptr, &g_JobTypePicture),         \
-      PG_UnboundItem(MAINP_FAVORITES_COMBO, PG_KIND_NONE, nullptr, nullptr),                                      \
-      PG_UnboundItem(MAINP_FAVORITES_SAVE, PG_KIND_BUTTON, nullptr, &kMpOpenSaveFavorite.action),                   \
-      PG_UnboundItem(MAINP_FAVORITES_MANAGE, PG_KIND_BUTTON, nullptr, &kMpOpenManageFavorites.action),              \
+      PG_UnboundItem(MAINP_FAVORITES_COMBO, PG_KIND_NONE, &FAV_HandleFavoriteCombo, nullptr),                      \
+      PG_UnboundItem(MAINP_FAVORITES_SAVE, PG_KIND_BUTTON, &FAV_OnSaveButton, &kMpOpenSaveFavorite.action),         \
+      PG_UnboundItem(MAINP_FAVORITES_MANAGE, PG_KIND_BUTTON, &FAV_OnManageButton, &kMpOpenManageFavorites.action),  \
       PG_TableItem(MAINP_DUPLEX_COMBO, kMpDuplexSetting, PG_KIND_COMBO, nullptr, nullptr),                          \
       PG_TableItem(MAINP_DUPLEX_PICTURE, kMpDuplexSetting, PG_KIND_PICTURE, nullptr, &g_DuplexPicture),             \
       PG_TableItem(MAINP_COLOUR_COMBO, kMpColourSetting, PG_KIND_COMBO, nullptr, nullptr),                          \

@@ -6,6 +6,7 @@
 #include <prsht.h>
 
 #include "devmode/devmode_internal.h"
+#include "favorites/favorites.h"
 #include "model_db/model_db.h"
 #include "page_engine/page_lists.h"
 #include "page_engine/slot_table.h"
@@ -166,6 +167,8 @@ LONG DestroySheet(INT nSheetType, PPROPSHEETUI_INFO pInfo) {
   if (data != nullptr) {
     if (MonitorLinked(nSheetType, data))
       SMON_ReleaseRegistration(data->pState->hPrinter, data->pState->pModelContext);
+    FAV_SaveOnSheetEnd(data->pState, data->current.pSettings, data->current.pPrinterSettings,
+                       data->pState->dwConfirmed != 0);
     UIDRV_FreeSheet(data);
   }
   pInfo->UserData = 0;

@@ -8,6 +8,7 @@
 #include "devmode/devmode_internal.h"
 #include "dm_client.h"
 #include "entry/ui_entry.h"
+#include "favorites/favorites.h"
 #include "events/event_settings.h"
 #include "fax/fax_list.h"
 #include "item_table.h"
@@ -133,11 +134,12 @@ BOOL FillState(SheetState* pState, HANDLE hPrinter, ModelContext* pContext, LPCW
     DDD_FreeMemory(base);
   }
   if (pState->pszPrinterName == nullptr || pState->pszRegistryBase == nullptr) return FALSE;
-  return PG_LoadPortName(pState) >= 0;
+  return PG_LoadPortName(pState) >= 0 && FAV_CreateState(pState);
 }
 
 void FreeState(SheetState* pState) {
   if (pState == nullptr) return;
+  FAV_FreeState(pState);
   if (pState->pModelContext != nullptr) {
     PAPER_FreePaperList(pState->pModelContext);
     DDD_CloseModelContext(pState->pModelContext);

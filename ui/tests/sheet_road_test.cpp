@@ -13,6 +13,7 @@
 #include "setting_names.h"
 #include "status_monitor/status_monitor.h"
 #include "stores/margin_store.h"
+#include "stores/user_store.h"
 #include "upgrade/settings_upgrade.h"
 
 namespace ui_entry_test {
@@ -147,6 +148,33 @@ TEST_F(SheetRoad, OkHandsTheSettingsBackThroughTheSheet) {
   EXPECT_EQ(Number(UIDRV_SET_PER_USER_STORE, output.data(), printerSettings.data()), 1);
   EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
   DeleteFileW(path.c_str());
+}
+
+// Slot 2 of the favourites holds the settings of the last confirmed sheet
+// while it is a built-in: Cancel leaves it, OK writes the sheet's settings.
+TEST_F(SheetRoad, OnlyAConfirmedSheetKeepsItsSettingsInFavouriteSlotTwo) {
+  const DWORD builtIn = 0;
+  ASSERT_TRUE(USTORE_WriteFavorite(handle, context, 2, nullptr, TEXT("Last used"), TEXT(""), &builtIn));
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  for (bool confirmed : {false, true}) {
+    SCOPED_TRACE(confirmed);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      EXPECT_TRUE(pt::ClickSheetButton(
+                                          sheet, confirmed ? pt::SheetButton::kOk : pt::SheetButton::kCancel));
+                                    }});
+    DWORD result = 0;
+    UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result);
+    std::vector<BYTE> stored(USTORE_FAVORITE_DEVMODE_SIZE, 0);
+    DWORD cb = 0;
+    const INT read = USTORE_ReadUserValue(handle, context, stored.data(), USTORE_FAVORITE_DEVMODE_SIZE, REG_BINARY,
+                                          TEXT("Favorite\\UserSel02"), TEXT("DEVMODE"), &cb);
+    EXPECT_EQ(read == USTORE_READ_OK, confirmed);
+    if (confirmed) {
+      EXPECT_EQ(cb, USTORE_FAVORITE_DEVMODE_SIZE);
+      // The device mode part is the one the sheet handed back.
+      EXPECT_EQ(std::memcmp(stored.data(), output.data(), 64), 0);
+    }
+  }
 }
 
 // With setting 5199 on, an open document sheet counts itself with the status

@@ -68,6 +68,18 @@ void DeleteNotice(HWND window, int index, const ListEntry& entry) {
   NotifyEntryDeleted(window, ODT_COMBOBOX, ComboIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
+// The open list is painted below the field, over what lies there: once it
+// closes, the parent paints that area again.
+void RepaintUnderList(HWND window) {
+  HWND parent = GetParent(window);
+  if (parent == nullptr) return;
+  RECT r{};
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  InvalidateRect(parent, &r, TRUE);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void Drop(HWND window, ComboState& s) {
   if (s.dropped || KindOf(window) == CBS_SIMPLE) return;
   NotifyParent(window, CBN_DROPDOWN);
@@ -89,6 +101,7 @@ void CloseUp(HWND window, ComboState& s, bool pick) {
     NotifyParent(window, CBN_SELENDOK);
     if (!IsWindow(window)) return;
     s.dropped = false;
+    RepaintUnderList(window);
     NotifyParent(window, CBN_CLOSEUP);
     if (!IsWindow(window)) return;
     NotifyParent(window, CBN_SELCHANGE);
@@ -98,6 +111,7 @@ void CloseUp(HWND window, ComboState& s, bool pick) {
   NotifyParent(window, CBN_SELENDCANCEL);
   if (!IsWindow(window)) return;
   s.dropped = false;
+  RepaintUnderList(window);
   if (moved) Select(window, s, s.selectionBeforeDrop);
   NotifyParent(window, CBN_CLOSEUP);
   if (!IsWindow(window)) return;
@@ -148,6 +162,38 @@ void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
   NotifyParent(window, CBN_EDITCHANGE);
 }
 
+// The open list below the field: a framed column of as many entries as fit,
+// the current one highlighted; owner-drawn entries are drawn by the parent.
+void PaintDroppedList(HWND window, const ComboState& s, HDC dc, const RECT& area, bool enabled) {
+  if (area.bottom <= area.top || s.itemHeight == 0) return;
+  const int rows = std::min<int>(s.list.Count(), (area.bottom - area.top - 2) / static_cast<int>(s.itemHeight));
+  const RECT frame{area.left, area.top, area.right, area.top + rows * static_cast<int>(s.itemHeight) + 2};
+  FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const RECT well{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+  FillRect(dc, &well, GetSysColorBrush(COLOR_WINDOW));
+  const bool ownerDraw = ComboIsOwnerDraw(StyleOf(window));
+  for (int i = 0; i < rows; ++i) {
+    const ListEntry& entry = s.list.entries[static_cast<std::size_t>(i)];
+    const RECT row{well.left, well.top + i * static_cast<int>(s.itemHeight), well.right,
+                   well.top + (i + 1) * static_cast<int>(s.itemHeight)};
+    const bool current = i == s.list.current;
+    if (ownerDraw) {
+      SendDrawItem(window, dc, ODT_COMBOBOX, static_cast<UINT>(i), ODA_DRAWENTIRE, current ? ODS_SELECTED : 0, row,
+                   entry.data);
+      continue;
+    }
+    if (current) {
+      FillRect(dc, &row, GetSysColorBrush(COLOR_HIGHLIGHT));
+      SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    } else {
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    }
+    RECT text{row.left + 2, row.top, row.right - 2, row.bottom};
+    DrawLabel(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+  }
+}
+
 void Paint(HWND window, ComboState& s) {
   const DWORD style = StyleOf(window);
   const bool enabled = IsWindowEnabled(window) != FALSE;
@@ -174,6 +220,7 @@ void Paint(HWND window, ComboState& s) {
     FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
   RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+  if (s.dropped) PaintDroppedList(window, s, dc, RECT{0, height, r.right, r.bottom}, enabled);
   if (ComboIsOwnerDraw(style)) {
     const ULONG_PTR data =
         s.list.Valid(s.list.current) ? s.list.entries[static_cast<std::size_t>(s.list.current)].data : 0;
@@ -284,6 +331,7 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
         Drop(window, s);
       } else if (s.dropped) {
         s.dropped = false;
+        RepaintUnderList(window);
         NotifyParent(window, CBN_CLOSEUP);
       }
       return TRUE;
