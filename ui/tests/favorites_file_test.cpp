@@ -289,6 +289,25 @@ TEST_F(FavoritesFile, AFailingWriteAtAnyKeyFailsTheExportAndLeavesNoFile) {
   EXPECT_TRUE(HasSection(W(u"Paper Margin")));
 }
 
+// A store write failing anywhere in an import takes the new slot away again.
+TEST_F(FavoritesFile, AFailingStoreWriteLeavesNoHalfImportedSlot) {
+  PutText(scratch, kSharedFolder, u"First line\r\nSecond");
+  Put(scratch, kMarginMode, 1);
+  StoreMargins(3, kPaper, {10, 20, 30, 40});
+  ASSERT_TRUE(Export());
+  const std::string before = pt::SnapshotRegistry();
+  unsigned failing = 1;
+  for (; failing < 50; ++failing) {
+    pt::FailNthCall("RegSetValueExW", failing);
+    const BOOL ok = Import().ok;
+    pt::ClearFailures();
+    if (ok) break;
+    EXPECT_EQ(pt::SnapshotRegistry(), before) << "write " << failing;
+  }
+  EXPECT_GT(failing, 5u) << "the slot's four values, a margin and its count";
+  EXPECT_LT(failing, 50u);
+}
+
 TEST_F(FavoritesFile, WithEverySlotInUseTheImportIsRefused) {
   ASSERT_TRUE(Export());
   for (DWORD slot = 1; slot <= kSlotCount; ++slot)
