@@ -45,3 +45,14 @@ struct FavoritesState {
   INT anDeleted[FAV_MAX_DELETED];
   INT nDeleted;
 };
+
+// One line of the manage dialog's favourites list (its item data; allocated
+// zero-filled, freed when the dialog ends).
+struct ManageEntry {
+  LPVOID pSettings;  // always empty
+  WCHAR szName[36];
+  LPWSTR pszComment;  // owned
+  DWORD dwFlag;       // FAV_FLAG_BUILT_IN or FAV_FLAG_USER
+  DWORD dwSlot;
+  WORD wPictureOption;
+};
