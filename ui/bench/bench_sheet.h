@@ -27,10 +27,14 @@ namespace ui_bench {
 class SheetBenchWorld {
  public:
   // Loads the data manager (its copy named dataManager), opens the printer
-  // and its model, and builds the defaults and the paper list.
-  explicit SheetBenchWorld(const char16_t* dataManager) {
+  // and its model (the default database unless pszDatabase names another),
+  // and builds the defaults and the paper list.
+  explicit SheetBenchWorld(const char16_t* dataManager, LPCWSTR pszDatabase = nullptr) {
     driver_ = BENCH_LoadDataManager(dataManager, &loaded_);
-    platform::testing::ConfigureSpooler(BENCH_DefaultWorld(TEXT("Bench Printer")));
+    platform::testing::ConfigureSpooler(
+        pszDatabase == nullptr
+            ? BENCH_DefaultWorld(TEXT("Bench Printer"))
+            : platform::testing::OnePrinterWorld(TEXT("Bench Printer"), TEXT("Bench Driver"), pszDatabase));
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench Printer")), &printer_, &access);
     failure_ = "the data manager or the printer";

@@ -1,7 +1,9 @@
 // The manage dialog's details tree filled for a favourite that differs from
 // the model's defaults in 40 settings, as it is at every selection in the
-// favourites list, beside a limit of 100 ms. The figure to read is
-// share_of_limit: the time of one filling over the limit, to stay below 1.
+// favourites list, beside a limit of 100 ms, over the details tree tests'
+// model of device kind 4 (FAVTREE) with the margins set per paper. The figure
+// to read is share_of_limit: the time of one filling over the limit, to stay
+// below 1.
 #include <benchmark/benchmark.h>
 
 #include <commctrl.h>
@@ -20,10 +22,11 @@ constexpr INT kWindow = 36;
 constexpr WORD kSlot = 2;
 constexpr INT kChangedSettings = 40;
 constexpr double kLimitSeconds = 0.100;
+constexpr DWORD kItemSets = 0x8000000;
 
 // Numbers of the tree's tables, changed until 40 of them took a new value.
 constexpr WORD kCandidates[] = {
-    16,   320,  18,   341,  445,  444,  331,  270,  12,   265,  388,  438,  453,  1313, 441,  389,  437,  342,
+    387,  334,  1834, 1835, 268,  16,   320,  18,   341,  445,  444,  331,  270,  12,   265,  388,  438,  453,  1313, 441,  389,  437,  342,
     343,  1329, 7,    295,  264,  1337, 294,  1330, 1281, 263,  267,  1283, 268,  269,  382,  459,  460,  461,
     387,  383,  1334, 1320, 458,  456,  457,  1332, 1333, 440,  1331, 1336, 1344, 1341, 1350, 1357, 1318, 1307,
     1310, 1316, 454,  455,  1293, 1294, 1302, 330,  1319, 443,  345,  1325, 386,  1342, 464,  1343, 384,  385,
@@ -33,6 +36,7 @@ class DetailsTreeBenchWorld {
  public:
   DetailsTreeBenchWorld() {
     if (!sheet_.MakePage(nullptr, 0, kWindow, 600)) return;
+    sheet_.state().adwCapabilities[0] |= kItemSets;
     failure_ = "the changed settings";
     LPVOID settings = sheet_.settings();
     LPVOID printer = sheet_.printerSettings();
@@ -79,7 +83,12 @@ class DetailsTreeBenchWorld {
   INT Rows() const { return static_cast<INT>(SendMessageW(tree_, TVM_GETCOUNT, 0, 0)); }
 
  private:
-  ui_bench::SheetBenchWorld sheet_{u"kestdetailstreebench.dll"};
+  ui_bench::SheetBenchWorld sheet_{u"kestdetailstreebench.dll", FixtureModel()};
+
+  static LPCWSTR FixtureModel() {
+    platform::testing::MapDrive('F', KEST_ITEM_KIND_FIXTURES);
+    return TEXT("F:\\FAVTREE.DDD");
+  }
   FavoritesState favorites_{};
   HWND tree_ = nullptr;
   INT changed_ = 0;

@@ -6,6 +6,7 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
 #include <string>
 
 #include "choice_list.h"
@@ -537,8 +538,8 @@ BOOL AddMarginGroup(const FavoriteDetailWalk& walk, HTREEITEM hParent, BOOL* pfM
 
 // ---- rows ----------------------------------------------------------------------------------
 
-const FavoriteDetailNode* ValueChildren(const FavoriteDetailWalk& walk, WORD wId, const Value& value) {
-  (void)walk;
+// The children of a setting row whose table follows its value.
+const FavoriteDetailNode* ValueChildren(WORD wId, const Value& value) {
   if (wId == kJobType) return FAV_GetJobTypeTable(AsInt(value));
   if (wId == kPageLayout) return FAV_GetPageLayoutTable(AsInt(value));
   return nullptr;
@@ -569,7 +570,7 @@ BOOL AddSettingRow(const FavoriteDetailWalk& walk, const FavoriteDetailNode& row
   if (!ValueText(walk, id, value, &shown)) return TRUE;
   const BOOL marked = DiffersFromDefault(walk, id, value);
   const WText text = RowText(marked, label, shown);
-  const FavoriteDetailNode* children = ValueChildren(walk, id, value);
+  const FavoriteDetailNode* children = ValueChildren(id, value);
   if (children == nullptr) {
     if (InsertRow(walk, hParent, text) == nullptr) return FALSE;
     if (marked) *pfMarked = TRUE;
@@ -588,62 +589,41 @@ BOOL AddSettingRow(const FavoriteDetailWalk& walk, const FavoriteDetailNode& row
 
 // ---- the table choices -----------------------------------------------------------------------
 
+namespace {
+
+// The table of a value counted from nFirst; null for a value without one.
+template <std::size_t N>
+const FavoriteDetailNode* PickTable(const FavoriteDetailNode* const (&tables)[N], INT nFirst, INT nValue) {
+  const INT at = nValue - nFirst;
+  return at >= 0 && at < static_cast<INT>(N) ? tables[at] : nullptr;
+}
+
+constexpr const FavoriteDetailNode* kMainLayouts[] = {kLayoutOne, kLayoutTwo, kLayoutThree};
+constexpr const FavoriteDetailNode* kItemSets[] = {kItemSetZero, kItemSetOne, kItemSetTwo};
+constexpr const FavoriteDetailNode* kJobTypes[] = {kJobTypeOne, kJobTypeTwo, kJobTypeThree, kJobTypeFour};
+constexpr const FavoriteDetailNode* kPageLayouts[] = {kPageLayoutOne, kPageLayoutTwo};
+constexpr const FavoriteDetailNode* kColourKinds[] = {kColourModel, kMonochromeModel};
+
+}  // namespace
+
 const FavoriteDetailNode* FAV_GetMainLayoutTable(INT nLayout) {
-  switch (nLayout) {
-    case 1:
-      return kLayoutOne;
-    case 2:
-      return kLayoutTwo;
-    case 3:
-      return kLayoutThree;
-  }
-  return nullptr;
+  return PickTable(kMainLayouts, 1, nLayout);
 }
 
 const FavoriteDetailNode* FAV_GetItemSetTable(INT nItemSet) {
-  switch (nItemSet) {
-    case 0:
-      return kItemSetZero;
-    case 1:
-      return kItemSetOne;
-    case 2:
-      return kItemSetTwo;
-  }
-  return nullptr;
+  return PickTable(kItemSets, 0, nItemSet);
 }
 
 const FavoriteDetailNode* FAV_GetJobTypeTable(INT nJobType) {
-  switch (nJobType) {
-    case 1:
-      return kJobTypeOne;
-    case 2:
-      return kJobTypeTwo;
-    case 3:
-      return kJobTypeThree;
-    case 4:
-      return kJobTypeFour;
-  }
-  return nullptr;
+  return PickTable(kJobTypes, 1, nJobType);
 }
 
 const FavoriteDetailNode* FAV_GetPageLayoutTable(INT nValue) {
-  switch (nValue) {
-    case 1:
-      return kPageLayoutOne;
-    case 2:
-      return kPageLayoutTwo;
-  }
-  return nullptr;
+  return PickTable(kPageLayouts, 1, nValue);
 }
 
 const FavoriteDetailNode* FAV_GetColourTable(INT nColourKind) {
-  switch (nColourKind) {
-    case 1:
-      return kColourModel;
-    case 2:
-      return kMonochromeModel;
-  }
-  return nullptr;
+  return PickTable(kColourKinds, 1, nColourKind);
 }
 
 constexpr FavoriteDetailNode g_aFavoriteDetailRoot[] = {
