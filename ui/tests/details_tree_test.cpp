@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <platform/testing_kernel.h>
+
 #include "custom_size_env.h"
 #include "favorites/details_tree.h"
 #include "favorites/favorites_state.h"
@@ -313,6 +315,19 @@ TEST_F(DetailsTree, CustomPaperByCaption) {
   ASSERT_NE(paper, nullptr) << Dump(rows);
   EXPECT_NE(paper->text.find(W(u"Card")), WText::npos) << Narrow(paper->text);
   EXPECT_NE(Find(rows, u"Platform detail : Standard"), nullptr) << Dump(rows);
+}
+
+// The platform-checked setting shows only past the platform check.
+TEST_F(DetailsTree, PlatformCheckedSettingNeedsThePlatform) {
+  ApplyModelDefaults();
+  StoreFavorite();
+  for (const auto version : {pt::WindowsVersion::NT4, pt::WindowsVersion::XP}) {
+    pt::SetWindowsVersion(version);
+    const auto rows = Fill();
+    const bool past = version == pt::WindowsVersion::XP;
+    EXPECT_EQ(Find(rows, u"Platform detail : ") != nullptr, past) << Dump(rows);
+    EXPECT_NE(Find(rows, u"Colour mode : "), nullptr);
+  }
 }
 
 TEST(FavoriteNames, CleanedAsRowsShowThem) {
