@@ -486,13 +486,15 @@ BOOL AddMarginGroup(const FavoriteDetailWalk& walk, HTREEITEM hParent, BOOL* pfM
       ReadValue(walk, kOrientation, &orientation) && AsInt(orientation) == DMORIENT_LANDSCAPE
           ? USTORE_LAYOUT_LANDSCAPE
           : USTORE_LAYOUT_PORTRAIT;
+  // The four margins are labelled by their features; without them there
+  // is nothing to show.
   WText labels[4];
   for (INT side = 0; side < 4; ++side) {
-    if (!FeatureName(walk, static_cast<WORD>(kMarginLeft + side), &labels[side]) ||
-        !FAV_CleanFeatureName(labels[side].c_str(), TRUE, nullptr, 0))
-      return TRUE;
+    WText name;
     WCHAR clean[kTextChars];
-    FAV_CleanFeatureName(labels[side].c_str(), TRUE, clean, kTextChars);
+    if (!FeatureName(walk, static_cast<WORD>(kMarginLeft + side), &name) ||
+        !FAV_CleanFeatureName(name.c_str(), TRUE, clean, kTextChars))
+      return TRUE;
     labels[side] = clean;
   }
   HKEY key = nullptr;
