@@ -27,14 +27,14 @@ namespace ui_bench {
 class SheetBenchWorld {
  public:
   // Loads the data manager (its copy named dataManager), opens the printer
-  // over the model database (the default one unless given), and builds the
-  // defaults and the paper list.
+  // and its model (the default database unless pszDatabase names another),
+  // and builds the defaults and the paper list.
   explicit SheetBenchWorld(const char16_t* dataManager, LPCWSTR pszDatabase = nullptr) {
     driver_ = BENCH_LoadDataManager(dataManager, &loaded_);
-    platform::testing::SpoolerDescription world = BENCH_DefaultWorld(TEXT("Bench Printer"));
-    if (pszDatabase != nullptr)
-      world = platform::testing::OnePrinterWorld(TEXT("Bench Printer"), TEXT("Bench Driver"), pszDatabase);
-    platform::testing::ConfigureSpooler(world);
+    platform::testing::ConfigureSpooler(
+        pszDatabase == nullptr
+            ? BENCH_DefaultWorld(TEXT("Bench Printer"))
+            : platform::testing::OnePrinterWorld(TEXT("Bench Printer"), TEXT("Bench Driver"), pszDatabase));
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     OpenPrinterW(const_cast<LPWSTR>(TEXT("Bench Printer")), &printer_, &access);
     failure_ = "the data manager or the printer";

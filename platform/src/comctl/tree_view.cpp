@@ -4,7 +4,10 @@
 // (TVN_DELETEITEMW, children first); a selection change is asked for and told
 // (TVN_SELCHANGINGW, TVN_SELCHANGEDW); the first expansion of an item through
 // TVM_EXPAND, and every expansion by the user, is asked for and told
-// (TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW).
+// (TVN_ITEMEXPANDINGW, TVN_ITEMEXPANDEDW). It paints the shown items from
+// the first visible one down: each text indented by its depth, a +/- box in
+// front of items that have children (TVS_HASBUTTONS), the selection in the
+// highlight colours while the tree has the focus or TVS_SHOWSELALWAYS.
 #include <commctrl.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
@@ -27,6 +30,7 @@ using WString = std::basic_string<WCHAR>;
 
 constexpr int kItemHeight = 16;
 constexpr int kIndent = 19;
+constexpr int kButtonSize = 9;
 
 struct Node {
   HTREEITEM handle = nullptr;
@@ -49,6 +53,7 @@ struct TreeView : user::WindowExtension {
   Node* dropHilite = nullptr;
   Node* firstVisible = nullptr;
   int indent = kIndent;
+  HFONT font = nullptr;
 };
 
 TreeView* TreeViewOf(HWND w) {
@@ -323,6 +328,72 @@ void SortChildren(Node* n, bool recurse) {
   }
 }
 
+// The +/- box of an item, centred in the column in front of its text.
+void PaintButton(HDC dc, int left, int top, int width, bool expanded) {
+  const int x = left + (width - kButtonSize) / 2;
+  const int y = top + (kItemHeight - kButtonSize) / 2;
+  const RECT box{x, y, x + kButtonSize, y + kButtonSize};
+  FillRect(dc, &box, GetSysColorBrush(COLOR_WINDOW));
+  FrameRect(dc, &box, GetSysColorBrush(COLOR_3DSHADOW));
+  const HBRUSH ink = GetSysColorBrush(COLOR_WINDOWTEXT);
+  const int middle = kButtonSize / 2;
+  const RECT across{x + 2, y + middle, x + kButtonSize - 2, y + middle + 1};
+  FillRect(dc, &across, ink);
+  if (!expanded) {
+    const RECT down{x + middle, y + 2, x + middle + 1, y + kButtonSize - 2};
+    FillRect(dc, &down, ink);
+  }
+}
+
+void Paint(HWND w, TreeView& t) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(w, &ps);
+  if (dc == nullptr) {
+    EndPaint(w, &ps);
+    return;
+  }
+  RECT client{};
+  GetClientRect(w, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
+  const HGDIOBJ oldFont =
+      SelectObject(dc, t.font != nullptr ? static_cast<HGDIOBJ>(t.font) : GetStockObject(DEFAULT_GUI_FONT));
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = GetTextColor(dc);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  const bool enabled = IsWindowEnabled(w) != FALSE;
+  const bool showSelection = GetFocus() == w || (style & TVS_SHOWSELALWAYS) != 0;
+  std::vector<Node*> visible;
+  Visible(t.root, visible);
+  auto top = std::find(visible.begin(), visible.end(), t.firstVisible);
+  if (top == visible.end()) top = visible.begin();
+  int y = 0;
+  for (auto it = top; it != visible.end() && y < client.bottom; ++it, y += kItemHeight) {
+    const Node* n = *it;
+    int depth = 0;
+    for (const Node* p = n->parent; p != &t.root; p = p->parent) ++depth;
+    const int textLeft = (depth + 1) * t.indent;
+    if ((style & TVS_HASBUTTONS) != 0 && HasButton(n))
+      PaintButton(dc, depth * t.indent, y, t.indent, (n->state & TVIS_EXPANDED) != 0);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, n->text.c_str(), static_cast<int>(n->text.size()), &extent);
+    const RECT label{textLeft, y, textLeft + extent.cx + 4, y + kItemHeight};
+    const bool highlighted =
+        (n == t.selected && showSelection) || (n->state & TVIS_DROPHILITED) != 0;
+    if (highlighted) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(!enabled      ? COLOR_GRAYTEXT
+                                 : highlighted ? COLOR_HIGHLIGHTTEXT
+                                               : COLOR_WINDOWTEXT));
+    RECT text = label;
+    text.left += 2;
+    DrawTextW(dc, n->text.c_str(), static_cast<int>(n->text.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+  SelectObject(dc, oldFont);
+  EndPaint(w, &ps);
+}
+
 LRESULT CALLBACK TreeViewProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     user::SetWindowExtension(w, std::make_unique<TreeView>());
@@ -359,10 +430,12 @@ LRESULT CALLBACK TreeViewProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
           if (t->dropHilite != nullptr) t->dropHilite->state &= ~static_cast<UINT>(TVIS_DROPHILITED);
           t->dropHilite = n;
           if (n != nullptr) n->state |= TVIS_DROPHILITED;
+          Invalidate(w);
           return TRUE;
         case TVGN_FIRSTVISIBLE:
           if (n != nullptr) EnsureVisible(w, *t, n);
           t->firstVisible = n;
+          Invalidate(w);
           return TRUE;
       }
       return FALSE;
@@ -371,6 +444,7 @@ LRESULT CALLBACK TreeViewProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
       Node* n = NodeOf(*t, item);
       if (n == nullptr) return FALSE;
       EnsureVisible(w, *t, n);
+      Invalidate(w);
       return TRUE;
     }
     case TVM_GETITEMW:
@@ -412,6 +486,22 @@ LRESULT CALLBACK TreeViewProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFONT:
+      t->font = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(lParam) != 0) Invalidate(w);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(t->font);
+    case WM_PAINT:
+      Paint(w, *t);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_ENABLE:
+      Invalidate(w);
+      break;
     case WM_DESTROY:
       // Items go with the window; the parent hears of each, as on Windows.
       Delete(w, *t, &t->root);

@@ -330,4 +330,75 @@ TEST_F(Controls, TreeViewUserClicksSelectAndToggle) {
   EXPECT_EQ(NotifyCodes().back(), TVN_SELCHANGEDW);
 }
 
+// ---- tree view painting ----------------------------------------------------------
+
+// How many pixels of `colour` the rectangle holds.
+int CountPixels(HWND w, const RECT& r, COLORREF colour) {
+  int count = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) count += Pixel(w, x, y) == colour ? 1 : 0;
+  }
+  return count;
+}
+
+TEST_F(Controls, ATreeViewPaintsIndentedTextsButtonsAndTheSelection) {
+  HWND tree = MakeChild(parent_, WC_TREEVIEWW, TVS_HASBUTTONS, 1759, 0, 0, 200, 100);
+  HTREEITEM open = Add(tree, TVI_ROOT, TEXT("Open"), 1);
+  HTREEITEM leaf = Add(tree, open, TEXT("Leaf"), 2);
+  HTREEITEM closed = Add(tree, TVI_ROOT, TEXT("Closed"), 3);
+  Add(tree, closed, TEXT("Hidden"), 4);
+  Add(tree, TVI_ROOT, TEXT("Plain"), 5);
+  TreeView_Expand(tree, open, TVE_EXPAND);
+  platform::testing::PumpMessages();
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  const COLORREF frame = GetSysColor(COLOR_3DSHADOW);
+  const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+
+  // Rows of 16 pixels; the 9-pixel box sits in the 19-pixel column in front
+  // of the text: a minus for an expanded item, a plus for a collapsed one,
+  // nothing for an item without children.
+  struct Row {
+    int top;
+    bool button;
+    bool plus;
+  };
+  const Row rows[] = {{0, true, false}, {16, false, false}, {32, true, true}, {48, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.top);
+    EXPECT_EQ(Pixel(tree, 5, r.top + 3), r.button ? frame : window);
+    EXPECT_EQ(Pixel(tree, 9, r.top + 7), r.button ? ink : window);
+    EXPECT_EQ(Pixel(tree, 9, r.top + 5), r.plus ? ink : window);
+  }
+  // Each text starts one indent further per level: the root texts at 19, the
+  // child's at 38, so the child row is blank where its parent's text stands.
+  EXPECT_GT(CountPixels(tree, RECT{19, 0, 60, 16}, ink), 10);
+  EXPECT_EQ(CountPixels(tree, RECT{0, 16, 38, 32}, ink), 0);
+  EXPECT_GT(CountPixels(tree, RECT{38, 16, 80, 32}, ink), 10);
+  // The collapsed item's child is not painted: nothing below the last row.
+  EXPECT_EQ(CountPixels(tree, RECT{0, 64, 200, 100}, ink), 0);
+
+  // The selection is highlighted behind its text only, while the tree has
+  // the focus or keeps it shown.
+  SetFocus(tree);
+  TreeView_SelectItem(tree, leaf);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(tree, 39, 17), highlight);
+  EXPECT_GT(CountPixels(tree, RECT{38, 16, 80, 32}, GetSysColor(COLOR_HIGHLIGHTTEXT)), 10);
+  EXPECT_EQ(Pixel(tree, 190, 20), window);
+  SetFocus(parent_);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(tree, 39, 17), window);
+  SetWindowLongW(tree, GWL_STYLE, GetWindowLongW(tree, GWL_STYLE) | TVS_SHOWSELALWAYS);
+  InvalidateRect(tree, nullptr, TRUE);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(tree, 39, 17), highlight);
+
+  // Scrolled: the first visible item is painted in the top row.
+  TreeView_Select(tree, closed, TVGN_FIRSTVISIBLE);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(tree, 9, 5), ink);  // the plus of "Closed"
+  EXPECT_EQ(CountPixels(tree, RECT{0, 32, 200, 100}, ink), 0);
+}
+
 }  // namespace
