@@ -27,6 +27,11 @@ constexpr const char16_t* kLogoPath = u"C:\\logo.bmp";
 
 class WatermarkEditors : public WatermarkEnv {
  protected:
+  // The item fixture model with the watermark settings' ranges and choices.
+  void SetUp() override {
+    databasePath = u"F:\\WMEDIT.DDD";
+    WatermarkEnv::SetUp();
+  }
   void TearDown() override {
     pt::ResetCommonDialogs();
     pt::SetAnsiCodePage(1252);
