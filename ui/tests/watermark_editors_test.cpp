@@ -76,15 +76,6 @@ class WatermarkEditors : public WatermarkEnv {
     ASSERT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK);
     ASSERT_EQ(DMAC_SetValue(wId, settings, printer, type, size, &dwValue), DMA_OK);
   }
-  static void PutDialogText(HWND dialog, WORD wId, const char16_t* text) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    ASSERT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    LPCWSTR value = W(text);
-    ASSERT_EQ(DMAC_SetValue(wId, settings, printer, DMA_TYPE_TEXT,
-                            (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
-              DMA_OK);
-  }
   static WText BoxText(HWND dialog, INT id) { return WText(pt::WindowText(GetDlgItem(dialog, id))); }
   // Replaces an edit's text as a person would: focus, select all, type.
   static void Retype(HWND dialog, INT id, const char16_t* text) {
@@ -133,9 +124,10 @@ TEST_F(WatermarkEditors, OkChecksTheNameAgainstTheStore) {
     Use(TextStamp(u"Mine", u"MINE"));
     const std::u16string name = c.name != nullptr ? c.name : u"Mine";
     RunEditor(c.button, [&](HWND dialog) {
-      // Written into the dialog's settings as the edits commit them.
-      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
-      PutDialogText(dialog, STAMP_SET_TEXT, u"CHANGED");
+      // Typed as a person would: the name first, so that it no longer
+      // follows the text.
+      if (c.name != nullptr) Retype(dialog, STAMP_EDIT_NAME, c.name);
+      Retype(dialog, STAMP_EDIT_TEXT_BOX, u"CHANGED");
       if (c.answer != 0) ExpectBox(c.answer, c.style, c.boxText);
       ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
       EXPECT_EQ(!Open(dialog), c.closes);
@@ -172,7 +164,21 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
     Retype(dialog, STAMP_EDIT_TEXT_BOX, u"FOURTH");
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
     EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Named")));
-    EXPECT_NE(DialogText(dialog, STAMP_SET_NAME), WText(W(u"FOURTH")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Named"))) << "the typed name is kept";
+  });
+}
+
+TEST_F(WatermarkEditors, TheNameStaysWhenTheTextLosesTheFocusToTheDefaultButton) {
+  RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
+    const WText starting = DialogText(dialog, STAMP_SET_NAME);
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"SECOND");
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), starting);
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), starting);
+    // Leaving the text for any other control, the name follows again.
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_TEXT_BOX)));
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"SECOND")));
   });
 }
 
@@ -380,7 +386,7 @@ TEST_F(WatermarkEditors, BitmapOkChecksThePathAndTheNameAgainstTheStore) {
   struct Case {
     const char* what;
     INT button;
-    const char16_t* name;  // written into the name, null keeps it
+    const char16_t* name;  // typed into the name, null keeps it
     const char16_t* path;  // typed into the path box
     bool fillStore;
     int answer;            // to the box, 0 for none
@@ -422,7 +428,7 @@ TEST_F(WatermarkEditors, BitmapOkChecksThePathAndTheNameAgainstTheStore) {
     Use(BitmapStamp(u"Logo", kLogoPath));
     const std::u16string name = c.name != nullptr ? c.name : u"Logo";
     RunEditor(c.button, [&](HWND dialog) {
-      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
+      if (c.name != nullptr) Retype(dialog, STAMP_BITMAP_NAME, c.name);
       Retype(dialog, STAMP_BITMAP_PATH, c.path);
       // Leaving the box repaints the preview, which reports a file it cannot find.
       if (c.path[0] == u' ') ExpectMissingBitmap();
@@ -457,7 +463,7 @@ TEST_F(WatermarkEditors, ANewBitmapWatermarkStartsNamelessWithoutPathAndDefaultK
 
     // Default: the built-in watermark, but the name and the path stay.
     Retype(dialog, STAMP_BITMAP_PATH, kLogoPath);
-    PutDialogText(dialog, STAMP_SET_NAME, u"Kept");
+    Retype(dialog, STAMP_BITMAP_NAME, u"Kept");
     ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_DEFAULT));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Kept")));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kLogoPath)));
