@@ -182,6 +182,38 @@ TEST_F(WatermarkEditors, TheNameStaysWhenTheTextLosesTheFocusToTheDefaultButton)
   });
 }
 
+TEST_F(WatermarkEditors, TheNameKeepsToTheCharactersOfNames) {
+  struct Case {
+    const char* what;
+    UINT codePage;
+    const char16_t* typed;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"printable single-byte characters", 1252, u"Draft 2 (copy) #1", true},
+      {"double-byte characters", 932, u"\u65E5\u672C", true},
+      {"a single-byte character outside the printable ones", 1252, u"Caf\u00E9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(pt::SetAnsiCodePage(c.codePage));
+    Store(TextStamp(u"Mine", u"MINE"));
+    Use(TextStamp(u"Mine", u"MINE"));
+    RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+      Retype(dialog, STAMP_EDIT_NAME, c.typed);
+      if (!c.kept) ExpectBox(IDOK, kWarningOk, u"Name must have 0 to 32 characters");
+      ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+      EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(c.kept ? c.typed : u"Mine")));
+      if (!c.kept) {
+        EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Mine"))) << "the box shows the name again";
+      }
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+  }
+}
+
 TEST_F(WatermarkEditors, TheAutomaticNameIsCutTo32AnsiBytesWithoutSplittingACharacter) {
   ASSERT_TRUE(pt::SetAnsiCodePage(932));
   // 31 single bytes and a double-byte character: 33 bytes, so the
