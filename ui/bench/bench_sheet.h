@@ -65,16 +65,7 @@ class SheetBenchWorld {
   // items, nHeight pixels high, in its frame. FALSE when the model did not
   // open or a record or window could not be made.
   BOOL MakePage(const CtrlInfo* pItems, WORD cItems, INT nWindow, INT nHeight) {
-    if (failure_ != nullptr) return FALSE;
-    failure_ = "the sheet records or the page";
-    window_ = nWindow;
-    state_.hPrinter = printer_;
-    state_.pModelContext = model_;
-    state_.dwPermission = 1;
-    state_.nSheetKind = PG_SHEET_DEVICE;
-    PG_LoadModelFeatures(&state_, model_->main);
-    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
-    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
+    if (!MakeSheetData(nWindow)) return FALSE;
     info_ = WndInfo{pItems, cItems, 0, nullptr, nullptr, 0};
     entry_ = WndInfoEntry{static_cast<DWORD>(nWindow), &info_, nullptr};
     const WndInfoEntry* list[] = {&entry_};
@@ -94,17 +85,7 @@ class SheetBenchWorld {
   // receives WM_INITDIALOG with its PROPSHEETPAGEW record. FALSE when the
   // model did not open or a record or window could not be made.
   BOOL MakeTemplatePage(const WndInfoEntry* pEntry, INT nWidth, INT nHeight) {
-    if (failure_ != nullptr) return FALSE;
-    failure_ = "the sheet records or the page";
-    if (pEntry == nullptr) return FALSE;
-    window_ = static_cast<INT>(pEntry->dwWindow);
-    state_.hPrinter = printer_;
-    state_.pModelContext = model_;
-    state_.dwPermission = 1;
-    state_.nSheetKind = PG_SHEET_DEVICE;
-    PG_LoadModelFeatures(&state_, model_->main);
-    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
-    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
+    if (pEntry == nullptr || !MakeSheetData(static_cast<INT>(pEntry->dwWindow))) return FALSE;
     const WndInfoEntry* list[] = {pEntry};
     INT slotCount = 0;
     const WndInfoEntry** slots = PG_ExpandPageEntries(list, 1, &slotCount);
@@ -175,6 +156,23 @@ class SheetBenchWorld {
   HWND page() const { return page_; }
 
  private:
+  // The sheet state of the printer and its model and the SheetData over the
+  // defaults, for page window nWindow; the failure is set until the page
+  // is made.
+  BOOL MakeSheetData(INT nWindow) {
+    if (failure_ != nullptr) return FALSE;
+    failure_ = "the sheet records or the page";
+    window_ = nWindow;
+    state_.hPrinter = printer_;
+    state_.pModelContext = model_;
+    state_.dwPermission = 1;
+    state_.nSheetKind = PG_SHEET_DEVICE;
+    PG_LoadModelFeatures(&state_, model_->main);
+    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
+    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
+    return TRUE;
+  }
+
   const char* failure_ = nullptr;
   HMODULE driver_ = nullptr;
   bool loaded_ = false;

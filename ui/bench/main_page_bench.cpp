@@ -26,6 +26,8 @@ namespace {
 
 constexpr double kFrameSeconds = 0.0167;
 constexpr WORD kPaper = 8;
+constexpr WORD kOwnTrayPaper = 453;
+constexpr ULONG_PTR kNoOwnTrayPaper = 48;
 constexpr INT kPageWidth = 420;
 constexpr INT kPageHeight = 420;
 
@@ -46,6 +48,15 @@ class MainPageBenchWorld {
     if (DMAC_GetValue(SMON_SET_LINK, settings, printer, &type, &size, &old) != DMA_OK ||
         DMAC_SetValue(SMON_SET_LINK, settings, printer, type, size, &linked) != DMA_OK) {
       failure_ = "the monitor link setting";
+      return;
+    }
+    // The default database gives the automatic tray no paper of its own:
+    // 453 says so (48), as the tray's own choice would, so that the paper
+    // summary can name the tray.
+    const ULONG_PTR noOwnPaper = kNoOwnTrayPaper;
+    if (DMAC_GetValue(kOwnTrayPaper, settings, printer, &type, &size, &old) != DMA_OK ||
+        DMAC_SetValue(kOwnTrayPaper, settings, printer, type, size, &noOwnPaper) != DMA_OK) {
+      failure_ = "the automatic tray's paper setting";
       return;
     }
     const DWORD bidi = 1;
