@@ -18,6 +18,7 @@
 #include "page_engine/change_messages.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/message_dispatch.h"
+#include "page_engine/page_lists.h"
 #include "page_engine/slot_table.h"
 #include "paper/paper_list.h"
 #include "utilities.h"
@@ -51,6 +52,7 @@ class SheetBenchWorld {
   ~SheetBenchWorld() {
     if (frame_ != nullptr) DestroyWindow(frame_);
     if (state_.pSlotTable != nullptr) PG_FreeSlotTable(state_.pSlotTable);
+    PG_FreePageTitles(&state_);
     PG_FreeChangeMessages(&state_.pChangeMessages);
     if (data_ != nullptr) PG_FreeSheetData(&data_);
     if (model_ != nullptr) DDD_CloseModelContext(model_);
@@ -67,16 +69,7 @@ class SheetBenchWorld {
   // items, nHeight pixels high, in its frame. FALSE when the model did not
   // open or a record or window could not be made.
   BOOL MakePage(const CtrlInfo* pItems, WORD cItems, INT nWindow, INT nHeight) {
-    if (failure_ != nullptr) return FALSE;
-    failure_ = "the sheet records or the page";
-    window_ = nWindow;
-    state_.hPrinter = printer_;
-    state_.pModelContext = model_;
-    state_.dwPermission = 1;
-    state_.nSheetKind = PG_SHEET_DEVICE;
-    PG_LoadModelFeatures(&state_, model_->main);
-    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
-    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
+    if (!MakeSheetData(nWindow)) return FALSE;
     info_ = WndInfo{pItems, cItems, 0, nullptr, nullptr, 0};
     entry_ = WndInfoEntry{static_cast<DWORD>(nWindow), &info_, nullptr};
     const WndInfoEntry* list[] = {&entry_};
@@ -86,6 +79,40 @@ class SheetBenchWorld {
     page_ = CreateWindowExW(0, TEXT("#32770"), TEXT("Page"), WS_CHILD, 0, 0, 600, nHeight, frame_, nullptr,
                             nullptr, nullptr);
     if (data_ == nullptr || state_.pSlotTable == nullptr || page_ == nullptr) return FALSE;
+    failure_ = nullptr;
+    return TRUE;
+  }
+
+  // The sheet's records over the defaults and the page of pEntry made from
+  // its own template of the resource file, as a sheet makes it: the slots
+  // hold the page and the windows it opens, the page's dialog procedure
+  // receives WM_INITDIALOG with its PROPSHEETPAGEW record. FALSE when the
+  // model did not open or a record or window could not be made.
+  BOOL MakeTemplatePage(const WndInfoEntry* pEntry, INT nWidth, INT nHeight) {
+    if (pEntry == nullptr || !MakeSheetData(static_cast<INT>(pEntry->dwWindow))) return FALSE;
+    const WndInfoEntry* list[] = {pEntry};
+    INT slotCount = 0;
+    const WndInfoEntry** slots = PG_ExpandPageEntries(list, 1, &slotCount);
+    if (data_ == nullptr || slots == nullptr) return FALSE;
+    state_.pSlotTable = PG_CreateSlotTable(slots, slotCount);
+    GlobalFree(slots);
+    INT pageCount = 0;
+    PROPSHEETPAGEW* pages = PG_BuildPropSheetPages(list, &state_, 1, &pageCount);
+    if (state_.pSlotTable == nullptr || pages == nullptr || pageCount != 1) {
+      if (pages != nullptr) GlobalFree(pages);
+      return FALSE;
+    }
+    record_ = pages[0];
+    GlobalFree(pages);
+    record_.hInstance = UTIL_ResourceModule();
+    record_.lParam = reinterpret_cast<LPARAM>(data_);
+    frame_ = CreateWindowExW(0, TEXT("#32770"), TEXT("Sheet"), WS_POPUP, 0, 0, nWidth, nHeight, nullptr, nullptr,
+                             nullptr, nullptr);
+    if (frame_ == nullptr) return FALSE;
+    page_ = CreateDialogParamW(record_.hInstance, record_.pszTemplate, frame_, record_.pfnDlgProc,
+                               reinterpret_cast<LPARAM>(&record_));
+    if (page_ == nullptr) return FALSE;
+    dialogPage_ = true;
     failure_ = nullptr;
     return TRUE;
   }
@@ -106,7 +133,12 @@ class SheetBenchWorld {
     Send(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
   }
 
+  // A page made from its template answers through its dialog procedure.
   INT_PTR Send(UINT uMessage, WPARAM wParam, LPARAM lParam) {
+    if (dialogPage_) {
+      SendMessageW(page_, uMessage, wParam, lParam);
+      return GetWindowLongPtrW(page_, DWLP_MSGRESULT);
+    }
     return PG_RunDispatchStub(page_, uMessage, wParam, lParam, window_, PG_TYPE_PAGE, nullptr, 0);
   }
 
@@ -128,6 +160,23 @@ class SheetBenchWorld {
   HWND page() const { return page_; }
 
  private:
+  // The sheet state of the printer and its model and the SheetData over the
+  // defaults, for page window nWindow; the failure is set until the page
+  // is made.
+  BOOL MakeSheetData(INT nWindow) {
+    if (failure_ != nullptr) return FALSE;
+    failure_ = "the sheet records or the page";
+    window_ = nWindow;
+    state_.hPrinter = printer_;
+    state_.pModelContext = model_;
+    state_.dwPermission = 1;
+    state_.nSheetKind = PG_SHEET_DEVICE;
+    PG_LoadModelFeatures(&state_, model_->main);
+    SettingsSet opened{settings_.data(), printerSettings_.data(), 0, nullptr};
+    data_ = PG_CreateSheetData(nullptr, &state_, &opened, nullptr);
+    return TRUE;
+  }
+
   const char* failure_ = nullptr;
   HMODULE driver_ = nullptr;
   bool loaded_ = false;
@@ -140,6 +189,8 @@ class SheetBenchWorld {
   WndInfo info_{};
   WndInfoEntry entry_{};
   INT window_ = 0;
+  PROPSHEETPAGEW record_{};
+  bool dialogPage_ = false;
   HWND frame_ = nullptr;
   HWND page_ = nullptr;
 };

@@ -1,13 +1,14 @@
 // The main page's activation and one refresh after a combo change, each
-// beside the limit of one display frame (16.7 ms): a page of the main page's
-// own items (the product image, the printer picture and the status-link
-// indicator with their handlers, the job-type button, the paper combo that
-// watches for the custom size, and generic combos for the main settings the
-// default database describes) over the default database, with the printer
-// linked to the status monitor so that the indicator reads the monitor key
-// and is painted. Activation is PSN_SETACTIVE with every picture painted
-// once; the refresh follows a paper change and repaints. The figures to read
-// are share_of_frame.
+// beside the limit of one display frame (16.7 ms): window 1 in its first
+// layout, made from its own template of the driver's resource file with its
+// own item table (the paper summary, the product image, the printer picture
+// and the status-link indicator with their handlers, the job-type button and
+// the generic items of the layout's main settings) over the default
+// database, with the printer linked to the status monitor so that the
+// indicator reads the monitor key and is painted. Activation is PSN_SETACTIVE
+// with every picture painted once; the refresh follows a paper change (the
+// paper summary shows it) and repaints. Both runs check that the paper
+// summary was filled. The figures to read are share_of_frame.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,54 +19,29 @@
 #include "model_db/model_queries.h"
 #include "page_engine/item_routing.h"
 #include "pages/main_page.h"
-#include "pages/main_page_pictures.h"
+#include "pages/main_page_items.h"
 #include "status_monitor/status_monitor.h"
 
 namespace {
 
-constexpr INT kWindow = 1;
 constexpr double kFrameSeconds = 0.0167;
-constexpr INT kFirstGenericControl = 4100;
 constexpr WORD kPaper = 8;
-// The main settings of the first layout beside the paper.
-constexpr WORD kMainSettings[] = {334, 265, 16, 320, 18, 341, 445, 444, 331, 270, 12};
+constexpr WORD kOwnTrayPaper = 453;
+constexpr ULONG_PTR kNoOwnTrayPaper = 48;
+constexpr INT kPageWidth = 420;
+constexpr INT kPageHeight = 420;
 
 class MainPageBenchWorld {
  public:
   MainPageBenchWorld() {
     if (sheet_.failure() != nullptr) return;
     ModelContext* model = sheet_.model();
-    items_.reserve(16);
-    settingLists_.reserve(16);
-    items_.push_back(CtrlInfo{MAINP_PRODUCT_IMAGE, 0, nullptr, PG_KIND_PICTURE, &PG_HandleProductImage,
-                              &PG_ProductImageSpec, PG_NONE, PG_NONE, nullptr});
-    items_.push_back(CtrlInfo{ILL_MAIN_OPTIONS_PICTURE_CONTROL, 0, nullptr, PG_KIND_PICTURE, nullptr,
-                              &PG_StatusPictureSpec, PG_NONE, PG_NONE, nullptr});
-    items_.push_back(CtrlInfo{MAINP_LINK_INDICATOR, 0, nullptr, PG_KIND_PICTURE, &SMON_HandleStatusLinkPicture,
-                              &PG_StatusLinkSpec, PG_NONE, PG_NONE, nullptr});
-    items_.push_back(PG_UnboundItem(MAINP_JOB_TYPE_BUTTON, PG_KIND_BUTTON, &PG_HandleJobTypeButton, nullptr));
-    settingLists_.push_back(ItemSetting{kPaper, PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH});
-    items_.push_back(CtrlInfo{MAINP_PAPER_COMBO, 1, &settingLists_.back(), PG_KIND_COMBO, &PG_HandlePaperCombo,
-                              nullptr, PG_NONE, PG_NONE, nullptr});
-    INT control = kFirstGenericControl;
-    for (WORD id : kMainSettings) {
-      WORD recordType = 0;
-      ModelRecord* record = nullptr;
-      const WORD found = DDD_FindItemRecord(TRUE, model->main, model->companion, id, nullptr, &recordType, &record);
-      if (record != nullptr) DDD_ReleaseRecord(record);
-      if (found != DDD_OK) continue;
-      settingLists_.push_back(ItemSetting{id, PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH});
-      items_.push_back(CtrlInfo{control++, 1, &settingLists_.back(), PG_KIND_COMBO, nullptr, nullptr, PG_NONE,
-                                PG_NONE, nullptr});
-    }
-    genericCount_ = control - kFirstGenericControl;
     CollectPapers();
-    if (!sheet_.MakePage(items_.data(), static_cast<WORD>(items_.size()), kWindow, 420)) return;
-    MakeControls();
-    // The printer is linked to the monitor and answers it.
+    // The printer is linked to the monitor and answers it; the page reads
+    // both when it comes up.
     const ULONG_PTR linked = 1;
-    LPVOID settings = sheet_.data()->current.pSettings;
-    LPVOID printer = sheet_.data()->current.pPrinterSettings;
+    LPVOID settings = sheet_.settings();
+    LPVOID printer = sheet_.printerSettings();
     WORD type = 0;
     INT size = 0;
     ULONG_PTR old = 0;
@@ -74,23 +50,29 @@ class MainPageBenchWorld {
       failure_ = "the monitor link setting";
       return;
     }
+    // The default database gives the automatic tray no paper of its own:
+    // 453 says so (48), as the tray's own choice would, so that the paper
+    // summary can name the tray.
+    const ULONG_PTR noOwnPaper = kNoOwnTrayPaper;
+    if (DMAC_GetValue(kOwnTrayPaper, settings, printer, &type, &size, &old) != DMA_OK ||
+        DMAC_SetValue(kOwnTrayPaper, settings, printer, type, size, &noOwnPaper) != DMA_OK) {
+      failure_ = "the automatic tray's paper setting";
+      return;
+    }
     const DWORD bidi = 1;
     if (!SMON_WriteMonitorValue(sheet_.printer(), model, reinterpret_cast<const BYTE*>(&bidi), sizeof(bidi),
                                 REG_DWORD, TEXT("BidiLink"))) {
       failure_ = "the monitor key";
       return;
     }
+    if (!sheet_.MakeTemplatePage(PG_GetWindowEntry(1, PG_VARIANT_DEFAULT), kPageWidth, kPageHeight)) return;
     ShowWindow(sheet_.frame(), SW_SHOW);
     ShowWindow(sheet_.page(), SW_SHOW);
-    PROPSHEETPAGEW record{};
-    record.dwSize = sizeof(record);
-    record.lParam = reinterpret_cast<LPARAM>(sheet_.data());
-    sheet_.Send(WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(&record));
+    Drain();
     failure_ = papers_.size() < 2 ? "fewer than two papers" : nullptr;
   }
 
   const char* failure() const { return failure_ != nullptr ? failure_ : sheet_.failure(); }
-  INT genericCount() const { return genericCount_; }
 
   // PSN_SETACTIVE and every picture painted once.
   void Activate() {
@@ -118,6 +100,9 @@ class MainPageBenchWorld {
   bool IndicatorShown() const {
     return IsWindowVisible(GetDlgItem(sheet_.page(), MAINP_LINK_INDICATOR)) != FALSE;
   }
+  // The paper summary's text, empty when the page left it so.
+  bool SummaryFilled() const { return GetWindowTextLengthW(GetDlgItem(sheet_.page(), MAINP_PAPER_SUMMARY)) > 0; }
+  void ClearSummary() { SetDlgItemTextW(sheet_.page(), MAINP_PAPER_SUMMARY, TEXT("")); }
   // Takes what the page posted; a paint still owed is done (WM_PAINT stays
   // in the queue until someone paints).
   void Drain() {
@@ -148,28 +133,9 @@ class MainPageBenchWorld {
     }
   }
 
-  void MakeControls() {
-    HWND page = sheet_.page();
-    const auto child = [&](LPCWSTR cls, DWORD style, INT id, INT x, INT y, INT w, INT h) {
-      CreateWindowExW(0, cls, TEXT(""), WS_CHILD | WS_VISIBLE | style, x, y, w, h, page,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-    };
-    child(TEXT("STATIC"), SS_NOTIFY, MAINP_PRODUCT_IMAGE, 10, 10, 90, 60);
-    child(TEXT("STATIC"), SS_NOTIFY, ILL_MAIN_OPTIONS_PICTURE_CONTROL, 110, 10, 140, 90);
-    child(TEXT("STATIC"), SS_NOTIFY, MAINP_LINK_INDICATOR, 260, 10, 24, 16);
-    child(TEXT("BUTTON"), BS_PUSHBUTTON, MAINP_JOB_TYPE_BUTTON, 300, 10, 90, 22);
-    child(TEXT("COMBOBOX"), CBS_DROPDOWNLIST, MAINP_PAPER_COMBO, 10, 110, 200, 200);
-    for (INT i = 0; i < genericCount_; ++i)
-      child(TEXT("COMBOBOX"), CBS_DROPDOWNLIST, kFirstGenericControl + i, 10 + 210 * (i % 2), 140 + 24 * (i / 2), 200,
-            200);
-  }
-
   ui_bench::SheetBenchWorld sheet_{u"kestmainpagebench.dll"};
   const char* failure_ = "the page";
-  std::vector<ItemSetting> settingLists_;
-  std::vector<CtrlInfo> items_;
   std::vector<DWORD> papers_;
-  INT genericCount_ = 0;
   std::size_t next_ = 0;
 };
 
@@ -199,17 +165,22 @@ void BM_MainPageActivation(benchmark::State& state) {
     World().Deactivate();
     state.ResumeTiming();
   }
+  World().ClearSummary();
   World().Activate();
   const bool shown = World().IndicatorShown();
+  const bool summary = World().SummaryFilled();
   World().Deactivate();
   if (!shown) {
     state.SkipWithError("the indicator was not shown: the figure would leave out the link check's paint");
     return;
   }
+  if (!summary) {
+    state.SkipWithError("the paper summary stayed empty: the figure would leave out its texts");
+    return;
+  }
   const double perActivation = seconds / static_cast<double>(state.iterations());
   state.counters["ms_per_activation"] = perActivation * 1000;
   state.counters["share_of_frame"] = perActivation / kFrameSeconds;
-  state.counters["generic_items"] = World().genericCount();
 }
 BENCHMARK(BM_MainPageActivation)->Unit(benchmark::kMillisecond);
 
@@ -223,7 +194,14 @@ void BM_MainPageRefreshAfterComboChange(benchmark::State& state) {
     if (!World().RefreshAfterPaperChange()) ++failed;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
+  World().ClearSummary();
+  World().RefreshAfterPaperChange();
+  const bool summary = World().SummaryFilled();
   World().Deactivate();
+  if (!summary) {
+    state.SkipWithError("the paper summary stayed empty after a refresh: the figure would leave out its texts");
+    return;
+  }
   if (failed != 0) {
     state.SkipWithError("a refresh failed: the figure would time a cut-short cycle");
     return;

@@ -5,12 +5,16 @@
 // enforces the job type and no user is named, and the custom size that
 // opens its dialog after the paper combo's refresh.
 #include <gtest/gtest.h>
+#include <platform/testing_shell.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "config_file.h"
+#include "device/installed_options.h"
 #include "dialogs/custom_size.h"
+#include "fake_device_library.h"
 #include "item_kinds_env.h"
 #include "pages/main_page.h"
 #include "pages/main_page_items.h"
@@ -144,6 +148,26 @@ TEST_F(MainPageLayout, EachLayoutShowsItsSettingsFromTheModel) {
   }
 }
 
+// The paper summary reads the choice texts of settings no item of the first
+// two layouts shows (the tray and the automatic tray's own paper): each is
+// built on first use, so every layout shows the same summary. The product
+// image takes the size its record gives.
+TEST_F(MainPageLayout, EveryLayoutFillsItsSummariesAndSizesTheProductImage) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.templateId);
+    RunMainPage(layout.variant, [&](HWND, HWND page) {
+      EXPECT_EQ(pt::WindowText(GetDlgItem(page, MAINP_PAPER_SUMMARY)), W(u"A4, Automatic(Plain paper)"));
+      if (layout.templateId == 3856) {
+        EXPECT_EQ(pt::WindowText(GetDlgItem(page, MAINP_FINISHING_SUMMARY)), W(u"Uncollated"));
+      }
+      RECT image{};
+      ASSERT_TRUE(GetClientRect(GetDlgItem(page, MAINP_PRODUCT_IMAGE), &image));
+      EXPECT_EQ(image.right - image.left, 24);
+      EXPECT_EQ(image.bottom - image.top, 18);
+    });
+  }
+}
+
 TEST_F(MainPageLayout, TheCopiesFieldTakesTheDigitsOfTheModelsMaximum) {
   RunMainPage(PG_VARIANT_DEFAULT, [&](HWND, HWND page) {
     EXPECT_EQ(TextLimit(page, MAINP_COPIES_EDIT), 3u) << "999 copies at most";
@@ -216,6 +240,73 @@ TEST_F(MainPageEnforcedJobType, ANamedUserLeavesTheDialogClosed) {
   RunMainPage(PG_VARIANT_DEFAULT, [&](HWND, HWND) {
     EXPECT_EQ(ShownWith(kSecureTemplate), 0u);
   });
+}
+
+// The same job type enforced by a real configuration file beside the model:
+// the defaults take it, and entering the page asks for the user.
+class MainPageConfiguredJobType : public MainPageLayout {
+ protected:
+  // The file is read when the model opens.
+  void BeforeResources() override {
+    driver_env::WriteText(driver_env::DriverFile(u"MAINPAGE.cfg"), "[default]\r\nJobType.enforced=secure_print\r\n");
+  }
+};
+
+TEST_F(MainPageConfiguredJobType, TheFilesJobTypeIsTakenAndItsDialogOpensUntilAUserIsNamed) {
+  WORD flags = 0;
+  ASSERT_TRUE(CFG_GetOverrideFlags(kJobType, model->overrides, &flags));
+  EXPECT_EQ(flags, CFG_FLAG_ENFORCED);
+  RunMainPage(
+      PG_VARIANT_DEFAULT,
+      [&](HWND, HWND page) {
+        EXPECT_EQ(Current(kJobType), 1) << "the defaults took the enforced secure print";
+        EXPECT_EQ(ShownWith(kSecureTemplate), 1u) << "the page pressed its job-type button once";
+        // Another job type picked in the combo does not stay: the file
+        // enforces the secure print after every change.
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_JOB_TYPE_COMBO), 0));
+        pt::PumpMessages();
+        EXPECT_EQ(Current(kJobType), 1);
+      },
+      {NamesUserAndCloses(kSecureTemplate)});
+}
+
+// A model with feature bit 50 and the device library named: button 3831
+// opens the printer's web page at the address the library finds.
+class MainPageWebButton : public MainPageLayout {
+ protected:
+  std::unique_ptr<testsupport::FakeDeviceLibrary> fake;
+  WCHAR port[16] = u"IP_10.1.2.3";
+
+  void SetUp() override {
+    databasePath = u"F:\\MAINWEB.DDD";
+    MainPageLayout::SetUp();
+    fake = std::make_unique<testsupport::FakeDeviceLibrary>();
+    pt::ResetLaunches();
+    state.pszPortName = port;
+    state.adwCapabilities[1] |= 1u << (50 - 32);
+    SetText(DEVOPT_SETTING_ADDRESS, u"10.1.2.3");
+    SetText(259, u"ZQ Item Printer");
+    SetText(1, u"Office");
+  }
+  void TearDown() override {
+    pt::ResetLaunches();
+    MainPageLayout::TearDown();
+    fake.reset();
+  }
+};
+
+TEST_F(MainPageWebButton, TheButtonOpensThePrintersWebPageEvenWhileTheMonitorIsNotLinked) {
+  fake->SetText("_ZQZADC_NetworkAddress", 0, "10.1.2.20");
+  RunMainPage(PG_VARIANT_DEFAULT, [&](HWND, HWND page) {
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(page, MAINP_MONITOR_BUTTON))) << "no monitor link is needed";
+    ASSERT_TRUE(pt::ClickDlgItem(page, MAINP_MONITOR_BUTTON));
+  });
+  const std::vector<pt::ShellExecution> opened = pt::ShellExecutions();
+  ASSERT_EQ(opened.size(), 1u) << "the web page, and no monitor";
+  EXPECT_EQ(WText(opened[0].verb.c_str()), W(u"open"));
+  EXPECT_EQ(WText(opened[0].file.c_str()), W(u"http://10.1.2.20/"));
+  EXPECT_EQ(opened[0].show, SW_SHOW);
+  EXPECT_TRUE(pt::LaunchedProcesses().empty());
 }
 
 TEST_F(MainPageLayout, TheCustomSizeOpensItsDialogAfterTheRefreshEachTimeItIsPicked) {

@@ -27,6 +27,11 @@ constexpr const char16_t* kLogoPath = u"C:\\logo.bmp";
 
 class WatermarkEditors : public WatermarkEnv {
  protected:
+  // The item fixture model with the watermark settings' ranges and choices.
+  void SetUp() override {
+    databasePath = u"F:\\WMEDIT.DDD";
+    WatermarkEnv::SetUp();
+  }
   void TearDown() override {
     pt::ResetCommonDialogs();
     pt::SetAnsiCodePage(1252);
@@ -70,15 +75,6 @@ class WatermarkEditors : public WatermarkEnv {
     ULONG_PTR value = 0;
     ASSERT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK);
     ASSERT_EQ(DMAC_SetValue(wId, settings, printer, type, size, &dwValue), DMA_OK);
-  }
-  static void PutDialogText(HWND dialog, WORD wId, const char16_t* text) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    ASSERT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    LPCWSTR value = W(text);
-    ASSERT_EQ(DMAC_SetValue(wId, settings, printer, DMA_TYPE_TEXT,
-                            (lstrlenW(value) + 1) * static_cast<INT>(sizeof(WCHAR)), &value),
-              DMA_OK);
   }
   static WText BoxText(HWND dialog, INT id) { return WText(pt::WindowText(GetDlgItem(dialog, id))); }
   // Replaces an edit's text as a person would: focus, select all, type.
@@ -128,9 +124,10 @@ TEST_F(WatermarkEditors, OkChecksTheNameAgainstTheStore) {
     Use(TextStamp(u"Mine", u"MINE"));
     const std::u16string name = c.name != nullptr ? c.name : u"Mine";
     RunEditor(c.button, [&](HWND dialog) {
-      // Written into the dialog's settings as the edits commit them.
-      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
-      PutDialogText(dialog, STAMP_SET_TEXT, u"CHANGED");
+      // Typed as a person would: the name first, so that it no longer
+      // follows the text.
+      if (c.name != nullptr) Retype(dialog, STAMP_EDIT_NAME, c.name);
+      Retype(dialog, STAMP_EDIT_TEXT_BOX, u"CHANGED");
       if (c.answer != 0) ExpectBox(c.answer, c.style, c.boxText);
       ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
       EXPECT_EQ(!Open(dialog), c.closes);
@@ -167,8 +164,54 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
     Retype(dialog, STAMP_EDIT_TEXT_BOX, u"FOURTH");
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
     EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Named")));
-    EXPECT_NE(DialogText(dialog, STAMP_SET_NAME), WText(W(u"FOURTH")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Named"))) << "the typed name is kept";
   });
+}
+
+TEST_F(WatermarkEditors, TheNameStaysWhenTheTextLosesTheFocusToTheDefaultButton) {
+  RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
+    const WText starting = DialogText(dialog, STAMP_SET_NAME);
+    Retype(dialog, STAMP_EDIT_TEXT_BOX, u"SECOND");
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), starting);
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), starting);
+    // Leaving the text for any other control, the name follows again.
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_TEXT_BOX)));
+    ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"SECOND")));
+  });
+}
+
+TEST_F(WatermarkEditors, TheNameKeepsToTheCharactersOfNames) {
+  struct Case {
+    const char* what;
+    UINT codePage;
+    const char16_t* typed;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"printable single-byte characters", 1252, u"Draft 2 (copy) #1", true},
+      {"double-byte characters", 932, u"\u65E5\u672C", true},
+      {"a single-byte character outside the printable ones", 1252, u"Caf\u00E9", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(pt::SetAnsiCodePage(c.codePage));
+    Store(TextStamp(u"Mine", u"MINE"));
+    Use(TextStamp(u"Mine", u"MINE"));
+    RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+      Retype(dialog, STAMP_EDIT_NAME, c.typed);
+      if (!c.kept) ExpectBox(IDOK, kWarningOk, u"Name must have 0 to 32 characters");
+      ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_BOLD)));
+      EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(c.kept ? c.typed : u"Mine")));
+      if (!c.kept) {
+        EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Mine"))) << "the box shows the name again";
+      }
+    });
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+  }
 }
 
 TEST_F(WatermarkEditors, TheAutomaticNameIsCutTo32AnsiBytesWithoutSplittingACharacter) {
@@ -375,7 +418,7 @@ TEST_F(WatermarkEditors, BitmapOkChecksThePathAndTheNameAgainstTheStore) {
   struct Case {
     const char* what;
     INT button;
-    const char16_t* name;  // written into the name, null keeps it
+    const char16_t* name;  // typed into the name, null keeps it
     const char16_t* path;  // typed into the path box
     bool fillStore;
     int answer;            // to the box, 0 for none
@@ -417,7 +460,7 @@ TEST_F(WatermarkEditors, BitmapOkChecksThePathAndTheNameAgainstTheStore) {
     Use(BitmapStamp(u"Logo", kLogoPath));
     const std::u16string name = c.name != nullptr ? c.name : u"Logo";
     RunEditor(c.button, [&](HWND dialog) {
-      if (c.name != nullptr) PutDialogText(dialog, STAMP_SET_NAME, c.name);
+      if (c.name != nullptr) Retype(dialog, STAMP_BITMAP_NAME, c.name);
       Retype(dialog, STAMP_BITMAP_PATH, c.path);
       // Leaving the box repaints the preview, which reports a file it cannot find.
       if (c.path[0] == u' ') ExpectMissingBitmap();
@@ -452,7 +495,7 @@ TEST_F(WatermarkEditors, ANewBitmapWatermarkStartsNamelessWithoutPathAndDefaultK
 
     // Default: the built-in watermark, but the name and the path stay.
     Retype(dialog, STAMP_BITMAP_PATH, kLogoPath);
-    PutDialogText(dialog, STAMP_SET_NAME, u"Kept");
+    Retype(dialog, STAMP_BITMAP_NAME, u"Kept");
     ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_BITMAP_DEFAULT));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Kept")));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText(W(kLogoPath)));

@@ -70,9 +70,15 @@ constexpr ItemSetting kEditorFrame[] = {{STAMP_SET_FRAME, kEditorShown}};
 constexpr ItemSetting kEditorAngle[] = {{STAMP_SET_ANGLE, kEditorShown}};
 constexpr ItemSetting kEditorPosition[] = {{STAMP_SET_POSITION, kEditorShown}};
 
-// The name and the text: ANSI byte limits, committed on every occasion.
+// The name and the text: ANSI byte limits, committed on every occasion. The
+// name keeps to the characters every name of the engine may hold: printable
+// single-byte characters and the double-byte ranges.
+constexpr UINT kEditorNameSingle[] = {9235, 9220, 9221, 0};
+constexpr UINT kEditorNameDouble[] = {9222, 0};
+const TextRules kEditorNameRules = {kEditorNameSingle, kEditorNameDouble, nullptr, nullptr, 425};
 constexpr BYTE kEditorCheckOn = PG_EDIT_CHECK_KILLACTIVE | PG_EDIT_CHECK_KILLFOCUS | PG_EDIT_CHECK_VALIDATE;
-const EditSpec kEditorNameSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorNameBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
+const EditSpec kEditorNameSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorNameBytes, &kEditorNameRules, nullptr,
+                                  kEditorCheckOn, nullptr};
 const EditSpec kEditorTextSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorTextBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
 const EditKindData kEditorNameEdit = {&kEditorNameSpec};
 const EditKindData kEditorTextEdit = {&kEditorTextSpec};
