@@ -254,9 +254,11 @@ INT_PTR PG_PercentEditHandler(ControlContext* pContext, UINT uMessage, WPARAM wP
   const HWND focus = GetFocus();
   const HWND field = GetDlgItem(page, pItem->nControlId);
   const UINT code = PG_NotifyCodeOf(uMessage, lParam);
-  if (code == static_cast<UINT>(PSN_SETACTIVE) || uMessage == PG_MSG_REFRESH) {
-    if (!PG_PercentEditRefresh(pContext, uMessage, pItem)) return 0;
-  }
+  // Without a fit scale (a paper whose record gives no printable extent) the
+  // field still goes on to the edit's own handler and shows the stored zoom:
+  // left empty, it would refuse every attempt to leave the page.
+  if (code == static_cast<UINT>(PSN_SETACTIVE) || uMessage == PG_MSG_REFRESH)
+    PG_PercentEditRefresh(pContext, uMessage, pItem);
   BOOL armed = FALSE;
   if (code == static_cast<UINT>(PSN_KILLACTIVE)) {
     armed = focus != nullptr && focus == field;

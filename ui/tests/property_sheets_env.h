@@ -18,6 +18,7 @@
 
 #include "sheets/sheets.h"
 #include "stores/user_store.h"
+#include "upgrade/settings_upgrade.h"
 #include "ui_entry_env.h"
 #include "utilities.h"
 
@@ -158,6 +159,19 @@ class PropertySheetsEnv : public UiEntryEnv {
     ULONG_PTR value = 0;
     if (DMAC_GetValue(id, pSettings, pPrinterSettings, &type, &size, &value) != DMA_OK) return -1;
     return type == DMA_TYPE_BYTE ? static_cast<INT>(value & 0xFF) : static_cast<INT>(value);
+  }
+
+  // The printer's stored settings with one numeric printer setting changed.
+  void StorePrinterSetting(WORD id, DWORD value) {
+    std::vector<BYTE> stored(DMA_PRINTER_SETTINGS_SIZE, 0);
+    ASSERT_TRUE(UPG_LoadPrinterSettings(handle, stored.data(), context));
+    std::vector<BYTE> block(DMA_SETTINGS_BUFFER_SIZE, 0);
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR current = 0;
+    ASSERT_EQ(DMAC_GetValue(id, block.data(), stored.data(), &type, &size, &current), DMA_OK) << id;
+    ASSERT_EQ(DMAC_SetValue(id, block.data(), stored.data(), type, size, &value), DMA_OK) << id;
+    ASSERT_TRUE(UPG_SavePrinterSettings(handle, stored.data(), context, TRUE));
   }
 
   WText TextSetting(WORD id, LPVOID pSettings, LPVOID pPrinterSettings) {

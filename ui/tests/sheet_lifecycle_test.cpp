@@ -10,6 +10,7 @@
 #include "page_engine/slot_table.h"
 #include "paper/paper_list.h"
 #include "property_sheets_env.h"
+#include "setting_names.h"
 #include "stores/settings_blocks.h"
 #include "utilities.h"
 
@@ -30,6 +31,57 @@ class SheetLifecycle : public PropertySheetsEnv {
     const LONG answer = UIDRV_SheetCallback(sheetType, &info, 0);
     fake.DestroyPages();
     return answer;
+  }
+
+  // A document sheet's INIT with `function` failing at call n (and after,
+  // when asked): its answer; a sheet made is destroyed again, and either way
+  // the counters are back at `before`.
+  LONG InitFailing(const char* function, unsigned n, bool andAfter, LPARAM header, const SheetCounters& before) {
+    pt::FailNthCall(function, n, andAfter);
+    FakeCompstui fake;
+    PROPSHEETUI_INFO info{};
+    const LONG answer = Init(fake, info, UIDRV_SHEET_DOCUMENT, header);
+    pt::ClearFailures();
+    if (answer == 1) {
+      EXPECT_EQ(Destroy(fake, info, UIDRV_SHEET_DOCUMENT), 1);
+    } else {
+      EXPECT_EQ(answer, -1) << function << " call " << n;
+      EXPECT_EQ(info.UserData, 0u) << function << " call " << n;
+      fake.DestroyPages();
+    }
+    EXPECT_EQ(SheetCounters::Now(), before) << function << " call " << n;
+    return answer;
+  }
+
+  // How many calls of `function` INIT makes: the sheet is made only when
+  // the failures start past them.
+  unsigned CallsOfInit(const char* function, LPARAM header, const SheetCounters& before) {
+    unsigned low = 0, high = 1;
+    while (InitFailing(function, high, true, header, before) != 1) {
+      low = high;
+      high *= 2;
+      if (high >= 1u << 20) {
+        ADD_FAILURE() << function << " fails INIT at any count";
+        return 0;
+      }
+    }
+    while (high - low > 1) {
+      const unsigned middle = (low + high) / 2;
+      (InitFailing(function, middle, true, header, before) == 1 ? high : low) = middle;
+    }
+    return high - 1;
+  }
+
+  // INIT with each of those calls failing alone (an even spread of them and
+  // the last ten when there are many): how many failed the sheet.
+  unsigned FailuresOfInit(const char* function, unsigned calls, LPARAM header, const SheetCounters& before) {
+    std::vector<unsigned> ns;
+    const unsigned stride = calls <= 60 ? 1 : calls / 40;
+    for (unsigned n = 1; n <= calls; n += stride) ns.push_back(n);
+    for (unsigned n = calls > 10 ? calls - 9 : 1; n <= calls; ++n) ns.push_back(n);
+    unsigned failures = 0;
+    for (unsigned n : ns) failures += InitFailing(function, n, false, header, before) == -1 ? 1 : 0;
+    return failures;
   }
 };
 
@@ -117,49 +169,45 @@ TEST_F(SheetLifecycle, EveryFailureWhileTheSheetIsMadeAnswersMinusOneAndLeavesNo
     fake.DestroyPages();
     EXPECT_EQ(SheetCounters::Now(), before);
   }
-  // Failing from call n on: the sheet is made only when n lies past the
-  // calls INIT makes.
-  auto initWith = [&](const char* function, unsigned n, bool andAfter) {
-    pt::FailNthCall(function, n, andAfter);
-    FakeCompstui fake;
-    PROPSHEETUI_INFO info{};
-    const LONG answer = Init(fake, info, UIDRV_SHEET_DOCUMENT, header);
-    pt::ClearFailures();
-    if (answer == 1) {
-      EXPECT_EQ(Destroy(fake, info, UIDRV_SHEET_DOCUMENT), 1);
-    } else {
-      EXPECT_EQ(answer, -1) << function << " call " << n;
-      EXPECT_EQ(info.UserData, 0u) << function << " call " << n;
-      fake.DestroyPages();
-    }
-    EXPECT_EQ(SheetCounters::Now(), before) << function << " call " << n;
-    return answer;
-  };
   // The model database of the state's context, the pages, and memory.
   for (const char* function : {"CreateFileW", "CreatePropertySheetPageW", "GlobalAlloc"}) {
     SCOPED_TRACE(function);
-    unsigned low = 1, high = 1;
-    while (initWith(function, high, true) != 1) {
-      low = high;
-      high *= 2;
-      ASSERT_LT(high, 1u << 20);
-    }
-    while (high - low > 1) {
-      const unsigned middle = (low + high) / 2;
-      (initWith(function, middle, true) == 1 ? high : low) = middle;
-    }
-    const unsigned calls = high - 1;  // the calls INIT makes
+    const unsigned calls = CallsOfInit(function, header, before);
     ASSERT_GT(calls, 0u);
-    // Each call alone, or an even spread of them and the last ten.
-    std::vector<unsigned> ns;
-    const unsigned stride = calls <= 60 ? 1 : calls / 40;
-    for (unsigned n = 1; n <= calls; n += stride) ns.push_back(n);
-    for (unsigned n = calls > 10 ? calls - 9 : 1; n <= calls; ++n) ns.push_back(n);
-    unsigned failures = 0;
-    for (unsigned n : ns) failures += initWith(function, n, false) == -1 ? 1 : 0;
-    EXPECT_GT(failures, 0u);
+    EXPECT_GT(FailuresOfInit(function, calls, header, before), 0u);
     if (HasFatalFailure()) return;
   }
+}
+
+// With the form-database mode on and the paper-list switch set, the document
+// sheet builds its paper list from the spooler's forms at INIT and keeps it
+// while it lives; a failing enumeration of the forms there fails the sheet
+// and leaves nothing behind.
+TEST_F(SheetLifecycle, ThePaperListOfTheFormDatabaseModeIsMadeAtInitAndItsFailureFailsTheSheet) {
+  DOCUMENTPROPERTYHEADER document = DocumentHeader(DM_COPY | DM_PROMPT);
+  const LPARAM header = reinterpret_cast<LPARAM>(&document);
+  const SheetCounters listOff = SheetCounters::Now();
+  const unsigned callsWithout = CallsOfInit("EnumFormsW", header, listOff);
+  EXPECT_EQ(FailuresOfInit("EnumFormsW", callsWithout, header, listOff), 0u)
+      << "without the list no enumeration of the forms is needed";
+
+  driver_env::WriteText(driver_env::DriverFile(u"ZQM5530P.cfg"), "[DME,1]\r\nformdb.mode=1\r\n");
+  StorePrinterSetting(SETID_PAPER_LIST_SWITCH, 1);
+  UIDRV_FreeSheet(UIDRV_CreateSheet(handle, nullptr, 0));
+  const SheetCounters before = SheetCounters::Now();
+  {
+    FakeCompstui fake;
+    PROPSHEETUI_INFO info{};
+    ASSERT_EQ(Init(fake, info, UIDRV_SHEET_DOCUMENT, header), 1);
+    const auto* data = reinterpret_cast<SheetData*>(info.UserData);
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(PAPER_HasPaperList(data->pState->pModelContext));
+    EXPECT_EQ(Destroy(fake, info, UIDRV_SHEET_DOCUMENT), 1);
+    EXPECT_EQ(SheetCounters::Now(), before);
+  }
+  const unsigned calls = CallsOfInit("EnumFormsW", header, before);
+  EXPECT_GT(calls, callsWithout) << "the list enumerates the forms";
+  EXPECT_GT(FailuresOfInit("EnumFormsW", calls, header, before), 0u);
 }
 
 TEST_F(SheetLifecycle, CustomSlotsTakeTheSpoolersFormSizesElseA4) {

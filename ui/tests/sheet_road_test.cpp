@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "dm_client.h"
+#include "pclxl_decoder.h"
 #include "page_engine/list_box.h"
 #include "property_sheets_env.h"
 #include "setting_names.h"
@@ -39,17 +42,7 @@ class SheetRoad : public PropertySheetsEnv {
   }
 
   // Printer settings stored with setting 5199 (the monitor link) as given.
-  void StoreMonitorLink(DWORD link) {
-    std::vector<BYTE> stored(DMA_PRINTER_SETTINGS_SIZE, 0);
-    ASSERT_TRUE(UPG_LoadPrinterSettings(handle, stored.data(), context));
-    std::vector<BYTE> block(DMA_SETTINGS_BUFFER_SIZE, 0);
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR current = 0;
-    ASSERT_EQ(DMAC_GetValue(SMON_SET_LINK, block.data(), stored.data(), &type, &size, &current), DMA_OK);
-    ASSERT_EQ(DMAC_SetValue(SMON_SET_LINK, block.data(), stored.data(), type, size, &link), DMA_OK);
-    ASSERT_TRUE(UPG_SavePrinterSettings(handle, stored.data(), context, TRUE));
-  }
+  void StoreMonitorLink(DWORD link) { StorePrinterSetting(SMON_SET_LINK, link); }
 };
 
 // The list boxes' and combos' state and on/off icons are shared icons of the
@@ -258,6 +251,158 @@ TEST_F(SheetRoad, TheSpoolerAsksTheSheetExportForSizeAndCopy) {
   const auto* out = reinterpret_cast<const DEVMODEW*>(output.data());
   EXPECT_EQ(out->dmCopies, 9);
   EXPECT_EQ(out->dmSize + out->dmDriverExtra, 1568u);
+}
+
+// The spooler's own road: the real kestui and kestgr from the driver folder,
+// the resource file's page templates, and a printer whose port is a file.
+class SpoolerRoad : public SheetRoad {
+ protected:
+  static constexpr const char16_t* kJobFile = u"C:\\Jobs\\road.prn";
+
+  void SetUp() override {
+    SheetRoad::SetUp();
+    pt::SpoolerDescription world = Describe(kDefaultDatabase);
+    world.printers[0].port = W(kJobFile);
+    pt::ConfigureSpooler(world);
+    ClosePrinter(handle);
+    handle = OpenPrinter();
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(CreateDirectoryW(TEXT("C:\\Jobs"), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+  }
+
+  LPWSTR Name() { return const_cast<LPWSTR>(W(kPrinterName)); }
+
+  // Prints one page with the device mode; the job as the port's file holds
+  // it, after the decoder's job check.
+  pclxl::Job PrintPage(const std::vector<BYTE>& devmode) {
+    DeleteFileW(W(kJobFile));
+    HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (dc == nullptr) return pclxl::Job{};
+    DOCINFOW info{sizeof(DOCINFOW), TEXT("Spooler road"), nullptr, nullptr, 0};
+    EXPECT_GT(StartDocW(dc, &info), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    std::ifstream in(driver_env::Linux(W(kJobFile)), std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_FALSE(bytes.empty()) << "the job reached the file port";
+    const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+    EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+    return pclxl::DecodeJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  }
+
+  // The angle each page of a job is turned by: its first SetPageRotation
+  // (0 portrait, 90 a landscape page on the portrait sheet).
+  static std::vector<std::int64_t> PageAngles(const pclxl::Job& job) {
+    std::vector<std::int64_t> angles;
+    bool pageOpen = false;
+    for (const pclxl::Operator* op : job.Operators()) {
+      if (op->name == "BeginPage") pageOpen = true;
+      if (pageOpen && op->name == "SetPageRotation" && op->Has("PageAngle")) {
+        angles.push_back(op->At("PageAngle").integers.at(0));
+        pageOpen = false;
+      }
+    }
+    return angles;
+  }
+
+  // Shows the sheet's page of that title; its window, or null.
+  static HWND ShowPage(HWND sheet, const char16_t* title) {
+    const auto shown = pt::ReadPropertySheet(sheet);
+    if (!shown) return nullptr;
+    for (std::size_t i = 0; i < shown->pages.size(); ++i) {
+      if (shown->pages[i].title != W(title)) continue;
+      if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
+      return pt::ReadPropertySheet(sheet)->pages[i].window;
+    }
+    return nullptr;
+  }
+
+  // The index of a combo box's entry of that text, -1 when it has none.
+  static int ComboIndexOf(HWND combo, const char16_t* text) {
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      WCHAR entry[128] = {};
+      if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) >= 128) continue;
+      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
+      if (WText(entry) == W(text)) return static_cast<int>(i);
+    }
+    return -1;
+  }
+};
+
+// An application asks the spooler for the document sheet; the user turns the
+// pages to landscape on the Layout page's own control. OK hands the changed
+// device mode back and it prints into the file port with its pages turned;
+// Cancel hands nothing back. Visiting the Layout page of the package's own
+// database, whose papers give no fit scale, must not keep OK from closing.
+TEST_F(SpoolerRoad, APromptedSheetHandsBackTheChangedDeviceModeWhichThenPrints) {
+  constexpr int kOrientationCombo = 1355;
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  ASSERT_EQ(reinterpret_cast<const DEVMODEW*>(start.data())->dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_EQ(PageAngles(PrintPage(start)), (std::vector<std::int64_t>{0}));
+
+  for (const pt::SheetButton button : {pt::SheetButton::kCancel, pt::SheetButton::kOk}) {
+    const bool ok = button == pt::SheetButton::kOk;
+    SCOPED_TRACE(ok ? "OK" : "Cancel");
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      if (ok) {
+                                        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_document_sheet.png")));
+                                      }
+                                      HWND layout = ShowPage(sheet, u"Layout");
+                                      EXPECT_NE(layout, nullptr);
+                                      HWND combo = layout != nullptr ? GetDlgItem(layout, kOrientationCombo) : nullptr;
+                                      const int landscape = combo != nullptr ? ComboIndexOf(combo, u"Landscape") : -1;
+                                      EXPECT_GE(landscape, 0);
+                                      EXPECT_TRUE(landscape >= 0 && pt::PickComboItem(combo, landscape));
+                                      if (ok) {
+                                        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_layout_landscape.png")));
+                                      }
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, button));
+                                    }});
+    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  reinterpret_cast<PDEVMODEW>(start.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              ok ? IDOK : IDCANCEL);
+    if (!ok) {
+      EXPECT_EQ(changed, std::vector<BYTE>(UIDRV_SHEET_DEVMODE_SIZE, 0)) << "Cancel hands nothing back";
+      continue;
+    }
+    const auto* dm = reinterpret_cast<const DEVMODEW*>(changed.data());
+    EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, UIDRV_SHEET_DEVMODE_SIZE);
+    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(PageAngles(PrintPage(changed)), (std::vector<std::int64_t>{90}));
+  }
+}
+
+// The printer folder's properties: the spooler opens kestui's device sheet
+// itself, and OK saves it.
+TEST_F(SpoolerRoad, PrinterPropertiesWOpensTheDeviceSheet) {
+  WText caption;
+  INT kind = 0;
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                    const auto shown = pt::ReadPropertySheet(sheet);
+                                    if (shown && !shown->pages.empty()) {
+                                      caption = shown->caption;
+                                      const auto* data = reinterpret_cast<const SheetData*>(
+                                          GetWindowLongPtrW(shown->pages[0].window, DWLP_USER));
+                                      if (data != nullptr) kind = data->pState->nSheetKind;
+                                    }
+                                    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_device_sheet.png")));
+                                    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                  }});
+  EXPECT_TRUE(PrinterPropertiesW(nullptr, handle));
+  EXPECT_EQ(caption, WText(u"Lumora UI Properties"));
+  EXPECT_EQ(kind, PG_SHEET_DEVICE);
+  // The save ran: the directory-service values are published.
+  EXPECT_TRUE(Data(u"printDuplexSupported", u"DsDriver").has_value());
 }
 
 }  // namespace
