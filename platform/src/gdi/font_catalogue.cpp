@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 #include <platform/testing_pixels.h>
 
@@ -355,7 +356,39 @@ void AdvancesOf(RealizedFont& font, const WCHAR* text, std::size_t n, std::vecto
   for (std::size_t i = 0; i < n; ++i) out->push_back(KnownAdvance(font, known, text[i]));
 }
 
+namespace {
+
+// Glyphs drawn before, per face, pixel size, angle and character: loading a
+// glyph runs the face's hinting programs, which took most of the time a
+// dialog spent painting its texts. Faces stay open for the process, so a
+// face pointer names one face for good; the store is emptied when it grows
+// past its bound (random sizes must not grow it without end).
+struct GlyphKey {
+  FT_Face face;
+  int width;
+  int em;
+  double angle;
+  WCHAR c;
+  bool operator<(const GlyphKey& o) const {
+    return std::tie(face, width, em, angle, c) < std::tie(o.face, o.width, o.em, o.angle, o.c);
+  }
+};
+constexpr std::size_t kMaxDrawnGlyphs = 16384;
+std::mutex gGlyphLock;
+std::map<GlyphKey, Glyph> gDrawnGlyphs;
+
+}  // namespace
+
 bool RenderGlyph(RealizedFont& font, WCHAR c, Glyph* out) {
+  const GlyphKey key{font.face, font.widthPixels, font.emPixels, font.angle, c};
+  {
+    std::lock_guard<std::mutex> guard(gGlyphLock);
+    const auto found = gDrawnGlyphs.find(key);
+    if (found != gDrawnGlyphs.end()) {
+      *out = found->second;
+      return true;
+    }
+  }
   // The pen moves by the unrotated hinted advance turned by the angle, so
   // rotated text has the same length as level text.
   const int advance = AdvanceOf(font, c);
@@ -380,6 +413,9 @@ bool RenderGlyph(RealizedFont& font, WCHAR c, Glyph* out) {
   }
   out->advanceX = advance * std::cos(font.angle);
   out->advanceY = -advance * std::sin(font.angle);
+  std::lock_guard<std::mutex> guard(gGlyphLock);
+  if (gDrawnGlyphs.size() >= kMaxDrawnGlyphs) gDrawnGlyphs.clear();
+  gDrawnGlyphs.emplace(key, *out);
   return true;
 }
 

@@ -29,14 +29,6 @@ Surface::Surface(int width, int height, int bitCount, bool topDown, Start start)
   if (start == Start::kZeros && !storage_.empty()) std::memset(storage_.data(), 0, storage_.size());
 }
 
-BYTE* Surface::Row(int y) {
-  return storage_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_;
-}
-
-const BYTE* Surface::Row(int y) const {
-  return storage_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_;
-}
-
 DWORD Surface::Raw(int x, int y) const {
   const BYTE* row = Row(y);
   switch (bitCount_) {

@@ -46,6 +46,12 @@ class Surface {
   BYTE* bits() { return storage_.data(); }
   const BYTE* bits() const { return storage_.data(); }
   std::size_t byteSize() const { return storage_.size(); }
+  // The bytes of row y counted from the top (which must lie inside), for
+  // loops that walk a row of a known depth themselves.
+  BYTE* Row(int y) { return storage_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_; }
+  const BYTE* Row(int y) const {
+    return storage_.data() + static_cast<std::size_t>(topDown_ ? y : height_ - 1 - y) * stride_;
+  }
 
   // Stride of a DIB row of `width` pixels at `bitCount`, padded to 4 bytes.
   static int StrideOf(int width, int bitCount);
@@ -82,8 +88,6 @@ class Surface {
   int stride_;
   bool topDown_;
   UnclearedVector<BYTE> storage_;  // cleared by the constructor when asked
-  BYTE* Row(int y);
-  const BYTE* Row(int y) const;
 };
 
 enum class Kind { Font, Pen, Brush, Bitmap, Palette, Region, Icon };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "../failure_injection.h"
 #include "dib_format.h"
@@ -36,6 +37,41 @@ DWORD Rop2(int rop2, DWORD pen, DWORD destination) {
   }
   return result;
 }
+
+namespace {
+
+// The codes windows and dialogs paint with, as one operation each; any other
+// code goes through the general table walk.
+inline DWORD ApplyRop3(BYTE rop, DWORD pattern, DWORD source, DWORD destination) {
+  switch (rop) {
+    case 0x00: return 0;
+    case 0xFF: return ~DWORD{0};
+    case 0xF0: return pattern;
+    case 0x0F: return ~pattern;
+    case 0xCC: return source;
+    case 0x33: return ~source;
+    case 0xAA: return destination;
+    case 0x55: return ~destination;
+    case 0x66: return source ^ destination;
+    case 0x88: return source & destination;
+    case 0xEE: return source | destination;
+    case 0x5A: return pattern ^ destination;
+    default: return Rop3(rop, pattern, source, destination);
+  }
+}
+
+// Window surfaces hold 32 bits per pixel: their rows are read and written in
+// place, without the per-pixel accessors that serve every depth.
+inline DWORD Load32(const BYTE* row, int x) {
+  DWORD value;
+  std::memcpy(&value, row + 4 * static_cast<std::size_t>(x), sizeof value);
+  return value;
+}
+inline void Store32(BYTE* row, int x, DWORD value) {
+  std::memcpy(row + 4 * static_cast<std::size_t>(x), &value, sizeof value);
+}
+
+}  // namespace
 
 bool RopUsesPattern(BYTE rop) {
   return ((rop >> 4) ^ rop) & 0x0F;
@@ -151,9 +187,19 @@ void FillRop(World& w, Dc& dc, const RECT& device, BYTE rop, const BrushPixels& 
   for (const RECT& area : DrawableRects(w, dc)) {
     RECT r;
     if (!IntersectRects(area, device, &r)) continue;
+    if (target->bitCount() == 32) {
+      const bool solid = brush.empty() || brush.solid();
+      const DWORD pattern = brush.empty() ? 0 : brush.SolidValue();
+      for (int y = r.top; y < r.bottom; ++y) {
+        BYTE* row = target->Row(y);
+        for (int x = r.left; x < r.right; ++x)
+          Store32(row, x, ApplyRop3(rop, solid ? pattern : brush.At(x, y), 0, Load32(row, x)) & mask);
+      }
+      continue;
+    }
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x)
-        target->SetRaw(x, y, Rop3(rop, brush.empty() ? 0 : brush.At(x, y), 0, target->Raw(x, y)) & mask);
+        target->SetRaw(x, y, ApplyRop3(rop, brush.empty() ? 0 : brush.At(x, y), 0, target->Raw(x, y)) & mask);
   }
 }
 
@@ -180,13 +226,15 @@ void Transfer(World& w, Dc& dst, const RECT& dstRect, bool flipX, bool flipY, co
     return sourceSize <= destSize ? static_cast<int>((static_cast<long long>(d) * sourceSize) / destSize) : d;
   };
   std::vector<std::uint64_t> pixels(static_cast<std::size_t>(cols) * rows, kOutside);
+  const bool wideSource = src.bitCount() == 32;
   for (int j = 0; j < rows; ++j) {
     const int sy = srcRect.top + sourceOf(j, sh, dh, flipY);
     if (sy < 0 || sy >= src.height()) continue;
+    const BYTE* row = src.Row(sy);
     for (int k = 0; k < cols; ++k) {
       const int sx = srcRect.left + sourceOf(k, sw, dw, flipX);
       if (sx < 0 || sx >= src.width()) continue;
-      pixels[static_cast<std::size_t>(j) * cols + k] = convert(src.Raw(sx, sy));
+      pixels[static_cast<std::size_t>(j) * cols + k] = convert(wideSource ? Load32(row, sx) : src.Raw(sx, sy));
     }
   }
   BrushPixels brush = RopUsesPattern(rop) ? BrushPixels(w, dst, *target, dst.state.brush)
@@ -196,13 +244,21 @@ void Transfer(World& w, Dc& dst, const RECT& dstRect, bool flipX, bool flipY, co
   for (const RECT& area : DrawableRects(w, dst)) {
     RECT r;
     if (!IntersectRects(area, dstRect, &r)) continue;
+    const bool wide = target->bitCount() == 32;
+    const bool solid = brush.solid();
+    const DWORD pattern = brush.SolidValue();
     for (int y = r.top; y < r.bottom; ++y) {
       const int j = keyOf(y - dstRect.top, sh, dh);
+      BYTE* row = wide ? target->Row(y) : nullptr;
       for (int x = r.left; x < r.right; ++x) {
         const int k = keyOf(x - dstRect.left, sw, dw);
         const std::uint64_t s = pixels[static_cast<std::size_t>(j) * cols + k];
         if (s == kOutside) continue;
-        target->SetRaw(x, y, Rop3(rop, brush.At(x, y), static_cast<DWORD>(s), target->Raw(x, y)) & mask);
+        if (wide)
+          Store32(row, x,
+                  ApplyRop3(rop, solid ? pattern : brush.At(x, y), static_cast<DWORD>(s), Load32(row, x)) & mask);
+        else
+          target->SetRaw(x, y, ApplyRop3(rop, brush.At(x, y), static_cast<DWORD>(s), target->Raw(x, y)) & mask);
       }
     }
   }

@@ -35,6 +35,9 @@ class BrushPixels {
   // A solid colour.
   BrushPixels(World& w, const Dc& dc, const Surface& target, COLORREF color);
   bool empty() const { return empty_; }
+  // A solid brush has one raw value at every pixel.
+  bool solid() const { return pattern_.empty(); }
+  DWORD SolidValue() const { return solid_; }
   // The raw value at device pixel (x, y).
   DWORD At(int x, int y) const;
   // A hatched or pattern brush's tile: its size (0 for a solid brush) and
