@@ -14,6 +14,7 @@
 #include "dm_client.h"
 #include "model_db/model_db.h"
 #include "page_engine/text_services.h"
+#include "pages/margin_page.h"
 #include "setting_names.h"
 #include "settings_ids.h"
 #include "stores/paper_margin_entry.h"
@@ -131,7 +132,9 @@ INT PG_CheckMarginsFitPaper(HANDLE hPrinter, const ConflictContext* pBlocks, WOR
         USTORE_GetMarginsForPaper(hPrinter, pBlocks->pModelContext, wPaperId, caller, nullptr, pSet, fPerUser,
                                   orientation) != USTORE_MARGIN_OK)
       return PG_MARGINS_FAILED;
-    for (INT side = 0; side < 4; ++side) margins.anSides[side] = caller[side];
+    // The store answers top, bottom, right, left; the record's axes are
+    // sides 0 and 2 (left, right) and 1 and 3 (top, bottom).
+    PG_MarginRowFromCaller(caller, margins.anSides);
     size = *pSize;
   } else {
     if (pMargins == nullptr || !CNF_GetPaperSize(pBlocks, wPaperId, &size.wWidth, &size.wLength))

@@ -100,6 +100,34 @@ TEST_F(MarginChecks, ASizeEditReadsTheStoredMarginsPerUserOrFromThePrinter) {
   EXPECT_EQ(PG_CheckPaperMarginChange(&context, nullptr, kCustomSlot1, 0, 92, TRUE), PG_MARGINS_DO_NOT_FIT);
 }
 
+// The store keeps top, bottom, right, left: a size edit checks left and
+// right against the width and top and bottom against the length (in
+// portrait), never a top beside a right.
+TEST_F(MarginChecks, ASizeEditPairsTheStoredMarginsOfOneAxis) {
+  struct Case {
+    LONG caller[4];  // top, bottom, right, left
+    INT side;        // 0: the width is edited, 1: the length
+    INT32 value;
+    INT expected;
+  };
+  const Case cases[] = {
+      {{600, 10, 600, 10}, 0, 700, PG_MARGINS_FIT},         // left + right = 610 < 700
+      {{10, 10, 400, 300}, 0, 700, PG_MARGINS_DO_NOT_FIT},  // 700 is not below 700
+      {{10, 600, 10, 600}, 0, 700, PG_MARGINS_FIT},         // top + bottom = 610 < the length
+      {{400, 300, 10, 10}, 1, 700, PG_MARGINS_DO_NOT_FIT},  // top + bottom against the length
+      {{10, 600, 600, 10}, 1, 700, PG_MARGINS_FIT},
+  };
+  Set(SETID_ORIENTATION, 1);
+  Set(463, 1);
+  Set(SETID_CUSTOM_WIDTH, 700);
+  Set(SETID_CUSTOM_LENGTH, 700);
+  for (const Case& c : cases) {
+    StoreMargins(PAPER_USER_DEFINED, TRUE, c.caller, 1);
+    EXPECT_EQ(PG_CheckPaperMarginChange(&context, nullptr, PAPER_USER_DEFINED, c.side, c.value, TRUE), c.expected)
+        << c.caller[0] << "," << c.caller[1] << "," << c.caller[2] << "," << c.caller[3] << " side " << c.side;
+  }
+}
+
 TEST_F(MarginChecks, BadMarginsAreListedResetAndReported) {
   for (BOOL perUser : {TRUE, FALSE}) {
     SCOPED_TRACE(perUser ? "per user" : "printer");

@@ -61,6 +61,10 @@ class PaperSheetEnv : public page_conflict_env::PageConflictEnv {
   // kind nKind) per user or in the printer's margin set.
   void StoreMargins(WORD wPaper, BOOL fPerUser, LONG nMargin, INT nKind) {
     const LONG margins[4] = {nMargin, nMargin, nMargin, nMargin};
+    StoreMargins(wPaper, fPerUser, margins, nKind);
+  }
+  // Four margins in the store's caller order: top, bottom, right, left.
+  void StoreMargins(WORD wPaper, BOOL fPerUser, const LONG (&margins)[4], INT nKind) {
     if (fPerUser) {
       ASSERT_EQ(USTORE_WriteUserMargins(hPrinter, model, wPaper, margins, nullptr, nKind), USTORE_MARGIN_OK);
       return;
