@@ -1,6 +1,7 @@
 // The accessors of the SheetState's fields: help file and port name, unit
 // system, flags and marks, page titles, tooltips, favourites, the
 // user-information probe and the illustrations' layer cache.
+#include <windows.h>
 #include <winspool.h>
 
 #include "page_engine/page_lists.h"

@@ -1,5 +1,6 @@
 // Starting the status monitor program for a printer, and the switch that
 // says whether a sheet's printer is linked to the monitor at all.
+#include <windows.h>
 #include <shellapi.h>
 #include <winspool.h>
 
