@@ -132,8 +132,8 @@ BOOL CTL_DrawListEntryWith(ControlContext* pContext, const CtrlInfo* pItem, cons
 INT CTL_DrawTrayEntry(ControlContext* pContext, const DRAWITEMSTRUCT* pDraw, const CtrlInfo* pItem,
                       const ListSpec* pSpec, INT nMode);
 // Paints one entry: colours by its state, its mark, on/off icon or colour
-// square, the icon column and the text. Distances are 96-DPI pixels scaled
-// to the DC.
+// square, the icon column and the text, clipped to the entry's rectangle.
+// Distances are 96-DPI pixels scaled to the DC.
 BOOL CTL_DrawOwnerItem(ControlContext* pContext, const CtrlInfo* pItem, const ListSpec* pSpec,
                        const DRAWITEMSTRUCT* pDraw, INT nMode, PG_ListPaintProc pfnPaint, LPCWSTR pszText,
                        ULONG_PTR itemData);

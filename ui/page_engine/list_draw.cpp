@@ -49,6 +49,10 @@ BOOL CTL_DrawOwnerItem(ControlContext* pContext, const CtrlInfo* pItem, const Li
                        ULONG_PTR itemData) {
   if (pDraw == nullptr || pDraw->hDC == nullptr) return FALSE;
   HDC dc = pDraw->hDC;
+  // Nothing of the entry reaches beyond its rectangle: a long name stops
+  // before a combo's arrow button or the next column.
+  const INT saved = SaveDC(dc);
+  IntersectClipRect(dc, pDraw->rcItem.left, pDraw->rcItem.top, pDraw->rcItem.right, pDraw->rcItem.bottom);
   INT textIndex = COLOR_WINDOWTEXT;
   INT backIndex = COLOR_WINDOW;
   if ((pDraw->itemState & ODS_DISABLED) != 0) {
@@ -101,6 +105,7 @@ BOOL CTL_DrawOwnerItem(ControlContext* pContext, const CtrlInfo* pItem, const Li
     TextOutW(dc, x, y, pszText, lstrlenW(pszText));
   SetTextColor(dc, oldText);
   SetBkColor(dc, oldBack);
+  if (saved != 0) RestoreDC(dc, saved);
   return TRUE;
 }
 

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "devmode/devmode_internal.h"
+#include "entry/owner_window.h"
 #include "favorites/favorites.h"
 #include "item_kinds_env.h"
 #include "page_engine/keyed_list.h"
 #include "pages/main_page_items.h"
 #include "stores/margin_store.h"
+#include "stores/stamp_store.h"
 #include "stores/user_store.h"
+#include "watermarks/stamp_sync.h"
 
 namespace favorites_test {
 
@@ -269,6 +272,30 @@ class FavoritesCombo : public Favorites {
     one_page_sheet::Run(&state, &sheet, settings.data(), printer.data(), entry, W(u"ZQ Item Printer Properties"),
                         act);
   }
+
+  // A text of the open sheet's current settings.
+  WText CurrentText(WORD wId) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value),
+              DMA_OK)
+        << wId;
+    const auto* text = reinterpret_cast<LPCWSTR>(value);
+    return text != nullptr ? WText(text) : WText();
+  }
+  // A text watermark: the neutral record with a name and a text.
+  static StampRecord TextStampRecord(const char16_t* name, const char16_t* text) {
+    StampRecord record{};
+    USTORE_LoadDefaultStamp(&record, USTORE_NEUTRAL_STAMP_ROW);
+    lstrcpynW(record.szName, W(name), STAMP_NAME_CHARS);
+    lstrcpynW(record.szText, W(text), STAMP_TEXT_CHARS);
+    return record;
+  }
+  void StoreStamp(const char16_t* name, const char16_t* text) {
+    const StampRecord record = TextStampRecord(name, text);
+    ASSERT_EQ(USTORE_WriteStamp(hPrinter, &record, model), USTORE_STAMP_OK);
+  }
 };
 
 TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelAppliesNothing) {
@@ -357,33 +384,160 @@ TEST_F(FavoritesCombo, AUserFavouriteTheChecksChangeIsRewrittenOnOkAndKeptChange
   }
 }
 
-// A favourite's stored margins go to the printer's margin set when no
-// printing-preferences window owns the sheet (this sheet has no owner), and
-// setting 463 says so.
-TEST_F(FavoritesCombo, AFavouritesMarginsGoToThePrintersSetWithoutAPreferencesOwner) {
+// A favourite's stored margins go where the sheet's owner window says: the
+// per-user margin store under a printing-preferences window of any kind
+// (classes 1-4), the printer's margin set under another printer-folder window
+// or no owner at all; setting 463 says which.
+TEST_F(FavoritesCombo, AFavouritesMarginsGoWhereTheOwnerWindowSays) {
   constexpr WORD kA4 = 9;
-  FirstStart();
-  StoreUserFavorite(5, u"Margins", settings.data());
-  WriteIndex({1, 2, 3, 4, 5});
-  HKEY key = nullptr;
-  ASSERT_TRUE(USTORE_OpenFavoriteMarginKey(hPrinter, model, 5, &key));
+  struct Case {
+    const char* what;
+    INT sheetKind;
+    const char16_t* title;  // of the window below the top one; nullptr: no owner
+    INT ownerClass;
+  };
+  const Case cases[] = {
+      {"no owner", PG_SHEET_DEVICE, nullptr, UIDRV_OWNER_FOLDER_OTHER},
+      {"another printer-folder window", PG_SHEET_USER_DEFAULT, u"ZQ Item Printer Properties",
+       UIDRV_OWNER_FOLDER_OTHER},
+      {"an application's document", PG_SHEET_DOCUMENT, u"Print", UIDRV_OWNER_APPLICATION},
+      {"printing defaults", PG_SHEET_USER_DEFAULT, u"ZQ Item Printer Printing Defaults",
+       UIDRV_OWNER_PRINTING_DEFAULTS},
+      {"printing preferences", PG_SHEET_USER_DEFAULT, u"ZQ Item Printer Printing Preferences",
+       UIDRV_OWNER_PRINTING_PREFERENCES},
+      {"the printer-interface library's title", PG_SHEET_USER_DEFAULT, u"ZQ Item Printer Printer Options",
+       UIDRV_OWNER_PRINTUI_TITLE},
+  };
   const LONG stored[4] = {100, 120, 140, 160};
-  ASSERT_TRUE(USTORE_WriteFavoriteMargin(key, kA4, stored));
-  ASSERT_TRUE(USTORE_WriteFavoriteMarginCount(key, 1));
-  RegCloseKey(key);
-  SetNumber(FAV_SET_MARGIN_SOURCE, DMA_TYPE_BYTE, 1);
-  RunMainPage([&](HWND, HWND page) {
-    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, FAV_COMBO), 4));
-    EXPECT_EQ(Current(FAV_SET_MARGIN_SOURCE), 0);
-  });
-  MarginSet* set = USTORE_LoadMarginSet(hPrinter);
-  ASSERT_NE(set, nullptr);
-  LONG found[4] = {};
-  EXPECT_EQ(USTORE_FindMargins(hPrinter, set, kA4, found), USTORE_MARGIN_OK);
-  USTORE_FreeMarginSet(set);
-  EXPECT_EQ(std::vector<LONG>(found, found + 4), std::vector<LONG>(stored, stored + 4));
-  LONG user[4] = {};
-  EXPECT_NE(USTORE_ReadUserMargins(hPrinter, model, nullptr, kA4, user), USTORE_MARGIN_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::ResetRegistry();
+    FAV_FreeState(&state);
+    ASSERT_TRUE(FAV_CreateState(&state));
+    WCHAR system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    pt::FakeModule printUi;
+    printUi.strings[UIDRV_PRINTUI_PREFERENCES_STRING] = u"Printer Options";
+    pt::RegisterFakeModule(std::u16string(system) + u"\\printui.dll", printUi);
+    UTIL_ResetProcessCaches();
+    state.nSheetKind = c.sheetKind;
+    FirstStart();
+    StoreUserFavorite(5, u"Margins", settings.data());
+    WriteIndex({1, 2, 3, 4, 5});
+    HKEY key = nullptr;
+    ASSERT_TRUE(USTORE_OpenFavoriteMarginKey(hPrinter, model, 5, &key));
+    ASSERT_TRUE(USTORE_WriteFavoriteMargin(key, kA4, stored));
+    ASSERT_TRUE(USTORE_WriteFavoriteMarginCount(key, 1));
+    RegCloseKey(key);
+    const bool perUser = c.ownerClass != UIDRV_OWNER_FOLDER_OTHER;
+    SetNumber(FAV_SET_MARGIN_SOURCE, DMA_TYPE_BYTE, perUser ? 0 : 1);
+    // The owner inside a frame under a top window, as a printer folder opens a sheet.
+    std::vector<HWND> owners;
+    if (c.title != nullptr) {
+      HWND top = CreateWindowExW(0, TEXT("static"), TEXT("Printers and Faxes"), WS_OVERLAPPED, 0, 0, 10, 10, nullptr,
+                                 nullptr, nullptr, nullptr);
+      HWND frame = CreateWindowExW(0, TEXT("static"), W(c.title), WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr,
+                                   nullptr);
+      HWND owner =
+          CreateWindowExW(0, TEXT("static"), TEXT("page"), WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+      ASSERT_NE(owner, nullptr);
+      owners = {owner, frame, top};
+      ASSERT_EQ(UIDRV_ClassifyOwnerWindow(owner, nullptr, c.sheetKind), c.ownerClass);
+    }
+    MarginSet* before = USTORE_LoadMarginSet(hPrinter);
+    ASSERT_NE(before, nullptr);
+    LONG printerBefore[4] = {};
+    const INT foundBefore = USTORE_FindMargins(hPrinter, before, kA4, printerBefore);
+    USTORE_FreeMarginSet(before);
+    RunMainPage([&](HWND, HWND page) {
+      sheet->hOwner = owners.empty() ? nullptr : owners.front();
+      ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, FAV_COMBO), 4));
+      EXPECT_EQ(Current(FAV_SET_MARGIN_SOURCE), perUser ? 1 : 0);
+    });
+    for (HWND window : owners) DestroyWindow(window);
+    MarginSet* set = USTORE_LoadMarginSet(hPrinter);
+    ASSERT_NE(set, nullptr);
+    LONG found[4] = {};
+    const INT foundAfter = USTORE_FindMargins(hPrinter, set, kA4, found);
+    USTORE_FreeMarginSet(set);
+    LONG user[4] = {};
+    const INT userRead = USTORE_ReadUserMargins(hPrinter, model, nullptr, kA4, user);
+    const std::vector<LONG> want(stored, stored + 4);
+    if (perUser) {
+      ASSERT_EQ(userRead, USTORE_MARGIN_OK);
+      EXPECT_EQ(std::vector<LONG>(user, user + 4), want);
+      // The printer's set stays as it was.
+      EXPECT_EQ(foundAfter, foundBefore);
+      EXPECT_EQ(std::vector<LONG>(found, found + 4), std::vector<LONG>(printerBefore, printerBefore + 4));
+    } else {
+      ASSERT_EQ(foundAfter, USTORE_MARGIN_OK);
+      EXPECT_EQ(std::vector<LONG>(found, found + 4), want);
+      EXPECT_NE(userRead, USTORE_MARGIN_OK);
+    }
+  }
+  UTIL_ResetProcessCaches();
+}
+
+// A favourite carries its watermark in its settings; applying it reconciles
+// that watermark with the user's watermark store, as the watermark page does.
+TEST_F(FavoritesCombo, AppliedFavouritesWatermarkIsReconciledWithTheUsersStore) {
+  enum class Held { Same, Differs, Missing, Full };
+  struct Case {
+    const char* what;
+    Held store;
+    INT answer;  // 0: no question
+    UINT style;
+    const char16_t* box;
+    const char16_t* afterName;
+    const char16_t* afterText;
+    const char16_t* storedText;  // nullptr: "Secret" not in the store
+  };
+  constexpr UINT kOk = MB_ICONWARNING | MB_OK;
+  constexpr UINT kOkCancel = MB_ICONWARNING | MB_OKCANCEL;
+  const Case cases[] = {
+      {"stored alike: nothing asked", Held::Same, 0, 0, nullptr, u"Secret", u"FAVOURITE", u"FAVOURITE"},
+      {"stored differently, OK: the favourite's is saved", Held::Differs, IDOK, kOkCancel,
+       u"differs from the one saved", u"Secret", u"FAVOURITE", u"FAVOURITE"},
+      {"stored differently, Cancel: the stored one is used", Held::Differs, IDCANCEL, kOkCancel,
+       u"differs from the one saved", u"Secret", u"STORED", u"STORED"},
+      {"not stored, room: added", Held::Missing, IDOK, kOk, u"It has been added", u"Secret", u"FAVOURITE",
+       u"FAVOURITE"},
+      {"not stored, store full: no watermark", Held::Full, IDOK, kOk, u"the list is full", u"", u"", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::ResetRegistry();
+    pt::ResetMessageBoxes();
+    FAV_FreeState(&state);
+    ASSERT_TRUE(FAV_CreateState(&state));
+    FirstStart();
+    std::vector<BYTE> marked(settings.begin(), settings.end());
+    const StampRecord mark = TextStampRecord(u"Secret", u"FAVOURITE");
+    ASSERT_EQ(STAMP_ApplyRecord(&mark, marked.data(), printer.data()), STAMP_APPLIED);
+    StoreUserFavorite(5, u"Marked", marked.data());
+    WriteIndex({1, 2, 3, 4, 5});
+    if (c.store == Held::Same) StoreStamp(u"Secret", u"FAVOURITE");
+    if (c.store == Held::Differs) StoreStamp(u"Secret", u"STORED");
+    if (c.store == Held::Full) {
+      DWORD count = 0;
+      ASSERT_EQ(USTORE_CountStamps(hPrinter, &count, model), USTORE_STAMP_OK);
+      for (DWORD n = count; n < USTORE_MAX_STAMPS; ++n)
+        StoreStamp(std::u16string(u"Own ").append(1, static_cast<char16_t>(u'A' + n)).c_str(), u"Text");
+    }
+    if (c.answer != 0) pt::ExpectMessageBox({c.answer, WText(W(c.box)), std::nullopt, c.style});
+    RunMainPage([&](HWND, HWND page) {
+      ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, FAV_COMBO), 4));
+      EXPECT_EQ(CurrentText(STAMP_SET_NAME), WText(W(c.afterName)));
+      EXPECT_EQ(CurrentText(STAMP_SET_TEXT), WText(W(c.afterText)));
+    });
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), c.answer != 0 ? 1u : 0u);
+    StampRecord stored{};
+    const bool found = USTORE_ReadStamp(hPrinter, W(u"Secret"), &stored, FALSE, model) == USTORE_STAMP_OK;
+    ASSERT_EQ(found, c.storedText != nullptr);
+    if (found) {
+      EXPECT_EQ(WText(stored.szText), WText(W(c.storedText)));
+    }
+  }
 }
 
 // Restore defaults chooses the model's first favourite again.

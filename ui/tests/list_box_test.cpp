@@ -617,6 +617,29 @@ TEST_F(ListBoxTest, DisabledEntriesMarksAndTheIconColumnByPixels) {
           for (int x = 0; x < scale(c.textX); ++x) EXPECT_NE(GetPixel(dc, x, scale(1) + 1), kFrame) << x;
         }
       }
+      // A text longer than its entry stops at the entry's right edge (a
+      // combo's arrow button lies there); nothing outside is touched.
+      const COLORREF kAround = RGB(0, 200, 200);
+      HBRUSH around = CreateSolidBrush(kAround);
+      const RECT all{0, 0, width, height};
+      FillRect(dc, &all, around);
+      DeleteObject(around);
+      DRAWITEMSTRUCT narrow{};
+      narrow.CtlType = ODT_COMBOBOX;
+      narrow.CtlID = kPaperMarks;
+      narrow.itemAction = ODA_DRAWENTIRE;
+      narrow.hwndItem = GetDlgItem(page, kPaperMarks);
+      narrow.hDC = dc;
+      narrow.rcItem = RECT{0, 0, width / 4, height / 2};
+      PageContext context(page, WM_DRAWITEM);
+      ASSERT_TRUE(CTL_DrawOwnerItem(&context.context, ItemOf(kPaperMarks), &kPlainSpec, &narrow, PG_LIST_MODE_COMBO,
+                                    nullptr, W(u"A name far longer than the entry it is drawn in"), 0));
+      EXPECT_EQ(GetPixel(dc, width / 4 - 1, 1), GetSysColor(COLOR_WINDOW));
+      int outside = 0;
+      for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+          if ((x >= width / 4 || y >= height / 2) && GetPixel(dc, x, y) != kAround) ++outside;
+      EXPECT_EQ(outside, 0);
       SelectObject(dc, old);
       DeleteObject(bitmap);
       DeleteDC(dc);

@@ -434,6 +434,25 @@ RECT BoundsOfRects(const std::vector<RECT>& rects) {
   return out;
 }
 
+namespace {
+
+// The parts of `r` outside `hole`: up to four bands.
+void AddOutside(const RECT& r, const RECT& hole, std::vector<RECT>* out) {
+  RECT inside;
+  if (!IntersectRects(r, hole, &inside)) {
+    out->push_back(r);
+    return;
+  }
+  const RECT bands[] = {{r.left, r.top, r.right, inside.top},
+                        {r.left, inside.bottom, r.right, r.bottom},
+                        {r.left, inside.top, inside.left, inside.bottom},
+                        {inside.right, inside.top, r.right, inside.bottom}};
+  for (const RECT& band : bands)
+    if (band.left < band.right && band.top < band.bottom) out->push_back(band);
+}
+
+}  // namespace
+
 std::vector<RECT> DrawableRects(World& w, Dc& dc) {
   std::vector<RECT> out;
   Surface* target = TargetOf(w, dc);
@@ -442,11 +461,16 @@ std::vector<RECT> DrawableRects(World& w, Dc& dc) {
   if (dc.window && !IntersectRects(base, dc.windowClip, &base)) return out;
   if (!dc.state.clipped) {
     out.push_back(base);
-    return out;
+  } else {
+    for (const RECT& r : dc.state.clip) {
+      RECT cut;
+      if (IntersectRects(base, r, &cut)) out.push_back(cut);
+    }
   }
-  for (const RECT& r : dc.state.clip) {
-    RECT cut;
-    if (IntersectRects(base, r, &cut)) out.push_back(cut);
+  for (const RECT& hole : dc.windowHoles) {
+    std::vector<RECT> kept;
+    for (const RECT& r : out) AddOutside(r, hole, &kept);
+    out.swap(kept);
   }
   return out;
 }

@@ -164,6 +164,9 @@ struct Dc {
   std::shared_ptr<WindowSurface> window;
   POINT origin{0, 0};
   RECT windowClip{0, 0, 0, 0};
+  // Surface pixels inside windowClip that another window shows above this
+  // one: nothing is drawn there.
+  std::vector<RECT> windowHoles;
   // The DC is for the display (GetDC of a window or screen) or compatible.
   bool memory = false;
   // A printer DC (or information context): the driver side that draws.

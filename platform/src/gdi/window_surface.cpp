@@ -67,7 +67,8 @@ SIZE WindowSurfaceSize(const WindowSurfacePtr& surface) {
   return SIZE{surface->pixels()->width(), surface->pixels()->height()};
 }
 
-HDC CreateWindowSurfaceDC(const WindowSurfacePtr& surface, POINT origin, const RECT& clip) {
+HDC CreateWindowSurfaceDC(const WindowSurfacePtr& surface, POINT origin, const RECT& clip,
+                          const std::vector<RECT>& holes) {
   if (!surface) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
@@ -78,6 +79,7 @@ HDC CreateWindowSurfaceDC(const WindowSurfacePtr& surface, POINT origin, const R
   dc->window = surface;
   dc->origin = origin;
   dc->windowClip = clip;
+  dc->windowHoles = holes;
   SetDefaultObjects(w, *dc);
   return AddDc(w, std::move(dc));
 }

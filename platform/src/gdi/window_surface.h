@@ -43,8 +43,11 @@ SIZE WindowSurfaceSize(const WindowSurfacePtr& surface);
 // (surface pixels; a child's client area or a window's top-left), and nothing
 // outside `clip` (surface pixels, cut to the surface) is touched. It starts
 // with the defaults of a fresh DC: white brush, black pen, system font, black
-// text on a white opaque background, MM_TEXT. Null when `surface` is null.
-HDC CreateWindowSurfaceDC(const WindowSurfacePtr& surface, POINT origin, const RECT& clip);
+// text on a white opaque background, MM_TEXT. Nothing inside `holes`
+// (surface pixels: what windows above this one show) is touched either. Null
+// when `surface` is null.
+HDC CreateWindowSurfaceDC(const WindowSurfacePtr& surface, POINT origin, const RECT& clip,
+                          const std::vector<RECT>& holes = {});
 
 // Ends a DC made by CreateWindowSurfaceDC; its selected objects go back to
 // their owners. False (ERROR_INVALID_HANDLE) for any other handle.

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "../gdi/window_surface.h"
 #include "dialog_state.h"
@@ -39,6 +41,25 @@ bool ClientOnSurface(const WindowPtr& w, POINT* origin, RECT* visible, gdi::Wind
   return true;
 }
 
+// The popup areas that other windows of w's tree show above it, in surface
+// pixels of the top-level window.
+std::vector<RECT> HolesAbove(const WindowPtr& w) {
+  std::vector<RECT> holes;
+  WindowPtr top = TopLevelOf(w);
+  if (!top) return holes;
+  std::function<void(const WindowPtr&)> walk = [&](const WindowPtr& at) {
+    if (at != w && (at->style & WS_VISIBLE) != 0 && !IsRectEmpty(&at->popup)) {
+      RECT hole = at->popup;
+      OffsetRect(&hole, -top->rect.left, -top->rect.top);
+      holes.push_back(hole);
+    }
+    for (HWND h : ChildWindows(at->handle))
+      if (WindowPtr kid = PeekWindow(h)) walk(kid);
+  };
+  walk(top);
+  return holes;
+}
+
 HDC ClientDc(const WindowPtr& w, const RECT* area) {
   POINT origin{};
   RECT visible{};
@@ -49,7 +70,7 @@ HDC ClientDc(const WindowPtr& w, const RECT* area) {
     OffsetRect(&part, origin.x, origin.y);
     if (!IntersectRect(&visible, &visible, &part)) SetRectEmpty(&visible);
   }
-  return gdi::CreateWindowSurfaceDC(surface, origin, visible);
+  return gdi::CreateWindowSurfaceDC(surface, origin, visible, HolesAbove(w));
 }
 
 // The frame and caption of a top-level window, in the classic colours.
@@ -128,6 +149,16 @@ HBRUSH ControlColors(HWND control, UINT msg, HDC dc) {
     brush = SendMessageW(parent, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control));
   if (brush == 0) return DefaultControlBrush(msg, dc);
   return reinterpret_cast<HBRUSH>(brush);
+}
+
+void SetPopupArea(HWND window, const RECT* screenArea) {
+  WindowPtr w = PeekWindow(window);
+  if (!w) return;
+  if (screenArea == nullptr) {
+    SetRectEmpty(&w->popup);
+  } else {
+    w->popup = *screenArea;
+  }
 }
 
 gdi::WindowSurfacePtr SurfaceOf(HWND window, RECT* area) {

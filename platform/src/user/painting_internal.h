@@ -20,6 +20,11 @@ HBRUSH DefaultControlBrush(UINT msg, HDC dc);
 // them in `dc`, and answers the background brush.
 HBRUSH ControlColors(HWND control, UINT msg, HDC dc);
 
+// Marks screen pixels that `window` shows above every other window of its
+// tree, as the popup of a combo box's open list does; DCs of the other
+// windows leave them alone. Null clears the mark.
+void SetPopupArea(HWND window, const RECT* screenArea);
+
 // The surface that shows `window` and, in `area`, the window's rectangle on it.
 gdi::WindowSurfacePtr SurfaceOf(HWND window, RECT* area);
 

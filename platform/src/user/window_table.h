@@ -62,6 +62,10 @@ struct Window {
 
   // Top-level windows: the pixels of the whole window rectangle.
   gdi::WindowSurfacePtr surface;
+  // Screen pixels this window shows above every other window of its tree
+  // (a combo box's open list, which Windows shows in a popup window of its
+  // own); empty for none.
+  RECT popup{};
 
   // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL): SB_HORZ, SB_VERT.
   SCROLLINFO scroll[2]{};

@@ -84,6 +84,50 @@ TEST_F(Painting, OwnerDrawnEntriesAreDrawnByTheParentWithTheirData) {
   DestroyWindow(top);
 }
 
+// An open combo list lies above the dialog's other controls, as Windows's
+// popup list does: a sibling that paints after the combo leaves it whole, and
+// gets its pixels back once the list closes.
+TEST_F(Painting, AnOpenComboListStaysAboveSiblingsPaintedAfterIt) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.lpszClassName = TEXT("KestOwner");
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+  RegisterClassW(&wc);
+  HWND top = CreateWindowExW(0, TEXT("KestOwner"), TEXT("Owner"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 160,
+                             nullptr, nullptr, nullptr, nullptr);
+  HWND combo = CreateWindowExW(0, TEXT("ComboBox"), nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
+                               20, 10, 100, 100, top, reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  // Created after the combo, so painted after it, right under its field.
+  HWND sibling = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 10, 40,
+                                 150, 60, top, reinterpret_cast<HMENU>(9), nullptr, nullptr);
+  ASSERT_NE(sibling, nullptr);
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255), green = RGB(0, 128, 0);
+  SendMessageW(combo, CB_ADDSTRING, 0, static_cast<LPARAM>(red));
+  SendMessageW(combo, CB_ADDSTRING, 0, static_cast<LPARAM>(blue));
+  for (int i = 0; i < 6; ++i) SendMessageW(sibling, LB_ADDSTRING, 0, static_cast<LPARAM>(green));
+  platform::testing::PumpMessages();
+  const int listTop = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+  // In the sibling's client area: the second entry's row of the open list,
+  // and a point beside the list.
+  POINT row{70, 10 + listTop + 1 + 15};
+  MapWindowPoints(top, sibling, &row, 1);
+  const POINT beside{150 - 5, row.y};
+  ASSERT_EQ(platform::testing::WindowPixel(sibling, row.x, row.y), green);
+
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  platform::testing::PumpMessages();
+  // The whole dialog painted again: the parent, the combo, then the sibling.
+  InvalidateRect(top, nullptr, TRUE);
+  UpdateWindow(top);
+  EXPECT_EQ(platform::testing::WindowPixel(sibling, row.x, row.y), blue);
+  EXPECT_EQ(platform::testing::WindowPixel(sibling, beside.x, beside.y), green);
+
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(platform::testing::WindowPixel(sibling, row.x, row.y), green);
+  DestroyWindow(top);
+}
+
 std::vector<COLORREF> DecodePng(const std::string& path, int* width, int* height) {
   std::vector<COLORREF> pixels;
   // Closed on every way out, the jump back from a libpng error included.

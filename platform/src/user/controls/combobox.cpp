@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../painting_internal.h"
 #include "../window_internal.h"
 #include "combobox_internal.h"
 #include "control_base.h"
@@ -68,9 +69,29 @@ void DeleteNotice(HWND window, int index, const ListEntry& entry) {
   NotifyEntryDeleted(window, ODT_COMBOBOX, ComboIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
+// The open list's frame in client coordinates: below the field, as many
+// entries as fit in the window's height.
+RECT ListArea(HWND window, const ComboState& s) {
+  RECT r{};
+  GetClientRect(window, &r);
+  const int top = std::min<int>(r.bottom, static_cast<int>(s.fieldHeight) + 6);
+  if (s.itemHeight == 0 || r.bottom - top <= 2) return RECT{0, top, r.right, top};
+  const int rows = std::min<int>(s.list.Count(), (r.bottom - top - 2) / static_cast<int>(s.itemHeight));
+  return RECT{0, top, r.right, top + rows * static_cast<int>(s.itemHeight) + 2};
+}
+
+// While open, the list lies above the dialog's other controls as Windows's
+// popup list does: they paint around it, whatever their order.
+void ShowListAbove(HWND window, const ComboState& s) {
+  RECT area = ListArea(window, s);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
+  SetPopupArea(window, &area);
+}
+
 // The open list is painted below the field, over what lies there: once it
 // closes, the parent paints that area again.
 void RepaintUnderList(HWND window) {
+  SetPopupArea(window, nullptr);
   HWND parent = GetParent(window);
   if (parent == nullptr) return;
   RECT r{};
@@ -86,6 +107,7 @@ void Drop(HWND window, ComboState& s) {
   if (!IsWindow(window)) return;
   s.dropped = true;
   s.selectionBeforeDrop = s.list.current;
+  ShowListAbove(window, s);
   InvalidateRect(window, nullptr, TRUE);
 }
 
@@ -164,10 +186,10 @@ void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
 
 // The open list below the field: a framed column of as many entries as fit,
 // the current one highlighted; owner-drawn entries are drawn by the parent.
-void PaintDroppedList(HWND window, const ComboState& s, HDC dc, const RECT& area, bool enabled) {
-  if (area.bottom <= area.top || s.itemHeight == 0) return;
-  const int rows = std::min<int>(s.list.Count(), (area.bottom - area.top - 2) / static_cast<int>(s.itemHeight));
-  const RECT frame{area.left, area.top, area.right, area.top + rows * static_cast<int>(s.itemHeight) + 2};
+void PaintDroppedList(HWND window, const ComboState& s, HDC dc, bool enabled) {
+  const RECT frame = ListArea(window, s);
+  if (frame.bottom <= frame.top) return;
+  const int rows = (frame.bottom - frame.top - 2) / static_cast<int>(s.itemHeight);
   FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
   const RECT well{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
   FillRect(dc, &well, GetSysColorBrush(COLOR_WINDOW));
@@ -220,7 +242,7 @@ void Paint(HWND window, ComboState& s) {
     FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
   }
   RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
-  if (s.dropped) PaintDroppedList(window, s, dc, RECT{0, height, r.right, r.bottom}, enabled);
+  if (s.dropped) PaintDroppedList(window, s, dc, enabled);
   if (ComboIsOwnerDraw(style)) {
     const ULONG_PTR data =
         s.list.Valid(s.list.current) ? s.list.entries[static_cast<std::size_t>(s.list.current)].data : 0;
