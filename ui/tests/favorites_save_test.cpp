@@ -113,6 +113,8 @@ TEST_F(FavoritesSave, ASavedFavouriteGoesFirstAndReplacesTheUsersOwnOfThatName) 
           TypeOver(dialog, FAV_SAVE_NAME_COMBO, c.name);
           TypeOver(dialog, FAV_SAVE_COMMENT_EDIT, u"Saved now");
           if (c.slot == 5) {
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            pt::PumpMessages();
             EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("favorites_save_dialog.png")));
           }
           ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_SAVE_OK));
