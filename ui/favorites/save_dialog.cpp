@@ -18,6 +18,7 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
+#include "settings_ids.h"
 #include "stores/user_store.h"
 #include "utilities.h"
 
