@@ -799,3 +799,14 @@
 #define IDS_PAGE_LIST_DUPLICATE 4731
 #define IDS_PAGE_LIST_TOO_MANY 4732
 #define IDS_RULE_COMMA 9234
+// The favourites' save dialog: its template and fields, the message of a
+// full list, the field names of the length rule, the message of a name
+// already taken, and the characters a comment may have besides a name's.
+#define IDD_FAVORITE_SAVE 929
+#define IDC_FAVORITE_SAVE_NAME 1698
+#define IDC_FAVORITE_SAVE_COMMENT 1700
+#define IDS_FAVORITES_FULL 482
+#define IDS_FAVORITE_NAME_FIELD 4712
+#define IDS_FAVORITE_COMMENT_FIELD 4713
+#define IDS_FAVORITE_NAME_TAKEN 4717
+#define IDS_RULE_COMMENT_EXTRA 9231

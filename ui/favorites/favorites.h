@@ -55,11 +55,18 @@ void FAV_FreeState(SheetState* pState);
 // with its margins (kept or deleted by setting 387), but only while slot 2
 // holds a built-in favourite; then the state is freed in every case.
 void FAV_SaveOnSheetEnd(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSettings, BOOL fConfirmed);
+// A slot's "PaperMargin" key follows the settings: rewritten from the margin
+// store when setting 387 is 1, else deleted.
+BOOL FAV_StoreSlotMargins(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSettings, WORD wSlot);
 
 // ---- the list --------------------------------------------------------------------
 
 // Frees every entry with its comment and the entry list.
 void FAV_FreeEntryList(FavoritesState* pFavorites);
+// A new zero-filled entry with a copy of the comment; null without memory.
+FavoriteEntry* FAV_MakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, WORD wSlot, WORD wPictureOption);
+// The option count of the favourites feature; FALSE when the model has none.
+BOOL FAV_GetFeatureOptionCount(ModelContext* pModel, WORD* pwCount);
 
 // The option (1 .. count - 1) of the favourites feature whose name (its text
 // before the carriage return) is pszName exactly. FALSE when none.

@@ -41,16 +41,6 @@ BOOL FavWriteSelectedPosition(LPVOID pSettings, LPVOID pPrinterSettings, INT nPo
          DMA_OK;
 }
 
-// The option count of the favourites feature; FALSE when the model has none.
-BOOL FavFeatureOptionCount(ModelContext* pModel, WORD* pwCount) {
-  ModelRecord* feature = nullptr;
-  WORD status = 0;
-  *pwCount = 0;
-  if (!DDD_GetFeature(pModel, FAV_FEATURE_ID, nullptr, pwCount, nullptr, &feature, &status)) return FALSE;
-  if (feature != nullptr) DDD_ReleaseRecord(feature);
-  return TRUE;
-}
-
 // The entry at a list position; null outside the list.
 FavoriteEntry* FavEntryAt(const FavoritesState* pFavorites, INT nPosition) {
   if (pFavorites == nullptr || pFavorites->pEntries == nullptr) return nullptr;
@@ -68,8 +58,18 @@ void FavTakeComment(HWND hWindow, FavoritesState* pFavorites, const FavoriteEntr
                           pFavorites->szComment);
 }
 
-// A new entry from a slot read back; null without memory.
-FavoriteEntry* FavMakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, WORD wSlot, WORD wPictureOption) {
+}  // namespace
+
+BOOL FAV_GetFeatureOptionCount(ModelContext* pModel, WORD* pwCount) {
+  ModelRecord* feature = nullptr;
+  WORD status = 0;
+  *pwCount = 0;
+  if (!DDD_GetFeature(pModel, FAV_FEATURE_ID, nullptr, pwCount, nullptr, &feature, &status)) return FALSE;
+  if (feature != nullptr) DDD_ReleaseRecord(feature);
+  return TRUE;
+}
+
+FavoriteEntry* FAV_MakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, WORD wSlot, WORD wPictureOption) {
   auto* entry = static_cast<FavoriteEntry*>(GlobalAlloc(GPTR, sizeof(FavoriteEntry)));
   if (entry == nullptr) return nullptr;
   entry->pszComment =
@@ -86,7 +86,6 @@ FavoriteEntry* FavMakeEntry(LPCWSTR pszName, LPCWSTR pszComment, DWORD dwFlag, W
   return entry;
 }
 
-}  // namespace
 
 void FAV_FreeEntryList(FavoritesState* pFavorites) {
   if (pFavorites == nullptr || pFavorites->pEntries == nullptr) return;
@@ -104,7 +103,7 @@ void FAV_FreeEntryList(FavoritesState* pFavorites) {
 BOOL FAV_FindModelFavoriteOption(ModelContext* pModel, LPCWSTR pszName, WORD* pwOption) {
   if (pModel == nullptr || pszName == nullptr || pwOption == nullptr) return FALSE;
   WORD count = 0;
-  if (!FavFeatureOptionCount(pModel, &count)) return FALSE;
+  if (!FAV_GetFeatureOptionCount(pModel, &count)) return FALSE;
   const INT nameLength = lstrlenW(pszName);
   for (WORD option = 1; option < count; ++option) {
     OptionInfo* info = nullptr;
@@ -220,7 +219,7 @@ BOOL FAV_LoadFavoriteList(SheetState* pState, LPVOID pSettings, LPVOID pPrinterS
   favorites->pEntries = PG_CreateList();
   if (favorites->pEntries == nullptr) return FALSE;
   WORD optionCount = 0;
-  FavFeatureOptionCount(pState->pModelContext, &optionCount);
+  FAV_GetFeatureOptionCount(pState->pModelContext, &optionCount);
   LPVOID scratch = GlobalAlloc(GPTR, DMA_SETTINGS_BUFFER_SIZE);
   auto* comment = static_cast<LPWSTR>(GlobalAlloc(GPTR, FAV_COMMENT_CHARS * sizeof(WCHAR)));
   BOOL ok = scratch != nullptr && comment != nullptr;
@@ -243,7 +242,7 @@ BOOL FAV_LoadFavoriteList(SheetState* pState, LPVOID pSettings, LPVOID pPrinterS
       ok = FALSE;
       break;
     }
-    FavoriteEntry* entry = FavMakeEntry(name, comment, flag, pIndex[position], picture);
+    FavoriteEntry* entry = FAV_MakeEntry(name, comment, flag, pIndex[position], picture);
     // A pushed node takes the next position: the list stays in index order.
     ok = entry != nullptr && PG_PushListNode(favorites->pEntries, entry->dwSlot, 0, entry);
     if (!ok && entry != nullptr) {
@@ -263,7 +262,7 @@ BOOL FAV_InitFavoriteList(SheetState* pState, LPVOID pSettings, LPVOID pPrinterS
     return FALSE;
   favorites->dwModified = 0;
   WORD optionCount = 0;
-  if (!FavFeatureOptionCount(pState->pModelContext, &optionCount)) return FALSE;
+  if (!FAV_GetFeatureOptionCount(pState->pModelContext, &optionCount)) return FALSE;
   const INT slots = optionCount + FAV_EXTRA_SLOTS;
   favorites->nSlotCount = slots;
   // One number more than the slots: the registration ends the list with 0.

@@ -53,6 +53,16 @@ void FAV_FreeState(SheetState* pState) {
   pState->pFavorites = nullptr;
 }
 
+BOOL FAV_StoreSlotMargins(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSettings, WORD wSlot) {
+  if (pState == nullptr || pState->pModelContext == nullptr) return FALSE;
+  ModelContext* model = pState->pModelContext;
+  if (FavStateNumber(pSettings, pPrinterSettings, FAV_SET_MARGIN_MODE) != 1)
+    return USTORE_DeleteFavoriteMargins(pState->hPrinter, model, wSlot);
+  const BOOL perUser = FavStateNumber(pSettings, pPrinterSettings, FAV_SET_MARGIN_SOURCE) != 0;
+  const INT orientation = FavStateNumber(pSettings, pPrinterSettings, FAV_SET_ORIENTATION);
+  return USTORE_WriteFavoriteMargins(pState->hPrinter, model, perUser, wSlot, orientation);
+}
+
 void FAV_SaveOnSheetEnd(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSettings, BOOL fConfirmed) {
   if (pState == nullptr) return;
   if (fConfirmed && FAV_GetState(pState) != nullptr && pSettings != nullptr && pPrinterSettings != nullptr &&
@@ -63,13 +73,7 @@ void FAV_SaveOnSheetEnd(SheetState* pState, LPVOID pSettings, LPVOID pPrinterSet
     CNF_ResolvePaperFromForm(pState->hPrinter, &conflict);
     if (USTORE_WriteFavorite(pState->hPrinter, model, FAV_LAST_SETTINGS_SLOT, pSettings, nullptr, nullptr,
                              nullptr)) {
-      if (FavStateNumber(pSettings, pPrinterSettings, FAV_SET_MARGIN_MODE) == 1) {
-        const BOOL perUser = FavStateNumber(pSettings, pPrinterSettings, FAV_SET_MARGIN_SOURCE) != 0;
-        const INT orientation = FavStateNumber(pSettings, pPrinterSettings, FAV_SET_ORIENTATION);
-        USTORE_WriteFavoriteMargins(pState->hPrinter, model, perUser, FAV_LAST_SETTINGS_SLOT, orientation);
-      } else {
-        USTORE_DeleteFavoriteMargins(pState->hPrinter, model, FAV_LAST_SETTINGS_SLOT);
-      }
+      FAV_StoreSlotMargins(pState, pSettings, pPrinterSettings, FAV_LAST_SETTINGS_SLOT);
     }
   }
   FAV_FreeState(pState);

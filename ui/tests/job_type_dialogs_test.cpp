@@ -15,6 +15,7 @@
 #include "item_kinds_env.h"
 #include "page_engine/choice_cache.h"
 #include "page_engine/edit_box.h"
+#include "page_engine/item_routing.h"
 #include "page_engine/slot_table.h"
 #include "pages/main_page.h"
 #include "utilities.h"
