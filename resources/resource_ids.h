@@ -203,6 +203,27 @@
 #define IDS_FAVORITES_KEEP_CHANGED 4718
 #define IDS_FAVORITES_BUILT_IN_CHANGED 4719
 #define IDS_FAVORITE_EXPORT_FAILED 4721
+// The favourites manage dialog: its template and controls, the names of its
+// fields in messages, the message of a name taken, and the single-byte
+// characters a comment may have besides a name's.
+#define IDD_MANAGE_FAVORITES 930
+#define IDC_MANAGE_COMMENT 1702
+#define IDC_MANAGE_COMMENT_LABEL 1703
+#define IDC_MANAGE_NAME_LABEL 1704
+#define IDC_MANAGE_NAME 1705
+#define IDC_MANAGE_LIST 1707
+#define IDC_MANAGE_DELETE 1708
+#define IDC_MANAGE_DOWN 1709
+#define IDC_MANAGE_UP 1710
+#define IDC_MANAGE_IMPORT 1715
+#define IDC_MANAGE_EXPORT 1716
+#define IDC_MANAGE_TREE 1759
+#define IDC_MANAGE_OK 1092
+#define IDC_MANAGE_CANCEL 1091
+#define IDS_FAVORITE_NAME_FIELD 4712
+#define IDS_FAVORITE_COMMENT_FIELD 4713
+#define IDS_FAVORITE_NAME_TAKEN 4717
+#define IDS_RULE_COMMENT_EXTRA 9231
 #define IDS_FORM_FILE_LIMITS 448
 #define IDS_FORM_FILE_FILTER_NAME 449
 #define IDS_FORM_FILE_FILTER_PATTERN 450
