@@ -15,6 +15,7 @@
 #include "favorites/favorites.h"
 #include "favorites/favorites_file.h"
 #include "model_db/model_db.h"
+#include "page_engine/button_actions.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
 #include "page_engine/keyed_list.h"
@@ -202,6 +203,11 @@ void UndoPastLimit(HWND hWindow, INT nControlId, INT nReadChars, INT cbLimit) {
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(cbLimit), static_cast<LPARAM>(cbLimit));
 }
 
+// A refused field gets the focus back once the move that left it is over.
+void ReturnFocus(HWND hWindow, INT nControlId) {
+  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
+}
+
 // The name field left or validated: an accepted name replaces the line's;
 // a refused one is put back (with its message unless validating).
 BOOL TakeName(HWND hWindow, BOOL fValidating) {
@@ -223,7 +229,7 @@ BOOL TakeName(HWND hWindow, BOOL fValidating) {
                     kNameMaxBytes, kNameMaxBytes, kNameMaxBytes / 2);
     }
     SetDlgItemTextW(hWindow, FAV_MANAGE_NAME_EDIT, entry->szName);
-    SetFocus(GetDlgItem(hWindow, FAV_MANAGE_NAME_EDIT));
+    ReturnFocus(hWindow, FAV_MANAGE_NAME_EDIT);
     return FALSE;
   }
   if (lstrcmpW(name, entry->szName) == 0) return TRUE;
@@ -244,7 +250,7 @@ BOOL TakeComment(HWND hWindow) {
     ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_LENGTH, LoadText(FAV_IDS_COMMENT).c_str(), 0,
                   kCommentMaxBytes, kCommentMaxBytes, 127);
     SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT, entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
-    SetFocus(GetDlgItem(hWindow, FAV_MANAGE_COMMENT_EDIT));
+    ReturnFocus(hWindow, FAV_MANAGE_COMMENT_EDIT);
     return FALSE;
   }
   if (entry->pszComment != nullptr && lstrcmpW(entry->pszComment, comment) == 0) return TRUE;
@@ -407,7 +413,11 @@ INT_PTR FAV_HandleManageList(ControlContext* pContext, UINT uMessage, WPARAM wPa
     if (draw == nullptr || draw->itemID == static_cast<UINT>(-1)) return 0;
     const ManageEntry* entry = LineAt(window, static_cast<INT>(draw->itemID));
     if (entry == nullptr) return 0;
-    return FAV_DrawEntryWithPicture(pContext, pItem, draw, PG_LIST_MODE_LIST, entry->wPictureOption, entry->szName);
+    if (FAV_DrawEntryWithPicture(pContext, pItem, draw, PG_LIST_MODE_LIST, entry->wPictureOption, entry->szName))
+      return TRUE;
+    // A favourite without a picture still shows its name.
+    const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
+    return CTL_DrawOwnerItem(pContext, pItem, &look, draw, PG_LIST_MODE_LIST, nullptr, entry->szName, 0);
   }
   return 0;
 }
@@ -590,7 +600,7 @@ INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, L
   if (!FAV_WriteManageEntries(state->hPrinter, state->pModelContext, lines.data(), nLines, favorites->nSlotCount))
     return 0;
   if (!FAV_RebuildFavoriteList(favorites, lines.data(), nLines)) return 0;
-  return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  return CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
 }
 
 INT_PTR FAV_OnManageCancel(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
@@ -600,7 +610,7 @@ INT_PTR FAV_OnManageCancel(ControlContext* pContext, UINT uMessage, WPARAM wPara
   const FavoritesState* favorites = FAV_GetWindowState(PG_GetContextWindow(pContext));
   INT position = 0;
   const BOOL known = favorites != nullptr && ReadSelectedPosition(pContext, &position);
-  const INT_PTR answer = PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  const INT_PTR answer = CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
   // The deletions are stored already: the main page's selection follows them.
   if (known) {
     const INT adjusted = FAV_ComputeSelPositionOnCancel(favorites, position);

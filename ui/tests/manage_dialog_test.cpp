@@ -199,8 +199,12 @@ TEST_F(ManageDialog, ButtonsWaitForAnAcceptedName) {
   pt::ExpectMessageBox({IDOK, W(u"'Alpha' is already used"), std::nullopt, MB_OK | MB_ICONWARNING});
   RunDialogWindow(36, [&](HWND dialog) {
     HWND name = GetDlgItem(dialog, FAV_MANAGE_NAME_EDIT);
-    SetWindowTextW(name, W(u"Alpha"));
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_UP));
+    ASSERT_TRUE(pt::FocusControl(name));
+    SendMessageW(name, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(pt::TypeText(name, W(u"Alpha")));
+    // The button's mnemonic: the click comes while the name field keeps the focus.
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(FAV_MANAGE_UP, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, FAV_MANAGE_UP)));
     pt::PumpMessages();
     EXPECT_EQ(Lines(dialog), Names({u"Standard", u"Alpha", u"Beta", u"Gamma"}));
     EXPECT_EQ(pt::WindowText(name), W(u"Beta"));
