@@ -15,7 +15,9 @@
 #include "favorites/favorites.h"
 #include "favorites/favorites_file.h"
 #include "model_db/model_db.h"
+#include "model_db/model_queries.h"
 #include "page_engine/button_actions.h"
+#include "page_engine/file_helpers.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
 #include "page_engine/keyed_list.h"
@@ -44,13 +46,41 @@ constexpr INT kMessageChars = 512;
 
 // Character rules of names and comments.
 constexpr UINT kNameSingle[] = {IDS_RULE_DIGITS, IDS_RULE_LETTERS, IDS_RULE_SYMBOLS, 0};
-constexpr UINT kCommentSingle[] = {IDS_RULE_COMMENT_EXTRA, IDS_RULE_DIGITS, IDS_RULE_LETTERS, IDS_RULE_SYMBOLS, 0};
+constexpr UINT kCommentSingle[] = {IDS_RULE_COMMENT_EXTRA, IDS_RULE_DIGITS, IDS_RULE_LETTERS,
+                                   IDS_RULE_SYMBOLS, 0};
 constexpr UINT kDoubleByte[] = {IDS_RULE_DOUBLE_BYTE_ALL, 0};
 // Names may be neither empty nor blank; a comment may be empty.
 constexpr DWORD kNameFlags = 0x102;
 constexpr DWORD kCommentFlags = 0x202;
 
 constexpr ButtonActionData kOkAction = {PG_ACTION_OK, nullptr};
+// The save-file dialog of the export: the proposed name in setting 375, the
+// shared folder first, the chosen path back in 375.
+constexpr INT kFileLimit = 128;
+constexpr FileDialogSpec kExportSpec = {IDS_FAVORITES_FILTER_NAME,
+                                        IDS_FAVORITES_FILTER_PATTERN,
+                                        1,
+                                        kFileLimit,
+                                        kFileLimit,
+                                        kFileLimit,
+                                        PG_NONE,
+                                        PG_NONE,
+                                        FAV_SET_EXPORT_PATH,
+                                        PG_NONE,
+                                        PG_SHARED_FOLDER_ITEM,
+                                        IDS_FAVORITES_EXPORT_TITLE,
+                                        -1,
+                                        IDS_FAVORITES_EXTENSION,
+                                        nullptr,
+                                        0,
+                                        0,
+                                        FAV_SET_EXPORT_PATH,
+                                        PG_FILE_DIR_LIMIT | PG_FILE_NAME_LIMIT,
+                                        nullptr,
+                                        nullptr};
+constexpr ButtonActionData kExportAction = {PG_ACTION_SAVE_FILE, &kExportSpec};
+// Characters a file name cannot hold.
+constexpr WCHAR kNotInFileNames[] = TEXT("\\/:,;*?\"<>|");
 constexpr ButtonActionData kCancelAction = {PG_ACTION_CANCEL, nullptr};
 
 constexpr CtrlInfo kManageItems[] = {
@@ -60,6 +90,7 @@ constexpr CtrlInfo kManageItems[] = {
     PG_UnboundItem(FAV_MANAGE_UP, PG_KIND_NONE, &FAV_OnManageUp, nullptr),
     PG_UnboundItem(FAV_MANAGE_DOWN, PG_KIND_NONE, &FAV_OnManageDown, nullptr),
     PG_UnboundItem(FAV_MANAGE_DELETE, PG_KIND_NONE, &FAV_OnManageDelete, nullptr),
+    PG_UnboundItem(FAV_MANAGE_EXPORT, PG_KIND_BUTTON, &FAV_OnManageExport, &kExportAction),
     PG_UnboundItem(FAV_MANAGE_OK, PG_KIND_BUTTON, &FAV_OnManageOk, &kOkAction),
     PG_UnboundItem(FAV_MANAGE_CANCEL, PG_KIND_BUTTON, &FAV_OnManageCancel, &kCancelAction),
 };
@@ -79,7 +110,8 @@ INT SelectedLine(HWND hWindow) {
 
 ManageEntry* LineAt(HWND hWindow, INT nLine) {
   if (nLine < 0) return nullptr;
-  const LRESULT data = SendDlgItemMessageW(hWindow, FAV_MANAGE_LIST, LB_GETITEMDATA, static_cast<WPARAM>(nLine), 0);
+  const LRESULT data =
+      SendDlgItemMessageW(hWindow, FAV_MANAGE_LIST, LB_GETITEMDATA, static_cast<WPARAM>(nLine), 0);
   return data == LB_ERR ? nullptr : reinterpret_cast<ManageEntry*>(data);
 }
 
@@ -110,8 +142,9 @@ LPWSTR CopyText(LPCWSTR pszText) {
 
 // Puts the line at nLine with its item data and selects it.
 BOOL InsertLine(HWND hWindow, INT nLine, ManageEntry* pEntry) {
-  const LRESULT at = SendDlgItemMessageW(hWindow, FAV_MANAGE_LIST, LB_INSERTSTRING, static_cast<WPARAM>(nLine),
-                                         reinterpret_cast<LPARAM>(pEntry->szName));
+  const LRESULT at =
+      SendDlgItemMessageW(hWindow, FAV_MANAGE_LIST, LB_INSERTSTRING, static_cast<WPARAM>(nLine),
+                          reinterpret_cast<LPARAM>(pEntry->szName));
   if (at == LB_ERR || at == LB_ERRSPACE) return FALSE;
   SendDlgItemMessageW(hWindow, FAV_MANAGE_LIST, LB_SETITEMDATA, static_cast<WPARAM>(at),
                       reinterpret_cast<LPARAM>(pEntry));
@@ -134,10 +167,13 @@ void ShowSelection(ControlContext* pContext, HWND hWindow) {
   }
   HWND tree = GetDlgItem(hWindow, FAV_DETAILS_TREE);
   if (tree != nullptr)
-    FAV_ShowFavoriteDetails(pContext, hWindow, PG_GetContextModel(pContext), static_cast<WORD>(entry->dwSlot), tree);
+    FAV_ShowFavoriteDetails(pContext, hWindow, PG_GetContextModel(pContext), static_cast<WORD>(entry->dwSlot),
+                            tree);
   SetDlgItemTextW(hWindow, FAV_MANAGE_NAME_EDIT, entry->szName);
-  SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT, entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
-  FAV_UpdateManageControls(hWindow, entry->dwFlag == FAV_FLAG_USER, LineCount(hWindow), line, SlotCount(hWindow));
+  SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT,
+                  entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
+  FAV_UpdateManageControls(hWindow, entry->dwFlag == FAV_FLAG_USER, LineCount(hWindow), line,
+                           SlotCount(hWindow));
 }
 
 // Every line made from the favourites list; the remembered one selected.
@@ -223,7 +259,8 @@ BOOL TakeName(HWND hWindow, BOOL fValidating) {
       return FALSE;
     }
     if (fault == 1) {
-      ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_NAME_TAKEN, LoadText(FAV_IDS_TITLE).c_str(), name);
+      ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_NAME_TAKEN, LoadText(FAV_IDS_TITLE).c_str(),
+                    name);
     } else {
       ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_LENGTH, LoadText(FAV_IDS_NAME).c_str(), 1,
                     kNameMaxBytes, kNameMaxBytes, kNameMaxBytes / 2);
@@ -249,7 +286,8 @@ BOOL TakeComment(HWND hWindow) {
       !CTL_ValidateText(comment, kCommentSingle, kDoubleByte, nullptr, nullptr, kCommentFlags, 0)) {
     ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_LENGTH, LoadText(FAV_IDS_COMMENT).c_str(), 0,
                   kCommentMaxBytes, kCommentMaxBytes, 127);
-    SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT, entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
+    SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT,
+                    entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
     ReturnFocus(hWindow, FAV_MANAGE_COMMENT_EDIT);
     return FALSE;
   }
@@ -344,6 +382,29 @@ BOOL ReadSelectedPosition(ControlContext* pContext, INT* pnPosition) {
          DEVM_ReadNumber(FAV_SET_SELECTED_POSITION, settings, printer, pnPosition);
 }
 
+BOOL WriteText(ControlContext* pContext, WORD wId, LPCWSTR pszText) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr) return FALSE;
+  return DMAC_SetValue(wId, settings, printer, DMA_TYPE_TEXT,
+                       (lstrlenW(pszText) + 1) * static_cast<INT>(sizeof(WCHAR)), &pszText) == DMA_OK;
+}
+
+BOOL ReadText(ControlContext* pContext, WORD wId, LPWSTR pszOut, INT cchOut) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  pszOut[0] = 0;
+  if (!PG_GetContextSettings(pContext, &settings, &printer) || settings == nullptr ||
+      DMAC_GetValue(wId, settings, printer, &type, &size, &value) != DMA_OK || type != DMA_TYPE_TEXT ||
+      value == 0)
+    return FALSE;
+  lstrcpynW(pszOut, reinterpret_cast<LPCWSTR>(value), cchOut);
+  return TRUE;
+}
+
 void FreeAllLines(HWND hWindow) {
   const INT count = LineCount(hWindow);
   for (INT i = 0; i < count; ++i) {
@@ -374,10 +435,9 @@ void FAV_UpdateManageControls(HWND hWindow, BOOL fUserMade, INT nCount, INT nPos
     if (tree != nullptr) SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
   }
   const BOOL own = selected && fUserMade;
-  const INT ownControls[] = {FAV_MANAGE_NAME_EDIT, FAV_MANAGE_NAME_LABEL, FAV_MANAGE_COMMENT_EDIT,
-                             FAV_MANAGE_COMMENT_LABEL, FAV_MANAGE_DELETE, FAV_MANAGE_EXPORT};
-  for (INT id : ownControls)
-    EnableWindow(GetDlgItem(hWindow, id), own);
+  const INT ownControls[] = {FAV_MANAGE_NAME_EDIT,     FAV_MANAGE_NAME_LABEL, FAV_MANAGE_COMMENT_EDIT,
+                             FAV_MANAGE_COMMENT_LABEL, FAV_MANAGE_DELETE,     FAV_MANAGE_EXPORT};
+  for (INT id : ownControls) EnableWindow(GetDlgItem(hWindow, id), own);
   EnableWindow(GetDlgItem(hWindow, FAV_MANAGE_UP), selected && nPosition > 0);
   EnableWindow(GetDlgItem(hWindow, FAV_MANAGE_DOWN), selected && nPosition < nCount - 1);
   EnableWindow(GetDlgItem(hWindow, FAV_MANAGE_IMPORT), nCount < nSlotCount);
@@ -413,7 +473,8 @@ INT_PTR FAV_HandleManageList(ControlContext* pContext, UINT uMessage, WPARAM wPa
     if (draw == nullptr || draw->itemID == static_cast<UINT>(-1)) return 0;
     const ManageEntry* entry = LineAt(window, static_cast<INT>(draw->itemID));
     if (entry == nullptr) return 0;
-    if (FAV_DrawEntryWithPicture(pContext, pItem, draw, PG_LIST_MODE_LIST, entry->wPictureOption, entry->szName))
+    if (FAV_DrawEntryWithPicture(pContext, pItem, draw, PG_LIST_MODE_LIST, entry->wPictureOption,
+                                 entry->szName))
       return TRUE;
     // A favourite without a picture still shows its name.
     const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
@@ -452,7 +513,8 @@ INT_PTR FAV_HandleManageCommentEdit(ControlContext* pContext, UINT uMessage, WPA
   return 0;
 }
 
-INT_PTR FAV_OnManageUp(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*, LPCVOID) {
+INT_PTR FAV_OnManageUp(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM, const CtrlInfo*,
+                       LPCVOID) {
   HWND window = PG_GetContextWindow(pContext);
   if (PG_IsButtonClick(uMessage, wParam) && FAV_CheckManageName(window)) MoveLine(window, -1);
   return 0;
@@ -492,6 +554,52 @@ INT_PTR FAV_OnManageDelete(ControlContext* pContext, UINT uMessage, WPARAM wPara
   }
   SetFocus(GetDlgItem(window, FAV_MANAGE_LIST));
   ShowSelection(pContext, window);
+  return 0;
+}
+
+BOOL FAV_CreateExportFolder(ControlContext* pContext) {
+  ModelContext* model = PG_GetContextModel(pContext);
+  if (model == nullptr) return FALSE;
+  WCHAR folder[MAX_PATH] = {};
+  const WORD kind = DDD_GetDeviceKind(model->main);
+  if (kind == 3 || kind == 4) {
+    if (!UTIL_GetSharedFolder(FAV_SHARED_FOLDER_KIND, folder, MAX_PATH)) return FALSE;
+  } else {
+    ULONG_PTR value = 0;
+    WORD type = 0;
+    WORD status = 0;
+    if (!DDD_GetDefaultValue(model, FAV_SET_EXPORT_FOLDER, &value, &type, &status)) return FALSE;
+    if (type == DMA_TYPE_TEXT && value != 0) lstrcpynW(folder, reinterpret_cast<LPCWSTR>(value), MAX_PATH);
+    DDD_FreeDefaultValue(value, type);
+  }
+  return folder[0] != 0 && PG_CreateDirectoryPath(folder);
+}
+
+INT_PTR FAV_OnManageExport(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData) {
+  if (!PG_IsButtonClick(uMessage, wParam))
+    return CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  HWND window = PG_GetContextWindow(pContext);
+  if (!FAV_CheckManageName(window)) return 0;
+  const ManageEntry* entry = LineAt(window, SelectedLine(window));
+  if (entry == nullptr || entry->dwFlag != FAV_FLAG_USER) return 0;
+  WCHAR name[FAV_ENTRY_NAME_CHARS] = {};
+  INT length = 0;
+  for (LPCWSTR c = entry->szName; *c != 0 && length < FAV_ENTRY_NAME_CHARS - 1; ++c) {
+    BOOL refused = FALSE;
+    for (LPCWSTR n = kNotInFileNames; *n != 0; ++n) refused = refused || *c == *n;
+    if (!refused) name[length++] = *c;
+  }
+  if (!WriteText(pContext, FAV_SET_EXPORT_PATH, name)) return 0;
+  FAV_CreateExportFolder(pContext);
+  CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  INT result = 0;
+  WCHAR path[MAX_PATH] = {};
+  if (PG_GetContextDialogResult(pContext, &result) && result == 1 &&
+      ReadText(pContext, FAV_SET_EXPORT_PATH, path, MAX_PATH) && path[0] != 0 &&
+      !FAV_ExportFavorite(window, PG_GetContextModel(pContext), static_cast<WORD>(entry->dwSlot), path))
+    ShowFormatted(window, MB_OK | MB_ICONWARNING, FAV_IDS_EXPORT_FAILED, path);
+  WriteText(pContext, FAV_SET_EXPORT_PATH, TEXT(""));
   return 0;
 }
 
@@ -578,8 +686,8 @@ BOOL FAV_RebuildFavoriteList(FavoritesState* pFavorites, ManageEntry* const* ppL
   return TRUE;
 }
 
-INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
-                       LPCVOID pKindData) {
+INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                       const CtrlInfo* pItem, LPCVOID pKindData) {
   if (!PG_IsButtonClick(uMessage, wParam))
     return PG_RunNextHandler(pContext, uMessage, wParam, lParam, pItem, pKindData);
   HWND window = PG_GetContextWindow(pContext);
@@ -597,7 +705,8 @@ INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, L
   const WORD kind = DDD_GetDeviceKind(state->pModelContext->main);
   if (!FAV_ComputeSelPositionOnOk(favorites, lines.data(), nLines, kind, &position)) return 0;
   if (!WriteSelectedPosition(pContext, position)) return 0;
-  if (!FAV_WriteManageEntries(state->hPrinter, state->pModelContext, lines.data(), nLines, favorites->nSlotCount))
+  if (!FAV_WriteManageEntries(state->hPrinter, state->pModelContext, lines.data(), nLines,
+                              favorites->nSlotCount))
     return 0;
   if (!FAV_RebuildFavoriteList(favorites, lines.data(), nLines)) return 0;
   return CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);

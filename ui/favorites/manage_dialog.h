@@ -36,6 +36,12 @@ enum : INT {
   FAV_IDS_NAME_TAKEN = 4717,
 };
 
+// Settings of the export: the proposed name, then the chosen path; the
+// folder files go to on models outside device kinds 3 and 4.
+enum : WORD { FAV_SET_EXPORT_PATH = 375, FAV_SET_EXPORT_FOLDER = 36886 };
+// The shared folder of exported favourites on device kinds 3 and 4.
+constexpr INT FAV_SHARED_FOLDER_KIND = 2;
+
 // The window's descriptor and its dialog procedure.
 extern const WndInfo FAV_ManageWindowInfo;
 INT_PTR CALLBACK PG_Window36Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam);
@@ -47,14 +53,22 @@ INT_PTR FAV_HandleManageNameEdit(ControlContext* pContext, UINT uMessage, WPARAM
                                  const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR FAV_HandleManageCommentEdit(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                     const CtrlInfo* pItem, LPCVOID pKindData);
-INT_PTR FAV_OnManageUp(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
-                       LPCVOID pKindData);
+INT_PTR FAV_OnManageUp(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                       const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR FAV_OnManageDown(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                          const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR FAV_OnManageDelete(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                            const CtrlInfo* pItem, LPCVOID pKindData);
-INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem,
-                       LPCVOID pKindData);
+// Button 1716: the line's name without the characters a file name cannot
+// hold is proposed (setting 375), the default folder made, the save-file
+// dialog run and the favourite shown in the tree written to the chosen path;
+// 375 is emptied afterwards.
+INT_PTR FAV_OnManageExport(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData);
+// Makes every missing level of the export's default folder.
+BOOL FAV_CreateExportFolder(ControlContext* pContext);
+INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                       const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR FAV_OnManageCancel(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                            const CtrlInfo* pItem, LPCVOID pKindData);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
+#include <platform/testing_comctl.h>
 
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "favorites/manage_dialog.h"
 #include "page_engine/keyed_list.h"
 #include "stores/user_store.h"
+#include "utilities.h"
 
 namespace manage_dialog_test {
 
@@ -66,7 +68,8 @@ class ManageDialog : public CustomSizeEnv {
     ASSERT_NE(favorites.pEntries, nullptr);
     for (std::size_t i = 0; i < N; ++i) {
       const Stored& f = list[i];
-      ASSERT_TRUE(USTORE_WriteFavorite(hPrinter, model, f.slot, settings.data(), W(f.name), W(u"note"), &f.flag));
+      ASSERT_TRUE(
+          USTORE_WriteFavorite(hPrinter, model, f.slot, settings.data(), W(f.name), W(u"note"), &f.flag));
       index[i] = f.slot;
       auto* entry = static_cast<FavoriteEntry*>(GlobalAlloc(GPTR, sizeof(FavoriteEntry)));
       ASSERT_NE(entry, nullptr);
@@ -112,6 +115,17 @@ class ManageDialog : public CustomSizeEnv {
     return lines;
   }
 
+  WText CurrentText(WORD wId) {
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    if (DMAC_GetValue(wId, sheet->current.pSettings, sheet->current.pPrinterSettings, &type, &size, &value) !=
+            DMA_OK ||
+        type != DMA_TYPE_TEXT || value == 0)
+      return W(u"(unreadable)");
+    return reinterpret_cast<LPCWSTR>(value);
+  }
+
   static bool Enabled(HWND dialog, INT id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
 
   static void Pick(HWND dialog, INT line) {
@@ -150,8 +164,7 @@ TEST_F(ManageDialog, ControlsFollowTheSelectedLine) {
       EXPECT_EQ(pt::WindowText(GetDlgItem(dialog, FAV_MANAGE_NAME_EDIT)), W(kFavorites[c.line].name));
       const INT ownControls[] = {FAV_MANAGE_NAME_EDIT,     FAV_MANAGE_COMMENT_EDIT, FAV_MANAGE_NAME_LABEL,
                                  FAV_MANAGE_COMMENT_LABEL, FAV_MANAGE_DELETE,       FAV_MANAGE_EXPORT};
-      for (INT id : ownControls)
-        EXPECT_EQ(Enabled(dialog, id), c.own) << id;
+      for (INT id : ownControls) EXPECT_EQ(Enabled(dialog, id), c.own) << id;
       EXPECT_EQ(Enabled(dialog, FAV_MANAGE_UP), c.up);
       EXPECT_EQ(Enabled(dialog, FAV_MANAGE_DOWN), c.down);
       EXPECT_TRUE(Enabled(dialog, FAV_MANAGE_IMPORT));
@@ -165,7 +178,8 @@ TEST_F(ManageDialog, ImportNeedsAFreeSlot) {
   for (const INT slots : {4, 5}) {
     favorites.nSlotCount = slots;
     Select(1);
-    RunDialogWindow(36, [&](HWND dialog) { EXPECT_EQ(Enabled(dialog, FAV_MANAGE_IMPORT), slots > 4) << slots; });
+    RunDialogWindow(36,
+                    [&](HWND dialog) { EXPECT_EQ(Enabled(dialog, FAV_MANAGE_IMPORT), slots > 4) << slots; });
   }
 }
 
@@ -285,6 +299,34 @@ TEST_F(ManageDialog, Picture) {
     SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("manage_favorites.png")));
   });
+}
+
+// Export: the name without the characters a file name cannot hold is
+// proposed, the shared folder is made, the file written where the user
+// chose and setting 375 emptied afterwards.
+TEST_F(ManageDialog, ExportProposesACleanName) {
+  const Stored named[] = {{u"Standard", 1, FAV_FLAG_BUILT_IN},
+                          {u"A/B:C\\D,E;F*G?H\"I<J>K|L", 3, FAV_FLAG_USER}};
+  Store(named);
+  Select(1);
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(UTIL_GetSharedFolder(FAV_SHARED_FOLDER_KIND, folder, MAX_PATH));
+  EXPECT_EQ(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
+  const WText path = WText(folder) + W(u"\\ABCDEFGHIJKL.kfv");
+  pt::FileDialogAnswer answer;
+  answer.path = path;
+  pt::AnswerFileDialog(answer);
+  RunDialogWindow(36, [&](HWND dialog) {
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_EXPORT));
+    pt::PumpMessages();
+  });
+  EXPECT_EQ(CurrentText(FAV_SET_EXPORT_PATH), WText());
+  const auto shown = pt::ShownFileDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].save);
+  EXPECT_EQ(shown[0].initialFile, W(u"ABCDEFGHIJKL"));
+  EXPECT_NE(GetFileAttributesW(folder), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace manage_dialog_test
