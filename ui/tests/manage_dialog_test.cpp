@@ -329,4 +329,24 @@ TEST_F(ManageDialog, ExportProposesACleanName) {
   EXPECT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A write of the file that fails is reported with the path and leaves no file.
+TEST_F(ManageDialog, FailedExportIsReported) {
+  Select(1);
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(UTIL_GetSharedFolder(FAV_SHARED_FOLDER_KIND, folder, MAX_PATH));
+  const WText path = WText(folder) + W(u"\\Alpha.kfv");
+  pt::FileDialogAnswer answer;
+  answer.path = path;
+  pt::AnswerFileDialog(answer);
+  pt::ExpectMessageBox({IDOK, path, std::nullopt, MB_OK | MB_ICONWARNING});
+  RunDialogWindow(36, [&](HWND dialog) {
+    pt::FailNthCall("WritePrivateProfileStringW", 3);
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_EXPORT));
+    pt::PumpMessages();
+    pt::ClearFailures();
+  });
+  EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(CurrentText(FAV_SET_EXPORT_PATH), WText());
+}
+
 }  // namespace manage_dialog_test
