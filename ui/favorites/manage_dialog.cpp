@@ -17,6 +17,7 @@
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "page_engine/button_actions.h"
+#include "page_engine/change_messages.h"
 #include "page_engine/file_helpers.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
@@ -79,6 +80,30 @@ constexpr FileDialogSpec kExportSpec = {IDS_FAVORITES_FILTER_NAME,
                                         nullptr,
                                         nullptr};
 constexpr ButtonActionData kExportAction = {PG_ACTION_SAVE_FILE, &kExportSpec};
+// The open-file dialog of the import: the shared folder first; the check
+// routine reads the chosen file.
+constexpr FileDialogSpec kImportSpec = {IDS_FAVORITES_FILTER_NAME,
+                                        IDS_FAVORITES_FILTER_PATTERN,
+                                        1,
+                                        kFileLimit,
+                                        kFileLimit,
+                                        kFileLimit,
+                                        IDS_PATH_TOO_LONG,
+                                        PG_NONE,
+                                        0,
+                                        PG_NONE,
+                                        PG_SHARED_FOLDER_ITEM,
+                                        IDS_FAVORITES_IMPORT_TITLE,
+                                        -1,
+                                        IDS_FAVORITES_EXTENSION,
+                                        &FAV_OnImportFile,
+                                        0,
+                                        0,
+                                        0,
+                                        PG_FILE_DIR_LIMIT | PG_FILE_NAME_LIMIT,
+                                        nullptr,
+                                        nullptr};
+constexpr ButtonActionData kImportAction = {PG_ACTION_OPEN_FILE, &kImportSpec};
 // Characters a file name cannot hold.
 constexpr WCHAR kNotInFileNames[] = TEXT("\\/:,;*?\"<>|");
 constexpr ButtonActionData kCancelAction = {PG_ACTION_CANCEL, nullptr};
@@ -90,6 +115,7 @@ constexpr CtrlInfo kManageItems[] = {
     PG_UnboundItem(FAV_MANAGE_UP, PG_KIND_NONE, &FAV_OnManageUp, nullptr),
     PG_UnboundItem(FAV_MANAGE_DOWN, PG_KIND_NONE, &FAV_OnManageDown, nullptr),
     PG_UnboundItem(FAV_MANAGE_DELETE, PG_KIND_NONE, &FAV_OnManageDelete, nullptr),
+    PG_UnboundItem(FAV_MANAGE_IMPORT, PG_KIND_BUTTON, &FAV_OnManageImport, &kImportAction),
     PG_UnboundItem(FAV_MANAGE_EXPORT, PG_KIND_BUTTON, &FAV_OnManageExport, &kExportAction),
     PG_UnboundItem(FAV_MANAGE_OK, PG_KIND_BUTTON, &FAV_OnManageOk, &kOkAction),
     PG_UnboundItem(FAV_MANAGE_CANCEL, PG_KIND_BUTTON, &FAV_OnManageCancel, &kCancelAction),
@@ -554,6 +580,100 @@ INT_PTR FAV_OnManageDelete(ControlContext* pContext, UINT uMessage, WPARAM wPara
   }
   SetFocus(GetDlgItem(window, FAV_MANAGE_LIST));
   ShowSelection(pContext, window);
+  return 0;
+}
+
+BOOL FAV_OnImportFile(ControlContext* pContext, LPCWSTR pszPath, INT, INT) {
+  HWND window = PG_GetContextWindow(pContext);
+  SheetState* state = PG_GetSheetState(window);
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  if (state == nullptr || pszPath == nullptr || !PG_GetContextSettings(pContext, &settings, &printer))
+    return FALSE;
+  LPVOID imported = GlobalAlloc(GPTR, DMA_SETTINGS_BUFFER_SIZE);
+  if (imported == nullptr) return FALSE;
+  WCHAR name[FAV_NAME_CHARS] = {};
+  LPWSTR comment = nullptr;
+  WORD slot = 0;
+  if (!FAV_ImportFavorite(window, pszPath, imported, name, &comment, &slot)) {
+    GlobalFree(imported);
+    ShowFormatted(window, MB_OK | MB_ICONWARNING, IDS_PATH_TOO_LONG, pszPath);
+    return FALSE;
+  }
+  ChoiceUnitMode units{};
+  PG_GetUnitMode(state, &units);
+  const SheetData* data = PG_GetDialogUserData(window);
+  ChangeMessages* messages = nullptr;
+  PG_CollectChangeMessages(UTIL_ResourceModule(), state->hPrinter, state->pszPrinterName,
+                           state->pModelContext, imported, printer, 1, PG_CHECK_CONFLICTS, state->nSheetKind,
+                           -3, &units, data != nullptr ? data->hOwner : nullptr, &messages);
+  INT status = 0;
+  LPCWSTR message = PG_GetChangeMessage(messages, 0, &status);
+  BOOL keep = TRUE;
+  if (message != nullptr && message[0] != 0) {
+    // The file's settings were changed to fit this printer: the user decides
+    // whether the changed favourite is stored.
+    keep = ShowFormatted(window, MB_OKCANCEL | MB_ICONWARNING, FAV_IDS_IMPORT_CHANGED,
+                         LoadText(FAV_IDS_TITLE).c_str(), name, message) == IDOK &&
+           USTORE_WriteFavorite(state->hPrinter, state->pModelContext, slot, imported, nullptr, nullptr,
+                                nullptr);
+  }
+  PG_FreeChangeMessages(&messages);
+  GlobalFree(imported);
+  auto* entry = keep ? static_cast<ManageEntry*>(GlobalAlloc(GPTR, sizeof(ManageEntry))) : nullptr;
+  if (entry == nullptr) {
+    if (comment != nullptr) GlobalFree(comment);
+    return TRUE;
+  }
+  lstrcpynW(entry->szName, name, FAV_ENTRY_NAME_CHARS);
+  entry->pszComment = comment != nullptr ? comment : CopyText(TEXT(""));
+  entry->dwFlag = FAV_FLAG_USER;
+  entry->dwSlot = slot;
+  WORD options = 0;
+  ModelRecord* feature = nullptr;
+  WORD featureStatus = 0;
+  if (DDD_GetFeature(state->pModelContext, FAV_FEATURE_ID, nullptr, &options, nullptr, &feature,
+                     &featureStatus) &&
+      feature != nullptr)
+    DDD_ReleaseRecord(feature);
+  entry->wPictureOption = options;
+  const INT selected = SelectedLine(window);
+  if (!InsertLine(window, LineCount(window), entry)) {
+    FreeLine(entry);
+    return TRUE;
+  }
+  // The selection stays where the user left it until the name is judged.
+  SendDlgItemMessageW(window, FAV_MANAGE_LIST, LB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  return TRUE;
+}
+
+INT_PTR FAV_OnManageImport(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData) {
+  if (!PG_IsButtonClick(uMessage, wParam))
+    return CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  HWND window = PG_GetContextWindow(pContext);
+  if (!FAV_CheckManageName(window)) return 0;
+  const INT before = LineCount(window);
+  CTL_HandleDefault(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  const INT count = LineCount(window);
+  if (count <= before) {
+    FAV_UpdateManageControls(window, TRUE, count, SelectedLine(window), SlotCount(window));
+    ShowSelection(pContext, window);
+    return 0;
+  }
+  const ManageEntry* added = LineAt(window, count - 1);
+  BOOL taken = FALSE;
+  for (INT i = 0; i < count - 1 && added != nullptr; ++i) {
+    const ManageEntry* other = LineAt(window, i);
+    taken = taken || (other != nullptr && lstrcmpW(other->szName, added->szName) == 0);
+  }
+  if (taken) {
+    ShowFormatted(window, MB_OK | MB_ICONWARNING, FAV_IDS_NAME_TAKEN, LoadText(FAV_IDS_TITLE).c_str(),
+                  added->szName);
+    SendDlgItemMessageW(window, FAV_MANAGE_LIST, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
+  }
+  ShowSelection(pContext, window);
+  if (taken) ReturnFocus(window, FAV_MANAGE_NAME_EDIT);
   return 0;
 }
 

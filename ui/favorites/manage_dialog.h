@@ -34,6 +34,7 @@ enum : INT {
   FAV_IDS_COMMENT = 4713,
   FAV_IDS_TITLE = 4714,
   FAV_IDS_NAME_TAKEN = 4717,
+  FAV_IDS_IMPORT_CHANGED = 4720,
 };
 
 // Settings of the export: the proposed name, then the chosen path; the
@@ -59,6 +60,16 @@ INT_PTR FAV_OnManageDown(ControlContext* pContext, UINT uMessage, WPARAM wParam,
                          const CtrlInfo* pItem, LPCVOID pKindData);
 INT_PTR FAV_OnManageDelete(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                            const CtrlInfo* pItem, LPCVOID pKindData);
+// Button 1715: the open-file dialog whose check routine imports the file;
+// an imported name another line has already is shown with its message and
+// left in the name field to be changed.
+INT_PTR FAV_OnManageImport(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                           const CtrlInfo* pItem, LPCVOID pKindData);
+// The import dialog's check routine: reads the file into the next free slot
+// (a refused file shows its path and the dialog asks again), lets the user
+// accept the settings this printer changed, and appends the line. The name
+// and extension offsets are not used.
+BOOL FAV_OnImportFile(ControlContext* pContext, LPCWSTR pszPath, INT nNameOffset, INT nExtOffset);
 // Button 1716: the line's name without the characters a file name cannot
 // hold is proposed (setting 375), the default folder made, the save-file
 // dialog run and the favourite shown in the tree written to the chosen path;

@@ -349,4 +349,48 @@ TEST_F(ManageDialog, FailedExportIsReported) {
   EXPECT_EQ(CurrentText(FAV_SET_EXPORT_PATH), WText());
 }
 
+// Import: a refused file shows its path and the dialog asks again; a good
+// file appends a line, and a name another line has is shown with its
+// message and left in the name field.
+TEST_F(ManageDialog, ImportAppendsALine) {
+  Select(1);
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(UTIL_GetSharedFolder(FAV_SHARED_FOLDER_KIND, folder, MAX_PATH));
+  const WText good = WText(folder) + W(u"\\Alpha.kfv");
+  const WText bad = WText(folder) + W(u"\\Other.kfv");
+  pt::FileDialogAnswer exported;
+  exported.path = good;
+  pt::AnswerFileDialog(exported);
+  RunDialogWindow(36, [&](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_EXPORT)); });
+  ASSERT_NE(GetFileAttributesW(good.c_str()), INVALID_FILE_ATTRIBUTES);
+  HANDLE file = CreateFileW(bad.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "[Nothing]\r\n", 11, &written, nullptr);
+  CloseHandle(file);
+
+  pt::FileDialogAnswer tries;
+  tries.path = bad;
+  pt::AnswerFileDialog(tries);
+  tries.path = good;
+  pt::AnswerFileDialog(tries);
+  pt::ExpectMessageBox({IDOK, bad, std::nullopt, MB_OK | MB_ICONWARNING});
+  pt::ExpectMessageBox({IDOK, W(u"'Alpha' is already used"), std::nullopt, MB_OK | MB_ICONWARNING});
+  RunDialogWindow(36, [&](HWND dialog) {
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_IMPORT));
+    pt::PumpMessages();
+    EXPECT_EQ(Lines(dialog), Names({u"Standard", u"Alpha", u"Beta", u"Gamma", u"Alpha"}));
+    EXPECT_EQ(SendDlgItemMessageW(dialog, FAV_MANAGE_LIST, LB_GETCURSEL, 0, 0), 4);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, FAV_MANAGE_NAME_EDIT));
+    HWND name = GetDlgItem(dialog, FAV_MANAGE_NAME_EDIT);
+    EXPECT_EQ(pt::WindowText(name), W(u"Alpha"));
+    SendMessageW(name, EM_SETSEL, 0, -1);
+    ASSERT_TRUE(pt::TypeText(name, W(u"Alpha 2")));
+    ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_OK));
+  });
+  // The imported favourite took the free slot 2 and joins the index on OK.
+  EXPECT_EQ(StoredIndex(), (std::vector<WORD>{1, 3, 4, 5, 2}));
+  EXPECT_EQ(ListNames(), Names({u"Standard", u"Alpha", u"Beta", u"Gamma", u"Alpha 2"}));
+}
+
 }  // namespace manage_dialog_test
