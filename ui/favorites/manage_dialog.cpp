@@ -813,7 +813,7 @@ INT_PTR FAV_OnManageOk(ControlContext* pContext, UINT uMessage, WPARAM wParam, L
   HWND window = PG_GetContextWindow(pContext);
   SheetState* state = PG_GetSheetState(window);
   FavoritesState* favorites = FAV_GetState(state);
-  if (favorites == nullptr) return 0;
+  if (favorites == nullptr || state->pModelContext == nullptr) return 0;
   const CtrlInfo* items = nullptr;
   INT count = 0;
   if (!PG_GetSlotItemTable(window, pContext->nWindow, &items, &count)) return 0;
