@@ -1,6 +1,8 @@
 // The values under the status monitor's key: reading and writing one, the
 // registration a document sheet writes when it opens, and its release when
 // the sheet closes.
+#include <windows.h>
+
 #include <winspool.h>
 
 #include <cstring>
