@@ -103,6 +103,11 @@ BOOL FAV_SelectDefaultFavorite(HWND hWindow, LPVOID pSettings, LPVOID pPrinterSe
 // part while the settings differ) cut to 32 ANSI bytes. FALSE when nothing
 // was drawn.
 BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw);
+// Paints one owner-drawn line (nMode: PG_LIST_MODE_LIST or _COMBO) as the
+// picture of option wPictureOption of the favourites feature and the text.
+// FALSE when the option has no picture or nothing was drawn.
+BOOL FAV_DrawEntryWithPicture(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw,
+                              INT nMode, WORD wPictureOption, LPCWSTR pszText);
 
 // The combo's item handler (control 1013).
 INT_PTR FAV_HandleFavoriteCombo(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

@@ -356,19 +356,11 @@ BOOL FAV_FillFavoriteCombo(ControlContext* pContext, const CtrlInfo* pItem) {
   return TRUE;
 }
 
-BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw) {
-  if (pDraw == nullptr || pDraw->itemID == static_cast<UINT>(-1)) return FALSE;
-  if ((pDraw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return FALSE;
-  HWND window = PG_GetContextWindow(pContext);
-  const FavoritesState* favorites = FAV_GetWindowState(window);
-  const LRESULT data = SendMessageW(pDraw->hwndItem, CB_GETITEMDATA, pDraw->itemID, 0);
-  if (favorites == nullptr || data == CB_ERR || data == 0) return FALSE;
-  const auto* entry = reinterpret_cast<const FavoriteEntry*>(data);
-
+BOOL FAV_DrawEntryWithPicture(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw,
+                              INT nMode, WORD wPictureOption, LPCWSTR pszText) {
   OptionInfo* info = nullptr;
   WORD status = 0;
-  if (!DDD_GetOption(PG_GetContextModel(pContext), FAV_FEATURE_ID, entry->wPictureOption, &info, &status))
-    return FALSE;
+  if (!DDD_GetOption(PG_GetContextModel(pContext), FAV_FEATURE_ID, wPictureOption, &info, &status)) return FALSE;
   LPCVOID value = nullptr;
   LPCWSTR name = nullptr;
   SHORT type = 0;
@@ -384,6 +376,22 @@ BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const
     if (palette != nullptr) DeleteObject(palette);
     return FALSE;
   }
+  const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
+  const BOOL drawn =
+      CTL_DrawOwnerItem(pContext, pItem, &look, pDraw, nMode, nullptr, pszText, reinterpret_cast<ULONG_PTR>(icon));
+  DestroyIcon(icon);
+  if (palette != nullptr) DeleteObject(palette);
+  return drawn;
+}
+
+BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const DRAWITEMSTRUCT* pDraw) {
+  if (pDraw == nullptr || pDraw->itemID == static_cast<UINT>(-1)) return FALSE;
+  if ((pDraw->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) == 0) return FALSE;
+  HWND window = PG_GetContextWindow(pContext);
+  const FavoritesState* favorites = FAV_GetWindowState(window);
+  const LRESULT data = SendMessageW(pDraw->hwndItem, CB_GETITEMDATA, pDraw->itemID, 0);
+  if (favorites == nullptr || data == CB_ERR || data == 0) return FALSE;
+  const auto* entry = reinterpret_cast<const FavoriteEntry*>(data);
 
   // Room for the prefix and the whole name; the cut below keeps 32 bytes.
   WCHAR text[FAV_COMMENT_CHARS] = {};
@@ -391,12 +399,7 @@ BOOL FAV_DrawFavoriteItem(ControlContext* pContext, const CtrlInfo* pItem, const
     LoadStringW(UTIL_ResourceModule(), kFavListChangedPrefix, text, FAV_COMMENT_CHARS - FAV_ENTRY_NAME_CHARS);
   PG_AppendTextBounded(text, entry->szName, FAV_COMMENT_CHARS);
   PG_TruncateAnsiBytes(FAV_DRAWN_TEXT_BYTES, text);
-  const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
-  const BOOL drawn = CTL_DrawOwnerItem(pContext, pItem, &look, pDraw, PG_LIST_MODE_COMBO, nullptr, text,
-                                       reinterpret_cast<ULONG_PTR>(icon));
-  DestroyIcon(icon);
-  if (palette != nullptr) DeleteObject(palette);
-  return drawn;
+  return FAV_DrawEntryWithPicture(pContext, pItem, pDraw, PG_LIST_MODE_COMBO, entry->wPictureOption, text);
 }
 
 INT_PTR FAV_HandleFavoriteCombo(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

@@ -45,6 +45,7 @@
 #include "pages/main_page_items.h"
 // The job-type dialogs.
 #include "dialogs/job_type_dialogs.h"
+#include "favorites/manage_dialog.h"
 #include "favorites/save_dialog.h"
 
 namespace {
@@ -136,9 +137,9 @@ constexpr const WndInfo& kInfo26_0 = CLRP_LevelsInfo;
 constexpr const WndInfo& kInfo27_0 = CPROF_WindowInfo;
 constexpr const WndInfo& kInfo28_0 = MARGP_PageInfo;
 constexpr const WndInfo& kInfo29_0 = PG_Window29Info;
-// Window 35 is the favourites' save dialog.
+// Windows 35 and 36 are the favourites' save and manage dialogs.
 constexpr const WndInfo& kInfo35_0 = FAV_SaveWindowInfo;
-constexpr WndInfo kInfo36_0 = {nullptr, 0, 93100, nullptr, nullptr, 0};
+constexpr const WndInfo& kInfo36_0 = FAV_ManageWindowInfo;
 constexpr const WndInfo& kInfo37_0 = PLIST_Window37Info;
 constexpr const WndInfo& kInfo39_0 = LAYP_EdgeInfo;
 constexpr const WndInfo& kInfo40_0 = OFFER_Window40Info;
@@ -242,7 +243,7 @@ constexpr const WindowRecord& kRecord27_0 = CLRP_NestedPages[2];
 constexpr const WindowRecord& kRecord28_0 = LAYP_NestedPages[2];
 constexpr WindowRecord kRecord29_0 = {2770, &PG_Window29Proc, 29, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord35_0 = {FAV_SAVE_TEMPLATE, &PG_Window35Proc, 35, PG_NONE, 0, nullptr, 0};
-constexpr WindowRecord kRecord36_0 = {930, &DispatchStub<36>, 36, PG_NONE, 0, nullptr, 0};
+constexpr WindowRecord kRecord36_0 = {FAV_MANAGE_TEMPLATE, &PG_Window36Proc, 36, PG_NONE, 0, nullptr, 0};
 constexpr WindowRecord kRecord37_0 = {867, &PG_Window37Proc, 37, PG_NONE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord39_0 = LAYP_NestedPages[3];
 constexpr WindowRecord kRecord40_0 = {3460, &DispatchStub<40>, 40, PG_NONE, 0, nullptr, 0};

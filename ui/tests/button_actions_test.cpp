@@ -1004,7 +1004,7 @@ TEST_F(ButtonActionsTest, ARefusedPathShowsItsMessageAndTheDialogAgainWritingNot
        W(u"at most 128 single-byte"), 1833},
       // Mended: the export checks name and folder only, but stores the path.
       {"an export path of 200 characters", &kExportSpec, longFolder + longName.substr(0, 96) + W(u".kfv"),
-       TRUE, W(u"too long to be used:\n") + longFolder, kExportPath},
+       TRUE, W(u"cannot be used:\n") + longFolder, kExportPath},
       {"a form path of 130 characters joined", &kFormSpec,
        W(u"T:\\") + WText(123, u'f') + W(u"\\abc.kfm"), TRUE, W(u"The path cannot be used (1)"), kFormPath},
   };

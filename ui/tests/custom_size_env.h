@@ -46,18 +46,22 @@ class CustomSizeEnv : public ItemKindsEnv {
   // Opens window 55 over the test's settings; `act` plays the user and the
   // dialog is cancelled when `act` left it open. The dialog's answer; its
   // settings stay readable (Current) until the next run.
-  INT_PTR RunSizeDialog(const std::function<void(HWND dialog)>& act) {
+  INT_PTR RunSizeDialog(const std::function<void(HWND dialog)>& act) { return RunDialogWindow(55, act); }
+
+  // The same for any dialog window of the catalogue.
+  INT_PTR RunDialogWindow(DWORD dwWindow, const std::function<void(HWND dialog)>& act) {
     FreeDialog();
-    const WndInfoEntry* list[] = {PG_GetWindowEntry(55, PG_VARIANT_DEFAULT)};
+    const WndInfoEntry* list[] = {PG_GetWindowEntry(dwWindow, PG_VARIANT_DEFAULT)};
     state.pSlotTable = PG_CreateSlotTable(list, 1);
     EXPECT_NE(state.pSlotTable, nullptr);
     SettingsSet opened{settings.data(), printer.data(), 0, nullptr};
     dialogData = PG_CreateSheetData(nullptr, &state, &opened, nullptr);
     EXPECT_NE(dialogData, nullptr);
     sheet = dialogData;
-    const WindowRecord* record = PG_GetWindowRecord(55, PG_VARIANT_DEFAULT);
+    const WindowRecord* record = PG_GetWindowRecord(dwWindow, PG_VARIANT_DEFAULT);
     EXPECT_NE(record, nullptr);
-    pt::ExpectModal(pt::ModalScript{CSIZE_TEMPLATE, std::nullopt, [&](HWND dialog) {
+    if (record == nullptr) return -1;
+    pt::ExpectModal(pt::ModalScript{static_cast<UINT>(record->nTemplate), std::nullopt, [&](HWND dialog) {
                                       act(dialog);
                                       if (IsWindow(dialog) && IsWindowVisible(dialog))
                                         pt::ClickDlgItem(dialog, PG_COMMON_CANCEL);
