@@ -27,6 +27,14 @@ constexpr WORD FAV_FEATURE_ID = 36888;
 constexpr INT FAV_EXTRA_SLOTS = 23;
 constexpr INT FAV_MAX_DELETED = 24;
 constexpr INT FAV_NAME_CHARS = 33;
+
+// Strings both favourites dialogs show: the field names of the length rule
+// and the message of a name already taken (what, name).
+enum : INT {
+  FAV_IDS_NAME = 4712,
+  FAV_IDS_COMMENT = 4713,
+  FAV_IDS_NAME_TAKEN = 4717,
+};
 constexpr INT FAV_COMMENT_CHARS = 257;
 
 // One per property sheet, zero-filled, kept in the SheetState.

@@ -123,10 +123,10 @@ BOOL CheckSaveName(HWND hWindow, FavoritesState* pFavorites, BOOL fLeaving) {
   }
   if (builtIn) {
     WCHAR what[64] = {};
-    LoadStringW(UTIL_ResourceModule(), FAV_IDS_NAME_LABEL, what, 63);
+    LoadStringW(UTIL_ResourceModule(), FAV_IDS_NAME, what, 63);
     SaveWarn(hWindow, FAV_IDS_NAME_TAKEN, what, text, 0, 0);
   } else {
-    SaveWarnLength(hWindow, FAV_IDS_NAME_LABEL, 1, FAV_NAME_BYTES);
+    SaveWarnLength(hWindow, FAV_IDS_NAME, 1, FAV_NAME_BYTES);
   }
   SetWindowTextW(combo, pFavorites->szSaveName);
   SaveFocusLater(hWindow, FAV_SAVE_NAME_COMBO);
@@ -145,7 +145,7 @@ BOOL CheckSaveComment(HWND hWindow, FavoritesState* pFavorites) {
     lstrcpynW(pFavorites->szComment, text, FAV_COMMENT_CHARS);
     return TRUE;
   }
-  SaveWarnLength(hWindow, FAV_IDS_COMMENT_LABEL, 1, FAV_COMMENT_BYTES);
+  SaveWarnLength(hWindow, FAV_IDS_COMMENT, 1, FAV_COMMENT_BYTES);
   SetWindowTextW(edit, pFavorites->szComment);
   SaveFocusLater(hWindow, FAV_SAVE_COMMENT_EDIT);
   return FALSE;
@@ -330,7 +330,7 @@ INT_PTR FAV_OnSaveDialogOk(ControlContext* pContext, UINT uMessage, WPARAM wPara
     return 0;
   if (PG_CallItemHandlers(pContext, PG_MSG_VALIDATE, 0, 0, items, count, 0) != 0) return 0;
   if (!CTL_ValidateText(favorites->szSaveName, nullptr, nullptr, nullptr, nullptr, kSaveNameOkFlags, 0)) {
-    SaveWarnLength(window, FAV_IDS_NAME_LABEL, 1, FAV_NAME_BYTES);
+    SaveWarnLength(window, FAV_IDS_NAME, 1, FAV_NAME_BYTES);
     SetFocus(GetDlgItem(window, FAV_SAVE_NAME_COMBO));
     return 0;
   }

@@ -20,10 +20,7 @@ constexpr INT FAV_SAVE_TEMPLATE = 929;
 
 // Strings of the dialog's messages.
 enum : INT {
-  FAV_IDS_FULL = 482,             // the list is full: (title, slot count)
-  FAV_IDS_NAME_LABEL = 4712,      // "Name", for the length rule
-  FAV_IDS_COMMENT_LABEL = 4713,   // "Comment", for the length rule
-  FAV_IDS_NAME_TAKEN = 4717,      // (what, name)
+  FAV_IDS_FULL = 482,  // the list is full: (title, slot count)
 };
 
 // Longest name and comment in ANSI bytes.

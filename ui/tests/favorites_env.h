@@ -18,6 +18,7 @@
 #include "pages/main_page_items.h"
 #include "stores/margin_store.h"
 #include "stores/stamp_store.h"
+#include "watermarks/stamp_sync.h"
 #include "stores/user_store.h"
 
 namespace favorites_env {
