@@ -159,8 +159,8 @@ TEST_F(FavoritesSave, ABuiltInsNameOrAnEmptyOrBlankNameKeepsTheDialogOpen) {
   };
   const Case cases[] = {
       {u"Standard", TRUE, u"'Standard' is already used"},
-      {u"", FALSE, u"The name must have 1 to 32 characters"},
-      {u"   ", FALSE, u"The name must have 1 to 32 characters"},
+      {u"", FALSE, u"Name must have 1 to 32 characters"},
+      {u"   ", FALSE, u"Name must have 1 to 32 characters"},
   };
   for (const Case& c : cases) pt::ExpectMessageBox({IDOK, W(c.told), std::nullopt, kWarning});
   RunSaveDialog([&](HWND dialog) {
