@@ -238,6 +238,13 @@ void LM_ReleaseBusy(PortRecord* record) {
   ReleaseMutex(record->busyMutex);
 }
 
+void LM_PauseLendingBusy(PortRecord* record, DWORD ms) {
+  const BOOL lends = record->busyLender == GetCurrentThreadId();
+  if (lends) LM_ReleaseBusy(record);
+  Sleep(ms);
+  if (lends && !LM_WaitBusy(record)) record->busyLender = 0;
+}
+
 BOOL LM_HasPrefixNoCase(LPCWSTR text, LPCSTR prefix) {
   if (text == nullptr) return FALSE;
   for (; *prefix != 0; ++prefix, ++text) {

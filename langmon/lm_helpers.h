@@ -40,6 +40,10 @@ BOOL LM_IsWindowsXpOrLater();
 BOOL LM_IsVistaOrLater();
 BOOL LM_WaitBusy(PortRecord* record);     // the port-busy mutex, 30,000 ms; TRUE when owned
 void LM_ReleaseBusy(PortRecord* record);  // releases what LM_WaitBusy obtained
+// Pauses `ms` holding no lock of the port. The poller's cycle that lends its
+// port-busy mutex (PortRecord::busyLender) releases it for the pause and
+// takes it again (30,000 ms); without it back the lender mark is cleared.
+void LM_PauseLendingBusy(PortRecord* record, DWORD ms);
 BOOL LM_IsUsbName(LPCWSTR portName);      // the USB kind's name rule
 BOOL LM_HasPrefixNoCase(LPCWSTR text, LPCSTR prefix);  // ASCII letters without regard to case
 // A value under the monitor's registry root, read through the spooler's

@@ -323,6 +323,10 @@ struct PortRecord {
   DWORD stopStatus;      // 1: "@PJL USTATUSOFF" is sent when the poller stops
   DWORD listCounter;     // cycles since the port's printers were last refreshed, 0-2
   DWORD cycleDocOpened;  // this cycle opened the StatusDocument
+  // The poller thread whose cycle on a Standard TCP/IP port holds the
+  // port-busy mutex and lends it out while it pauses (LM_PauseLendingBusy);
+  // 0 outside such a cycle, or once the mutex could not be had back.
+  std::atomic<DWORD> busyLender;
   // Calls from the status values and the printers up to the job records and
   // the poller, which build on them; set when the record is made, and a null
   // one does nothing. pushJobRecord: a printing-job row's push (the answer

@@ -182,6 +182,7 @@ void LM_JobName(PortRecord* record, DWORD jobNumber) {
   const DWORD size = state->scratchSize;
   const DWORD flags = state->scratchFlags;
   const DWORD runningBits = LM_JOB_STARTED | LM_JOB_ENDED;
+  BOOL ended = FALSE;
   PjWriteField(state->scratch, LM_JOB_NUMBER_AT, jobNumber);
   if (row->data != nullptr && (flags & LM_JOB_ENDED)) {
     // The printing job's end: its record replaces the row's value.
@@ -190,7 +191,7 @@ void LM_JobName(PortRecord* record, DWORD jobNumber) {
     row->flags = flags;
     row->dirty = 1;
     record->pageCounter = 0;
-    Sleep(kPjNamePauseMs);
+    ended = TRUE;
   } else if ((flags & runningBits) != LM_JOB_STARTED || (row->flags & runningBits) != LM_JOB_STARTED) {
     // A job starts with none printing: it alone is in the record queue.
     auto* node = static_cast<PrintedJobNode*>(LM_Alloc(sizeof(PrintedJobNode)));
@@ -223,6 +224,9 @@ void LM_JobName(PortRecord* record, DWORD jobNumber) {
     }
   }
   LM_LockLeave(record);
+  // The pause after a job's end is named holds no lock: the job path and
+  // the printer's replies go on meanwhile.
+  if (ended) LM_PauseLendingBusy(record, kPjNamePauseMs);
 }
 
 void LM_JobPages(PortRecord* record, DWORD pages) {

@@ -1,7 +1,8 @@
 // The status poller: one thread per USB, serial or Standard TCP/IP port that
 // keeps the printer's status live while a "Wake Up" request or a job asks for
 // it. Each cycle holds the port-busy mutex, reads the device information and
-// the printer's replies, and releases the mutex before it waits; when no
+// the printer's replies, and releases the mutex before it waits (a Standard
+// TCP/IP port's cycle lends it to the job path while it pauses); when no
 // reason is left the poller tells the printer to stop its unsolicited status,
 // resets the port's status state and ends.
 #include <cstring>
@@ -278,6 +279,10 @@ DWORD WINAPI LM_StatusPoller(LPVOID param) {
       }
       if (!PollAwaitCycle(record)) continue;
       owned = !(record->kind & LM_KIND_SHARE);
+      // A Standard TCP/IP port's cycle asks the printer's agent and never
+      // uses the port: the job path may have the mutex while the cycle pauses.
+      const BOOL lends = owned && (record->kind & LM_KIND_TCPIP) != 0;
+      if (lends) record->busyLender = GetCurrentThreadId();
       LM_RelinkPrinterNodes(record);
       if (PollJobRuns(record)) LM_CheckJobPaused(record);
       LM_LockEnter(record);
@@ -295,6 +300,8 @@ DWORD WINAPI LM_StatusPoller(LPVOID param) {
         }
         LM_LockLeave(record);
       }
+      if (lends && record->busyLender == 0) owned = FALSE;  // lent and not had back
+      record->busyLender = 0;
       // What the wait depends on is read while the job path is still held off.
       LM_LockEnter(record);
       const BOOL waits = PollWanted(record) && PollHasPrinter(record);

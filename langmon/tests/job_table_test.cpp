@@ -2,7 +2,10 @@
 // fake agent (rows by state, agents that never move on or have no column 4)
 // and against snmpd whose community sees only the table's columns 3 and 9.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "fake_snmp_agent.h"
@@ -32,11 +35,12 @@ std::string JtTableRow(int row, const std::string& id, int state) {
 }
 
 // A Standard TCP/IP port whose printer is at 127.0.0.1, with printers P1
-// and P2 linked to the fake status monitor and four jobs queued under the
-// four identifiers.
+// and P2 linked to the fake status monitor (unless `watched` is false: then
+// no application watches them) and four jobs queued under the four
+// identifiers.
 class JobTableTest : public lmtest::ReplyTest {
  protected:
-  explicit JobTableTest(double speed = 5) : speed_(speed) {}
+  explicit JobTableTest(double speed = 5, bool watched = true) : speed_(speed), watched_(watched) {}
 
   void SetUp() override {
     ReplyTest::SetUp();
@@ -47,8 +51,8 @@ class JobTableTest : public lmtest::ReplyTest {
         "\"IPAddress\"=sz:127.0.0.1\n"));
     record_ = ScratchPort(u"IP_127.0.0.1");
     ASSERT_NE(record_, nullptr);
-    PrinterNode* p1 = Attach(record_, u"P1");
-    PrinterNode* p2 = Attach(record_, u"P2");
+    PrinterNode* p1 = Attach(record_, u"P1", lmtest::OwnModelHigh(), watched_);
+    PrinterNode* p2 = Attach(record_, u"P2", lmtest::OwnModelHigh(), watched_);
     const std::string* ids[4] = {&kFirstId, &kSecondId, &kThirdId, &kFourthId};
     for (int i = 0; i < 4; ++i) {
       jobs_[i] = SpoolDocument(i % 2 == 0 ? u"P1" : u"P2", u"Doc");
@@ -84,6 +88,7 @@ class JobTableTest : public lmtest::ReplyTest {
 
  private:
   double speed_;
+  bool watched_;
   std::size_t refused_ = 0;
 };
 
@@ -196,6 +201,39 @@ TEST_P(JobTableStateFault, OnlyAStateOfTheTypeAskedEndsTheJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryAnswer, JobTableStateFault, ::testing::Range<std::size_t>(0, JtStateFaults().size()));
+
+// The pause after a job's end is named holds no lock of the port: a thread
+// that takes the port lock over and over while the walk runs never waits
+// for it. The clock runs at a tenth of its speed, so the pause lasts a
+// second; nobody watches the printers, so no push pauses under the lock.
+class JobTablePauseTest : public JobTableTest {
+ protected:
+  JobTablePauseTest() : JobTableTest(0.1, false) {}
+};
+
+TEST_F(JobTablePauseTest, ThePauseAfterANamedEndHoldsNoPortLock) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  StartAgent(JtTableRow(1, kFirstId, kJtPrinted) + std::string(kJtColumn) + ".4.1 INTEGER 0\n");
+  std::atomic<bool> walking{true};
+  const steady_clock::time_point start = steady_clock::now();
+  std::thread walk([&] {
+    LM_ReadJobTable(record_);
+    walking = false;
+  });
+  steady_clock::duration longest{};
+  while (walking) {
+    const steady_clock::time_point asked = steady_clock::now();
+    LM_LockEnter(record_);
+    LM_LockLeave(record_);
+    longest = std::max(longest, steady_clock::now() - asked);
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  walk.join();
+  EXPECT_GE(steady_clock::now() - start, milliseconds(900)) << "the walk named the job's end and paused";
+  EXPECT_STREQ(record_->queueHead.load()->firstId, "") << "the job's start was named";
+  EXPECT_LT(longest, milliseconds(500)) << "the port lock was held through the pause";
+}
 
 TEST_F(JobTableTest, WithoutAnAddressNothingIsAsked) {
   record_ = ScratchPort(u"IP_10.9.9.9");

@@ -1,21 +1,24 @@
 // Whole jobs through StartDocPort, WritePort and EndDocPort on printers the
 // monitor identifies itself: the USB job framed by the monitor's header and
 // trailer, the same job over loopback TCP on a Standard TCP/IP port to the
-// printer simulator, and a
-// USB job held by flow control until the printer reports room. What reaches
-// the printer is read back with the test decoder's job reader.
+// printer simulator (also while the status poller reads the printer's job
+// table), and a USB job held by flow control until the printer reports room.
+// What reaches the printer is read back with the test decoder's job reader.
 #include <pclxl_decoder.h>
 
 #include <span>
 
 #include <printer_sim.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "snmp_tools.h"
 #include "tcp_port_fixture.h"
 #include "network/lm_network.h"
 #include "ports/lm_ports.h"
+#include "status/lm_status.h"
 
 namespace lmtest {
 namespace {
@@ -130,6 +133,80 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   EXPECT_EQ(lines, (std::vector<std::string>{"@PJL SET JOBATTR=\"@JCID=DRV42\"", "@PJL ENTER LANGUAGE=PCLXL",
                                              kUel}));
   EXPECT_TRUE(printer->ControlCodes().empty()) << "the identifier came by SNMP";
+}
+
+// Whether the printing-job row holds a job whose end is named.
+bool WjEndNamed(PortRecord* record) {
+  LM_LockEnter(record);
+  const StatusVariable* row = LM_FindVariableNoAlloc("PrintingJobInfo2", record->statusValues, record);
+  const bool ended = row != nullptr && row->data != nullptr && (row->flags & LM_JOB_ENDED) != 0;
+  LM_LockLeave(record);
+  return ended;
+}
+
+// Cuts the status poller's wait short: its next cycle starts now.
+void WjWakePoller(PortRecord* record) {
+  LM_LockEnter(record);
+  if (record->pollerWake != nullptr) SetEvent(record->pollerWake);
+  LM_LockLeave(record);
+}
+
+// The status poller reads the printer's job table while the job goes out;
+// having named the job's end it pauses, and the job's writes go on meanwhile:
+// the cycle asks the printer's agent, never the port. The clock runs at a
+// twentieth of its speed, so the pause lasts two seconds; no application
+// watches the printer, so no push pauses under the port lock either.
+TEST_F(TcpPortTest, TheJobsWritesGoOnWhileThePollerPausesAfterNamingItsEnd) {
+  using std::chrono::milliseconds;
+  using std::chrono::steady_clock;
+  ConfigureTcpWorld(true);
+  testsupport::FakePortMonitor::ReachOverTcp(kTcpPort, "127.0.0.1");
+  snmp_fake::TempFolder jobs;
+  printer_sim::Settings settings;
+  settings.jobsFolder = jobs.path().string();
+  printer_sim::Printer network(settings);
+  ASSERT_TRUE(network.Start()) << network.Error();
+  // The simulator answers the identifier and its job table by SNMP.
+  t::RemapPort(LM_RAW_TCP_PORT, network.Port());
+  t::RemapPort(LM_SNMP_PORT, network.Port());
+  t::SetClockSpeed(0.05);
+  const milliseconds pause(2000);
+  PortRecord* record = Open(kTcpPort, kTcpPrinter);
+  ASSERT_NE(record, nullptr);
+  Attach(record, kTcpPrinter, OwnModelHigh(), false);
+  const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
+  ASSERT_TRUE(WjStartDoc(record, kTcpPrinter, job));
+  const std::string start = DriverJobLines("0300000000E2E2E200000001") + PclXlSessionStart();
+  DWORD written = 0;
+  ASSERT_TRUE(Write(record, start, &written));
+  ASSERT_EQ(written, 9u);
+  ASSERT_TRUE(Write(record, start.substr(9), &written));
+  ASSERT_EQ(written, start.size() - 9);
+  std::string sent = start.substr(9);  // the driver's UEL gives way to nothing on this port
+
+  // The session grows by PushGS/PopGS pairs, each write timed, until the
+  // pause after the named end has surely passed.
+  steady_clock::duration longest{};
+  std::optional<steady_clock::time_point> named;
+  const steady_clock::time_point deadline = steady_clock::now() + std::chrono::seconds(90);
+  while (steady_clock::now() < deadline && (!named || steady_clock::now() - *named < pause + pause / 2)) {
+    WjWakePoller(record);
+    const steady_clock::time_point asked = steady_clock::now();
+    ASSERT_TRUE(Write(record, "\x61\x60", &written));
+    ASSERT_EQ(written, 2u);
+    sent += "\x61\x60";
+    const bool ended = WjEndNamed(record);
+    longest = std::max(longest, steady_clock::now() - asked);
+    if (ended && !named) named = steady_clock::now();
+  }
+  ASSERT_TRUE(named) << "the poller never named the job's end";
+  EXPECT_LT(longest, pause / 2) << "a write waited through the poller's pause";
+  const std::string end = "\x42" + kUel;
+  ASSERT_TRUE(Write(record, end, &written));
+  sent += end;
+  ASSERT_TRUE(LM_EndDocPort(record));
+  ASSERT_TRUE(network.WaitForJob(1, std::chrono::seconds(30))) << "the job never reached the printer";
+  EXPECT_EQ(network.JobBytes(1), sent) << "every write reached the printer, in order";
 }
 
 TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
