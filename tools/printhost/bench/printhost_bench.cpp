@@ -4,11 +4,14 @@
 // cheapest whole pass over its bytes), and libjpeg decoding the photo alone.
 // And the road to a network printer: a 300-page text and the photo printed
 // to the printer simulator (through the spooler, the language monitor and the
-// TCP port monitor) against the same into a file, the ratio of their times.
+// TCP port monitor) against the same into a file, the ratio of their times:
+// the median of the ratios of pairs printed back to back, beside the ratio
+// of the sums.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,7 +187,11 @@ void BM_PeerLibjpegPhoto(benchmark::State& state) {
 }
 
 // The same document into a file and to the simulated network printer, in
-// turns; the counters give both times and their ratio (network / file).
+// pairs printed back to back, so that the machine's load, which drifts on a
+// shared machine, weighs on both alike; every other pair prints the network
+// job first, so that neither gains from going first. The counters give the
+// mean times, the ratio of their sums (network / file) and the median of the
+// pairs' ratios, which one pair caught by a burst of load does not move.
 void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
   static printhost_test::SimulatedPrinter printer(Files().folder / "printer-jobs");
   if (!printer.ok()) {
@@ -199,25 +206,41 @@ void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
   printhost::CommandLine network = file;
   network.output = "document.prn";
   network.printer = printer.Uri();
-  double fileSeconds = 0, networkSeconds = 0;
-  for (auto _ : state) {
-    fileSeconds += printhost::RunPrint(file, place).seconds;
-    networkSeconds += printhost::RunPrint(network, place).seconds;
-    // The command ends here. In process the world is taken down before the
-    // next print, and the language monitor's port waits up to two minutes of
-    // its clock for its job queue to empty; on a Standard TCP/IP port a job
-    // the printer's job table reports printed leaves it through the
-    // status-monitor application, which the host does not have: on a fast
-    // clock, outside the times.
+  // One print, timed; then, outside the time, what the command's end does.
+  const auto print = [&place](const printhost::CommandLine& line) {
+    const double seconds = printhost::RunPrint(line, place).seconds;
+    // In process the world is taken down before the next print, and the
+    // language monitor's port waits up to two minutes of its clock for its
+    // job queue to empty; on a Standard TCP/IP port a job the printer's job
+    // table reports printed leaves it through the status-monitor
+    // application, which the host does not have: on a fast clock. Both
+    // kinds of print end the same way, so each starts from the same world.
     platform::testing::SetClockSpeed(1000);
     platform::testing::ResetSpooler();
     platform::testing::ResetClock();
     // The simulator keeps every job it took: not the benchmark's disk.
     for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
+    return seconds;
+  };
+  double fileSeconds = 0, networkSeconds = 0;
+  std::vector<double> pairRatios;
+  for (auto _ : state) {
+    const bool networkFirst = pairRatios.size() % 2 == 1;
+    const double networkBefore = networkFirst ? print(network) : 0;
+    const double fileTime = print(file);
+    const double networkTime = networkFirst ? networkBefore : print(network);
+    fileSeconds += fileTime;
+    networkSeconds += networkTime;
+    pairRatios.push_back(networkTime / fileTime);
   }
-  state.counters["file_s"] = fileSeconds / static_cast<double>(state.iterations());
-  state.counters["network_s"] = networkSeconds / static_cast<double>(state.iterations());
+  std::sort(pairRatios.begin(), pairRatios.end());
+  const std::size_t n = pairRatios.size();
+  state.counters["file_s"] = fileSeconds / static_cast<double>(n);
+  state.counters["network_s"] = networkSeconds / static_cast<double>(n);
   state.counters["network_per_file"] = networkSeconds / fileSeconds;
+  state.counters["pairs_median"] = n % 2 == 1 ? pairRatios[n / 2] : (pairRatios[n / 2 - 1] + pairRatios[n / 2]) / 2;
+  state.counters["pairs_min"] = pairRatios.front();
+  state.counters["pairs_max"] = pairRatios.back();
 }
 void BM_NetworkAgainstFileText300(benchmark::State& state) {
   PrintFileAndNetwork(state, "text300.txt");
@@ -232,7 +255,9 @@ BENCHMARK(BM_PrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerDecodeText40Job)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDecodePhotoJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerLibjpegPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NetworkAgainstFileText300)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_NetworkAgainstFilePhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Nine pairs of the text; the photo's pairs are short, and a burst of load
+// weighs more on each: 21 of them.
+BENCHMARK(BM_NetworkAgainstFileText300)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_NetworkAgainstFilePhoto600)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
