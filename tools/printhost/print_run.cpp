@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <system_error>
 
@@ -306,6 +307,11 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   if (!network) FailUsage("--printer " + line.printer + ": " + problem);
   std::unique_ptr<Document> document =
       line.document.empty() ? MakeSampleDocument() : OpenDocumentFile(line.document);
+  // The printer is asked who and how it is while the package is installed:
+  // neither waits for the other. A failed installation waits for the answer
+  // (bounded by the inquiry's own limits) before it ends the print.
+  std::future<PrinterAnswer> asked =
+      std::async(std::launch::async, [&network] { return AskPrinter(*network, kInquiryWaitMs); });
   InstalledPrinter printer(place.libraryFolder, fs::temp_directory_path().string(), &*network);
   // The language monitor reads a network printer's identifier and status by
   // SNMP. The printer is taken to answer it on the UDP port of the number
@@ -314,7 +320,7 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const JobOptions options = ResolveOptions(line.options, printer.choices());
   const SHORT orientation = options.orientation ? *options.orientation : document->PreferredOrientation();
 
-  const PrinterAnswer before = AskPrinter(*network, kInquiryWaitMs);
+  const PrinterAnswer before = asked.get();
   if (!before.connected)
     FailPrint(network->Uri() + ": cannot connect: " + before.errorWords + " (" + std::to_string(before.error) + ")");
   if (before.statusCode != 0 && !before.online)
