@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "snmp_tools.h"
@@ -64,6 +65,20 @@ BOOL WjStartDoc(PortRecord* record, const SpoolerText& printer, DWORD jobId) {
   return LM_StartDocPort(record, name.data(), jobId, 1, reinterpret_cast<LPBYTE>(&info));
 }
 
+// The printer simulator on loopback, keeping its jobs in `jobs`, started and
+// answering on the Standard TCP/IP port's raw port; null when it cannot listen.
+std::unique_ptr<printer_sim::Printer> WjStartSimulator(const snmp_fake::TempFolder& jobs) {
+  printer_sim::Settings settings;
+  settings.jobsFolder = jobs.path().string();
+  auto printer = std::make_unique<printer_sim::Printer>(settings);
+  if (!printer->Start()) {
+    ADD_FAILURE() << printer->Error();
+    return nullptr;
+  }
+  t::RemapPort(LM_RAW_TCP_PORT, printer->Port());
+  return printer;
+}
+
 TEST_F(TcpPortTest, AUsbJobIsFramedByTheOwnHeaderAndTheFiftyOneByteTrailer) {
   PortRecord* record = Open(u"USB001");
   ASSERT_NE(record, nullptr);
@@ -104,11 +119,8 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   ServeIdentifier(OwnModelIdentifier());
   auto printer = PrinterOn(kTcpPort);
   snmp_fake::TempFolder jobs;
-  printer_sim::Settings settings;
-  settings.jobsFolder = jobs.path().string();
-  printer_sim::Printer network(settings);
-  ASSERT_TRUE(network.Start()) << network.Error();
-  t::RemapPort(LM_RAW_TCP_PORT, network.Port());
+  const std::unique_ptr<printer_sim::Printer> network = WjStartSimulator(jobs);
+  ASSERT_NE(network, nullptr);
   PortRecord* record = OpenTcp();
   ASSERT_NE(record, nullptr);
   const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
@@ -123,12 +135,12 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   ASSERT_TRUE(LM_EndDocPort(record));
 
   // The driver identified the job: no header; no trailer on this port.
-  const auto received = network.WaitForJob(1, std::chrono::seconds(10));
+  const auto received = network->WaitForJob(1, std::chrono::seconds(10));
   ASSERT_TRUE(received) << "the job never reached the printer";
-  const std::string bytes = network.JobBytes(1);
+  const std::string bytes = network->JobBytes(1);
   EXPECT_EQ(bytes, stream.substr(9)) << "every byte crossed the connection";
   EXPECT_EQ(received->name, "DRV42") << "the printer knows the job by the driver's identifier";
-  EXPECT_EQ(network.Connections(), 1u);
+  EXPECT_EQ(network->Connections(), 1u);
   const std::vector<std::string> lines = WjPjlLines(bytes);
   EXPECT_EQ(lines, (std::vector<std::string>{"@PJL SET JOBATTR=\"@JCID=DRV42\"", "@PJL ENTER LANGUAGE=PCLXL",
                                              kUel}));
@@ -162,13 +174,10 @@ TEST_F(TcpPortTest, TheJobsWritesGoOnWhileThePollerPausesAfterNamingItsEnd) {
   ConfigureTcpWorld(true);
   testsupport::FakePortMonitor::ReachOverTcp(kTcpPort, "127.0.0.1");
   snmp_fake::TempFolder jobs;
-  printer_sim::Settings settings;
-  settings.jobsFolder = jobs.path().string();
-  printer_sim::Printer network(settings);
-  ASSERT_TRUE(network.Start()) << network.Error();
+  const std::unique_ptr<printer_sim::Printer> network = WjStartSimulator(jobs);
+  ASSERT_NE(network, nullptr);
   // The simulator answers the identifier and its job table by SNMP.
-  t::RemapPort(LM_RAW_TCP_PORT, network.Port());
-  t::RemapPort(LM_SNMP_PORT, network.Port());
+  t::RemapPort(LM_SNMP_PORT, network->Port());
   t::SetClockSpeed(0.05);
   const milliseconds pause(2000);
   PortRecord* record = Open(kTcpPort, kTcpPrinter);
@@ -205,8 +214,8 @@ TEST_F(TcpPortTest, TheJobsWritesGoOnWhileThePollerPausesAfterNamingItsEnd) {
   ASSERT_TRUE(Write(record, end, &written));
   sent += end;
   ASSERT_TRUE(LM_EndDocPort(record));
-  ASSERT_TRUE(network.WaitForJob(1, std::chrono::seconds(30))) << "the job never reached the printer";
-  EXPECT_EQ(network.JobBytes(1), sent) << "every write reached the printer, in order";
+  ASSERT_TRUE(network->WaitForJob(1, std::chrono::seconds(30))) << "the job never reached the printer";
+  EXPECT_EQ(network->JobBytes(1), sent) << "every write reached the printer, in order";
 }
 
 TEST_F(TcpPortTest, FlowControlHoldsAUsbJobUntilThePrintersRecordReportsRoom) {
