@@ -455,8 +455,10 @@ TEST_F(ListBoxTest, AnEditableComboCommitsItsTypedTextAsAFreeValue) {
 }
 
 // Leaving the page commits the typed text: a text the edit rules refuse
-// keeps the page (PSN_KILLACTIVE answers 1, OK leaves the sheet open) and
-// the value; a good text lets the page go with its value written.
+// keeps the page (PSN_KILLACTIVE answers 1) and the value; a good text lets
+// the page go with its value written. A bad text in the focused box is
+// already refused as the click on OK takes the focus, so OK keeps the
+// stored value.
 TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
   RunPage([&](HWND sheetWindow, HWND page) {
     const INT before = Current(kStackSize);
@@ -472,11 +474,70 @@ TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
     EXPECT_EQ(Current(kStackSize), before);
     EXPECT_EQ(leave(u"42"), 0);
     EXPECT_EQ(Current(kStackSize), 42);
+    ASSERT_TRUE(pt::FocusControl(combo));
     SetWindowTextW(combo, W(u"abc"));
     ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
-    EXPECT_TRUE(pt::ReadPropertySheet(sheetWindow).has_value()) << "the page is kept";
+    EXPECT_TRUE(pt::ReadPropertySheet(sheetWindow)->ended);
     EXPECT_EQ(Current(kStackSize), 42);
   });
+  EXPECT_EQ(sheetResult, 1);
+}
+
+// The user's road through the sheet's own OK: a refused text keeps the sheet
+// open and writes nothing; the good text typed next is written, and the next
+// OK closes the sheet, which answers OK with the sheet confirmed. The boxes
+// are filled without the focus, so only the page's own apply road judges.
+TEST_F(ListBoxTest, AGoodTextAfterARefusedOkIsWrittenAndTheNextOkCloses) {
+  struct Case {
+    const char* what;
+    const WndInfoEntry* page;
+    INT control;
+    WORD setting;
+    const char16_t* bad;
+    const char16_t* good;
+    INT stored;
+    INT checkOfBad;        // what the stack size's commit check answers the bad text
+    const char16_t* box;   // the refusal's message, if it has one
+  };
+  const Case cases[] = {
+      {"editable combo, letters", &kListEntry, kStackCombo, kStackSize, u"abc", u"42", 42, 1, nullptr},
+      {"number box, letters", &kPageEntry, kStackEdit, kStackSize, u"abc", u"7", 7, 1, nullptr},
+      {"number box, refused by its commit check", &kPageEntry, kStackEdit, kStackSize, u"50", u"60", 60,
+       PG_EDIT_REFUSED, nullptr},
+      {"length box, letters", &kPageEntry, kMarginEdit, kMargin, u"1x", u"12", 120, 1,
+       u"Margin must lie between 0.0 and 50.0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.dwConfirmed = 0;
+    bool keptAfterRefusal = false;
+    bool closed = false;
+    INT storedAfterOk = -1;
+    RunPage(
+        [&](HWND sheetWindow, HWND page) {
+          const INT before = Current(c.setting);
+          HWND box = GetDlgItem(page, c.control);
+          SetWindowTextW(box, W(c.bad));
+          g_checkAnswer = c.checkOfBad;
+          if (c.box != nullptr) pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(c.box), std::nullopt, std::nullopt});
+          ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+          g_checkAnswer = 1;
+          keptAfterRefusal = !pt::ReadPropertySheet(sheetWindow)->ended;
+          EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the refusal's message was not shown";
+          EXPECT_EQ(Current(c.setting), before);
+          EXPECT_EQ(state.dwConfirmed, 0u);
+          SetWindowTextW(box, W(c.good));
+          ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+          closed = pt::ReadPropertySheet(sheetWindow)->ended;
+          storedAfterOk = Current(c.setting);
+        },
+        c.page);
+    EXPECT_TRUE(keptAfterRefusal) << "the refused OK keeps the sheet";
+    EXPECT_TRUE(closed) << "the second OK closes the sheet";
+    EXPECT_EQ(sheetResult, 1) << "the sheet answers OK";
+    EXPECT_EQ(storedAfterOk, c.stored);
+    EXPECT_EQ(state.dwConfirmed, 1u);
+  }
 }
 
 // ---- drawing -----------------------------------------------------------------------
