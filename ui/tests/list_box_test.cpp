@@ -483,6 +483,43 @@ TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
   EXPECT_EQ(sheetResult, 1);
 }
 
+// Counts the emptying messages the lists of a page get while subclassed.
+struct EmptyingCounter {
+  static inline INT count = 0;
+  static inline WNDPROC previous[2] = {};
+  static LRESULT CALLBACK Proc(HWND window, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+    if (uMessage == LB_RESETCONTENT || uMessage == CB_RESETCONTENT) ++count;
+    const INT i = GetDlgCtrlID(window) == kSourceSorted ? 0 : 1;
+    return CallWindowProcW(previous[i], window, uMessage, wParam, lParam);
+  }
+};
+
+// A page that refuses to be left never went away: its lists keep what they
+// show.
+TEST_F(ListBoxTest, ARefusedLeaveKeepsWhatTheListsShow) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    HWND sorted = GetDlgItem(page, kSourceSorted);
+    HWND list = GetDlgItem(page, kSourceList);
+    EmptyingCounter::previous[0] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(sorted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EmptyingCounter::Proc)));
+    EmptyingCounter::previous[1] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EmptyingCounter::Proc)));
+    SetWindowTextW(GetDlgItem(page, kStackCombo), W(u"abc"));
+    EmptyingCounter::count = 0;
+    NMHDR leave{sheetWindow, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave));
+    EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
+    EXPECT_EQ(EmptyingCounter::count, 0) << "a refused leave refilled the lists";
+    // A page shown anew fills them afresh.
+    SetWindowTextW(GetDlgItem(page, kStackCombo), W(u"42"));
+    NMHDR show{sheetWindow, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&show));
+    EXPECT_EQ(EmptyingCounter::count, 2);
+    SetWindowLongPtrW(sorted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EmptyingCounter::previous[0]));
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EmptyingCounter::previous[1]));
+  });
+}
+
 // The user's road through the sheet's own OK: a refused text keeps the sheet
 // open and writes nothing; the good text typed next is written, and the next
 // OK closes the sheet, which answers OK with the sheet confirmed. The boxes
