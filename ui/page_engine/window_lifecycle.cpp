@@ -12,6 +12,7 @@
 #include "page_engine/change_messages.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/list_box.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "settings_ids.h"
@@ -81,13 +82,16 @@ WndInfo* WindowInfo(const ControlContext* pContext) {
 
 // The activation path outside PSN_SETACTIVE (a dialog's initialisation, a
 // page that refused to be left or applied): the items hear PSN_SETACTIVE,
-// not the message that led here.
+// not the message that led here. wParam PG_RELOAD_AFTER_REFUSAL tells them
+// the page never went away (a refused deactivation), so the lists keep what
+// they show; a refused apply released the bindings, so everything is shown
+// afresh.
 INT_PTR ActivateAsSetActive(ControlContext* pContext, HWND hWindow, const CtrlInfo* pItems, INT cItems,
-                            BOOL fAfterRefusal) {
+                            BOOL fAfterRefusal, WPARAM wParam = 0) {
   PSHNOTIFY notify{};
   notify.hdr.hwndFrom = hWindow;
   notify.hdr.code = static_cast<UINT>(PSN_SETACTIVE);
-  return PG_ActivateWindow(pContext, hWindow, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify), pItems, cItems,
+  return PG_ActivateWindow(pContext, hWindow, WM_NOTIFY, wParam, reinterpret_cast<LPARAM>(&notify), pItems, cItems,
                            fAfterRefusal);
 }
 
@@ -224,7 +228,7 @@ INT_PTR PG_OnSetActive(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam
 INT_PTR PG_DeactivateWindow(ControlContext* pContext, HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam,
                             const CtrlInfo* pItems, INT cItems) {
   const INT_PTR verdict = PG_CallItemHandlers(pContext, uMessage, wParam, lParam, pItems, cItems, 0);
-  if (verdict == 1) ActivateAsSetActive(pContext, hWindow, pItems, cItems, TRUE);
+  if (verdict == 1) ActivateAsSetActive(pContext, hWindow, pItems, cItems, TRUE, PG_RELOAD_AFTER_REFUSAL);
   return verdict;
 }
 

@@ -299,8 +299,10 @@ class ItemKindsEnv : public driver_env::DriverEnv {
   void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act,
                const WndInfoEntry* pEntry = nullptr) {
     one_page_sheet::Run(&state, &sheet, settings.data(), printer.data(), pEntry != nullptr ? pEntry : pageEntry,
-                        W(u"ZQ Item Printer Properties"), act);
+                        W(u"ZQ Item Printer Properties"), act, {}, &sheetResult);
   }
+  // What PropertySheetW answered for the last RunPage: 1 after OK, 0 after Cancel.
+  INT_PTR sheetResult = -1;
 };
 
 }  // namespace item_kinds_env

@@ -291,3 +291,80 @@ TEST_F(LayoutPageTest, TheSecondModeIconFollowsTheModeAtEveryActivationAndRefres
 }
 
 }  // namespace layout_page_test
+
+namespace layout_page_test {
+
+// ---- a refused OK, then a good value ---------------------------------------------------
+
+// Puts `text` into a box without the focus, so that only the apply road judges it.
+void PutText(HWND page, INT id, const char16_t* text) {
+  ASSERT_TRUE(SetDlgItemTextW(page, id, W(text)));
+}
+
+// The zoom field of the layout page, in the sheet's own OK road: letters
+// are refused with the range message and keep the sheet; the good number typed next is written and
+// the next OK closes the sheet, which answers OK.
+TEST_F(LayoutPageTest, AGoodZoomAfterARefusedOkIsWrittenAndTheNextOkCloses) {
+  Set(kPaper, kA4);
+  Set(kOutputPaper, kAsThePaper);
+  Set(LAYP_SET_ZOOM_ON, 1);
+  Set(LAYP_SET_ZOOM, 120);
+  bool kept = false;
+  bool closed = false;
+  INT zoom = -1;
+  RunPage([&](HWND sheetWindow, HWND page) {
+    PutText(page, LAYP_ZOOM_EDIT, u"1a");
+    pt::ExpectMessageBox(
+        pt::ExpectedMessageBox{IDOK, W(u"Zoom must lie between 25 and 400."), std::nullopt, std::nullopt});
+    ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+    kept = !pt::ReadPropertySheet(sheetWindow)->ended;
+    EXPECT_EQ(Current(LAYP_SET_ZOOM), 120);
+    PutText(page, LAYP_ZOOM_EDIT, u"150");
+    ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+    closed = pt::ReadPropertySheet(sheetWindow)->ended;
+    zoom = Current(LAYP_SET_ZOOM);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(sheetResult, 1);
+  EXPECT_EQ(zoom, 150);
+  EXPECT_EQ(state.dwConfirmed, 1u);
+}
+
+// The same road in the nested sheet the layout page opens: a refused OK on
+// the shift page keeps the nested sheet; after a good shift its OK closes it
+// with the value, which the layout page's sheet holds, and the layout
+// page's own OK then closes the outer sheet.
+TEST_F(LayoutPageTest, InTheNestedSheetAGoodShiftAfterARefusedOkIsTakenBack) {
+  Set(LAYP_SET_MODE, 1);
+  Set(1283, 1);
+  bool nestedKept = false;
+  bool nestedClosed = false;
+  INT shiftAfterNested = -1;
+  RunPage([&](HWND sheetWindow, HWND page) {
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND nested) {
+                                      const auto shown = pt::ReadPropertySheet(nested);
+                                      ASSERT_TRUE(shown);
+                                      HWND shift = shown->pages[0].window;
+                                      ASSERT_NE(shift, nullptr);
+                                      ASSERT_TRUE(IsWindowEnabled(GetDlgItem(shift, 1204)));
+                                      PutText(shift, 1204, u"x");
+                                      pt::ExpectMessageBox(pt::ExpectedMessageBox{
+                                          IDOK, W(u"First shift must lie between"), std::nullopt, std::nullopt});
+                                      ASSERT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+                                      nestedKept = !pt::ReadPropertySheet(nested)->ended;
+                                      PutText(shift, 1204, u"3");
+                                      ASSERT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+                                      nestedClosed = pt::ReadPropertySheet(nested)->ended;
+                                    }});
+    ASSERT_TRUE(pt::ClickDlgItem(page, LAYP_NESTED_BUTTON));
+    shiftAfterNested = Current(268);
+    ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+  });
+  EXPECT_TRUE(nestedKept) << "the refused OK keeps the nested sheet";
+  EXPECT_TRUE(nestedClosed) << "the second OK closes the nested sheet";
+  EXPECT_EQ(shiftAfterNested, 3);
+  EXPECT_EQ(sheetResult, 1);
+}
+
+}  // namespace layout_page_test

@@ -455,8 +455,10 @@ TEST_F(ListBoxTest, AnEditableComboCommitsItsTypedTextAsAFreeValue) {
 }
 
 // Leaving the page commits the typed text: a text the edit rules refuse
-// keeps the page (PSN_KILLACTIVE answers 1, OK leaves the sheet open) and
-// the value; a good text lets the page go with its value written.
+// keeps the page (PSN_KILLACTIVE answers 1) and the value; a good text lets
+// the page go with its value written. A bad text in the focused box is
+// already refused as the click on OK takes the focus, so OK keeps the
+// stored value.
 TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
   RunPage([&](HWND sheetWindow, HWND page) {
     const INT before = Current(kStackSize);
@@ -472,11 +474,107 @@ TEST_F(ListBoxTest, ARefusedComboTextKeepsThePage) {
     EXPECT_EQ(Current(kStackSize), before);
     EXPECT_EQ(leave(u"42"), 0);
     EXPECT_EQ(Current(kStackSize), 42);
+    ASSERT_TRUE(pt::FocusControl(combo));
     SetWindowTextW(combo, W(u"abc"));
     ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
-    EXPECT_TRUE(pt::ReadPropertySheet(sheetWindow).has_value()) << "the page is kept";
+    EXPECT_TRUE(pt::ReadPropertySheet(sheetWindow)->ended);
     EXPECT_EQ(Current(kStackSize), 42);
   });
+  EXPECT_EQ(sheetResult, 1);
+}
+
+// Counts the emptying messages the lists of a page get while subclassed.
+struct EmptyingCounter {
+  static inline INT count = 0;
+  static inline WNDPROC previous[2] = {};
+  static LRESULT CALLBACK Proc(HWND window, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+    if (uMessage == LB_RESETCONTENT || uMessage == CB_RESETCONTENT) ++count;
+    const INT i = GetDlgCtrlID(window) == kSourceSorted ? 0 : 1;
+    return CallWindowProcW(previous[i], window, uMessage, wParam, lParam);
+  }
+};
+
+// A page that refuses to be left never went away: its lists keep what they
+// show.
+TEST_F(ListBoxTest, ARefusedLeaveKeepsWhatTheListsShow) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    HWND sorted = GetDlgItem(page, kSourceSorted);
+    HWND list = GetDlgItem(page, kSourceList);
+    EmptyingCounter::previous[0] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(sorted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EmptyingCounter::Proc)));
+    EmptyingCounter::previous[1] = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EmptyingCounter::Proc)));
+    SetWindowTextW(GetDlgItem(page, kStackCombo), W(u"abc"));
+    EmptyingCounter::count = 0;
+    NMHDR leave{sheetWindow, 0, static_cast<UINT>(PSN_KILLACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&leave));
+    EXPECT_EQ(GetWindowLongPtrW(page, DWLP_MSGRESULT), 1);
+    EXPECT_EQ(EmptyingCounter::count, 0) << "a refused leave refilled the lists";
+    // A page shown anew fills them afresh.
+    SetWindowTextW(GetDlgItem(page, kStackCombo), W(u"42"));
+    NMHDR show{sheetWindow, 0, static_cast<UINT>(PSN_SETACTIVE)};
+    SendMessageW(page, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&show));
+    EXPECT_EQ(EmptyingCounter::count, 2);
+    SetWindowLongPtrW(sorted, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EmptyingCounter::previous[0]));
+    SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EmptyingCounter::previous[1]));
+  });
+}
+
+// The user's road through the sheet's own OK: a refused text keeps the sheet
+// open and writes nothing; the good text typed next is written, and the next
+// OK closes the sheet, which answers OK with the sheet confirmed. The boxes
+// are filled without the focus, so only the page's own apply road judges.
+TEST_F(ListBoxTest, AGoodTextAfterARefusedOkIsWrittenAndTheNextOkCloses) {
+  struct Case {
+    const char* what;
+    const WndInfoEntry* page;
+    INT control;
+    WORD setting;
+    const char16_t* bad;
+    const char16_t* good;
+    INT stored;
+    INT checkOfBad;        // what the stack size's commit check answers the bad text
+    const char16_t* box;   // the refusal's message, if it has one
+  };
+  const Case cases[] = {
+      {"editable combo, letters", &kListEntry, kStackCombo, kStackSize, u"abc", u"42", 42, 1, nullptr},
+      {"number box, letters", &kPageEntry, kStackEdit, kStackSize, u"abc", u"7", 7, 1, nullptr},
+      {"number box, refused by its commit check", &kPageEntry, kStackEdit, kStackSize, u"50", u"60", 60,
+       PG_EDIT_REFUSED, nullptr},
+      {"length box, letters", &kPageEntry, kMarginEdit, kMargin, u"1x", u"12", 120, 1,
+       u"Margin must lie between 0.0 and 50.0."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.dwConfirmed = 0;
+    bool keptAfterRefusal = false;
+    bool closed = false;
+    INT storedAfterOk = -1;
+    RunPage(
+        [&](HWND sheetWindow, HWND page) {
+          const INT before = Current(c.setting);
+          HWND box = GetDlgItem(page, c.control);
+          SetWindowTextW(box, W(c.bad));
+          g_checkAnswer = c.checkOfBad;
+          if (c.box != nullptr) pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(c.box), std::nullopt, std::nullopt});
+          ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+          g_checkAnswer = 1;
+          keptAfterRefusal = !pt::ReadPropertySheet(sheetWindow)->ended;
+          EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the refusal's message was not shown";
+          EXPECT_EQ(Current(c.setting), before);
+          EXPECT_EQ(state.dwConfirmed, 0u);
+          SetWindowTextW(box, W(c.good));
+          ASSERT_TRUE(pt::ClickSheetButton(sheetWindow, pt::SheetButton::kOk));
+          closed = pt::ReadPropertySheet(sheetWindow)->ended;
+          storedAfterOk = Current(c.setting);
+        },
+        c.page);
+    EXPECT_TRUE(keptAfterRefusal) << "the refused OK keeps the sheet";
+    EXPECT_TRUE(closed) << "the second OK closes the sheet";
+    EXPECT_EQ(sheetResult, 1) << "the sheet answers OK";
+    EXPECT_EQ(storedAfterOk, c.stored);
+    EXPECT_EQ(state.dwConfirmed, 1u);
+  }
 }
 
 // ---- drawing -----------------------------------------------------------------------

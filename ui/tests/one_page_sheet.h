@@ -25,11 +25,11 @@ namespace one_page_sheet {
 // sheet is then cancelled (unless `act` closed it). *ppSheet holds the
 // sheet's SheetData while it is open; everything the sheet made is freed
 // afterwards. `nested` scripts the modal windows the page opens by itself
-// before `act` runs.
+// before `act` runs; *pResult, when given, gets what PropertySheetW answered.
 inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOID pPrinterSettings,
                 const WndInfoEntry* entry, LPCWSTR pszCaption,
                 const std::function<void(HWND sheetWindow, HWND page)>& act,
-                std::vector<platform::testing::ModalScript> nested = {}) {
+                std::vector<platform::testing::ModalScript> nested = {}, INT_PTR* pResult = nullptr) {
   namespace pt = platform::testing;
   SettingsSet opened{pSettings, pPrinterSettings, 0, nullptr};
   *ppSheet = PG_CreateSheetData(nullptr, pState, &opened, nullptr);
@@ -62,9 +62,11 @@ inline void Run(SheetState* pState, SheetData** ppSheet, LPVOID pSettings, LPVOI
                                     ASSERT_TRUE(shown);
                                     ASSERT_EQ(shown->pages.size(), 1u);
                                     act(s, shown->pages[0].window);
-                                    if (pt::ReadPropertySheet(s)) pt::ClickSheetButton(s, pt::SheetButton::kCancel);
+                                    // A sheet `act` closed takes no more buttons.
+                                    pt::ClickSheetButton(s, pt::SheetButton::kCancel);
                                   }});
-  PropertySheetW(&header);
+  const INT_PTR result = PropertySheetW(&header);
+  if (pResult != nullptr) *pResult = result;
   EXPECT_EQ(pt::PendingModals(), 0u);
   GlobalFree(pages);
   PG_FreePageTitles(pState);

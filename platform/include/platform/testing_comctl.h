@@ -96,6 +96,7 @@ enum class SheetButton { kOk, kCancel, kApply };
 
 // Changes to the tab at `index` as a click on it does.
 bool ClickSheetTab(HWND sheet, int index);
+// Clicks a button of the frame; false for a sheet that has ended.
 bool ClickSheetButton(HWND sheet, SheetButton button);
 
 struct SheetPageState {
@@ -113,6 +114,9 @@ struct PropertySheetState {
   bool applyEnabled = false;
   // The windows that sent PSM_CHANGED, in order.
   std::vector<HWND> changeNotices;
+  // OK or Cancel went through: the window stays until the script returns,
+  // but the sheet takes no more buttons, tabs or notifications.
+  bool ended = false;
 };
 
 // What the sheet shows now; nothing for a window that is not a property sheet.

@@ -215,6 +215,8 @@ bool Activate(HWND sheet, SheetState& s, int index) {
 
 // Leaves the current page for `index`; the page may refuse.
 bool ChangePage(HWND sheet, SheetState& s, int index) {
+  // An ended sheet is gone for its pages: nothing reaches them any more.
+  if (s.ended) return false;
   if (index < 0 || index >= static_cast<int>(s.pages.size())) return false;
   if (index == s.current) return true;
   if (s.current >= 0 && s.pages[s.current].window != nullptr &&
@@ -244,6 +246,9 @@ void End(SheetState& s, INT_PTR result) {
 // far applies. A page that refuses keeps the sheet open on the current page
 // (PSNRET_INVALID_NOCHANGEPAGE) or on itself (PSNRET_INVALID).
 bool Apply(HWND sheet, SheetState& s, bool closing) {
+  // Windows closes the frame once OK went through; a button that still
+  // reaches it must not apply again, nor turn the accepted OK into Cancel.
+  if (s.ended) return false;
   if (s.current >= 0 && s.pages[s.current].window != nullptr &&
       NotifyPage(sheet, s.pages[s.current].window, PSN_KILLACTIVE, 0) != 0) {
     return false;
@@ -270,6 +275,7 @@ bool Apply(HWND sheet, SheetState& s, bool closing) {
 }
 
 bool Cancel(HWND sheet, SheetState& s) {
+  if (s.ended) return false;
   if (s.current >= 0 && s.pages[s.current].window != nullptr &&
       NotifyPage(sheet, s.pages[s.current].window, PSN_QUERYCANCEL, 0) != 0) {
     return false;
@@ -614,7 +620,8 @@ bool ClickSheetTab(HWND sheet, int index) {
 
 bool ClickSheetButton(HWND sheet, SheetButton button) {
   const int id = button == SheetButton::kOk ? IDOK : button == SheetButton::kCancel ? IDCANCEL : IDC_APPLYNOW;
-  if (SheetOf(sheet) == nullptr) return false;
+  const SheetState* s = SheetOf(sheet);
+  if (s == nullptr || s->ended) return false;
   return ClickDlgItem(sheet, id);
 }
 
@@ -630,6 +637,7 @@ std::optional<PropertySheetState> ReadPropertySheet(HWND sheet) {
   HWND apply = GetDlgItem(sheet, IDC_APPLYNOW);
   out.applyEnabled = apply != nullptr && IsWindowEnabled(apply);
   out.changeNotices = s->changeNotices;
+  out.ended = s->ended;
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <compstui.h>
 #include <prsht.h>
 
+#include <functional>
 #include <map>
 
 #include "comctl_test_util.h"
@@ -155,6 +156,42 @@ TEST_F(Sheets, ARefusedApplyOrCancelKeepsTheSheetOpen) {
   EXPECT_TRUE(HeardOf(PSN_RESET).empty());
   // After the refused apply the page is the active one again.
   EXPECT_EQ(HeardOf(PSN_SETACTIVE).size(), 2u);
+}
+
+// Once OK went through, Windows takes the frame down: whatever still reaches
+// the window while the caller's script runs (a click, a pressed button, a
+// tab, WM_CLOSE) neither notifies a page nor turns the accepted OK into Cancel.
+TEST_F(Sheets, AfterAnAcceptedOkTheSheetTakesNothingMoreAndAnswersOk) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND)> after;
+  };
+  const Case cases[] = {
+      {"Cancel clicked", [](HWND s) { EXPECT_FALSE(ClickSheetButton(s, SheetButton::kCancel)); }},
+      {"OK clicked again", [](HWND s) { EXPECT_FALSE(ClickSheetButton(s, SheetButton::kOk)); }},
+      {"tab clicked", [](HWND s) { EXPECT_FALSE(ClickSheetTab(s, 1)); }},
+      {"Cancel pressed", [](HWND s) { SendMessageW(s, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }},
+      {"applied by message", [](HWND s) { EXPECT_FALSE(SendMessageW(s, PSM_APPLY, 0, 0)); }},
+      {"page chosen by message", [](HWND s) { EXPECT_FALSE(SendMessageW(s, PSM_SETCURSEL, 1, 0)); }},
+      {"closed", [](HWND s) { SendMessageW(s, WM_CLOSE, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    heard.clear();
+    bool endedAfterOk = false;
+    std::size_t heardAtOk = 0;
+    ExpectModal(ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                              EXPECT_FALSE(ReadPropertySheet(sheet)->ended);
+                              ASSERT_TRUE(ClickSheetButton(sheet, SheetButton::kOk));
+                              endedAfterOk = ReadPropertySheet(sheet)->ended;
+                              heardAtOk = heard.size();
+                              c.after(sheet);
+                            }});
+    const PROPSHEETHEADERW h = Header(0);
+    EXPECT_EQ(PropertySheetW(&h), 1);
+    EXPECT_TRUE(endedAfterOk);
+    EXPECT_EQ(heard.size(), heardAtOk) << "a page heard something after the sheet ended";
+  }
 }
 
 TEST_F(Sheets, ChangesAreRecordedAndApplyWithoutClosingKeepsThePageActive) {
