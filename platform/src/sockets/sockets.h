@@ -77,10 +77,10 @@ using Ipv6Address = std::array<std::uint8_t, 16>;  // network order, as written
 struct Endpoint {
   int family = kAfInet;
   std::uint32_t ipv4 = 0;  // host order: 127.0.0.1 is 0x7F000001
-  Ipv6Address ipv6{};      // AF_INET6: ::1 ends in one 1 byte
   std::uint16_t port = 0;  // the port, or the IPX socket number
   std::array<std::uint8_t, 4> network{};
   std::array<std::uint8_t, 6> node{};
+  Ipv6Address ipv6{};  // AF_INET6: ::1 ends in one 1 byte
 };
 
 // What select asks of a socket and what it answers.
