@@ -107,7 +107,7 @@ struct SnmpQuery {
   BYTE expectedType;
   SnmpMessage request;
   SnmpMessage reply;
-  sockaddr_in source;
+  SOCKADDR_STORAGE source;  // of the resolved address's family
   BYTE buffer[LM_SNMP_BUFFER];
   DWORD requestLength;
   SnmpCommunity communities[2];

@@ -65,7 +65,13 @@ void BuildRequest(SnmpQuery* query, const SnmpCommunity& community, BYTE pduKind
 
 // Sends every community's request; a failed send sets status 10 and the
 // request goes on.
-void SendRequests(SnmpQuery* query, const sockaddr_in& to, const DWORD* components, DWORD count, BYTE pduKind) {
+// The printer's address as resolved: its family's whole socket address.
+struct SnmpPeer {
+  SOCKADDR_STORAGE address;
+  int length;
+};
+
+void SendRequests(SnmpQuery* query, const SnmpPeer& to, const DWORD* components, DWORD count, BYTE pduKind) {
   for (const SnmpCommunity& community : query->communities) {
     if (community.requestId == 0) continue;
     BuildRequest(query, community, pduKind, components, count);
@@ -76,8 +82,8 @@ void SendRequests(SnmpQuery* query, const sockaddr_in& to, const DWORD* componen
       continue;
     }
     const int sent = sendto(query->socket, reinterpret_cast<const char*>(query->buffer),
-                            static_cast<int>(query->requestLength), 0, reinterpret_cast<const sockaddr*>(&to),
-                            sizeof to);
+                            static_cast<int>(query->requestLength), 0,
+                            reinterpret_cast<const sockaddr*>(&to.address), to.length);
     if (sent != SOCKET_ERROR) continue;
     // A socket not ready yet is waited for, but the datagram is not sent again.
     if (WSAGetLastError() == WSAEWOULDBLOCK) WaitForSocket(query->socket, TRUE);
@@ -124,7 +130,13 @@ BOOL KeepResult(SnmpQuery* query) {
   const SnmpBinding& b = reply.bindings[0];
   SnmpResult& r = query->results[query->resultCount];
   std::memset(&r, 0, sizeof r);
-  CopyText(r.sender, sizeof r.sender, inet_ntoa(query->source.sin_addr));
+  if (query->source.ss_family == AF_INET6) {
+    // No dotted form exists for an IPv6 sender: its own text stands there.
+    const auto* from = reinterpret_cast<const sockaddr_in6*>(&query->source);
+    if (inet_ntop(AF_INET6, &from->sin6_addr, r.sender, sizeof r.sender) == nullptr) r.sender[0] = '\0';
+  } else {
+    CopyText(r.sender, sizeof r.sender, inet_ntoa(reinterpret_cast<const sockaddr_in*>(&query->source)->sin_addr));
+  }
   if (!LM_SnmpFormatOid(b.oid, b.oidLength / 4, r.oidText, sizeof r.oidText)) return FALSE;
   if (query->expectedType == LM_BER_OID) {
     if (!LM_SnmpFormatOid(b.value.components, b.valueLength / 4, r.valueText, sizeof r.valueText)) return FALSE;
@@ -140,9 +152,23 @@ BOOL KeepResult(SnmpQuery* query) {
 }
 
 // Reads replies until one matches (a single printer) or the waits run out.
-void ReceiveReplies(SnmpQuery* query, const sockaddr_in& to, BOOL broadcast) {
+// Whether a datagram came from where the request went: the same family,
+// address and port.
+BOOL FromPeer(const SOCKADDR_STORAGE& from, const SnmpPeer& to) {
+  if (from.ss_family != to.address.ss_family) return FALSE;
+  if (from.ss_family == AF_INET6) {
+    const auto* a = reinterpret_cast<const sockaddr_in6*>(&from);
+    const auto* b = reinterpret_cast<const sockaddr_in6*>(&to.address);
+    return a->sin6_port == b->sin6_port && std::memcmp(&a->sin6_addr, &b->sin6_addr, sizeof a->sin6_addr) == 0;
+  }
+  const auto* a = reinterpret_cast<const sockaddr_in*>(&from);
+  const auto* b = reinterpret_cast<const sockaddr_in*>(&to.address);
+  return a->sin_port == b->sin_port && a->sin_addr.s_addr == b->sin_addr.s_addr;
+}
+
+void ReceiveReplies(SnmpQuery* query, const SnmpPeer& to, BOOL broadcast) {
   for (DWORD attempt = 0; attempt < kReceiveAttempts; ++attempt) {
-    sockaddr_in from{};
+    SOCKADDR_STORAGE from{};
     int fromLength = sizeof from;
     const int n = recvfrom(query->socket, reinterpret_cast<char*>(query->buffer), sizeof query->buffer, 0,
                            reinterpret_cast<sockaddr*>(&from), &fromLength);
@@ -160,7 +186,7 @@ void ReceiveReplies(SnmpQuery* query, const sockaddr_in& to, BOOL broadcast) {
     }
     query->source = from;
     // A single printer's reply must come from where the request went.
-    if (!broadcast && (from.sin_addr.s_addr != to.sin_addr.s_addr || from.sin_port != to.sin_port)) continue;
+    if (!broadcast && !FromPeer(from, to)) continue;
     if (!LM_SnmpDecode(query->buffer, static_cast<DWORD>(n), &query->reply) ||
         query->reply.pduKind != LM_PDU_RESPONSE || !IdWasSent(query, query->reply.requestId))
       continue;
@@ -226,16 +252,33 @@ BOOL LM_SnmpRequest(SnmpQuery* query, LPCSTR address, LPCSTR oidText, BYTE pduKi
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
   hints.ai_protocol = IPPROTO_UDP;
-  if (getaddrinfo(query->address, nullptr, &hints, &query->resolved) != 0 || query->resolved == nullptr ||
-      query->resolved->ai_addr == nullptr || query->resolved->ai_addrlen < sizeof(sockaddr_in)) {
+  const ADDRINFOA* first = nullptr;
+  if (getaddrinfo(query->address, nullptr, &hints, &query->resolved) == 0) first = query->resolved;
+  // The first address, whole: an IPv6 one is 28 bytes, more than an IPv4 one.
+  const BOOL usable = first != nullptr && first->ai_addr != nullptr &&
+                      ((first->ai_family == AF_INET && first->ai_addrlen >= sizeof(sockaddr_in)) ||
+                       (first->ai_family == AF_INET6 && first->ai_addrlen >= sizeof(sockaddr_in6)));
+  if (!usable) {
     if (query->resolved != nullptr) freeaddrinfo(query->resolved);
     query->resolved = nullptr;
     return FALSE;
   }
-  sockaddr_in to{};
-  std::memcpy(&to, query->resolved->ai_addr, sizeof to);
-  to.sin_port = htons(LM_SNMP_PORT);
-  const BOOL broadcast = to.sin_addr.s_addr == INADDR_BROADCAST;
+  SnmpPeer to{};
+  BOOL broadcast = FALSE;
+  if (first->ai_family == AF_INET6) {
+    sockaddr_in6 v6;
+    std::memcpy(&v6, first->ai_addr, sizeof v6);
+    v6.sin6_port = htons(LM_SNMP_PORT);
+    std::memcpy(&to.address, &v6, sizeof v6);
+    to.length = sizeof v6;
+  } else {
+    sockaddr_in v4;
+    std::memcpy(&v4, first->ai_addr, sizeof v4);
+    v4.sin_port = htons(LM_SNMP_PORT);
+    std::memcpy(&to.address, &v4, sizeof v4);
+    to.length = sizeof v4;
+    broadcast = v4.sin_addr.s_addr == INADDR_BROADCAST;
+  }
 
   query->socket = socket(query->resolved->ai_family, query->resolved->ai_socktype, query->resolved->ai_protocol);
   if (query->socket == INVALID_SOCKET) {

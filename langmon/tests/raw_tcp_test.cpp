@@ -126,6 +126,10 @@ TEST_F(RawTcpTest, NowhereToConnectAnswersZeroAndSendsNothing) {
   EXPECT_FALSE(Transact(kTcpRequest, reply.data(), 64, &received, "no-such-printer")) << "an unknown name";
   EXPECT_EQ(received, 0u);
   EXPECT_FALSE(Transact(kTcpRequest, reply.data(), 64, &received, nullptr)) << "no address";
+  // The raw client's socket is an IPv4 one: an IPv6 address does not resolve
+  // for it, and the request fails at once.
+  EXPECT_FALSE(Transact(kTcpRequest, reply.data(), 64, &received, "::1")) << "an IPv6 address";
+  EXPECT_EQ(received, 0u);
 
   RawTcpLink* link = nullptr;
   EXPECT_FALSE(LM_TcpOpen(&link, "127.0.0.1"));

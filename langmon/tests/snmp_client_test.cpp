@@ -277,6 +277,28 @@ TEST_F(SnmpClientTest, AnEmptyAddressBroadcastsNothingAndFails) {
   EXPECT_EQ(agent_->DatagramCount(), 0u);
 }
 
+// A printer at an IPv6 address is asked over an IPv6 socket, its reply taken
+// from that address, its text as the sender.
+TEST_F(SnmpClientTest, AnIpv6AddressIsAskedOverIpv6) {
+  agent_->Stop();
+  snmp_fake::AgentSettings settings;
+  settings.address = "::1";
+  settings.community = "harbor";
+  settings.table = kAgentTable;
+  agent_ = std::make_unique<FakeSnmpAgent>(settings);
+  if (!agent_->Start()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  platform::testing::RemapPort(LM_SNMP_PORT, agent_->Port());
+  char text[256] = {};
+  ASSERT_TRUE(LM_SnmpGetDeviceId("::1", text));
+  EXPECT_STREQ(text, "MFG:Harwick;MDL:Color Laser 4860c;");
+  auto query = std::make_unique<SnmpQuery>();
+  ASSERT_TRUE(LM_SnmpRequest(query.get(), "::1", "1.3.6.1.2.1.43.5.1.1.10", LM_PDU_GET, LM_BER_INTEGER));
+  EXPECT_EQ(query->resultCount, 1u);
+  EXPECT_STREQ(query->results[0].sender, "::1");
+  EXPECT_EQ(query->results[0].integer, 7);
+  EXPECT_EQ(Sent(2).size(), 2u);
+}
+
 TEST_F(SnmpClientTest, ARegisteredNameIsResolved) {
   ASSERT_TRUE(platform::testing::RegisterHostName("tray-printer", "127.0.0.1"));
   INT value = 0;

@@ -105,6 +105,7 @@ extern "C" int WSAAPI __WSAFDIsSet(SOCKET fd, fd_set* set) PLATFORM_WINSOCK_SYMB
 #define SOCK_RAW 3
 
 #define IPPROTO_IP 0
+#define IPPROTO_IPV6 41
 #define IPPROTO_TCP 6
 #define IPPROTO_UDP 17
 
@@ -137,6 +138,14 @@ typedef struct sockaddr_in {
   struct in_addr sin_addr;
   char sin_zero[8];
 } SOCKADDR_IN, *PSOCKADDR_IN, *LPSOCKADDR_IN;
+
+// Room for the socket address of any family (128 bytes, 8-aligned).
+typedef struct sockaddr_storage {
+  ADDRESS_FAMILY ss_family;
+  char __ss_pad1[6];
+  LONGLONG __ss_align;
+  char __ss_pad2[112];
+} SOCKADDR_STORAGE, *PSOCKADDR_STORAGE, *LPSOCKADDR_STORAGE;
 
 typedef struct hostent {
   char* h_name;

@@ -4,6 +4,7 @@
 // printer lets a document down (nobody listening, a peer that closes, a peer
 // that never reads). Every connection stays on 127.0.0.1.
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <winspool.h>
 #include <winsplp.h>
 
@@ -27,7 +28,7 @@ using Text = std::basic_string<WCHAR>;
 constexpr const char* kPortsKey =
     "HKLM\\SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\";
 
-// A printer's raw port on 127.0.0.1 served by a thread of the test: each
+// A printer's raw port on 127.0.0.1 (or ::1) served by a thread of the test: each
 // connection is read to its end (or cut after `closeAfter` bytes, or never
 // read); `answer` goes back once bytes came, `lateAnswer` once the client
 // ended its side.
@@ -40,20 +41,30 @@ class LoopbackPrinter {
     bool neverRead = false;
   };
 
-  explicit LoopbackPrinter(Script script) : script_(std::move(script)) {
-    listener_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = inet_addr("127.0.0.1");
-    int size = sizeof a;
+  explicit LoopbackPrinter(Script script, bool ipv6 = false) : script_(std::move(script)) {
+    SOCKADDR_STORAGE a{};
+    int size = 0;
+    if (ipv6) {
+      auto* v6 = reinterpret_cast<sockaddr_in6*>(&a);
+      v6->sin6_family = AF_INET6;
+      inet_pton(AF_INET6, "::1", &v6->sin6_addr);
+      size = sizeof *v6;
+    } else {
+      auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
+      v4->sin_family = AF_INET;
+      v4->sin_addr.s_addr = inet_addr("127.0.0.1");
+      size = sizeof *v4;
+    }
+    listener_ = socket(a.ss_family, SOCK_STREAM, IPPROTO_TCP);
     // A printer that never reads takes no more than a small window.
     const int window = 64 * 1024;
     if (script_.neverRead)
       setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&window), sizeof window);
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listener_, 4) != 0 ||
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(listener_, 4) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
       return;
-    port_ = ntohs(a.sin_port);
+    // The port sits at the same place in both families' names.
+    port_ = ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
     thread_ = std::thread([this] { Serve(); });
   }
   ~LoopbackPrinter() {
@@ -296,6 +307,7 @@ TEST_F(TcpPortMonitorTest, APortsTargetComesFromItsKeyOrItsIpName) {
   KeyPort("ByName", "", "printer.office", 0);
   KeyPort("Empty", "", "", 0);
   KeyPort("BadNumber", "127.0.0.1", "", 70000);
+  KeyPort("V6", "::1", "", 9102);
   struct Case {
     const WCHAR* port;
     std::string address;  // what the Xcv face answers
@@ -303,6 +315,7 @@ TEST_F(TcpPortMonitorTest, APortsTargetComesFromItsKeyOrItsIpName) {
   };
   const Case cases[] = {
       {TEXT("Office"), "127.0.0.7", 0},
+      {TEXT("V6"), "::1", 0},
       {TEXT("ByName"), "printer.office", 0},
       {TEXT("IP_127.0.0.3"), "127.0.0.3", 0},
       {TEXT("ip_127.0.0.3_2"), "127.0.0.3", 0},
@@ -348,6 +361,36 @@ TEST_F(TcpPortMonitorTest, EachDocumentOfTheSpoolerCrossesItsOwnConnectionToTheK
   ASSERT_TRUE(t::AwaitDespooled());
   EXPECT_EQ(printer.Connections(), documents);
   for (const t::SpoolerJob& job : t::SpoolerJobs(TEXT("P"))) EXPECT_NE(job.status & JOB_STATUS_PRINTED, 0u);
+}
+
+// A port whose address is an IPv6 literal connects over IPv6; one outside
+// the loopback is refused before anything leaves the machine.
+TEST_F(TcpPortMonitorTest, AnIpv6AddressConnectsOverIpv6) {
+  LoopbackPrinter printer({"@PJL ECHO v6\r\n\f", "", 0, false}, true);
+  if (printer.Port() == 0) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
+  KeyPort("V6", "::1", "", printer.Port());
+  ConfigurePrinterOn(TEXT("V6"));
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr));
+  DOC_INFO_1W info{const_cast<LPWSTR>(TEXT("Doc")), nullptr, const_cast<LPWSTR>(TEXT("RAW"))};
+  ASSERT_NE(StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  std::string bytes = "over IPv6";
+  DWORD written = 0;
+  ASSERT_TRUE(WritePrinter(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written));
+  ASSERT_TRUE(EndDocPrinter(h));
+  ClosePrinter(h);
+  ASSERT_TRUE(t::AwaitDespooled());
+  EXPECT_EQ(printer.Connections(), std::vector<std::string>{bytes});
+  for (const t::SpoolerJob& job : t::SpoolerJobs(TEXT("P"))) EXPECT_NE(job.status & JOB_STATUS_PRINTED, 0u);
+
+  KeyPort("Far6", "2001:db8::1", "", 9100);
+  HANDLE port = OpenPort(TEXT("Far6"));
+  ASSERT_NE(port, nullptr);
+  EXPECT_FALSE(StartDoc(port));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(WSAENETUNREACH));
+  EXPECT_EQ(t::RefusedDestinationCount(), refused_ + 1);
+  refused_ = t::RefusedDestinationCount();  // the refusal was the point
+  ASSERT_TRUE(table_->pfnClosePort(port));
 }
 
 TEST_F(TcpPortMonitorTest, RepliesAreReadDuringTheDocumentAndWhileItEnds) {

@@ -23,12 +23,36 @@ constexpr std::int64_t kTooBig = 1;
 constexpr std::int64_t kNoSuchName = 2;
 constexpr std::int64_t kGenErr = 5;
 
-sockaddr_in AddressOf(const std::string& dotted, std::uint16_t port) {
-  sockaddr_in in{};
-  in.sin_family = AF_INET;
-  in.sin_port = htons(port);
-  inet_pton(AF_INET, dotted.c_str(), &in.sin_addr);
-  return in;
+// The socket address of a loopback address text (dotted IPv4, or an IPv6
+// address such as ::1) and a port.
+struct Address {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+};
+
+Address AddressOf(const std::string& text, std::uint16_t port) {
+  Address a;
+  auto* v6 = reinterpret_cast<sockaddr_in6*>(&a.storage);
+  if (inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+    v6->sin6_family = AF_INET6;
+    v6->sin6_port = htons(port);
+    a.length = sizeof *v6;
+    return a;
+  }
+  auto* v4 = reinterpret_cast<sockaddr_in*>(&a.storage);
+  v4->sin_family = AF_INET;
+  v4->sin_port = htons(port);
+  inet_pton(AF_INET, text.c_str(), &v4->sin_addr);
+  a.length = sizeof *v4;
+  return a;
+}
+
+std::uint16_t PortOf(int s) {
+  sockaddr_storage bound{};
+  socklen_t length = sizeof bound;
+  if (getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length) != 0) return 0;
+  return ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6*>(&bound)->sin6_port
+                                           : reinterpret_cast<const sockaddr_in*>(&bound)->sin_port);
 }
 
 }  // namespace
@@ -42,19 +66,16 @@ int BoundSocket(const std::string& address, std::uint16_t port, bool reuse) {
   if (reuse && port == 0) {
     const int probe = BoundSocket(address, 0, false);
     if (probe < 0) return -1;
-    sockaddr_in bound{};
-    socklen_t length = sizeof bound;
-    const bool named = getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length) == 0;
+    port = PortOf(probe);
     close(probe);
-    if (!named) return -1;
-    port = ntohs(bound.sin_port);
+    if (port == 0) return -1;
   }
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  const Address in = AddressOf(address, port);
+  const int s = socket(in.storage.ss_family, SOCK_DGRAM, 0);
   if (s < 0) return -1;
   const int on = 1;
   if (reuse) setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  const sockaddr_in in = AddressOf(address, port);
-  if (bind(s, reinterpret_cast<const sockaddr*>(&in), sizeof in) != 0) {
+  if (bind(s, reinterpret_cast<const sockaddr*>(&in.storage), in.length) != 0) {
     close(s);
     return -1;
   }
@@ -140,10 +161,7 @@ bool FakeSnmpAgent::Start() {
     m_error = "cannot bind " + m_settings.address + ":" + std::to_string(m_settings.port);
     return false;
   }
-  sockaddr_in bound{};
-  socklen_t length = sizeof bound;
-  getsockname(m_listen, reinterpret_cast<sockaddr*>(&bound), &length);
-  m_port = ntohs(bound.sin_port);
+  m_port = PortOf(m_listen);
   if (!m_settings.replyFrom.empty()) {
     m_reply = BoundSocket(m_settings.replyFrom, m_port, true);
     if (m_reply < 0) {
@@ -315,7 +333,7 @@ void FakeSnmpAgent::Serve() {
     pollfd fds[2] = {{m_listen, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     if (poll(fds, 2, 200) <= 0) continue;
     if (fds[1].revents != 0) break;
-    sockaddr_in from{};
+    sockaddr_storage from{};
     socklen_t length = sizeof from;
     const ssize_t n =
         recvfrom(m_listen, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);

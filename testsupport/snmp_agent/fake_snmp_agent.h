@@ -56,8 +56,8 @@ Extra ReplyWithValue(const Bytes& value, const std::string& from = "");
 int BoundSocket(const std::string& address, std::uint16_t port, bool reuse);
 
 struct AgentSettings {
-  // Where the agent listens. "0.0.0.0" with a fixed port and shared = true lets
-  // several agents hear one broadcast port.
+  // Where the agent listens: an IPv4 address, or "::1". "0.0.0.0" with a
+  // fixed port and shared = true lets several agents hear one broadcast port.
   std::string address = "127.0.0.1";
   std::uint16_t port = 0;
   bool shared = false;

@@ -35,7 +35,7 @@ constexpr char kUsage[] =
     "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
     "                   [--close-after-bytes N] [--device-id TEXT]\n"
     "                   [--community TEXT (harbor)] [--no-snmp]\n"
-    "On an IPv4 address it also answers SNMP on the UDP port of the same number.\n";
+    "It also answers SNMP on the UDP port of the same number.\n";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "printer-sim: %s\n%s", problem, kUsage);
@@ -143,9 +143,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "printer-sim: %s\n", printer.Error().c_str());
     return 1;
   }
-  const bool snmp = settings.snmp && settings.address.find(':') == std::string::npos;
   std::printf("printer-sim: listening on %s port %u%s, jobs in %s\n", settings.address.c_str(),
-              static_cast<unsigned>(printer.Port()), snmp ? " (SNMP on UDP, same port)" : "",
+              static_cast<unsigned>(printer.Port()), settings.snmp ? " (SNMP on UDP, same port)" : "",
               settings.jobsFolder.c_str());
   std::fflush(stdout);
 

@@ -387,7 +387,7 @@ bool Printer::Start() {
   }
   // The SNMP face answers on the same number over UDP: with port 0 another
   // number is tried while the kernel's choice is taken for UDP.
-  const bool snmp = s.settings.snmp && address.ss_family == AF_INET;
+  const bool snmp = s.settings.snmp;
   for (int attempt = 0;; ++attempt) {
     if (!s.Listen(address, length)) return false;
     if (!snmp) break;

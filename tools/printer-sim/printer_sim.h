@@ -7,7 +7,7 @@
 // the test decoder. Tests use it in-process; tools/printer-sim/printer-sim is
 // the same printer as a program.
 //
-// On an IPv4 address it also answers SNMP on the UDP port of the number its
+// On either loopback address it also answers SNMP on the UDP port of the number its
 // raw port has, as a network printer's agent does on port 161: the maker's
 // device identifier with its live status record, the panel's words, the
 // device status, the life page count and the maker's job table (see
@@ -57,7 +57,7 @@ struct Settings {
   std::string deviceId = DefaultDeviceId();
   bool offline = false;               // off-line from the start of each connection
   std::vector<Condition> conditions;  // applied to every job
-  bool snmp = true;                   // the SNMP face (IPv4 addresses only)
+  bool snmp = true;                   // the SNMP face
   std::string community = printer_mib::kDefaultCommunity;
 };
 

@@ -25,7 +25,7 @@ class SnmpFace {
   SnmpFace(const SnmpFace&) = delete;
   SnmpFace& operator=(const SnmpFace&) = delete;
 
-  // Answers on address:port (IPv4 loopback); false with `error` set when the
+  // Answers on address:port (127.0.0.0/8 or ::1); false with `error` set when the
   // UDP port is taken.
   bool Start(const std::string& address, std::uint16_t port, std::string* error);
   void Stop();

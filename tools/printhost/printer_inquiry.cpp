@@ -23,8 +23,6 @@ std::string Words(int error) {
       return "the address cannot be reached";
     case WSAHOST_NOT_FOUND:
       return "host not found";
-    case WSAEAFNOSUPPORT:
-      return "IPv6 is not supported here";
     default:
       return "Windows Sockets error";
   }
@@ -50,23 +48,23 @@ timeval Wait(DWORD ms) {
 
 // Connects within `waitMs`; the socket, or INVALID_SOCKET with the error.
 SOCKET Connect(const NetworkPrinter& printer, DWORD waitMs, int* error) {
-  if (printer.host.find(':') != std::string::npos) {
-    *error = WSAEAFNOSUPPORT;
-    return INVALID_SOCKET;
-  }
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (getaddrinfo(printer.host.c_str(), nullptr, &hints, &found) != 0) {
+  const std::string service = std::to_string(printer.port);
+  if (getaddrinfo(printer.host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr ||
+      found->ai_addrlen > sizeof(SOCKADDR_STORAGE)) {
+    if (found != nullptr) freeaddrinfo(found);
     *error = WSAHOST_NOT_FOUND;
     return INVALID_SOCKET;
   }
-  sockaddr_in peer{};
-  std::memcpy(&peer, found->ai_addr, std::min<std::size_t>(sizeof peer, found->ai_addrlen));
+  SOCKADDR_STORAGE peer{};
+  const int peerLength = static_cast<int>(found->ai_addrlen);
+  const int family = found->ai_family;
+  std::memcpy(&peer, found->ai_addr, found->ai_addrlen);
   freeaddrinfo(found);
-  peer.sin_port = htons(printer.port);
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  SOCKET s = socket(family, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) {
     *error = WSAGetLastError();
     return s;
@@ -74,7 +72,7 @@ SOCKET Connect(const NetworkPrinter& printer, DWORD waitMs, int* error) {
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
   *error = 0;
-  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
+  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), peerLength) == SOCKET_ERROR) {
     *error = WSAGetLastError();
     if (*error == WSAEWOULDBLOCK) {
       fd_set writable, failed;

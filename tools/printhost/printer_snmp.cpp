@@ -39,11 +39,11 @@ std::optional<std::string> Text(const snmp_wire::Bytes& item) {
 // A socket with the printer as its peer; -1 when the host does not resolve.
 int Connected(const std::string& host, std::uint16_t port) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_DGRAM;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || found == nullptr) return -1;
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  const int s = socket(found->ai_family, SOCK_DGRAM, 0);
   if (s >= 0 && connect(s, found->ai_addr, found->ai_addrlen) != 0) {
     close(s);
     freeaddrinfo(found);

@@ -1,4 +1,4 @@
-// Sockets of the Internet family over the host's BSD sockets. Every host socket
+// Sockets of the Internet families (IPv4 and IPv6) over the host's BSD sockets. Every host socket
 // is non-blocking underneath; blocking calls wait here on the layer's clock,
 // which is how receive time-outs and Windows' non-blocking connect (always
 // WSAEWOULDBLOCK, the outcome reported by select) are made. Destinations go
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 #include "sockets.h"
@@ -93,34 +94,69 @@ int FromErrno(int e) {
   }
 }
 
-sockaddr_in ToHost(std::uint32_t ipv4, std::uint16_t port) {
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_addr.s_addr = htonl(ipv4);
-  sa.sin_port = htons(port);
-  return sa;
+// A host socket address of the endpoint's family, with `port` in place of its own.
+struct HostAddress {
+  sockaddr_storage storage{};
+  socklen_t length = 0;
+  const sockaddr* Get() const { return reinterpret_cast<const sockaddr*>(&storage); }
+};
+
+HostAddress ToHost(const Endpoint& e, std::uint32_t ipv4, std::uint16_t port) {
+  HostAddress a;
+  if (e.family == kAfInet6) {
+    auto* sa = reinterpret_cast<sockaddr_in6*>(&a.storage);
+    sa->sin6_family = AF_INET6;
+    std::memcpy(&sa->sin6_addr, e.ipv6.data(), e.ipv6.size());
+    sa->sin6_port = htons(port);
+    a.length = sizeof(sockaddr_in6);
+  } else {
+    auto* sa = reinterpret_cast<sockaddr_in*>(&a.storage);
+    sa->sin_family = AF_INET;
+    sa->sin_addr.s_addr = htonl(ipv4);
+    sa->sin_port = htons(port);
+    a.length = sizeof(sockaddr_in);
+  }
+  return a;
 }
 
-Endpoint FromHost(const sockaddr_in& sa) {
+Endpoint FromHost(const sockaddr_storage& storage) {
   Endpoint e;
+  if (storage.ss_family == AF_INET6) {
+    const auto* sa = reinterpret_cast<const sockaddr_in6*>(&storage);
+    e.family = kAfInet6;
+    std::memcpy(e.ipv6.data(), &sa->sin6_addr, e.ipv6.size());
+    e.port = ProductPort(ntohs(sa->sin6_port));
+    return e;
+  }
+  const auto* sa = reinterpret_cast<const sockaddr_in*>(&storage);
   e.family = kAfInet;
-  e.ipv4 = ntohl(sa.sin_addr.s_addr);
-  e.port = ProductPort(ntohs(sa.sin_port));
+  e.ipv4 = ntohl(sa->sin_addr.s_addr);
+  e.port = ProductPort(ntohs(sa->sin_port));
   return e;
+}
+
+// Whether a destination may be used; the error to answer when not.
+int CheckDestination(const Endpoint& to, bool broadcastAllowed, std::uint32_t* hostIpv4) {
+  if (to.family == kAfInet6) return Ipv6LoopbackDestination(to.ipv6) ? 0 : kWsaENetUnreach;
+  const std::optional<std::uint32_t> host = LoopbackDestination(to.ipv4);
+  if (!host) return kWsaENetUnreach;
+  if (IsLimitedBroadcast(to.ipv4) && !broadcastAllowed) return kWsaEAcces;
+  *hostIpv4 = *host;
+  return 0;
 }
 
 class HostSocket final : public Socket {
  public:
-  HostSocket(int fd, int type) : fd_(fd), type_(type) {}
+  HostSocket(int fd, int family, int type) : fd_(fd), family_(family), type_(type) {}
   ~HostSocket() override { ::close(fd_); }
 
   int Type() const override { return type_; }
-  int Family() const override { return kAfInet; }
+  int Family() const override { return family_; }
 
   int Bind(const Endpoint& local) override {
-    if (local.family != kAfInet) return kWsaEAfNoSupport;
-    const sockaddr_in sa = ToHost(local.ipv4, HostPort(local.port));
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0) return FromErrno(errno);
+    if (local.family != family_) return kWsaEAfNoSupport;
+    const HostAddress a = ToHost(local, local.ipv4, HostPort(local.port));
+    if (::bind(fd_, a.Get(), a.length) != 0) return FromErrno(errno);
     return 0;
   }
 
@@ -133,11 +169,11 @@ class HostSocket final : public Socket {
   int Accept(std::shared_ptr<Socket>* accepted, Endpoint* peer) override {
     if (type_ != kSockStream) return kWsaEOpNotSupp;
     for (;;) {
-      sockaddr_in sa{};
+      sockaddr_storage sa{};
       socklen_t len = sizeof sa;
       const int fd = ::accept4(fd_, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd >= 0) {
-        auto s = std::make_shared<HostSocket>(fd, kSockStream);
+        auto s = std::make_shared<HostSocket>(fd, family_, kSockStream);
         s->nonBlocking = nonBlocking.load();
         s->connected_ = true;
         *accepted = s;
@@ -151,17 +187,16 @@ class HostSocket final : public Socket {
   }
 
   int Connect(const Endpoint& peer) override {
-    if (peer.family != kAfInet) return kWsaEAfNoSupport;
-    const std::optional<std::uint32_t> to = LoopbackDestination(peer.ipv4);
-    if (!to) return kWsaENetUnreach;
-    if (IsLimitedBroadcast(peer.ipv4) && !broadcast_) return kWsaEAcces;
+    if (peer.family != family_) return kWsaEAfNoSupport;
+    std::uint32_t to = 0;
+    if (const int e = CheckDestination(peer, broadcast_, &to)) return e;
     if (type_ == kSockStream && connectPending_) {
       Evaluate(PollNow(POLLOUT));
       if (connectPending_) return kWsaEAlready;
     }
     if (type_ == kSockStream && connected_) return kWsaEIsConn;
-    const sockaddr_in sa = ToHost(*to, HostPort(peer.port));
-    const int r = ::connect(fd_, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    const HostAddress a = ToHost(peer, to, HostPort(peer.port));
+    const int r = ::connect(fd_, a.Get(), a.length);
     const int e = r == 0 ? 0 : errno;
     if (type_ != kSockStream) return e == 0 ? 0 : FromErrno(e);
     connectFailed_ = false;
@@ -194,20 +229,17 @@ class HostSocket final : public Socket {
   }
 
   int Send(const void* data, std::size_t size, const Endpoint* to, std::size_t* sent) override {
-    sockaddr_in sa{};
+    HostAddress a;
     const sockaddr* target = nullptr;
-    socklen_t targetLength = 0;
     if (to != nullptr && type_ == kSockDgram) {
-      if (to->family != kAfInet) return kWsaEAfNoSupport;
-      const std::optional<std::uint32_t> host = LoopbackDestination(to->ipv4);
-      if (!host) return kWsaENetUnreach;
-      if (IsLimitedBroadcast(to->ipv4) && !broadcast_) return kWsaEAcces;
-      sa = ToHost(*host, HostPort(to->port));
-      target = reinterpret_cast<const sockaddr*>(&sa);
-      targetLength = sizeof sa;
+      if (to->family != family_) return kWsaEAfNoSupport;
+      std::uint32_t host = 0;
+      if (const int e = CheckDestination(*to, broadcast_, &host)) return e;
+      a = ToHost(*to, host, HostPort(to->port));
+      target = a.Get();
     }
     for (;;) {
-      const ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, target, targetLength);
+      const ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, target, a.length);
       if (n >= 0) {
         *sent = static_cast<std::size_t>(n);
         return 0;
@@ -226,7 +258,7 @@ class HostSocket final : public Socket {
     const bool datagram = type_ == kSockDgram;
     const int flags = (peek ? MSG_PEEK : 0) | (datagram ? MSG_TRUNC : 0);
     for (;;) {
-      sockaddr_in sa{};
+      sockaddr_storage sa{};
       socklen_t len = sizeof sa;
       const ssize_t n = ::recvfrom(fd_, buffer, size, flags, reinterpret_cast<sockaddr*>(&sa), &len);
       if (n >= 0) {
@@ -249,17 +281,18 @@ class HostSocket final : public Socket {
   }
 
   int LocalName(Endpoint* local) override {
-    sockaddr_in sa{};
+    sockaddr_storage sa{};
     socklen_t len = sizeof sa;
     if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return FromErrno(errno);
+    const Endpoint e = FromHost(sa);
     // Windows refuses the name of a socket that was never bound.
-    if (sa.sin_port == 0 && sa.sin_addr.s_addr == 0) return kWsaEInval;
-    *local = FromHost(sa);
+    if (e.port == 0 && e.ipv4 == 0 && e.ipv6 == Ipv6Address{}) return kWsaEInval;
+    *local = e;
     return 0;
   }
 
   int PeerName(Endpoint* peer) override {
-    sockaddr_in sa{};
+    sockaddr_storage sa{};
     socklen_t len = sizeof sa;
     if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return FromErrno(errno);
     *peer = FromHost(sa);
@@ -410,6 +443,7 @@ class HostSocket final : public Socket {
   }
 
   const int fd_;
+  const int family_;
   const int type_;
   bool broadcast_ = false;
   bool connected_ = false;
@@ -421,7 +455,8 @@ class HostSocket final : public Socket {
 
 }  // namespace
 
-int CreateHostSocket(int type, int protocol, std::shared_ptr<Socket>* out) {
+int CreateHostSocket(int family, int type, int protocol, std::shared_ptr<Socket>* out) {
+  if (family != kAfInet && family != kAfInet6) return kWsaEAfNoSupport;
   int hostType = 0;
   if (type == kSockStream) {
     if (protocol != 0 && protocol != 6) return kWsaEProtoNoSupport;
@@ -432,9 +467,19 @@ int CreateHostSocket(int type, int protocol, std::shared_ptr<Socket>* out) {
   } else {
     return kWsaESocktNoSupport;
   }
-  const int fd = ::socket(AF_INET, hostType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(family == kAfInet6 ? AF_INET6 : AF_INET, hostType | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return FromErrno(errno);
-  *out = std::make_shared<HostSocket>(fd, type);
+  if (family == kAfInet6) {
+    // Windows makes IPv6 sockets IPv6-only: no IPv4 peer reaches them through
+    // a mapped address, so the loopback rule of each family holds alone.
+    const int on = 1;
+    if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on) != 0) {
+      const int e = errno;
+      ::close(fd);
+      return FromErrno(e);
+    }
+  }
+  *out = std::make_shared<HostSocket>(fd, family, type);
   return 0;
 }
 

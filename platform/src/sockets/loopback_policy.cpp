@@ -1,7 +1,8 @@
 // What keeps the layer's sockets on this machine: destinations outside
-// 127.0.0.0/8 are refused (and counted), the limited broadcast goes to the
-// loopback broadcast address, ports can be remapped both ways, and names are
-// looked up in the layer's own table, never by a query on the network.
+// 127.0.0.0/8 and the IPv6 loopback ::1 are refused (and counted), the
+// limited broadcast goes to the loopback broadcast address, ports can be
+// remapped both ways, and names are looked up in the layer's own table, never
+// by a query on the network.
 #include <unistd.h>
 
 #include <platform/testing.h>
@@ -60,6 +61,20 @@ std::optional<std::uint32_t> LoopbackDestination(std::uint32_t ipv4) {
   std::lock_guard<std::mutex> guard(p.lock);
   ++p.refused;
   return std::nullopt;
+}
+
+Ipv6Address Ipv6Loopback() {
+  Ipv6Address address{};
+  address[15] = 1;
+  return address;
+}
+
+bool Ipv6LoopbackDestination(const Ipv6Address& ipv6) {
+  if (ipv6 == Ipv6Loopback()) return true;
+  Policy& p = ThePolicy();
+  std::lock_guard<std::mutex> guard(p.lock);
+  ++p.refused;
+  return false;
 }
 
 std::uint16_t HostPort(std::uint16_t productPort) {

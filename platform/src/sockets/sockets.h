@@ -21,6 +21,7 @@ namespace platform::sockets {
 // Windows values used on both sides.
 constexpr int kAfInet = 2;
 constexpr int kAfIpx = 6;
+constexpr int kAfInet6 = 23;
 constexpr int kSockStream = 1;
 constexpr int kSockDgram = 2;
 constexpr int kSolSocket = 0xffff;
@@ -70,13 +71,16 @@ constexpr int kWsaHostNotFound = 11001;
 
 constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 
-// An IPv4 or IPX address with its port or socket number, in host order.
+using Ipv6Address = std::array<std::uint8_t, 16>;  // network order, as written
+
+// An IPv4, IPv6 or IPX address with its port or socket number, in host order.
 struct Endpoint {
   int family = kAfInet;
   std::uint32_t ipv4 = 0;  // host order: 127.0.0.1 is 0x7F000001
   std::uint16_t port = 0;  // the port, or the IPX socket number
   std::array<std::uint8_t, 4> network{};
   std::array<std::uint8_t, 6> node{};
+  Ipv6Address ipv6{};  // AF_INET6: ::1 ends in one 1 byte
 };
 
 // What select asks of a socket and what it answers.
@@ -138,8 +142,8 @@ int WaitDescriptors(WaitItem* items, std::size_t count, std::uint32_t timeoutMs,
 
 // ---- Sockets over the host ----------------------------------------------
 
-// A new socket of the Internet family; 0 or an error code.
-int CreateHostSocket(int type, int protocol, std::shared_ptr<Socket>* out);
+// A new socket of the Internet family (kAfInet or kAfInet6); 0 or an error code.
+int CreateHostSocket(int family, int type, int protocol, std::shared_ptr<Socket>* out);
 
 // ---- The loopback policy (loopback_policy.cpp) --------------------------
 
@@ -148,6 +152,11 @@ int CreateHostSocket(int type, int protocol, std::shared_ptr<Socket>* out);
 // for anything else (the refusal is counted).
 std::optional<std::uint32_t> LoopbackDestination(std::uint32_t ipv4);
 bool IsLimitedBroadcast(std::uint32_t ipv4);
+// Whether an IPv6 destination may be used: ::1 only (anything else is counted
+// as refused).
+bool Ipv6LoopbackDestination(const Ipv6Address& ipv6);
+// The IPv6 loopback address ::1.
+Ipv6Address Ipv6Loopback();
 // The port remap: the port on the host for a port the product names, and back.
 std::uint16_t HostPort(std::uint16_t productPort);
 std::uint16_t ProductPort(std::uint16_t hostPort);
@@ -158,6 +167,14 @@ int ResolveHostName(const std::string& name, std::uint32_t* ipv4);
 // Windows inet_addr's reading of a text: dotted parts in decimal, octal or
 // hexadecimal; null when the text is not an address.
 std::optional<std::uint32_t> ParseInetAddress(const char* text);
+// The strict forms of inet_pton: four decimal parts of at most 255 for IPv4;
+// eight groups of up to four hexadecimal digits, one "::" for a run of zero
+// groups, and an IPv4 tail in the last 32 bits, for IPv6. Null otherwise.
+std::optional<std::uint32_t> ParseDottedQuad(const char* text);
+std::optional<Ipv6Address> ParseIpv6Address(const char* text);
+// An IPv6 address in its shortest text: lower-case groups, the longest run
+// of two or more zero groups as "::", an IPv4 tail for ::ffff:a.b.c.d.
+std::string FormatIpv6Address(const Ipv6Address& address);
 
 // ---- The simulated IPX network (ipx_network.cpp) -------------------------
 

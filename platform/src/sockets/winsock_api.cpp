@@ -82,6 +82,15 @@ int ReadAddress(const sockaddr* name, int namelen, Endpoint* out) {
     out->port = NetShort(sa.sin_port);
     return 0;
   }
+  if (family == AF_INET6) {
+    if (namelen < static_cast<int>(sizeof(sockaddr_in6))) return WSAEFAULT;
+    sockaddr_in6 sa;
+    std::memcpy(&sa, name, sizeof sa);
+    out->family = kAfInet6;
+    std::memcpy(out->ipv6.data(), sa.sin6_addr.s6_addr, out->ipv6.size());
+    out->port = NetShort(sa.sin6_port);
+    return 0;
+  }
   if (family == AF_IPX) {
     if (namelen < static_cast<int>(sizeof(SOCKADDR_IPX))) return WSAEFAULT;
     SOCKADDR_IPX sa;
@@ -109,6 +118,16 @@ int WriteAddress(const Endpoint& e, sockaddr* name, int* namelen) {
     *namelen = sizeof sa;
     return 0;
   }
+  if (e.family == kAfInet6) {
+    if (*namelen < static_cast<int>(sizeof(sockaddr_in6))) return WSAEFAULT;
+    sockaddr_in6 sa{};
+    sa.sin6_family = AF_INET6;
+    sa.sin6_port = NetShort(e.port);
+    std::memcpy(sa.sin6_addr.s6_addr, e.ipv6.data(), e.ipv6.size());
+    std::memcpy(name, &sa, sizeof sa);
+    *namelen = sizeof sa;
+    return 0;
+  }
   if (*namelen < static_cast<int>(sizeof(sockaddr_in))) return WSAEFAULT;
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
@@ -117,6 +136,13 @@ int WriteAddress(const Endpoint& e, sockaddr* name, int* namelen) {
   std::memcpy(name, &sa, sizeof sa);
   *namelen = sizeof sa;
   return 0;
+}
+
+// The room a socket address of the socket's family takes.
+int AddressSize(int family) {
+  if (family == kAfIpx) return static_cast<int>(sizeof(SOCKADDR_IPX));
+  if (family == kAfInet6) return static_cast<int>(sizeof(sockaddr_in6));
+  return static_cast<int>(sizeof(sockaddr_in));
 }
 
 std::vector<SOCKET> Members(const fd_set* set) {
@@ -147,7 +173,10 @@ struct HostEntry {
 // One result of getaddrinfo with its address and name in the same block.
 struct AddressResult {
   addrinfo info{};
-  sockaddr_in address{};
+  union {
+    sockaddr_in v4;
+    sockaddr_in6 v6;
+  } address{};
   char canonical[256] = {};
 };
 
@@ -220,8 +249,8 @@ SOCKET WSAAPI socket(int af, int type, int protocol) {
   }
   std::shared_ptr<Socket> object;
   int error = WSAEAFNOSUPPORT;
-  if (af == AF_INET)
-    error = CreateHostSocket(type, protocol, &object);
+  if (af == AF_INET || af == AF_INET6)
+    error = CreateHostSocket(af, type, protocol, &object);
   else if (af == AF_IPX)
     error = CreateIpxSocket(type, protocol, &object);
   if (error != 0) {
@@ -269,7 +298,7 @@ SOCKET WSAAPI accept(SOCKET s, struct sockaddr* addr, int* addrlen) {
     SetLastError(static_cast<DWORD>(e));
     return INVALID_SOCKET;
   }
-  if (addr != nullptr && (addrlen == nullptr || *addrlen < static_cast<int>(sizeof(sockaddr_in)))) {
+  if (addr != nullptr && (addrlen == nullptr || *addrlen < AddressSize(object->Family()))) {
     SetLastError(WSAEFAULT);
     return INVALID_SOCKET;
   }
@@ -346,8 +375,7 @@ int WSAAPI recvfrom(SOCKET s, char* buf, int len, int flags, struct sockaddr* fr
   if (const int e = Find(s, &object)) return Fail(e);
   if (len < 0 || (buf == nullptr && len > 0)) return Fail(WSAEFAULT);
   if (flags & ~(MSG_PEEK | MSG_OOB)) return Fail(WSAEOPNOTSUPP);
-  const int needed = object->Family() == kAfIpx ? static_cast<int>(sizeof(SOCKADDR_IPX))
-                                                : static_cast<int>(sizeof(sockaddr_in));
+  const int needed = AddressSize(object->Family());
   if (from != nullptr && (fromlen == nullptr || *fromlen < needed)) return Fail(WSAEFAULT);
   std::size_t received = 0;
   Endpoint sender;
@@ -557,6 +585,64 @@ char* WSAAPI inet_ntoa(struct in_addr in) {
   return text;
 }
 
+INT WSAAPI inet_pton(INT Family, PCSTR pszAddrString, PVOID pAddrBuf) {
+  if (Family != AF_INET && Family != AF_INET6) {
+    SetLastError(WSAEAFNOSUPPORT);
+    return SOCKET_ERROR;
+  }
+  if (pszAddrString == nullptr || pAddrBuf == nullptr) {
+    SetLastError(WSAEFAULT);
+    return SOCKET_ERROR;
+  }
+  if (Family == AF_INET) {
+    const std::optional<std::uint32_t> address = ParseDottedQuad(pszAddrString);
+    if (!address) return 0;
+    const std::uint32_t network = NetLong(*address);
+    std::memcpy(pAddrBuf, &network, sizeof network);
+    return 1;
+  }
+  const std::optional<Ipv6Address> address = ParseIpv6Address(pszAddrString);
+  if (!address) return 0;
+  std::memcpy(pAddrBuf, address->data(), address->size());
+  return 1;
+}
+
+INT WSAAPI InetPtonW(INT Family, PCWSTR pszAddrString, PVOID pAddrBuf) {
+  if (pszAddrString == nullptr) return inet_pton(Family, nullptr, pAddrBuf);
+  // Addresses are ASCII; any other character makes the text no address.
+  std::string text;
+  for (const WCHAR* c = pszAddrString; *c != 0; ++c) text += *c < 0x80 ? static_cast<char>(*c) : '?';
+  return inet_pton(Family, text.c_str(), pAddrBuf);
+}
+
+PCSTR WSAAPI inet_ntop(INT Family, const VOID* pAddr, PSTR pStringBuf, size_t StringBufSize) {
+  if (Family != AF_INET && Family != AF_INET6) {
+    SetLastError(WSAEAFNOSUPPORT);
+    return nullptr;
+  }
+  if (pAddr == nullptr || pStringBuf == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::string text;
+  if (Family == AF_INET) {
+    const auto* b = static_cast<const unsigned char*>(pAddr);
+    char dotted[INET_ADDRSTRLEN];
+    std::snprintf(dotted, sizeof dotted, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
+    text = dotted;
+  } else {
+    Ipv6Address address;
+    std::memcpy(address.data(), pAddr, address.size());
+    text = FormatIpv6Address(address);
+  }
+  if (text.size() + 1 > StringBufSize) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::memcpy(pStringBuf, text.c_str(), text.size() + 1);
+  return pStringBuf;
+}
+
 int WSAAPI gethostname(char* name, int namelen) {
   if (!Started()) return Fail(WSANOTINITIALISED);
   if (name == nullptr || namelen <= 0) return Fail(WSAEFAULT);
@@ -607,9 +693,7 @@ int WSAAPI getaddrinfo(const char* pNodeName, const char* pServiceName, const AD
   const int family = pHints != nullptr ? pHints->ai_family : AF_UNSPEC;
   const int socktype = pHints != nullptr ? pHints->ai_socktype : 0;
   const int protocol = pHints != nullptr ? pHints->ai_protocol : 0;
-  // Lookups answer Internet addresses only: a request for IPv6 alone finds none.
-  if (family == AF_INET6) return answer(EAI_NONAME);
-  if (family != AF_UNSPEC && family != AF_INET) return answer(EAI_FAMILY);
+  if (family != AF_UNSPEC && family != AF_INET && family != AF_INET6) return answer(EAI_FAMILY);
   if (socktype != 0 && socktype != SOCK_STREAM && socktype != SOCK_DGRAM) return answer(EAI_SOCKTYPE);
   std::uint16_t port = 0;
   if (pServiceName != nullptr) {
@@ -619,9 +703,21 @@ int WSAAPI getaddrinfo(const char* pNodeName, const char* pServiceName, const AD
     if (*pServiceName == '\0' || *end != '\0' || value > 65535) return answer(EAI_SERVICE);
     port = static_cast<std::uint16_t>(value);
   }
+  // Which family the answer has, and its address. An IPv6 literal answers
+  // IPv6; the names the layer knows carry IPv4 addresses, so a request for
+  // IPv6 alone finds only "localhost" (::1) among them.
+  int answerFamily = family == AF_INET6 ? AF_INET6 : AF_INET;
   std::uint32_t ipv4 = (flags & AI_PASSIVE) ? 0 : 0x7F000001;
+  Ipv6Address ipv6 = (flags & AI_PASSIVE) ? Ipv6Address{} : Ipv6Loopback();
   if (pNodeName != nullptr) {
-    if (flags & AI_NUMERICHOST) {
+    if (const std::optional<Ipv6Address> literal = ParseIpv6Address(pNodeName)) {
+      if (family == AF_INET) return answer(EAI_NONAME);
+      answerFamily = AF_INET6;
+      ipv6 = *literal;
+    } else if (family == AF_INET6) {
+      if ((flags & AI_NUMERICHOST) || lstrcmpiA(pNodeName, "localhost") != 0) return answer(EAI_NONAME);
+      ipv6 = Ipv6Loopback();
+    } else if (flags & AI_NUMERICHOST) {
       const std::optional<std::uint32_t> numeric = ParseInetAddress(pNodeName);
       if (!numeric) return answer(EAI_NONAME);
       ipv4 = *numeric;
@@ -631,13 +727,20 @@ int WSAAPI getaddrinfo(const char* pNodeName, const char* pServiceName, const AD
   }
   auto* result = new (std::nothrow) AddressResult;
   if (result == nullptr) return answer(EAI_MEMORY);
-  result->address.sin_family = AF_INET;
-  result->address.sin_port = NetShort(port);
-  result->address.sin_addr.s_addr = NetLong(ipv4);
-  result->info.ai_family = AF_INET;
+  if (answerFamily == AF_INET6) {
+    result->address.v6.sin6_family = AF_INET6;
+    result->address.v6.sin6_port = NetShort(port);
+    std::memcpy(result->address.v6.sin6_addr.s6_addr, ipv6.data(), ipv6.size());
+    result->info.ai_addrlen = sizeof(sockaddr_in6);
+  } else {
+    result->address.v4.sin_family = AF_INET;
+    result->address.v4.sin_port = NetShort(port);
+    result->address.v4.sin_addr.s_addr = NetLong(ipv4);
+    result->info.ai_addrlen = sizeof(sockaddr_in);
+  }
+  result->info.ai_family = answerFamily;
   result->info.ai_socktype = socktype;
   result->info.ai_protocol = protocol;
-  result->info.ai_addrlen = sizeof(sockaddr_in);
   result->info.ai_addr = reinterpret_cast<sockaddr*>(&result->address);
   if ((flags & AI_CANONNAME) && pNodeName != nullptr) {
     std::snprintf(result->canonical, sizeof result->canonical, "%s", pNodeName);

@@ -133,22 +133,29 @@ void CloseLink(TcpPort& port) {
 // Connects to the port's printer, giving up after kConnectTimeoutMs; the
 // Windows Sockets error, or 0.
 int Connect(TcpPort& port) {
+  // An IPv6 address connects over IPv6: the family comes from the lookup.
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
-  if (const int e = getaddrinfo(port.target.host.c_str(), nullptr, &hints, &found)) return e;
-  sockaddr_in peer{};
-  std::memcpy(&peer, found->ai_addr, std::min<std::size_t>(sizeof peer, found->ai_addrlen));
+  const std::string service = std::to_string(port.target.port);
+  if (const int e = getaddrinfo(port.target.host.c_str(), service.c_str(), &hints, &found)) return e;
+  if (found == nullptr || found->ai_addr == nullptr || found->ai_addrlen > sizeof(SOCKADDR_STORAGE)) {
+    if (found != nullptr) freeaddrinfo(found);
+    return WSAHOST_NOT_FOUND;
+  }
+  SOCKADDR_STORAGE peer{};
+  const int peerLength = static_cast<int>(found->ai_addrlen);
+  const int family = found->ai_family;
+  std::memcpy(&peer, found->ai_addr, found->ai_addrlen);
   freeaddrinfo(found);
-  peer.sin_port = htons(port.target.port);
-  const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  const SOCKET s = socket(family, SOCK_STREAM, IPPROTO_TCP);
   if (s == INVALID_SOCKET) return WSAGetLastError();
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
   int error = 0;
-  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR) {
+  if (connect(s, reinterpret_cast<const sockaddr*>(&peer), peerLength) == SOCKET_ERROR) {
     error = WSAGetLastError();
     if (error == WSAEWOULDBLOCK) {
       fd_set writable, failed;

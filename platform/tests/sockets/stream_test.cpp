@@ -187,7 +187,7 @@ TEST_F(Streams, CallsOnWhatIsNotASocketOrWithBadArguments) {
   EXPECT_EQ(WSAGetLastError(), WSAENOPROTOOPT);
   EXPECT_EQ(socket(AF_INET, SOCK_STREAM, IPPROTO_UDP), INVALID_SOCKET);
   EXPECT_EQ(WSAGetLastError(), WSAEPROTONOSUPPORT);
-  EXPECT_EQ(socket(AF_INET6, SOCK_STREAM, 0), INVALID_SOCKET);
+  EXPECT_EQ(socket(16 /* AF_APPLETALK */, SOCK_STREAM, 0), INVALID_SOCKET);
   EXPECT_EQ(WSAGetLastError(), WSAEAFNOSUPPORT);
   const std::size_t handles = platform::testing::LiveHandleCount();
   closesocket(s);

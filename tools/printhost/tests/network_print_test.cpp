@@ -6,6 +6,9 @@
 // it counted reach the summary; a printer that is not there, breaks the
 // connection off or stops mid-job fails the print in one line.
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -21,11 +24,24 @@ namespace {
 // A simulated printer the test cannot do without.
 class NetworkPrinter : public SimulatedPrinter {
  public:
-  explicit NetworkPrinter(const fs::path& jobs, std::vector<printer_sim::Condition> conditions = {})
-      : SimulatedPrinter(jobs, std::move(conditions)) {
-    EXPECT_TRUE(ok()) << "no port free for both faces";
+  explicit NetworkPrinter(const fs::path& jobs, std::vector<printer_sim::Condition> conditions = {},
+                          const std::string& address = "127.0.0.1")
+      : SimulatedPrinter(jobs, std::move(conditions), address) {
+    EXPECT_TRUE(ok()) << "no port free for both faces: " << sim().Error();
   }
 };
+
+// Whether this machine has the IPv6 loopback (::1) to listen on.
+bool HasIpv6Loopback() {
+  const int s = socket(AF_INET6, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return bound;
+}
 
 // The job as the decoder lists it, less what names when and where it was
 // made: the PJL date and time, the driver's comments (times, the port) and
@@ -50,9 +66,21 @@ std::vector<std::string> Listing(const std::string& bytes) {
   return lines;
 }
 
-TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
+// The same road over both loopback addresses: socket://127.0.0.1:PORT and
+// socket://[::1]:PORT print the same job and report the same printer.
+class NetworkPrintOver : public testing::TestWithParam<const char*> {};
+
+INSTANTIATE_TEST_SUITE_P(Loopback, NetworkPrintOver, testing::Values("127.0.0.1", "::1"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param) == "::1" ? "Ipv6" : "Ipv4";
+                         });
+
+TEST_P(NetworkPrintOver, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
+  const std::string address = GetParam();
+  if (address == "::1" && !HasIpv6Loopback()) GTEST_SKIP() << "this machine has no IPv6 loopback (::1)";
   ScratchFolder folder;
-  NetworkPrinter printer(folder / "jobs");
+  NetworkPrinter printer(folder / "jobs", {}, address);
+  ASSERT_TRUE(printer.ok());
   folder.Write("letter.txt", "Dear printer,\nthis goes over the network.\n\fPage two.\n");
   const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + printer.Uri());
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -91,7 +119,7 @@ TEST(NetworkPrint, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFraming) {
   EXPECT_THAT(run.out, testing::HasSubstr("to " + printer.Uri()));
   EXPECT_THAT(run.out, testing::HasSubstr(
                            "GDI -> kestui.dll document events -> kestgr.dll -> spooler -> language monitor "
-                           "kestlmb.dll -> Standard TCP/IP port monitor tcpmon.dll, port IP_127.0.0.1_"));
+                           "kestlmb.dll -> Standard TCP/IP port monitor tcpmon.dll, port IP_" + address + "_"));
   EXPECT_THAT(run.out, testing::HasSubstr("the printer: identifier \"MFG:ZQ;MDL:Lumora M5530;"));
   EXPECT_THAT(run.out, testing::HasSubstr("status 10001 READY; the printer counted 2 pages"));
   EXPECT_EQ(printer.sim().LifePages(), 2u);
