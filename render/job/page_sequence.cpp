@@ -269,8 +269,12 @@ INT RJOB_GetMediaSize(DeviceRecord* pdev, const PaperGeometry* paper, BYTE* code
   if (model == nullptr || model->wType != DDD_REC_PAPER) return 0;
   const WORD media = DDD_GetPaperSizeValue(model);
   const BYTE media8 = media == kSeqNoMediaCode ? RJOB_MEDIA_SIZE_CUSTOM : static_cast<BYTE>(media);
+  // A size range has a least and a largest size that differ in width and in
+  // length; a fixed size carries its printable area as both (or no limits).
+  const DddPair* minimum = DDD_GetPaperMinimum(model);
   const DddPair* maximum = DDD_GetPaperMaximum(model);
-  const bool range = maximum != nullptr && (maximum->wFirst != 0 || maximum->wSecond != 0);
+  const bool range = minimum != nullptr && maximum != nullptr && minimum->wFirst != maximum->wFirst &&
+                     minimum->wSecond != maximum->wSecond;
   if (range) {
     if (media8 != RJOB_MEDIA_SIZE_CUSTOM) return -1;
     if (paper->width == kSeqA4Width && paper->height == kSeqA4Height) *code = kSeqMediaSizeA4;

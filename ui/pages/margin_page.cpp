@@ -502,6 +502,11 @@ INT_PTR PG_MarginPanelLifecycle(ControlContext* pContext, UINT uMessage, WPARAM,
   if (uMessage == WM_INITDIALOG) return PG_BuildMarginWork(pContext) && PG_MarginUnitLabels(pContext) ? 0 : 1;
   const UINT code = PG_NotifyCodeOf(uMessage, lParam);
   if (code == static_cast<UINT>(PSN_SETACTIVE)) {
+    // The rows go with every apply that reaches the items, also when another
+    // page then refuses it and the sheet stays open; like the page's
+    // bindings they are made again when the page is shown, from the stores
+    // that apply has just written.
+    if (WorkOf(PG_GetSheetState(PG_GetContextWindow(pContext))) == nullptr) PG_BuildMarginWork(pContext);
     PG_MarginUnitLabels(pContext);
   } else if (code == static_cast<UINT>(PSN_APPLY) || code == static_cast<UINT>(PSN_RESET)) {
     FreeWork(PG_GetSheetState(PG_GetContextWindow(pContext)));

@@ -24,7 +24,8 @@ struct MarginRow {
 static_assert(sizeof(MarginRow) == 20);
 static_assert(offsetof(MarginRow, anMargins) == 4);
 
-// What the page holds from WM_INITDIALOG to the apply or the reset.
+// What the page holds from WM_INITDIALOG, or from its next activation after
+// an apply, to the apply or the reset.
 struct MarginWorkRecord {
   INT32 nReset;  // 1 after the defaults button was used
   INT32 anMinimum[MARGP_SIDES];
@@ -59,8 +60,9 @@ extern const WndInfo MARGP_PageInfo;
 MarginWorkRecord* PG_GetMarginWork(HWND hWindow);
 
 // The control-less item: WM_INITDIALOG builds the work record and sets the
-// unit labels (0 when both succeed, else 1); PSN_SETACTIVE sets the unit
-// labels again; PSN_APPLY and PSN_RESET free the work record. 0 otherwise.
+// unit labels (0 when both succeed, else 1); PSN_SETACTIVE builds the work
+// record again when an apply freed it and sets the unit labels again;
+// PSN_APPLY and PSN_RESET free the work record. 0 otherwise.
 INT_PTR PG_MarginPanelLifecycle(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                                 const CtrlInfo* pItem, LPCVOID pKindData);
 // Builds the work record of the page: the model's rows, the range of the

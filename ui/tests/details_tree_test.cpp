@@ -174,6 +174,21 @@ TEST_F(DetailsTree, MarksWhatDiffersAndOpensOnlyItsBranches) {
   }
 }
 
+// The defaults the driver builds are the model's: a favourite saved from
+// them differs in nothing (every default of the fixture has the type its
+// setting is stored in, so no group of the build stops early).
+TEST_F(DetailsTree, AFavouriteOfTheBuiltDefaultsHasNothingMarked) {
+  EXPECT_EQ(Get(270), 2u) << "the colour mode's default option";
+  EXPECT_EQ(Get(295), 1u) << "one page per sheet";
+  StoreFavorite();
+  const auto rows = Fill();
+  ASSERT_FALSE(rows.empty());
+  for (const Row& r : rows) {
+    EXPECT_FALSE(!r.text.empty() && r.text[0] == u'*') << Dump(rows);
+    EXPECT_FALSE(r.expanded) << Dump(rows);
+  }
+}
+
 // A feature named "!..." hides its row, a heading left without rows goes, a
 // feature name loses its line feeds (a label is cut at the first one).
 TEST_F(DetailsTree, HidesMarkedFeaturesAndEmptyHeadings) {

@@ -208,7 +208,8 @@ TEST_F(LayoutPageRuleTest, LeavingTheFieldChecksThePaperSizeRuleUnlessTheFocusGo
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(page, LAYP_ZOOM_CHECK)));
     EXPECT_EQ(pt::ShownMessageBoxes().size(), before) << "the way to the zoom switch asks nothing";
     ASSERT_TRUE(pt::FocusControl(edit));
-    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(u"Zoom 400 cannot be printed"), std::nullopt, std::nullopt});
+    // A4 at 400 % on one A4 sheet is too large for its printable area.
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(u"Zoom 400 does not fit"), std::nullopt, std::nullopt});
     ASSERT_TRUE(pt::FocusControl(GetDlgItem(page, 1355)));
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the paper-size rule was not checked";
   });

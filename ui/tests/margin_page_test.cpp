@@ -461,4 +461,100 @@ TEST_F(MarginPageTest, TheNestedSheetShowsTheModelsMarginsReadOnly) {
   EXPECT_TRUE(played);
 }
 
+// The edge page (the last of the nested sheet) refuses the first apply that
+// reaches it with the given answer, as a page whose own check fails would.
+struct RefusingPage {
+  static inline DLGPROC original = nullptr;
+  static inline LRESULT refusal = PSNRET_NOERROR;
+  static inline INT refused = 0;
+
+  static INT_PTR CALLBACK Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+    const auto* header = uMessage == WM_NOTIFY ? reinterpret_cast<const NMHDR*>(lParam) : nullptr;
+    if (header != nullptr && header->code == static_cast<UINT>(PSN_APPLY) && refused == 0) {
+      ++refused;
+      SetWindowLongPtrW(hWindow, DWLP_MSGRESULT, refusal);
+      return TRUE;
+    }
+    return original(hWindow, uMessage, wParam, lParam);
+  }
+};
+
+TEST_F(MarginPageTest, AfterAnApplyAnotherPageRefusedTheRowsAreBackAndTheirEditsStored) {
+  struct Case {
+    LRESULT refusal;
+    INT shownAfter;  // the page the refused sheet shows
+  };
+  // PSNRET_INVALID shows the refusing page; the user then comes back to the
+  // margins. PSNRET_INVALID_NOCHANGEPAGE keeps the margins in front.
+  const Case cases[] = {{PSNRET_INVALID, 3}, {PSNRET_INVALID_NOCHANGEPAGE, 2}};
+  const WndInfoEntry* layoutPage = PG_GetWindowEntry(2, PG_VARIANT_DEFAULT);
+  ASSERT_NE(layoutPage, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "refusal " << c.refusal);
+    pt::ResetRegistry();
+    ASSERT_EQ(USTORE_ResetMargins(hPrinter, model, FALSE, nullptr), USTORE_MARGIN_OK);
+    state.nSheetKind = PG_SHEET_DEVICE;
+    Set(kOwnMargins, 1);
+    Set(kPerUser, 0);
+    RefusingPage::refusal = c.refusal;
+    RefusingPage::refused = 0;
+    bool played = false;
+    LONG afterRefusal[MARGP_SIDES] = {};
+    bool storedAfterRefusal = false;
+    RunPage(
+        [&](HWND, HWND page) {
+          pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND nested) {
+                                            ASSERT_TRUE(pt::ClickSheetTab(nested, 3));
+                                            HWND edge = pt::ReadPropertySheet(nested)->pages[3].window;
+                                            ASSERT_NE(edge, nullptr);
+                                            RefusingPage::original = reinterpret_cast<DLGPROC>(
+                                                GetWindowLongPtrW(edge, DWLP_DLGPROC));
+                                            SetWindowLongPtrW(edge, DWLP_DLGPROC,
+                                                              reinterpret_cast<LONG_PTR>(&RefusingPage::Proc));
+                                            ASSERT_TRUE(pt::ClickSheetTab(nested, 2));
+                                            HWND margins = pt::ReadPropertySheet(nested)->pages[2].window;
+                                            ASSERT_NE(margins, nullptr);
+                                            TypeMargin(margins, 0, TEXT("12.5"));
+                                            ASSERT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+                                            ASSERT_EQ(RefusingPage::refused, 1);
+                                            const auto shown = pt::ReadPropertySheet(nested);
+                                            ASSERT_TRUE(shown) << "the refused sheet stays open";
+                                            EXPECT_EQ(shown->currentPage, c.shownAfter);
+                                            // The margins' own apply went through before the refusal.
+                                            storedAfterRefusal = PrinterMargins(static_cast<WORD>(kA4), afterRefusal);
+                                            if (c.shownAfter != 2) {
+                                              ASSERT_TRUE(pt::ClickSheetTab(nested, 2));
+                                            }
+                                            played = true;
+                                            ASSERT_NE(PG_GetMarginWork(margins), nullptr) << "the rows are back";
+                                            const MarginRow* row = Row(margins, static_cast<INT>(kA4));
+                                            ASSERT_NE(row, nullptr);
+                                            EXPECT_EQ(row->anMargins[0], 125) << "as the refused apply stored it";
+                                            EXPECT_EQ(pt::WindowText(GetDlgItem(margins, kEdits[0])), W(u"12.5"));
+                                            EXPECT_FALSE(ReadOnly(margins, kEdits[0]));
+                                            EXPECT_NE(pt::WindowText(GetDlgItem(margins, 1668)), W(u""))
+                                                << "the unit labels are set again";
+                                            TypeMargin(margins, 0, TEXT("20.0"));
+                                            EXPECT_EQ(Row(margins, static_cast<INT>(kA4))->anMargins[0], 200);
+                                            ASSERT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+                                          }});
+          ASSERT_TRUE(pt::ClickDlgItem(page, LAYP_NESTED_BUTTON));
+        },
+        layoutPage);
+    ASSERT_TRUE(played);
+    ASSERT_TRUE(storedAfterRefusal);
+    LONG caller[MARGP_SIDES] = {};
+    INT32 sides[MARGP_SIDES] = {};
+    ASSERT_EQ(USTORE_ConvertMargins(USTORE_MARGINS_TO_CALLER, 1, afterRefusal, caller), USTORE_MARGIN_OK);
+    PG_MarginRowFromCaller(caller, sides);
+    EXPECT_EQ(sides[0], 125);
+    LONG stored[MARGP_SIDES] = {};
+    ASSERT_TRUE(PrinterMargins(static_cast<WORD>(kA4), stored));
+    ASSERT_EQ(USTORE_ConvertMargins(USTORE_MARGINS_TO_CALLER, 1, stored, caller), USTORE_MARGIN_OK);
+    PG_MarginRowFromCaller(caller, sides);
+    EXPECT_EQ(sides[0], 200) << "the edit after the refusal is stored";
+    for (INT side = 1; side < MARGP_SIDES; ++side) EXPECT_EQ(sides[side], 46) << side;
+  }
+}
+
 }  // namespace margin_page_test

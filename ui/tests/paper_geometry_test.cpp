@@ -210,6 +210,43 @@ TEST_F(PaperGeometry, ThePaperLine) {
   EXPECT_EQ(Summary(25), WText(W(u"(none)"))) << "one character short of the terminator";
 }
 
+// The package's own database: every fixed paper carries its printable area
+// (the size less the 4.2 mm margins), so the layout page finds a fit zoom.
+TEST_F(PaperGeometry, TheShippedPapersHaveAPrintableAreaAndTheLayoutAFitZoom) {
+  pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+  Use(u"L:\\ZQM5530P.DDD");
+  struct Case {
+    WORD paper;
+    LONG width;
+    LONG length;
+  };
+  const Case cases[] = {{kLetter, 2159, 2794}, {5, 2159, 3556},  {kA4, 2100, 2970}, {11, 1480, 2100},
+                        {13, 1820, 2570},      {7, 1842, 2667},  {27, 1100, 2200},  {28, 1620, 2290}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    const Dimensions d = Of(c.paper);
+    EXPECT_EQ(d.size.cx, c.width);
+    EXPECT_EQ(d.size.cy, c.length);
+    EXPECT_EQ(d.printable.cx, c.width - 2 * 42);
+    EXPECT_EQ(d.printable.cy, c.length - 2 * 42);
+  }
+  Set(383, 0);
+  EXPECT_EQ(Scale(kA4, kLetter), 94) << "min((2075000 / 2016 + 5) / 10, (2710000 / 2886 + 5) / 10)";
+  EXPECT_EQ(Scale(kLetter, kA4), 97);
+  EXPECT_EQ(Scale(kA4, kA4), 100);
+
+  Set(SETID_PAPER_SIZE, kA4);
+  Set(262, kLetter);
+  Set(321, 0);
+  Set(1281, 0);
+  INT zoom = -1;
+  ASSERT_TRUE(PG_GetZoomPercent(&context, &zoom));
+  EXPECT_EQ(zoom, 94);
+  Set(262, 267);
+  ASSERT_TRUE(PG_GetZoomPercent(&context, &zoom));
+  EXPECT_EQ(zoom, 100) << "the paper onto itself";
+}
+
 }  // namespace paper_geometry_test
 
 namespace paper_geometry_test {
