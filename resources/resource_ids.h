@@ -524,7 +524,9 @@
 #define IDS_STAMP_ADDED_TO_STORE 430
 #define IDS_STAMP_NO_ROOM_IN_STORE 431
 #define IDS_FORM_FILE_NOT_OPENED 458
-#define IDS_STAMP_DELETE_QUESTION 484
+// The delete question of a selected watermark (its name) and of a selected
+// favourite (the favourites' title).
+#define IDS_DELETE_SELECTED_QUESTION 484
 #define IDD_WATERMARK_PAGE 538
 #define IDC_WATERMARK_EDIT_BITMAP 1356
 #define IDC_WATERMARK_NEW_BITMAP 1357

@@ -9,6 +9,7 @@
 #include "custom_paper/size_warnings.h"
 #include "dialogs/font_substitution.h"
 #include "illustrations/picture_engine.h"
+#include "page_engine/edit_box.h"
 #include "page_engine/file_helpers.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/read_only_items.h"
@@ -263,16 +264,10 @@ void ShowCheckMessage(HWND hWindow, const CustomPaperEditEntry* pSlot, const Cus
   }
 }
 
-// Gives a control the focus once the focus change under way (a focus loss
-// being checked) is over.
-void FocusLater(HWND hWindow, INT nControlId) {
-  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
-}
-
 // After a refused value: the edit shows the kept value again and gets the focus.
 void RestoreEdit(HWND hWindow, const CustomPaperEditEntry* pSlot, const CustomPaperMeasure* pMeasure, INT nSide) {
   ShowValue(hWindow, pSlot, pMeasure, nSide);
-  FocusLater(hWindow, EditOf(nSide));
+  CTL_FocusAfterMove(hWindow, EditOf(nSide));
 }
 
 // Checks the side's typed text. TRUE when kept (the edit and the list are
@@ -330,7 +325,7 @@ BOOL CPAPER_ValidateName(HWND hWindow, CustomPaperEditEntry* pFirst) {
     pFirst->dwMessageShown = 0;
     GlobalFree(message);
   }
-  FocusLater(hWindow, CPAPER_NAME_EDIT);
+  CTL_FocusAfterMove(hWindow, CPAPER_NAME_EDIT);
   ++settingOwnText;
   SendMessageW(edit, EM_UNDO, 0, 0);
   --settingOwnText;

@@ -26,10 +26,8 @@
 
 namespace {
 
-constexpr UINT kFavApplyTitle = 4714;
 constexpr UINT kFavApplyKeepChanged = 4718;
 constexpr UINT kFavApplyBuiltInChanged = 4719;
-constexpr INT kFavApplyCaption = 265;
 constexpr INT kFavApplyTitleChars = 128;
 constexpr INT kFavApplyQuestionChars = 2048;
 constexpr WORD kFavApplyMarginProperty = 30;
@@ -110,18 +108,13 @@ BOOL FavAskAboutChanges(HWND hWindow, SheetState* pState, const FavoriteEntry* p
                      LPVOID pSettings, BOOL* pfKeepChanged) {
   *pfKeepChanged = FALSE;
   WCHAR title[kFavApplyTitleChars] = {};
-  LoadStringW(UTIL_ResourceModule(), kFavApplyTitle, title, kFavApplyTitleChars);
+  LoadStringW(UTIL_ResourceModule(), FAV_IDS_TITLE, title, kFavApplyTitleChars);
   const BOOL user = pEntry->dwFlag != FAV_FLAG_BUILT_IN;
-  LPWSTR text = nullptr;
-  const BOOL made =
-      user ? PG_FormatResourceString(hWindow, &text, kFavApplyQuestionChars, kFavApplyKeepChanged, title, pEntry->szName,
-                                     pszMessage, pEntry->szName)
-           : PG_FormatResourceString(hWindow, &text, kFavApplyQuestionChars, kFavApplyBuiltInChanged, title, pEntry->szName,
-                                     pszMessage);
-  if (!made) return FALSE;
-  const INT answer = PG_ShowResourceMessage(
-      hWindow, kFavApplyCaption, nullptr, user ? (MB_OKCANCEL | MB_ICONINFORMATION) : (MB_OK | MB_ICONWARNING), PG_NONE, text);
-  GlobalFree(text);
+  const INT answer =
+      user ? FAV_ShowMessage(hWindow, MB_OKCANCEL | MB_ICONINFORMATION, kFavApplyQuestionChars,
+                             kFavApplyKeepChanged, title, pEntry->szName, pszMessage, pEntry->szName)
+           : FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, kFavApplyQuestionChars, kFavApplyBuiltInChanged,
+                             title, pEntry->szName, pszMessage);
   if (!user) {
     *pfKeepChanged = TRUE;
     return answer == IDOK;

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "page_engine/sheet_state.h"
+#include "page_engine/text_services.h"
+#include "page_engine/window_catalogue.h"
 
 struct KeyedList;
 
@@ -28,13 +30,29 @@ constexpr INT FAV_EXTRA_SLOTS = 23;
 constexpr INT FAV_MAX_DELETED = 24;
 constexpr INT FAV_NAME_CHARS = 33;
 
-// Strings both favourites dialogs show: the field names of the length rule
-// and the message of a name already taken (what, name).
+// Strings both favourites dialogs show: the caption of their messages, the
+// word that opens them, the field names of the length rule and the message
+// of a name already taken (what, name).
 enum : INT {
+  FAV_IDS_CAPTION = 265,
   FAV_IDS_NAME = 4712,
   FAV_IDS_COMMENT = 4713,
+  FAV_IDS_TITLE = 4714,
   FAV_IDS_NAME_TAKEN = 4717,
 };
+
+// A favourites message: string uTextId formatted with the arguments into a
+// text of cchCapacity characters (256 when 0), shown under the favourites'
+// caption. The box's answer; -1 when the text could not be made or shown.
+template <typename... Args>
+INT FAV_ShowMessage(HWND hWindow, UINT uStyle, INT cchCapacity, UINT uTextId, Args... args) {
+  LPWSTR text = nullptr;
+  if (!PG_FormatResourceString(hWindow, &text, cchCapacity, uTextId, args...)) return -1;
+  const INT answer = PG_ShowResourceMessage(hWindow, FAV_IDS_CAPTION, nullptr, uStyle, PG_NONE, text);
+  GlobalFree(text);
+  return answer;
+}
+
 constexpr INT FAV_COMMENT_CHARS = 257;
 
 // One per property sheet, zero-filled, kept in the SheetState.

@@ -18,6 +18,7 @@
 #include "model_db/model_queries.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/change_messages.h"
+#include "page_engine/edit_box.h"
 #include "page_engine/file_helpers.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
@@ -239,16 +240,6 @@ INT JudgeName(HWND hWindow, LPCWSTR pszName, INT nLine) {
   return 0;
 }
 
-// A message of caption 265 from a string formatted with the arguments.
-template <typename... Args>
-INT ShowFormatted(HWND hWindow, UINT uStyle, UINT uId, Args... args) {
-  LPWSTR text = nullptr;
-  if (!PG_FormatResourceString(hWindow, &text, kMessageChars, uId, args...)) return -1;
-  const INT answer = PG_ShowResourceMessage(hWindow, FAV_IDS_CAPTION, nullptr, uStyle, PG_NONE, text);
-  GlobalFree(text);
-  return answer;
-}
-
 std::basic_string<WCHAR> LoadText(UINT uId) {
   WCHAR text[128] = {};
   LoadStringW(UTIL_ResourceModule(), uId, text, 128);
@@ -263,11 +254,6 @@ void UndoPastLimit(HWND hWindow, INT nControlId, INT nReadChars, INT cbLimit) {
   HWND edit = GetDlgItem(hWindow, nControlId);
   SendMessageW(edit, EM_UNDO, 0, 0);
   SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(cbLimit), static_cast<LPARAM>(cbLimit));
-}
-
-// A refused field gets the focus back once the move that left it is over.
-void ReturnFocus(HWND hWindow, INT nControlId) {
-  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
 }
 
 // The name field left or validated: an accepted name replaces the line's;
@@ -285,14 +271,14 @@ BOOL TakeName(HWND hWindow, BOOL fValidating) {
       return FALSE;
     }
     if (fault == 1) {
-      ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_NAME_TAKEN, LoadText(FAV_IDS_TITLE).c_str(),
-                    name);
+      FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, kMessageChars, FAV_IDS_NAME_TAKEN,
+                      LoadText(FAV_IDS_TITLE).c_str(), name);
     } else {
-      ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_LENGTH, LoadText(FAV_IDS_NAME).c_str(), 1,
-                    kNameMaxBytes, kNameMaxBytes, kNameMaxBytes / 2);
+      FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, kMessageChars, FAV_IDS_LENGTH,
+                      LoadText(FAV_IDS_NAME).c_str(), 1, kNameMaxBytes, kNameMaxBytes, kNameMaxBytes / 2);
     }
     SetDlgItemTextW(hWindow, FAV_MANAGE_NAME_EDIT, entry->szName);
-    ReturnFocus(hWindow, FAV_MANAGE_NAME_EDIT);
+    CTL_FocusAfterMove(hWindow, FAV_MANAGE_NAME_EDIT);
     return FALSE;
   }
   if (lstrcmpW(name, entry->szName) == 0) return TRUE;
@@ -310,11 +296,11 @@ BOOL TakeComment(HWND hWindow) {
   GetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT, comment, FAV_COMMENT_CHARS);
   if (PG_GetAnsiLength(comment) > kCommentMaxBytes ||
       !CTL_ValidateText(comment, kCommentSingle, kDoubleByte, nullptr, nullptr, kCommentFlags, 0)) {
-    ShowFormatted(hWindow, MB_OK | MB_ICONWARNING, FAV_IDS_LENGTH, LoadText(FAV_IDS_COMMENT).c_str(), 0,
-                  kCommentMaxBytes, kCommentMaxBytes, 127);
+    FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, kMessageChars, FAV_IDS_LENGTH,
+                    LoadText(FAV_IDS_COMMENT).c_str(), 0, kCommentMaxBytes, kCommentMaxBytes, 127);
     SetDlgItemTextW(hWindow, FAV_MANAGE_COMMENT_EDIT,
                     entry->pszComment != nullptr ? entry->pszComment : TEXT(""));
-    ReturnFocus(hWindow, FAV_MANAGE_COMMENT_EDIT);
+    CTL_FocusAfterMove(hWindow, FAV_MANAGE_COMMENT_EDIT);
     return FALSE;
   }
   if (entry->pszComment != nullptr && lstrcmpW(entry->pszComment, comment) == 0) return TRUE;
@@ -564,8 +550,8 @@ INT_PTR FAV_OnManageDelete(ControlContext* pContext, UINT uMessage, WPARAM wPara
     EnableWindow(GetDlgItem(window, FAV_MANAGE_DELETE), FALSE);
     return 0;
   }
-  if (ShowFormatted(window, MB_OKCANCEL | MB_ICONINFORMATION, FAV_IDS_DELETE_QUESTION,
-                    LoadText(FAV_IDS_TITLE).c_str()) != IDOK)
+  if (FAV_ShowMessage(window, MB_OKCANCEL | MB_ICONINFORMATION, kMessageChars, FAV_IDS_DELETE_QUESTION,
+                      LoadText(FAV_IDS_TITLE).c_str()) != IDOK)
     return 0;
   if (!DeleteStoredFavorite(window, entry)) return 0;
   SendDlgItemMessageW(window, FAV_MANAGE_LIST, LB_DELETESTRING, static_cast<WPARAM>(line), 0);
@@ -597,7 +583,7 @@ BOOL FAV_OnImportFile(ControlContext* pContext, LPCWSTR pszPath, INT, INT) {
   WORD slot = 0;
   if (!FAV_ImportFavorite(window, pszPath, imported, name, &comment, &slot)) {
     GlobalFree(imported);
-    ShowFormatted(window, MB_OK | MB_ICONWARNING, IDS_PATH_TOO_LONG, pszPath);
+    FAV_ShowMessage(window, MB_OK | MB_ICONWARNING, kMessageChars, IDS_PATH_TOO_LONG, pszPath);
     return FALSE;
   }
   ChoiceUnitMode units{};
@@ -612,9 +598,10 @@ BOOL FAV_OnImportFile(ControlContext* pContext, LPCWSTR pszPath, INT, INT) {
   BOOL keep = TRUE;
   if (message != nullptr && message[0] != 0) {
     // The file's settings were changed to fit this printer: the user decides
-    // whether the changed favourite is stored.
-    keep = ShowFormatted(window, MB_OKCANCEL | MB_ICONWARNING, FAV_IDS_IMPORT_CHANGED,
-                         LoadText(FAV_IDS_TITLE).c_str(), name, message) == IDOK &&
+    // whether the changed favourite is stored. The question has room for
+    // every line of the changes, however many there are.
+    keep = FAV_ShowMessage(window, MB_OKCANCEL | MB_ICONWARNING, kMessageChars + lstrlenW(message),
+                           FAV_IDS_IMPORT_CHANGED, LoadText(FAV_IDS_TITLE).c_str(), name, message) == IDOK &&
            USTORE_WriteFavorite(state->hPrinter, state->pModelContext, slot, imported, nullptr, nullptr,
                                 nullptr);
   }
@@ -668,12 +655,12 @@ INT_PTR FAV_OnManageImport(ControlContext* pContext, UINT uMessage, WPARAM wPara
     taken = taken || (other != nullptr && lstrcmpW(other->szName, added->szName) == 0);
   }
   if (taken) {
-    ShowFormatted(window, MB_OK | MB_ICONWARNING, FAV_IDS_NAME_TAKEN, LoadText(FAV_IDS_TITLE).c_str(),
-                  added->szName);
+    FAV_ShowMessage(window, MB_OK | MB_ICONWARNING, kMessageChars, FAV_IDS_NAME_TAKEN,
+                    LoadText(FAV_IDS_TITLE).c_str(), added->szName);
     SendDlgItemMessageW(window, FAV_MANAGE_LIST, LB_SETCURSEL, static_cast<WPARAM>(count - 1), 0);
   }
   ShowSelection(pContext, window);
-  if (taken) ReturnFocus(window, FAV_MANAGE_NAME_EDIT);
+  if (taken) CTL_FocusAfterMove(window, FAV_MANAGE_NAME_EDIT);
   return 0;
 }
 
@@ -718,7 +705,7 @@ INT_PTR FAV_OnManageExport(ControlContext* pContext, UINT uMessage, WPARAM wPara
   if (PG_GetContextDialogResult(pContext, &result) && result == 1 &&
       ReadText(pContext, FAV_SET_EXPORT_PATH, path, MAX_PATH) && path[0] != 0 &&
       !FAV_ExportFavorite(window, PG_GetContextModel(pContext), static_cast<WORD>(entry->dwSlot), path))
-    ShowFormatted(window, MB_OK | MB_ICONWARNING, FAV_IDS_EXPORT_FAILED, path);
+    FAV_ShowMessage(window, MB_OK | MB_ICONWARNING, kMessageChars, FAV_IDS_EXPORT_FAILED, path);
   WriteText(pContext, FAV_SET_EXPORT_PATH, TEXT(""));
   return 0;
 }

@@ -27,10 +27,8 @@ enum : INT {
 
 // Strings of the dialog's messages.
 enum : INT {
-  FAV_IDS_CAPTION = 265,
   FAV_IDS_LENGTH = 425,
   FAV_IDS_DELETE_QUESTION = 484,
-  FAV_IDS_TITLE = 4714,
   FAV_IDS_IMPORT_CHANGED = 4720,
 };
 

@@ -11,6 +11,7 @@
 #include "dm_client.h"
 #include "favorites/favorites.h"
 #include "page_engine/button_actions.h"
+#include "page_engine/edit_box.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
 #include "page_engine/keyed_list.h"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr INT kSaveWindow = 35;
 constexpr DWORD kSaveHelpTopic = 92030;
-constexpr INT kSaveCaption = 265;
-constexpr INT kSaveTitle = 4714;
 // The length rule's message: what, fewest and most characters, most single-
 // and double-byte characters.
 constexpr INT kSaveLengthRule = 425;
@@ -64,12 +63,6 @@ struct TypedComment {
 };
 TypedComment typedComment = {};
 
-// The focus goes back to a refused field once the focus change that
-// refused it is over.
-void SaveFocusLater(HWND hWindow, INT nControlId) {
-  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
-}
-
 FavoritesState* SaveStateOf(HWND hWindow) { return FAV_GetState(PG_GetSheetState(hWindow)); }
 
 BOOL IsBuiltInName(const FavoritesState* pFavorites, LPCWSTR pszName) {
@@ -85,16 +78,12 @@ BOOL IsBuiltInName(const FavoritesState* pFavorites, LPCWSTR pszName) {
 // A warning of the dialog, formatted from a resource string; the focus moves
 // while it is up start no checks.
 void SaveWarn(HWND hWindow, UINT uTextId, LPCWSTR pszWhat, LPCWSTR pszName, INT nMin, INT nBytes) {
-  LPWSTR text = nullptr;
-  const BOOL made = pszName != nullptr
-                        ? PG_FormatResourceString(hWindow, &text, 0, uTextId, pszWhat, pszName)
-                        : PG_FormatResourceString(hWindow, &text, 0, uTextId, pszWhat, nMin, nBytes, nBytes,
-                                                  nBytes / 2);
-  if (!made) return;
   ++saveQuiet;
-  PG_ShowResourceMessage(hWindow, kSaveCaption, nullptr, MB_OK | MB_ICONWARNING, PG_NONE, text);
+  if (pszName != nullptr)
+    FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, 0, uTextId, pszWhat, pszName);
+  else
+    FAV_ShowMessage(hWindow, MB_OK | MB_ICONWARNING, 0, uTextId, pszWhat, nMin, nBytes, nBytes, nBytes / 2);
   --saveQuiet;
-  GlobalFree(text);
 }
 
 void SaveWarnLength(HWND hWindow, INT nLabelId, INT nMin, INT nBytes) {
@@ -129,7 +118,7 @@ BOOL CheckSaveName(HWND hWindow, FavoritesState* pFavorites, BOOL fLeaving) {
     SaveWarnLength(hWindow, FAV_IDS_NAME, 1, FAV_NAME_BYTES);
   }
   SetWindowTextW(combo, pFavorites->szSaveName);
-  SaveFocusLater(hWindow, FAV_SAVE_NAME_COMBO);
+  CTL_FocusAfterMove(hWindow, FAV_SAVE_NAME_COMBO);
   return FALSE;
 }
 
@@ -147,7 +136,7 @@ BOOL CheckSaveComment(HWND hWindow, FavoritesState* pFavorites) {
   }
   SaveWarnLength(hWindow, FAV_IDS_COMMENT, 1, FAV_COMMENT_BYTES);
   SetWindowTextW(edit, pFavorites->szComment);
-  SaveFocusLater(hWindow, FAV_SAVE_COMMENT_EDIT);
+  CTL_FocusAfterMove(hWindow, FAV_SAVE_COMMENT_EDIT);
   return FALSE;
 }
 
@@ -344,12 +333,8 @@ INT_PTR FAV_OnSaveDialogOk(ControlContext* pContext, UINT uMessage, WPARAM wPara
       stored = FAV_AddFavorite(state, favorites, settings, printer, index);
     } else {
       WCHAR title[64] = {};
-      LoadStringW(UTIL_ResourceModule(), kSaveTitle, title, 63);
-      LPWSTR text = nullptr;
-      if (PG_FormatResourceString(window, &text, 0, FAV_IDS_FULL, title, slots)) {
-        PG_ShowResourceMessage(window, kSaveCaption, nullptr, MB_OK | MB_ICONWARNING, PG_NONE, text);
-        GlobalFree(text);
-      }
+      LoadStringW(UTIL_ResourceModule(), FAV_IDS_TITLE, title, 63);
+      FAV_ShowMessage(window, MB_OK | MB_ICONWARNING, 0, FAV_IDS_FULL, title, slots);
     }
   }
   GlobalFree(index);

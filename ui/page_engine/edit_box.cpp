@@ -108,7 +108,7 @@ void FocusBox(HWND hWindow, INT nControlId) {
   HWND box = GetDlgItem(hWindow, nControlId);
   if (box == nullptr) return;
   SetFocus(box);
-  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+  CTL_FocusAfterMove(hWindow, nControlId);
 }
 
 // A value read from the settings as the number a box works with: types 2, 3
@@ -581,6 +581,10 @@ INT_PTR CTL_HandleNumericEdit(ControlContext* pContext, UINT uMessage, WPARAM wP
 }
 
 void CTL_FocusEditBox(HWND hWindow, INT nControlId) { FocusBox(hWindow, nControlId); }
+
+void CTL_FocusAfterMove(HWND hWindow, INT nControlId) {
+  PostMessageW(hWindow, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hWindow, nControlId)), TRUE);
+}
 
 BOOL CTL_InitEdit(HWND hWindow, ControlContext* pContext, const CtrlInfo* pItem, const EditSpec* pSpec) {
   if (pContext == nullptr || pItem == nullptr || pSpec == nullptr) return FALSE;

@@ -67,6 +67,10 @@ EditTextState* CTL_FindEditTextState(HWND hWindow, INT nControlId);
 // Gives the box the focus back, also when a refusal happens while the focus
 // moves elsewhere (the dialog sets it again once that move is over).
 void CTL_FocusEditBox(HWND hWindow, INT nControlId);
+// Gives a control of the dialog the focus once the focus change under way
+// (a focus loss being checked, a message box closing) is over: a field
+// refused as it is left gets the focus back.
+void CTL_FocusAfterMove(HWND hWindow, INT nControlId);
 
 // Shows the setting at the item's current binding in its shown form, then
 // applies the item's state code when the sheet has permission. FALSE when

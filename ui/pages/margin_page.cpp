@@ -649,8 +649,7 @@ INT PG_ValidateMarginEdit(ControlContext* pContext, const CtrlInfo* pItem) {
     PG_ShowMarginRangeWarning(pContext, setting, scale, places, minimum, maximum);
   }
   // The focus may be on its way elsewhere: the dialog gives it back after.
-  SetFocus(edit);
-  PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(edit), TRUE);
+  CTL_FocusEditBox(window, pItem->nControlId);
   MarkEdit(window, pItem->nControlId, mark);
   CopySettingToRow(pContext, side);
   return answer;

@@ -400,7 +400,7 @@ INT_PTR PG_ListPercentEditHandler(ControlContext* pContext, UINT uMessage, WPARA
         PercentOutOfRange(pContext, pItem, &minimum, &maximum)) {
       ShowPercentRangeWarning(pContext, minimum, maximum);
       // The focus is on its way elsewhere: it comes back once that is done.
-      PostMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(field), TRUE);
+      CTL_FocusAfterMove(window, pItem->nControlId);
       return 1;
     }
   }

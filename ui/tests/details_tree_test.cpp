@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,12 +34,20 @@ struct Row {
   bool expanded;
 };
 
+std::vector<WText> Texts(std::initializer_list<const char16_t*> texts) {
+  std::vector<WText> out;
+  for (const char16_t* t : texts) out.push_back(W(t));
+  return out;
+}
+
 class DetailsTree : public CustomSizeEnv {
  protected:
   FavoritesState favorites{};
+  // The model: a colour one unless a fixture says otherwise.
+  const char16_t* treeDatabase = u"F:\\FAVTREE.DDD";
 
   void SetUp() override {
-    databasePath = u"F:\\FAVTREE.DDD";
+    databasePath = treeDatabase;
     CustomSizeEnv::SetUp();
     favorites.nSlotCount = 24;
     ASSERT_TRUE(FAV_SetState(&state, &favorites));
@@ -135,6 +144,58 @@ class DetailsTree : public CustomSizeEnv {
     }
     return nullptr;
   }
+
+  // The texts of the rows above the first row that begins with `label`,
+  // outermost first; empty when there is no such row.
+  static std::vector<WText> PathTo(const std::vector<Row>& rows, const char16_t* label) {
+    const Row* row = Find(rows, label);
+    std::vector<WText> path;
+    if (row == nullptr) return path;
+    int depth = row->depth;
+    for (const Row* r = row; r != rows.data();) {
+      --r;
+      if (r->depth < depth) {
+        path.insert(path.begin(), r->text);
+        depth = r->depth;
+      }
+    }
+    return path;
+  }
+
+  // The value part of a setting row.
+  static WText ValueOf(const Row& row) {
+    const std::size_t at = row.text.find(W(u" : "));
+    return at == WText::npos ? WText() : row.text.substr(at + 3);
+  }
+
+  // The texts of the rows right below the root row `heading`.
+  static std::vector<WText> ChildrenOf(const std::vector<Row>& rows, const char16_t* heading) {
+    std::vector<WText> children;
+    std::size_t i = 0;
+    while (i < rows.size() && !(rows[i].depth == 0 && rows[i].text == W(heading))) ++i;
+    for (++i; i < rows.size() && rows[i].depth > 0; ++i)
+      if (rows[i].depth == 1) children.push_back(rows[i].text);
+    return children;
+  }
+
+  // The colour heading follows the model's colour kind: a colour model starts
+  // it with the colour mode and puts the cyan settings inside the colour
+  // balance, a monochrome one has neither and the cyan settings straight
+  // below the heading.
+  static void ExpectColourRows(const std::vector<Row>& rows, bool colour) {
+    EXPECT_EQ(PathTo(rows, u"Density : "),
+              colour ? Texts({u"Color", u"Color balance", u"Cyan"}) : Texts({u"Color", u"Cyan"}));
+    const std::vector<WText> children = ChildrenOf(rows, u"Color");
+    ASSERT_FALSE(children.empty());
+    EXPECT_EQ(children.front() == W(u"Colour mode : Colour"), colour);
+    EXPECT_EQ(std::find(children.begin(), children.end(), W(u"Color balance")) != children.end(), colour);
+  }
+};
+
+// The same model stated monochrome.
+class MonochromeDetailsTree : public DetailsTree {
+ protected:
+  MonochromeDetailsTree() { treeDatabase = u"F:\\FAVMONO.DDD"; }
 };
 
 // Which rows show and which open, for favourites that differ from the
@@ -343,6 +404,99 @@ TEST_F(DetailsTree, PlatformCheckedSettingNeedsThePlatform) {
     EXPECT_EQ(Find(rows, u"Platform detail : ") != nullptr, past) << Dump(rows);
     EXPECT_NE(Find(rows, u"Colour mode : "), nullptr);
   }
+}
+
+// Rows whose value does not come from their own setting alone: the scale
+// shows the model's default while its switch is off, the device font size
+// has one decimal place in place of its option's text, and the colour
+// profiles are labelled by their switches and show the driver's or the
+// printer's profile unless their own switch is on.
+TEST_F(DetailsTree, ValuesThatFollowOtherSettings) {
+  ApplyModelDefaults();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<WORD, DWORD>> numbers;
+    const char16_t* label;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      {"scale, switch off", {{1324, 0}, {11, 50}}, u"Scale : ", u"100"},
+      {"scale, switch on", {{1324, 1}, {11, 50}}, u"Scale : ", u"50"},
+      {"font size as stored", {}, u"Device font size : ", u"12.0"},
+      {"font size changed", {{385, 105}}, u"Device font size : ", u"10.5"},
+      {"RGB profile off", {}, u"RGB profile : ", u"Driver's color profile"},
+      {"RGB profile on", {{1303, 1}}, u"RGB profile : ", u"sRGB.icm"},
+      {"CMYK profile off", {{1303, 1}}, u"CMYK profile : ", u"Driver's color profile"},
+      {"CMYK profile on", {{1304, 1}}, u"CMYK profile : ", u"Press.icm"},
+      {"printer's CMYK profile", {{1305, 1}}, u"CMYK profile : ", u"Printer's color profile"},
+      {"printer's before the own", {{1304, 1}, {1305, 1}}, u"CMYK profile : ", u"Printer's color profile"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreChanged([&] {
+      SetText(1832, u"sRGB.icm");
+      SetText(1833, u"Press.icm");
+      for (const auto& [id, value] : c.numbers) Set(id, value);
+    });
+    const auto rows = Fill();
+    const Row* row = Find(rows, c.label);
+    ASSERT_NE(row, nullptr) << Dump(rows);
+    EXPECT_EQ(ValueOf(*row), W(c.value)) << Narrow(row->text);
+  }
+}
+
+// The main settings follow the main page's layout: the paper settings under
+// their heading (layouts 1 and 2), the finisher's under theirs (layout 2),
+// all on one level without the staple (layout 3).
+TEST_F(DetailsTree, MainSettingsFollowTheMainPagesLayout) {
+  constexpr WORD kFinisher = 4359;
+  constexpr DWORD kLayout580Bit = 1u << (47 - 32);
+  ApplyModelDefaults();
+  StoreFavorite();
+  struct Case {
+    const char* what;
+    DWORD finisher;
+    bool layout580;
+    std::vector<WText> paperPath;
+    std::vector<WText> staplePath;  // empty: no staple row
+  };
+  const Case cases[] = {
+      {"layout 1", 0, false, Texts({u"Main settings", u"Paper"}), Texts({u"Main settings"})},
+      {"layout 2", 3, false, Texts({u"Main settings", u"Paper"}), Texts({u"Main settings", u"Finishing"})},
+      {"layout 2, other finisher", 4, false, Texts({u"Main settings", u"Paper"}),
+       Texts({u"Main settings", u"Finishing"})},
+      {"layout 3", 3, true, Texts({u"Main settings"}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(kFinisher, c.finisher);
+    if (c.layout580) {
+      state.adwCapabilities[1] |= kLayout580Bit;
+    } else {
+      state.adwCapabilities[1] &= ~kLayout580Bit;
+    }
+    const auto rows = Fill();
+    EXPECT_EQ(PathTo(rows, u"Paper size : "), c.paperPath) << Dump(rows);
+    EXPECT_EQ(PathTo(rows, u"Staple : "), c.staplePath) << Dump(rows);
+    EXPECT_EQ(Find(rows, u"Finishing") != nullptr, c.finisher != 0 && !c.layout580);
+  }
+  state.adwCapabilities[1] &= ~kLayout580Bit;
+}
+
+TEST_F(DetailsTree, ColourModelRows) {
+  ApplyModelDefaults();
+  StoreFavorite();
+  const auto rows = Fill();
+  SCOPED_TRACE(Dump(rows));
+  ExpectColourRows(rows, true);
+}
+
+TEST_F(MonochromeDetailsTree, MonochromeModelRows) {
+  ApplyModelDefaults();
+  StoreFavorite();
+  const auto rows = Fill();
+  SCOPED_TRACE(Dump(rows));
+  ExpectColourRows(rows, false);
 }
 
 TEST(FavoriteNames, CleanedAsRowsShowThem) {

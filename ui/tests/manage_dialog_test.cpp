@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "custom_size_env.h"
+#include "devmode/devmode_internal.h"
 #include "favorites/details_tree.h"
 #include "favorites/favorites.h"
 #include "favorites/favorites_file.h"
@@ -134,7 +135,8 @@ class ManageDialog : public CustomSizeEnv {
   }
 
   void ExpectDeleteQuestion() {
-    pt::ExpectMessageBox({IDOK, std::nullopt, std::nullopt, MB_OKCANCEL | MB_ICONINFORMATION});
+    pt::ExpectMessageBox(
+        {IDOK, W(u"Favorites: delete the selected item?"), std::nullopt, MB_OKCANCEL | MB_ICONINFORMATION});
   }
 };
 
@@ -391,6 +393,75 @@ TEST_F(ManageDialog, ImportAppendsALine) {
   // The imported favourite took the free slot 2 and joins the index on OK.
   EXPECT_EQ(StoredIndex(), (std::vector<WORD>{1, 3, 4, 5, 2}));
   EXPECT_EQ(ListNames(), Names({u"Standard", u"Alpha", u"Beta", u"Gamma", u"Alpha 2"}));
+}
+
+// Import of a file whose settings the apply-time checks change: a secure job
+// without the job text (the checks make it a normal job). The question names
+// the favourite and the change; OK stores the corrected settings in the new
+// slot and appends its line, Cancel imports nothing.
+TEST_F(ManageDialog, ImportTheChecksChangeAsksFirst) {
+  constexpr WORD kJobType = 334;
+  constexpr WORD kJobText = 5129;
+  constexpr WORD kSecureJob = 1;
+  constexpr WORD kFreeSlot = 2;
+  ASSERT_EQ(Get(kJobType), 0u);
+  const std::vector<BYTE> normal = settings;
+  Set(kJobType, kSecureJob);
+  LPCWSTR empty = W(u"");
+  ASSERT_EQ(DMAC_SetValue(kJobText, settings.data(), printer.data(), DMA_TYPE_TEXT, sizeof(WCHAR), &empty),
+            DMA_OK);
+  ASSERT_TRUE(USTORE_WriteFavorite(hPrinter, model, 3, settings.data(), nullptr, nullptr, nullptr));
+  settings = normal;
+
+  Select(1);
+  WCHAR folder[MAX_PATH] = {};
+  ASSERT_TRUE(UTIL_GetSharedFolder(FAV_SHARED_FOLDER_KIND, folder, MAX_PATH));
+  const WText path = WText(folder) + W(u"\\Secure.kfv");
+  pt::FileDialogAnswer answer;
+  answer.path = path;
+  pt::AnswerFileDialog(answer);
+  RunDialogWindow(36, [&](HWND dialog) { ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_EXPORT)); });
+  ASSERT_NE(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+  // The file as it came from another user: a name this list does not have.
+  ASSERT_TRUE(WritePrivateProfileStringW(W(u"Header"), W(u"Sel Name"), W(u"Secure"), path.c_str()));
+
+  for (const INT choice : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(choice);
+    pt::ResetMessageBoxes();
+    pt::AnswerFileDialog(answer);
+    pt::ExpectMessageBox({choice, std::nullopt, std::nullopt, MB_OKCANCEL | MB_ICONWARNING});
+    RunDialogWindow(36, [&](HWND dialog) {
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_IMPORT));
+      pt::PumpMessages();
+      if (choice == IDCANCEL) {
+        EXPECT_EQ(Lines(dialog), Names({u"Standard", u"Alpha", u"Beta", u"Gamma"}));
+        return;
+      }
+      EXPECT_EQ(Lines(dialog), Names({u"Standard", u"Alpha", u"Beta", u"Gamma", u"Secure"}));
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, FAV_MANAGE_OK));
+    });
+    const auto shown = pt::ShownMessageBoxes();
+    ASSERT_EQ(shown.size(), 1u);
+    const WText& text = shown[0].text;
+    EXPECT_EQ(text.rfind(W(u"Favorites: 'Secure' was changed"), 0), 0u) << ::testing::PrintToString(text);
+    EXPECT_NE(text.find(W(u"Job type")), WText::npos) << ::testing::PrintToString(text);
+    EXPECT_NE(text.find(W(u"Normal")), WText::npos) << ::testing::PrintToString(text);
+    if (choice == IDCANCEL) {
+      EXPECT_EQ(StoredIndex(), (std::vector<WORD>{1, 3, 4, 5}));
+      continue;
+    }
+    EXPECT_EQ(StoredIndex(), (std::vector<WORD>{1, 3, 4, 5, kFreeSlot}));
+    EXPECT_EQ(ListNames(), Names({u"Standard", u"Alpha", u"Beta", u"Gamma", u"Secure"}));
+    std::vector<BYTE> stored(DMA_SETTINGS_BUFFER_SIZE, 0);
+    FavoriteReadRequest request{};
+    request.wNumber = kFreeSlot;
+    request.pSettings = stored.data();
+    request.wIndexCapacity = kSlots;
+    ASSERT_TRUE(USTORE_ReadFavorite(hPrinter, model, settings.data(), printer.data(), &request));
+    INT jobType = -1;
+    ASSERT_TRUE(DEVM_ReadNumber(kJobType, stored.data(), printer.data(), &jobType));
+    EXPECT_EQ(jobType, 0) << "the corrected settings are stored, not the file's";
+  }
 }
 
 }  // namespace manage_dialog_test

@@ -195,7 +195,7 @@ TEST_F(WatermarkPage, DeleteRemovesOnlyTheUsersOwnWatermarkAfterAsking) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Use(c.stamp);
-    if (c.answer != 0) ExpectBox(c.answer, kWarningOkCancel, u"Delete the watermark \"Mine\"?");
+    if (c.answer != 0) ExpectBox(c.answer, kWarningOkCancel, u"Mine: delete the selected item?");
     RunPage(
         [&](HWND, HWND page) {
           ASSERT_TRUE(pt::ClickDlgItem(page, STAMP_DELETE));

@@ -10,6 +10,7 @@
 #include "events/user_info/user_info_fields.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
+#include "page_engine/edit_box.h"
 #include "page_engine/page_lists.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
@@ -206,9 +207,9 @@ bool CommitField(HWND hDlg, UserInfoDialogRecord* pRecord, const TextField& fiel
   }
   if (!ok) {
     ShowFieldMessage(hDlg, pRecord, field, minimum, maximum);
-    // Posted: a field left for another control gets the focus back only
-    // once the focus change under way has ended.
-    PostMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, field.nControl)), TRUE);
+    // A field left for another control gets the focus back only once the
+    // focus change under way has ended.
+    CTL_FocusAfterMove(hDlg, field.nControl);
     FillField(hDlg, pRecord, field);
   }
   return ok;
