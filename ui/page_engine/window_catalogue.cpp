@@ -98,8 +98,8 @@ INT_PTR CALLBACK DispatchStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM
                             kWindowCallbacks[N].cCallbacks);
 }
 
-// Descriptors: items, help pairs and read-only lists are added with the code
-// of each window; until then a window has its help topic and no items.
+// Descriptors: items, help pairs and read-only lists live with the code of
+// each window.
 // Window 1's descriptors come with the main page's item tables.
 constexpr const WndInfo& kInfo1_0 = MAINP_PageInfo518;
 constexpr const WndInfo& kInfo1_1 = MAINP_PageInfo3856;
