@@ -293,6 +293,11 @@ TEST_F(ManageDialog, BuiltInIsNotDeleted) {
 
 // The dialog as a person sees it, a branch of the tree open.
 TEST_F(ManageDialog, Picture) {
+  // Favourites that differ from the model in a staple and an overlay offset,
+  // so the tree opens the branches that hold them.
+  Set(320, 1);
+  Set(268, 12);
+  Store(kFavorites);
   Select(2);
   RunDialogWindow(36, [&](HWND dialog) {
     HWND tree = GetDlgItem(dialog, FAV_DETAILS_TREE);
