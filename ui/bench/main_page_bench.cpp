@@ -18,7 +18,7 @@
 #include "bench/bench_sheet.h"
 #include "model_db/model_queries.h"
 #include "page_engine/item_routing.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "pages/main_page_items.h"
 #include "status_monitor/status_monitor.h"
 

@@ -2,8 +2,8 @@
 // conflict-message builders in the sheet's unit mode and shows it owned by the
 // page's window, captioned with template 265.
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_services.h"
 #include "module_paths.h"
-#include "page_engine/sheet_state.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr INT kCaptionChars = 128;
 template <typename Build>
 int ShowBuiltBox(HWND hWnd, UINT uStyle, Build build) {
   ChoiceUnitMode units{};
-  if (!PG_GetUnitMode(PG_GetSheetState(hWnd), &units)) return 0;
+  if (!CNF_GetWindowUnitMode(hWnd, &units)) return 0;
   const HMODULE resources = UTIL_GetResourceModule();
   LPWSTR text = nullptr;
   if (resources == nullptr || !build(resources, &units, &text) || text == nullptr) {
@@ -94,7 +94,7 @@ WORD CNF_ShowCode7Warning(HWND hWnd, const ConflictContext* pContext, const Conf
 WORD CNF_AskGroupChange(HWND hWnd, const ConflictContext* pContext, const WORD* pwIds, INT nCount) {
   if (pContext == nullptr || pwIds == nullptr) return CNF_FAILED;
   ChoiceUnitMode units{};
-  if (!PG_GetUnitMode(PG_GetSheetState(hWnd), &units)) return CNF_FAILED;
+  if (!CNF_GetWindowUnitMode(hWnd, &units)) return CNF_FAILED;
   const HMODULE resources = UTIL_GetResourceModule();
   if (resources == nullptr) return CNF_FAILED;
   // No lines to show: nothing to ask.

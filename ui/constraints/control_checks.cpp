@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_services.h"
 #include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "item_values.h"
 #include "model_db/model_queries.h"
 #include "module_paths.h"
-#include "page_engine/sheet_state.h"
 #include "stores/stamp_store.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "constraints/conflict_resolution.h"
+#include "constraints/page_services.h"
 #include "constraints/page_settings.h"
 #include "constraints/constraint_values.h"
 #include "custom_paper.h"
-#include "page_engine/paper_geometry.h"
 #include "setting_names.h"
 
 namespace {

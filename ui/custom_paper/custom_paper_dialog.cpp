@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "custom_paper/size_warnings.h"
+#include "page_parts/size_warnings.h"
 #include "dialogs/font_substitution.h"
 #include "illustrations/picture_engine.h"
 #include "page_engine/edit_box.h"
@@ -18,7 +18,7 @@
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
 #include "page_engine/window_lifecycle.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "setting_names.h"
 #include "stores/watermark_fonts.h"
 #include "utilities.h"

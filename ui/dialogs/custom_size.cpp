@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "constraints/constraint_engine.h"
-#include "custom_paper/size_warnings.h"
 #include "dm_client.h"
 #include "item_values.h"
 #include "page_engine/button_actions.h"
@@ -23,8 +22,9 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "page_engine/unit_values.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
+#include "page_parts/size_warnings.h"
 #include "utilities.h"
 
 namespace {

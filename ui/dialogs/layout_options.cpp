@@ -18,7 +18,7 @@
 #include "page_engine/statics.h"
 #include "page_engine/tooltips.h"
 #include "page_engine/window_helpers.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "dm_client.h"
 #include "item_values.h"
 #include "resource_ids.h"

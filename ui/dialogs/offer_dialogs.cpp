@@ -12,7 +12,7 @@
 #include "page_engine/item_bindings.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "resource_ids.h"
 
 namespace offer_detail {

@@ -9,7 +9,7 @@
 
 #include "page_engine/control_context.h"
 #include "page_engine/window_catalogue.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 
 // The windows' descriptors.
 extern const WndInfo OFFER_Window53Info;

@@ -20,7 +20,7 @@
 #include "page_engine/statics.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
-#include "pages/settings_summary.h"
+#include "page_parts/settings_summary.h"
 #include "resource_ids.h"
 
 namespace {

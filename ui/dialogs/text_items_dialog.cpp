@@ -6,7 +6,6 @@
 #include <prsht.h>
 
 #include "dm_client.h"
-#include "entry/owner_window.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/edit_box.h"
@@ -14,10 +13,11 @@
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
-#include "pages/font_selection.h"
-#include "pages/label_helpers.h"
+#include "page_parts/font_selection.h"
+#include "page_parts/label_helpers.h"
 #include "utilities.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "config_file.h"
-#include "entry/owner_window.h"
 #include "illustrations/picture_engine.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/setting_values.h"
 #include "page_engine/window_lifecycle.h"
 #include "utilities.h"

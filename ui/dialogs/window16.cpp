@@ -19,8 +19,8 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/tooltips.h"
 #include "page_engine/window_helpers.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 #include "resource_ids.h"
 #include "utilities.h"
 

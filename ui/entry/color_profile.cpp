@@ -1,6 +1,6 @@
 // The colour profile the system should use for the printer: the file the
 // model database names (string property 13), kept on disk.
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include <cstring>
 

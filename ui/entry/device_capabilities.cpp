@@ -1,6 +1,6 @@
 // DrvDeviceCapabilities: the printer's stored device mode and settings with
 // the application's device mode merged in, handed to the capability queries.
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include <cstddef>
 #include <cstring>

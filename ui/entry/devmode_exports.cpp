@@ -2,7 +2,7 @@
 // applications turn any device mode into the driver's own, and
 // DevQueryPrintEx, the spooler's check of a job's device mode before it
 // prints.
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include <cstddef>
 

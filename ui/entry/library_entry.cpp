@@ -2,7 +2,7 @@
 // opens the "system" process's trace file and loads the data manager; at
 // detach it lets go of the resource file and the data manager and closes
 // that trace file. Threads are of no concern to it.
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include "dm_client.h"
 #include "events/document_events.h"

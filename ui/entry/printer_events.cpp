@@ -1,7 +1,7 @@
 // What a printer gets from its driver when it is created, connected to or
 // upgraded: the user-mode driver value, its PRNID, the status monitor's key
 // base, its stored settings brought to the current layout and its forms.
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include "entry/ui_entry.h"
 #include "model_db/model_db.h"

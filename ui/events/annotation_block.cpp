@@ -5,9 +5,9 @@
 #include <cstdarg>
 
 #include "escape_protocol.h"
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "model_db/model_db.h"
 #include "utilities.h"
 

@@ -1,6 +1,6 @@
 // DrvDocumentEvent: one row per event this driver handles; an event without a
 // row is not handled (0), a null printer handle fails (-1).
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 #include <winddiui.h>
 

@@ -2,9 +2,9 @@
 // application's device mode: it comes from the exchange file the settings
 // name, else from the printer's or the user's store, else the model's
 // defaults, together with the TMBINFO block stored beside it.
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "stores/settings_blocks.h"
 
 namespace {

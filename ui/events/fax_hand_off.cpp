@@ -4,9 +4,9 @@
 // that the job header reads (and deletes), named in setting 1799.
 #include <cstring>
 
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "fax/fax_list.h"
 #include "pjl/pjl_fax_file.h"
 #include "utilities.h"

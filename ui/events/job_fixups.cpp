@@ -4,8 +4,8 @@
 // model's configuration file enforces are never changed.
 #include "config_file.h"
 #include "dm_client.h"
+#include "event_settings.h"
 #include "events/document_events.h"
-#include "events/event_settings.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "settings_ids.h"

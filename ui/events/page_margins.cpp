@@ -5,8 +5,8 @@
 
 #include "dm_client.h"
 #include "escape_protocol.h"
+#include "event_settings.h"
 #include "events/document_events.h"
-#include "events/event_settings.h"
 #include "le_bytes.h"
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"

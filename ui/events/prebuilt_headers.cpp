@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "escape_protocol.h"
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "le_bytes.h"
 #include "model_db/model_db.h"
 #include "pjl/pjl_header.h"

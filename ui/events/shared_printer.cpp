@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "escape_protocol.h"
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "utilities.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
 #include "page_engine/unit_values.h"
-#include "pages/settings_summary.h"
+#include "page_parts/settings_summary.h"
 #include "stores/paper_margin_entry.h"
 #include "stores/user_store.h"
 #include "utilities.h"

@@ -18,7 +18,7 @@
 #include "page_engine/message_dispatch.h"
 #include "page_engine/text_services.h"
 #include "page_engine/tooltips.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "settings_ids.h"
 #include "stores/user_store.h"
 #include "utilities.h"

@@ -29,7 +29,7 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "resource_ids.h"
 #include "settings_ids.h"
 #include "stores/user_store.h"

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 #include "escape_protocol.h"
 #include "events/document_events.h"
 #include "devmode_fuzz_input.h"

@@ -23,9 +23,9 @@
 
 #include "devmode/devmode_internal.h"
 #include "escape_protocol.h"
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "fuzz_linked_dm.h"
 #include "item_table.h"
 #include "model_db/model_db.h"

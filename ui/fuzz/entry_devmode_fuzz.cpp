@@ -20,7 +20,7 @@
 #include <cstring>
 #include <vector>
 
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 #include "devmode_fuzz_input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "devmode/devmode_internal.h"
 #include "dm_client.h"
 #include "escape_protocol.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "le_bytes.h"
 #include "settings_ids.h"
 #include "utilities.h"

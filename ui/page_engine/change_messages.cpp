@@ -3,8 +3,8 @@
 
 #include "constraints/conflict_resolution.h"
 #include "devmode/devmode_internal.h"
-#include "entry/owner_window.h"
 #include "page_engine/margin_checks.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/sheet_state.h"
 
 namespace {

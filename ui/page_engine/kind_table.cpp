@@ -1,5 +1,7 @@
 // The kind table: one row per item kind with a generic behaviour. A kind
-// without a row behaves as kind 0: only an item's own handler runs.
+// without a row behaves as kind 0: only an item's own handler runs. The
+// kinds whose code lives above the engine (the pictures) have their rows in
+// the window catalogue's table.
 #include "page_engine/kind_table.h"
 
 #include "page_engine/bars.h"
@@ -9,7 +11,6 @@
 #include "page_engine/edit_box.h"
 #include "page_engine/list_box.h"
 #include "page_engine/statics.h"
-#include "illustrations/picture_engine.h"
 
 namespace {
 
@@ -30,17 +31,24 @@ constexpr KindHandlerRow kKindRows[] = {
     // list and combo boxes
     {PG_KIND_COMBO, &CTL_HandleComboBox},
     {PG_KIND_LIST, &CTL_HandleListBox},
-    // pictures
-    {PG_KIND_PICTURE, &ILL_HandlePictureItem},
     {PG_KIND_NONE, nullptr},  // end of the table
 };
 
 }  // namespace
 
-PG_ItemHandler CTL_GetKindHandler(SHORT nKind) {
-  for (const KindHandlerRow& row : kKindRows) {
-    if (row.pfnHandler == nullptr) break;
-    if (row.nKind == nKind) return row.pfnHandler;
-  }
+namespace {
+
+// The handler of nKind in a table ended by a row without handler; null when
+// the table has no row of it.
+PG_ItemHandler FindKindHandler(const KindHandlerRow* pRows, SHORT nKind) {
+  for (const KindHandlerRow* row = pRows; row != nullptr && row->pfnHandler != nullptr; ++row)
+    if (row->nKind == nKind) return row->pfnHandler;
   return nullptr;
+}
+
+}  // namespace
+
+PG_ItemHandler CTL_GetKindHandler(SHORT nKind) {
+  const PG_ItemHandler own = FindKindHandler(kKindRows, nKind);
+  return own != nullptr ? own : FindKindHandler(PG_GetCatalogueKindRows(), nKind);
 }

@@ -15,3 +15,9 @@ struct KindHandlerRow {
 // The generic handler of an item kind; null for kind 0, kind 3 and every kind
 // whose behaviour the table does not hold.
 PG_ItemHandler CTL_GetKindHandler(SHORT nKind);
+
+// The rows of the kinds whose generic behaviour lives above the engine (the
+// picture items), ended by a row without handler: part of the window
+// catalogue's table (catalogue/window_catalogue.cpp), which the engine does
+// not include.
+const KindHandlerRow* PG_GetCatalogueKindRows();

@@ -14,12 +14,29 @@
 #include "dm_client.h"
 #include "model_db/model_db.h"
 #include "page_engine/text_services.h"
-#include "pages/margin_page.h"
 #include "setting_names.h"
 #include "settings_ids.h"
 #include "stores/paper_margin_entry.h"
 
 namespace {
+
+// The sides of a paper's margins.
+constexpr INT kMarginSides = 4;
+
+// Side j's place in the store's caller order.
+constexpr INT kCallerOfSide[kMarginSides] = {3, 0, 2, 1};
+
+constexpr bool CallerMapIsAPermutation() {
+  bool seen[kMarginSides] = {};
+  for (INT side = 0; side < kMarginSides; ++side) {
+    if (kCallerOfSide[side] < 0 || kCallerOfSide[side] >= kMarginSides || seen[kCallerOfSide[side]]) return false;
+    seen[kCallerOfSide[side]] = true;
+  }
+  return true;
+}
+static_assert(CallerMapIsAPermutation());
+// Caller (c0, c1, c2, c3) is the row (c3, c0, c2, c1).
+static_assert(kCallerOfSide[0] == 3 && kCallerOfSide[1] == 0 && kCallerOfSide[2] == 2 && kCallerOfSide[3] == 1);
 
 // The two sides of an axis: 0 and 2, or 1 and 3.
 constexpr INT kAxes[2][2] = {{0, 2}, {1, 3}};
@@ -115,6 +132,16 @@ BOOL SlotDescription(HMODULE hResource, const ConflictContext* pBlocks, WORD wPa
 }
 
 }  // namespace
+
+void PG_MarginRowFromCaller(const LONG* plCaller, INT32* pnRow) {
+  if (plCaller == nullptr || pnRow == nullptr) return;
+  for (INT side = 0; side < kMarginSides; ++side) pnRow[side] = static_cast<INT32>(plCaller[kCallerOfSide[side]]);
+}
+
+void PG_MarginCallerFromRow(const INT32* pnRow, LONG* plCaller) {
+  if (plCaller == nullptr || pnRow == nullptr) return;
+  for (INT side = 0; side < kMarginSides; ++side) plCaller[kCallerOfSide[side]] = pnRow[side];
+}
 
 INT PG_CheckMarginsFitPaper(HANDLE hPrinter, const ConflictContext* pBlocks, WORD wPaperId, INT nSide,
                             const MarginRecord* pMargins, const PaperSizePair* pSize, const MarginSet* pSet,

@@ -17,6 +17,12 @@ struct PaperSizePair {
   WORD wLength;
 };
 
+// The four margins of a paper in side order (0-3) and in the margin store's
+// caller order (top, bottom, right, left): caller (c0, c1, c2, c3) is the row
+// (c3, c0, c2, c1), and back.
+void PG_MarginRowFromCaller(const LONG* plCaller, INT32* pnRow);
+void PG_MarginCallerFromRow(const INT32* pnRow, LONG* plCaller);
+
 // Answers of the checks: the margins fit, they do not; 0 is a failure, which
 // callers read as "does not fit".
 enum : INT { PG_MARGINS_FIT = 1, PG_MARGINS_DO_NOT_FIT = -1, PG_MARGINS_FAILED = 0 };

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "constraints/page_services.h"
 #include "model_db/model_db.h"
 #include "page_engine/control_context.h"
 
@@ -40,12 +41,8 @@ BOOL PG_GetPaperDimensions(ModelContext* pModelContext, LPVOID pSettings, LPVOID
                            WORD wPaperId, WORD wType, SIZEL* pSize, SIZEL* pPrintable, POINTL* pLeftBottom,
                            POINTL* pRightTop);
 
-// The printable size of a paper of the model's paper record pRecord: for the
-// user size and the custom slots their size less the record's two margin
-// pairs, kept between the record's lower and upper pairs; for another paper
-// the record's printable (lower) pair.
-BOOL PG_GetPrintableExtent(LPVOID pSettings, LPVOID pPrinterSettings, const ModelRecord* pRecord,
-                           WORD wPaperId, WORD wType, INT* pnWidth, INT* pnLength);
+// The printable size of a paper record (PG_GetPrintableExtent) is declared
+// with what conflict handling needs of the pages (constraints/page_services.h).
 
 // The paper's size (fWholePaper) or its printable size.
 BOOL PG_GetPaperExtent(ModelContext* pModelContext, LPVOID pSettings, LPVOID pPrinterSettings, WORD wPaperId,

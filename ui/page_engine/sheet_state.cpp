@@ -53,3 +53,7 @@ BOOL PG_GetUnitMode(const SheetState* pState, ChoiceUnitMode* pUnits) {
   pUnits->fOneDigit = PG_HasModelFeature(pState, kFeatureShortInch) ? 1 : 0;
   return TRUE;
 }
+
+BOOL CNF_GetWindowUnitMode(HWND hWnd, ChoiceUnitMode* pUnits) {
+  return PG_GetUnitMode(PG_GetSheetState(hWnd), pUnits);
+}

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "choice_list.h"
+#include "constraints/page_services.h"
 #include "model_db/model_db.h"
 
 struct SheetState;
@@ -203,19 +204,10 @@ SHORT PG_GetMeasureSystem(const SheetState* pState);
 // a missing argument.
 BOOL PG_GetUnitMode(const SheetState* pState, ChoiceUnitMode* pUnits);
 
-// Converts between the value a control shows and the value stored
-// (nDirection 1: shown to stored; any other: stored to shown). Answers TRUE
-// when the setting has a conversion rule; otherwise FALSE with the value
-// copied. pValue and pOut hold a 32-bit value for settings 392-403 and 1856,
-// a signed 16-bit value for the others.
-BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOID pValue, LPVOID pOut);
-// The same for a number: the level settings and 1856 are 32-bit, the others
-// 16-bit. A setting without a rule answers the number unchanged.
-INT CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue);
-
-// A length in tenths of a millimetre in hundredths of an inch; for the shift
-// settings 268, 269 and 324 kept within -19 .. 19.
-INT CTL_ToInchHundredths(INT nTenthsMm, WORD wSettingId);
+// The conversions between the values a control shows and the values stored
+// (CTL_ScaleItemValue, CTL_ScaleItemNumber, CTL_ToInchHundredths) are
+// declared with what conflict handling needs of the pages
+// (constraints/page_services.h).
 
 // ---- SheetState fields ------------------------------------------------------------
 // Every accessor answers 0, null or -1 for a missing window, state or output

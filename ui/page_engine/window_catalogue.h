@@ -1,7 +1,10 @@
 // The static tables every page and dialog of the user-interface driver is
 // made from: item records (CtrlInfo), window descriptors (WndInfo), the
-// records pages and dialogs are created from (WindowRecord), and the fixed
-// catalogue of windows 0-55 with one dispatch stub per window.
+// records pages and dialogs are created from (WindowRecord), and the lookups
+// of the fixed catalogue of windows 0-55 with one dispatch stub per window.
+// The catalogue's table names every page and dialog, so it lives above them
+// (catalogue/window_catalogue.cpp); the engine and the pages reach it only
+// through these lookups.
 #pragma once
 
 #include <windows.h>

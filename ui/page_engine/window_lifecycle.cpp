@@ -7,12 +7,12 @@
 
 #include "constraints/conflict_resolution.h"
 #include "dm_client.h"
-#include "entry/owner_window.h"
 #include "model_db/model_queries.h"
 #include "page_engine/change_messages.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/list_box.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "settings_ids.h"

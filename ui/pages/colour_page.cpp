@@ -24,7 +24,7 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "pages/colour_profiles.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "utilities.h"
 
 const INT CLRP_SwatchControls[CLRP_LEVEL_ROWS][CLRP_LEVEL_SWATCHES] = {

@@ -14,7 +14,7 @@
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/text_services.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "utilities.h"
 
 namespace {

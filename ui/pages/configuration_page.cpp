@@ -24,9 +24,9 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/tray_columns.h"
-#include "pages/choice_reload.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/choice_reload.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 
 namespace {
 

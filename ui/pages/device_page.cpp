@@ -7,7 +7,6 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "dialogs/account_dialog.h"
 #include "dm_client.h"
 #include "dme_policies.h"
 #include "item_table.h"
@@ -20,8 +19,9 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_rules.h"
 #include "page_engine/text_services.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
+#include "pages/account_dialog.h"
 #include "utilities.h"
 
 namespace {

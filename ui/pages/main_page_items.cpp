@@ -13,10 +13,10 @@
 #include "page_engine/edit_records.h"
 #include "dialogs/offer_dialogs.h"
 #include "favorites/favorites.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "pages/main_page_pictures.h"
-#include "pages/settings_summary.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/settings_summary.h"
+#include "page_parts/shared_handlers.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // monitor (or, on models with feature bit 50, opens the printer's web page),
 // and the buttons that note a change for favourites before they open their
 // dialogs.
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 
 #include <prsht.h>
 
@@ -10,7 +10,7 @@
 #include "page_engine/button_actions.h"
 #include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "status_monitor/status_monitor.h"
 
 INT_PTR PG_NoteChangeButton(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

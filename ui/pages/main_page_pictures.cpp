@@ -10,7 +10,7 @@
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/sheet_state.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 #include "status_monitor/status_monitor.h"
 
 const PictureSpec PG_ProductImageSpec = {&ILL_ChooseModelImagePicture, 0, &PG_ProductImageProc, MAINP_PRODUCT_IMAGE,

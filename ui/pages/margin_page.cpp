@@ -12,7 +12,6 @@
 #include "custom_paper/custom_paper_entries.h"
 #include "dialogs/font_substitution.h"
 #include "dm_client.h"
-#include "entry/owner_window.h"
 #include "illustrations/picture_engine.h"
 #include "model_db/model_db.h"
 #include "page_engine/check_radio.h"
@@ -23,13 +22,14 @@
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_state.h"
 #include "page_engine/margin_checks.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "page_engine/unit_values.h"
 #include "page_engine/window_lifecycle.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 #include "resource_ids.h"
 #include "settings_ids.h"
 #include "stores/margin_store.h"
@@ -38,21 +38,6 @@
 #include "watermarks/watermark_preview.h"
 
 namespace {
-
-// Side j's place in the store's caller order.
-constexpr INT kCallerOfSide[MARGP_SIDES] = {3, 0, 2, 1};
-
-constexpr bool CallerMapIsAPermutation() {
-  bool seen[MARGP_SIDES] = {};
-  for (INT side = 0; side < MARGP_SIDES; ++side) {
-    if (kCallerOfSide[side] < 0 || kCallerOfSide[side] >= MARGP_SIDES || seen[kCallerOfSide[side]]) return false;
-    seen[kCallerOfSide[side]] = true;
-  }
-  return true;
-}
-static_assert(CallerMapIsAPermutation());
-// Caller (c0, c1, c2, c3) is the row (c3, c0, c2, c1).
-static_assert(kCallerOfSide[0] == 3 && kCallerOfSide[1] == 0 && kCallerOfSide[2] == 2 && kCallerOfSide[3] == 1);
 
 struct SideIcons {
   INT nControlId;
@@ -70,16 +55,6 @@ static_assert(sizeof(kSideIcons) / sizeof(kSideIcons[0]) == MARGP_SIDES);
 }  // namespace
 
 const WORD MARGP_SideSettings[MARGP_SIDES] = {1825, 1827, 1826, 1828};
-
-void PG_MarginRowFromCaller(const LONG* plCaller, INT32* pnRow) {
-  if (plCaller == nullptr || pnRow == nullptr) return;
-  for (INT side = 0; side < MARGP_SIDES; ++side) pnRow[side] = static_cast<INT32>(plCaller[kCallerOfSide[side]]);
-}
-
-void PG_MarginCallerFromRow(const INT32* pnRow, LONG* plCaller) {
-  if (plCaller == nullptr || pnRow == nullptr) return;
-  for (INT side = 0; side < MARGP_SIDES; ++side) plCaller[kCallerOfSide[side]] = pnRow[side];
-}
 
 BOOL PG_MarginSideIcon(DWORD dwOrientation, INT nOrientations, INT nControlId, INT* pnIconId) {
   if (pnIconId == nullptr || nOrientations > 2) return FALSE;

@@ -8,11 +8,13 @@
 #include <cstddef>
 
 #include "page_engine/control_context.h"
+#include "page_engine/margin_checks.h"  // the two orders of a paper's margins
 #include "page_engine/message_dispatch.h"
 #include "page_engine/window_catalogue.h"
 
 // Margins of a row are kept in side order 0-3; the margin store takes them in
-// its caller order (top, bottom, right, left).
+// its caller order (top, bottom, right, left): PG_MarginRowFromCaller and
+// PG_MarginCallerFromRow turn one into the other.
 constexpr INT MARGP_SIDES = 4;
 
 // One paper of the list and its four margins (tenths of a millimetre) in
@@ -41,10 +43,6 @@ struct MarginWorkRecord {
 
 // The setting each side shows: 1825, 1827, 1826, 1828.
 extern const WORD MARGP_SideSettings[MARGP_SIDES];
-
-// Caller order (c0, c1, c2, c3) to side order (c3, c0, c2, c1), and back.
-void PG_MarginRowFromCaller(const LONG* plCaller, INT32* pnRow);
-void PG_MarginCallerFromRow(const INT32* pnRow, LONG* plCaller);
 
 // The icon of side icon control nControlId (1661-1664) for orientation value
 // dwOrientation (1 or 2) when setting 7's list has nOrientations entries: TRUE

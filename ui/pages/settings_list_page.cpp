@@ -20,8 +20,8 @@
 #include "page_engine/statics.h"
 #include "page_engine/text_services.h"
 #include "page_engine/window_lifecycle.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 #include "utilities.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "page_engine/item_state.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/window_helpers.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 #include "resource_ids.h"
 
 namespace {

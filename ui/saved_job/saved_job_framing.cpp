@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devmode/devmode_internal.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "model_db/model_db.h"
 #include "pjl/job_owner.h"
 #include "pjl/pjl_header.h"

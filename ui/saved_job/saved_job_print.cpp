@@ -5,7 +5,7 @@
 #include <winspool.h>
 
 #include "devmode/devmode_internal.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "model_db/model_db.h"
 #include "pjl/job_owner.h"
 #include "saved_job/saved_job.h"

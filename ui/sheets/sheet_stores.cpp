@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "devmode/devmode_internal.h"
-#include "entry/owner_window.h"
 #include "entry/ui_entry.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "fax/fax_list.h"
+#include "page_engine/owner_window.h"
 #include "page_engine/text_services.h"
 #include "settings_ids.h"
 #include "sheets/sheets.h"

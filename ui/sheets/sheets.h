@@ -9,8 +9,8 @@
 
 #include <compstui.h>
 
-#include "entry/ui_driver_abi.h"
 #include "page_engine/sheet_state.h"
+#include "ui_driver_abi.h"
 
 // Bytes of the driver's device mode a sheet hands back.
 constexpr DWORD UIDRV_SHEET_DEVMODE_SIZE = 1568;

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "custom_paper/size_warnings.h"
 #include "custom_size_env.h"
+#include "page_parts/size_warnings.h"
 
 namespace custom_size_test {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "dialogs/account_dialog.h"
 #include "dme_policies.h"
 #include "item_kinds_env.h"
 #include "page_engine/item_routing.h"
+#include "pages/account_dialog.h"
 #include "pages/device_page.h"
 
 namespace device_page_test {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "document_events_env.h"
+#include "event_settings.h"
 #include "events/document_events.h"
 #include "events/event_record.h"
-#include "events/event_settings.h"
 #include "le_bytes.h"
 #include "stores/settings_blocks.h"
 #include "upgrade/settings_upgrade.h"

@@ -4,7 +4,7 @@
 // slot 2 at the end of a sheet.
 #include "favorites_env.h"
 
-#include "entry/owner_window.h"
+#include "page_engine/owner_window.h"
 #include "stores/stamp_store.h"
 #include "watermarks/stamp_sync.h"
 

@@ -17,7 +17,7 @@
 #include "page_engine/edit_box.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/slot_table.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "utilities.h"
 
 namespace job_type_dialogs_test {

@@ -16,7 +16,7 @@
 #include "dialogs/custom_size.h"
 #include "fake_device_library.h"
 #include "item_kinds_env.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "pages/main_page_items.h"
 
 namespace main_page_layout_test {

@@ -13,8 +13,8 @@
 #include "page_engine/edit_records.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/slot_table.h"
-#include "pages/job_type_warnings.h"
-#include "pages/main_page.h"
+#include "page_parts/job_type_warnings.h"
+#include "page_parts/main_page.h"
 #include "status_monitor/status_monitor.h"
 
 namespace main_page_test {

@@ -15,7 +15,7 @@
 #include "page_engine/choice_cache.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "resource_ids.h"
 
 namespace offer_dialogs_test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
-#include "entry/owner_window.h"
+#include "page_engine/owner_window.h"
 #include "ui_entry_env.h"
 #include "utilities.h"
 

@@ -12,7 +12,7 @@
 #include "dialogs/page_lists.h"
 #include "item_kinds_env.h"
 #include "page_engine/item_routing.h"
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 #include "resource_ids.h"
 
 namespace page_list_dialogs_test {

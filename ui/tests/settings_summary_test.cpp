@@ -16,8 +16,8 @@
 #include "dma_api.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/sheet_state.h"
-#include "pages/main_page.h"
-#include "pages/settings_summary.h"
+#include "page_parts/main_page.h"
+#include "page_parts/settings_summary.h"
 
 namespace settings_summary_test {
 

@@ -14,10 +14,10 @@
 #include "page_engine/choice_cache.h"
 #include "page_engine/font_list.h"
 #include "page_engine/keyed_list.h"
-#include "pages/choice_reload.h"
-#include "pages/font_selection.h"
-#include "pages/label_helpers.h"
-#include "pages/shared_handlers.h"
+#include "page_parts/choice_reload.h"
+#include "page_parts/font_selection.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/shared_handlers.h"
 
 namespace shared_handlers_test {
 

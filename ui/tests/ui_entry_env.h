@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "default_model.h"
-#include "entry/ui_driver_abi.h"
+#include "ui_driver_abi.h"
 
 namespace ui_entry_test {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"

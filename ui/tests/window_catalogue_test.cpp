@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "illustrations/picture_engine.h"
+#include "page_engine/kind_table.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/window_catalogue.h"
 #include "page_list_env.h"
@@ -193,6 +195,18 @@ TEST_F(TemplateControlsTest, EveryItemsControlIsInItsWindowsTemplate) {
   EXPECT_EQ(MissingControls(resources, 60100, items, 3), std::vector<INT>{});
   EXPECT_EQ(MissingControls(resources, 60100, items, 4), std::vector<INT>{2999});
   EXPECT_EQ(MissingControls(resources, 61999, items, 4), std::vector<INT>{-1});
+}
+
+// The picture items' behaviour lives above the engine, so the catalogue's
+// rows give it; the engine's own table must not shadow a kind of them.
+TEST(WindowCatalogueKinds, GiveThePictureItemsTheirBehaviour) {
+  EXPECT_EQ(CTL_GetKindHandler(PG_KIND_PICTURE), &ILL_HandlePictureItem);
+  const KindHandlerRow* rows = PG_GetCatalogueKindRows();
+  ASSERT_NE(rows, nullptr);
+  INT count = 0;
+  for (const KindHandlerRow* row = rows; row->pfnHandler != nullptr; ++row, ++count)
+    EXPECT_EQ(CTL_GetKindHandler(row->nKind), row->pfnHandler) << "kind " << row->nKind;
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace window_catalogue_test

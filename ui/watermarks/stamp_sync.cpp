@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "dm_client.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "le_bytes.h"
-#include "pages/choice_reload.h"
 #include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
+#include "page_parts/choice_reload.h"
 #include "settings_ids.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <prsht.h>
 
 #include "dm_client.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "page_engine/bars.h"
 #include "page_engine/button_actions.h"
 #include "item_values.h"
@@ -25,7 +25,7 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
 #include "page_engine/choice_cache.h"
-#include "pages/font_selection.h"
+#include "page_parts/font_selection.h"
 #include "stores/stamp_store.h"
 #include "utilities.h"
 #include "watermarks/stamp_sync.h"

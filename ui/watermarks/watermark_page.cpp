@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "dm_client.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/check_radio.h"
 #include "page_engine/choice_cache.h"
@@ -19,7 +19,7 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
 #include "page_engine/window_lifecycle.h"
-#include "pages/choice_reload.h"
+#include "page_parts/choice_reload.h"
 #include "saved_job/saved_job.h"
 #include "settings_ids.h"
 #include "utilities.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dm_client.h"
-#include "events/event_settings.h"
+#include "event_settings.h"
 #include "illustrations/bitmap_file.h"
 #include "illustrations/picture_engine.h"
 #include "page_engine/choice_access.h"

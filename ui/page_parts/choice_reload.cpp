@@ -1,6 +1,6 @@
 // Cached choice lists rebuilt in place. The new list is built before the old
 // one is dropped: a failed rebuild leaves every holder its list.
-#include "pages/choice_reload.h"
+#include "page_parts/choice_reload.h"
 
 #include "item_list.h"
 #include "page_engine/choice_cache.h"

@@ -1,6 +1,6 @@
 // The font selection written into the watermark or second-font settings,
 // and the preview fonts of the font pages.
-#include "pages/font_selection.h"
+#include "page_parts/font_selection.h"
 
 #include <cstddef>
 

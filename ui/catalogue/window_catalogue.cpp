@@ -1,9 +1,16 @@
 // The window catalogue: windows 0-55 with their types, descriptors, the
 // records pages and dialogs are created from, the windows each page can
-// open, and one dispatch stub per window.
+// open, and one dispatch stub per window; and the generic behaviour of the
+// item kinds whose code lives above the engine (the pictures). It names every
+// page and dialog, so it sits above them all; the engine reads it through the
+// lookups of page_engine/window_catalogue.h and page_engine/kind_table.h.
 #include "page_engine/window_catalogue.h"
 
+#include "page_engine/kind_table.h"
 #include "page_engine/message_dispatch.h"
+
+// The picture items' generic behaviour.
+#include "illustrations/picture_engine.h"
 
 // Windows with their own item tables and callbacks.
 #include "fax/direct_fax_page.h"
@@ -24,7 +31,7 @@
 #include "dialogs/window16.h"
 #include "pages/window29.h"
 // The device settings and configuration pages and the account dialog.
-#include "dialogs/account_dialog.h"
+#include "pages/account_dialog.h"
 #include "pages/configuration_page.h"
 #include "pages/device_page.h"
 // The font substitution dialog of the device pages.
@@ -33,7 +40,7 @@
 // The header-and-footer dialog.
 #include "dialogs/text_items_dialog.h"
 // The main page.
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 // The paper source, finishing, manual feed and automatic tray dialogs.
 #include "dialogs/offer_dialogs.h"
 // The cover and separator dialogs with their page-number list.
@@ -277,6 +284,12 @@ constexpr WndInfoEntry kPage46_0 = {46, &kInfo46_0, &kRecord46_0};
 constexpr WndInfoEntry kPage52_0 = {52, &kInfo52_0, &kRecord52_0};
 constexpr WndInfoEntry kPage52_1 = {52, &kInfo52_1, &kRecord52_1};
 
+// Item kinds whose generic behaviour lives above the engine.
+constexpr KindHandlerRow kUpperKindRows[] = {
+    {PG_KIND_PICTURE, &ILL_HandlePictureItem},
+    {PG_KIND_NONE, nullptr},  // end of the table
+};
+
 struct CatalogueRow {
   SHORT nType;
   INT cVariants;
@@ -365,4 +378,8 @@ const WindowRecord* PG_GetWindowRecord(INT nWindow, INT nVariant) {
   if (nWindow < 0 || nWindow >= PG_WINDOW_SLOTS || nVariant < 0) return nullptr;
   const CatalogueRow& row = kCatalogue[nWindow];
   return nVariant < row.cVariants ? row.apRecords[nVariant] : nullptr;
+}
+
+const KindHandlerRow* PG_GetCatalogueKindRows() {
+  return kUpperKindRows;
 }

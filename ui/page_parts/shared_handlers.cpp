@@ -1,6 +1,6 @@
 // The unit radio pair, the restricted restore-defaults button, controls
 // shown by a trigger item and the placeholder handler.
-#include "pages/shared_handlers.h"
+#include "page_parts/shared_handlers.h"
 
 #include <cstring>
 
@@ -10,7 +10,7 @@
 #include "page_engine/item_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/unit_values.h"
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main page's window callbacks and the handlers that decide where its
 // buttons lead: the job-type button, the item-set button, the paper combo's
 // custom size and the combo that re-reads its choice texts on refresh.
-#include "pages/main_page.h"
+#include "page_parts/main_page.h"
 
 #include <commctrl.h>
 #include <prsht.h>
@@ -16,9 +16,9 @@
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/window_lifecycle.h"
-#include "pages/choice_reload.h"
-#include "pages/job_type_warnings.h"
-#include "pages/label_helpers.h"
+#include "page_parts/choice_reload.h"
+#include "page_parts/job_type_warnings.h"
+#include "page_parts/label_helpers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Unit names, range texts and composed labels of the feature pages, and the
 // two label handlers that keep them current.
-#include "pages/label_helpers.h"
+#include "page_parts/label_helpers.h"
 
 #include <cstring>
 

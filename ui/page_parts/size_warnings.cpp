@@ -1,5 +1,5 @@
 // The width and length warnings of a custom paper size.
-#include "custom_paper/size_warnings.h"
+#include "page_parts/size_warnings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Telling an application's print dialog from the printer folder's windows by
 // the titles of the windows above a sheet's owner and, before Windows XP, by
 // the module of the top window.
-#include "entry/owner_window.h"
+#include "page_engine/owner_window.h"
 
 #include "activation_context.h"
 #include "module_paths.h"

@@ -2,7 +2,7 @@
 // choice texts of settings and a few strings of the resource file. A piece
 // that is missing or too long leaves the control's previous text in place,
 // so the page never shows a cut or half-built summary.
-#include "pages/settings_summary.h"
+#include "page_parts/settings_summary.h"
 
 #include <prsht.h>
 
@@ -18,9 +18,9 @@
 #include "page_engine/paper_geometry.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/text_services.h"
-#include "pages/choice_reload.h"
-#include "pages/label_helpers.h"
-#include "pages/main_page.h"
+#include "page_parts/choice_reload.h"
+#include "page_parts/label_helpers.h"
+#include "page_parts/main_page.h"
 #include "paper/paper_list.h"
 #include "settings_ids.h"
 #include "utilities.h"

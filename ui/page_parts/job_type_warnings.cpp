@@ -1,6 +1,6 @@
 // The main page's job-type warnings: what each job type needs before the
 // page may be left, and the message that names the missing setting.
-#include "pages/job_type_warnings.h"
+#include "page_parts/job_type_warnings.h"
 
 #include "dm_client.h"
 #include "model_db/model_db.h"

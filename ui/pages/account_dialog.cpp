@@ -1,6 +1,6 @@
 // The account dialog: its item table, the states of its controls and the
 // link between its two free fields.
-#include "dialogs/account_dialog.h"
+#include "pages/account_dialog.h"
 
 #include <prsht.h>
 
