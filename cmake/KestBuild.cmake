@@ -618,3 +618,16 @@ ${entries}\".Lkest_str_end:\\n\"
 " @ONLY)
   target_sources(${target} PRIVATE ${src})
 endfunction()
+
+# kest_add_folder_order_test(label): a test, labelled label, that the folders
+# of the calling area include each other's headers only in the order the
+# README lists them (cmake/CheckFolderOrder.cmake).
+function(kest_add_folder_order_test label)
+  if(KEST_MINGW_CHECK)
+    return()
+  endif()
+  add_test(NAME ${label}_folder_order
+           COMMAND ${CMAKE_COMMAND} -DREADME=${KEST_ROOT}/README.md -DAREA_DIR=${CMAKE_CURRENT_SOURCE_DIR}
+                   -P ${KEST_ROOT}/cmake/CheckFolderOrder.cmake)
+  set_tests_properties(${label}_folder_order PROPERTIES LABELS ${label})
+endfunction()
