@@ -132,6 +132,45 @@ TEST(ToolOutputs, DevicesAndFifosAreWrittenInPlaceNeverReplaced) {
   }
 }
 
+// An output that cannot be written fails in one line naming it and the
+// system's reason: before anything is drawn where that can be known (the
+// damaged PNG, which fails only as it is drawn, is never reached), else when
+// the job is put there. A file already there stays as it was.
+TEST(HostOutput, AnOutputThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  ScratchFolder folder;
+  folder.Write("doc.txt", "one page\n");
+  const std::string png = MakePng(64, 64);
+  folder.Write("damaged.png", png.substr(0, png.size() / 2));
+  folder.Write("readonly.prn", "old");
+  fs::permissions(folder / "readonly.prn", fs::perms::owner_read | fs::perms::group_read);
+  struct Case {
+    std::string args;
+    std::string line;  // the whole line, or its start when it ends in "("
+  };
+  std::vector<Case> cases = {
+      // A folder of /proc takes no new file, whatever its permission bits say.
+      {"damaged.png --output /proc/kestprint-job.prn", "kestprint: /proc/kestprint-job.prn: cannot be written ("},
+      // The full device takes the job only when it is placed.
+      {"doc.txt --output /dev/full", "kestprint: /dev/full: cannot be written (No space left on device)\n"},
+  };
+  if (geteuid() != 0)  // the superuser may write a read-only file
+    cases.push_back({"damaged.png --output readonly.prn", "kestprint: readonly.prn: cannot be written (Permission denied)\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::set<std::string> before = tooltest::EntriesOf(folder.path());
+    const tooltest::ToolRun run = RunKestprint(folder, c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    if (c.line.back() == '(')
+      EXPECT_THAT(run.err, testing::StartsWith(c.line));
+    else
+      EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(tooltest::EntriesOf(folder.path()), before);
+    EXPECT_EQ(tooltest::ReadWhole(folder / "readonly.prn"), "old");
+  }
+}
+
 TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
   ScratchFolder folder;
   folder.Write("in.txt", "x");
