@@ -299,5 +299,37 @@ TEST_F(BookletJobTest, APrebuiltHeaderGetsTheSideCountPatched) {
   EXPECT_EQ(CountOf(Names(Decode(bytes)), "BeginPage"), 4u);
 }
 
+// A booklet whose signatures go out as they fill (split 2) has its header
+// written before the side count is known: the attribute's placeholder the
+// user-interface driver pre-built never reaches the printer as a line of
+// spaces; the header goes out without it.
+TEST_F(BookletJobTest, ASideCountNotKnownAtTheHeaderLeavesNoPlaceholderLine) {
+  const std::vector<std::pair<WORD, DWORD>> values =
+      BookletValues({{kSetBookletSplit, 2}, {kSetSheetsSplit2, 1}, {kSetBookletInHeader, 1}});
+  UseBookletModel(BookletModel::kQuoted);
+  const std::string placeholder(38, ' ');
+  const std::string text = "\x1b%-12345X@PJL\n" + placeholder + "\n@PJL ENTER LANGUAGE=PCLXL\n";
+  pt::EnginePlayer player;
+  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
+  ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage({{kSetDuplex, 2}}))) << player.Error();
+  SetPrinterValues(player, values);
+  ASSERT_TRUE(player.StartDoc(u"Report"));
+  auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
+  BYTE* block = OneEntryHeaderTable(text, static_cast<DWORD>(text.find(placeholder)), 0);
+  ASSERT_NE(block, nullptr);
+  pdev->jobHeaders = block;
+  for (int i = 0; i < 8; ++i) {
+    ASSERT_TRUE(player.StartPage());
+    ASSERT_TRUE(player.SendPage());
+  }
+  ASSERT_TRUE(player.EndDoc()) << player.Error();
+  const std::vector<BYTE> bytes = JobBytes();
+  const std::string all(bytes.begin(), bytes.end());
+  // The header is the test's own two lines (no duplex line): the job check's
+  // sheet count does not apply; the header and the pages are what is shown.
+  EXPECT_EQ(all.rfind("\x1b%-12345X@PJL\n@PJL ENTER LANGUAGE=PCLXL\n", 0), 0u) << all.substr(0, 120);
+  EXPECT_EQ(CountOf(Names(Decode(bytes)), "BeginPage"), 4u);
+}
+
 }  // namespace
 }  // namespace kestgr_test
