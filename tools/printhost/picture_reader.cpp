@@ -265,10 +265,19 @@ class JpegDecoder : public RowDecoder {
     }
     // CMYK pictures (Adobe's are stored inverted) become RGB here.
     info_.out_color_space = facts->cmyk ? JCS_CMYK : JCS_RGB;
+    if (checkOnly_) {
+      // A check keeps no pixels: the samples stay in the file's own colour
+      // space and are not smoothed, while every scan is still decoded whole.
+      info_.out_color_space = info_.jpeg_color_space;
+      info_.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&info_);
     row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
     return true;
   }
+
+  // Asked before Start: the decoder only checks the file (see Drain).
+  void CheckOnly() { checkOnly_ = true; }
 
   // Decodes every row that is left and throws the pixels away.
   bool Drain(std::string* problem) {
@@ -355,6 +364,7 @@ class JpegDecoder : public RowDecoder {
   jpeg_decompress_struct info_{};
   Errors errors_{};
   bool created_ = false;
+  bool checkOnly_ = false;
   std::vector<BYTE> row_;
   std::vector<BYTE> scratch_;
   std::vector<JSAMPROW> scratchRows_;
@@ -450,6 +460,7 @@ bool ReadPictureFacts(const PictureSource& source, PictureFormat format, Picture
 
 bool JpegDecodes(const PictureSource& source, std::string* problem) {
   JpegDecoder decoder;
+  decoder.CheckOnly();
   PictureFacts facts;
   return decoder.Start(source, &facts, problem) && decoder.Drain(problem);
 }
