@@ -12,7 +12,11 @@
 #include <chrono>
 #include <thread>
 
+#include <platform/testing.h>
+
+#include "host_failure.h"
 #include "output_file.h"
+#include "print_run.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
@@ -169,6 +173,34 @@ TEST(HostOutput, AnOutputThatCannotBeWrittenIsNamedWithTheSystemsReason) {
     EXPECT_EQ(tooltest::EntriesOf(folder.path()), before);
     EXPECT_EQ(tooltest::ReadWhole(folder / "readonly.prn"), "old");
   }
+}
+
+// The spooler writes the job into its file at EndDoc: a write that fails
+// there (the file system filled up while the document was drawn) names the
+// output and the reason, and the job already there stays. Printed in this
+// process, the failure planned after the last page is drawn.
+TEST(HostOutput, AWriteThatFailsAtTheEndNamesTheOutput) {
+  ScratchFolder folder;
+  folder.Write("doc.txt", "one page\n");
+  folder.Write("kept.prn", "old");
+  printhost::CommandLine line;
+  line.document = (folder / "doc.txt").string();
+  line.output = (folder / "kept.prn").string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  place.progress = [](int done, int pages) {
+    if (done == pages) platform::testing::FailNthCall("WriteFile", 1, true);
+  };
+  std::string failure;
+  try {
+    printhost::RunPrint(line, place);
+  } catch (const printhost::HostFailure& e) {
+    failure = e.what();
+  }
+  platform::testing::ClearFailures();
+  EXPECT_EQ(failure, line.output + ": cannot be written (No space left on device; EndDoc failed, last error 112)");
+  EXPECT_EQ(tooltest::ReadWhole(folder / "kept.prn"), "old");
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt", "kept.prn"}));
 }
 
 TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
