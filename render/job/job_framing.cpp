@@ -120,9 +120,14 @@ INT FrameWriteBuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
   context.wSide2Start = RJOB_GetSide2Start(pdev);
   if (pdev->jobSettings.bookletSheetsInHeader != 0) context.wBookletValue = BOOK_HeaderSideCount(pdev);
   const INT size = PJL_GetHeaderSize(pdev->mainDatabase, pdev->companionDatabase);
-  return FrameWriteBuilt(pdev, size, [&](char* buffer, INT) {
-    return PJL_WriteJobHeader(pdev->mainDatabase, pdev->companionDatabase, &context, buffer);
-  });
+  if (size <= 0) return -1;
+  char* buffer = static_cast<char*>(HeapAlloc(pdev->heap, HEAP_ZERO_MEMORY, static_cast<SIZE_T>(size)));
+  if (buffer == nullptr) return -1;
+  const INT written = PJL_WriteJobHeader(pdev->mainDatabase, pdev->companionDatabase, &context, buffer);
+  const INT result =
+      written < 0 ? -1 : RJOB_WriteHeaderText(pdev, buffer, static_cast<DWORD>(written), context.dwBookletOffset);
+  HeapFree(pdev->heap, 0, buffer);
+  return result;
 }
 
 // The trailer with the job-information block between the universal exit and
@@ -211,6 +216,19 @@ INT RJOB_LogStep(DeviceRecord* pdev, INT kind) {
     default: return -1;
   }
   return RJOB_LogJob(pdev, text, RJOB_LOG_ELAPSED);
+}
+
+INT RJOB_WriteHeaderText(DeviceRecord* pdev, const char* text, DWORD length, DWORD placeholderAt) {
+  if (pdev == nullptr || text == nullptr) return -1;
+  DWORD end = placeholderAt;
+  if (placeholderAt != 0) {
+    while (end < length && text[end] == ' ') ++end;
+  }
+  // Patched (or no placeholder at all): the text as it is.
+  if (placeholderAt == 0 || end == placeholderAt || end >= length || text[end] != '\n')
+    return XL_WriteBytes(pdev, length, text) < 0 ? -1 : 0;
+  if (XL_WriteBytes(pdev, placeholderAt, text) < 0) return -1;
+  return XL_WriteBytes(pdev, length - end - 1, text + end + 1) < 0 ? -1 : 0;
 }
 
 INT RJOB_WriteStreamHeader(DeviceRecord* pdev) {

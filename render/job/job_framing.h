@@ -38,6 +38,12 @@ INT RJOB_LogJobHeader(DeviceRecord* pdev);
 // outside the table.
 INT RJOB_LogStep(DeviceRecord* pdev, INT kind);
 
+// Writes a job header's `length` bytes at `text` (read), leaving out the line
+// of the booklet attribute's placeholder at `placeholderAt` (0: none) when it
+// is still spaces: the side count it waits for is known only when the header
+// waits for the pages, and a line of spaces is no PJL command. 0 or -1.
+INT RJOB_WriteHeaderText(DeviceRecord* pdev, const char* text, DWORD length, DWORD placeholderAt);
+
 // The stream header line ") HP-PCL XL;2;1;ZQRPL2-a.b.c,WINNT-x.y,RPL2DRV-2.6.6.0" LF.
 INT RJOB_WriteStreamHeader(DeviceRecord* pdev);
 

@@ -3,6 +3,7 @@
 
 #include "device_record.h"
 #include "job/booklet_imposition.h"
+#include "job/job_framing.h"
 #include "job/page_replay.h"
 #include "le_bytes.h"
 #include "pclxl/xl_stream.h"
@@ -84,10 +85,11 @@ INT RJOB_WritePrebuiltHeader(DeviceRecord* pdev, WORD copyIndex) {
     const DWORD offset = LE_ReadDword(block + view.side2Table + copyIndex * kHdrTablePatchField);
     PJL_PatchSide2Start(pdev->mainDatabase, pdev->companionDatabase, start, offset, text, length);
   }
+  const DWORD bookletAt = LE_ReadDword(block + view.bookletTable + copyIndex * kHdrTablePatchField);
   if (job.bookletSheetsInHeader == 1) {
     const WORD sides = BOOK_HeaderSideCount(pdev);
-    const DWORD offset = LE_ReadDword(block + view.bookletTable + copyIndex * kHdrTablePatchField);
-    PJL_PatchBookletCount(pdev->mainDatabase, pdev->companionDatabase, sides, offset, text, length);
+    PJL_PatchBookletCount(pdev->mainDatabase, pdev->companionDatabase, sides, bookletAt, text, length);
   }
-  return XL_WriteBytes(pdev, length, entry + kHdrTableLengthField) < 0 ? -1 : 0;
+  // A placeholder left unpatched goes out as no line at all.
+  return RJOB_WriteHeaderText(pdev, text, length, bookletAt);
 }

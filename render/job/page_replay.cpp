@@ -92,20 +92,20 @@ INT ReplayCoverSheet(DeviceRecord* pdev, WORD tray) {
   return result;
 }
 
-// One copy of the job: its leading cover, the group, its closing cover.
-INT ReplayOneCopy(DeviceRecord* pdev) {
+// One copy of the job: its leading cover, the group, its closing cover; the
+// covers only when `covers` says so.
+INT ReplayOneCopy(DeviceRecord* pdev, bool covers) {
   const JobSettings& job = pdev->jobSettings;
   constexpr LONG kReplayCoverFromTray = 2;
+  const bool reverse = job.reverseOrder != 0;
+  const bool frontCover = covers && job.coverMode == kReplayCoverFromTray;
+  const bool backCover = covers && job.backCover != 0;
   INT result = 0;
-  if (job.reverseOrder != 0) {
-    if (job.backCover != 0) result |= ReplayCoverSheet(pdev, job.backCoverTray);
-  } else if (job.coverMode == kReplayCoverFromTray) {
-    result |= ReplayCoverSheet(pdev, job.coverTray);
-  }
+  if (reverse && backCover) result |= ReplayCoverSheet(pdev, job.backCoverTray);
+  if (!reverse && frontCover) result |= ReplayCoverSheet(pdev, job.coverTray);
   result |= job.booklet != 0 ? BOOK_ImposeJob(pdev) : RJOB_ReplayGroup(pdev);
-  if (job.reverseOrder != 0) {
-    if (job.coverMode == kReplayCoverFromTray) result |= ReplayCoverSheet(pdev, job.coverTray);
-  } else if (job.backCover != 0) {
+  if (reverse && frontCover) result |= ReplayCoverSheet(pdev, job.coverTray);
+  if (!reverse && backCover) {
     WORD pages = 0;
     result |= RJOB_WriteBackCover(pdev, pdev->jobState.sideIndex, &pages);
     for (WORD i = 0; i < pages; ++i) ReplayNextSide(pdev);
@@ -149,7 +149,9 @@ INT RJOB_ReplayCopies(DeviceRecord* pdev) {
   INT result = 0;
   state.sideIndex = 0;
   // The job information counts the cover sheets of one copy; the later
-  // copies and the second pass write the same ones again.
+  // copies write the same ones again. A manual-duplex job's covers go out
+  // with the fronts only: the sheets of the backs' pass come back to the
+  // printer for their fronts, and a cover among them would take a front.
   WORD blankSheets = state.blankSheets;
   for (int pass = 0; pass < passes; ++pass) {
     if (job.manualDuplex != 0)
@@ -160,8 +162,9 @@ INT RJOB_ReplayCopies(DeviceRecord* pdev) {
         result |= RJOB_WriteBlankPage(pdev, static_cast<WORD>(pdev->layout.mediaSource));
         ReplayNextSide(pdev);
       }
-      result |= ReplayOneCopy(pdev);
-      if (pass == 0 && copy == 0) blankSheets = state.blankSheets;
+      const bool lastPass = pass == passes - 1;
+      result |= ReplayOneCopy(pdev, lastPass);
+      if (lastPass && copy == 0) blankSheets = state.blankSheets;
     }
   }
   state.blankSheets = blankSheets;

@@ -273,30 +273,51 @@ TEST_F(BookletJobTest, TheHeaderAnnouncesTheSideCount) {
   }
 }
 
-TEST_F(BookletJobTest, APrebuiltHeaderGetsTheSideCountPatched) {
-  UseBookletModel(BookletModel::kQuoted);
+// A pre-built header's booklet placeholder is patched with the side count
+// when the header waits for the pages; when it cannot (signatures that go out
+// as they fill, split 2) the placeholder's line is left out, never sent as a
+// line of spaces. The header is the test's own lines (no duplex line), so
+// the job check's sheet count does not apply: the header and the pages are
+// what is shown.
+TEST_F(BookletJobTest, APrebuiltHeadersPlaceholderIsPatchedOrLeftOut) {
   const std::string placeholder(38, ' ');
   const std::string text = "\x1b%-12345X@PJL\n" + placeholder + "\n@PJL ENTER LANGUAGE=PCLXL\n";
-  const DWORD patchAt = static_cast<DWORD>(text.find(placeholder));
-  pt::EnginePlayer player;
-  ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
-  ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage({{kSetDuplex, 2}}))) << player.Error();
-  SetPrinterValues(player, BookletValues({{kSetBookletSplit, 1}, {kSetSheetsSplit1, 4}, {kSetBookletInHeader, 1}}));
-  ASSERT_TRUE(player.StartDoc(u"Report"));
-  auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
-  BYTE* block = OneEntryHeaderTable(text, patchAt, 0);
-  ASSERT_NE(block, nullptr);
-  pdev->jobHeaders = block;
-  for (int i = 0; i < 6; ++i) {
-    ASSERT_TRUE(player.StartPage());
-    ASSERT_TRUE(player.SendPage());
+  const std::string patched = "@PJL SET JOBATTR=\"@BKTP=4\"" + std::string(12, ' ') + "\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<WORD, DWORD>> values;
+    int pages;
+    std::string start;
+  };
+  const Case cases[] = {
+      {"the side count in the header", {{kSetBookletSplit, 1}, {kSetSheetsSplit1, 4}, {kSetBookletInHeader, 1}}, 6,
+       "\x1b%-12345X@PJL\n" + patched + "@PJL ENTER LANGUAGE=PCLXL\n"},
+      {"signatures as they fill", {{kSetBookletSplit, 2}, {kSetSheetsSplit2, 1}, {kSetBookletInHeader, 1}}, 8,
+       "\x1b%-12345X@PJL\n@PJL ENTER LANGUAGE=PCLXL\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::ResetSpooler();
+    UseBookletModel(BookletModel::kQuoted);
+    pt::EnginePlayer player;
+    ASSERT_TRUE(player.LoadDriver(u"kestgr.dll")) << player.Error();
+    ASSERT_TRUE(player.EnableDevice(kPrinterName, MonoPage({{kSetDuplex, 2}}))) << player.Error();
+    SetPrinterValues(player, BookletValues(c.values));
+    ASSERT_TRUE(player.StartDoc(u"Report"));
+    auto* pdev = reinterpret_cast<DeviceRecord*>(player.Pdev());
+    BYTE* block = OneEntryHeaderTable(text, static_cast<DWORD>(text.find(placeholder)), 0);
+    ASSERT_NE(block, nullptr);
+    pdev->jobHeaders = block;
+    for (int i = 0; i < c.pages; ++i) {
+      ASSERT_TRUE(player.StartPage());
+      ASSERT_TRUE(player.SendPage());
+    }
+    ASSERT_TRUE(player.EndDoc()) << player.Error();
+    const std::vector<BYTE> bytes = JobBytes();
+    const std::string all(bytes.begin(), bytes.end());
+    EXPECT_EQ(all.rfind(c.start, 0), 0u) << all.substr(0, 120);
+    EXPECT_EQ(CountOf(Names(Decode(bytes)), "BeginPage"), 4u);
   }
-  ASSERT_TRUE(player.EndDoc()) << player.Error();
-  const std::vector<BYTE> bytes = JobBytes();
-  const std::string all(bytes.begin(), bytes.end());
-  const std::string patched = "@PJL SET JOBATTR=\"@BKTP=4\"" + std::string(12, ' ');
-  EXPECT_EQ(all.rfind("\x1b%-12345X@PJL\n" + patched + "\n@PJL ENTER LANGUAGE=PCLXL\n", 0), 0u);
-  EXPECT_EQ(CountOf(Names(Decode(bytes)), "BeginPage"), 4u);
 }
 
 }  // namespace

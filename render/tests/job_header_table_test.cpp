@@ -139,12 +139,14 @@ TEST_F(JobHeaderWriteTest, CopyEntryIsPatchedInPlaceAndWrittenAtItsLength) {
   expected.replace(BookletOffset("first"), booklet.size(), booklet);
   EXPECT_EQ(Written(), expected);
   EXPECT_EQ(expected.size(), text0.size());
-  // Cancelled manual duplex: 65535.
+  // Cancelled manual duplex: 65535. Without the side count in the header
+  // the placeholder's line is left out, never sent as spaces.
   record.jobState.duplexPass = RJOB_DUPLEX_CANCELLED;
   record.jobSettings.bookletSheetsInHeader = 0;
   ASSERT_EQ(RJOB_WritePjl(&record, 1, 1), 0);
-  EXPECT_NE(Written().find("@PJL COMMENT DNAME=second\n@PJL SET IWASIDE2START=65535\n" + kHdrPlaceholder),
+  EXPECT_NE(Written().find("@PJL COMMENT DNAME=second\n@PJL SET IWASIDE2START=65535\n@PJL ENTER LANGUAGE=PCLXL\n"),
             std::string::npos);
+  EXPECT_EQ(Written().find(kHdrPlaceholder), std::string::npos);
 }
 
 TEST_F(JobHeaderWriteTest, PatchesThatPassTheTextAreSkipped) {

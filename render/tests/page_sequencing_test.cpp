@@ -170,6 +170,44 @@ TEST_F(PageSequencingTest, ManualDuplexBacksTakeTheHalfTurnOfTheirBinding) {
   }
 }
 
+// The backs' pass of a manual-duplex job comes back to the printer for the
+// fronts: its covers go out once, with the fronts, never among the backs,
+// whose count is where the fronts start.
+TEST_F(PageSequencingTest, ManualDuplexCoversGoOutOnceWithTheFronts) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<WORD, DWORD>> values;
+    std::vector<std::string> order;
+    std::vector<std::int64_t> sources;
+    const char* sheets;
+  };
+  const std::vector<Case> cases = {
+      {"a cover and a back cover",
+       {{kSetCoverMode, 2}, {kSetCoverTray, kTray2}, {kSetBackCoverOn, 1}, {kSetBackCoverTray, kTray2}},
+       {"p3", "p1", "blank", "p0", "p2", "blank"},
+       {kCodeAutomatic, kCodeAutomatic, kCodeTray2, kCodeAutomatic, kCodeAutomatic, kCodeTray2},
+       "ESTIMATEDSHEETS=4"},
+      {"a cover and a back cover, reverse order",
+       {{kSetCoverMode, 2}, {kSetCoverTray, kTray2}, {kSetBackCoverOn, 1}, {kSetBackCoverTray, kTray2},
+        {kSetReverseOrder, 1}},
+       {"p3", "p1", "blank", "p0", "p2", "blank"},
+       {kCodeAutomatic, kCodeAutomatic, kCodeTray2, kCodeAutomatic, kCodeAutomatic, kCodeTray2},
+       "ESTIMATEDSHEETS=4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::ResetSpooler();
+    UseSequencingModel(SeqModel::kManualDuplex);
+    pclxl::Job job;
+    const std::vector<SeqPage> read = PlayAndRead(MonoPage({{kSetDuplex, 2}}), 4, c.values, &job);
+    EXPECT_EQ(Labels(read), c.order);
+    EXPECT_EQ(Sources(read), c.sources);
+    const std::vector<std::string> pjl = PjlLines(job);
+    EXPECT_TRUE(HasLine(pjl, "@PJL SET IWASIDE2START=    3")) << ::testing::PrintToString(pjl);
+    EXPECT_TRUE(HasLine(pjl, c.sheets)) << ::testing::PrintToString(pjl);
+  }
+}
+
 TEST_F(PageSequencingTest, PrebuiltHeaderGetsTheSecondSideStartPatched) {
   UseSequencingModel(SeqModel::kManualDuplex);
   // One pre-built entry with its IWASIDE2START line at offset 9.

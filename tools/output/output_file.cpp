@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,6 +84,8 @@ std::string ExamineOutput(const std::string& name, const std::vector<std::string
       return std::string();
     }
     if (!S_ISREG(st.st_mode)) return "is not a regular file, a character device or a FIFO";
+    // A file its owner made read-only is not replaced behind their back.
+    if (access(path.c_str(), W_OK) != 0) return "cannot be written (" + ErrnoText() + ")";
     target->kind = OutputKind::kRegular;
   } else if (errno != ENOENT) {
     return "cannot be examined (" + ErrnoText() + ")";
@@ -92,6 +95,22 @@ std::string ExamineOutput(const std::string& name, const std::vector<std::string
   if (!fs::is_directory(folder, error)) return "the folder " + folder.string() + " does not exist";
   if (access(folder.c_str(), W_OK | X_OK) != 0)
     return "the folder " + folder.string() + " is not writable (" + ErrnoText() + ")";
+  // The permission bits do not tell everything (a read-only or full file
+  // system, a folder of /proc, a quota): a file is made beside the output
+  // and removed again, so the output's own failure is known before the work.
+  const fs::path probe = TemporaryBeside(path);
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot be written (" + ErrnoText() + ")";
+  close(fd);
+  unlink(probe.c_str());
+  // A file system with no block left takes no output (one that counts no
+  // blocks at all says nothing).
+  struct statvfs space {};
+  if (statvfs(folder.c_str(), &space) == 0 && space.f_blocks > 0 &&
+      (geteuid() == 0 ? space.f_bfree : space.f_bavail) == 0) {
+    errno = ENOSPC;
+    return "cannot be written (" + ErrnoText() + ")";
+  }
   return std::string();
 }
 

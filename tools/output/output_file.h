@@ -30,8 +30,11 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // Looks at the output `name` (read) before anything is written: fills
 // `target` (written) and answers "" when the output can go there, else the
 // problem in a few words ("is a folder", "is the input file x", "the folder
-// f does not exist", "the folder f is not writable", ...). `inputs` are the
-// files the tool reads; the output may be none of them.
+// f does not exist", "the folder f is not writable", "cannot be written
+// (the system's reason)", ...). A new or regular output is tried: a file is
+// made beside it and removed, and a read-only file or a full file system is
+// refused. `inputs` are the files the tool reads; the output may be none of
+// them.
 std::string ExamineOutput(const std::string& name, const std::vector<std::string>& inputs,
                           OutputTarget* target);
 

@@ -235,6 +235,12 @@ std::unique_ptr<Document> MakePictureDocument(const std::string& path, PictureFo
   PictureSource source;
   source.path = path;
   if (!ReadPictureFacts(source, format, &facts, &problem)) FailPrint(path + ": " + problem);
+  // A JPEG that may go to the printer as its own bytes is decoded whole
+  // first: the printer cannot say it failed to decode it, and a damaged one
+  // would print as a job that looks good. One decoded as pixels fails as it
+  // is drawn, before the job is put in place.
+  if (facts.format == PictureFormat::kJpeg && PixelReason(facts).empty() && !JpegDecodes(source, &problem))
+    FailPrint(path + ": " + problem);
   return std::make_unique<PictureDocument>(path, facts);
 }
 

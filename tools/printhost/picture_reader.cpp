@@ -265,9 +265,28 @@ class JpegDecoder : public RowDecoder {
     }
     // CMYK pictures (Adobe's are stored inverted) become RGB here.
     info_.out_color_space = facts->cmyk ? JCS_CMYK : JCS_RGB;
+    if (checkOnly_) {
+      // A check keeps no pixels: the samples stay in the file's own colour
+      // space and are not smoothed, while every scan is still decoded whole.
+      info_.out_color_space = info_.jpeg_color_space;
+      info_.do_fancy_upsampling = FALSE;
+    }
     jpeg_start_decompress(&info_);
     row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
     return true;
+  }
+
+  // Asked before Start: the decoder only checks the file (see Drain).
+  void CheckOnly() { checkOnly_ = true; }
+
+  // Decodes every row that is left and throws the pixels away.
+  bool Drain(std::string* problem) {
+    const std::size_t rowBytes = row_.size();
+    const std::size_t batch = static_cast<std::size_t>(std::max(1, info_.rec_outbuf_height));
+    scratch_.resize(rowBytes * batch);
+    scratchRows_.resize(batch);
+    for (std::size_t k = 0; k < batch; ++k) scratchRows_[k] = scratch_.data() + rowBytes * k;
+    return ReadToEnd(problem);
   }
 
   bool Next(BYTE* bgr, std::string* problem) override {
@@ -308,6 +327,24 @@ class JpegDecoder : public RowDecoder {
     }
     return true;
   }
+  // Decodes the rest of the picture a few rows at a time into one scratch
+  // buffer, then reads on to the end of the image, so that damage anywhere
+  // in the file (a scan cut short, a marker out of place, bytes after the
+  // last scan) is found.
+  // The scratch rows are made before the jump point: nothing that owns
+  // memory may be made after it.
+  [[gnu::noinline]] bool ReadToEnd(std::string* problem) {
+    if (setjmp(errors_.jump)) return Fail(problem);
+    const JDIMENSION batch = static_cast<JDIMENSION>(scratchRows_.size());
+    while (info_.output_scanline < info_.output_height) {
+      if (jpeg_read_scanlines(&info_, scratchRows_.data(), batch) == 0) {
+        *problem = "damaged JPEG: the file ends early";
+        return false;
+      }
+    }
+    jpeg_finish_decompress(&info_);
+    return true;
+  }
   static void Exit(j_common_ptr info) {
     auto* errors = reinterpret_cast<Errors*>(info->err);
     (*info->err->format_message)(info, errors->message);
@@ -327,7 +364,10 @@ class JpegDecoder : public RowDecoder {
   jpeg_decompress_struct info_{};
   Errors errors_{};
   bool created_ = false;
+  bool checkOnly_ = false;
   std::vector<BYTE> row_;
+  std::vector<BYTE> scratch_;
+  std::vector<JSAMPROW> scratchRows_;
 };
 
 std::unique_ptr<RowDecoder> StartDecoder(const PictureSource& source, PictureFormat format, PictureFacts* facts,
@@ -416,6 +456,13 @@ PictureFormat SniffPicture(const std::string& bytes) {
 bool ReadPictureFacts(const PictureSource& source, PictureFormat format, PictureFacts* facts,
                       std::string* problem) {
   return StartDecoder(source, format, facts, problem) != nullptr;
+}
+
+bool JpegDecodes(const PictureSource& source, std::string* problem) {
+  JpegDecoder decoder;
+  decoder.CheckOnly();
+  PictureFacts facts;
+  return decoder.Start(source, &facts, problem) && decoder.Drain(problem);
 }
 
 bool ReadPictureBands(const PictureSource& source, const PictureFacts& facts, std::size_t bandBytes,

@@ -75,6 +75,13 @@ struct PictureSource {
 // "a picture of W x H pixels is too large to print ...").
 bool ReadPictureFacts(const PictureSource& source, PictureFormat format, PictureFacts* facts, std::string* problem);
 
+// Decodes a JPEG whole into a sink that keeps nothing: true when libjpeg
+// reads every row and the end of the image without an error or a warning of
+// damaged data; else false with the problem ("damaged JPEG: ..."). A JPEG
+// that goes to the printer as its own bytes is checked so first, as the
+// printer has no way to say it could not decode it.
+bool JpegDecodes(const PictureSource& source, std::string* problem);
+
 // Receives one band of the turned picture: a bottom-up 24-bit DIB of
 // `info` (its height the band's rows) whose top row is row `top` of the
 // turned picture. Answers false to stop.

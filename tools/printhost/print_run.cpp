@@ -50,6 +50,25 @@ std::string LastErrorText(const char* call) {
   return std::string(call) + " failed (last error " + std::to_string(GetLastError()) + ")";
 }
 
+// The system's words for a file error the spooler met putting the job into
+// its output file, as the C library says them; null for other errors.
+const char* FileErrorWords(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "No such file or directory";
+    case ERROR_WRITE_FAULT:
+      return "Input/output error";
+    default:
+      return nullptr;
+  }
+}
+
 // The temporary job file: removed on every path unless it was renamed.
 class PartialJob {
  public:
@@ -125,9 +144,11 @@ WString DocumentName(const CommandLine& line, const JobOptions& options, bool* c
 // Draws the document as one job on the printer, like an application: a
 // printer DC with the job's device mode, StartDocW (into `output`, or the
 // printer's port when it is null), the pages, EndDoc. The pages drawn; the
-// job's id in `jobId` when asked.
+// job's id in `jobId` when asked. `shownOutput` is the output's name as the
+// user gave it: an EndDoc that fails on a file error names it.
 int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document& document, SHORT orientation,
-                  const WString& docName, const WCHAR* output, const HostPlace& place, DWORD* jobId = nullptr) {
+                  const WString& docName, const WCHAR* output, const HostPlace& place, DWORD* jobId = nullptr,
+                  const std::string& shownOutput = std::string()) {
   std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
   PrinterDc dc(
       CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
@@ -167,7 +188,14 @@ int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document
                 std::to_string(page + 1));
     if (place.progress) place.progress(page + 1, pages);
   }
-  if (EndDoc(dc.get()) <= 0) FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
+  if (EndDoc(dc.get()) <= 0) {
+    // EndDoc is where the spooler writes the job into its file.
+    const DWORD error = GetLastError();
+    if (const char* words = FileErrorWords(error); words != nullptr && !shownOutput.empty())
+      FailPrint(shownOutput + ": cannot be written (" + words + "; EndDoc failed, last error " +
+                std::to_string(error) + ")");
+    FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
+  }
   dc.DocumentOpen(false);
 
   return pages;
@@ -436,8 +464,13 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
 
   const WString outputName = TEXT("O:\\") + Wide(partial.path().filename().string());
   bool nameCut = false;
+  // The spooler writes the job into the temporary file, which for a device
+  // or FIFO lies in the temporary folder.
+  const std::string shownOutput =
+      target.kind == tooloutput::OutputKind::kInPlace ? partial.path().string() : line.output;
   const int pages = PrintDocument(printer, options, *document, orientation,
-                                  DocumentName(line, options, &nameCut), outputName.c_str(), place);
+                                  DocumentName(line, options, &nameCut), outputName.c_str(), place, nullptr,
+                                  shownOutput);
 
   // Every job is checked before it is put in place, read from its file a
   // piece at a time: a job of any size takes the same memory.

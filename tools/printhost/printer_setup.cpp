@@ -54,10 +54,10 @@ WORD NupOrderOf(WORD numberUp) {
 constexpr DWORD kHostPoster = 1;
 constexpr DWORD kHostBooklet = 2;
 
-// How long the end waits for a job the spooler's thread is still ending (a
-// port stuck in a write is not waited for: the process ends under it, as a
-// Windows process ends its other threads).
-constexpr DWORD kDespoolEndMs = 2000;
+// At the end the layer's clock runs this much faster: the language monitor
+// closing its port waits up to two minutes of it for its job queue to empty,
+// which only the status-monitor application (not the host) empties.
+constexpr double kShutdownClockSpeed = 1000;
 
 const WCHAR* Wz(const char16_t* text) {
   return reinterpret_cast<const WCHAR*>(text);
@@ -253,12 +253,16 @@ InstalledPrinter::InstalledPrinter(const std::string& libraryFolder, const std::
 }
 
 InstalledPrinter::~InstalledPrinter() {
-  // A job the port gave up on is still being ended by the spooler's thread
-  // when the failure reaches here: that thread finishes before the process
-  // takes down what it uses.
-  pt::AwaitDespooled(kDespoolEndMs);
   if (context_ != nullptr) DDD_CloseModelContext(context_);
   if (printer_ != nullptr) ClosePrinter(printer_);
+  // The spooler is taken down in order before the process ends: each port's
+  // despooling thread stops after the block it writes (a write the printer
+  // holds back is given up) and is joined, the ports are closed and the
+  // monitors shut down and unloaded, so no thread of the spooler or of the
+  // language monitor runs while the process frees what they use.
+  pt::SetClockSpeed(kShutdownClockSpeed);
+  pt::ResetSpooler();
+  pt::ResetClock();
   if (dataManager_) DMAC_UnloadDataManager();
   UTIL_UnloadResourceModule();
   if (renderer_ != nullptr) FreeLibrary(renderer_);

@@ -20,6 +20,7 @@
 #include "monitor_loading.h"
 #include "monitor_side.h"
 #include "spooler_world.h"
+#include "tcp_port_address.h"
 
 namespace platform::spooler::monitors {
 
@@ -379,17 +380,23 @@ BOOL OpenXcvPort(const Text& port, ACCESS_MASK access, HANDLE* xcv, const MONITO
 void ShutDownAll() {
   State& s = TheState();
   std::lock_guard<std::recursive_mutex> setup(s.setup);
+  // Every despooling thread stops after the block it is writing; a write a
+  // printer holds back is given up, so each thread ends and is joined.
+  tcpmon::SetPortsClosing(true);
   for (auto& port : s.ports) {
     {
       std::lock_guard<std::mutex> guard(s.lock);
       port->stop = true;
     }
     SetEvent(port->wake);
+  }
+  for (auto& port : s.ports) {
     WaitForSingleObject(port->thread, INFINITE);
     CloseHandle(port->thread);
     CloseHandle(port->wake);
     if (port->top->pfnClosePort != nullptr) port->top->pfnClosePort(port->handle);
   }
+  tcpmon::SetPortsClosing(false);
   {
     std::lock_guard<std::mutex> guard(s.lock);
     s.ports.clear();

@@ -27,4 +27,9 @@ struct PortTarget {
 // and ERROR_INVALID_DATA when its key holds a port number outside 1-65535.
 bool ReadPortTarget(const std::basic_string<WCHAR>& portName, PortTarget* target);
 
+// While `closing` holds, a write waiting for its printer gives up at once
+// (ERROR_PRINT_CANCELLED, the connection closed): the spooler is closing
+// its ports and waits for the threads that write to them.
+void SetPortsClosing(bool closing);
+
 }  // namespace platform::spooler::tcpmon

@@ -14,6 +14,7 @@
 #include <platform/testing.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,13 @@ constexpr DWORD kWriteTimeoutMs = 45000;
 constexpr DWORD kEndWaitMs = 10000;
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
+// A write the printer does not take waits in slices this long, so that it
+// gives up as soon as the spooler closes its ports.
+constexpr DWORD kWriteSliceMs = 100;
+
+// Set while the spooler closes its ports: writes waiting for the printer
+// give up with ERROR_PRINT_CANCELLED.
+std::atomic<bool> g_portsClosing{false};
 
 struct TcpPort {
   Text name;
@@ -246,9 +254,20 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
   if (cbBuf == 0) return TRUE;
   const DWORD limit =
       port->timeouts.WriteTotalTimeoutConstant != 0 ? port->timeouts.WriteTotalTimeoutConstant : kWriteTimeoutMs;
-  setsockopt(port->link, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&limit), sizeof limit);
   const int chunk = static_cast<int>(std::min<DWORD>(cbBuf, 0x7FFFFFFF));
-  const int sent = send(port->link, reinterpret_cast<const char*>(pBuffer), chunk, 0);
+  const DWORD start = GetTickCount();
+  int sent = SOCKET_ERROR;
+  for (;;) {
+    if (g_portsClosing.load()) {
+      CloseLink(*port);
+      return Fail(ERROR_PRINT_CANCELLED);
+    }
+    const DWORD spent = GetTickCount() - start;
+    const DWORD slice = std::min(kWriteSliceMs, limit > spent ? limit - spent : 1);
+    setsockopt(port->link, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&slice), sizeof slice);
+    sent = send(port->link, reinterpret_cast<const char*>(pBuffer), chunk, 0);
+    if (sent != SOCKET_ERROR || WSAGetLastError() != WSAETIMEDOUT || GetTickCount() - start >= limit) break;
+  }
   if (sent == SOCKET_ERROR) {
     const int error = WSAGetLastError();
     // The connection is of no more use: the document fails.
@@ -385,6 +404,11 @@ const bool kTcpMonitorRegistered = [] {
 }();
 
 }  // namespace
+
+void SetPortsClosing(bool closing) {
+  g_portsClosing.store(closing);
+}
+
 }  // namespace platform::spooler::tcpmon
 
 namespace platform::testing {

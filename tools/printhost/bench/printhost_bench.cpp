@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,6 +187,36 @@ void BM_PeerLibjpegPhoto(benchmark::State& state) {
   }
 }
 
+// What the photo's decode check costs: the JPEG decoded whole into a sink
+// that keeps nothing (as the host does before it sends a JPEG as its own
+// bytes) beside the whole print of the photo, which includes that check,
+// timed back to back in each round. The counters give both mean times and
+// the check's share of the print.
+void BM_JpegCheckAgainstPrintPhoto600(benchmark::State& state) {
+  printhost::CommandLine line;
+  line.document = (Files().folder / "photo.jpg").string();
+  line.output = (Files().folder / "bench.prn").string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  printhost::PictureSource source;
+  source.path = line.document;
+  double checkSeconds = 0, printSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string problem;
+    if (!printhost::JpegDecodes(source, &problem)) {
+      state.SkipWithError(problem.c_str());
+      return;
+    }
+    checkSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printSeconds += printhost::RunPrint(line, place).seconds;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["check_s"] = checkSeconds / n;
+  state.counters["print_s"] = printSeconds / n;
+  state.counters["check_per_print"] = checkSeconds / printSeconds;
+}
+
 // The same document into a file and to the simulated network printer, in
 // pairs printed back to back, so that the machine's load, which drifts on a
 // shared machine, weighs on both alike; every other pair prints the network
@@ -255,6 +286,7 @@ BENCHMARK(BM_PrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PeerDecodeText40Job)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDecodePhotoJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerLibjpegPhoto)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JpegCheckAgainstPrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(7);
 // Nine pairs of the text; the photo's pairs are short, and a burst of load
 // weighs more on each: 21 of them.
 BENCHMARK(BM_NetworkAgainstFileText300)->Unit(benchmark::kMillisecond)->Iterations(9);

@@ -203,8 +203,9 @@ inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows 
   return sink.bytes;
 }
 
-// A baseline JPEG of a gradient.
-inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height) {
+// A baseline JPEG of a gradient; with `restartRows`, a restart marker after
+// every that many rows of blocks.
+inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int restartRows = 0) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -218,6 +219,7 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height) {
   c.in_color_space = JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 85, TRUE);
+  c.restart_in_rows = restartRows;
   jpeg_start_compress(&c, TRUE);
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   while (c.next_scanline < height) {

@@ -12,7 +12,11 @@
 #include <chrono>
 #include <thread>
 
+#include <platform/testing.h>
+
+#include "host_failure.h"
 #include "output_file.h"
+#include "print_run.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
@@ -130,6 +134,73 @@ TEST(ToolOutputs, DevicesAndFifosAreWrittenInPlaceNeverReplaced) {
     EXPECT_THAT(r.err, testing::HasSubstr("is a folder"));
     EXPECT_TRUE(fs::is_directory(folder / "folder.prn"));
   }
+}
+
+// An output that cannot be written fails in one line naming it and the
+// system's reason: before anything is drawn where that can be known (the
+// damaged PNG, which fails only as it is drawn, is never reached), else when
+// the job is put there. A file already there stays as it was.
+TEST(HostOutput, AnOutputThatCannotBeWrittenIsNamedWithTheSystemsReason) {
+  ScratchFolder folder;
+  folder.Write("doc.txt", "one page\n");
+  const std::string png = MakePng(64, 64);
+  folder.Write("damaged.png", png.substr(0, png.size() / 2));
+  folder.Write("readonly.prn", "old");
+  fs::permissions(folder / "readonly.prn", fs::perms::owner_read | fs::perms::group_read);
+  struct Case {
+    std::string args;
+    std::string line;  // the whole line, or its start when it ends in "("
+  };
+  std::vector<Case> cases = {
+      // A folder of /proc takes no new file, whatever its permission bits say.
+      {"damaged.png --output /proc/kestprint-job.prn", "kestprint: /proc/kestprint-job.prn: cannot be written ("},
+      // The full device takes the job only when it is placed.
+      {"doc.txt --output /dev/full", "kestprint: /dev/full: cannot be written (No space left on device)\n"},
+  };
+  if (geteuid() != 0)  // the superuser may write a read-only file
+    cases.push_back({"damaged.png --output readonly.prn", "kestprint: readonly.prn: cannot be written (Permission denied)\n"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::set<std::string> before = tooltest::EntriesOf(folder.path());
+    const tooltest::ToolRun run = RunKestprint(folder, c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    if (c.line.back() == '(')
+      EXPECT_THAT(run.err, testing::StartsWith(c.line));
+    else
+      EXPECT_EQ(run.err, c.line);
+    EXPECT_EQ(tooltest::EntriesOf(folder.path()), before);
+    EXPECT_EQ(tooltest::ReadWhole(folder / "readonly.prn"), "old");
+  }
+}
+
+// The spooler writes the job into its file at EndDoc: a write that fails
+// there (the file system filled up while the document was drawn) names the
+// output and the reason, and the job already there stays. Printed in this
+// process, the failure planned after the last page is drawn.
+TEST(HostOutput, AWriteThatFailsAtTheEndNamesTheOutput) {
+  ScratchFolder folder;
+  folder.Write("doc.txt", "one page\n");
+  folder.Write("kept.prn", "old");
+  printhost::CommandLine line;
+  line.document = (folder / "doc.txt").string();
+  line.output = (folder / "kept.prn").string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  place.progress = [](int done, int pages) {
+    if (done == pages) platform::testing::FailNthCall("WriteFile", 1, true);
+  };
+  std::string failure;
+  try {
+    printhost::RunPrint(line, place);
+  } catch (const printhost::HostFailure& e) {
+    failure = e.what();
+  }
+  platform::testing::ClearFailures();
+  EXPECT_EQ(failure, line.output + ": cannot be written (No space left on device; EndDoc failed, last error 112)");
+  EXPECT_EQ(tooltest::ReadWhole(folder / "kept.prn"), "old");
+  EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt", "kept.prn"}));
 }
 
 TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
