@@ -13,7 +13,8 @@
 // device context), so the program needs a display: cmake/wine-pictures.sh
 // runs it on a virtual X display. It fails when a template cannot be made,
 // when a picture cannot be written, or when the screen shows nothing (no
-// display behind Wine).
+// display behind Wine). Its log notes each template text that does not fit
+// its control and each two controls that lie over each other.
 #include <windows.h>
 #include <commctrl.h>
 #include <gdiplus.h>
@@ -152,6 +153,132 @@ bool CaptureWindow(HWND window, const CLSID& png, const std::basic_string<WCHAR>
   return saved;
 }
 
+// What the program says about one control of a template: its identifier,
+// window class and text, and where the screen shows it (dialog coordinates).
+struct ControlSeen {
+  HWND window = nullptr;
+  int id = 0;
+  std::string kind;
+  std::string text;
+  RECT rect = {};       // the control, or for a label the part its text covers
+  bool frame = false;  // a group box: it holds others by design
+  HWND buddy = nullptr;  // an up-down control's buddy, which it sits on by design
+};
+
+std::string Narrow(const WCHAR* text) {
+  std::string narrow;
+  for (; *text != 0; ++text) narrow += *text < 0x80 ? static_cast<char>(*text) : '?';
+  return narrow;
+}
+
+// The visible direct children of `dialog`, in their template's order.
+std::vector<HWND> VisibleControls(HWND dialog) {
+  std::vector<HWND> controls;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE) != 0) controls.push_back(child);
+  }
+  return controls;
+}
+
+// The size `text` needs in `control`'s own font: on one line, or wrapped to
+// `wrapWidth` pixels when that is not zero. `prefix` is whether "&" marks a
+// mnemonic.
+SIZE TextNeeds(HWND control, const WCHAR* text, int wrapWidth, bool prefix) {
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT rect = {0, 0, wrapWidth, 0};
+  UINT format = DT_CALCRECT | (wrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE) | (prefix ? 0 : DT_NOPREFIX);
+  DrawTextW(dc, text, -1, &rect, format);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+// Where a template's own text does not fit its control in the system's
+// dialog font, and where two visible controls lie over each other: what a
+// reader of the pictures looks at first. A push button's text must fit
+// inside its edges, a check box's or radio button's beside its box, a
+// static's wrapped to its width and height. Two controls lie over each other
+// when their rectangles meet, a label counting only where its text is; a
+// group box and an up-down control on its buddy are meant to. These are
+// notes, not failures: the pictures show them.
+int NoteTemplateFaults(HWND dialog, const std::string& name) {
+  int notes = 0;
+  std::vector<ControlSeen> seen;
+  for (HWND control : VisibleControls(dialog)) {
+    WCHAR className[64] = {};
+    WCHAR text[512] = {};
+    GetClassNameW(control, className, 64);
+    GetWindowTextW(control, text, 512);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(control, GWL_STYLE));
+    ControlSeen item;
+    item.window = control;
+    item.id = GetDlgCtrlID(control);
+    item.kind = Narrow(className);
+    item.text = Narrow(text);
+    GetWindowRect(control, &item.rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&item.rect), 2);
+    RECT client;
+    GetClientRect(control, &client);
+    const bool button = lstrcmpiW(className, TEXT("Button")) == 0;
+    const bool label = lstrcmpiW(className, TEXT("Static")) == 0;
+    const DWORD buttonType = style & BS_TYPEMASK;
+    item.frame = button && buttonType == BS_GROUPBOX;
+    if (lstrcmpiW(className, UPDOWN_CLASSW) == 0) {
+      item.buddy = reinterpret_cast<HWND>(SendMessageW(control, UDM_GETBUDDY, 0, 0));
+    }
+    if (label && text[0] == 0) {
+      item.rect.right = item.rect.left;  // nothing drawn
+    } else if (label) {
+      const SIZE covered = TextNeeds(control, text, client.right, (style & SS_NOPREFIX) == 0);
+      item.rect.right = item.rect.left + (covered.cx < client.right ? covered.cx : client.right);
+      item.rect.bottom = item.rect.top + (covered.cy < client.bottom ? covered.cy : client.bottom);
+    }
+    seen.push_back(item);
+    if (text[0] == 0 || item.frame) continue;
+    SIZE needs = {};
+    SIZE has = {client.right, client.bottom};
+    if (button) {
+      const bool multiline = (style & BS_MULTILINE) != 0;
+      const bool box = buttonType != BS_PUSHBUTTON && buttonType != BS_DEFPUSHBUTTON;
+      // The box and the gap after it; a push button's edges.
+      const int taken = box ? GetSystemMetrics(SM_CXMENUCHECK) : 2 * GetSystemMetrics(SM_CXEDGE);
+      has.cx -= taken;
+      needs = TextNeeds(control, text, multiline ? has.cx : 0, true);
+    } else if (label) {
+      const DWORD type = style & SS_TYPEMASK;
+      const bool prefix = (style & SS_NOPREFIX) == 0;
+      if (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT) {
+        needs = TextNeeds(control, text, has.cx, prefix);
+      } else if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE) {
+        needs = TextNeeds(control, text, 0, prefix);
+      } else {
+        continue;
+      }
+    } else {
+      continue;
+    }
+    if (needs.cx > has.cx || needs.cy > has.cy) {
+      std::printf("note %s: control %d (%s) \"%s\" needs %dx%d pixels, has %dx%d: its text does not fit\n", name.c_str(),
+                  item.id, item.kind.c_str(), item.text.c_str(), static_cast<int>(needs.cx),
+                  static_cast<int>(needs.cy), static_cast<int>(has.cx), static_cast<int>(has.cy));
+      ++notes;
+    }
+  }
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      RECT both;
+      if (seen[i].frame || seen[j].frame || !IntersectRect(&both, &seen[i].rect, &seen[j].rect)) continue;
+      if (seen[i].buddy == seen[j].window || seen[j].buddy == seen[i].window) continue;
+      std::printf("note %s: controls %d (%s \"%s\") and %d (%s \"%s\") lie over each other\n", name.c_str(),
+                  seen[i].id, seen[i].kind.c_str(), seen[i].text.c_str(), seen[j].id, seen[j].kind.c_str(),
+                  seen[j].text.c_str());
+      ++notes;
+    }
+  }
+  return notes;
+}
+
 // Makes the window of one template: a modeless dialog for a popup template,
 // a modeless property sheet around a page template. Returns the top-level
 // window, or null when the template could not be made.
@@ -209,6 +336,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   int failures = 0;
+  int notes = 0;
   {
     CLSID png;
     if (!PngEncoder(&png)) {
@@ -254,6 +382,7 @@ int main(int argc, char** argv) {
       SetWindowPos(window, HWND_TOP, kWindowLeft, kWindowTop, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
       RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
       Settle(kSettleMilliseconds);
+      notes += NoteTemplateFaults(page ? PropSheet_GetCurrentPageHwnd(window) : window, name);
       const std::basic_string<WCHAR> path = folder + TEXT("/") + Widen(name) + TEXT(".png");
       bool blank = false;
       SIZE pixels = {};
@@ -270,7 +399,7 @@ int main(int argc, char** argv) {
       std::printf("%s: %s, %dx%d pixels\n", name.c_str(), page ? "page in a sheet" : "dialog",
                   static_cast<int>(pixels.cx), static_cast<int>(pixels.cy));
     }
-    std::printf("%u templates, %d failed\n", static_cast<unsigned>(dialogs.size()), failures);
+    std::printf("%u templates, %d failed, %d notes\n", static_cast<unsigned>(dialogs.size()), failures, notes);
   }
   Gdiplus::GdiplusShutdown(gdiplusToken);
   return failures == 0 ? 0 : 1;
