@@ -349,7 +349,17 @@ int main(int argc, char** argv) {
                    static_cast<unsigned>(GetLastError()));
       return 1;
     }
+    // The folder holds this program's pictures only: those of a template
+    // that is gone go too.
     CreateDirectoryW(folder.c_str(), nullptr);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + TEXT("/*.png")).c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        DeleteFileW((folder + TEXT("/") + found.cFileName).c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
     std::vector<DialogResource> dialogs;
     EnumResourceNamesW(file, RT_DIALOG, CollectDialog, reinterpret_cast<LONG_PTR>(&dialogs));
     // Made in the order of their names, so that the log reads as a list.
