@@ -36,7 +36,7 @@ if [ ! -f "$ready" ]; then
   esac
   mkdir -p "$prefix"
   # "failed to open ... syswow64\rundll32.exe" is expected without 32-bit Wine.
-  timeout 150 "$here/netns-run.sh" sh -c '
+  timeout -k 10 150 "$here/netns-run.sh" sh -c '
     wineboot -i 2>&1 | grep -v syswow64
     wine reg add "HKCU\\Software\\Wine\\Explorer" /v Desktop /d Default /f >/dev/null
     wine reg add "HKCU\\Software\\Wine\\Explorer\\Desktops" /v Default /d 1024x768 /f >/dev/null
@@ -65,10 +65,13 @@ fi
 # folder is sometimes still busy when it removes it, and it then fails a run
 # that passed.
 status=0
-timeout 120 "$here/netns-run.sh" xvfb-run -a -f "$prefix/Xauthority" -s "-screen 0 1024x768x24 -nolisten tcp" \
+timeout -k 10 120 "$here/netns-run.sh" xvfb-run -a -f "$prefix/Xauthority" -s "-screen 0 1024x768x24 -nolisten tcp" \
   sh -c 'status=0; wine "$@" || status=$?; wineserver -k 2>/dev/null; exit $status' sh "$@" || status=$?
-wineserver -w 2>/dev/null || true
-if [ "$status" = 124 ]; then
+if [ "$status" = 124 ] || [ "$status" = 137 ]; then
   echo "wine-pictures.sh: the program did not end within 120 s" >&2
+  status=124
 fi
+# Whatever the time limit left running of this prefix ends here.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 exit "$status"
