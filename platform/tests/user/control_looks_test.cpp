@@ -76,8 +76,8 @@ struct Look {
   int cx, cy;
   State state;
   std::function<void(HWND)> fill;
-  bool vscroll;   // the window shows its own vertical bar
-  bool greyInk;   // its text or marks are drawn in the grey of disabled text
+  bool vscroll;  // the window shows its own vertical bar
+  bool greyInk;  // its text or marks are drawn in the grey of disabled text
 };
 
 const std::vector<Look>& Looks() {
@@ -126,8 +126,8 @@ const std::vector<Look>& Looks() {
        [](HWND h) { AddTreeItems(h, 3); }, false, false},
       {"tree_disabled", WC_TREEVIEWW, child | TVS_HASBUTTONS, WS_EX_CLIENTEDGE, 120, 80, State::kDisabled,
        [](HWND h) { AddTreeItems(h, 3); }, false, true},
-      {"tree_overflowing", WC_TREEVIEWW, child | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE, 120, 80,
-       State::kOverflowing,
+      {"tree_overflowing", WC_TREEVIEWW, child | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, WS_EX_CLIENTEDGE, 120,
+       80, State::kOverflowing,
        [](HWND h) {
          AddTreeItems(h, 12);
          const auto last = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0));
@@ -139,13 +139,14 @@ const std::vector<Look>& Looks() {
          SendMessageW(h, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
        },
        true, false},
-      {"updown_normal", UPDOWN_CLASSW, child, WS_EX_CLIENTEDGE, 18, 30, State::kNormal, nullptr, false, false},
+      {"updown_normal", UPDOWN_CLASSW, child, WS_EX_CLIENTEDGE, 18, 30, State::kNormal, nullptr, false,
+       false},
       {"updown_disabled", UPDOWN_CLASSW, child, WS_EX_CLIENTEDGE, 18, 30, State::kDisabled, nullptr, false,
        true},
       {"trackbar_normal", TRACKBAR_CLASSW, child, WS_EX_CLIENTEDGE, 120, 30, State::kNormal, nullptr, false,
        false},
-      {"trackbar_disabled", TRACKBAR_CLASSW, child, WS_EX_CLIENTEDGE, 120, 30, State::kDisabled, nullptr, false,
-       false},
+      {"trackbar_disabled", TRACKBAR_CLASSW, child, WS_EX_CLIENTEDGE, 120, 30, State::kDisabled, nullptr,
+       false, false},
       {"scrollbar_normal", kScrollBar, child | SBS_VERT, 0, 17, 90, State::kNormal,
        [](HWND h) {
          SCROLLINFO si{sizeof(si), SIF_ALL, 0, 99, 20, 40, 0};
@@ -185,8 +186,8 @@ TEST_F(ControlLooks, EachKindPaintsItsFrameBarsAndStates) {
                                 look.cx + 20, look.cy + 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(host, nullptr);
     const Text title = Text(look.cls) == kButton ? u"Duplex printing" : u"";
-    HWND control = CreateWindowExW(look.exStyle, look.cls, title.c_str(), look.style, 10, 10, look.cx, look.cy,
-                                   host, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND control = CreateWindowExW(look.exStyle, look.cls, title.c_str(), look.style, 10, 10, look.cx,
+                                   look.cy, host, reinterpret_cast<HMENU>(1), nullptr, nullptr);
     ASSERT_NE(control, nullptr);
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     if (look.fill) look.fill(control);
@@ -218,8 +219,9 @@ TEST_F(ControlLooks, EachKindPaintsItsFrameBarsAndStates) {
       RECT r{};
       GetWindowRect(control, &r);
       const int box = GetSystemMetrics(SM_CXVSCROLL);
-      EXPECT_EQ(FramePixel(control, r.right - r.left - 2 - box + box / 2, r.bottom - r.top - 2 - box + box / 2),
-                Sys(COLOR_BTNTEXT));
+      EXPECT_EQ(
+          FramePixel(control, r.right - r.left - 2 - box + box / 2, r.bottom - r.top - 2 - box + box / 2),
+          Sys(COLOR_BTNTEXT));
       // Its range is the rows, its position the top one.
       SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
       ASSERT_TRUE(GetScrollInfo(control, SB_VERT, &si));

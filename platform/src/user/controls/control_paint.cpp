@@ -6,6 +6,24 @@
 #include "../painting_internal.h"
 
 namespace platform::user::controls {
+namespace {
+
+// Lines of one pixel in system colours along the top and left (`topLeft`)
+// and the bottom and right (`bottomRight`) of `r`.
+void DrawEdgePair(HDC dc, const RECT& r, int topLeft, int bottomRight) {
+  const HBRUSH light = GetSysColorBrush(topLeft);
+  const HBRUSH dark = GetSysColorBrush(bottomRight);
+  const RECT top{r.left, r.top, r.right - 1, r.top + 1};
+  const RECT left{r.left, r.top, r.left + 1, r.bottom - 1};
+  const RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
+  const RECT right{r.right - 1, r.top, r.right, r.bottom};
+  FillRect(dc, &top, light);
+  FillRect(dc, &left, light);
+  FillRect(dc, &bottom, dark);
+  FillRect(dc, &right, dark);
+}
+
+}  // namespace
 
 ControlPaint::ControlPaint(HWND window, HFONT font, UINT colorMessage) : window_(window) {
   BeginPaint(window, &ps_);
@@ -23,41 +41,13 @@ ControlPaint::~ControlPaint() {
 
 void DrawBox(HDC dc, const RECT& r, bool pressed) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
-  const HBRUSH light = GetSysColorBrush(pressed ? COLOR_3DDKSHADOW : COLOR_3DHIGHLIGHT);
-  const HBRUSH dark = GetSysColorBrush(pressed ? COLOR_3DHIGHLIGHT : COLOR_3DDKSHADOW);
-  const RECT top{r.left, r.top, r.right - 1, r.top + 1};
-  const RECT left{r.left, r.top, r.left + 1, r.bottom - 1};
-  const RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
-  const RECT right{r.right - 1, r.top, r.right, r.bottom};
-  FillRect(dc, &top, light);
-  FillRect(dc, &left, light);
-  FillRect(dc, &bottom, dark);
-  FillRect(dc, &right, dark);
+  DrawEdgePair(dc, r, pressed ? COLOR_3DDKSHADOW : COLOR_3DHIGHLIGHT, pressed ? COLOR_3DHIGHLIGHT : COLOR_3DDKSHADOW);
 }
 
 void DrawWell(HDC dc, const RECT& r, HBRUSH fill) {
   FillRect(dc, &r, fill);
   FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
 }
-
-namespace {
-
-// Lines of one pixel along the top and left (`light`) and the bottom and
-// right (`dark`) of `r`.
-void DrawEdgePair(HDC dc, const RECT& r, int topLeft, int bottomRight) {
-  const HBRUSH light = GetSysColorBrush(topLeft);
-  const HBRUSH dark = GetSysColorBrush(bottomRight);
-  const RECT top{r.left, r.top, r.right - 1, r.top + 1};
-  const RECT left{r.left, r.top, r.left + 1, r.bottom - 1};
-  const RECT bottom{r.left, r.bottom - 1, r.right, r.bottom};
-  const RECT right{r.right - 1, r.top, r.right, r.bottom};
-  FillRect(dc, &top, light);
-  FillRect(dc, &left, light);
-  FillRect(dc, &bottom, dark);
-  FillRect(dc, &right, dark);
-}
-
-}  // namespace
 
 void DrawSunkenEdge(HDC dc, const RECT& r) {
   DrawEdgePair(dc, r, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
