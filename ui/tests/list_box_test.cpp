@@ -270,17 +270,27 @@ TEST_F(ListBoxTest, ARowByRowUpdateRebuildsOnlyTheCurrentAndNamedRows) {
   });
 }
 
-TEST_F(ListBoxTest, ASettingsListKeepsItsTopRowThroughARefill) {
+TEST_F(ListBoxTest, ASettingsListRefillRestoresItsTopRowThenShowsTheSelection) {
   RunPage([&](HWND, HWND page) {
     HWND rows = GetDlgItem(page, kRows);
+    // A list scrolls only while its entries overflow it: two rows high, its
+    // four entries do.
+    RECT outer{};
+    RECT client{};
+    GetWindowRect(rows, &outer);
+    GetClientRect(rows, &client);
+    const int rowHeight = static_cast<int>(SendMessageW(rows, LB_GETITEMHEIGHT, 0, 0));
+    SetWindowPos(rows, nullptr, 0, 0, outer.right - outer.left,
+                 (outer.bottom - outer.top) - client.bottom + 2 * rowHeight, SWP_NOMOVE | SWP_NOZORDER);
     ASSERT_EQ(SendMessageW(rows, LB_SETTOPINDEX, 1, 0), 0);
     ASSERT_EQ(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 1);
     ASSERT_TRUE(Refill(page, kRows));
-    EXPECT_EQ(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 1);
+    // The refill puts the top row back, then selects the current setting's
+    // row, which LB_SETCURSEL scrolls into view: here the first.
+    ASSERT_EQ(SendMessageW(rows, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(rows, LB_GETTOPINDEX, 0, 0), 0);
   });
 }
-
-// ---- picks, double-clicks and keys ------------------------------------------------------
 
 TEST_F(ListBoxTest, AComboPickWritesTheChoiceAndADropDownRecomputesTheStatesFirst) {
   RunPage([&](HWND, HWND page) {
@@ -768,8 +778,9 @@ TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
         if (pt::WindowPixel(combo, x, y) == GetSysColor(COLOR_HIGHLIGHTTEXT)) ++ink;
     EXPECT_GT(ink, 0);
     // Behind it the tray's upright paper icon at the paper column, its paper
-    // from 14 pixels on, and its name from the name column on.
-    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3, 1 + 2), RGB(0x40, 0x40, 0x40));
+    // from 14 pixels on, and its name from the name column on. The field's
+    // item rectangle starts at (3, 3), inside the sunken edge and a margin.
+    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3 + 1, 3 + 1), RGB(0x40, 0x40, 0x40));
     const auto inkBetween = [&](int from, int to) {
       int count = 0;
       for (int x = from; x < to; ++x)

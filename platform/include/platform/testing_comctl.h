@@ -94,7 +94,7 @@ void SetCompstuiRegistered(bool registered);
 
 enum class SheetButton { kOk, kCancel, kApply };
 
-// Changes to the tab at `index` as a click on it does.
+// Clicks the middle of the tab at `index`.
 bool ClickSheetTab(HWND sheet, int index);
 // Clicks a button of the frame; false for a sheet that has ended.
 bool ClickSheetButton(HWND sheet, SheetButton button);
@@ -103,6 +103,7 @@ struct SheetPageState {
   ComctlText title;
   HWND window = nullptr;  // null until the page was first shown
   bool changed = false;   // PSM_CHANGED without PSM_UNCHANGED since
+  RECT tab{};             // its tab in the sheet's client coordinates
 };
 
 struct PropertySheetState {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ bool FocusControl(HWND window);
 bool TypeText(HWND edit, const UserText& text);
 // Presses and releases a virtual key on the window.
 bool PressKey(HWND window, UINT virtualKey);
+// The same while the `held` keys (VK_CONTROL, VK_SHIFT ...) are down.
+bool PressKeyHolding(HWND window, std::initializer_list<UINT> held, UINT virtualKey);
 // Selects list-box entry `index` with the mouse (LBN_SELCHANGE with
 // LBS_NOTIFY); double = a double click (then LBN_DBLCLK).
 bool PickListItem(HWND listBox, int index, bool doubleClick = false);
@@ -101,7 +104,8 @@ UserText WindowClass(HWND window);
 // or for no window.
 COLORREF WindowPixel(HWND window, int x, int y);
 // Writes the window's rectangle (the whole window with frame and caption
-// for a top-level one) as an 8-bit RGB PNG file.
+// for a top-level one) as an 8-bit RGB PNG file, after painting what its
+// window tree still has to paint (as UpdateWindow does).
 bool WriteWindowPng(HWND window, const std::string& path);
 
 }  // namespace platform::testing

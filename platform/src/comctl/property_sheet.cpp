@@ -3,7 +3,9 @@
 // time it is shown, so only the pages the user visited exist at the end, and
 // only they take part in OK (PSN_KILLACTIVE to the current page, then
 // PSN_APPLY to each), Apply and Cancel (PSN_QUERYCANCEL, then PSN_RESET).
-// The tabs are the sheet's own state: there is no tab control window.
+// The frame draws the tab strip itself (the pages' titles in a row above
+// the page, the current one raised) and changes the page on a click of a
+// tab or on Ctrl+Tab and Ctrl+Shift+Tab (Ctrl+PgDn, Ctrl+PgUp).
 #include <commctrl.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../user/controls/control_paint.h"
 #include "../user/dialog_template.h"
 #include "../user/window_internal.h"
 #include "sheet_pages.h"
@@ -161,6 +164,134 @@ void FitFrame(HWND sheet, HWND page) {
   }
 }
 
+// ---- The tab strip ---------------------------------------------------------------
+
+// Pixels of a tab round its title, and the least width of a tab.
+constexpr int kTabPadding = 6;
+constexpr int kTabMinimum = 40;
+
+// The frame round the pages, in the sheet's client coordinates: a little
+// outside the page area, down to the buttons.
+RECT PanelRect(HWND sheet) {
+  const RECT area = PageArea(sheet);
+  RECT client{};
+  GetClientRect(sheet, &client);
+  RECT below{0, 0, 0, kMargin + kButtonHeight};
+  MapDialogRect(sheet, &below);
+  return RECT{area.left - 4, area.top - 4, client.right - (area.left - 4), client.bottom - below.bottom - 4};
+}
+
+// The tabs' rectangles, one per page, left to right along the panel's top.
+// Titles too wide for one row share it evenly.
+std::vector<RECT> TabRects(HWND sheet, const SheetState& s) {
+  std::vector<RECT> tabs;
+  const RECT panel = PanelRect(sheet);
+  HDC dc = GetDC(sheet);
+  if (dc == nullptr) return tabs;
+  HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(sheet, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  std::vector<int> widths;
+  int total = 0;
+  for (const PageSlot& p : s.pages) {
+    SIZE extent{};
+    RECT measure{0, 0, 0, 0};
+    DrawTextW(dc, p.title.c_str(), static_cast<int>(p.title.size()), &measure, DT_CALCRECT | DT_SINGLELINE);
+    extent.cx = measure.right - measure.left;
+    widths.push_back(std::max(kTabMinimum, static_cast<int>(extent.cx) + 2 * kTabPadding));
+    total += widths.back();
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(sheet, dc);
+  const int room = panel.right - panel.left - 4;
+  const int height = tm.tmHeight + 2 * 3;
+  int x = panel.left + 2;
+  for (int& w : widths) {
+    if (total > room && total > 0) w = std::max(1, MulDiv(w, room, total));
+    tabs.push_back(RECT{x, panel.top - height, x + w, panel.top});
+    x += w;
+  }
+  return tabs;
+}
+
+// One tab: light top and left, dark right, its corners cut; the current one
+// two pixels taller and wider, standing on the panel with no line under it.
+void DrawTab(HDC dc, RECT r, const WString& title, bool current) {
+  if (current) {
+    r.left -= 2;
+    r.right += 2;
+    r.top -= 2;
+    r.bottom += 1;
+  }
+  const RECT face{r.left + 1, r.top + 1, r.right - 2, r.bottom};
+  FillRect(dc, &face, GetSysColorBrush(COLOR_3DFACE));
+  const HBRUSH light = GetSysColorBrush(COLOR_3DHIGHLIGHT);
+  const HBRUSH shadow = GetSysColorBrush(COLOR_3DSHADOW);
+  const HBRUSH dark = GetSysColorBrush(COLOR_3DDKSHADOW);
+  const RECT top{r.left + 2, r.top, r.right - 2, r.top + 1};
+  const RECT left{r.left, r.top + 2, r.left + 1, r.bottom};
+  const RECT corner{r.left + 1, r.top + 1, r.left + 2, r.top + 2};
+  const RECT inner{r.right - 2, r.top + 1, r.right - 1, r.bottom};
+  const RECT outer{r.right - 1, r.top + 2, r.right, r.bottom};
+  FillRect(dc, &top, light);
+  FillRect(dc, &left, light);
+  FillRect(dc, &corner, light);
+  FillRect(dc, &inner, shadow);
+  FillRect(dc, &outer, dark);
+  RECT text{r.left + kTabPadding / 2, r.top + 1, r.right - kTabPadding / 2, r.bottom - (current ? 1 : 0)};
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &text,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+  SetTextColor(dc, oldColor);
+  SetBkMode(dc, oldMode);
+}
+
+// The panel's raised frame and the tabs on it, the current one last.
+void PaintTabs(HWND sheet, const SheetState& s) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(sheet, &ps);
+  if (dc == nullptr) {
+    EndPaint(sheet, &ps);
+    return;
+  }
+  const RECT panel = PanelRect(sheet);
+  if (panel.right > panel.left && panel.bottom > panel.top) {
+    const HBRUSH light = GetSysColorBrush(COLOR_3DHIGHLIGHT);
+    const RECT top{panel.left, panel.top, panel.right - 1, panel.top + 1};
+    const RECT left{panel.left, panel.top, panel.left + 1, panel.bottom - 1};
+    FillRect(dc, &top, light);
+    FillRect(dc, &left, light);
+    const RECT innerBottom{panel.left + 1, panel.bottom - 2, panel.right - 1, panel.bottom - 1};
+    const RECT innerRight{panel.right - 2, panel.top + 1, panel.right - 1, panel.bottom - 1};
+    FillRect(dc, &innerBottom, GetSysColorBrush(COLOR_3DSHADOW));
+    FillRect(dc, &innerRight, GetSysColorBrush(COLOR_3DSHADOW));
+    const RECT bottom{panel.left, panel.bottom - 1, panel.right, panel.bottom};
+    const RECT right{panel.right - 1, panel.top, panel.right, panel.bottom};
+    FillRect(dc, &bottom, GetSysColorBrush(COLOR_3DDKSHADOW));
+    FillRect(dc, &right, GetSysColorBrush(COLOR_3DDKSHADOW));
+  }
+  const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(sheet, WM_GETFONT, 0, 0)));
+  const std::vector<RECT> tabs = TabRects(sheet, s);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (static_cast<int>(i) != s.current) DrawTab(dc, tabs[i], s.pages[i].title, false);
+  }
+  if (s.current >= 0 && s.current < static_cast<int>(tabs.size()))
+    DrawTab(dc, tabs[static_cast<std::size_t>(s.current)], s.pages[static_cast<std::size_t>(s.current)].title,
+            true);
+  SelectObject(dc, oldFont);
+  EndPaint(sheet, &ps);
+}
+
+// The page whose tab holds client point `at`; -1 for none.
+int TabAt(HWND sheet, const SheetState& s, POINT at) {
+  const std::vector<RECT> tabs = TabRects(sheet, s);
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (PtInRect(&tabs[i], at)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 // Creates the page's dialog the first time it is shown.
 HWND EnsurePage(HWND sheet, SheetState& s, int index) {
   PageSlot& slot = s.pages[index];
@@ -210,6 +341,8 @@ bool Activate(HWND sheet, SheetState& s, int index) {
   s.current = index;
   NotifyPage(sheet, page, PSN_SETACTIVE, 0);
   if (IsWindow(page)) ShowWindow(page, SW_SHOW);
+  // The tabs show the new current one; the frame and pages paint again.
+  InvalidateRect(sheet, nullptr, TRUE);
   return true;
 }
 
@@ -227,6 +360,20 @@ bool ChangePage(HWND sheet, SheetState& s, int index) {
   // A page that cannot be made leaves the old one in place.
   if (s.current >= 0) Activate(sheet, s, s.current);
   return false;
+}
+
+// Ctrl+Tab (Ctrl+PgDn) moves to the next page, Ctrl+Shift+Tab (Ctrl+PgUp)
+// to the previous one, round the ends; true when `msg` was one of them.
+bool TabKey(HWND sheet, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (GetKeyState(VK_CONTROL) & 0x8000) == 0) return false;
+  if (msg.wParam != VK_TAB && msg.wParam != VK_NEXT && msg.wParam != VK_PRIOR) return false;
+  SheetState* s = SheetOf(sheet);
+  if (s == nullptr || s->ended || s->pages.empty()) return false;
+  const bool back = msg.wParam == VK_PRIOR || (msg.wParam == VK_TAB && (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+  const int n = static_cast<int>(s->pages.size());
+  const int from = std::max(s->current, 0);
+  ChangePage(sheet, *s, (from + (back ? n - 1 : 1)) % n);
+  return true;
 }
 
 void UpdateApplyButton(HWND sheet, const SheetState& s) {
@@ -331,6 +478,14 @@ INT_PTR CALLBACK SheetProc(HWND sheet, UINT message, WPARAM wParam, LPARAM lPara
     case WM_CLOSE:
       Cancel(sheet, *s);
       return TRUE;
+    case WM_PAINT:
+      PaintTabs(sheet, *s);
+      return TRUE;
+    case WM_LBUTTONDOWN: {
+      const int tab = TabAt(sheet, *s, POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))});
+      if (tab >= 0) ChangePage(sheet, *s, tab);
+      return TRUE;
+    }
     case PSM_CHANGED: {
       const int i = IndexOfWindow(*s, reinterpret_cast<HWND>(wParam));
       s->changeNotices.push_back(reinterpret_cast<HWND>(wParam));
@@ -557,6 +712,7 @@ INT_PTR RunPropertySheet(const PROPSHEETHEADERW* h) {
     return -1;
   }
   user::SetWindowExtension(sheet, std::move(state));
+  user::SetDialogKeyFilter(sheet, [sheet](const MSG& msg) { return TabKey(sheet, msg); });
   UpdateApplyButton(sheet, s);
   if ((h->dwFlags & PSH_USECALLBACK) != 0 && h->pfnCallback != nullptr) {
     h->pfnCallback(sheet, PSCB_INITIALIZED, 0);
@@ -613,7 +769,13 @@ bool ClickSheetTab(HWND sheet, int index) {
   SheetState* s = SheetOf(sheet);
   if (s == nullptr || s->ended || !IsWindowVisible(sheet) || !IsWindowEnabled(sheet)) return false;
   if (index < 0 || index >= static_cast<int>(s->pages.size())) return false;
-  platform::comctl::ChangePage(sheet, *s, index);
+  // A press and release in the middle of the tab, as a person's click.
+  const std::vector<RECT> tabs = platform::comctl::TabRects(sheet, *s);
+  if (static_cast<std::size_t>(index) >= tabs.size()) return false;
+  const RECT& tab = tabs[static_cast<std::size_t>(index)];
+  const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
+  SendMessageW(sheet, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  if (IsWindow(sheet)) SendMessageW(sheet, WM_LBUTTONUP, 0, at);
   PumpMessages();
   return true;
 }
@@ -633,7 +795,11 @@ std::optional<PropertySheetState> ReadPropertySheet(HWND sheet) {
   out.owner = s->owner;
   out.flags = s->flags;
   out.currentPage = s->current;
-  for (const auto& p : s->pages) out.pages.push_back(SheetPageState{p.title, p.window, p.changed});
+  const std::vector<RECT> tabs = platform::comctl::TabRects(sheet, *s);
+  for (std::size_t i = 0; i < s->pages.size(); ++i) {
+    const auto& p = s->pages[i];
+    out.pages.push_back(SheetPageState{p.title, p.window, p.changed, i < tabs.size() ? tabs[i] : RECT{}});
+  }
   HWND apply = GetDlgItem(sheet, IDC_APPLYNOW);
   out.applyEnabled = apply != nullptr && IsWindowEnabled(apply);
   out.changeNotices = s->changeNotices;

@@ -112,7 +112,7 @@ void Paint(HWND w, const Trackbar& t) {
                                        kChannelInset + track}
                                 : RECT{kChannelInset, middle - kChannelWidth / 2, kChannelInset + track,
                                        middle + kChannelWidth / 2};
-  user::controls::DrawWell(dc, channel, GetSysColorBrush(COLOR_WINDOW));
+  user::controls::DrawWell(dc, channel, GetSysColorBrush(IsWindowEnabled(w) ? COLOR_WINDOW : COLOR_3DFACE));
   const LONG range = t.maximum - t.minimum;
   const int at = kChannelInset + (range > 0 ? MulDiv(track, t.position - t.minimum, range) : 0);
   const int half = kThumbBreadth / 2;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../kernel/text.h"
+#include "../user/controls/scrollbar_internal.h"
 #include "../user/window_internal.h"
 #include "control_access.h"
 
@@ -119,7 +120,32 @@ void Visible(const Node& from, std::vector<Node*>& out) {
   }
 }
 
+// Whole rows the client area shows.
+int RowsShown(HWND w) {
+  RECT client{};
+  GetClientRect(w, &client);
+  return std::max(1, static_cast<int>(client.bottom) / kItemHeight);
+}
+
+// The vertical bar shows while the shown items overflow the rows
+// (TVS_NOSCROLL: never) and follows the first visible item, which never
+// leaves an empty last page.
+void SyncScrollBar(HWND w, TreeView& t) {
+  std::vector<Node*> visible;
+  Visible(t.root, visible);
+  const int rows = RowsShown(w);
+  const int count = static_cast<int>(visible.size());
+  auto top = std::find(visible.begin(), visible.end(), t.firstVisible);
+  int first = top == visible.end() ? 0 : static_cast<int>(top - visible.begin());
+  first = std::clamp(first, 0, std::max(0, count - rows));
+  t.firstVisible = count > 0 ? visible[static_cast<std::size_t>(first)] : nullptr;
+  if ((GetWindowLongW(w, GWL_STYLE) & TVS_NOSCROLL) != 0) return;
+  user::controls::ShowOwnScrollBar(w, SB_VERT, count > rows);
+  user::controls::SetOwnRowsScrollInfo(w, count, rows, first);
+}
+
 void Invalidate(HWND w) {
+  if (TreeView* t = TreeViewOf(w)) SyncScrollBar(w, *t);
   InvalidateRect(w, nullptr, TRUE);
 }
 
@@ -207,12 +233,19 @@ void EnsureVisible(HWND w, TreeView& t, Node* n) {
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
     if (((*it)->state & TVIS_EXPANDED) == 0) Expand(w, t, *it, TVE_EXPAND, false);
   }
-  // Scrolled so that the item is the top one when it was above the top.
+  // Scrolled so that the item is the top one when it was above the top,
+  // the bottom one when it was below the last row.
   std::vector<Node*> visible;
   Visible(t.root, visible);
   auto top = std::find(visible.begin(), visible.end(), t.firstVisible);
   auto self = std::find(visible.begin(), visible.end(), n);
-  if (top == visible.end() || self < top) t.firstVisible = n;
+  if (self == visible.end()) return;
+  const int rows = RowsShown(w);
+  if (top == visible.end() || self < top) {
+    t.firstVisible = n;
+  } else if (self - top >= rows) {
+    t.firstVisible = *(self - (rows - 1));
+  }
 }
 
 bool Select(HWND w, TreeView& t, Node* n, UINT action) {

@@ -186,37 +186,6 @@ void Press(HWND w, bool up) {
   if ((u = UpDownOf(w)) != nullptr) TellBuddyParent(w, SB_ENDSCROLL, u->position);
 }
 
-// A filled triangle centred in `box`, pointing up, down, left or right.
-enum class Pointing { kUp, kDown, kLeft, kRight };
-void DrawArrow(HDC dc, const RECT& box, Pointing pointing, HBRUSH brush) {
-  const int width = box.right - box.left;
-  const int height = box.bottom - box.top;
-  const bool vertical = pointing == Pointing::kUp || pointing == Pointing::kDown;
-  // Rows of the triangle, its tip row one pixel long.
-  const int rows =
-      std::max(1, std::min(vertical ? width / 2 : height / 2, vertical ? height - 2 : width - 2) / 2 + 1);
-  const int cx = box.left + width / 2;
-  const int cy = box.top + height / 2;
-  for (int i = 0; i < rows; ++i) {
-    RECT row{};
-    switch (pointing) {
-      case Pointing::kUp:
-        row = RECT{cx - i, cy - rows / 2 + i, cx + i + 1, cy - rows / 2 + i + 1};
-        break;
-      case Pointing::kDown:
-        row = RECT{cx - i, cy + rows / 2 - i, cx + i + 1, cy + rows / 2 - i + 1};
-        break;
-      case Pointing::kLeft:
-        row = RECT{cx - rows / 2 + i, cy - i, cx - rows / 2 + i + 1, cy + i + 1};
-        break;
-      case Pointing::kRight:
-        row = RECT{cx + rows / 2 - i, cy - i, cx + rows / 2 - i + 1, cy + i + 1};
-        break;
-    }
-    FillRect(dc, &row, brush);
-  }
-}
-
 // The two arrow boxes: up above down, or left beside right with UDS_HORZ.
 void Paint(HWND w) {
   user::controls::ControlPaint paint(w, nullptr, WM_CTLCOLORSCROLLBAR);
@@ -236,8 +205,9 @@ void Paint(HWND w) {
   const HBRUSH ink = GetSysColorBrush(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   user::controls::DrawBox(dc, first, false);
   user::controls::DrawBox(dc, second, false);
-  DrawArrow(dc, first, horizontal ? Pointing::kLeft : Pointing::kUp, ink);
-  DrawArrow(dc, second, horizontal ? Pointing::kRight : Pointing::kDown, ink);
+  using user::controls::Pointing;
+  user::controls::DrawArrow(dc, first, horizontal ? Pointing::kLeft : Pointing::kUp, ink);
+  user::controls::DrawArrow(dc, second, horizontal ? Pointing::kRight : Pointing::kDown, ink);
 }
 
 LRESULT CALLBACK UpDownProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {

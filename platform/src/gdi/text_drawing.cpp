@@ -207,6 +207,45 @@ std::vector<std::u16string> BreakLines(const std::u16string& text, bool single, 
   return lines;
 }
 
+// A line too wide for `room` pixels, shortened as DT_END_ELLIPSIS,
+// DT_WORD_ELLIPSIS (cut after a whole word where one fits) and
+// DT_PATH_ELLIPSIS (the last "\\" part kept, the middle left out) ask; "..."
+// marks the cut, and ends the line in any case with `always` (more text
+// follows). `kept` answers how many leading characters stay.
+std::u16string Ellipsize(const std::u16string& line, int room, UINT how, bool always,
+                         const std::function<int(const std::u16string&)>& width, std::size_t* kept) {
+  const std::u16string dots = u"...";
+  *kept = line.size();
+  if (!always && width(line) <= room) return line;
+  if (always && width(line + dots) <= room) return line + dots;
+  std::u16string tail;
+  std::size_t headEnd = line.size();
+  if ((how & DT_PATH_ELLIPSIS) != 0) {
+    const std::size_t slash = line.rfind(u'\\');
+    if (slash != std::u16string::npos && slash > 0 && width(line.substr(slash) + dots) <= room) {
+      tail = line.substr(slash);
+      headEnd = slash;
+    }
+  }
+  const int left = room - width(dots + tail);
+  std::size_t n = 0;
+  while (n < headEnd && width(line.substr(0, n + 1)) <= left) ++n;
+  if ((how & DT_WORD_ELLIPSIS) != 0) {
+    const std::size_t space = line.rfind(u' ', n);
+    if (space != std::u16string::npos && space > 0 && space <= n) n = space;
+  }
+  *kept = n;
+  return line.substr(0, n) + dots + tail;
+}
+
+// The characters of `line` that fit whole in `room` pixels.
+std::size_t WholeCharacters(const std::u16string& line, int room,
+                            const std::function<int(const std::u16string&)>& width) {
+  std::size_t n = line.size();
+  while (n > 0 && width(line.substr(0, n)) > room) --n;
+  return n;
+}
+
 BOOL TextOutPixels(World& w, Dc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                    const INT* dx) {
   if (TargetOf(w, dc) == nullptr) return FALSE;
@@ -250,8 +289,10 @@ int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT 
   const std::u16string shown = ShownText(text, count, format, &underline);
   const bool single = (format & DT_SINGLELINE) != 0;
   const int wrap = (format & DT_WORDBREAK) && !single ? static_cast<int>(rect->right - rect->left) : 0;
-  const std::vector<std::u16string> lines =
-      BreakLines(shown, single, wrap, [&](const std::u16string& line) { return Width(font, line.data(), line.size()); });
+  const std::function<int(const std::u16string&)> measure = [&](const std::u16string& line) {
+    return Width(font, line.data(), line.size());
+  };
+  std::vector<std::u16string> lines = BreakLines(shown, single, wrap, measure);
   const int lineHeight =
       font.metrics.tmHeight + ((format & DT_EXTERNALLEADING) ? font.metrics.tmExternalLeading : 0);
   int widest = 0;
@@ -269,8 +310,37 @@ int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT 
     top = rect->bottom - lineHeight;
   std::optional<RECT> limit;
   if (!(format & DT_NOCLIP)) limit = ToDevice(dc, *rect);
+  // Text that does not fit is cut at whole characters and whole lines, not
+  // through a glyph: below the first, a line shows only when all of its
+  // height fits; the last line shown then ends in "..." when an ellipsis
+  // style asks; a line too wide ends in "..." with one, else at the last
+  // character that fits.
+  const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS);
+  const int room = static_cast<int>(rect->right - rect->left);
+  std::size_t shownLines = lines.size();
+  if (!single && !(format & DT_NOCLIP) && lineHeight > 0) {
+    const int fit = std::max(1, static_cast<int>((rect->bottom - rect->top) / lineHeight));
+    if (static_cast<std::size_t>(fit) < lines.size()) shownLines = static_cast<std::size_t>(fit);
+  }
   int first = 0;
-  for (const std::u16string& line : lines) {
+  for (std::size_t index = 0; index < shownLines; ++index) {
+    std::u16string line = lines[index];
+    const std::size_t length = line.size();
+    int mark =
+        underline >= first && underline < first + static_cast<int>(length) ? underline - first : -1;
+    first += static_cast<int>(length) + (single ? 0 : 1);
+    if (!(format & DT_NOCLIP)) {
+      std::size_t kept = length;
+      if (ellipsis != 0) {
+        // When the text goes on below, the last line shown says so.
+        const bool more = index + 1 == shownLines && shownLines < lines.size();
+        line = Ellipsize(line, room, ellipsis, more, measure, &kept);
+      } else if (measure(line) > room) {
+        kept = WholeCharacters(line, room, measure);
+        line.resize(kept);
+      }
+      if (mark >= static_cast<int>(kept)) mark = -1;
+    }
     const int width = Width(font, line.data(), line.size());
     int left = rect->left;
     if (format & DT_CENTER)
@@ -278,11 +348,8 @@ int DrawTextPixels(World& w, Dc& dc, LPCWSTR text, int count, LPRECT rect, UINT 
     else if (format & DT_RIGHT)
       left = rect->right - width;
     const POINT p = ToDevice(dc, left, top);
-    const int mark =
-        underline >= first && underline < first + static_cast<int>(line.size()) ? underline - first : -1;
     DrawRun(w, dc, font, p.x, p.y + font.metrics.tmAscent, line.data(), line.size(), nullptr,
             dc.state.bkMode == OPAQUE, limit, mark);
-    first += static_cast<int>(line.size()) + (single ? 0 : 1);
     top += lineHeight;
   }
   return single && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top : height;

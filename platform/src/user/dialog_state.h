@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace platform::user {
 
 struct DialogState {
@@ -21,6 +23,10 @@ struct DialogState {
   bool modal = false;
   bool ended = false;
   INT_PTR result = 0;
+
+  // Sees the messages of the dialog's tree before the dialog keys do (a
+  // property sheet's Ctrl+Tab); true when it took the message.
+  std::function<bool(const MSG&)> keyFilter;
 
   // The DWLP_ slots by byte offset; false for any other offset.
   bool Read(int index, LONG_PTR* value) const {

@@ -133,8 +133,16 @@ HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, 
       LPVOID creation = item.creationData.empty() ? nullptr : const_cast<BYTE*>(item.creationData.data());
       const INT_PTR id =
           t.extended ? static_cast<INT_PTR>(static_cast<int>(item.id)) : static_cast<INT_PTR>(item.id);
-      control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, itemClass.c_str(), itemTitle.get(),
-                                item.style | WS_CHILD, MapX(item.x, units), MapY(item.y, units),
+      // Dialogs have the 3-D look: a control's plain border becomes the
+      // sunken client edge.
+      DWORD itemStyle = item.style | WS_CHILD;
+      DWORD itemExStyle = item.exStyle | WS_EX_NOPARENTNOTIFY;
+      if ((itemStyle & WS_CAPTION) == WS_BORDER) {
+        itemStyle &= ~static_cast<DWORD>(WS_BORDER);
+        itemExStyle |= WS_EX_CLIENTEDGE;
+      }
+      control = CreateWindowExW(itemExStyle, itemClass.c_str(), itemTitle.get(), itemStyle,
+                                MapX(item.x, units), MapY(item.y, units),
                                 MapX(item.cx, units), MapY(item.cy, units), dialog,
                                 reinterpret_cast<HMENU>(id), instance, creation);
     } else {
@@ -345,6 +353,17 @@ extern "C" BOOL WINAPI EndDialog(HWND dialog, INT_PTR result) {
   }
   return TRUE;
 }
+
+namespace platform::user {
+
+bool SetDialogKeyFilter(HWND dialog, std::function<bool(const MSG&)> filter) {
+  DialogState* d = DialogOf(dialog);
+  if (d == nullptr) return false;
+  d->keyFilter = std::move(filter);
+  return true;
+}
+
+}  // namespace platform::user
 
 extern "C" LRESULT WINAPI DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   DialogState* d = DialogOf(dialog);

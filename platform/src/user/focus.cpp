@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "thread_state.h"
+#include "window_internal.h"
 #include "window_table.h"
 
 namespace platform::user {

@@ -37,8 +37,17 @@ void Invalidate(const WindowPtr& w, const RECT* area, bool erase, bool allChildr
     }
     RECT inChild{};
     if (!IntersectRect(&inChild, area, &c->rect)) continue;
-    RECT insets = NonClientInsets(c->style, c->exStyle);
+    RECT insets = NonClientInsets(*c);
     OffsetRect(&inChild, -(c->rect.left + insets.left), -(c->rect.top + insets.top));
+    // The child's frame is painted with its client area: an area that
+    // touches only the frame repaints the whole child.
+    RECT client{};
+    GetClientRect(c->handle, &client);
+    RECT inClient{};
+    if (!IntersectRect(&inClient, &inChild, &client)) {
+      Invalidate(c, nullptr, erase, allChildren);
+      continue;
+    }
     Invalidate(c, &inChild, erase, allChildren);
   }
 }

@@ -231,7 +231,13 @@ std::size_t PumpReadyMessages() {
     }
     ++handled;
     HWND top = msg.hwnd != nullptr ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (top != nullptr && DialogOf(top) != nullptr && IsDialogMessageW(top, &msg)) continue;
+    if (DialogState* d = top != nullptr ? DialogOf(top) : nullptr; d != nullptr) {
+      if (d->keyFilter) {
+        const std::function<bool(const MSG&)> filter = d->keyFilter;
+        if (filter(msg)) continue;
+      }
+      if (IsDialogMessageW(top, &msg)) continue;
+    }
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../gdi/window_surface.h"
+#include "controls/control_paint.h"
 #include "dialog_state.h"
 #include "painting_internal.h"
 #include "thread_state.h"
@@ -73,10 +74,84 @@ HDC ClientDc(const WindowPtr& w, const RECT* area) {
   return gdi::CreateWindowSurfaceDC(surface, origin, visible, HolesAbove(w));
 }
 
+// A window's own scroll bars in the frame's band inside `inner` (window
+// coordinates), and the square where both meet.
+void PaintOwnScrollBars(const WindowPtr& w, HDC dc, const RECT& inner) {
+  const DWORD style = w->style & w->frameStyles;
+  const bool vertical = (style & WS_VSCROLL) != 0;
+  const bool horizontal = (style & WS_HSCROLL) != 0;
+  if (!vertical && !horizontal) return;
+  const int across = GetSystemMetrics(SM_CXVSCROLL);
+  const int down = GetSystemMetrics(SM_CYHSCROLL);
+  const bool enabled = (w->style & WS_DISABLED) == 0;
+  const HBRUSH track = GetSysColorBrush(COLOR_SCROLLBAR);
+  // A bar nobody set up yet has the default range 0-100.
+  auto info = [&](int bar) {
+    SCROLLINFO si = w->scroll[bar];
+    if (si.cbSize == 0) si = SCROLLINFO{sizeof(SCROLLINFO), 0, 0, 100, 0, 0, 0};
+    return si;
+  };
+  if (vertical) {
+    const RECT bar{inner.right - across, inner.top, inner.right, inner.bottom - (horizontal ? down : 0)};
+    controls::DrawScrollBar(dc, bar, true, info(SB_VERT), enabled, track);
+  }
+  if (horizontal) {
+    const RECT bar{inner.left, inner.bottom - down, inner.right - (vertical ? across : 0), inner.bottom};
+    controls::DrawScrollBar(dc, bar, false, info(SB_HORZ), enabled, track);
+  }
+  if (vertical && horizontal) {
+    const RECT corner{inner.right - across, inner.bottom - down, inner.right, inner.bottom};
+    FillRect(dc, &corner, GetSysColorBrush(COLOR_3DFACE));
+  }
+}
+
+// The frame of a child window: a plain border (WS_BORDER), the sunken edge
+// of WS_EX_CLIENTEDGE or WS_EX_STATICEDGE, and its own scroll bars, drawn on
+// the part of the window that its ancestors' client areas show.
+void PaintChildFrame(const WindowPtr& w) {
+  const RECT insets = NonClientInsets(*w);
+  if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
+  WindowPtr parent = PeekWindow(w->parent);
+  if (!parent) return;
+  POINT parentOrigin{};
+  RECT visible{};
+  gdi::WindowSurfacePtr surface;
+  if (!ClientOnSurface(parent, &parentOrigin, &visible, &surface)) return;
+  RECT area = w->rect;
+  OffsetRect(&area, parentOrigin.x, parentOrigin.y);
+  if (!IntersectRect(&visible, &visible, &area)) return;
+  HDC dc = gdi::CreateWindowSurfaceDC(surface, POINT{area.left, area.top}, visible, HolesAbove(w));
+  if (dc == nullptr) return;
+  RECT r{0, 0, area.right - area.left, area.bottom - area.top};
+  if ((w->style & (WS_DLGFRAME | WS_THICKFRAME)) != 0 || (w->exStyle & WS_EX_DLGMODALFRAME) != 0) {
+    const int frame = (w->style & WS_THICKFRAME) != 0 ? GetSystemMetrics(SM_CXFRAME)
+                                                      : GetSystemMetrics(SM_CXDLGFRAME);
+    controls::DrawBox(dc, r, false);
+    InflateRect(&r, -frame, -frame);
+  } else if ((w->style & w->frameStyles & WS_BORDER) != 0) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&r, -1, -1);
+  }
+  if ((w->exStyle & WS_EX_CLIENTEDGE) != 0) {
+    controls::DrawSunkenEdge(dc, r);
+    InflateRect(&r, -GetSystemMetrics(SM_CXEDGE), -GetSystemMetrics(SM_CYEDGE));
+  }
+  if ((w->exStyle & WS_EX_STATICEDGE) != 0) {
+    controls::DrawThinSunkenEdge(dc, r);
+    InflateRect(&r, -1, -1);
+  }
+  PaintOwnScrollBars(w, dc, r);
+  gdi::ReleaseWindowSurfaceDC(dc);
+}
+
 // The frame and caption of a top-level window, in the classic colours.
 void PaintFrame(const WindowPtr& w) {
-  if (!w->surface || w->parent != nullptr) return;
-  const RECT insets = NonClientInsets(w->style, w->exStyle);
+  if (w->parent != nullptr) {
+    PaintChildFrame(w);
+    return;
+  }
+  if (!w->surface) return;
+  const RECT insets = NonClientInsets(*w);
   if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0) return;
   const int width = w->rect.right - w->rect.left;
   const int height = w->rect.bottom - w->rect.top;
@@ -205,7 +280,7 @@ extern "C" HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT ps) {
   WindowPtr w = LookupWindow(window);
   if (!w || ps == nullptr) return nullptr;
   *ps = PAINTSTRUCT{};
-  if (w->parent == nullptr) PaintFrame(w);
+  PaintFrame(w);
   RECT area{};
   GetClientRect(window, &area);
   if (w->needsPaint) area = w->update;

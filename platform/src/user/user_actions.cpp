@@ -63,6 +63,14 @@ bool PressKey(HWND window, UINT virtualKey) {
   return true;
 }
 
+bool PressKeyHolding(HWND window, std::initializer_list<UINT> held, UINT virtualKey) {
+  if (!Reachable(window)) return false;
+  for (UINT key : held) platform::user::SetKeyDown(static_cast<int>(key), true);
+  PressKey(window, virtualKey);
+  for (UINT key : held) platform::user::SetKeyDown(static_cast<int>(key), false);
+  return true;
+}
+
 bool PickListItem(HWND listBox, int index, bool doubleClick) {
   if (!Reachable(listBox)) return false;
   return platform::user::controls::ListBoxUserPick(listBox, index, doubleClick);

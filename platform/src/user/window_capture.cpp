@@ -1,4 +1,5 @@
-// Reading back what a window shows, for tests: its pixels and PNG files.
+// Reading back what a window shows, for tests: its pixels and PNG files
+// (taken after the window tree's pending paints).
 #include <platform/testing_user.h>
 #include <windows.h>
 
@@ -23,6 +24,9 @@ COLORREF WindowPixel(HWND window, int x, int y) {
 }
 
 bool WriteWindowPng(HWND window, const std::string& path) {
+  // What the window tree still has to paint is painted first, as
+  // UpdateWindow does, so the picture shows the state after the last change.
+  if (HWND root = GetAncestor(window, GA_ROOT); root != nullptr) UpdateWindow(root);
   RECT area{};
   auto surface = platform::user::SurfaceOf(window, &area);
   if (!surface) return false;

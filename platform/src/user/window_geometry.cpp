@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "thread_state.h"
+#include "window_internal.h"
 #include "window_registry.h"
 
 namespace platform::user {
@@ -28,14 +29,22 @@ RECT NonClientInsets(DWORD style, DWORD exStyle) {
   return r;
 }
 
+RECT NonClientInsets(const Window& w) {
+  return NonClientInsets(w.style & w.frameStyles, w.exStyle);
+}
+
+void SetFrameStyles(HWND window, DWORD styles) {
+  if (WindowPtr w = LookupWindow(window)) w->frameStyles = styles;
+}
+
 POINT ClientOriginOnScreen(const Window& w) {
-  RECT insets = NonClientInsets(w.style, w.exStyle);
+  RECT insets = NonClientInsets(w);
   POINT p{w.rect.left + insets.left, w.rect.top + insets.top};
   HWND parent = w.parent;
   while (parent != nullptr) {
     WindowPtr pw = PeekWindow(parent);
     if (!pw) break;
-    RECT pi = NonClientInsets(pw->style, pw->exStyle);
+    RECT pi = NonClientInsets(*pw);
     p.x += pw->rect.left + pi.left;
     p.y += pw->rect.top + pi.top;
     parent = pw->parent;
@@ -63,7 +72,7 @@ extern "C" BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
 extern "C" BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
   WindowPtr w = LookupWindow(window);
   if (!w || rect == nullptr) return FALSE;
-  RECT insets = NonClientInsets(w->style, w->exStyle);
+  RECT insets = NonClientInsets(*w);
   rect->left = rect->top = 0;
   rect->right = std::max<LONG>(0, w->rect.right - w->rect.left - insets.left - insets.right);
   rect->bottom = std::max<LONG>(0, w->rect.bottom - w->rect.top - insets.top - insets.bottom);

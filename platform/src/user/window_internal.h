@@ -66,6 +66,12 @@ WString WindowClassName(HWND window);
 // True when the window's class is `name` (compared without case).
 bool IsWindowOfClass(HWND window, const WCHAR* name);
 
+// Limits the style bits that shape the window's frame to `styles`: a class
+// that draws its own frame in its client area (a combo box) keeps its
+// border and scroll-bar styles out of the frame, as its WM_NCCALCSIZE
+// would on Windows.
+void SetFrameStyles(HWND window, DWORD styles);
+
 // The window's text as stored, without a WM_GETTEXT round trip.
 WString StoredWindowText(HWND window);
 // Replaces the stored text (what DefWindowProcW does for WM_SETTEXT).
@@ -130,6 +136,15 @@ ModalFrame EnterModal(HWND owner);
 void LeaveModal(const ModalFrame& frame);
 
 // ---- Dialogs ---------------------------------------------------------------------
+
+// Lets `filter` see each message of the dialog's window tree that the
+// message pump takes, before IsDialogMessageW; a message it answers true
+// for goes no further. False for a window that is not a dialog.
+bool SetDialogKeyFilter(HWND dialog, std::function<bool(const MSG&)> filter);
+
+// Holds a key down or lets it go, for GetKeyState (the test helpers' shift
+// and control).
+void SetKeyDown(int key, bool down);
 
 // Dialog base units (horizontal, vertical) of a dialog window; the system
 // font's for any other window.

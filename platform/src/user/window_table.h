@@ -69,6 +69,10 @@ struct Window {
 
   // The window's own scroll bars (WS_HSCROLL, WS_VSCROLL): SB_HORZ, SB_VERT.
   SCROLLINFO scroll[2]{};
+  // The style bits that shape the frame: a class that draws its own frame
+  // in its client area (a combo box) leaves out its border and bar styles,
+  // as its answer to WM_NCCALCSIZE would on Windows.
+  DWORD frameStyles = 0xFFFFFFFF;
 
   std::unique_ptr<WindowExtension> extension;
   std::unique_ptr<DialogState> dialog;  // dialog windows only
@@ -92,6 +96,8 @@ std::shared_ptr<WindowClass> FindClass(LPCWSTR name, HINSTANCE instance);
 
 // Width of the frame around the client area on (left, top, right, bottom).
 RECT NonClientInsets(DWORD style, DWORD exStyle);
+// The same for a window, as its frame styles shape it.
+RECT NonClientInsets(const Window& w);
 
 // The client area's top-left corner in screen coordinates.
 POINT ClientOriginOnScreen(const Window& w);

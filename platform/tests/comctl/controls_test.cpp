@@ -394,11 +394,26 @@ TEST_F(Controls, ATreeViewPaintsIndentedTextsButtonsAndTheSelection) {
   platform::testing::PumpMessages();
   EXPECT_EQ(Pixel(tree, 39, 17), highlight);
 
-  // Scrolled: the first visible item is painted in the top row.
+  // All four rows fit: the tree has no bar and does not scroll.
+  EXPECT_EQ(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL, 0);
+  TreeView_Select(tree, closed, TVGN_FIRSTVISIBLE);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_FIRSTVISIBLE), open);
+
+  // Two rows high, it overflows: a bar shows, and scrolled the first visible
+  // item is painted in the top row.
+  SetWindowPos(tree, nullptr, 0, 0, 200, 32, SWP_NOMOVE | SWP_NOZORDER);
   TreeView_Select(tree, closed, TVGN_FIRSTVISIBLE);
   platform::testing::PumpMessages();
+  EXPECT_NE(GetWindowLongW(tree, GWL_STYLE) & WS_VSCROLL, 0);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_FIRSTVISIBLE), closed);
   EXPECT_EQ(Pixel(tree, 9, 5), ink);  // the plus of "Closed"
-  EXPECT_EQ(CountPixels(tree, RECT{0, 32, 200, 100}, ink), 0);
+  // Selecting an item above the top scrolls back to it; the last item, below
+  // the last row, scrolls into the bottom row.
+  TreeView_SelectItem(tree, open);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_FIRSTVISIBLE), open);
+  HTREEITEM plain = TreeView_GetNextSibling(tree, closed);
+  TreeView_SelectItem(tree, plain);
+  EXPECT_EQ(TreeView_GetNextItem(tree, nullptr, TVGN_FIRSTVISIBLE), closed);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <compstui.h>
 #include <prsht.h>
 
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <string>
 
 #include "comctl_test_util.h"
 
@@ -138,6 +141,75 @@ TEST_F(Sheets, APageThatRefusesToBeLeftKeepsItsTab) {
   const auto tail = std::vector<Heard>(heard.end() - 3, heard.end());
   EXPECT_EQ(tail,
             (std::vector<Heard>{{2, PSN_QUERYCANCEL, 0}, {1, PSN_RESET, FALSE}, {2, PSN_RESET, FALSE}}));
+}
+
+// The tab strip: a tab per page with its title, left to right, the current
+// one raised above the others and open onto the page; a click on a tab or
+// Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDn and Ctrl+PgUp change the page, round
+// the ends.
+TEST_F(Sheets, TheTabStripShowsEachTitleRaisesTheCurrentTabAndKeysMoveAlongIt) {
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  const COLORREF light = GetSysColor(COLOR_3DHIGHLIGHT);
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  auto pixel = [](HWND sheet, int x, int y) { return platform::testing::WindowPixel(sheet, x, y); };
+  auto current = [](HWND sheet) { return ReadPropertySheet(sheet)->currentPage; };
+  ExpectModal(ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                            const auto state = ReadPropertySheet(sheet);
+                            ASSERT_TRUE(state);
+                            ASSERT_EQ(state->pages.size(), 3u);
+                            std::filesystem::create_directories(std::string(KEST_UI_PICTURES) + "/controls");
+                            EXPECT_TRUE(platform::testing::WriteWindowPng(
+                                sheet, std::string(KEST_UI_PICTURES) + "/controls/property_sheet_tabs.png"));
+                            for (std::size_t i = 0; i < 3; ++i) {
+                              SCOPED_TRACE(i);
+                              const RECT& tab = state->pages[i].tab;
+                              ASSERT_FALSE(IsRectEmpty(&tab));
+                              if (i > 0) {
+                                EXPECT_GE(tab.left, state->pages[i - 1].tab.right);
+                              }
+                              // The title is written on the tab.
+                              int written = 0;
+                              for (int y = tab.top; y < tab.bottom; ++y)
+                                for (int x = tab.left; x < tab.right; ++x) written += pixel(sheet, x, y) == ink;
+                              EXPECT_GT(written, 10);
+                              const int x = tab.left + 4;
+                              if (i == 0) {
+                                // Raised: its top line two pixels higher, no
+                                // panel line below it.
+                                EXPECT_EQ(pixel(sheet, x, tab.top - 2), light);
+                                EXPECT_EQ(pixel(sheet, x, tab.bottom), face);
+                              } else {
+                                EXPECT_EQ(pixel(sheet, x, tab.top - 2), face);
+                                EXPECT_EQ(pixel(sheet, x, tab.top), light);
+                                EXPECT_EQ(pixel(sheet, x, tab.bottom), light);
+                              }
+                            }
+                            HWND page = state->pages[0].window;
+                            const struct {
+                              std::initializer_list<UINT> held;
+                              UINT key;
+                              int page;
+                            } moves[] = {
+                                {{VK_CONTROL}, VK_TAB, 1},          {{VK_CONTROL}, VK_NEXT, 2},
+                                {{VK_CONTROL}, VK_TAB, 0},          {{VK_CONTROL, VK_SHIFT}, VK_TAB, 2},
+                                {{VK_CONTROL}, VK_PRIOR, 1},        {{}, VK_TAB, 1},
+                            };
+                            for (const auto& m : moves) {
+                              HWND focus = ReadPropertySheet(sheet)->pages[current(sheet)].window;
+                              ASSERT_TRUE(platform::testing::PressKeyHolding(focus, m.held, m.key));
+                              EXPECT_EQ(current(sheet), m.page);
+                            }
+                            // A click on the first tab goes back; the raised
+                            // tab follows.
+                            ASSERT_TRUE(ClickSheetTab(sheet, 0));
+                            EXPECT_EQ(current(sheet), 0);
+                            EXPECT_TRUE(IsWindowVisible(page));
+                            const RECT second = ReadPropertySheet(sheet)->pages[1].tab;
+                            EXPECT_EQ(pixel(sheet, second.left + 4, second.top - 2), face);
+                            ClickSheetButton(sheet, SheetButton::kCancel);
+                          }});
+  const PROPSHEETHEADERW h = Header(0);
+  EXPECT_EQ(PropertySheetW(&h), 0);
 }
 
 TEST_F(Sheets, ARefusedApplyOrCancelKeepsTheSheetOpen) {

@@ -626,6 +626,89 @@ TEST_F(PixelsTest, DrawTextCalcRectMeasuresWithTheFontsAdvances) {
   DeleteObject(font);
 }
 
+// Text that does not fit its rectangle is cut at whole characters and whole
+// lines, or ends in "..." as the ellipsis styles ask: each case draws into
+// its rectangle exactly what the expected text draws there unclipped.
+TEST_F(PixelsTest, DrawTextCutsWhatDoesNotFitAtWholeCharactersAndLines) {
+  HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                           TEXT("Arial"));
+  // The widths the cases need, in this font.
+  auto width = [&](const WCHAR* text) {
+    Screen screen(1, 1);
+    HGDIOBJ old = SelectObject(screen.dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(screen.dc, text, static_cast<int>(std::char_traits<char16_t>::length(text)), &extent);
+    SelectObject(screen.dc, old);
+    return static_cast<int>(extent.cx);
+  };
+  TEXTMETRICW tm{};
+  {
+    Screen screen(1, 1);
+    HGDIOBJ old = SelectObject(screen.dc, font);
+    GetTextMetricsW(screen.dc, &tm);
+    SelectObject(screen.dc, old);
+  }
+  const int line = tm.tmHeight;
+  const struct Case {
+    const WCHAR* text;
+    int cx, cy;
+    UINT format;
+    const WCHAR* shown;  // drawn with DT_NOCLIP, one line a call
+    const WCHAR* second;
+  } cases[] = {
+      // A single line too wide stops at the last whole character.
+      {TEXT("Commas 3,10,12"), width(TEXT("Commas 3,1")) + 2, line, DT_SINGLELINE, TEXT("Commas 3,1"), nullptr},
+      // ... or ends in dots with DT_END_ELLIPSIS, after a whole word with DT_WORD_ELLIPSIS.
+      {TEXT("Commas 3,10,12"), width(TEXT("Commas 3...")) + 1, line, DT_SINGLELINE | DT_END_ELLIPSIS,
+       TEXT("Commas 3..."), nullptr},
+      {TEXT("Commas 3,10,12"), width(TEXT("Commas 3,...")) + 1, line, DT_SINGLELINE | DT_WORD_ELLIPSIS,
+       TEXT("Commas..."), nullptr},
+      // A path keeps its last part.
+      {TEXT("C:\\Drivers\\Colour\\kest.icm"), width(TEXT("C:\\Dr...\\kest.icm")) + 1, line,
+       DT_SINGLELINE | DT_PATH_ELLIPSIS, TEXT("C:\\Dr...\\kest.icm"), nullptr},
+      // Text that fits is left alone whatever the style.
+      {TEXT("Fits"), 200, line, DT_SINGLELINE | DT_END_ELLIPSIS, TEXT("Fits"), nullptr},
+      // Word-broken lines: a second line that cannot show whole is left out
+      // rather than cut through its glyphs...
+      {TEXT("Separate them with commas 3,10,12"), width(TEXT("Separate them with")) + 2, 2 * line - 3,
+       DT_WORDBREAK, TEXT("Separate them with"), nullptr},
+      // ... and with an ellipsis style the last line shown says there is more.
+      {TEXT("Separate them with commas 3,10,12"), width(TEXT("Separate them with")) + 2, 2 * line - 3,
+       DT_WORDBREAK | DT_WORD_ELLIPSIS, TEXT("Separate them..."), nullptr},
+      // Both lines fit: both show.
+      {TEXT("Separate them with commas 3,10,12"), width(TEXT("Separate them with")) + 2, 2 * line,
+       DT_WORDBREAK, TEXT("Separate them with"), TEXT("commas 3,10,12")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    Dib32 got(240, 60, RGB(255, 255, 255));
+    Dib32 want(240, 60, RGB(255, 255, 255));
+    for (int pass = 0; pass < 2; ++pass) {
+      MemoryDc dc(pass == 0 ? got.bitmap : want.bitmap);
+      HGDIOBJ old = SelectObject(dc.dc, font);
+      SetBkMode(dc.dc, TRANSPARENT);
+      RECT r{4, 4, 4 + c.cx, 4 + c.cy};
+      if (pass == 0) {
+        DrawTextW(dc.dc, c.text, -1, &r, c.format | DT_NOPREFIX);
+      } else {
+        DrawTextW(dc.dc, c.shown, -1, &r, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        if (c.second != nullptr) {
+          RECT next{r.left, r.top + line, r.right, r.bottom + line};
+          DrawTextW(dc.dc, c.second, -1, &next, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        }
+      }
+      SelectObject(dc.dc, old);
+    }
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 240; ++x)
+        differing += ReadBitmapPixel(got.bitmap, x, y) != ReadBitmapPixel(want.bitmap, x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(CountOf(got.bitmap, RGB(0, 0, 0)), 20) << "something was drawn";
+  }
+  DeleteObject(font);
+}
+
 TEST_F(PixelsTest, TextDrawsWithoutAntiAliasingAndEscapementRotates) {
   const struct {
     int escapement;

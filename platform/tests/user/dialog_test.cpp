@@ -69,11 +69,15 @@ TEST_F(Dialogs, TemplatesOfBothFormatsGiveEachControlItsClassIdStyleTextAndPlace
   ExpectControls(
       classic, {
                    {kLabel, TEXT("Static"), TEXT("Name:"), SS_LEFT | WS_GROUP, {7, 9, 30, 8}},
-                   {kName, TEXT("Edit"), TEXT(""), ES_AUTOHSCROLL | WS_TABSTOP | WS_BORDER, {40, 7, 100, 14}},
+                   {kName, TEXT("Edit"), TEXT(""), ES_AUTOHSCROLL | WS_TABSTOP, {40, 7, 100, 14}},
                    {kDuplex, TEXT("Button"), TEXT("Duplex"), BS_AUTOCHECKBOX | WS_TABSTOP, {7, 30, 60, 10}},
                    {IDOK, TEXT("Button"), TEXT("OK"), BS_DEFPUSHBUTTON | WS_TABSTOP, {70, 100, 50, 14}},
                    {IDCANCEL, TEXT("Button"), TEXT("Cancel"), WS_TABSTOP, {124, 100, 50, 14}},
                });
+  // Dialogs have the 3-D look: the edit's plain border became the sunken edge.
+  HWND name = GetDlgItem(classic, kName);
+  EXPECT_EQ(GetWindowLongW(name, GWL_STYLE) & WS_BORDER, 0);
+  EXPECT_EQ(GetWindowLongW(name, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
   RECT client{};
   GetClientRect(classic, &client);
   RECT size{0, 0, 180, 120};
@@ -90,10 +94,13 @@ TEST_F(Dialogs, TemplatesOfBothFormatsGiveEachControlItsClassIdStyleTextAndPlace
                     {kGroup, TEXT("Button"), TEXT("Colour"), BS_GROUPBOX, {7, 28, 110, 40}},
                     {kColor, TEXT("Button"), TEXT("Colour"), BS_AUTORADIOBUTTON | WS_GROUP, {14, 40, 60, 10}},
                     {kMono, TEXT("Button"), TEXT("Mono"), BS_AUTORADIOBUTTON, {14, 52, 60, 10}},
-                    {kList, TEXT("ListBox"), TEXT(""), LBS_SORT | LBS_NOTIFY | WS_VSCROLL, {125, 7, 108, 60}},
-                    {kCombo, TEXT("ComboBox"), TEXT(""), CBS_DROPDOWNLIST, {7, 76, 110, 80}},
+                    {kList, TEXT("ListBox"), TEXT(""), LBS_SORT | LBS_NOTIFY, {125, 7, 108, 60}},
+                    {kCombo, TEXT("ComboBox"), TEXT(""), CBS_DROPDOWNLIST | WS_VSCROLL, {7, 76, 110, 80}},
                     {kScroll, TEXT("ScrollBar"), TEXT(""), SBS_HORZ, {7, 100, 110, 10}},
                 });
+  // The list's WS_VSCROLL asks for a bar while its entries overflow: empty,
+  // it has none.
+  EXPECT_EQ(GetWindowLongW(GetDlgItem(extended, kList), GWL_STYLE) & WS_VSCROLL, 0);
   // The dialog's font reaches the dialog and every control.
   const HFONT font = reinterpret_cast<HFONT>(SendMessageW(extended, WM_GETFONT, 0, 0));
   EXPECT_NE(font, nullptr);

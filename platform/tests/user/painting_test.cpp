@@ -188,6 +188,37 @@ TEST_F(Painting, ADialogsPngHoldsWhatItsSurfaceShows) {
   std::remove(path.c_str());
 }
 
+// A picture taken right after a change shows it: the capture runs the
+// window tree's pending paints first, as UpdateWindow does.
+TEST_F(Painting, APngTakenRightAfterAChangeShowsIt) {
+  HWND dialog = CreateDialogParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
+                                   user_test::RecordingDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = GetDlgItem(dialog, user_test::kCombo);
+  for (const WCHAR* entry : {TEXT("Portrait"), TEXT("Landscape")})
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+  SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  ShowWindow(dialog, SW_SHOW);
+  platform::testing::PumpMessages();
+  const std::string root = platform::testing::FileSystemRoot();
+  ASSERT_TRUE(platform::testing::WriteWindowPng(dialog, root + "/before.png"));
+  // Changed, and captured at once: nothing pumps the paint in between.
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  ASSERT_TRUE(platform::testing::WriteWindowPng(dialog, root + "/after.png"));
+  EXPECT_FALSE(GetUpdateRect(combo, nullptr, FALSE));
+  // What a full repaint of the whole tree shows.
+  RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ASSERT_TRUE(platform::testing::WriteWindowPng(dialog, root + "/repainted.png"));
+  int w1 = 0, h1 = 0, w2 = 0, h2 = 0, w3 = 0, h3 = 0;
+  const std::vector<COLORREF> before = DecodePng(root + "/before.png", &w1, &h1);
+  const std::vector<COLORREF> after = DecodePng(root + "/after.png", &w2, &h2);
+  const std::vector<COLORREF> repainted = DecodePng(root + "/repainted.png", &w3, &h3);
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(after, before) << "the picture shows the new value";
+  EXPECT_EQ(after, repainted) << "and all of it, as a full repaint does";
+  DestroyWindow(dialog);
+}
+
 TEST_F(Painting, ADialogLeavesNoWindowGdiObjectDcOrHandleBehind) {
   auto runDialog = [] {
     platform::testing::ExpectModal(platform::testing::ModalScript{

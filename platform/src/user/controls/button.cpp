@@ -128,22 +128,28 @@ void Paint(HWND window, ButtonState& s) {
   const int top = r.top + (r.bottom - r.top - box) / 2;
   RECT mark{r.left, top, r.left + box, top + box};
   const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+  // Disabled, the mark's face is the button face and its ink grey.
   if (radio) {
     HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    HPEN rim = CreatePen(PS_SOLID, 1, GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_3DSHADOW));
+    HGDIOBJ oldPen = SelectObject(dc, rim);
     Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
     if (s.check == BST_CHECKED) {
-      SelectObject(dc, GetSysColorBrush(COLOR_WINDOWTEXT));
-      Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 4, mark.bottom - 4);
+      SelectObject(dc, GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+      SelectObject(dc, GetStockObject(NULL_PEN));
+      Ellipse(dc, mark.left + 4, mark.top + 4, mark.right - 3, mark.bottom - 3);
     }
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
+    DeleteObject(rim);
   } else {
-    DrawWell(dc, mark,
+    FillRect(dc, &mark,
              GetSysColorBrush(s.check == BST_INDETERMINATE || !enabled ? COLOR_3DFACE : COLOR_WINDOW));
+    DrawSunkenEdge(dc, mark);
     if (s.check != BST_UNCHECKED) {
       // A tick of two strokes.
-      const HBRUSH ink = GetSysColorBrush(s.check == BST_CHECKED ? COLOR_WINDOWTEXT : COLOR_3DSHADOW);
+      const HBRUSH ink =
+          GetSysColorBrush(s.check == BST_CHECKED && enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
       for (int i = 0; i < 3; ++i) {
         const RECT a{mark.left + 3 + i, mark.top + 5 + i, mark.left + 4 + i, mark.top + 8 + i};
         FillRect(dc, &a, ink);

@@ -30,6 +30,7 @@ struct ComboState : ControlState {
   bool extendedUi = false;
   int minVisible = 30;
   int droppedWidth = 0;
+  bool listScrolls = false;  // WS_VSCROLL: the open list shows a scroll bar when it overflows
   DWORD editStart = 0;
   DWORD editEnd = 0;
 };
@@ -60,8 +61,11 @@ void ShowSelection(HWND window, ComboState& s) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
+void ShowCurrentInList(HWND window, ComboState& s);
+
 void Select(HWND window, ComboState& s, int index) {
   s.list.current = s.list.Valid(index) ? index : -1;
+  ShowCurrentInList(window, s);
   ShowSelection(window, s);
 }
 
@@ -78,6 +82,23 @@ RECT ListArea(HWND window, const ComboState& s) {
   if (s.itemHeight == 0 || r.bottom - top <= 2) return RECT{0, top, r.right, top};
   const int rows = std::min<int>(s.list.Count(), (r.bottom - top - 2) / static_cast<int>(s.itemHeight));
   return RECT{0, top, r.right, top + rows * static_cast<int>(s.itemHeight) + 2};
+}
+
+// How many entries the open list shows at once.
+int ListRows(HWND window, const ComboState& s) {
+  const RECT area = ListArea(window, s);
+  if (s.itemHeight == 0 || area.bottom <= area.top) return 0;
+  return (area.bottom - area.top - 2) / static_cast<int>(s.itemHeight);
+}
+
+// Scrolls the open list the least that shows the current entry, keeping
+// its last page full.
+void ShowCurrentInList(HWND window, ComboState& s) {
+  const int rows = ListRows(window, s);
+  if (rows <= 0) return;
+  if (s.list.current >= 0 && s.list.current < s.list.top) s.list.top = s.list.current;
+  if (s.list.current >= s.list.top + rows) s.list.top = s.list.current - rows + 1;
+  s.list.top = std::clamp(s.list.top, 0, std::max(0, s.list.Count() - rows));
 }
 
 // While open, the list lies above the dialog's other controls as Windows's
@@ -107,6 +128,7 @@ void Drop(HWND window, ComboState& s) {
   if (!IsWindow(window)) return;
   s.dropped = true;
   s.selectionBeforeDrop = s.list.current;
+  ShowCurrentInList(window, s);
   ShowListAbove(window, s);
   InvalidateRect(window, nullptr, TRUE);
 }
@@ -184,20 +206,31 @@ void TypeIntoField(HWND window, ComboState& s, WCHAR c) {
   NotifyParent(window, CBN_EDITCHANGE);
 }
 
-// The open list below the field: a framed column of as many entries as fit,
-// the current one highlighted; owner-drawn entries are drawn by the parent.
+// The open list below the field: a framed column of as many entries as fit
+// from the top one, the current one highlighted, and a scroll bar beside
+// them when there are more (WS_VSCROLL); owner-drawn entries are drawn by
+// the parent.
 void PaintDroppedList(HWND window, const ComboState& s, HDC dc, bool enabled) {
   const RECT frame = ListArea(window, s);
   if (frame.bottom <= frame.top) return;
-  const int rows = (frame.bottom - frame.top - 2) / static_cast<int>(s.itemHeight);
+  const int rows = ListRows(window, s);
   FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOWFRAME));
-  const RECT well{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
+  RECT well{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
   FillRect(dc, &well, GetSysColorBrush(COLOR_WINDOW));
+  if (s.listScrolls && s.list.Count() > rows) {
+    const RECT bar{std::max(well.left, well.right - GetSystemMetrics(SM_CXVSCROLL)), well.top, well.right,
+                   well.bottom};
+    SCROLLINFO info{sizeof(info), SIF_ALL, 0, s.list.Count() - 1, static_cast<UINT>(rows), s.list.top, 0};
+    DrawScrollBar(dc, bar, true, info, enabled, GetSysColorBrush(COLOR_SCROLLBAR));
+    well.right = bar.left;
+  }
   const bool ownerDraw = ComboIsOwnerDraw(StyleOf(window));
-  for (int i = 0; i < rows; ++i) {
+  const COLORREF oldColor = GetTextColor(dc);
+  for (int r = 0; r < rows && s.list.Valid(s.list.top + r); ++r) {
+    const int i = s.list.top + r;
     const ListEntry& entry = s.list.entries[static_cast<std::size_t>(i)];
-    const RECT row{well.left, well.top + i * static_cast<int>(s.itemHeight), well.right,
-                   well.top + (i + 1) * static_cast<int>(s.itemHeight)};
+    const RECT row{well.left, well.top + r * static_cast<int>(s.itemHeight), well.right,
+                   well.top + (r + 1) * static_cast<int>(s.itemHeight)};
     const bool current = i == s.list.current;
     if (ownerDraw) {
       SendDrawItem(window, dc, ODT_COMBOBOX, static_cast<UINT>(i), ODA_DRAWENTIRE, current ? ODS_SELECTED : 0, row,
@@ -214,6 +247,7 @@ void PaintDroppedList(HWND window, const ComboState& s, HDC dc, bool enabled) {
     DrawLabel(dc, entry.text.c_str(), static_cast<int>(entry.text.size()), text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
   }
+  SetTextColor(dc, oldColor);
 }
 
 void Paint(HWND window, ComboState& s) {
@@ -230,18 +264,16 @@ void Paint(HWND window, ComboState& s) {
   const int height = std::min<int>(r.bottom, static_cast<int>(s.fieldHeight) + 6);
   const RECT closed{0, 0, r.right, height};
   FillRect(dc, &closed, paint.background());
-  const int arrow = GetSystemMetrics(SM_CXVSCROLL);
-  const RECT field{0, 0, r.right - arrow, height};
-  DrawWell(dc, field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
-  const RECT button{r.right - arrow, 0, r.right, height};
+  // A sunken edge round the field and the arrow button inside it.
+  DrawSunkenEdge(dc, closed);
+  const RECT inside{closed.left + 2, closed.top + 2, closed.right - 2, closed.bottom - 2};
+  const int arrow = std::min<int>(GetSystemMetrics(SM_CXVSCROLL), std::max<int>(inside.right - inside.left, 0));
+  const RECT field{inside.left, inside.top, inside.right - arrow, inside.bottom};
+  FillRect(dc, &field, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_3DFACE));
+  const RECT button{field.right, inside.top, inside.right, inside.bottom};
   DrawBox(dc, button, s.dropped);
-  const int cx = (button.left + button.right) / 2;
-  const int cy = height / 2;
-  for (int i = 0; i < 4; ++i) {
-    const RECT line{cx - 3 + i, cy - 1 + i, cx + 4 - i, cy + i};
-    FillRect(dc, &line, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  }
-  RECT inner{field.left + 2, field.top + 2, field.right - 2, field.bottom - 2};
+  DrawArrow(dc, button, Pointing::kDown, GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+  RECT inner{field.left + 1, field.top + 1, field.right - 1, field.bottom - 1};
   if (s.dropped) PaintDroppedList(window, s, dc, enabled);
   if (ComboIsOwnerDraw(style)) {
     const ULONG_PTR data =
@@ -281,6 +313,12 @@ LRESULT CALLBACK ComboProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
   }
   const DWORD style = StyleOf(window);
   switch (msg) {
+    case WM_NCCREATE:
+      // The scroll-bar styles are the open list's, and the field draws its
+      // own sunken frame: the combo's window has neither bars nor border.
+      s.listScrolls = (style & WS_VSCROLL) != 0;
+      SetFrameStyles(window, ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL | WS_BORDER));
+      return DefWindowProcW(window, msg, wParam, lParam);
     case WM_CREATE:
       s.itemHeight = s.fieldHeight = ListItemHeight(nullptr);
       if ((style & CBS_OWNERDRAWFIXED) != 0 || (style & CBS_OWNERDRAWVARIABLE) != 0) {

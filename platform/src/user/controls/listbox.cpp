@@ -13,6 +13,7 @@
 #include "combobox_internal.h"
 #include "list_control.h"
 #include "list_model.h"
+#include "scrollbar_internal.h"
 
 namespace platform::user::controls {
 namespace {
@@ -23,6 +24,7 @@ struct ListBoxState : ControlState {
   std::vector<int> tabStops;
   int anchor = -1;
   int horizontalExtent = 0;
+  bool scrolls = false;  // made with WS_VSCROLL: a bar while the entries overflow
 };
 
 bool ListIsOwnerDraw(DWORD style) {
@@ -43,6 +45,8 @@ void DeleteEntryNotice(HWND window, int index, const ListEntry& entry) {
   NotifyEntryDeleted(window, ODT_LISTBOX, ListIsOwnerDraw(StyleOf(window)), index, entry);
 }
 
+void EntriesChanged(HWND window, ListBoxState& s);
+
 LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool sortIt) {
   const DWORD style = StyleOf(window);
   ListEntry entry;
@@ -57,7 +61,7 @@ LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool so
   if ((style & LBS_OWNERDRAWVARIABLE) != 0) {
     s.list.entries[static_cast<std::size_t>(at)].height = MeasureEntry(window, at, entry.data, s.itemHeight);
   }
-  InvalidateRect(window, nullptr, TRUE);
+  EntriesChanged(window, s);
   return at;
 }
 
@@ -81,6 +85,37 @@ int EntryAt(HWND window, const ListBoxState& s, int y) {
   return s.list.Valid(index) ? index : -1;
 }
 
+// The top entry stays where a full last page still fits.
+void ClampTop(HWND window, ListBoxState& s) {
+  s.list.top = std::clamp(s.list.top, 0, std::max(0, s.list.Count() - VisibleRows(window, s)));
+}
+
+// The vertical bar of a list made with WS_VSCROLL shows while the entries
+// overflow (always, greyed when they fit, with LBS_DISABLENOSCROLL) and
+// follows the top entry.
+void SyncScrollBar(HWND window, ListBoxState& s) {
+  ClampTop(window, s);
+  if (!s.scrolls) return;
+  const int rows = VisibleRows(window, s);
+  const bool overflow = s.list.Count() > rows;
+  ShowOwnScrollBar(window, SB_VERT, overflow || (StyleOf(window) & LBS_DISABLENOSCROLL) != 0);
+  SetOwnRowsScrollInfo(window, s.list.Count(), rows, s.list.top);
+}
+
+// The entries changed: the bar follows and the list paints again.
+void EntriesChanged(HWND window, ListBoxState& s) {
+  SyncScrollBar(window, s);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+// Scrolls the least that brings entry `index` into view.
+void ShowEntry(HWND window, ListBoxState& s, int index) {
+  if (!s.list.Valid(index)) return;
+  const int rows = VisibleRows(window, s);
+  if (index < s.list.top) s.list.top = index;
+  if (index >= s.list.top + rows) s.list.top = index - rows + 1;
+}
+
 // A user's choice of entry `index`: the selection moves and, with
 // LBS_NOTIFY, the parent hears LBN_SELCHANGE.
 void UserSelect(HWND window, ListBoxState& s, int index) {
@@ -94,10 +129,8 @@ void UserSelect(HWND window, ListBoxState& s, int index) {
   } else {
     SelectSingle(s, index);
   }
-  const int rows = VisibleRows(window, s);
-  if (index < s.list.top) s.list.top = index;
-  if (index >= s.list.top + rows) s.list.top = index - rows + 1;
-  InvalidateRect(window, nullptr, TRUE);
+  ShowEntry(window, s, index);
+  EntriesChanged(window, s);
   if ((style & LBS_NOTIFY) != 0) NotifyParent(window, LBN_SELCHANGE);
 }
 
@@ -161,8 +194,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
   ListBoxState& s = StateOf<ListBoxState>(window);
   LRESULT common = 0;
   if (HandleCommonMessage(window, s, msg, wParam, lParam, &common)) {
-    if (msg == WM_SETFONT && (StyleOf(window) & LBS_OWNERDRAWFIXED) == 0)
+    if (msg == WM_SETFONT && (StyleOf(window) & LBS_OWNERDRAWFIXED) == 0) {
       s.itemHeight = ListItemHeight(s.font);
+      SyncScrollBar(window, s);
+    }
     return common;
   }
   if (HandleListControlMessage(
@@ -173,8 +208,13 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
   switch (msg) {
     case WM_CREATE:
       s.itemHeight = ListItemHeight(nullptr);
+      s.scrolls = (style & WS_VSCROLL) != 0;
       // A fixed-height owner-drawn list asks its height once, when it is made.
       if ((style & LBS_OWNERDRAWFIXED) != 0) s.itemHeight = MeasureEntry(window, 0, 0, s.itemHeight);
+      SyncScrollBar(window, s);
+      return 0;
+    case WM_SIZE:
+      SyncScrollBar(window, s);
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -188,12 +228,14 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       const ListEntry gone = s.list.entries[static_cast<std::size_t>(index)];
       s.list.Remove(index);
       DeleteEntryNotice(window, index, gone);
-      InvalidateRect(window, nullptr, TRUE);
+      if (!IsWindow(window)) return LB_ERR;
+      EntriesChanged(window, s);
       return s.list.Count();
     }
     case LB_RESETCONTENT: {
       ClearEntries(window, ODT_LISTBOX, ListIsOwnerDraw(StyleOf(window)), s.list);
-      InvalidateRect(window, nullptr, TRUE);
+      if (!IsWindow(window)) return 0;
+      EntriesChanged(window, s);
       return 0;
     }
     case LB_GETCOUNT:
@@ -219,8 +261,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case LB_SETCURSEL: {
       if (IsMultiple(style)) return LB_ERR;
       const int index = static_cast<int>(static_cast<INT_PTR>(wParam));
+      // The new selection is scrolled into view.
       SelectSingle(s, index);
-      InvalidateRect(window, nullptr, TRUE);
+      ShowEntry(window, s, index);
+      EntriesChanged(window, s);
       return s.list.Valid(index) ? index : LB_ERR;
     }
     case LB_GETCURSEL:
@@ -272,7 +316,8 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
         } else {
           SelectSingle(s, found);
         }
-        InvalidateRect(window, nullptr, TRUE);
+        ShowEntry(window, s, found);
+        EntriesChanged(window, s);
       }
       return found;
     }
@@ -281,8 +326,9 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
     case LB_SETTOPINDEX: {
       const int index = static_cast<int>(wParam);
       if (!s.list.Valid(index) && !(index == 0 && s.list.Count() == 0)) return LB_ERR;
+      // As far as the last page allows.
       s.list.top = index;
-      InvalidateRect(window, nullptr, TRUE);
+      EntriesChanged(window, s);
       return 0;
     }
     case LB_SETTABSTOPS: {
@@ -300,7 +346,7 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       } else {
         s.itemHeight = LOWORD(lParam);
       }
-      InvalidateRect(window, nullptr, TRUE);
+      EntriesChanged(window, s);
       return 0;
     }
     case LB_GETITEMHEIGHT: {

@@ -52,28 +52,8 @@ void Paint(HWND window, ScrollState& s) {
   ControlPaint paint(window, s.font, WM_CTLCOLORSCROLLBAR);
   HDC dc = paint.dc();
   if (dc == nullptr) return;
-  const RECT& r = paint.client();
   const bool vertical = (StyleOf(window) & SBS_VERT) != 0;
-  FillRect(dc, &r, paint.background());
-  // Arrow boxes at both ends, the thumb between them at the position.
-  const int length = vertical ? r.bottom : r.right;
-  const int breadth = vertical ? r.right : r.bottom;
-  const int arrow = std::min(breadth, length / 2);
-  const RECT first = vertical ? RECT{0, 0, r.right, arrow} : RECT{0, 0, arrow, r.bottom};
-  const RECT last =
-      vertical ? RECT{0, r.bottom - arrow, r.right, r.bottom} : RECT{r.right - arrow, 0, r.right, r.bottom};
-  DrawBox(dc, first, false);
-  DrawBox(dc, last, false);
-  const int track = length - 2 * arrow;
-  const int span = s.info.nMax - s.info.nMin + 1;
-  if (track <= 0 || span <= 0 || !IsWindowEnabled(window)) return;
-  int thumb = s.info.nPage > 0 ? MulDiv(track, static_cast<int>(s.info.nPage), span) : breadth;
-  thumb = std::clamp(thumb, std::min(8, track), track);
-  const int room = MaxPosition(s.info) - s.info.nMin;
-  const int offset = room > 0 ? MulDiv(track - thumb, s.info.nPos - s.info.nMin, room) : 0;
-  const RECT box = vertical ? RECT{0, arrow + offset, r.right, arrow + offset + thumb}
-                            : RECT{arrow + offset, 0, arrow + offset + thumb, r.bottom};
-  DrawBox(dc, box, false);
+  DrawScrollBar(dc, paint.client(), vertical, s.info, IsWindowEnabled(window) != FALSE, paint.background());
 }
 
 LRESULT CALLBACK ScrollBarProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -197,6 +177,25 @@ void ScrollBarUserAction(HWND scrollBar, int code, int position) {
                reinterpret_cast<LPARAM>(scrollBar));
 }
 
+void ShowOwnScrollBar(HWND window, int bar, bool show) {
+  WindowPtr w = LookupWindow(window);
+  if (!w || (bar != SB_VERT && bar != SB_HORZ)) return;
+  const DWORD flag = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
+  if (((w->style & flag) != 0) == show) return;
+  if (show) {
+    w->style |= flag;
+  } else {
+    w->style &= ~flag;
+  }
+  InvalidateRect(window, nullptr, TRUE);
+}
+
+void SetOwnRowsScrollInfo(HWND window, int count, int rows, int top) {
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(count - 1, 0),
+                static_cast<UINT>(std::max(rows, 0)), top, 0};
+  SetScrollInfo(window, SB_VERT, &si, FALSE);
+}
+
 }  // namespace platform::user::controls
 
 using namespace platform::user;
@@ -209,7 +208,11 @@ extern "C" int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BO
   }
   SCROLLINFO* si = OwnBar(window, bar);
   if (si == nullptr) return 0;
-  return Apply(*si, *info);
+  const int pos = Apply(*si, *info);
+  // The bar is part of the frame, which paints with the window.
+  if (redraw && (GetWindowLongW(window, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0)
+    InvalidateRect(window, nullptr, FALSE);
+  return pos;
 }
 
 extern "C" BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info) {

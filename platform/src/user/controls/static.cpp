@@ -118,6 +118,18 @@ void Paint(HWND window, StaticState& s) {
       format |= DT_LEFT | DT_WORDBREAK;
       break;
   }
+  switch (style & SS_ELLIPSISMASK) {
+    case SS_ENDELLIPSIS:
+      format |= DT_END_ELLIPSIS;
+      break;
+    case SS_PATHELLIPSIS:
+      format |= DT_PATH_ELLIPSIS;
+      break;
+    case SS_WORDELLIPSIS:
+      format |= DT_WORD_ELLIPSIS;
+      break;
+  }
+  if ((style & SS_EDITCONTROL) != 0) format |= DT_EDITCONTROL;
   if ((style & SS_CENTERIMAGE) != 0) {
     format = (format & ~static_cast<UINT>(DT_WORDBREAK)) | DT_VCENTER | DT_SINGLELINE;
   }
@@ -131,6 +143,9 @@ LRESULT CALLBACK StaticProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      // A sunken static has the thin sunken edge round it.
+      if ((cs->style & SS_SUNKEN) != 0)
+        SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_STATICEDGE);
       const UINT type = static_cast<UINT>(cs->style) & SS_TYPEMASK;
       if ((type == SS_ICON || type == SS_BITMAP) && cs->lpszName != nullptr) {
         // A template names the picture: an ordinal after 0xFFFF, or a name.
