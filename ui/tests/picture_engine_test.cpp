@@ -2,8 +2,9 @@
 // background, a chooser's picture linked to a combo box, an empty picture,
 // the installed-options pictures of the model database's image records, the
 // model picture and the colour-balance sample. What a picture shows is read
-// from the page's pixels: the top-left pixel of every bitmap codes its
-// number (RGB(number >> 8, number & 0xFF, 0xA5)).
+// from the page's pixels: the tests' resource file (pagetest.xrs) holds the
+// pictures marked, the top-left pixel of every bitmap coding its number
+// (RGB(number >> 8, number & 0xFF, 0xA5)); the shipped file has no marks.
 #include <gtest/gtest.h>
 #include <platform/testing_kernel.h>
 #include <platform/testing_pixels.h>
@@ -587,12 +588,13 @@ TEST_F(ColourBalanceTest, GreyscaleTurnsTheSampleGreyWhateverTheSaturation) {
       }
       EXPECT_EQ(Changed(shown, source, 0, 1) + Changed(shown, source, 128, 255), 0);
     }
-    // What the control shows is grey too: the sample's first red square.
+    // What the control shows is grey too: the sample's red swatch, while its
+    // frame (entry 1) keeps its colour.
     Repaint(page);
-    const COLORREF red = Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 10, 10);
+    const COLORREF red = Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 6, 40);
     EXPECT_EQ(GetRValue(red), GetGValue(red));
     EXPECT_EQ(GetGValue(red), GetBValue(red));
-    EXPECT_EQ(Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 0, 0), CodeOf(IDB_COLOUR_BALANCE_SAMPLE));
+    EXPECT_EQ(Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 1, 0), RGB(0x4A, 0x55, 0x62));
   });
 }
 
