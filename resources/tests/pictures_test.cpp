@@ -27,7 +27,7 @@ struct Shape {
 };
 
 // A run of bitmap ids that share a shape.
-struct Run {
+struct PictureRun {
   const char* what;
   std::vector<unsigned> ids;
   Shape shape;
@@ -39,8 +39,8 @@ std::vector<unsigned> Range(unsigned first, unsigned count) {
   return ids;
 }
 
-const std::vector<Run>& Bitmaps() {
-  static const std::vector<Run> runs = {
+const std::vector<PictureRun>& Bitmaps() {
+  static const std::vector<PictureRun> runs = {
       {"colour mode", {IDB_COLOUR_MODE_0, IDB_COLOUR_MODE_1, IDB_COLOUR_MODE_2}, {64, 48, 8, true}},
       {"colour processing",
        {IDB_SETTING271_264, IDB_SETTING271_513, IDB_SETTING271_1, IDB_SETTING271_8, IDB_SETTING271_769,
@@ -206,7 +206,7 @@ class ShippedPicturesTest : public ::testing::Test {
 };
 
 TEST_F(ShippedPicturesTest, EveryBitmapHasItsSizeAndDepthAndCarriesNoMarker) {
-  for (const Run& run : Bitmaps()) {
+  for (const PictureRun& run : Bitmaps()) {
     for (unsigned id : run.ids) {
       SCOPED_TRACE(std::string(run.what) + ", bitmap " + std::to_string(id));
       const Decoded d = Decode(Resource(file_, id, RT_BITMAP), run.shape.height);
@@ -214,7 +214,9 @@ TEST_F(ShippedPicturesTest, EveryBitmapHasItsSizeAndDepthAndCarriesNoMarker) {
       EXPECT_EQ(d.header.biWidth, run.shape.width);
       EXPECT_EQ(d.header.biHeight, run.shape.height);
       EXPECT_EQ(d.header.biBitCount, run.shape.bits);
-      if (run.shape.bits <= 8) EXPECT_EQ(d.header.biClrUsed, 1u << run.shape.bits);
+      if (run.shape.bits <= 8) {
+        EXPECT_EQ(d.header.biClrUsed, 1u << run.shape.bits);
+      }
       EXPECT_EQ(d.header.biCompression, static_cast<DWORD>(BI_RGB));
       for (COLORREF c : d.pixels) ASSERT_NE(c, MarkerOf(id)) << "a marker pixel";
       // A layer leaves a corner transparent: the page shows around its drawing.
@@ -252,7 +254,7 @@ TEST_F(ShippedPicturesTest, EveryIconHasItsSizeAndATransparentSurrounding) {
 // Two pictures of the same chooser, series or icon set that look the same
 // would tell the user nothing about the value they stand for.
 TEST_F(ShippedPicturesTest, NoTwoPicturesOfARunAreAlike) {
-  for (const Run& run : Bitmaps()) {
+  for (const PictureRun& run : Bitmaps()) {
     std::map<std::vector<COLORREF>, unsigned> seen;
     for (unsigned id : run.ids) {
       const Decoded d = Decode(Resource(file_, id, RT_BITMAP), run.shape.height);

@@ -178,10 +178,12 @@ TEST_F(PictureEngineTest, EachBackgroundModeFillsAroundTheLayersAndTheKeyColourS
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 1, 1), face);
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 25, 5), RGB(0xFE, 0x00, 0xFF)) << "near-magenta stays";
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 50, 40), face) << "outside the bitmap";
-    // Mode 3: the pattern of bitmap 374 around the layer.
+    // Mode 3: the pattern of bitmap 374 around the layer, its 8 x 8 tile from
+    // the control's corner: a darker dot at (0, 0), a lighter one at (6, 2).
     EXPECT_EQ(Pixel(page, kPatternPicture, 0, 0), CodeOf(IDB_SAMPLE_PALETTE_SECOND));
-    EXPECT_EQ(Pixel(page, kPatternPicture, 41, 41), RGB(0xA8, 0xBC, 0xD0));
-    EXPECT_EQ(Pixel(page, kPatternPicture, 45, 41), RGB(0xC8, 0xD8, 0xE8));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 40, 40), RGB(0xC6, 0xC2, 0xBA));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 41, 41), RGB(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 46, 42), RGB(0xDE, 0xDA, 0xD2));
     // Mode 0, drawn directly: magenta is just a colour, and around the bitmap
     // the page's own stripes stay.
     EXPECT_EQ(Pixel(page, kOpaquePicture, 0, 0), CodeOf(IDB_SAMPLE_SIXTEEN_COLOURS));
