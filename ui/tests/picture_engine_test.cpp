@@ -179,9 +179,11 @@ TEST_F(PictureEngineTest, EachBackgroundModeFillsAroundTheLayersAndTheKeyColourS
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 25, 5), RGB(0xFE, 0x00, 0xFF)) << "near-magenta stays";
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 50, 40), face) << "outside the bitmap";
     // Mode 3: the pattern of bitmap 374 around the layer, its 8 x 8 tile from
-    // the control's corner: a darker dot at (0, 0), a lighter one at (6, 2).
+    // the control's corner: a darker dot at (4, 4), a lighter one at (6, 2)
+    // (the tile's (0, 0) is its marker here).
     EXPECT_EQ(Pixel(page, kPatternPicture, 0, 0), CodeOf(IDB_SAMPLE_PALETTE_SECOND));
-    EXPECT_EQ(Pixel(page, kPatternPicture, 40, 40), RGB(0xC6, 0xC2, 0xBA));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 40, 40), CodeOf(IDB_PICTURE_PATTERN));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 44, 44), RGB(0xC6, 0xC2, 0xBA));
     EXPECT_EQ(Pixel(page, kPatternPicture, 41, 41), RGB(0xD4, 0xD0, 0xC8));
     EXPECT_EQ(Pixel(page, kPatternPicture, 46, 42), RGB(0xDE, 0xDA, 0xD2));
     // Mode 0, drawn directly: magenta is just a colour, and around the bitmap
