@@ -507,7 +507,8 @@ function(kest_add_resource_module name)
     COMMAND ${windres} --input-format=rc --output-format=coff -I ${rc_dir} -I ${KEST_ROOT}/resources
             ${extra_args} -i ${rc} -o ${obj}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
-    COMMAND ${ld} --dll -e 0 -s -o ${out} ${obj}
+    # No link time in the header: the same sources make the same bytes.
+    COMMAND ${ld} --dll -e 0 -s --no-insert-timestamp -o ${out} ${obj}
     DEPENDS ${rc} ${ARG_DEPENDS}
     IMPLICIT_DEPENDS C ${rc}
     COMMENT "Resource module ${ARG_OUTPUT} (${ARG_ARCH})"

@@ -296,14 +296,15 @@ TEST_F(ColourPageTest, RestoringFromAnotherProcessingLeavesThePrintQualityAndSay
 TEST_F(ColourPageTest, TheSamplesAreStretchedOverTheirWholeControl) {
   struct Sample {
     INT control;
-    DWORD bitmap;
-    COLORREF left;   // the sample's first column under its coded top-left pixel
+    COLORREF left;   // the sample's first column
     COLORREF right;  // its last column
   };
+  // The shipped samples, told apart by their ends: black to white, grey to
+  // red, mid grey to near white.
   const Sample samples[] = {
-      {CLRP_BRIGHTNESS_SAMPLE, 7122, RGB(0x10, 0x10, 0x10), RGB(0xF0, 0xF0, 0xF0)},
-      {CLRP_SATURATION_SAMPLE, 7123, RGB(0x80, 0x80, 0x80), RGB(0xD4, 0x42, 0x26)},
-      {CLRP_CONTRAST_SAMPLE, 7124, RGB(0x70, 0x70, 0x70), RGB(0, 0, 0)},
+      {CLRP_BRIGHTNESS_SAMPLE, RGB(0, 0, 0), RGB(0xFF, 0xFF, 0xFF)},
+      {CLRP_SATURATION_SAMPLE, RGB(0x8A, 0x8A, 0x8A), RGB(0xE8, 0x32, 0x1E)},
+      {CLRP_CONTRAST_SAMPLE, RGB(0x80, 0x80, 0x80), RGB(0xF7, 0xF7, 0xF7)},
   };
   RunPage(
       [&](HWND sheetWindow, HWND page) {
@@ -313,8 +314,7 @@ TEST_F(ColourPageTest, TheSamplesAreStretchedOverTheirWholeControl) {
           RECT client{};
           GetClientRect(control, &client);
           ASSERT_GT(client.right, 64) << "wider than the bitmap";
-          // The top-left pixel codes the bitmap's number.
-          EXPECT_EQ(pt::WindowPixel(control, 0, 0), RGB(s.bitmap >> 8, s.bitmap & 0xFF, 0xA5));
+          EXPECT_EQ(pt::WindowPixel(control, 0, 0), s.left);
           EXPECT_EQ(pt::WindowPixel(control, 0, client.bottom - 1), s.left);
           EXPECT_EQ(pt::WindowPixel(control, client.right - 1, 0), s.right);
           EXPECT_EQ(pt::WindowPixel(control, client.right - 1, client.bottom - 1), s.right);

@@ -1,5 +1,6 @@
 // What the illustration tests share: the layer's file system with the
-// resource file kestres.xrs of the build, message boxes that are recorded
+// tests' resource file pagetest.xrs of the build (the resource file's pictures,
+// each marked with its number, and the engine's sample pictures), message boxes that are recorded
 // rather than scripted (`boxes`), and the layer's counters of live objects.
 #pragma once
 
@@ -44,7 +45,7 @@ class IllustrationEnv : public ::testing::Test {
     pt::ResetMessageBoxes();
     // Boxes are not scripted: each one shown is recorded and answered at once.
     pt::SetUnexpectedMessageBoxHandler([this](const pt::MessageBoxRecord& box) { boxes.push_back(box); });
-    resources_ = std::make_unique<kest_test::ScopedResourceFile>(u"kestres.xrs");
+    resources_ = std::make_unique<kest_test::ScopedResourceFile>(u"pagetest.xrs");
     module = UTIL_ResourceModule();
     ASSERT_NE(module, nullptr);
   }

@@ -645,11 +645,11 @@ INT TrayIconFor(INT, const ChoiceEntry*, LPVOID, LPVOID) {
 // entry (grey text; a combo's on the button face), the state mark at the
 // entry's corner, and the icon column 16 pixels in (with a mark) whose text
 // moves 27 pixels on. Distances are at 96 DPI and scale with the display;
-// icons keep their 16 pixels. The warning mark 859 is a yellow square from
-// (2, 2); icon 1011 a grey frame from (3, 1).
+// icons keep their 16 pixels. The warning mark 859 is a yellow triangle, yellow
+// at (5, 11) beside its exclamation mark; icon 1011 a slate frame from (3, 1).
 TEST_F(ListBoxTest, DisabledEntriesMarksAndTheIconColumnByPixels) {
   constexpr COLORREF kWarnYellow = RGB(0xF1, 0xC4, 0x0F);
-  constexpr COLORREF kFrame = RGB(0x40, 0x40, 0x40);
+  constexpr COLORREF kFrame = RGB(0x4A, 0x55, 0x62);
   const ListSpec marks = kMarkSpec;
   const ListSpec column = {PG_LIST_CHOICES, 0, 0, PG_LIST_ICON_COLUMN, nullptr, nullptr, nullptr, &TrayIconFor};
   const ListSpec marksAndColumn = {PG_LIST_CHOICES,      0,       0,       PG_LIST_STATE_ICONS | PG_LIST_ICON_COLUMN,
@@ -718,7 +718,7 @@ TEST_F(ListBoxTest, DisabledEntriesMarksAndTheIconColumnByPixels) {
         EXPECT_GE(firstInk, scale(c.textX));
         EXPECT_LE(firstInk, scale(c.textX) + scale(2));
         const INT markY = scale(c.markY);
-        EXPECT_EQ(GetPixel(dc, 2, markY + 2) == kWarnYellow, c.mark);
+        EXPECT_EQ(GetPixel(dc, 5, markY + 11) == kWarnYellow, c.mark);
         if (c.columnX >= 0) {
           EXPECT_EQ(GetPixel(dc, scale(c.columnX) + 3, scale(1) + 1), kFrame);
         } else {
@@ -780,7 +780,7 @@ TEST_F(ListBoxTest, ATrayComboDrawsItsEntryInColumns) {
     // Behind it the tray's upright paper icon at the paper column, its paper
     // from 14 pixels on, and its name from the name column on. The field's
     // item rectangle starts at (3, 3), inside the sunken edge and a margin.
-    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3 + 1, 3 + 1), RGB(0x40, 0x40, 0x40));
+    EXPECT_EQ(pt::WindowPixel(combo, column.left + 3 + 1, 3 + 1), RGB(0x4A, 0x55, 0x62));
     const auto inkBetween = [&](int from, int to) {
       int count = 0;
       for (int x = from; x < to; ++x)

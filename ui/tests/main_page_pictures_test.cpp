@@ -22,6 +22,7 @@ using namespace item_kinds_env;
 constexpr INT kMainWindow = 1;
 constexpr DWORD kBit50 = 1u << (50 - 32);
 
+// A picture's number as the top-left pixel of the tests' marked copy codes it.
 constexpr COLORREF CodeOf(DWORD number) {
   return RGB(number >> 8, number & 0xFF, 0xA5);
 }

@@ -42,9 +42,9 @@ inline std::string PicturePath(const char* name) {
   return std::string(KEST_UI_PICTURES) + "/" + name;
 }
 
-// The bitmap or icon number a pixel codes: every generated picture's
-// top-left pixel is RGB(number >> 8, number & 0xFF, 0xA5); -1 for any other
-// colour.
+// The bitmap or icon number a pixel codes: picturetest.xrs holds the resource
+// file's pictures marked (picturegen --mark), each top-left pixel
+// RGB(number >> 8, number & 0xFF, 0xA5); -1 for any other colour.
 inline INT PictureNumberOf(COLORREF pixel) {
   if (pixel == CLR_INVALID || GetBValue(pixel) != 0xA5) return -1;
   return (GetRValue(pixel) << 8) | GetGValue(pixel);

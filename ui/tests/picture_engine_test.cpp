@@ -2,8 +2,9 @@
 // background, a chooser's picture linked to a combo box, an empty picture,
 // the installed-options pictures of the model database's image records, the
 // model picture and the colour-balance sample. What a picture shows is read
-// from the page's pixels: the top-left pixel of every bitmap codes its
-// number (RGB(number >> 8, number & 0xFF, 0xA5)).
+// from the page's pixels: the tests' resource file (pagetest.xrs) holds the
+// pictures marked, the top-left pixel of every bitmap coding its number
+// (RGB(number >> 8, number & 0xFF, 0xA5)); the shipped file has no marks.
 #include <gtest/gtest.h>
 #include <platform/testing_kernel.h>
 #include <platform/testing_pixels.h>
@@ -177,10 +178,14 @@ TEST_F(PictureEngineTest, EachBackgroundModeFillsAroundTheLayersAndTheKeyColourS
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 1, 1), face);
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 25, 5), RGB(0xFE, 0x00, 0xFF)) << "near-magenta stays";
     EXPECT_EQ(Pixel(page, kButtonFacePicture, 50, 40), face) << "outside the bitmap";
-    // Mode 3: the pattern of bitmap 374 around the layer.
+    // Mode 3: the pattern of bitmap 374 around the layer, its 8 x 8 tile from
+    // the control's corner: a darker dot at (4, 4), a lighter one at (6, 2)
+    // (the tile's (0, 0) is its marker here).
     EXPECT_EQ(Pixel(page, kPatternPicture, 0, 0), CodeOf(IDB_SAMPLE_PALETTE_SECOND));
-    EXPECT_EQ(Pixel(page, kPatternPicture, 41, 41), RGB(0xA8, 0xBC, 0xD0));
-    EXPECT_EQ(Pixel(page, kPatternPicture, 45, 41), RGB(0xC8, 0xD8, 0xE8));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 40, 40), CodeOf(IDB_PICTURE_PATTERN));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 44, 44), RGB(0xC6, 0xC2, 0xBA));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 41, 41), RGB(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(Pixel(page, kPatternPicture, 46, 42), RGB(0xDE, 0xDA, 0xD2));
     // Mode 0, drawn directly: magenta is just a colour, and around the bitmap
     // the page's own stripes stay.
     EXPECT_EQ(Pixel(page, kOpaquePicture, 0, 0), CodeOf(IDB_SAMPLE_SIXTEEN_COLOURS));
@@ -587,12 +592,13 @@ TEST_F(ColourBalanceTest, GreyscaleTurnsTheSampleGreyWhateverTheSaturation) {
       }
       EXPECT_EQ(Changed(shown, source, 0, 1) + Changed(shown, source, 128, 255), 0);
     }
-    // What the control shows is grey too: the sample's first red square.
+    // What the control shows is grey too: the sample's red swatch, while its
+    // frame (entry 1) keeps its colour.
     Repaint(page);
-    const COLORREF red = Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 10, 10);
+    const COLORREF red = Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 6, 40);
     EXPECT_EQ(GetRValue(red), GetGValue(red));
     EXPECT_EQ(GetGValue(red), GetBValue(red));
-    EXPECT_EQ(Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 0, 0), CodeOf(IDB_COLOUR_BALANCE_SAMPLE));
+    EXPECT_EQ(Pixel(page, ILL_COLOUR_BALANCE_CONTROL, 1, 0), RGB(0x4A, 0x55, 0x62));
   });
 }
 

@@ -20,7 +20,8 @@ using bmp_builder::Quad;
 
 constexpr COLORREF kMagenta = RGB(255, 0, 255);
 
-// The colour that codes a generated picture's number in its top-left pixel.
+// The colour that codes a picture's number in its top-left pixel in the tests'
+// resource file (pagetest.xrs, made with picturegen --mark).
 COLORREF CodeOf(unsigned number) {
   return RGB(number >> 8, number & 0xFF, 0xA5);
 }

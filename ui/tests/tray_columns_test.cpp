@@ -242,7 +242,7 @@ TEST_F(TrayColumnsTest, NoPixelCrossesTheRightEdge) {
 // by pixels: the upright icon's frame runs down at x 3 from y 1, the turned
 // one's across at y 3 from x 1.
 TEST_F(TrayColumnsTest, TrayIconFollowsTheOrientation) {
-  constexpr COLORREF kFrame = RGB(0x40, 0x40, 0x40);
+  constexpr COLORREF kFrame = RGB(0x4A, 0x55, 0x62);
   constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF);
   struct Case {
     DWORD size;
