@@ -175,6 +175,15 @@ class Connection : public PjlConversation::Listener {
   }
 
   bool FileOk() const { return static_cast<bool>(file_); }
+  // Stopped with a full buffer: nothing more is taken until Recover().
+  bool Holding() const { return !closed_ && stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer; }
+  // The hold ran out: the connection is given up.
+  void GiveUp(const std::string& words) {
+    stopText_ += ", " + words;
+    closed_ = true;
+    gaveUp_ = true;
+  }
+  bool GaveUp() const { return gaveUp_; }
 
   // How many bytes the next read may take: up to a byte condition, and
   // nothing while a stopped printer's buffer is full.
@@ -321,6 +330,7 @@ class Connection : public PjlConversation::Listener {
   bool closed_ = false;
   bool recovered_ = false;
   bool rowMade_ = false;
+  bool gaveUp_ = false;
   std::string stopText_;
   SnmpFace* face_;
   unsigned row_;
@@ -552,10 +562,21 @@ void Printer::State::ServeConnection(int connection) {
   }
   std::vector<char> buffer(kChunk);
   bool hungUp = false;
+  // Since when a stopped printer has held the sender with a full buffer.
+  std::uint64_t holdingSince = 0;
+  const auto holdMs = static_cast<std::uint64_t>(std::max<std::int64_t>(settings.stoppedHold.count(), 0));
   while (running && !c.Closed() && !hungUp) {
     if (recover.exchange(false)) c.Recover();
     c.Tick();
     if (!SendSome(connection, c.Outbox())) break;
+    if (!c.Holding()) {
+      holdingSince = 0;
+    } else if (holdingSince == 0) {
+      holdingSince = NowMs();
+    } else if (NowMs() - holdingSince >= holdMs) {
+      c.GiveUp("given up after " + std::to_string(holdMs / 1000) + " s");
+      break;
+    }
     const std::size_t room = c.Room();
     pollfd fds[2] = {{wake[0], POLLIN, 0}, {connection, 0, 0}};
     // A full printer waits only to hear that the sender hung up.
@@ -565,6 +586,12 @@ void Printer::State::ServeConnection(int connection) {
     if (due != UINT64_MAX) {
       const std::uint64_t at = NowMs();
       timeout = due <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(due - at, 1000));
+    }
+    // A held connection wakes to see whether its hold ran out.
+    if (holdingSince != 0) {
+      const std::uint64_t end = holdingSince + holdMs, at = NowMs();
+      const int left = end <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(end - at, 1000));
+      timeout = timeout < 0 ? left : std::min(timeout, left);
     }
     if (poll(fds, 2, timeout) < 0) continue;
     if (fds[0].revents != 0) {
@@ -594,8 +621,13 @@ void Printer::State::ServeConnection(int connection) {
     c.Take(buffer.data(), static_cast<std::size_t>(n));
   }
   if (c.Closed()) {
-    SendSome(connection, c.Outbox());
-    shutdown(connection, SHUT_RDWR);
+    // A printer that drops a job (the close condition, or a stop held too
+    // long) resets the connection, as a network printer that cancels a job
+    // does: what the sender still has on its way is thrown away, and the
+    // sender learns that it was.
+    if (!c.GaveUp()) SendSome(connection, c.Outbox());
+    const linger reset{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   } else {
     Flush(connection, c.Outbox(), 2000);
   }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -20,6 +21,16 @@
 
 namespace printhost_test {
 namespace {
+
+// `text` with the characters a regular expression reads as operators escaped.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 // A simulated printer the test cannot do without.
 class NetworkPrinter : public SimulatedPrinter {
@@ -191,13 +202,22 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kestprint: " + printer.Uri() + ": the printer stopped the job: " + c.words + "\n");
-    // The stopped printer still holds what the host left on its way: cleared,
-    // it takes the rest and the connection ends.
-    printer.sim().Recover();
+    // A job still on its way is aborted on the wire, and the line says how
+    // much the printer had; a job the printer had taken whole just failed.
+    EXPECT_THAT(run.err, testing::MatchesRegex("kestprint: " + Escaped(printer.Uri()) +
+                                               ": the printer stopped the job: " + c.words +
+                                               "(; the job was deleted; the printer had taken [0-9]+ of [0-9]+ bytes)?\n"));
+    EXPECT_EQ(run.err.find("; the job was deleted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
+    // A reset connection ends at once: the printer files what it had without
+    // waiting to be cleared, and nothing of the job comes after.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(20));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith(c.stopped));
+    // What the port counts as taken is what the printer's side acknowledged:
+    // at least what the printer read.
+    if (const std::size_t at = run.err.find("had taken "); at != std::string::npos) {
+      EXPECT_GE(std::stoull(run.err.substr(at + 10)), job->bytes);
+    }
   }
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), entries);
 }
