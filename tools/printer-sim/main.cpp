@@ -4,7 +4,7 @@
 //   printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N] [--offline]
 //               [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]
 //               [--jam-after-bytes N] [--paper-out-after-bytes N]
-//               [--offline-after-bytes N] [--close-after-bytes N]
+//               [--offline-after-bytes N] [--close-after-bytes N] [--stall-after-bytes N]
 //               [--device-id TEXT] [--community TEXT] [--no-snmp]
 //               [--give-up-after SECONDS]
 #include <poll.h>
@@ -34,7 +34,7 @@ constexpr char kUsage[] =
     "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
     "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
     "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
-    "                   [--close-after-bytes N] [--device-id TEXT]\n"
+    "                   [--close-after-bytes N] [--stall-after-bytes N] [--device-id TEXT]\n"
     "                   [--community TEXT (harbor)] [--no-snmp]\n"
     "                   [--give-up-after SECONDS (60): a stopped printer then drops the job]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
         {"--paper-out-after-bytes", printer_sim::Event::kPaperOut, false},
         {"--offline-after-bytes", printer_sim::Event::kOffline, false},
         {"--close-after-bytes", printer_sim::Event::kClose, false},
+        {"--stall-after-bytes", printer_sim::Event::kStall, false},
     };
     static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id", "--community",
                                              "--give-up-after"};

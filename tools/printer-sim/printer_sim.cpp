@@ -54,6 +54,7 @@ PjlConversation::Status StatusOf(Event event) {
     case Event::kPaperOut:
       return {41100, "PAPER OUT", false};
     case Event::kClose:
+    case Event::kStall:
       break;
   }
   return kReady;
@@ -69,6 +70,8 @@ const char* WordsOf(Event event) {
       return "paper out";
     case Event::kClose:
       return "closed by the printer";
+    case Event::kStall:
+      return "stalled";
   }
   return "";
 }
@@ -175,8 +178,8 @@ class Connection : public PjlConversation::Listener {
   }
 
   bool FileOk() const { return static_cast<bool>(file_); }
-  // Stopped with a full buffer: nothing more is taken until Recover().
-  bool Holding() const { return !closed_ && stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer; }
+  // Stopped with a full buffer, or hung: nothing more is taken.
+  bool Holding() const { return !closed_ && (stalled_ || (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer)); }
   // The hold ran out: the connection is given up.
   void GiveUp(const std::string& words) {
     stopText_ += ", " + words;
@@ -188,7 +191,7 @@ class Connection : public PjlConversation::Listener {
   // How many bytes the next read may take: up to a byte condition, and
   // nothing while a stopped printer's buffer is full.
   std::size_t Room() const {
-    if (closed_) return 0;
+    if (closed_ || stalled_) return 0;
     if (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer) return 0;
     std::uint64_t room = kChunk;
     for (const Condition& c : conditions_) {
@@ -291,8 +294,8 @@ class Connection : public PjlConversation::Listener {
 
   void Happen(Event event, const std::string& when) {
     isJob_ = true;
-    if (event == Event::kClose) {
-      closed_ = true;
+    if (event == Event::kClose || event == Event::kStall) {
+      (event == Event::kClose ? closed_ : stalled_) = true;
       if (stopText_.empty()) stopText_ = std::string(WordsOf(event)) + " " + when;
       return;
     }
@@ -331,6 +334,7 @@ class Connection : public PjlConversation::Listener {
   bool recovered_ = false;
   bool rowMade_ = false;
   bool gaveUp_ = false;
+  bool stalled_ = false;
   std::string stopText_;
   SnmpFace* face_;
   unsigned row_;
@@ -574,7 +578,8 @@ void Printer::State::ServeConnection(int connection) {
     } else if (holdingSince == 0) {
       holdingSince = NowMs();
     } else if (NowMs() - holdingSince >= holdMs) {
-      c.GiveUp("given up after " + std::to_string(holdMs / 1000) + " s");
+      c.GiveUp("given up after " + (holdMs % 1000 == 0 ? std::to_string(holdMs / 1000) + " s"
+                                                        : std::to_string(holdMs) + " ms"));
       break;
     }
     const std::size_t room = c.Room();
@@ -603,7 +608,15 @@ void Printer::State::ServeConnection(int connection) {
     }
     if ((fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
     if (room == 0) {
-      // The sender is gone: what it left in the buffer is the job's rest.
+      // The sender is gone. One that reset the connection dropped its job:
+      // what is still in the buffer is not taken. One that closed its side
+      // left the job's rest there.
+      int reset = 0;
+      socklen_t size = sizeof reset;
+      if (getsockopt(connection, SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0) {
+        hungUp = true;
+        continue;
+      }
       for (;;) {
         const ssize_t n = recv(connection, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (n <= 0) break;

@@ -36,6 +36,7 @@ enum class Event {
   kJam,       // a paper jam: the same, with the jam's status
   kPaperOut,  // the tray runs empty: the same, with the paper-out status
   kClose,     // the printer closes the connection; nothing after is taken
+  kStall,     // the printer stops taking data without a word why (hung)
 };
 
 // When an event happens: once the job's bytes reach `afterBytes`, or when its
