@@ -640,8 +640,10 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
        "9100\\)",
        "reset"},
       {"resets as soon as it accepts", {"", "", 0, false, true}, 5000,
-       // Its side may have acknowledged what came before it reset: "after N".
-       "the printer (closed|reset) the connection after [0-9]+ of 5000 bytes \\(127\\.0\\.0\\.1 port 9100\\)",
+       // Its side may have acknowledged what came before it reset ("after
+       // N"), or the reset may come before the connect is done.
+       "the printer (closed|reset) the connection after [0-9]+ of 5000 bytes \\(127\\.0\\.0\\.1 port 9100\\)|"
+       "cannot connect to 127\\.0\\.0\\.1 port 9100: connection reset by the printer \\(10054\\)",
        "printer"},
       {"reads slowly but steadily", {"", "", 0, false, false, 4096}, 1u << 20, "", "end"},
   };
@@ -684,7 +686,7 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
 // A job deleted while the printer holds it back is reset on the wire: what is
 // still queued for the printer is thrown away, not delivered later as a cut
 // job, and the port says how much the printer had taken. A tool that must
-// stop at once has the port reset it without waiting for the spooler.
+// stop at once has the port abort it: the job fails at once with those words.
 TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook) {
   for (const bool byTool : {false, true}) {
     SCOPED_TRACE(byTool ? "the tool aborts the port" : "the spooler deletes the job");
@@ -700,15 +702,26 @@ TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook)
     ASSERT_EQ(deaf.Connections().size(), 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
-    HANDLE h = nullptr;
-    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr));
-    ASSERT_TRUE(SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE));
-    ClosePrinter(h);
-    const std::string pattern = "the job was deleted; the printer had taken [0-9]+ of 8388608 bytes";
+    const std::string taken = "; the printer had taken [0-9]+ of 8388608 bytes";
     if (byTool) {
-      EXPECT_THAT(t::AbortTcpPortDocument(TEXT("IP_127.0.0.1"), 5000), ::testing::MatchesRegex(pattern));
+      EXPECT_THAT(t::AbortTcpPortDocument(TEXT("IP_127.0.0.1"), 5000),
+                  ::testing::MatchesRegex("the job was aborted" + taken));
+    } else {
+      HANDLE h = nullptr;
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr));
+      ASSERT_TRUE(SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE));
+      ClosePrinter(h);
     }
     ASSERT_TRUE(t::AwaitDespooled(60000));
+    if (!byTool) {
+      // The deleted job is gone; an aborted one failed with the port's words.
+      EXPECT_TRUE(t::SpoolerJobs(TEXT("P")).empty() ||
+                  (t::SpoolerJobs(TEXT("P"))[0].status & JOB_STATUS_DELETED) != 0);
+    } else {
+      const auto [status, text] = JobState(jobId);
+      EXPECT_NE(status & JOB_STATUS_ERROR, 0u);
+      EXPECT_THAT(text, ::testing::MatchesRegex("the job was aborted" + taken));
+    }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
     for (int i = 0; i < 500 && deaf.Endings() == std::vector<std::string>{"open"}; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -42,10 +42,10 @@ constexpr std::uint16_t kSnmpPort = 161;
 // that never ends the job: ten minutes, and a second more for every 16 KB.
 constexpr DWORD kJobWaitMs = 600000;
 constexpr std::uint64_t kJobBytesPerSecond = 16 * 1024;
-// How long a deleted job's port may take to say what the printer had taken,
+// How long an aborted job's port may take to say what the printer had taken,
 // and the monitors to be done with it.
 constexpr DWORD kAbortWordsMs = 3000;
-constexpr DWORD kDeletedJobEndMs = 10000;
+constexpr DWORD kAbortedJobEndMs = 10000;
 // How long the printer's SNMP agent may take to answer, and how often it is
 // asked while a job prints.
 constexpr int kSnmpWaitMs = 500;
@@ -248,18 +248,19 @@ std::string JobStatusText(HANDLE printer, DWORD jobId) {
   return job->pStatus != nullptr ? Narrow(WString(job->pStatus)) : std::string();
 }
 
-// Deletes a job on its way to the printer and has its port reset the
-// connection now, so what is still queued never reaches the printer (the
-// spooler alone would tell the port only once the language monitor is done
-// with the job). Answers the port's words on how much the printer had taken
-// ("" when none came).
-std::string DeleteJob(const WString& printerName, const WString& portName, DWORD jobId) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &h, nullptr)) return std::string();
-  SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE);
+// Aborts a job on its way to the printer: its port resets the connection
+// now, so what is still queued never reaches the printer, and the job fails
+// through the monitors at once (a job deleted through the spooler would
+// reach the port only once the language monitor had waited for the
+// printer's word on it). Answers the port's words on how much the printer
+// had taken ("" when none came).
+std::string AbortJob(const WString& printerName, const WString& portName, DWORD jobId) {
   std::string words = platform::testing::AbortTcpPortDocument(portName, kAbortWordsMs);
-  if (words.empty()) words = JobStatusText(h, jobId);
-  ClosePrinter(h);
+  HANDLE h = nullptr;
+  if (words.empty() && OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &h, nullptr)) {
+    words = JobStatusText(h, jobId);
+    ClosePrinter(h);
+  }
   return PrinterText(words);
 }
 
@@ -303,10 +304,9 @@ JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64
       nextLook = now + kStatusPollInterval;
       if (const std::string words = stopped(); !words.empty()) {
         ClosePrinter(h);
-        const std::string aborted = DeleteJob(WString(printer.name()), printer.port(), jobId);
-        // The monitors finish with the deleted job before the process ends
-        // (bounded: the connection is reset already).
-        platform::testing::AwaitDespooled(kDeletedJobEndMs);
+        const std::string aborted = AbortJob(WString(printer.name()), printer.port(), jobId);
+        // The monitors finish with the failed job before the process ends.
+        platform::testing::AwaitDespooled(kAbortedJobEndMs);
         FailPrint(uri + ": the printer stopped the job: " + words + (aborted.empty() ? "" : "; " + aborted));
       }
     }
@@ -402,8 +402,8 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const WString printerName = printer.name();
   const WString portName = printer.port();
   SetJobAbortForCleanup([printerName, portName, jobId] {
-    const std::string words = DeleteJob(printerName, portName, jobId);
-    return words.empty() ? std::string("the job was deleted") : words;
+    const std::string words = AbortJob(printerName, portName, jobId);
+    return words.empty() ? std::string("the job was aborted") : words;
   });
   struct AbortRegistration {
     ~AbortRegistration() { SetJobAbortForCleanup(nullptr); }

@@ -280,10 +280,12 @@ BOOL FailStalled(TcpPort& port, std::uint64_t taken) {
                       WSAETIMEDOUT);
 }
 
-// The end of a deleted job: the connection is reset.
+// The end of a deleted (or aborted) job: the connection is reset.
 BOOL FailDeleted(TcpPort& port) {
   const std::uint64_t taken = Taken(port);
-  return FailTransfer(port, "the job was deleted; the printer had taken " + BytesText(port, taken),
+  return FailTransfer(port,
+                      std::string(port.abortRequested ? "the job was aborted" : "the job was deleted") +
+                          "; the printer had taken " + BytesText(port, taken),
                       ERROR_PRINT_CANCELLED);
 }
 

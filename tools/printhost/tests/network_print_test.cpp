@@ -210,8 +210,8 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     // much the printer had; a job the printer had taken whole just failed.
     EXPECT_THAT(run.err, testing::MatchesRegex("kestprint: " + Escaped(printer.Uri()) +
                                                ": the printer stopped the job: " + c.words +
-                                               "(; the job was deleted; the printer had taken [0-9]+ of [0-9]+ bytes)?\n"));
-    EXPECT_EQ(run.err.find("; the job was deleted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
+                                               "(; the job was aborted; the printer had taken [0-9]+ of [0-9]+ bytes)?\n"));
+    EXPECT_EQ(run.err.find("; the job was aborted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
     // A reset connection ends at once: the printer files what it had without
     // waiting to be cleared, and nothing of the job comes after.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(20));
@@ -277,7 +277,7 @@ TEST(NetworkPrint, APrinterWithoutSnmpStillGetsTheJob) {
   EXPECT_EQ(job->stopped, "");
 }
 
-// Ctrl-C or SIGTERM while the job is on its way: the job is deleted and its
+// Ctrl-C or SIGTERM while the job is on its way: the job is aborted: its
 // connection reset at once, so the printer gets nothing more of it; the line
 // says how much it had taken. The printer is free for the next job.
 TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) {
@@ -313,7 +313,7 @@ TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) 
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     const std::string line = tooltest::ReadWhole(err);
-    EXPECT_THAT(line, testing::MatchesRegex("\nkestprint: interrupted \\((Ctrl-C|signal)\\): the job was deleted; the "
+    EXPECT_THAT(line, testing::MatchesRegex("\nkestprint: interrupted \\((Ctrl-C|signal)\\): the job was aborted; the "
                                             "printer had taken [0-9]+ of [0-9]+ bytes\n"));
     // The reset ends the job on the printer's side at once, with what it read.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(10));
