@@ -252,6 +252,10 @@ struct PortRecord {
   HANDLE closeEvent;
   DWORD lastJobEnd;
   DWORD headerWriteTime;
+  // A network printer whose SNMP gave no identifier is asked again only
+  // after this pause (0: ask at once), from the tick count of the failure.
+  DWORD netIdPauseMs;
+  DWORD netIdFailedAt;
   // Written under the port lock by the identifier's model test, read
   // without it by every status-variable lookup.
   std::atomic<DWORD> modelMaskLow;

@@ -20,6 +20,8 @@ constexpr DWORD kIdSnmpBytes = 256;
 constexpr DWORD kIdTextChars = 63;   // maker and model values
 constexpr DWORD kIdModelChars = 31;  // the port's model text
 constexpr DWORD kIdCancelSignalMs = 100;  // the cancelling bit shown before a dead printer's queue ends
+constexpr DWORD kIdNetPauseFirstMs = 1000;  // after a network printer's first unanswered identifier request
+constexpr DWORD kIdNetPauseMaxMs = 30000;
 
 // One field of the identifier: its start and the position of its ';' (or
 // the terminator).
@@ -297,13 +299,29 @@ BOOL LM_RefreshDeviceInfo(PortRecord* record) {
 BOOL LM_RefreshDeviceInfoNet(PortRecord* record) {
   if (record == nullptr) return FALSE;
   char text[kIdSnmpBytes] = {};
-  LPSTR address = LM_GetPortAddress(record->portName);
-  const BOOL got = address != nullptr && LM_SnmpGetDeviceId(address, text);
-  LM_FreeA(address);
+  // A printer whose SNMP is off or answers nothing usable is not asked again
+  // at every call (a job's writes, the poller): the pause doubles with every
+  // failure up to kIdNetPauseMaxMs, and counts as no answer meanwhile.
+  const BOOL pausing = record->netIdPauseMs != 0 && GetTickCount() - record->netIdFailedAt < record->netIdPauseMs;
+  BOOL got = FALSE;
+  BOOL asked = FALSE;
+  if (!pausing) {
+    LPSTR address = LM_GetPortAddress(record->portName);
+    asked = address != nullptr && address[0] != '\0';
+    got = asked && LM_SnmpGetDeviceId(address, text);
+    LM_FreeA(address);
+  }
   text[kIdSnmpBytes - 1] = 0;
   if (got && LM_AcceptDeviceId(text)) {
+    record->netIdPauseMs = 0;
     IdApply(record, text, TRUE);
     return TRUE;
+  }
+  if (asked) {
+    record->netIdPauseMs = record->netIdPauseMs == 0 ? kIdNetPauseFirstMs
+                           : record->netIdPauseMs >= kIdNetPauseMaxMs / 2 ? kIdNetPauseMaxMs
+                                                                          : record->netIdPauseMs * 2;
+    record->netIdFailedAt = GetTickCount();
   }
   LM_LockEnter(record);
   PrinterStatusValue old{};

@@ -181,6 +181,15 @@ BOOL WriteOwnHeader(PortRecord* record, LPDWORD written, BOOL owned) {
     record->state &= ~LM_STATE_HEADER_PENDING;
   } else {
     if (record->state & LM_STATE_NOT_RESPONDING) {
+      // A network printer whose SNMP is off or broken gives no identifier,
+      // yet takes the job on its raw port: it gets the job as the driver
+      // wrote it (its own UEL kept, no framing of the monitor's), and its
+      // status stays unknown. Holding the job for an answer that never
+      // comes would never print it.
+      if (IsTcpIp(record)) {
+        record->state &= ~LM_STATE_HEADER_PENDING;
+        return TRUE;
+      }
       if (owned) LM_ReleaseBusy(record);
       *written = 0;
       return FALSE;

@@ -84,7 +84,9 @@ TEST_F(TcpPortTest, TheIdentifierComesByOneSnmpGetAndSilenceMarksThePortNotRespo
   EXPECT_EQ(record->state & LM_STATE_IDENTIFIED, 0u);
 
   // A printer of another model: only PrinterStatus changes; maker and model
-  // are not read over the network.
+  // are not read over the network. (The silent agent is asked again only
+  // after a pause.)
+  t::AdvanceClock(1000);
   Fields other;
   other.memoryUnits = 4;
   ServeIdentifier(testsupport::DeviceIdText("Other Maker", "Other 1", "NPDL", other));
@@ -97,6 +99,49 @@ TEST_F(TcpPortTest, TheIdentifierComesByOneSnmpGetAndSilenceMarksThePortNotRespo
   EXPECT_EQ(Value(record, "PrinterManufacturer"), maker);
   EXPECT_EQ(TextOf(model), kOwnModel);
   EXPECT_EQ(record->memoryMb, 64u);  // the other model's record is not read
+}
+
+// A printer whose agent is silent (or answers what cannot be used) is not
+// asked at every refresh: the pause after a failure starts at a second and
+// doubles up to half a minute, and meanwhile the refresh answers "no
+// identifier" at once. An answer ends the pauses.
+TEST_F(TcpPortTest, ASilentAgentIsAskedAgainOnlyAfterAPauseThatDoubles) {
+  ConfigureTcpWorld(true);
+  testsupport::FakePortMonitor::SetAddress(kTcpPort, "127.0.0.1");
+  Fields fields;
+  ServeIdentifier(testsupport::DeviceIdText("ZQ", kOwnModel, "NPDL", fields));
+  PortRecord* record = OpenTcp();
+  ASSERT_NE(record, nullptr);
+  agent_->SetSilent(true);
+  std::size_t asked = agent_->DatagramCount();
+  // (the clock moved on by, whether the agent is asked); the real time the
+  // steps take also moves the clock, so each side of a pause keeps a margin.
+  const std::vector<std::pair<std::uint64_t, bool>> steps = {
+      {0, true},                                  // the first failure: a pause of 1 s
+      {0, false},     {300, false},  {1000, true},  // then 2 s
+      {1300, false},  {1000, true},               // then 4 s
+      {2000, false},  {2300, true},               // then 8 s
+      {30000, true},                              // then 16 s
+      {30000, true},                              // then at most 30 s
+      {20000, false}, {10300, true},
+      {20000, false}, {10300, true},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    t::AdvanceClock(steps[i].first);
+    const std::size_t before = agent_->DatagramCount();
+    EXPECT_FALSE(LM_RefreshDeviceInfo(record));
+    EXPECT_NE(record->state & LM_STATE_NOT_RESPONDING, 0u);
+    EXPECT_EQ(agent_->DatagramCount() > before, steps[i].second);
+    asked = agent_->DatagramCount();
+  }
+  // The agent answers again: once the pause is over it is heard, and the
+  // next refresh asks at once.
+  agent_->SetSilent(false);
+  t::AdvanceClock(30000);
+  EXPECT_TRUE(LM_RefreshDeviceInfo(record));
+  EXPECT_TRUE(LM_RefreshDeviceInfo(record));
+  EXPECT_EQ(agent_->DatagramCount(), asked + 2);
 }
 
 TEST_F(TcpPortTest, TheIdentifierIsReadIntoTwoHundredFiftySixBytes) {

@@ -8,6 +8,7 @@
 #include <winspool.h>
 #include <winsplp.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <platform/testing.h>
 
@@ -39,6 +40,8 @@ class LoopbackPrinter {
     std::string lateAnswer;
     std::size_t closeAfter = 0;  // 0: read everything
     bool neverRead = false;
+    bool resetAtOnce = false;    // resets each connection as soon as it is accepted
+    std::size_t slowPiece = 0;   // reads at most this much every 20 ms (0: as fast as it can)
   };
 
   explicit LoopbackPrinter(Script script, bool ipv6 = false) : script_(std::move(script)) {
@@ -77,6 +80,13 @@ class LoopbackPrinter {
     std::lock_guard<std::mutex> guard(lock_);
     return received_;
   }
+  // How each connection ended on the printer's side: "end" (the sender
+  // closed its side), "reset" (the sender reset it), "printer" (the printer
+  // closed or reset it first), "open" (the test ended first).
+  std::vector<std::string> Endings() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return endings_;
+  }
 
  private:
   void Serve() {
@@ -92,11 +102,23 @@ class LoopbackPrinter {
       {
         std::lock_guard<std::mutex> guard(lock_);
         received_.emplace_back();
+        endings_.emplace_back("open");
         index = received_.size() - 1;
       }
-      Talk(c, index);
+      if (script_.resetAtOnce) {
+        const linger reset{1, 0};
+        setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+        End(index, "printer");
+      } else {
+        Talk(c, index);
+      }
       closesocket(c);
     }
+  }
+
+  void End(std::size_t index, const char* how) {
+    std::lock_guard<std::mutex> guard(lock_);
+    endings_[index] = how;
   }
 
   void Talk(SOCKET c, std::size_t index) {
@@ -106,13 +128,26 @@ class LoopbackPrinter {
     std::size_t total = 0;
     while (!stop_) {
       if (script_.neverRead) {
+        // It still notices a sender that resets the connection.
+        int pending = 0;
+        int size = sizeof pending;
+        if (getsockopt(c, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&pending), &size) == 0 &&
+            pending == WSAECONNRESET) {
+          End(index, "reset");
+          return;
+        }
         Sleep(20);
         continue;
       }
       char buffer[65536];
-      const int n = recv(c, buffer, sizeof buffer, 0);
+      const std::size_t piece = script_.slowPiece != 0 ? script_.slowPiece : sizeof buffer;
+      if (script_.slowPiece != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const int n = recv(c, buffer, static_cast<int>(std::min(piece, sizeof buffer)), 0);
       if (n == SOCKET_ERROR && WSAGetLastError() == WSAETIMEDOUT) continue;
-      if (n <= 0) break;
+      if (n < 0 || (n == 0 && piece > 0)) {
+        End(index, n == 0 ? "end" : "reset");
+        break;
+      }
       {
         std::lock_guard<std::mutex> guard(lock_);
         received_[index].append(buffer, static_cast<std::size_t>(n));
@@ -122,7 +157,10 @@ class LoopbackPrinter {
         send(c, script_.answer.data(), static_cast<int>(script_.answer.size()), 0);
         answered = true;
       }
-      if (script_.closeAfter != 0 && total >= script_.closeAfter) return;
+      if (script_.closeAfter != 0 && total >= script_.closeAfter) {
+        End(index, "printer");
+        return;
+      }
     }
     if (!script_.lateAnswer.empty())
       send(c, script_.lateAnswer.data(), static_cast<int>(script_.lateAnswer.size()), 0);
@@ -135,6 +173,7 @@ class LoopbackPrinter {
   std::atomic<bool> stop_{false};
   mutable std::mutex lock_;
   std::vector<std::string> received_;
+  std::vector<std::string> endings_;
 };
 
 // A loopback port nothing listens on.
@@ -471,7 +510,7 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
   };
   const Case cases[] = {
       {"black-holed port", true, 4096, "cannot connect to 127.0.0.1 port 9100: timed out (10060)"},
-      {"never reads", false, 24u << 20, "the job could not be sent to 127.0.0.1 port 9100: timed out (10060)"},
+      {"never reads", false, 24u << 20, "the printer took no data for 45 s; it had taken "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -515,7 +554,7 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
         job->pStatus != nullptr
             ? std::string(job->pStatus, job->pStatus + std::char_traits<WCHAR>::length(job->pStatus))
             : std::string();
-    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(status.substr(0, c.status.size()), c.status) << status;
 
     const std::vector<t::SpoolerJob> jobs = t::SpoolerJobs(TEXT("P"));
     ASSERT_EQ(jobs.size(), 1u);
@@ -542,6 +581,155 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
     t::ClearPortRemaps();
     t::ResetClock();
   }
+}
+
+// Prints `bytes` as one job of printer "P" through the spooler; its id.
+DWORD SpoolJob(const std::string& bytes) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr)) return 0;
+  DOC_INFO_1W info{const_cast<LPWSTR>(TEXT("Doc")), nullptr, const_cast<LPWSTR>(TEXT("RAW"))};
+  const DWORD jobId = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&info));
+  std::string copy = bytes;
+  DWORD written = 0;
+  const bool ok = jobId != 0 && WritePrinter(h, copy.data(), static_cast<DWORD>(copy.size()), &written) &&
+                  EndDocPrinter(h);
+  ClosePrinter(h);
+  return ok ? jobId : 0;
+}
+
+// The job's status bits and status text.
+std::pair<DWORD, std::string> JobState(DWORD jobId) {
+  for (const t::SpoolerJob& job : t::SpoolerJobs(TEXT("P"))) {
+    if (job.id != jobId) continue;
+    HANDLE h = nullptr;
+    std::string text;
+    if (OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr)) {
+      DWORD needed = 0;
+      GetJobW(h, jobId, 1, nullptr, 0, &needed);
+      std::vector<BYTE> buffer(needed);
+      if (needed != 0 && GetJobW(h, jobId, 1, buffer.data(), needed, &needed)) {
+        const auto* info = reinterpret_cast<const JOB_INFO_1W*>(buffer.data());
+        if (info->pStatus != nullptr)
+          text.assign(info->pStatus, info->pStatus + std::char_traits<WCHAR>::length(info->pStatus));
+      }
+      ClosePrinter(h);
+    }
+    return {job.status, text};
+  }
+  return {0, "no such job"};
+}
+
+// A document counts as sent only once the printer has acknowledged every
+// byte and closed its side; how long that may take is bounded by progress,
+// not by the document's size. The write limit is 45 s of the layer's clock,
+// which runs 50 times as fast here: under a second of real time.
+TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClosed) {
+  struct Case {
+    const char* printer;
+    LoopbackPrinter::Script script;
+    std::size_t size;
+    const char* status;  // a pattern of the job's status text; "" for a job printed
+    const char* ending;  // how the printer saw the connection end
+  };
+  const Case cases[] = {
+      {"closes after 300000 bytes", {"", "", 300000}, 4u << 20,
+       "the printer (closed|reset) the connection after [0-9]+ of 4194304 bytes \\(127\\.0\\.0\\.1 port 9100\\)",
+       "printer"},
+      {"never reads a job its buffers hold", {"", "", 0, true}, 5000,
+       "the printer took 5000 of 5000 bytes but did not close the connection within 45 s \\(127\\.0\\.0\\.1 port "
+       "9100\\)",
+       "reset"},
+      {"resets as soon as it accepts", {"", "", 0, false, true}, 5000,
+       // Its side may have acknowledged what came before it reset ("after
+       // N"), or the reset may come before the connect is done.
+       "the printer (closed|reset) the connection after [0-9]+ of 5000 bytes \\(127\\.0\\.0\\.1 port 9100\\)|"
+       "cannot connect to 127\\.0\\.0\\.1 port 9100: connection reset by the printer \\(10054\\)",
+       "printer"},
+      {"reads slowly but steadily", {"", "", 0, false, false, 4096}, 1u << 20, "", "end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    LoopbackPrinter printer(c.script);
+    ASSERT_NE(printer.Port(), 0);
+    t::RemapPort(9100, printer.Port());
+    t::SetClockSpeed(50);
+    ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
+    std::string bytes(c.size, 'j');
+    for (std::size_t i = 0; i < bytes.size(); i += 4093) bytes[i] = static_cast<char>('a' + i % 26);
+    const auto start = std::chrono::steady_clock::now();
+    const DWORD jobId = SpoolJob(bytes);
+    ASSERT_NE(jobId, 0u);
+    ASSERT_TRUE(t::AwaitDespooled(120000)) << "the despooler hangs on the port";
+    const auto [status, text] = JobState(jobId);
+    if (c.status[0] == 0) {
+      EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED)) << text;
+      EXPECT_EQ(text, "");
+      ASSERT_EQ(printer.Connections().size(), 1u);
+      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+    } else {
+      EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_ERROR));
+      EXPECT_THAT(text, ::testing::MatchesRegex(c.status));
+      // A refused document fails in bounded time: tens of seconds of the
+      // layer's clock whatever its size, not minutes per megabyte.
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    // The printer sees how the connection ended once its thread got there.
+    for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(printer.Endings(), std::vector<std::string>{c.ending});
+    t::ResetSpooler();
+    t::ClearPortRemaps();
+    t::ResetClock();
+  }
+}
+
+// A job deleted while the printer holds it back is reset on the wire: what is
+// still queued for the printer is thrown away, not delivered later as a cut
+// job, and the port says how much the printer had taken. A tool that must
+// stop at once has the port abort it: the job fails at once with those words.
+TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook) {
+  for (const bool byTool : {false, true}) {
+    SCOPED_TRACE(byTool ? "the tool aborts the port" : "the spooler deletes the job");
+    LoopbackPrinter deaf({"", "", 0, true});
+    ASSERT_NE(deaf.Port(), 0);
+    t::RemapPort(9100, deaf.Port());
+    ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
+    const DWORD jobId = SpoolJob(std::string(8u << 20, 'd'));
+    ASSERT_NE(jobId, 0u);
+    // The printer has the connection and the port waits for room.
+    for (int i = 0; i < 1000 && deaf.Connections().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(deaf.Connections().size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    const std::string taken = "; the printer had taken [0-9]+ of 8388608 bytes";
+    if (byTool) {
+      EXPECT_THAT(t::AbortTcpPortDocument(TEXT("IP_127.0.0.1"), 5000),
+                  ::testing::MatchesRegex("the job was aborted" + taken));
+    } else {
+      HANDLE h = nullptr;
+      ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(TEXT("P")), &h, nullptr));
+      ASSERT_TRUE(SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE));
+      ClosePrinter(h);
+    }
+    ASSERT_TRUE(t::AwaitDespooled(60000));
+    if (!byTool) {
+      // The deleted job is gone; an aborted one failed with the port's words.
+      EXPECT_TRUE(t::SpoolerJobs(TEXT("P")).empty() ||
+                  (t::SpoolerJobs(TEXT("P"))[0].status & JOB_STATUS_DELETED) != 0);
+    } else {
+      const auto [status, text] = JobState(jobId);
+      EXPECT_NE(status & JOB_STATUS_ERROR, 0u);
+      EXPECT_THAT(text, ::testing::MatchesRegex("the job was aborted" + taken));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    for (int i = 0; i < 500 && deaf.Endings() == std::vector<std::string>{"open"}; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(deaf.Endings(), std::vector<std::string>{"reset"});
+    t::ResetSpooler();
+    t::ClearPortRemaps();
+  }
+  EXPECT_EQ(t::AbortTcpPortDocument(TEXT("IP_127.0.0.1"), 100), "") << "no document under way";
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 //   printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N] [--offline]
 //               [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]
 //               [--jam-after-bytes N] [--paper-out-after-bytes N]
-//               [--offline-after-bytes N] [--close-after-bytes N]
+//               [--offline-after-bytes N] [--close-after-bytes N] [--stall-after-bytes N]
 //               [--device-id TEXT] [--community TEXT] [--no-snmp]
+//               [--give-up-after SECONDS]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -33,8 +34,9 @@ constexpr char kUsage[] =
     "usage: printer-sim --jobs DIR [--address 127.0.0.1|::1] [--port N (9100; 0: any free port)]\n"
     "                   [--offline] [--jam-at-page N] [--paper-out-at-page N] [--offline-at-page N]\n"
     "                   [--jam-after-bytes N] [--paper-out-after-bytes N] [--offline-after-bytes N]\n"
-    "                   [--close-after-bytes N] [--device-id TEXT]\n"
+    "                   [--close-after-bytes N] [--stall-after-bytes N] [--device-id TEXT]\n"
     "                   [--community TEXT (harbor)] [--no-snmp]\n"
+    "                   [--give-up-after SECONDS (60): a stopped printer then drops the job]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
 
 int Usage(const char* problem) {
@@ -84,8 +86,10 @@ int main(int argc, char** argv) {
         {"--paper-out-after-bytes", printer_sim::Event::kPaperOut, false},
         {"--offline-after-bytes", printer_sim::Event::kOffline, false},
         {"--close-after-bytes", printer_sim::Event::kClose, false},
+        {"--stall-after-bytes", printer_sim::Event::kStall, false},
     };
-    static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id", "--community"};
+    static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id", "--community",
+                                             "--give-up-after"};
     bool known = false;
     for (const ConditionFlag& c : kConditionFlags) known = known || flag == c.flag;
     for (const char* f : kValueFlags) known = known || flag == f;
@@ -115,6 +119,9 @@ int main(int argc, char** argv) {
     } else if (flag == "--port") {
       if ((n == 0 && std::strcmp(value, "0") != 0) || n > 65535) return Usage("--port takes 0 to 65535");
       settings.port = static_cast<std::uint16_t>(n);
+    } else if (flag == "--give-up-after") {
+      if (n == 0 || n > 86400) return Usage("--give-up-after takes 1 to 86400 seconds");
+      settings.stoppedHold = std::chrono::seconds(n);
     } else if (flag == "--community") {
       settings.community = value;
     } else {

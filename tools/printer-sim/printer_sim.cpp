@@ -54,6 +54,7 @@ PjlConversation::Status StatusOf(Event event) {
     case Event::kPaperOut:
       return {41100, "PAPER OUT", false};
     case Event::kClose:
+    case Event::kStall:
       break;
   }
   return kReady;
@@ -69,6 +70,8 @@ const char* WordsOf(Event event) {
       return "paper out";
     case Event::kClose:
       return "closed by the printer";
+    case Event::kStall:
+      return "stalled";
   }
   return "";
 }
@@ -175,11 +178,20 @@ class Connection : public PjlConversation::Listener {
   }
 
   bool FileOk() const { return static_cast<bool>(file_); }
+  // Stopped with a full buffer, or hung: nothing more is taken.
+  bool Holding() const { return !closed_ && (stalled_ || (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer)); }
+  // The hold ran out: the connection is given up.
+  void GiveUp(const std::string& words) {
+    stopText_ += ", " + words;
+    closed_ = true;
+    gaveUp_ = true;
+  }
+  bool GaveUp() const { return gaveUp_; }
 
   // How many bytes the next read may take: up to a byte condition, and
   // nothing while a stopped printer's buffer is full.
   std::size_t Room() const {
-    if (closed_) return 0;
+    if (closed_ || stalled_) return 0;
     if (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer) return 0;
     std::uint64_t room = kChunk;
     for (const Condition& c : conditions_) {
@@ -282,8 +294,8 @@ class Connection : public PjlConversation::Listener {
 
   void Happen(Event event, const std::string& when) {
     isJob_ = true;
-    if (event == Event::kClose) {
-      closed_ = true;
+    if (event == Event::kClose || event == Event::kStall) {
+      (event == Event::kClose ? closed_ : stalled_) = true;
       if (stopText_.empty()) stopText_ = std::string(WordsOf(event)) + " " + when;
       return;
     }
@@ -321,6 +333,8 @@ class Connection : public PjlConversation::Listener {
   bool closed_ = false;
   bool recovered_ = false;
   bool rowMade_ = false;
+  bool gaveUp_ = false;
+  bool stalled_ = false;
   std::string stopText_;
   SnmpFace* face_;
   unsigned row_;
@@ -552,10 +566,22 @@ void Printer::State::ServeConnection(int connection) {
   }
   std::vector<char> buffer(kChunk);
   bool hungUp = false;
+  // Since when a stopped printer has held the sender with a full buffer.
+  std::uint64_t holdingSince = 0;
+  const auto holdMs = static_cast<std::uint64_t>(std::max<std::int64_t>(settings.stoppedHold.count(), 0));
   while (running && !c.Closed() && !hungUp) {
     if (recover.exchange(false)) c.Recover();
     c.Tick();
     if (!SendSome(connection, c.Outbox())) break;
+    if (!c.Holding()) {
+      holdingSince = 0;
+    } else if (holdingSince == 0) {
+      holdingSince = NowMs();
+    } else if (NowMs() - holdingSince >= holdMs) {
+      c.GiveUp("given up after " + (holdMs % 1000 == 0 ? std::to_string(holdMs / 1000) + " s"
+                                                        : std::to_string(holdMs) + " ms"));
+      break;
+    }
     const std::size_t room = c.Room();
     pollfd fds[2] = {{wake[0], POLLIN, 0}, {connection, 0, 0}};
     // A full printer waits only to hear that the sender hung up.
@@ -565,6 +591,12 @@ void Printer::State::ServeConnection(int connection) {
     if (due != UINT64_MAX) {
       const std::uint64_t at = NowMs();
       timeout = due <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(due - at, 1000));
+    }
+    // A held connection wakes to see whether its hold ran out.
+    if (holdingSince != 0) {
+      const std::uint64_t end = holdingSince + holdMs, at = NowMs();
+      const int left = end <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(end - at, 1000));
+      timeout = timeout < 0 ? left : std::min(timeout, left);
     }
     if (poll(fds, 2, timeout) < 0) continue;
     if (fds[0].revents != 0) {
@@ -576,7 +608,15 @@ void Printer::State::ServeConnection(int connection) {
     }
     if ((fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
     if (room == 0) {
-      // The sender is gone: what it left in the buffer is the job's rest.
+      // The sender is gone. One that reset the connection dropped its job:
+      // what is still in the buffer is not taken. One that closed its side
+      // left the job's rest there.
+      int reset = 0;
+      socklen_t size = sizeof reset;
+      if (getsockopt(connection, SOL_SOCKET, SO_ERROR, &reset, &size) == 0 && reset != 0) {
+        hungUp = true;
+        continue;
+      }
       for (;;) {
         const ssize_t n = recv(connection, buffer.data(), buffer.size(), MSG_DONTWAIT);
         if (n <= 0) break;
@@ -594,8 +634,13 @@ void Printer::State::ServeConnection(int connection) {
     c.Take(buffer.data(), static_cast<std::size_t>(n));
   }
   if (c.Closed()) {
-    SendSome(connection, c.Outbox());
-    shutdown(connection, SHUT_RDWR);
+    // A printer that drops a job (the close condition, or a stop held too
+    // long) resets the connection, as a network printer that cancels a job
+    // does: what the sender still has on its way is thrown away, and the
+    // sender learns that it was.
+    if (!c.GaveUp()) SendSome(connection, c.Outbox());
+    const linger reset{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   } else {
     Flush(connection, c.Outbox(), 2000);
   }

@@ -36,6 +36,7 @@ enum class Event {
   kJam,       // a paper jam: the same, with the jam's status
   kPaperOut,  // the tray runs empty: the same, with the paper-out status
   kClose,     // the printer closes the connection; nothing after is taken
+  kStall,     // the printer stops taking data without a word why (hung)
 };
 
 // When an event happens: once the job's bytes reach `afterBytes`, or when its
@@ -58,6 +59,10 @@ struct Settings {
   bool offline = false;               // off-line from the start of each connection
   std::vector<Condition> conditions;  // applied to every job
   bool snmp = true;                   // the SNMP face
+  // How long a stopped printer with a full buffer holds the sender's
+  // connection before it gives the job up (resets the connection, keeps the
+  // job as received) and takes the next one.
+  std::chrono::milliseconds stoppedHold{60000};
   std::string community = printer_mib::kDefaultCommunity;
 };
 
@@ -70,7 +75,8 @@ struct JobResult {
   std::string name;      // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
   std::string stopped;   // empty, or what stopped it: "paper jam at page 3",
                          // "closed by the printer after 100 bytes", "off-line";
-                         // ", recovered" follows when Recover() ended the stop
+                         // ", recovered" follows when Recover() ended the stop,
+                         // ", given up after N s" when the hold ran out
   bool checkOk = false;  // the job check's verdict
   std::size_t checkOffset = 0;
   std::string checkError;

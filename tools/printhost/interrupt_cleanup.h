@@ -1,10 +1,14 @@
 // Ctrl-C and SIGTERM end a print with nothing left behind: the host's
 // private temporary folder (where the layer keeps its drive C:) and the
-// partial job are removed, one line is printed, and the process exits with
-// 128 plus the signal's number.
+// partial job are removed, a job on its way to a network printer is aborted,
+// one line is printed, and the process exits with 128 plus the signal's
+// number. A run also removes the private folders of earlier runs that were
+// killed before they could (their process is gone), never a live run's.
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace printhost {
 
@@ -16,6 +20,17 @@ std::filesystem::path StartInterruptCleanup();
 
 // The partial job the cleanup removes too (empty: none).
 void SetPartialJobForCleanup(const std::filesystem::path& path);
+
+// What an interruption does to a job under way on a network printer: it
+// aborts the job and answers what the user is told of it ("the printer had
+// taken ..."); empty: no job under way. Runs on the signal thread.
+void SetJobAbortForCleanup(std::function<std::string()> abort);
+
+// Removes the private folders of earlier runs under `base` whose process is
+// gone: each names its process in the file kOwnerFile, which a live run keeps
+// locked. Folders without that file are left alone.
+void RemoveAbandonedFolders(const std::filesystem::path& base);
+inline constexpr char kOwnerFile[] = "owner.pid";
 
 // Removes the private folder at a normal end.
 void FinishInterruptCleanup();

@@ -24,6 +24,7 @@
 #include "printer_inquiry.h"
 #include "printer_setup.h"
 #include "printer_snmp.h"
+#include "printer_text.h"
 
 #include <platform/testing.h>
 
@@ -35,10 +36,16 @@ namespace fs = std::filesystem;
 // How long the printer may take to take a connection, and again to answer.
 constexpr DWORD kInquiryWaitMs = 5000;
 constexpr std::uint16_t kSnmpPort = 161;
-// The printer gets this long for a job, and a second more for every 256 KB:
-// a printer that stops taking data (or never answers the monitor) fails it.
-constexpr DWORD kJobWaitMs = 60000;
-constexpr std::uint64_t kJobBytesPerSecond = 256 * 1024;
+// The port monitor fails a job the printer stops taking within its write
+// time-out, however large the job; a slow printer that keeps taking data
+// prints. The host's own limit is only the last resort against a spooler
+// that never ends the job: ten minutes, and a second more for every 16 KB.
+constexpr DWORD kJobWaitMs = 600000;
+constexpr std::uint64_t kJobBytesPerSecond = 16 * 1024;
+// How long an aborted job's port may take to say what the printer had taken,
+// and the monitors to be done with it.
+constexpr DWORD kAbortWordsMs = 3000;
+constexpr DWORD kAbortedJobEndMs = 10000;
 // How long the printer's SNMP agent may take to answer, and how often it is
 // asked while a job prints.
 constexpr int kSnmpWaitMs = 500;
@@ -106,7 +113,7 @@ class PrinterDc {
 // Sheets of the checked job: its pages less the back sides (two sides a
 // sheet when its PJL header turns duplex on), times the copies it asks for.
 // The operators are looked at as they are decoded, none kept.
-int SheetsOf(pclxl::JobBytes& bytes) {
+int SheetsOf(pclxl::JobBytes& bytes, int* impressions = nullptr) {
   int sides = 0;
   const pclxl::Job job = pclxl::DecodeJobEach(bytes, [&sides](std::size_t, const pclxl::Operator& op) {
     if (op.name != "BeginPage") return true;
@@ -122,7 +129,25 @@ int SheetsOf(pclxl::JobBytes& bytes) {
       if (line.text.rfind(key, 0) == 0) copies = std::max(1, std::atoi(line.text.c_str() + key.size()));
     if (line.text == "@PJL SET DUPLEX=ON") duplex = true;
   }
+  if (impressions != nullptr) *impressions = sides * copies;
   return (duplex ? (sides + 1) / 2 : sides) * copies;
+}
+
+// What the printer's page count says of the job: its life count after the
+// job less the count before. A count below the job's own impressions is a
+// warning (the printer lost pages, or counts otherwise); a count above them
+// holds other jobs' pages and is left out. `warning` is set for the first.
+std::string PagesCounted(const PrinterSnmpStatus& before, const PrinterSnmpStatus& after, int impressions,
+                         std::string* warning) {
+  if (!before.answered) return "printer status unknown (it does not answer SNMP), no page count";
+  if (!before.lifePages) return "no page count from the printer";
+  if (!after.lifePages || *after.lifePages < *before.lifePages) return "no page count from the printer after the job";
+  const std::uint64_t pages = *after.lifePages - *before.lifePages;
+  const auto own = static_cast<std::uint64_t>(std::max(impressions, 0));
+  if (pages > own) return "no page count for the job (the printer also printed other jobs meanwhile)";
+  if (pages < own)
+    *warning = "the printer counted " + std::to_string(pages) + " of the job's " + std::to_string(own) + " pages";
+  return "the printer counted " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
 }
 
 // The document's name as the spooler keeps it: at most kMaxDocumentName
@@ -240,6 +265,33 @@ class HeldJob {
   bool released_ = false;
 };
 
+// The job's status text ("" when none or the job is gone).
+std::string JobStatusText(HANDLE printer, DWORD jobId) {
+  DWORD needed = 0;
+  GetJobW(printer, jobId, 1, nullptr, 0, &needed);
+  if (needed == 0) return std::string();
+  std::vector<BYTE> info(needed);
+  if (!GetJobW(printer, jobId, 1, info.data(), needed, &needed)) return std::string();
+  const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+  return job->pStatus != nullptr ? Narrow(WString(job->pStatus)) : std::string();
+}
+
+// Aborts a job on its way to the printer: its port resets the connection
+// now, so what is still queued never reaches the printer, and the job fails
+// through the monitors at once (a job deleted through the spooler would
+// reach the port only once the language monitor had waited for the
+// printer's word on it). Answers the port's words on how much the printer
+// had taken ("" when none came).
+std::string AbortJob(const WString& printerName, const WString& portName, DWORD jobId) {
+  std::string words = platform::testing::AbortTcpPortDocument(portName, kAbortWordsMs);
+  HANDLE h = nullptr;
+  if (words.empty() && OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &h, nullptr)) {
+    words = JobStatusText(h, jobId);
+    ClosePrinter(h);
+  }
+  return PrinterText(words);
+}
+
 // Waits until the spooler is done with the job: printed, or in error with
 // the port's words as its status text. While it prints, `stopped` is asked
 // now and then what stopped the printer (empty: nothing); a stop deletes the
@@ -279,9 +331,11 @@ JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64
     if (now >= nextLook) {
       nextLook = now + kStatusPollInterval;
       if (const std::string words = stopped(); !words.empty()) {
-        SetJobW(h, jobId, 0, nullptr, JOB_CONTROL_DELETE);
         ClosePrinter(h);
-        FailPrint(uri + ": the printer stopped the job: " + words);
+        const std::string aborted = AbortJob(WString(printer.name()), printer.port(), jobId);
+        // The monitors finish with the failed job before the process ends.
+        platform::testing::AwaitDespooled(kAbortedJobEndMs);
+        FailPrint(uri + ": the printer stopped the job: " + words + (aborted.empty() ? "" : "; " + aborted));
       }
     }
     if (now - start > limit) {
@@ -303,25 +357,19 @@ std::string PrinterSaid(const PrinterAnswer& answer) {
     const std::size_t end = id.find(';', at);
     id.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
   }
-  std::string text = "the printer: identifier " + (id.empty() ? std::string("none") : "\"" + id + "\"");
-  text += answer.statusCode != 0 ? ", status " + std::to_string(answer.statusCode) + " " + answer.display
-                                 : std::string(", no status");
+  std::string text =
+      "the printer: identifier " + (id.empty() ? std::string("none") : "\"" + PrinterText(id) + "\"");
+  text += answer.statusCode != 0
+              ? ", status " + std::to_string(answer.statusCode) + " " + PrinterText(answer.display)
+              : std::string(", no status");
   return text;
-}
-
-// The pages the printer counted for the job: its life page count after the
-// job less the count before.
-std::string PagesCounted(const PrinterSnmpStatus& before, const PrinterSnmpStatus& after) {
-  if (!before.lifePages) return "no page count from the printer (it does not answer SNMP)";
-  if (!after.lifePages || *after.lifePages < *before.lifePages) return "no page count from the printer after the job";
-  const std::uint64_t pages = *after.lifePages - *before.lifePages;
-  return "the printer counted " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
 }
 
 // What stopped the printer, in its words; empty when it runs.
 std::string StopWords(const PrinterSnmpStatus& status) {
   if (!status.down) return std::string();
-  return status.panel.empty() ? std::string("the printer is down") : status.panel;
+  const std::string panel = PrinterText(status.panel);
+  return panel.empty() ? std::string("the printer is down") : panel;
 }
 
 // Prints to a network printer: the printer is asked who and how it is, the
@@ -352,7 +400,7 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   if (!before.connected)
     FailPrint(network->Uri() + ": cannot connect: " + before.errorWords + " (" + std::to_string(before.error) + ")");
   if (before.statusCode != 0 && !before.online)
-    FailPrint(network->Uri() + ": the printer is not ready: " + before.display + " (status " +
+    FailPrint(network->Uri() + ": the printer is not ready: " + PrinterText(before.display) + " (status " +
               std::to_string(before.statusCode) + ")");
 
   // The life page count before the job, for the pages the printer counts for it.
@@ -374,8 +422,20 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   // The sheets are counted while the checked job goes to the printer: the
   // spool file stays readable through the open job bytes after the spooler
   // is done with it.
-  const int sheets = SheetsOf(bytes);
+  int impressions = 0;
+  const int sheets = SheetsOf(bytes, &impressions);
   const std::uint64_t size = bytes.size();
+
+  // An interruption from here on aborts the job on the wire.
+  const WString printerName = printer.name();
+  const WString portName = printer.port();
+  SetJobAbortForCleanup([printerName, portName, jobId] {
+    const std::string words = AbortJob(printerName, portName, jobId);
+    return words.empty() ? std::string("the job was aborted") : words;
+  });
+  struct AbortRegistration {
+    ~AbortRegistration() { SetJobAbortForCleanup(nullptr); }
+  } registration;
 
   std::string portWords;
   const auto stopped = [&network, answers = snmpBefore.answered]() -> std::string {
@@ -392,7 +452,8 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
       snmpBefore.answered ? ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs) : PrinterSnmpStatus{};
   if (const std::string words = StopWords(snmpAfter); !words.empty())
     FailPrint(network->Uri() + ": the printer stopped the job: " + words);
-  const std::string pagesCounted = PagesCounted(snmpBefore, snmpAfter);
+  std::string pageWarning;
+  const std::string pagesCounted = PagesCounted(snmpBefore, snmpAfter, impressions, &pageWarning);
 
   PrintSummary summary;
   summary.document = document->Kind();
@@ -407,6 +468,7 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   summary.notes.push_back(pagesCounted);
   if (!document->Note().empty()) summary.notes.push_back(document->Note());
   summary.warning = document->Warning();
+  if (!pageWarning.empty()) summary.warning += (summary.warning.empty() ? "" : "; ") + pageWarning;
   if (nameCut) summary.notes.push_back("document name cut to " + std::to_string(kMaxDocumentName) + " characters");
   return summary;
 }

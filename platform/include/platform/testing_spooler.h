@@ -198,4 +198,12 @@ DWORD DespoolingThreadId(const SpoolerText& port);
 using InitializePrintMonitor2Fn = LPMONITOR2(WINAPI*)(PMONITORINIT, PHANDLE);
 InitializePrintMonitor2Fn LayerTcpPortMonitor();
 
+// Resets the connection of the document under way on the layer's TCP/IP
+// port `port` at once, for a tool that must stop its job now (e.g. on
+// Ctrl-C): the document fails as if the printer had refused it, so the
+// monitors above end it at once. Waits up to timeoutMs for a write in
+// progress to see it. Answers the port's words on how much the printer had
+// taken ("the job was aborted; ..."), or "" when no document was under way.
+std::string AbortTcpPortDocument(const SpoolerText& port, DWORD timeoutMs);
+
 }  // namespace platform::testing

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -351,6 +352,25 @@ class HostSocket final : public Socket {
   int BytesReadable(std::uint32_t* count) override {
     int n = 0;
     if (::ioctl(fd_, FIONREAD, &n) != 0) return FromErrno(errno);
+    *count = static_cast<std::uint32_t>(std::max(n, 0));
+    return 0;
+  }
+
+  int BytesUnacknowledged(std::uint32_t* count) override {
+    // A connection that has ended no longer counts what it sent: ended in
+    // order (both sides closed, every byte and the FIN acknowledged) nothing
+    // is left unacknowledged; reset, the reset is the answer.
+    ::tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+      int pending = 0;
+      socklen_t size = sizeof pending;
+      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) return FromErrno(pending);
+      *count = 0;
+      return 0;
+    }
+    int n = 0;
+    if (::ioctl(fd_, SIOCOUTQ, &n) != 0) return FromErrno(errno);
     *count = static_cast<std::uint32_t>(std::max(n, 0));
     return 0;
   }

@@ -238,6 +238,12 @@ class IpxSocket final : public Socket {
     return 0;
   }
 
+  // Datagrams only: nothing waits for an acknowledgement.
+  int BytesUnacknowledged(std::uint32_t* count) override {
+    *count = 0;
+    return 0;
+  }
+
   int PollDescriptor() const override { return event_; }
   short PollEvents(unsigned wanted) const override {
     short events = 0;

@@ -114,6 +114,11 @@ class Socket : public KernelObject {
   virtual int SetLinger(bool on, int seconds) = 0;
   virtual int GetLinger(bool* on, int* seconds) = 0;
   virtual int BytesReadable(std::uint32_t* count) = 0;
+  // Bytes sent on a stream that the peer has not acknowledged yet (still in
+  // the send queue or in flight); a FIN sent counts as one. A connection
+  // that ended in order has none; one that was reset answers the reset's
+  // error (once).
+  virtual int BytesUnacknowledged(std::uint32_t* count) = 0;
   // The descriptor poll watches, and what select makes of what it reported.
   virtual int PollDescriptor() const = 0;
   virtual short PollEvents(unsigned wanted) const = 0;
@@ -139,6 +144,11 @@ struct WaitItem {
 // time, -1 when abandoned.
 int WaitDescriptors(WaitItem* items, std::size_t count, std::uint32_t timeoutMs,
                     const std::atomic<bool>* abandon = nullptr);
+
+// The unacknowledged bytes of the socket named by a SOCKET handle, for the
+// layer's port monitor, which has no Windows call that tells them; 0 or an
+// error code.
+int UnacknowledgedBytes(std::uintptr_t socket, std::uint32_t* count);
 
 // ---- Sockets over the host ----------------------------------------------
 

@@ -762,6 +762,16 @@ void WSAAPI freeaddrinfo(PADDRINFOA pAddrInfo) {
 
 }  // extern "C"
 
+namespace platform::sockets {
+
+int UnacknowledgedBytes(std::uintptr_t socket, std::uint32_t* count) {
+  std::shared_ptr<Socket> object;
+  if (const int e = Find(static_cast<SOCKET>(socket), &object)) return e;
+  return object->BytesUnacknowledged(count);
+}
+
+}  // namespace platform::sockets
+
 namespace platform::testing {
 
 int SocketsStartupCount() {

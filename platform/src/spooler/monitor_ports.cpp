@@ -204,7 +204,10 @@ void Despool(State& s, PortSession& port, DWORD jobId) {
   }
   // A spool file that cannot be read back leaves the job in error.
   if (!whole && errorBit == 0 && !JobDeleting(job) && !StopRequested(s, port)) errorBit = JOB_STATUS_ERROR;
-  port.top->pfnEndDocPort(port.handle);
+  // A port that cannot end the document well (the printer did not take all
+  // of it) leaves the job in error too.
+  if (!port.top->pfnEndDocPort(port.handle) && errorBit == 0 && !JobDeleting(job) && !StopRequested(s, port))
+    errorBit = JOB_STATUS_ERROR;
   UpdateJob(job, errorBit != 0 ? errorBit : JOB_STATUS_PRINTED, JOB_STATUS_PRINTING, false);
 }
 

@@ -3,9 +3,18 @@
 // print port. StartDocPort connects (in bounded time), WritePort sends the
 // job's bytes as they come, ReadPort hands back what the printer has sent
 // (waiting at most the port's read time-out), EndDocPort ends the sending
-// side, reads what the printer still says until it closes (bounded) and
-// closes the connection. Its Xcv face answers "IPAddress". Ports are read
-// from the monitor's key in the registry (tcp_port_address.h).
+// side and waits until the printer has acknowledged every byte and closed its
+// side. Its Xcv face answers "IPAddress". Ports are read from the monitor's
+// key in the registry (tcp_port_address.h).
+//
+// A document counts as sent only when the printer took all of it. Every wait
+// is bounded by progress: the printer may be slow, but a printer that takes
+// nothing for the write time-out fails the document. A connection that does
+// not end well (the job deleted, a failure, the process gone) is reset, not
+// closed: the bytes still queued are thrown away instead of reaching the
+// printer later as a truncated job. The connection is made with a zero linger
+// time for that reason, and gets the graceful close only once the printer has
+// taken the whole document.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <winspool.h>
@@ -15,13 +24,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "../sockets/sockets.h"
 #include "../storage/modules.h"
+#include "spooler_world.h"
 #include "tcp_port_address.h"
 
 namespace platform::spooler::tcpmon {
@@ -31,17 +43,17 @@ using Text = std::basic_string<WCHAR>;
 
 // A connect the printer never answers gives up after this long.
 constexpr DWORD kConnectTimeoutMs = 10000;
-// A write the printer never takes gives up after this long (a printer's
+// A printer that takes nothing for this long fails the document (a printer's
 // default transmission retry) unless the port's time-outs name another limit.
 constexpr DWORD kWriteTimeoutMs = 45000;
-// At the end of a document, how long the printer may take to close its side.
-constexpr DWORD kEndWaitMs = 10000;
+// The longest single wait: how often a waiting port looks whether its job
+// was deleted meanwhile.
+constexpr DWORD kWaitSliceMs = 250;
+// At the end, once the printer has closed its side, how often the
+// acknowledgement of the last bytes is looked at.
+constexpr DWORD kAckPollMs = 20;
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
-// A write the printer does not take waits in slices this long, so that it
-// gives up as soon as the spooler closes its ports.
-constexpr DWORD kWriteSliceMs = 100;
-
 // Set while the spooler closes its ports: writes waiting for the printer
 // give up with ERROR_PRINT_CANCELLED.
 std::atomic<bool> g_portsClosing{false};
@@ -55,7 +67,22 @@ struct TcpPort {
   SOCKET link = INVALID_SOCKET;
   std::string replies;  // read at the end of the last document, not yet handed out
   COMMTIMEOUTS timeouts{};
+  // The document under way: bytes handed to the connection, the job's size
+  // as the spooler has it (0: not known), and the error that ended it (0:
+  // none), which every later call of the document answers.
+  std::uint64_t sent = 0;
+  std::uint64_t taken = 0;  // acknowledged, as last seen
+  std::uint64_t jobBytes = 0;
+  int failure = 0;
+  bool finSent = false;
+  std::string words;  // the status text the document's failure put on its job
+  // Set from outside the port's lock: the document is to end now.
+  std::atomic<bool> abortRequested{false};
 };
+
+// The open ports, for AbortTcpPortDocument.
+std::mutex g_portsLock;
+std::vector<TcpPort*> g_ports;
 
 struct XcvPort {
   Text object;
@@ -94,25 +121,70 @@ std::string ErrorWords(int error) {
   }
 }
 
+// Opens the document's printer; null when the port has no job to follow.
+HANDLE OpenJobPrinter(const TcpPort& port) {
+  HANDLE printer = nullptr;
+  Text name = port.printer;
+  if (port.jobId == 0 || port.jobId == 0xFFFFFFFFu || name.empty() || !OpenPrinterW(name.data(), &printer, nullptr))
+    return nullptr;
+  return printer;
+}
+
+// The job's record at `level` (1 or 2) by the size protocol; empty when gone.
+std::vector<BYTE> ReadJob(HANDLE printer, DWORD jobId, DWORD level) {
+  std::vector<BYTE> info;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    DWORD needed = 0;
+    GetJobW(printer, jobId, level, nullptr, 0, &needed);
+    if (needed == 0) break;
+    info.assign(needed, 0);
+    if (GetJobW(printer, jobId, level, info.data(), needed, &needed)) return info;
+  }
+  return {};
+}
+
+// Puts `text` as the document's job status text.
+void ShowOnJob(const TcpPort& port, const std::string& text) {
+  HANDLE printer = OpenJobPrinter(port);
+  if (printer == nullptr) return;
+  Text wide(text.begin(), text.end());
+  std::vector<BYTE> info = ReadJob(printer, port.jobId, 1);
+  if (!info.empty()) {
+    auto* job = reinterpret_cast<JOB_INFO_1W*>(info.data());
+    job->pStatus = wide.data();
+    SetJobW(printer, port.jobId, 1, info.data(), 0);
+  }
+  ClosePrinter(printer);
+}
+
+// Whether the spooler is deleting (or has deleted) the document's job, or
+// the document was asked to end.
+bool JobDeleted(const TcpPort& port) {
+  if (port.abortRequested) return true;
+  HANDLE printer = OpenJobPrinter(port);
+  if (printer == nullptr) return false;
+  const std::vector<BYTE> info = ReadJob(printer, port.jobId, 1);
+  ClosePrinter(printer);
+  if (info.empty()) return false;
+  const auto* job = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+  return (job->Status & (JOB_STATUS_DELETING | JOB_STATUS_DELETED)) != 0;
+}
+
+// The size of the document's job as the spooler has it; 0 when not known.
+std::uint64_t JobSize(const TcpPort& port) {
+  HANDLE printer = OpenJobPrinter(port);
+  if (printer == nullptr) return 0;
+  const std::vector<BYTE> info = ReadJob(printer, port.jobId, 2);
+  ClosePrinter(printer);
+  if (info.empty()) return 0;
+  return reinterpret_cast<const JOB_INFO_2W*>(info.data())->Size;
+}
+
 // Shows what went wrong on the document's job, as its status text, and keeps
 // `error` as the thread's last error.
 BOOL FailDocument(const TcpPort& port, const char* what, int error) {
-  std::string text = std::string(what) + " " + port.target.host + " port " + std::to_string(port.target.port) +
-                     ": " + ErrorWords(error) + " (" + std::to_string(error) + ")";
-  Text wide(text.begin(), text.end());
-  HANDLE printer = nullptr;
-  Text name = port.printer;
-  if (port.jobId != 0 && !name.empty() && OpenPrinterW(name.data(), &printer, nullptr)) {
-    DWORD needed = 0;
-    GetJobW(printer, port.jobId, 1, nullptr, 0, &needed);
-    std::vector<BYTE> info(needed);
-    if (needed != 0 && GetJobW(printer, port.jobId, 1, info.data(), needed, &needed)) {
-      auto* job = reinterpret_cast<JOB_INFO_1W*>(info.data());
-      job->pStatus = wide.data();
-      SetJobW(printer, port.jobId, 1, info.data(), 0);
-    }
-    ClosePrinter(printer);
-  }
+  ShowOnJob(port, std::string(what) + " " + port.target.host + " port " + std::to_string(port.target.port) + ": " +
+                      ErrorWords(error) + " (" + std::to_string(error) + ")");
   return Fail(static_cast<DWORD>(error));
 }
 
@@ -123,23 +195,114 @@ timeval TimeOf(DWORD ms) {
   return tv;
 }
 
-// Whether the socket becomes readable within `ms`; 1, 0 or SOCKET_ERROR.
-int WaitReadable(SOCKET s, DWORD ms) {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(s, &readable);
+// Whether the socket becomes readable (or writable) within `ms`; 1, 0 or
+// SOCKET_ERROR.
+int WaitReady(SOCKET s, bool write, DWORD ms) {
+  fd_set ready;
+  FD_ZERO(&ready);
+  FD_SET(s, &ready);
   const timeval tv = TimeOf(ms);
-  return select(0, &readable, nullptr, nullptr, &tv);
+  return write ? select(0, nullptr, &ready, nullptr, &tv) : select(0, &ready, nullptr, nullptr, &tv);
 }
 
+// The bytes of the document the printer has acknowledged so far. A reset
+// connection forgets what it sent: then the last count it gave, and the
+// reset's error in `error` when asked.
+std::uint64_t Taken(TcpPort& port, int* error = nullptr) {
+  std::uint32_t queued = 0;
+  if (port.link == INVALID_SOCKET) return port.taken;
+  if (const int e = sockets::UnacknowledgedBytes(static_cast<std::uintptr_t>(port.link), &queued)) {
+    if (error != nullptr) *error = e;
+    return port.taken;
+  }
+  // The FIN takes one place in the queue once it is sent.
+  if (port.finSent && queued > 0) --queued;
+  port.taken = std::max(port.taken, port.sent > queued ? port.sent - queued : 0);
+  return port.taken;
+}
+
+// "300000 of 1234567 bytes", or "300000 bytes" when the job's size is not known.
+std::string BytesText(const TcpPort& port, std::uint64_t taken) {
+  return std::to_string(taken) +
+         (port.jobBytes > 0 ? " of " + std::to_string(std::max(port.jobBytes, port.sent)) : std::string()) +
+         " bytes";
+}
+
+// The write time-out of the port.
+DWORD WriteLimit(const TcpPort& port) {
+  return port.timeouts.WriteTotalTimeoutConstant != 0 ? port.timeouts.WriteTotalTimeoutConstant : kWriteTimeoutMs;
+}
+
+// Closes the connection gracefully: the printer took the whole document.
 void CloseLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return;
+  linger graceful{};
+  setsockopt(port.link, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&graceful), sizeof graceful);
   closesocket(port.link);
   port.link = INVALID_SOCKET;
 }
 
+// Resets the connection: what is still queued for the printer is thrown away.
+void AbortLink(TcpPort& port) {
+  if (port.link == INVALID_SOCKET) return;
+  const linger reset{1, 0};
+  setsockopt(port.link, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+  closesocket(port.link);
+  port.link = INVALID_SOCKET;
+}
+
+// Ends the document in failure: the connection is reset, `text` becomes the
+// job's status text and `error` the answer of this call. Every later call of
+// the document answers that the connection was reset (it was, by the port):
+// a writer above that takes a time-out for a reason to offer the bytes again
+// then learns that the document cannot go on.
+BOOL FailTransfer(TcpPort& port, const std::string& text, int error) {
+  AbortLink(port);
+  port.failure = WSAECONNRESET;
+  port.words = text;
+  ShowOnJob(port, text);
+  return Fail(static_cast<DWORD>(error));
+}
+
+// The failure of a connection the printer ended or broke: `taken` bytes had
+// been acknowledged.
+BOOL FailByPrinter(TcpPort& port, int error, bool closedFirst, std::uint64_t taken) {
+  const std::string how = closedFirst || error != WSAECONNRESET ? "closed" : "reset";
+  return FailTransfer(port,
+                      "the printer " + how + " the connection after " + BytesText(port, taken) + " (" +
+                          port.target.host + " port " + std::to_string(port.target.port) + ")",
+                      WSAECONNRESET);
+}
+
+// The failure of a printer that took nothing for the write time-out.
+BOOL FailStalled(TcpPort& port, std::uint64_t taken) {
+  return FailTransfer(port,
+                      "the printer took no data for " + std::to_string(WriteLimit(port) / 1000) +
+                          " s; it had taken " + BytesText(port, taken) + " (" + port.target.host + " port " +
+                          std::to_string(port.target.port) + ")",
+                      WSAETIMEDOUT);
+}
+
+// The end of a deleted (or aborted) job: the connection is reset.
+BOOL FailDeleted(TcpPort& port) {
+  const std::uint64_t taken = Taken(port);
+  return FailTransfer(port,
+                      std::string(port.abortRequested ? "the job was aborted" : "the job was deleted") +
+                          "; the printer had taken " + BytesText(port, taken),
+                      ERROR_PRINT_CANCELLED);
+}
+
+// The spooler is closing its ports (the process ends): a write or end wait
+// still held by the printer gives up at once, the connection reset so the
+// printer drops the unfinished job.
+BOOL FailClosing(TcpPort& port) {
+  return FailTransfer(port, "the spooler closed the port; the printer had taken " + BytesText(port, Taken(port)),
+                      ERROR_PRINT_CANCELLED);
+}
+
 // Connects to the port's printer, giving up after kConnectTimeoutMs; the
-// Windows Sockets error, or 0.
+// Windows Sockets error, or 0. The connection stays non-blocking: every
+// wait on it is the port's own, bounded one.
 int Connect(TcpPort& port) {
   // An IPv6 address connects over IPv6: the family comes from the lookup.
   addrinfo hints{};
@@ -162,6 +325,10 @@ int Connect(TcpPort& port) {
   if (s == INVALID_SOCKET) return WSAGetLastError();
   u_long nonBlocking = 1;
   ioctlsocket(s, FIONBIO, &nonBlocking);
+  // Until the document is complete, closing the connection resets it, also
+  // when the process ends without closing it.
+  const linger reset{1, 0};
+  setsockopt(s, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
   int error = 0;
   if (connect(s, reinterpret_cast<const sockaddr*>(&peer), peerLength) == SOCKET_ERROR) {
     error = WSAGetLastError();
@@ -190,32 +357,79 @@ int Connect(TcpPort& port) {
     closesocket(s);
     return error;
   }
-  u_long blocking = 0;
-  ioctlsocket(s, FIONBIO, &blocking);
   port.link = s;
   return 0;
 }
 
-// Ends the document's connection: nothing more is sent, and what the printer
-// still says until it closes its side (within kEndWaitMs) is kept for ReadPort.
-// 0, or the error of a printer that reset the connection: it hung up before
-// it had taken everything.
-int EndLink(TcpPort& port) {
-  if (port.link == INVALID_SOCKET) return 0;
+// Whether a receive error means the printer broke the connection.
+bool Broken(int error) {
+  return error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN || error == WSAENOTCONN ||
+         error == WSAENETRESET;
+}
+
+// Ends the document's connection: nothing more is sent; the port waits until
+// the printer has acknowledged every byte and closed its side, keeping what it
+// still says for ReadPort. Waiting goes on while the printer makes progress
+// (takes bytes or talks) and ends after the write time-out without any.
+// TRUE, or FALSE with the job's status text saying what went wrong.
+BOOL EndLink(TcpPort& port) {
+  if (port.link == INVALID_SOCKET) return TRUE;
   shutdown(port.link, SD_SEND);
-  const DWORD start = GetTickCount();
+  port.finSent = true;
+  const DWORD limit = WriteLimit(port);
+  DWORD lastProgress = GetTickCount();
+  std::uint64_t taken = Taken(port);
+  bool printerClosed = false;
   char late[4096];
-  int error = 0;
   for (;;) {
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= kEndWaitMs || WaitReadable(port.link, kEndWaitMs - spent) != 1) break;
+    if (g_portsClosing.load()) return FailClosing(port);
+    if (JobDeleted(port)) return FailDeleted(port);
+    int reset = 0;
+    const std::uint64_t now = Taken(port, &reset);
+    if (reset != 0) return FailByPrinter(port, reset, printerClosed, now);
+    if (now > taken) {
+      taken = now;
+      lastProgress = GetTickCount();
+    }
+    // Done: the printer closed its side and every byte is acknowledged.
+    if (printerClosed && taken >= port.sent) {
+      CloseLink(port);
+      return TRUE;
+    }
+    const DWORD idle = GetTickCount() - lastProgress;
+    if (idle >= limit) {
+      if (printerClosed) return FailByPrinter(port, WSAECONNRESET, true, taken);
+      if (taken < port.sent) return FailStalled(port, taken);
+      return FailTransfer(port,
+                          "the printer took " + BytesText(port, taken) + " but did not close the connection within " +
+                              std::to_string(limit / 1000) + " s (" + port.target.host + " port " +
+                              std::to_string(port.target.port) + ")",
+                          WSAETIMEDOUT);
+    }
+    if (printerClosed) {
+      // Only the acknowledgement (or the reset that says it will not come)
+      // is awaited now; the end of the stream reads as readable at once.
+      const int n = recv(port.link, late, sizeof late, 0);
+      if (n == SOCKET_ERROR && Broken(WSAGetLastError())) return FailByPrinter(port, WSAECONNRESET, true, taken);
+      Sleep(kAckPollMs);
+      continue;
+    }
+    const int ready = WaitReady(port.link, false, std::min(kWaitSliceMs, limit - idle));
+    if (ready == SOCKET_ERROR) return FailByPrinter(port, WSAGetLastError(), false, Taken(port));
+    if (ready == 0) continue;
     const int n = recv(port.link, late, sizeof late, 0);
-    if (n == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET) error = WSAECONNRESET;
-    if (n <= 0) break;
-    if (port.replies.size() + static_cast<std::size_t>(n) <= kMaxKeptReplies) port.replies.append(late, n);
+    if (n > 0) {
+      lastProgress = GetTickCount();
+      if (port.replies.size() + static_cast<std::size_t>(n) <= kMaxKeptReplies) port.replies.append(late, n);
+      continue;
+    }
+    if (n == 0) {
+      printerClosed = true;
+      continue;
+    }
+    const int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK && error != WSAEINTR) return FailByPrinter(port, error, false, Taken(port));
   }
-  CloseLink(port);
-  return error;
 }
 
 // ---- MONITOR2 ----
@@ -227,6 +441,10 @@ BOOL WINAPI TcpOpenPort(HANDLE hMonitor, LPWSTR pName, PHANDLE pHandle) {
   if (!ReadPortTarget(port->name, &port->target)) return FALSE;
   WSADATA data;
   if (const int e = WSAStartup(MAKEWORD(2, 2), &data)) return Fail(static_cast<DWORD>(e));
+  {
+    std::lock_guard<std::mutex> guard(g_portsLock);
+    g_ports.push_back(port.get());
+  }
   *pHandle = port.release();
   return TRUE;
 }
@@ -235,46 +453,69 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr || (Level != 1 && Level != 2) || pDocInfo == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(port->lock);
-  // A document left open ends first; replies of the last one are stale now.
-  EndLink(*port);
+  // A document left open was never ended: its connection is reset; replies
+  // of the last one are stale now.
+  AbortLink(*port);
   port->replies.clear();
   port->printer = pPrinterName != nullptr ? Text(pPrinterName) : Text();
   port->jobId = JobId;
+  port->sent = 0;
+  port->taken = 0;
+  port->failure = 0;
+  port->finSent = false;
+  port->words.clear();
+  port->abortRequested = false;
+  port->jobBytes = JobSize(*port);
   if (const int e = Connect(*port)) return FailDocument(*port, "cannot connect to", e);
   return TRUE;
 }
 
+// Sends as much of the buffer as the printer takes: returns once some of it
+// went and the connection has no room for more, or all of it went. While the
+// printer takes nothing the call waits, up to the write time-out, looking
+// now and then whether the job was deleted.
 BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbWritten) {
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr || pcbWritten == nullptr || (pBuffer == nullptr && cbBuf > 0))
     return Fail(ERROR_INVALID_PARAMETER);
   *pcbWritten = 0;
   std::lock_guard<std::mutex> guard(port->lock);
+  if (port->failure != 0) return Fail(static_cast<DWORD>(port->failure));
   if (port->link == INVALID_SOCKET) return Fail(static_cast<DWORD>(WSAENOTCONN));
   if (cbBuf == 0) return TRUE;
-  const DWORD limit =
-      port->timeouts.WriteTotalTimeoutConstant != 0 ? port->timeouts.WriteTotalTimeoutConstant : kWriteTimeoutMs;
-  const int chunk = static_cast<int>(std::min<DWORD>(cbBuf, 0x7FFFFFFF));
+  const DWORD limit = WriteLimit(*port);
   const DWORD start = GetTickCount();
-  int sent = SOCKET_ERROR;
-  for (;;) {
-    if (g_portsClosing.load()) {
-      CloseLink(*port);
-      return Fail(ERROR_PRINT_CANCELLED);
+  DWORD done = 0;
+  while (done < cbBuf) {
+    const int chunk = static_cast<int>(std::min<DWORD>(cbBuf - done, 0x7FFFFFFF));
+    const int sent = send(port->link, reinterpret_cast<const char*>(pBuffer + done), chunk, 0);
+    if (sent > 0) {
+      done += static_cast<DWORD>(sent);
+      port->sent += static_cast<std::uint64_t>(sent);
+      Taken(*port);  // kept: a reset later makes the connection forget it
+      continue;
     }
+    const int error = sent == SOCKET_ERROR ? WSAGetLastError() : WSAEWOULDBLOCK;
+    if (error != WSAEWOULDBLOCK && error != WSAEINTR) {
+      // The connection is of no more use: the document fails.
+      if (Broken(error)) return FailByPrinter(*port, error, error != WSAECONNRESET, Taken(*port));
+      return FailTransfer(*port,
+                          "the job could not be sent to " + port->target.host + " port " +
+                              std::to_string(port->target.port) + ": " + ErrorWords(error) + " (" +
+                              std::to_string(error) + ")",
+                          error);
+    }
+    // The printer's side is full: hand back what went, so the spooler can
+    // look at the job between offers.
+    if (done > 0) break;
     const DWORD spent = GetTickCount() - start;
-    const DWORD slice = std::min(kWriteSliceMs, limit > spent ? limit - spent : 1);
-    setsockopt(port->link, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&slice), sizeof slice);
-    sent = send(port->link, reinterpret_cast<const char*>(pBuffer), chunk, 0);
-    if (sent != SOCKET_ERROR || WSAGetLastError() != WSAETIMEDOUT || GetTickCount() - start >= limit) break;
+    if (spent >= limit) return FailStalled(*port, Taken(*port));
+    if (g_portsClosing.load()) return FailClosing(*port);
+    if (JobDeleted(*port)) return FailDeleted(*port);
+    if (WaitReady(port->link, true, std::min(kWaitSliceMs, limit - spent)) == SOCKET_ERROR)
+      return FailByPrinter(*port, WSAGetLastError(), false, Taken(*port));
   }
-  if (sent == SOCKET_ERROR) {
-    const int error = WSAGetLastError();
-    // The connection is of no more use: the document fails.
-    CloseLink(*port);
-    return FailDocument(*port, "the job could not be sent to", error);
-  }
-  *pcbWritten = static_cast<DWORD>(sent);
+  *pcbWritten = done;
   return TRUE;
 }
 
@@ -293,7 +534,7 @@ BOOL WINAPI TcpReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pc
     return TRUE;
   }
   if (port->link == INVALID_SOCKET) return TRUE;
-  const int ready = WaitReadable(port->link, port->timeouts.ReadTotalTimeoutConstant);
+  const int ready = WaitReady(port->link, false, port->timeouts.ReadTotalTimeoutConstant);
   if (ready == SOCKET_ERROR) return Fail(static_cast<DWORD>(WSAGetLastError()));
   if (ready == 0) return TRUE;
   const int chunk = static_cast<int>(std::min<DWORD>(cbBuffer, 0x7FFFFFFF));
@@ -307,16 +548,28 @@ BOOL WINAPI TcpEndDocPort(HANDLE hPort) {
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   std::lock_guard<std::mutex> guard(port->lock);
-  if (const int e = EndLink(*port)) return FailDocument(*port, "the job did not reach", e);
-  return TRUE;
+  // A failed document keeps the words it put on its job.
+  if (port->failure != 0) {
+    AbortLink(*port);
+    return Fail(static_cast<DWORD>(port->failure));
+  }
+  if (port->link == INVALID_SOCKET) return TRUE;
+  // A deleted job is not finished on the wire: what is queued is dropped.
+  if (JobDeleted(*port)) return FailDeleted(*port);
+  return EndLink(*port);
 }
 
 BOOL WINAPI TcpClosePort(HANDLE hPort) {
   auto* port = static_cast<TcpPort*>(hPort);
   if (port == nullptr) return Fail(ERROR_INVALID_PARAMETER);
   {
+    std::lock_guard<std::mutex> guard(g_portsLock);
+    g_ports.erase(std::remove(g_ports.begin(), g_ports.end(), port), g_ports.end());
+  }
+  {
     std::lock_guard<std::mutex> guard(port->lock);
-    CloseLink(*port);
+    // A document still open was never ended.
+    AbortLink(*port);
   }
   delete port;
   WSACleanup();
@@ -415,6 +668,28 @@ namespace platform::testing {
 
 InitializePrintMonitor2Fn LayerTcpPortMonitor() {
   return spooler::tcpmon::InitializeTcpMonitor;
+}
+
+std::string AbortTcpPortDocument(const SpoolerText& port, DWORD timeoutMs) {
+  using namespace spooler::tcpmon;
+  // The ports list lock is held throughout, so the port cannot close meanwhile.
+  std::lock_guard<std::mutex> guard(g_portsLock);
+  for (TcpPort* open : g_ports) {
+    if (!spooler::SameName(open->name, port)) continue;
+    open->abortRequested = true;
+    // A write or an end in progress sees the request within a wait slice.
+    const DWORD start = GetTickCount();
+    for (;;) {
+      std::unique_lock<std::mutex> held(open->lock, std::try_to_lock);
+      if (held.owns_lock()) {
+        if (open->link != INVALID_SOCKET && open->failure == 0) FailDeleted(*open);
+        return open->words;
+      }
+      if (GetTickCount() - start >= timeoutMs) return std::string();
+      Sleep(10);
+    }
+  }
+  return std::string();
 }
 
 }  // namespace platform::testing

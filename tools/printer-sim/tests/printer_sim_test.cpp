@@ -482,6 +482,48 @@ TEST_F(PrinterSimTest, TimedStatusComesAtItsInterval) {
   EXPECT_LE(client.Replies().size(), 3 * timed.size()) << "reports went on after USTATUSOFF";
 }
 
+// A stopped or hung printer does not hold a sender that never hangs up for
+// ever: after its hold it resets the connection, keeps what it took, and the
+// next job prints (the stop lasts only as long as its connection).
+TEST_F(PrinterSimTest, AStoppedPrinterGivesUpTheConnectionAfterItsHoldAndTakesTheNextJob) {
+  struct Case {
+    const char* printer;
+    Condition condition;
+    const char* stopped;
+  };
+  const Case cases[] = {
+      {"hung", {Event::kStall, 100000, 0}, "stalled after 100000 bytes, given up after 300 ms"},
+      {"jammed", {Event::kJam, 0, 2}, "paper jam at page 2, given up after 300 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    printer_sim::Settings settings;
+    settings.conditions = {c.condition};
+    settings.stoppedHold = 300ms;
+    StartPrinter(settings);
+    const std::string big = simtest::SimJob(200, "Big", 5000);
+    std::atomic<bool> refused{false};
+    std::thread sender([&] {
+      SimClient client(printer_->Port());
+      refused = !client.Send(big);  // never hangs up on its own
+    });
+    const auto first = printer_->WaitForJob(1, 60s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->stopped, c.stopped);
+    EXPECT_LT(first->bytes, big.size());
+    sender.join();
+    EXPECT_TRUE(refused) << "the sender never learnt that its job was dropped";
+    // The next job is taken and printed.
+    printer_->SetConditions({});
+    SendJob(simtest::SimJob(1, "Next"));
+    const auto next = printer_->WaitForJob(2, 60s);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->stopped, "");
+    EXPECT_TRUE(next->checkOk) << next->checkError;
+    printer_.reset();
+  }
+}
+
 TEST(PrinterSimAddress, OnlyLoopbackIsServed) {
   SimFolder folder;
   struct Case {

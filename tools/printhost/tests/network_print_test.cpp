@@ -6,20 +6,35 @@
 // it counted reach the summary; a printer that is not there, breaks the
 // connection off or stops mid-job fails the print in one line.
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <sstream>
 
+#include "printer_text.h"
 #include "printhost_world.h"
 #include "simulated_printer.h"
 
 namespace printhost_test {
 namespace {
+
+// `text` with the characters a regular expression reads as operators escaped.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 // A simulated printer the test cannot do without.
 class NetworkPrinter : public SimulatedPrinter {
@@ -191,13 +206,22 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kestprint: " + printer.Uri() + ": the printer stopped the job: " + c.words + "\n");
-    // The stopped printer still holds what the host left on its way: cleared,
-    // it takes the rest and the connection ends.
-    printer.sim().Recover();
+    // A job still on its way is aborted on the wire, and the line says how
+    // much the printer had; a job the printer had taken whole just failed.
+    EXPECT_THAT(run.err, testing::MatchesRegex("kestprint: " + Escaped(printer.Uri()) +
+                                               ": the printer stopped the job: " + c.words +
+                                               "(; the job was aborted; the printer had taken [0-9]+ of [0-9]+ bytes)?\n"));
+    EXPECT_EQ(run.err.find("; the job was aborted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
+    // A reset connection ends at once: the printer files what it had without
+    // waiting to be cleared, and nothing of the job comes after.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(20));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith(c.stopped));
+    // What the port counts as taken is what the printer's side acknowledged:
+    // at least what the printer read.
+    if (const std::size_t at = run.err.find("had taken "); at != std::string::npos) {
+      EXPECT_GE(std::stoull(run.err.substr(at + 10)), job->bytes);
+    }
   }
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), entries);
 }
@@ -226,6 +250,98 @@ TEST(NetworkPrint, ThePrinterIsWrittenAsASocketUri) {
   const tooltest::ToolRun both = RunKestprint(folder, "--printer socket://127.0.0.1 --output job.prn");
   EXPECT_EQ(both.exitCode, 2);
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), std::set<std::string>{});
+}
+
+// A printer whose SNMP is off still gets the job; the summary says its
+// status is unknown and gives no page count. The job goes out at once: the
+// monitor does not hold it for an identifier that never comes.
+TEST(NetworkPrint, APrinterWithoutSnmpStillGetsTheJob) {
+  ScratchFolder folder;
+  folder.Write("letter.txt", MakeLongText(2));
+  printer_sim::Settings settings;
+  settings.jobsFolder = (folder / "jobs").string();
+  settings.snmp = false;
+  printer_sim::Printer printer(settings);
+  ASSERT_TRUE(printer.Start()) << printer.Error();
+  const std::string uri = "socket://127.0.0.1:" + std::to_string(printer.Port());
+  const auto start = std::chrono::steady_clock::now();
+  const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + uri);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(run.out, testing::StartsWith("printed text: 2 pages"));
+  EXPECT_THAT(run.out, testing::EndsWith("; printer status unknown (it does not answer SNMP), no page count\n"));
+  const std::optional<printer_sim::JobResult> job = printer.WaitForJob(1, std::chrono::seconds(20));
+  ASSERT_TRUE(job.has_value());
+  EXPECT_TRUE(job->checkOk) << job->checkError;
+  EXPECT_EQ(job->pages, 2u);
+  EXPECT_EQ(job->stopped, "");
+}
+
+// Ctrl-C or SIGTERM while the job is on its way: the job is aborted: its
+// connection reset at once, so the printer gets nothing more of it; the line
+// says how much it had taken. The printer is free for the next job.
+TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) {
+  ScratchFolder folder;
+  folder.Write("picture.png", MakePng(2400, 2400));
+  fs::create_directory(folder / "tmp");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string jobs = "jobs-" + std::to_string(signal);
+    NetworkPrinter printer(folder / jobs, {{printer_sim::Event::kStall, 300000, 0}});
+    const std::string uri = printer.Uri();
+    const fs::path err = folder.path().parent_path() / (folder.path().filename().string() + ".sig");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (chdir(folder.path().c_str()) != 0) _exit(99);
+      setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+      const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(errFile, 2);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      execl(KEST_KESTPRINT, KEST_KESTPRINT, "picture.png", "--printer", uri.c_str(), static_cast<char*>(nullptr));
+      _exit(98);
+    }
+    // The job's connection (after the inquiry's) is held by the hung printer.
+    for (int i = 0; i < 6000 && printer.sim().Connections() < 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(printer.sim().Connections(), 2u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+    const std::string line = tooltest::ReadWhole(err);
+    EXPECT_THAT(line, testing::MatchesRegex("\nkestprint: interrupted \\((Ctrl-C|signal)\\): the job was aborted; the "
+                                            "printer had taken [0-9]+ of [0-9]+ bytes\n"));
+    // The reset ends the job on the printer's side at once, with what it read.
+    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(10));
+    ASSERT_TRUE(job.has_value()) << "the printer still holds the connection";
+    EXPECT_EQ(job->bytes, 300000u);
+    EXPECT_EQ(tooltest::EntriesOf(folder / "tmp"), std::set<std::string>{});
+  }
+}
+
+// Whatever a printer says, the user sees one line of printable text.
+TEST(PrinterText, IsOneLineOfPrintableCharacters) {
+  struct Case {
+    std::string from;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"READY", "READY"},
+      {"PAPER\r\nJAM\r\n", "PAPER JAM"},
+      {"\tTRAY 2\t\tEMPTY", "TRAY 2 EMPTY"},
+      {"\x1b[2J\x1b]0;owned\x07" "CLEAR", "\\x1b[2J\\x1b]0;owned\\x07CLEAR"},
+      {std::string("NUL\0AFTER", 9), "NUL\\x00AFTER"},
+      {"caf\xc3\xa9 \x9b" "1m", "caf\\xc3\\xa9 \\x9b" "1m"},
+      {"DEL\x7f", "DEL\\x7f"},
+      {std::string(200, 'A'), std::string(160, 'A') + "..."},
+      {std::string(158, 'B') + "\x01", std::string(158, 'B') + "..."},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(printhost::PrinterText(c.from), c.shown) << c.from;
 }
 
 }  // namespace

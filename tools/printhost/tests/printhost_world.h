@@ -55,9 +55,12 @@ class ScratchFolder {
   fs::path path_;
 };
 
-// Runs kestprint in `folder` with the arguments (shell words).
-inline tooltest::ToolRun RunKestprint(const ScratchFolder& folder, const std::string& args) {
-  const std::string command = "cd '" + folder.path().string() + "' && '" + KEST_KESTPRINT + "' " + args;
+// Runs kestprint in `folder` with the arguments (shell words), after the
+// environment's assignments `environment` (shell words, "" for none).
+inline tooltest::ToolRun RunKestprint(const ScratchFolder& folder, const std::string& args,
+                                      const std::string& environment = "") {
+  const std::string command =
+      "cd '" + folder.path().string() + "' && " + environment + " '" + KEST_KESTPRINT + "' " + args;
   return tooltest::RunTool(command,
                            folder.path().parent_path() / (folder.path().filename().string() + ".err"));
 }

@@ -3,6 +3,7 @@
 // (by every tool) or refused, Ctrl-C and SIGTERM leave nothing behind, and
 // an over-long document name is cut where the spooler cuts it.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 
 #include "host_failure.h"
 #include "output_file.h"
+#include "interrupt_cleanup.h"
 #include "print_run.h"
 #include "printhost_world.h"
 
@@ -258,6 +260,33 @@ TEST(HostInterrupt, SignalsLeaveNothingInTheTemporaryFolder) {
     EXPECT_EQ(tooltest::EntriesOf(folder / "tmp"), std::set<std::string>{});
     EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"long.txt", "tmp"}));
   }
+}
+
+// A run killed before it could clean up (SIGKILL, a crash) leaves its
+// private folder; the next run removes it, by the owner file nobody holds
+// locked any more. A live run's folder (its owner file locked) and folders
+// without an owner file stay.
+TEST(HostInterrupt, AKilledRunsPrivateFolderIsRemovedByTheNextRun) {
+  ScratchFolder folder;
+  folder.Write("doc.txt", "one page\n");
+  const fs::path tmp = folder / "tmp";
+  fs::create_directory(tmp);
+  for (const char* name : {"kestprint-killed", "kestprint-living", "kestprint-nowner", "other-folder"}) {
+    fs::create_directory(tmp / name);
+    std::ofstream(tmp / name / "00001.SPL") << "spooled";
+  }
+  for (const char* name : {"kestprint-killed", "kestprint-living", "other-folder"})
+    std::ofstream(tmp / name / printhost::kOwnerFile) << "12345\n";
+  // The living run holds its lock.
+  const int living = open((tmp / "kestprint-living" / printhost::kOwnerFile).c_str(), O_RDONLY);
+  ASSERT_GE(living, 0);
+  ASSERT_EQ(flock(living, LOCK_EX | LOCK_NB), 0);
+
+  const tooltest::ToolRun run =
+      RunKestprint(folder, "doc.txt --output doc.prn", "TMPDIR='" + tmp.string() + "'");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  close(living);
+  EXPECT_EQ(tooltest::EntriesOf(tmp), (std::set<std::string>{"kestprint-living", "kestprint-nowner", "other-folder"}));
 }
 
 TEST(HostPrints, AnOverLongDocumentNameIsCutAndSaidSo) {
