@@ -100,9 +100,20 @@ if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+# The fuzz build links every fuzz target as its own program against static
+# archives of the code it fuzzes: lld does each of those links in a fraction
+# of ld.bfd's time. (Not for the other builds: Debian's lld 14 cannot pack
+# relative relocations in a form its glibc accepts.)
+if(KEST_FUZZ)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KEST_LINKER_LLD)
+  if(KEST_LINKER_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 # Packed relative relocations: a sanitizer test program carries about 160,000
 # of them, and the loader applying them was a quarter of each test's start.
-if(NOT WIN32 AND NOT KEST_MINGW_CHECK)
+if(NOT WIN32 AND NOT KEST_MINGW_CHECK AND NOT KEST_LINKER_LLD)
   include(CheckLinkerFlag)
   check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KEST_LINKER_PACKS_RELOCS)
   if(KEST_LINKER_PACKS_RELOCS)
@@ -330,8 +341,14 @@ function(kest_add_gtest name)
   # Further labels join the discovered tests once ctest has read them (a
   # list does not survive the discovery's PROPERTIES).
   if(ARG_LABELS)
+    # A soak runs minutes where other tests run seconds: its cost makes ctest
+    # start it first, not last with the other jobs already done and idle.
+    set(cost "")
+    if("soak" IN_LIST ARG_LABELS)
+      set(cost " COST 1000")
+    endif()
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-    file(WRITE ${script} "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\${test} PROPERTIES LABELS \"${label};${ARG_LABELS}\")\nendforeach()\n")
+    file(WRITE ${script} "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\${test} PROPERTIES LABELS \"${label};${ARG_LABELS}\"${cost})\nendforeach()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
   endif()
 endfunction()

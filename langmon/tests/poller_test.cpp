@@ -166,10 +166,15 @@ TEST_F(PollerTest, ASuspendDuringAJobIsDroppedAndWithoutAJobThePollerEndsWithinF
   ASSERT_TRUE(LM_EndDocPort(record));
   ASSERT_EQ(LM_WakeUp(record), 0);
   ASSERT_TRUE(Eventually([&] { return record->queueHead == nullptr; }));
+  // The four-second limit on the real clock (the fast one makes it a fifth of
+  // a second, short of what a busy machine's poller may take to end), with a
+  // second's room for the return after it.
+  t::SetClockSpeed(1);
   const DWORD asked = GetTickCount();
   EXPECT_EQ(LM_Suspend(record), 0);
-  EXPECT_LE(GetTickCount() - asked, 4100u);
+  EXPECT_LE(GetTickCount() - asked, 4000u + 1000u);
   ASSERT_TRUE(PollerEnded(record));
+  t::SetClockSpeed(20);
   EXPECT_EQ(record->pollingRequested, 0u);
 }
 

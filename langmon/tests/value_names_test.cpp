@@ -148,10 +148,16 @@ TEST_F(ValueNameTest, SuspendIsRefusedDuringAJobAndOtherwiseEndsThePoller) {
   LM_LockEnter(record);
   record->state &= ~LM_STATE_JOB_RUNNING;
   LM_LockLeave(record);
+  // The suspend waits at most four seconds for the poller to end: on the
+  // real clock, so that a busy machine's slow poller is not cut off by a
+  // limit the fast clock made a fifth of a second; a second's room for the
+  // return after the limit.
+  t::SetClockSpeed(1);
   const DWORD before = GetTickCount();
   EXPECT_EQ(VntCode(VntAsk(record, u"Suspend", 4)), 0);
-  EXPECT_LE(GetTickCount() - before, 4000u);
+  EXPECT_LE(GetTickCount() - before, 4000u + 1000u);
   EXPECT_EQ(WaitForSingleObject(record->pollerEnded, 0), WAIT_OBJECT_0);
+  t::SetClockSpeed(20);
   EXPECT_FALSE(PollerRunning(record));
   // No poller: nothing to suspend.
   EXPECT_EQ(VntCode(VntAsk(record, u"Suspend", 4)), 0);

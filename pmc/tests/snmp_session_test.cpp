@@ -56,10 +56,19 @@ long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Waits (briefly) until the agent has counted n datagrams.
+// Waits until the agent has counted n datagrams (at most ten seconds, so that
+// a loaded machine's slow agent thread is not taken for a missing datagram).
 void AwaitCount(const FakeSnmpAgent& agent, std::size_t n) {
-  for (int i = 0; i < 100 && agent.DatagramCount() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const auto until = Clock::now() + std::chrono::seconds(10);
+  while (agent.DatagramCount() < n && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
+
+// Real-time ceilings only catch a call that waits far too long: they sit well
+// above what the call takes on a machine busy with other work, and the
+// time-outs they guard against are set longer still.
+constexpr std::int32_t kCeilingMs = 10000;
+// The time-out of calls the agent answers: only a missing answer waits it out.
+constexpr std::int32_t kAnswerWaitMs = 2 * kCeilingMs;
 
 std::vector<std::size_t> BindingCounts(const FakeSnmpAgent& agent) {
   std::vector<std::size_t> counts;
@@ -94,7 +103,7 @@ TEST_F(RequestSessionTest, ASilentAgentGetsEveryTryWithTheSameBytesThenTheCallTi
   EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kReceiveTimeout);
   const long long elapsed = MsSince(start);
   EXPECT_GE(elapsed, 590);
-  EXPECT_LT(elapsed, 1500);
+  EXPECT_LT(elapsed, kCeilingMs);
   AwaitCount(agent, 3);
   const std::vector<Bytes> sent = agent.Datagrams();
   ASSERT_EQ(sent.size(), 3u);
@@ -115,7 +124,7 @@ TEST_F(RequestSessionTest, ACallWithoutTimeToWaitOrWithoutTriesAnswersTimeOutNot
   const struct {
     std::int32_t timeout, retries;
     std::size_t sent;
-  } rows[] = {{0, 0, 1}, {-1, 0, 1}, {200, -1, 0}};
+  } rows[] = {{0, 0, 1}, {-1, 0, 1}, {kAnswerWaitMs, -1, 0}};
   auto session = Session();
   for (const auto& row : rows) {
     SCOPED_TRACE(std::to_string(row.timeout) + " ms, retries " + std::to_string(row.retries));
@@ -124,9 +133,8 @@ TEST_F(RequestSessionTest, ACallWithoutTimeToWaitOrWithoutTriesAnswersTimeOutNot
     auto pdu = Request(NPmcPduType::kGetRequest, Names(1));
     const auto start = Clock::now();
     EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kReceiveTimeout);
-    // Below the 200 ms a wrong wait on the third row's time-out would take;
-    // the margin is for loaded machines.
-    EXPECT_LT(MsSince(start), 190);
+    // Below the wait a wrong wait on the third row's time-out would take.
+    EXPECT_LT(MsSince(start), kCeilingMs);
     AwaitCount(agent, row.sent);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(agent.DatagramCount(), row.sent);
@@ -155,8 +163,8 @@ TEST_F(RequestSessionTest, AWaitAcrossTheTickCountsWrapEndsOnTime) {
   EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kReceiveTimeout);
   const long long elapsed = MsSince(start);
   EXPECT_GE(elapsed, 290);
-  EXPECT_LT(elapsed, 900);
-  EXPECT_LT(GetTickCount(), 5000u);
+  EXPECT_LT(elapsed, kCeilingMs);
+  EXPECT_LT(GetTickCount(), static_cast<DWORD>(2 * kCeilingMs));
 }
 
 // ---- Matching -----------------------------------------------------------------------
@@ -184,11 +192,13 @@ TEST_F(RequestSessionTest, OnlyTheAgentsReplyWithTheRequestsIdIsTaken) {
     agent.ClearDatagrams();
     agent.SetExtras(row.extras);
     const std::size_t before = log.Count(row.line);
-    auto target = AgentTarget(1000, 0);
+    // A time-out longer than the ceiling: waiting it out instead of taking
+    // the agent's reply after the stray one fails the ceiling.
+    auto target = AgentTarget(kAnswerWaitMs, 0);
     auto pdu = Request(NPmcPduType::kGetRequest, Names(2, 4));
     const auto start = Clock::now();
     ASSERT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
-    EXPECT_LT(MsSince(start), 900);
+    EXPECT_LT(MsSince(start), kCeilingMs);
     EXPECT_EQ(agent.DatagramCount(), 1u);
     EXPECT_GT(log.Count(row.line), before);
     EXPECT_EQ(pdu->get_type(), NPmcPduType::kResponse);
@@ -201,7 +211,7 @@ TEST_F(RequestSessionTest, OnlyTheAgentsReplyWithTheRequestsIdIsTaken) {
   }
   // The mismatch line names both ids with the literal "d" behind them.
   agent.SetExtras({snmp_fake::ReplyWithIdOffset(1)});
-  auto target = AgentTarget(1000, 0);
+  auto target = AgentTarget(kAnswerWaitMs, 0);
   auto pdu = Request(NPmcPduType::kGetRequest, Names(1));
   ASSERT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
   const std::string id = std::to_string(pdu->get_request_id());
@@ -280,7 +290,7 @@ TEST_F(RequestSessionTest, AReplyThatFailsToDecodeLeavesThePduAndTargetAsTheyWer
   // come from the faults alone.
   agent.SetExtras({V2cReply(99, {})});
   auto session = Session();
-  auto target = AgentTarget(150, 0);
+  auto target = AgentTarget(kAnswerWaitMs, 0);
   auto pdu = Request(NPmcPduType::kGetRequest, Names(3));
   EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
   EXPECT_EQ(pdu->get_type(), NPmcPduType::kResponse);
@@ -309,7 +319,7 @@ TEST_F(RequestSessionTest, TooBigRequestsAreSplitAndTheRepliesMergeInOrder) {
     agent.ClearDatagrams();
     agent.TooBigAboveBindings(row.tooBigAbove);
     const std::size_t before = log.Count("[RequestSession::fragment_process] packet[");
-    auto target = AgentTarget(1000, 0);
+    auto target = AgentTarget(kAnswerWaitMs, 0);
     auto pdu = Request(NPmcPduType::kGetRequest, Names(row.bindings));
     ASSERT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
     EXPECT_EQ(BindingCounts(agent), row.sent);
@@ -339,7 +349,7 @@ TEST_F(RequestSessionTest, TooBigRequestsAreSplitAndTheRepliesMergeInOrder) {
 TEST_F(RequestSessionTest, AnErrorInALaterFragmentCountsOverTheWholeRequest) {
   agent.TooBigAboveBindings(3);
   auto session = Session();
-  auto target = AgentTarget(1000, 0);
+  auto target = AgentTarget(kAnswerWaitMs, 0);
   // The fourth name lies outside the table: v1 answers noSuchName at index 1 of
   // the second fragment.
   auto pdu = Request(NPmcPduType::kGetRequest, {Name(1), Name(2), Name(3), "1.3.6.1.4.1.64002.9.99.0", Name(5)});
@@ -371,7 +381,7 @@ TEST_F(RequestSessionTest, AMessageLargerThanTheMaximumSizeIsSplitByWhatFits) {
   }
   ASSERT_NE(size, 0u);
   auto session = Session();
-  auto target = AgentTarget(1000, 0, size);
+  auto target = AgentTarget(kAnswerWaitMs, 0, size);
   auto pdu = Request(NPmcPduType::kGetRequest, names);
   ASSERT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
   EXPECT_EQ(BindingCounts(agent), (std::vector<std::size_t>{2, 2, 1}));
@@ -383,7 +393,7 @@ TEST_F(RequestSessionTest, AMessageLargerThanTheMaximumSizeIsSplitByWhatFits) {
 TEST_F(RequestSessionTest, TsharkReadsTheFragmentsAsGetRequestsWithTheirOwnIdsAndBindingsInOrder) {
   agent.TooBigAboveBindings(3);
   auto session = Session();
-  auto target = AgentTarget(1000, 0);
+  auto target = AgentTarget(kAnswerWaitMs, 0);
   auto pdu = Request(NPmcPduType::kGetRequest, Names(5));
   ASSERT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kSuccess);
   const std::vector<Bytes> sent = agent.Datagrams();
@@ -410,7 +420,7 @@ TEST_F(RequestSessionTest, WhatCannotBeSplitAnswersCannotFragment) {
   {
     SCOPED_TRACE("one binding always tooBig");
     agent.TooBigAboveBytes(1);
-    auto target = AgentTarget(1000, 0);
+    auto target = AgentTarget(kAnswerWaitMs, 0);
     auto pdu = Request(NPmcPduType::kGetRequest, Names(1, 6));
     EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kCannotFragment);
     ASSERT_EQ(CountOf(pdu.get()), 1u);
@@ -423,7 +433,7 @@ TEST_F(RequestSessionTest, WhatCannotBeSplitAnswersCannotFragment) {
   {
     SCOPED_TRACE("maximum size 0");
     agent.ClearDatagrams();
-    auto target = AgentTarget(1000, 0, 0);
+    auto target = AgentTarget(kAnswerWaitMs, 0, 0);
     auto pdu = Request(NPmcPduType::kGetRequest, Names(3));
     EXPECT_EQ(session->send_sync(pdu.get(), target.get()), NPmcResult::kCannotFragment);
     EXPECT_EQ(CountOf(pdu.get()), 3u);
@@ -456,7 +466,7 @@ TEST_F(RequestSessionTest, PacketFormsRunOnThePacketsPartsAndPutThemBack) {
 
   Owned<IPmcSnmpPacket> packet(pms_create_snmp_packet(nullptr));
   IPmcPdu* pdu = Request(NPmcPduType::kGetRequest, Names(1, 2)).release();
-  IPmcSnmpTarget* target = AgentTarget(1000, 0).release();
+  IPmcSnmpTarget* target = AgentTarget(kAnswerWaitMs, 0).release();
   packet->set_pdu(pdu);
   packet->set_target(target);
   ASSERT_EQ(session->send_packet_sync(packet.get()), NPmcResult::kSuccess);

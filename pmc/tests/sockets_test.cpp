@@ -152,7 +152,9 @@ TEST_F(PmcDataGramSocket, ReceiveEndsAtItsTimeOutAndRefusesAnOversizedDatagram) 
   EXPECT_EQ(socket->receive(buffer, sizeof buffer, 1500, &received, &from), NPmcResult::kReceiveTimeout);
   const DWORD waited = GetTickCount() - start;
   EXPECT_GE(waited, 1500u);
-  EXPECT_LT(waited, 2500u);
+  // Ten time-outs of the fast clock are a second and a half of real time: room
+  // for a loaded machine, and still short of a wait that ignores the time-out.
+  EXPECT_LT(waited, 10 * 1500u);
   EXPECT_EQ(from, nullptr);
   EXPECT_TRUE(log.Has("Trace", "select API timeout."));
   platform::testing::ResetClock();

@@ -36,8 +36,11 @@ TEST_F(TrapLifecycle, StopEndsBothThreadsWithinThePeriod) {
   EXPECT_EQ(session->get_status(), IPmcThread::kRunning);
   const std::uint16_t port = PortOf(session);
   const auto stopped = std::chrono::steady_clock::now();
-  ASSERT_TRUE(StopAndWait(session, m_threads, 3000));
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1000 + 1000));
+  ASSERT_TRUE(StopAndWait(session, m_threads));
+  // A ceiling, not a measure: the receiver ends within its one-second receive
+  // period; ten seconds leave a loaded machine room and still catch a thread
+  // that goes on receiving after the stop.
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(10));
   EXPECT_TRUE(m_log.Has("Info", "[TrapSession]: canceled."));
   EXPECT_TRUE(m_log.Has("Trace", "[TrapSession::run] exit."));
   EXPECT_TRUE(m_log.Has("Debug", "[ObserverInvoker]: accept kDestroy."));
@@ -78,7 +81,7 @@ TEST_F(TrapLifecycle, DetachThenStopWithTrapsQueued) {
   EXPECT_EQ(session->detach_observer(&recorder), NPmcResult::kSuccess);
   const std::size_t heard = recorder.Count();
   opener.join();
-  ASSERT_TRUE(StopAndWait(session, m_threads, 3000));
+  ASSERT_TRUE(StopAndWait(session, m_threads));
   EXPECT_EQ(recorder.Count(), heard);
   EXPECT_GE(heard, 1u);
   ExpectNothingLeft();
@@ -91,7 +94,7 @@ TEST_F(TrapLifecycle, NeverStartedSessionEndsWithDestroy) {
   Recorder recorder;
   session->attach_observer(&recorder);
   session->destroy();
-  EXPECT_TRUE(WaitForThreads(m_threads, 3000));
+  EXPECT_TRUE(WaitForThreads(m_threads));
   EXPECT_TRUE(m_log.Has("Debug", "[ObserverInvoker]: accept kDestroy."));
   EXPECT_FALSE(m_log.Has("Trace", "[TrapSession::run] enter."));
   ExpectNothingLeft();

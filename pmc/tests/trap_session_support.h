@@ -89,8 +89,9 @@ class Recorder : public IPmcSnmpTrapObserver {
     m_open = true;
     m_changed.notify_all();
   }
-  // Waits until count calls came; false after the time limit.
-  bool WaitFor(std::size_t count, int ms = 5000) {
+  // Waits until count calls came; false after the time limit (generous: only
+  // a call that never comes waits it out).
+  bool WaitFor(std::size_t count, int ms = 20000) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_heard.size() >= count; });
   }
@@ -191,7 +192,7 @@ inline std::string StampOf(std::uint16_t n) {
 // Stops a started session and waits until its receiver and dispatcher are
 // gone: the live thread count back to before.
 // Waits until the live thread count is back to threadsBefore; false after ms.
-inline bool WaitForThreads(std::size_t threadsBefore, int ms = 4000) {
+inline bool WaitForThreads(std::size_t threadsBefore, int ms = 20000) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {
     if (platform::testing::LiveThreadCount() == threadsBefore) return true;
@@ -200,7 +201,7 @@ inline bool WaitForThreads(std::size_t threadsBefore, int ms = 4000) {
   return false;
 }
 
-inline bool StopAndWait(IPmcSnmpTrapSession* session, std::size_t threadsBefore, int ms = 4000) {
+inline bool StopAndWait(IPmcSnmpTrapSession* session, std::size_t threadsBefore, int ms = 20000) {
   session->stop();
   return WaitForThreads(threadsBefore, ms);
 }

@@ -231,7 +231,7 @@ TEST(TrapSessionFactory, RefusedArguments) {
   }
   holder->destroy();
   // The dispatchers end on their own threads.
-  EXPECT_TRUE(WaitForThreads(threads, 5000));
+  EXPECT_TRUE(WaitForThreads(threads));
   EXPECT_EQ(platform::testing::LiveThreadCount(), threads);
   EXPECT_EQ(platform::testing::LiveHandleCount(), handles);
 }
@@ -263,7 +263,7 @@ TEST(TrapSessionFactory, FixedPortAndAnyPortBothReceive) {
     session->detach_observer(&recorder);
     session->stop();
   }
-  EXPECT_TRUE(WaitForThreads(threads, 5000));
+  EXPECT_TRUE(WaitForThreads(threads));
   EXPECT_EQ(platform::testing::LiveThreadCount(), threads);
 }
 

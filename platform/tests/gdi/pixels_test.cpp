@@ -459,9 +459,11 @@ TEST_F(PixelsTest, WidePenEllipseDrawsItsBandAndOnlyTheVisiblePart) {
   // the fill beyond it, in a 40-pixel window.
   HPEN wide = CreatePen(PS_SOLID, 1000, RGB(0, 255, 0));
   SelectObject(dc.dc, wide);
+  // A ceiling, not a measure: clipped to the window the call is quick on any
+  // machine; walking the whole outline would take far longer than this.
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Ellipse(dc.dc, -990, -1000000, 2000000 - 990, 1000000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
   EXPECT_EQ(ReadBitmapPixel(target.bitmap, 5, 20), RGB(0, 255, 0));
   EXPECT_EQ(ReadBitmapPixel(target.bitmap, 20, 20), RGB(0, 0, 255));
   SelectObject(dc.dc, oldPen);

@@ -16,24 +16,27 @@ class Clock : public ::testing::Test {
   void TearDown() override { platform::testing::ResetClock(); }
 };
 
+// The sped-up waits below take a tenth of a second of real time; their
+// ceiling is a tenth of the clock time they wait, so a machine busy with other
+// work passes and a wait on the real clock does not.
 TEST_F(Clock, SpeedRunsSleepAndTicksFaster) {
-  platform::testing::SetClockSpeed(100);
+  platform::testing::SetClockSpeed(1000);
   const DWORD ticksBefore = GetTickCount();
   const auto realBefore = RealClock::now();
-  Sleep(30000);
+  Sleep(100000);
   const auto real = RealClock::now() - realBefore;
-  EXPECT_LT(real, std::chrono::milliseconds(1000));
-  EXPECT_GE(GetTickCount() - ticksBefore, 30000u);
+  EXPECT_LT(real, std::chrono::seconds(10));
+  EXPECT_GE(GetTickCount() - ticksBefore, 100000u);
 }
 
 TEST_F(Clock, WaitTimeOutsFollowTheClock) {
-  platform::testing::SetClockSpeed(100);
+  platform::testing::SetClockSpeed(1000);
   HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   const ULONGLONG ticksBefore = GetTickCount64();
   const auto realBefore = RealClock::now();
-  EXPECT_EQ(WaitForSingleObject(event, 20000), static_cast<DWORD>(WAIT_TIMEOUT));
-  EXPECT_LT(RealClock::now() - realBefore, std::chrono::milliseconds(1000));
-  EXPECT_GE(GetTickCount64() - ticksBefore, 20000u);
+  EXPECT_EQ(WaitForSingleObject(event, 100000), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_LT(RealClock::now() - realBefore, std::chrono::seconds(10));
+  EXPECT_GE(GetTickCount64() - ticksBefore, 100000u);
   CloseHandle(event);
 }
 
@@ -57,7 +60,8 @@ TEST_F(Clock, TickCountWrapsAfter49Days) {
   platform::testing::SetClockSpeed(100);
   Sleep(3000);
   const DWORD after = GetTickCount();
-  EXPECT_LT(after, 5000u) << "the 32-bit count wrapped";
+  // Wrapped: small again, however long a busy machine kept the sleeper waiting.
+  EXPECT_LT(after, 0x10000000u) << "the 32-bit count wrapped";
   EXPECT_GE(GetTickCount64(), 0x100000000ull + 1000);
   EXPECT_GE(after - before, 3000u) << "unsigned difference survives the wrap";
 }

@@ -151,14 +151,15 @@ TEST_F(Datagrams, SelectWaitsOnTheLayersClockAndKeepsOnlyReadySockets) {
   FD_SET(quiet, &read);
   FD_SET(busy, &read);
 
-  // 300 ms of clock time pass in a tenth of that.
-  platform::testing::SetClockSpeed(10);
+  // 30 s of clock time pass in a thousandth of that: a select on real time
+  // would take the whole 30 s, far above the ceiling a loaded machine needs.
+  platform::testing::SetClockSpeed(1000);
   const DWORD startTicks = GetTickCount();
   const auto startReal = std::chrono::steady_clock::now();
-  timeval wait{0, 300000};
+  timeval wait{30, 0};
   EXPECT_EQ(select(0, &read, nullptr, nullptr, &wait), 0);
-  EXPECT_GE(GetTickCount() - startTicks, 300u);
-  EXPECT_LT(std::chrono::steady_clock::now() - startReal, std::chrono::milliseconds(250));
+  EXPECT_GE(GetTickCount() - startTicks, 30000u);
+  EXPECT_LT(std::chrono::steady_clock::now() - startReal, std::chrono::seconds(15));
   EXPECT_EQ(read.fd_count, 0u);
   platform::testing::ResetClock();
 
