@@ -157,4 +157,33 @@ TEST_F(ShippedModel, TheUserPaperSizeStartsAsA4WithinTheCustomPaperLimits) {
   }
 }
 
+// Which papers a tray takes is said once, by its tray record: the papers the
+// configuration page offers for Tray 1 (6145) and Tray 2 (code 3, 6146) are
+// exactly those, and every tray record also lists the custom paper's setting
+// (262), so the custom-size range applies to it.
+TEST_F(ShippedModel, EachTraysPapersAreTheOnesItsTrayRecordTakes) {
+  OpenContext db(kShipped);
+  ASSERT_NE(db.context, nullptr);
+  struct Case {
+    WORD tray;
+    WORD papers;
+  };
+  for (const Case c : {Case{1, 6145}, Case{3, 6146}}) {
+    SCOPED_TRACE(c.tray);
+    Record tray;
+    ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_RANGE, c.tray, 0, &tray.p), DDD_OK);
+    std::set<DWORD> taken;
+    bool custom = false;
+    const DddCell* cell = nullptr;
+    for (WORD i = 1; DDD_GetRangeListEntry(tray.p, i, &cell) == DDD_OK; ++i) {
+      if (cell->wFirst == 262) custom = true;
+      else taken.insert(cell->wFirst);
+    }
+    EXPECT_TRUE(custom);
+    const std::vector<DWORD> offered = ChoiceValues(db.context, c.papers);
+    EXPECT_EQ(std::set<DWORD>(offered.begin(), offered.end()), taken);
+    EXPECT_EQ(offered.size(), taken.size());
+  }
+}
+
 }  // namespace
