@@ -160,10 +160,9 @@ TEST_F(TrayRecordsTest, TheShippedModelsMediaTypesNameTheTraysMedia) {
   DDD_CloseModelContext(shipped);
   ASSERT_TRUE(read);
   const auto has = [&](const Rec& wanted) { return std::find(records.begin(), records.end(), wanted) != records.end(); };
-  EXPECT_TRUE(has(Word(6145, 9))) << "Tray 1 holds A4";
   EXPECT_TRUE(has(Word(6175, 1))) << "Tray 1 holds plain paper";
-  EXPECT_TRUE(has(Word(6146, 9))) << "Tray 2 holds A4";
   EXPECT_TRUE(has(Word(6176, 2))) << "Tray 2 holds transparencies";
+  EXPECT_TRUE(has(Word(6190, 2100))) << "Tray 1's paper is 210 mm wide";
 }
 
 TEST_F(TrayRecordsTest, TraysNoMappingTakesLeaveTheirSlotsEmpty) {

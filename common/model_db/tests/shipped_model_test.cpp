@@ -81,8 +81,9 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
 }
 
 // The media types are the flagged-name records: the choices of dmMediaType
-// (24), of the manual feed (388) and of the automatic tray (453, also 48 for
-// any media) are exactly their codes, and each code finds its record through
+// (24), of the manual feed (388), of the automatic tray (453, also 48 for
+// any media) and of Tray 1's and Tray 2's media (6175, 6176) are exactly
+// their codes, and each code finds its record through
 // the item the renderer and the banner note read (0x800B) with its back-side
 // flag; the printer-option query reads the same section as the model's media.
 TEST_F(ShippedModel, MediaTypesAreOneListThatEveryReaderShares) {
@@ -97,7 +98,7 @@ TEST_F(ShippedModel, MediaTypesAreOneListThatEveryReaderShares) {
     EXPECT_NE(TextOf(media.as<DddFlaggedNameRecord>()->pszName), WText()) << "a media type has its keyword";
     codes.insert(media.p->wId);
   }
-  for (const WORD setting : {WORD{24}, WORD{388}, WORD{453}}) {
+  for (const WORD setting : {WORD{24}, WORD{388}, WORD{453}, WORD{6175}, WORD{6176}}) {
     SCOPED_TRACE(::testing::Message() << "setting " << setting);
     std::set<DWORD> offered;
     for (const DWORD value : ChoiceValues(db.context, setting))
@@ -154,35 +155,6 @@ TEST_F(ShippedModel, TheUserPaperSizeStartsAsA4WithinTheCustomPaperLimits) {
     // The width and length items offer the same limits as the paper record.
     EXPECT_EQ(ChoiceValues(db.context, 1863), (std::vector<DWORD>{least->wFirst, most->wFirst, 2100}));
     EXPECT_EQ(ChoiceValues(db.context, 1864), (std::vector<DWORD>{least->wSecond, most->wSecond, 2970}));
-  }
-}
-
-// Which papers a tray takes is said once, by its tray record: the papers the
-// configuration page offers for Tray 1 (6145) and Tray 2 (code 3, 6146) are
-// exactly those, and every tray record also lists the custom paper's setting
-// (262), so the custom-size range applies to it.
-TEST_F(ShippedModel, EachTraysPapersAreTheOnesItsTrayRecordTakes) {
-  OpenContext db(kShipped);
-  ASSERT_NE(db.context, nullptr);
-  struct Case {
-    WORD tray;
-    WORD papers;
-  };
-  for (const Case c : {Case{1, 6145}, Case{3, 6146}}) {
-    SCOPED_TRACE(c.tray);
-    Record tray;
-    ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_RANGE, c.tray, 0, &tray.p), DDD_OK);
-    std::set<DWORD> taken;
-    bool custom = false;
-    const DddCell* cell = nullptr;
-    for (WORD i = 1; DDD_GetRangeListEntry(tray.p, i, &cell) == DDD_OK; ++i) {
-      if (cell->wFirst == 262) custom = true;
-      else taken.insert(cell->wFirst);
-    }
-    EXPECT_TRUE(custom);
-    const std::vector<DWORD> offered = ChoiceValues(db.context, c.papers);
-    EXPECT_EQ(std::set<DWORD>(offered.begin(), offered.end()), taken);
-    EXPECT_EQ(offered.size(), taken.size());
   }
 }
 
