@@ -192,7 +192,13 @@ INT DEVM_FillItemList(ModelContext* pContext, WORD wId, ChoiceList* pList, HMODU
       }
     } else {
       made = OptionItemEntry(pContext, wId, i, hResource, pList, entry);
-      if (made && pList->wKind == CHOICE_KIND_RANGE_SHORT && i == 2) entry->value = 0;
+      // The third entry of a short range keeps no value; the copy a text
+      // option's value was stored as is released with it.
+      if (made && pList->wKind == CHOICE_KIND_RANGE_SHORT && i == 2) {
+        if (pList->nValueType == DMA_TYPE_TEXT && entry->value != 0)
+          GlobalFree(reinterpret_cast<HGLOBAL>(entry->value));
+        entry->value = 0;
+      }
     }
     if (!made) return 0;
   }

@@ -31,18 +31,17 @@ BOOL PAPER_GetCustomSizeRange(ModelContext* pContext, WORD wSetting, DWORD* pdwM
   ModelRecord* record = nullptr;
   if (DDD_ReadRecord(FALSE, pContext->main, pContext->companion, DDD_REC_PAPER, wSetting, 0, &record) != DDD_OK)
     return FALSE;
+  // The limits are the least and the largest paper, as the custom paper
+  // dialog offers them and the constraint engine and the renderer accept
+  // them: the margins lie inside the paper, not around its limits.
   const DddPair* minimum = DDD_GetPaperMinimum(record);
   const DddPair* maximum = DDD_GetPaperMaximum(record);
-  DddPair leftBottom{}, rightTop{};
-  const BOOL whole = minimum != nullptr && maximum != nullptr &&
-                     DDD_GetPaperAdjustments(record, &leftBottom, &rightTop) == DDD_OK;
+  const BOOL whole = minimum != nullptr && maximum != nullptr;
   if (whole) {
-    const DWORD addWidth = static_cast<DWORD>(leftBottom.wFirst) + rightTop.wFirst;
-    const DWORD addLength = static_cast<DWORD>(leftBottom.wSecond) + rightTop.wSecond;
-    *pdwMinWidth = minimum->wFirst + addWidth;
-    *pdwMinLength = minimum->wSecond + addLength;
-    *pdwMaxWidth = maximum->wFirst + addWidth;
-    *pdwMaxLength = maximum->wSecond + addLength;
+    *pdwMinWidth = minimum->wFirst;
+    *pdwMinLength = minimum->wSecond;
+    *pdwMaxWidth = maximum->wFirst;
+    *pdwMaxLength = maximum->wSecond;
   }
   DDD_ReleaseRecord(record);
   return whole;

@@ -48,8 +48,8 @@ BOOL PAPER_MatchFormBySize(ModelContext* pContext, LPVOID pSettings, LPVOID pPri
 BOOL PAPER_MatchFormByNameOrIndex(ModelContext* pContext, LPVOID pSettings, LPVOID pPrinterSettings,
                                   HANDLE hPrinter, WORD wKind, const PaperSpec* pKey, PaperSpec* pResult);
 // The minimum and maximum size of the custom-size paper record of a setting
-// (262 for the paper), each with both margin pairs added, in tenths of a mm.
-// FALSE when the record cannot be read.
+// (262 for the paper): its limits as they stand, in tenths of a mm, the
+// sizes the custom paper dialog offers. FALSE when the record cannot be read.
 BOOL PAPER_GetCustomSizeRange(ModelContext* pContext, WORD wSetting, DWORD* pdwMinWidth, DWORD* pdwMinLength,
                               DWORD* pdwMaxWidth, DWORD* pdwMaxLength);
 // 1 when a custom paper slot's name begins the text: source 1 reads the names

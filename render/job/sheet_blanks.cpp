@@ -17,18 +17,23 @@
 namespace {
 
 constexpr WORD kBlankSetMediaType = 266;
-constexpr WORD kBlankSetManualFeedOption = 388;
-// Media types (item 32771) and manual-feed options (item 32779).
+// The media type the manual feed holds: a media code, the identifier of the
+// model's media-type record (item 32779, a flagged name: the printer's keyword
+// and a flag that is 1 when the media takes printing on its back side). The
+// printer-option query reads the same records as the model's media types.
+constexpr WORD kBlankSetManualFeedMedia = 388;
+// Media types of setting 266 (item 32771) and of the manual feed (item 32779).
 constexpr WORD kBlankItemMediaType = DDD_ITEM_RANGE2;
-constexpr WORD kBlankItemManualFeed = DDD_ITEM_FLAGGED_NAME;
+constexpr WORD kBlankItemManualFeedMedia = DDD_ITEM_FLAGGED_NAME;
 
 // Colour codes of a blank page's BeginPage.
 constexpr BYTE kBlankCodeMono = 1;
 constexpr BYTE kBlankCodeUnstated = 3;
 
 // The back-side byte of the record that item `item` has for `value` into
-// `allowed`: 1 when the byte (a flag for item 32779) is not 0. Answers the
-// lookup's status; DDD_NOT_FOUND when the model has no such record.
+// `allowed`: 1 when the byte (the back-side flag of a media-type record for
+// item 32779) is not 0. Answers the lookup's status; DDD_NOT_FOUND when the
+// model has no such record.
 WORD BlankRecordAllows(DeviceRecord* pdev, WORD item, WORD value, bool* allowed) {
   *allowed = false;
   WORD type = 0;
@@ -37,7 +42,7 @@ WORD BlankRecordAllows(DeviceRecord* pdev, WORD item, WORD value, bool* allowed)
       DDD_FindItemRecord(FALSE, pdev->mainDatabase, pdev->companionDatabase, item, &value, &type, &record);
   if (status != DDD_OK) return status;
   BYTE byte = 0;
-  const WORD read = item == kBlankItemManualFeed ? DDD_GetRecordFlagByte(record, &byte) : DDD_GetRangeByte(record, &byte);
+  const WORD read = item == kBlankItemManualFeedMedia ? DDD_GetRecordFlagByte(record, &byte) : DDD_GetRangeByte(record, &byte);
   DDD_ReleaseRecord(record);
   if (read != DDD_OK) return read;
   *allowed = byte != 0;
@@ -93,8 +98,8 @@ INT RJOB_TrayAllowsBackSide(DeviceRecord* pdev, WORD tray) {
     const bool knownPaper = pdev->layout.currentPaper.knownPaper != 0;
     if ((tray == RJOB_SOURCE_AUTOMATIC || tray == RJOB_SOURCE_MANUAL) && !knownPaper) return 0;
     if (tray == RJOB_SOURCE_MANUAL) {
-      const WORD option = static_cast<WORD>(PDEV_GetSettingShort(pdev, kBlankSetManualFeedOption));
-      const WORD feed = BlankRecordAllows(pdev, kBlankItemManualFeed, option, &allowed);
+      const WORD feedMedia = static_cast<WORD>(PDEV_GetSettingShort(pdev, kBlankSetManualFeedMedia));
+      const WORD feed = BlankRecordAllows(pdev, kBlankItemManualFeedMedia, feedMedia, &allowed);
       if (feed != DDD_NOT_FOUND && !allowed) return 0;
     }
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "job_world.h"
+#include "paper/form_match.h"
 
 namespace kestgr_test {
 namespace {
@@ -13,6 +14,7 @@ constexpr WORD kSetCustomWidth = 1863;
 constexpr WORD kSetCustomLength = 1864;
 constexpr WORD kPaperCustom = 256;
 constexpr WORD kPaperLetter = 1;
+constexpr int kMediaSizeLegal = 1;  // PCL XL's code of Legal
 constexpr WORD kSetFields = 6;
 // dmFields of the usual page, with the paper's width and length stated.
 constexpr DWORD kFieldsWithPaperExtent = 0x1ff13 | DM_PAPERLENGTH | DM_PAPERWIDTH;
@@ -94,6 +96,46 @@ TEST_F(PaperJobTest, BeginPageNamesTheMediaCodeOrTheCustomSize) {
     EXPECT_TRUE(std::any_of(trailer.begin(), trailer.end(),
                             [](const std::string& line) { return line.find("SIZE[*150.0X200.0]") != std::string::npos; }))
         << ::testing::PrintToString(trailer);
+  }
+}
+
+// The custom paper dialog offers the custom paper record's limits as they
+// stand, the custom-size range; over the model the package ships its least
+// size prints as the custom size it is, and its largest, Legal's size, as
+// Legal.
+TEST_F(PaperJobTest, TheCustomPaperDialogsLeastAndLargestSizesPrint) {
+  UseModel(Model::kJobInfo);
+  DWORD minWidth = 0, minLength = 0, maxWidth = 0, maxLength = 0;
+  ASSERT_TRUE(PAPER_GetCustomSizeRange(context, 262, &minWidth, &minLength, &maxWidth, &maxLength));
+  EXPECT_EQ(minWidth, 762u);
+  EXPECT_EQ(minLength, 1270u);
+  EXPECT_EQ(maxWidth, 2159u);
+  EXPECT_EQ(maxLength, 3556u);
+  struct Case {
+    const char* what;
+    DWORD width, length;
+    int mediaSize;  // -1: a custom size
+  };
+  const Case cases[] = {{"least", minWidth, minLength, -1}, {"largest", maxWidth, maxLength, kMediaSizeLegal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pt::ResetSpooler();
+    UseModel(Model::kJobInfo);
+    const pclxl::Job job = PrintOnePage({{kSetPaperSize, kPaperCustom}, {kSetFields, kFieldsWithPaperExtent},
+                                         {kSetPaperWidth, c.width}, {kSetPaperLength, c.length},
+                                         {kSetCustomWidth, c.width}, {kSetCustomLength, c.length}},
+                                        u"");
+    ASSERT_TRUE(job.ok) << job.error;
+    const pclxl::Operator* begin = job.streams.empty() ? nullptr : job.streams[0].body.First("BeginPage");
+    ASSERT_NE(begin, nullptr);
+    if (c.mediaSize >= 0) {
+      EXPECT_EQ(begin->At("MediaSize").Integer(), c.mediaSize);
+      EXPECT_FALSE(begin->Has("CustomMediaSize"));
+      continue;
+    }
+    EXPECT_FALSE(begin->Has("MediaSize"));
+    EXPECT_NEAR(begin->At("CustomMediaSize").Number(0), c.width / 10.0, 0.01);
+    EXPECT_NEAR(begin->At("CustomMediaSize").Number(1), c.length / 10.0, 0.01);
   }
 }
 

@@ -53,9 +53,9 @@ TEST_F(SequencingTablesTest, TrayAllowsBackSideAsItsRecordsSay) {
       {"no tray", 0, 0, 0, 0, 1},
       {"automatic with a known paper", 7, 1, 0, 0, 1},
       {"automatic with an unknown paper", 7, 0, 0, 0, 0},
-      {"manual feed, standard option", 4, 1, 1, 0, 1},
-      {"manual feed, an option that forbids it", 4, 1, 2, 0, 0},
-      {"manual feed, an option without a record", 4, 1, 9, 0, 1},
+      {"manual feed, a media that takes a back side", 4, 1, 1, 0, 1},
+      {"manual feed, a media that does not", 4, 1, 2, 0, 0},
+      {"manual feed, a media without a record", 4, 1, 9, 0, 1},
       {"manual feed, an unknown paper", 4, 0, 1, 0, 0},
       {"plain paper", 1, 1, 0, 1, 1},
       {"labels", 1, 1, 0, 2, 0},
@@ -64,9 +64,32 @@ TEST_F(SequencingTablesTest, TrayAllowsBackSideAsItsRecordsSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Set({{kSetManualFeedOption, c.manualOption}, {kSetMediaType, c.mediaType}});
+    Set({{kSetManualFeedMedia, c.manualOption}, {kSetMediaType, c.mediaType}});
     pdev->layout.currentPaper.knownPaper = c.knownPaper;
     EXPECT_EQ(RJOB_TrayAllowsBackSide(pdev, c.tray), c.allowed);
+  }
+}
+
+// Over the model the package ships: the manual feed's media type (setting
+// 388) is a media code of the model's media-type records, whose flag says
+// whether the media takes a back side; a transparency does not.
+TEST_F(SequencingTablesTest, TheShippedModelsMediaTypesDecideTheManualFeedsBackSide) {
+  Open();
+  World();
+  DeviceRecord* pdev = Started();
+  pdev->layout.currentPaper.knownPaper = 1;
+  struct Case {
+    const char* what;
+    DWORD media;
+    INT allowed;
+  };
+  const Case cases[] = {
+      {"plain paper", 1, 1}, {"thick paper", 257, 1}, {"recycled paper", 258, 1}, {"transparency", 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set({{kSetManualFeedMedia, c.media}, {kSetMediaType, 0}});
+    EXPECT_EQ(RJOB_TrayAllowsBackSide(pdev, static_cast<WORD>(kManualFeed)), c.allowed);
+    EXPECT_EQ(RJOB_TrayAllowsBackSide(pdev, 1), 1) << "Tray 1 does not read the manual feed's media";
   }
 }
 

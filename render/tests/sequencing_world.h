@@ -16,7 +16,7 @@ namespace kestgr_test {
 constexpr WORD kSetCollate = 18;
 constexpr WORD kSetDefaultSource = 13;
 constexpr WORD kSetMediaType = 266;
-constexpr WORD kSetManualFeedOption = 388;
+constexpr WORD kSetManualFeedMedia = 388;  // the manual feed's media type
 constexpr WORD kSetSourceMode = 457;
 constexpr WORD kSetCoverTray = 333;
 constexpr WORD kSetBackCoverOn = 405;

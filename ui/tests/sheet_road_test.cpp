@@ -146,6 +146,9 @@ TEST_F(SheetRoad, OkHandsTheSettingsBackThroughTheSheet) {
 // Slot 2 of the favourites holds the settings of the last confirmed sheet
 // while it is a built-in: Cancel leaves it, OK writes the sheet's settings.
 TEST_F(SheetRoad, OnlyAConfirmedSheetKeepsItsSettingsInFavouriteSlotTwo) {
+  // A model without favourites of its own: the package's model stores its
+  // built-ins' settings when a sheet opens, which would fill slot 2 here.
+  UsePrinterOf(u"F:\\UIPLAIN.DDD");
   const DWORD builtIn = 0;
   ASSERT_TRUE(USTORE_WriteFavorite(handle, context, 2, nullptr, TEXT("Last used"), TEXT(""), &builtIn));
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);

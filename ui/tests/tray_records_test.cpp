@@ -145,6 +145,26 @@ TEST_F(TrayRecordsTest, SixSlotsPerTrayInTheTraysSettings) {
   EXPECT_EQ(records, expected);
 }
 
+// Over the model the package ships: its media-type records are the media
+// codes and keywords the trays' media are matched by (the renderer reads the
+// same records for the manual feed's back side), and its tray rules make
+// Tray 1 device tray 1 and, with the lower tray unit, Tray 2 device tray 2.
+TEST_F(TrayRecordsTest, TheShippedModelsMediaTypesNameTheTraysMedia) {
+  pt::MapDrive('S', KEST_SHIPPED_MODEL_DIR);
+  ModelContext* shipped = Open(u"S:\\ZQM5530P.DDD");
+  ASSERT_NE(shipped, nullptr);
+  installed = Installed({{4097, 1}});
+  ScriptLibraryTrays({{1, 1, 297000, 210000, "stationery"}, {2, 1, 297000, 210000, "transparency"}});
+  std::vector<Rec> records;
+  const bool read = Read(shipped, &records);
+  DDD_CloseModelContext(shipped);
+  ASSERT_TRUE(read);
+  const auto has = [&](const Rec& wanted) { return std::find(records.begin(), records.end(), wanted) != records.end(); };
+  EXPECT_TRUE(has(Word(6175, 1))) << "Tray 1 holds plain paper";
+  EXPECT_TRUE(has(Word(6176, 2))) << "Tray 2 holds transparencies";
+  EXPECT_TRUE(has(Word(6190, 2100))) << "Tray 1's paper is 210 mm wide";
+}
+
 TEST_F(TrayRecordsTest, TraysNoMappingTakesLeaveTheirSlotsEmpty) {
   // Two trays with device index 1 both use model tray 1; index 0 (no rule
   // assigns it) and index 7 take nothing.

@@ -25,10 +25,10 @@ using driver_env::WText;
 // The form-database mode of the configuration file.
 inline const std::string kFormDbConfig = "[DME,1]\r\nformdb.mode=1\r\n";
 
-// The custom-size range of the default database: record 262's limits with
-// both 4.2 mm margin pairs added, in tenths of a millimetre.
-constexpr DWORD kMinWidth = 762 + 84, kMinLength = 1270 + 84;
-constexpr DWORD kMaxWidth = 2159 + 84, kMaxLength = 3556 + 84;
+// The custom-size range of the default database: record 262's limits, in
+// tenths of a millimetre.
+constexpr DWORD kMinWidth = 762, kMinLength = 1270;
+constexpr DWORD kMaxWidth = 2159, kMaxLength = 3556;
 
 // Number of the first user form: the built-in ones come first.
 constexpr DWORD kFirstUserForm = DMPAPER_LAST + 1;

@@ -250,7 +250,9 @@ TEST(HostOptionTable, EveryListedMediaPrints) {
 }
 
 // A custom size prints on a page of that size, as a custom media size in
-// millimetres; the range's corners print, and a size outside it is refused.
+// millimetres; the range's edges (the custom paper dialog's least and
+// largest lengths; its largest size is Legal's, which goes out as Legal)
+// print, and a size outside it is refused.
 TEST(HostOptionTable, CustomMediaSizesPrint) {
   ScratchFolder folder;
   folder.Write("1.txt", NumberedText(1));
@@ -259,8 +261,9 @@ TEST(HostOptionTable, CustomMediaSizesPrint) {
     float width, length;  // millimetres
   };
   const Case cases[] = {{"Custom.100x150mm", 100.0f, 150.0f},
-                        {"Custom.84.6x135.4mm", 84.6f, 135.4f},
-                        {"Custom.224.3x364mm", 224.3f, 364.0f},
+                        {"Custom.76.2x127mm", 76.2f, 127.0f},
+                        {"Custom.215.9x300mm", 215.9f, 300.0f},
+                        {"Custom.200x355.6mm", 200.0f, 355.6f},
                         {"Custom.5x7in", 127.0f, 177.8f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.media);
@@ -275,10 +278,16 @@ TEST(HostOptionTable, CustomMediaSizesPrint) {
     EXPECT_NEAR(size->value.reals[1], c.length, 0.06f);
     EXPECT_TRUE(printed.pages[0].Draws({"Text", "TextPath"})) << "the page's text is drawn";
   }
-  const tooltest::ToolRun refused = RunKestprint(folder, "1.txt -o media=Custom.50x50mm --output no.prn");
-  EXPECT_EQ(refused.exitCode, printhost::kExitUsage);
-  EXPECT_NE(refused.err.find("takes custom sizes from"), std::string::npos) << refused.err;
-  EXPECT_FALSE(fs::exists(folder / "no.prn"));
+  // Too small, and a margin's width beyond the largest size.
+  for (const char* outside : {"Custom.50x50mm", "Custom.224.3x364mm"}) {
+    SCOPED_TRACE(outside);
+    const tooltest::ToolRun refused =
+        RunKestprint(folder, std::string("1.txt -o media=") + outside + " --output no.prn");
+    EXPECT_EQ(refused.exitCode, printhost::kExitUsage);
+    EXPECT_NE(refused.err.find("takes custom sizes from 76.2x127.0mm to 215.9x355.6mm"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(folder / "no.prn"));
+  }
 }
 
 // Every value --list-options offers for the imposition options prints, and

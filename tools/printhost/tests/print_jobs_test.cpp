@@ -206,7 +206,7 @@ TEST(HostPrints, ListOptionsReadsTheModel) {
       run.out,
       testing::HasSubstr(
           "media: Letter, Legal, A4, A5, B5 (JIS), Executive, Envelope DL, Envelope C5, Custom Paper1 (210 x 297 mm), "
-                                  "Custom.WxHmm from 84.6x135.4mm to 224.3x364.0mm (default A4)\n"));
+                                  "Custom.WxHmm from 76.2x127.0mm to 215.9x355.6mm (default A4)\n"));
   EXPECT_THAT(run.out, testing::HasSubstr("number-up: 1, 2, 4, 8, 16, 32 (default 1)\n"));
   EXPECT_THAT(run.out,
               testing::HasSubstr(

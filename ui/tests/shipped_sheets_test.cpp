@@ -1,0 +1,159 @@
+// Both sheets over the model database the package ships, through the
+// spooler's own road (the real kestui, kestres.xrs's templates): every page,
+// and every page of a nested sheet it opens, is looked at as a new user sees
+// it and painted into ui_pictures. No enabled combo or list box may be
+// empty, no summary that names a value may be blank, and the controls that a
+// default printer enables are enabled.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "property_sheets_env.h"
+
+namespace ui_entry_test {
+namespace {
+
+// Controls the tests name.
+enum : int {
+  kMainFavourites = 1013,
+  kMainOutputTray = 1021,
+  kMainJobType = 1699,
+  kMainPaperSummary = 3854,
+  kLayoutZoomEdit = 1010,
+};
+
+// One control as a page shows it.
+struct Shown {
+  int id;
+  std::u16string cls;
+  bool enabled;
+  bool visible;
+  LRESULT entries;  // combo and list boxes; -1 otherwise
+  std::u16string text;
+};
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+bool IsClass(const std::u16string& cls, const char* name) {
+  std::string a = Narrow(cls);
+  std::string b = name;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+// Every descendant control of a window, depth first.
+void Collect(HWND parent, std::vector<Shown>& out) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    Shown s{GetDlgCtrlID(child), pt::WindowClass(child), IsWindowEnabled(child) != FALSE,
+            IsWindowVisible(child) != FALSE, -1, pt::WindowText(child)};
+    if (IsClass(s.cls, "ComboBox")) s.entries = SendMessageW(child, CB_GETCOUNT, 0, 0);
+    if (IsClass(s.cls, "ListBox")) s.entries = SendMessageW(child, LB_GETCOUNT, 0, 0);
+    out.push_back(s);
+    Collect(child, out);
+  }
+}
+
+const Shown* Find(const std::vector<Shown>& controls, int id) {
+  for (const Shown& s : controls)
+    if (s.id == id) return &s;
+  return nullptr;
+}
+
+// A page's title as a file name part.
+std::string FilePart(const WText& title) {
+  std::string out;
+  for (char16_t c : title) {
+    if (c < 128 && std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(c));
+    else if (!out.empty() && out.back() != '_') out += '_';
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+class ShippedSheets : public PropertySheetsEnv {
+ protected:
+  ShippedSheets() { resourceFile = u"kestres.xrs"; }
+
+  // Visits every page of the open sheet, paints it as `prefix`_<title>.png
+  // and checks what it shows; `more` adds checks of named controls.
+  void VisitPages(HWND sheet, const char* prefix,
+                  const std::function<void(const WText&, const std::vector<Shown>&)>& more) {
+    const auto shown = pt::ReadPropertySheet(sheet);
+    ASSERT_TRUE(shown);
+    ASSERT_GT(shown->pages.size(), 1u);
+    for (std::size_t i = 0; i < shown->pages.size(); ++i) {
+      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
+      const auto now = pt::ReadPropertySheet(sheet);
+      const WText title = now->pages[i].title;
+      SCOPED_TRACE(Narrow(title));
+      EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture((std::string(prefix) + "_" + FilePart(title) + ".png").c_str())));
+      std::vector<Shown> controls;
+      Collect(now->pages[i].window, controls);
+      for (const Shown& s : controls) {
+        if (!s.visible || !s.enabled || s.entries < 0) continue;
+        EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is enabled and empty";
+      }
+      more(title, controls);
+    }
+  }
+};
+
+TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  bool sawMain = false, sawLayout = false;
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    VisitPages(sheet, "shipped_document", [&](const WText&, const std::vector<Shown>& controls) {
+      if (const Shown* jobType = Find(controls, kMainJobType); jobType != nullptr && jobType->visible) {
+        sawMain = true;
+        EXPECT_TRUE(jobType->enabled) << "job type";
+        EXPECT_GT(jobType->entries, 0);
+        const Shown* favourites = Find(controls, kMainFavourites);
+        ASSERT_NE(favourites, nullptr);
+        EXPECT_GT(favourites->entries, 0) << "favourites";
+        const Shown* output = Find(controls, kMainOutputTray);
+        if (output != nullptr && output->visible) {
+          EXPECT_TRUE(output->enabled) << "output tray";
+        }
+        const Shown* summary = Find(controls, kMainPaperSummary);
+        ASSERT_NE(summary, nullptr);
+        EXPECT_FALSE(summary->text.empty()) << "paper summary";
+      }
+      if (const Shown* zoom = Find(controls, kLayoutZoomEdit); zoom != nullptr && zoom->visible) {
+        sawLayout = true;
+        EXPECT_EQ(Narrow(zoom->text), "100") << "zoom";
+      }
+    });
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  EXPECT_TRUE(sawMain);
+  EXPECT_TRUE(sawLayout);
+}
+
+TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    VisitPages(sheet, "shipped_device", [](const WText&, const std::vector<Shown>& controls) {
+      // A user who may change the printer may change each of its combos.
+      for (const Shown& s : controls) {
+        if (!s.visible || s.entries < 0) continue;
+        EXPECT_TRUE(s.enabled) << "control " << s.id << " is disabled";
+      }
+    });
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+  }});
+  EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
+}
+
+}  // namespace
+}  // namespace ui_entry_test
