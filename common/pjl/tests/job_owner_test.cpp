@@ -216,8 +216,8 @@ TEST_F(JobOwner, FormJobNeedsTemplateAndName) {
   owner.hResources = bare;
   EXPECT_EQ(Build(owner), std::nullopt);
   FreeLibrary(bare);
-  // A database without setting 435's record.
-  OpenModel();
+  // The same printer without setting 435's record.
+  OpenModel("JOWNNOFORM");
   Set(334, 3);
   EXPECT_EQ(Build(Context()), std::nullopt);
 }
