@@ -174,40 +174,32 @@ TEST(HostPictures, AnExifLengthNeverSetsAsideMoreThanTheFileHolds) {
     }
   }
 
-  // Chunks the reader does not use are skipped unread: a comment of 4 MiB
-  // (a few kilobytes deflated) is never inflated.
-  {
-    std::string problem;
-    Picture picture;
-    std::size_t largest = 0;
-    bool decoded = false;
-    const std::string png = SixPixelPng(ExifBlock(8), std::string(std::size_t{4} << 20, 'x'));
-    ASSERT_LT(png.size(), std::size_t{64} << 10);
-    const bool known = LargestBlock(
-        [&] { decoded = printhost::DecodePicture(png, PictureFormat::kPng, &picture, &problem); }, &largest);
-    ASSERT_TRUE(decoded) << problem;
-    EXPECT_EQ(picture.width, 2u);  // the EXIF is still read
-    if (known) {
-      EXPECT_LT(largest, std::size_t{1} << 20);
-    }
-  }
-
-  // A whole file with an EXIF (orientation 6) padded out: turned while it
-  // fits libpng's block limit; beyond it, skipped unread and the picture
-  // prints as stored.
+  // Whole files with an EXIF of orientation 6. Padded out, it is turned
+  // while it fits libpng's block limit; beyond it, it is skipped unread and
+  // the picture prints as stored. Chunks the reader does not use are
+  // skipped unread: a comment of 4 MiB (a few kilobytes deflated) is never
+  // inflated.
   struct Case {
-    std::size_t exifBytes;
+    std::size_t exifBytes;  // 0: as it is
+    std::size_t commentBytes;
     std::uint32_t width, height;
+    std::size_t mostBlock;
   };
-  for (const Case& c : {Case{std::size_t{1} << 20, 2, 3}, Case{printhost::kMostPngBlock + 1, 3, 2}}) {
-    SCOPED_TRACE(c.exifBytes);
+  const Case cases[] = {
+      {std::size_t{1} << 20, 0, 2, 3, printhost::kMostPngBlock},
+      {printhost::kMostPngBlock + 1, 0, 3, 2, printhost::kMostPngBlock},
+      {0, std::size_t{4} << 20, 2, 3, std::size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exifBytes) + " bytes of EXIF, " + std::to_string(c.commentBytes) + " of comment");
     std::string exif = ExifBlock(6);
-    exif.resize(c.exifBytes, '\0');
+    if (c.exifBytes != 0) exif.resize(c.exifBytes, '\0');
+    const std::string png = SixPixelPng(exif, std::string(c.commentBytes, 'x'));
+    ASSERT_LT(png.size(), exif.size() + (std::size_t{64} << 10));
     Picture picture;
     std::string problem;
     std::size_t largest = 0;
     bool decoded = false;
-    const std::string png = SixPixelPng(exif);
     const bool known = LargestBlock(
         [&] { decoded = printhost::DecodePicture(png, PictureFormat::kPng, &picture, &problem); }, &largest);
     ASSERT_TRUE(decoded) << problem;
@@ -215,7 +207,7 @@ TEST(HostPictures, AnExifLengthNeverSetsAsideMoreThanTheFileHolds) {
     EXPECT_EQ(picture.height, c.height);
     EXPECT_EQ(RgbAt(picture, 0, 0), c.width == 3 ? Colour(0, 0) : Colour(0, 1));
     if (known) {
-      EXPECT_LE(largest, printhost::kMostPngBlock);
+      EXPECT_LE(largest, c.mostBlock);
     }
   }
 }
