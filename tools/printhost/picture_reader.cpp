@@ -8,10 +8,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 // windows.h names INT32 already (Windows does so in basetsd.h, whose guard
 // libjpeg's configuration header looks for); libjpeg must not name it again.
@@ -64,9 +68,15 @@ class Input {
   bool Open(const PictureSource& source, std::string* problem) {
     bytes_ = source.bytes;
     at_ = 0;
-    if (bytes_ != nullptr) return true;
+    if (bytes_ != nullptr) {
+      size_ = bytes_->size();
+      return true;
+    }
     file_ = std::fopen(source.path.c_str(), "rb");
     if (file_ == nullptr) *problem = "cannot be read (no such file, or no permission)";
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(source.path, error);
+    size_ = error ? kUnknown : static_cast<std::uint64_t>(size);
     return file_ != nullptr;
   }
   ~Input() {
@@ -74,7 +84,11 @@ class Input {
   }
   // Up to `count` bytes into `out`; the number read.
   std::size_t Read(BYTE* out, std::size_t count) {
-    if (file_ != nullptr) return std::fread(out, 1, count, file_);
+    if (file_ != nullptr) {
+      const std::size_t n = std::fread(out, 1, count, file_);
+      at_ += n;
+      return n;
+    }
     const std::size_t n = std::min(count, bytes_->size() - at_);
     std::memcpy(out, bytes_->data() + at_, n);
     at_ += n;
@@ -90,10 +104,19 @@ class Input {
   }
   std::FILE* file() const { return file_; }
   const std::string* bytes() const { return bytes_; }
+  // How many bytes are left to read; false when the size is not known (a
+  // file whose size the system does not tell).
+  bool Left(std::uint64_t* left) const {
+    if (size_ == kUnknown || at_ > size_) return false;
+    *left = size_ - at_;
+    return true;
+  }
 
  private:
+  static constexpr std::uint64_t kUnknown = std::numeric_limits<std::uint64_t>::max();
   const std::string* bytes_ = nullptr;
   std::size_t at_ = 0;
+  std::uint64_t size_ = kUnknown;
   std::FILE* file_ = nullptr;
 };
 
@@ -133,11 +156,19 @@ class PngDecoder : public RowDecoder {
         return false;
       }
     }
-    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, this, Error, Warning);
+    png_ = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, this, Error, Warning, nullptr, Allocate, Release);
     if (png_ == nullptr) return Fail(problem);
     info_ = png_create_info_struct(png_);
     if (info_ == nullptr || setjmp(png_jmpbuf(png_))) return Fail(problem);
     png_set_read_fn(png_, this, Read);
+    png_set_chunk_malloc_max(png_, kMostPngBlock);
+    // Of the chunks that may come after the header only the EXIF is used:
+    // libpng skips the others unread rather than keeping texts, profiles and
+    // palettes of suggestions (each up to the limit above once inflated) for
+    // nobody.
+    static const png_byte kExifChunk[] = {'e', 'X', 'I', 'f', '\0'};
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png_, PNG_HANDLE_CHUNK_AS_DEFAULT, kExifChunk, 1);
     // The header may declare any size: it is checked before a row is read.
     png_set_user_limits(png_, 0x7FFFFFFF, 0x7FFFFFFF);
     png_read_info(png_, info_);
@@ -200,7 +231,30 @@ class PngDecoder : public RowDecoder {
   static void Read(png_structp png, png_bytep out, png_size_t count) {
     auto* self = static_cast<PngDecoder*>(png_get_io_ptr(png));
     if (self->input_.Read(out, count) != count) png_error(png, "the file ends early");
+    // libpng sets aside as much memory as a chunk's length says before it
+    // reads the chunk (its EXIF reader then fills it a byte at a time): a
+    // length beyond what is left of the file is refused as it is read.
+    std::uint64_t left = 0;
+    if (count != 8 || png_get_io_state(png) != (PNG_IO_READING | PNG_IO_CHUNK_HDR) || !self->input_.Left(&left))
+      return;
+    const std::uint64_t length = png_get_uint_32(out);
+    if (length + 4 <= left) return;  // the data and its CRC
+    const bool named = std::all_of(out + 4, out + 8, [](png_byte c) {
+      return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
+    char text[100];
+    std::snprintf(text, sizeof text, "the file ends early (its %.*s%schunk is %" PRIu64 " bytes long)", named ? 4 : 0,
+                  reinterpret_cast<const char*>(out + 4), named ? " " : "", length);
+    png_error(png, text);
   }
+  // No block libpng asks for may be larger than kMostPngBlock: libpng holds
+  // the chunks it keeps to that limit, but its EXIF reader asks for the
+  // chunk's whole length unchecked. Refused, the EXIF is skipped (libpng
+  // warns and reads on) and the picture prints as stored.
+  static png_voidp Allocate(png_structp, png_alloc_size_t size) {
+    return size <= kMostPngBlock ? std::malloc(size) : nullptr;
+  }
+  static void Release(png_structp, png_voidp block) { std::free(block); }
   static void Error(png_structp png, png_const_charp message) {
     auto* self = static_cast<PngDecoder*>(png_get_error_ptr(png));
     std::snprintf(self->message_, sizeof self->message_, "%s", message);

@@ -23,6 +23,9 @@ inline constexpr std::uint32_t kMaxPictureSide = 65535;
 // An interlaced PNG arrives in passes over the whole picture, so it is read
 // whole: it may have at most this many pixels.
 inline constexpr std::uint64_t kMaxInterlacedPixels = std::uint64_t{1} << 25;
+// The largest block of memory libpng may take for a PNG (a row, or the EXIF:
+// an EXIF chunk any larger is skipped).
+inline constexpr std::size_t kMostPngBlock = std::size_t{8} << 20;
 // The most bytes of pixels the band reader holds at once.
 inline constexpr std::size_t kBandBytes = std::size_t{24} << 20;
 

@@ -4,10 +4,18 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <atomic>
+#include <functional>
 
 #include "picture_reader.h"
 #include "printhost_world.h"
 #include "text_faces.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator calls these on every malloc and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                                         void (*)(const volatile void*));
+#endif
 
 namespace printhost_test {
 namespace {
@@ -38,7 +46,9 @@ std::array<BYTE, 3> Colour(std::uint32_t x, std::uint32_t y) {
   return {static_cast<BYTE>(40 + x * 80), static_cast<BYTE>(30 + y * 150), 7};
 }
 
-std::string SixPixelPng(const std::string& exif) {
+// With the EXIF block `exif` and a compressed comment `comment`, either
+// left out when empty.
+std::string SixPixelPng(const std::string& exif, const std::string& comment = {}) {
   PngWriteSink sink;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -47,6 +57,13 @@ std::string SixPixelPng(const std::string& exif) {
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_byte> exifBytes(exif.begin(), exif.end());
   if (!exif.empty()) png_set_eXIf_1(png, info, static_cast<png_uint_32>(exifBytes.size()), exifBytes.data());
+  std::string commentText = comment;
+  png_text text{};
+  text.compression = PNG_TEXT_COMPRESSION_zTXt;
+  text.key = const_cast<png_charp>("Comment");
+  text.text = commentText.data();
+  text.text_length = commentText.size();
+  if (!comment.empty()) png_set_text(png, info, &text, 1);
   png_write_info(png, info);
   for (std::uint32_t y = 0; y < 2; ++y) {
     std::vector<png_byte> row;
@@ -99,6 +116,99 @@ TEST(HostPictures, EveryExifOrientationTurnsThePictureAsPhotoViewersDo) {
   for (const std::string& bad : {ExifBlock(0), ExifBlock(9), std::string("II*\0\xFF\xFF\xFF\x7F", 8),
                                  std::string("XX*\0\x08\0\0\0", 8), ExifBlock(6).substr(0, 14), std::string()}) {
     EXPECT_EQ(printhost::ExifOrientation(reinterpret_cast<const BYTE*>(bad.data()), bad.size()), 1);
+  }
+}
+
+// The largest single block of memory allocated while `run` runs; false when
+// the build cannot tell (only the sanitizer's allocator reports blocks).
+bool LargestBlock(const std::function<void()>& run, std::size_t* largest) {
+#if defined(__SANITIZE_ADDRESS__)
+  static std::atomic<bool> watching{false};
+  static std::atomic<std::size_t> most{0};
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, std::size_t size) {
+        if (!watching.load()) return;
+        std::size_t seen = most.load();
+        while (size > seen && !most.compare_exchange_weak(seen, size)) {
+        }
+      },
+      [](const volatile void*) {});
+  if (installed == 0) return false;
+  most = 0;
+  watching = true;
+  run();
+  watching = false;
+  *largest = most;
+  return true;
+#else
+  run();
+  (void)largest;
+  return false;
+#endif
+}
+
+TEST(HostPictures, AnExifLengthNeverSetsAsideMoreThanTheFileHolds) {
+  // A 3 x 4 grey PNG whose eXIf chunk says it holds 2,130,706,458 bytes (it
+  // swallows the pixels and the end): refused in one line, from memory or
+  // from a file, without libpng ever setting that length aside.
+  const std::string file = tooltest::ReadWhole(std::string(KEST_PICTURE_CORPUS) + "/exif_length_past_end.png");
+  ASSERT_EQ(file.size(), 127u);
+  ScratchFolder folder;
+  folder.Write("exif.png", file);
+  printhost::PictureSource inMemory, onDisk;
+  inMemory.bytes = &file;
+  onDisk.path = (folder / "exif.png").string();
+  for (const printhost::PictureSource& source : {inMemory, onDisk}) {
+    SCOPED_TRACE(source.bytes != nullptr ? "in memory" : "a file");
+    printhost::PictureFacts facts;
+    std::string problem;
+    bool read = true;
+    std::size_t largest = 0;
+    const bool known =
+        LargestBlock([&] { read = printhost::ReadPictureFacts(source, PictureFormat::kPng, &facts, &problem); },
+                     &largest);
+    EXPECT_FALSE(read);
+    EXPECT_EQ(problem, "damaged PNG: the file ends early (its eXIf chunk is 2130706458 bytes long)");
+    if (known) {
+      EXPECT_LT(largest, std::size_t{1} << 20);
+    }
+  }
+
+  // Whole files with an EXIF of orientation 6. Padded out, it is turned
+  // while it fits libpng's block limit; beyond it, it is skipped unread and
+  // the picture prints as stored. Chunks the reader does not use are
+  // skipped unread: a comment of 4 MiB (a few kilobytes deflated) is never
+  // inflated.
+  struct Case {
+    std::size_t exifBytes;  // 0: as it is
+    std::size_t commentBytes;
+    std::uint32_t width, height;
+    std::size_t mostBlock;
+  };
+  const Case cases[] = {
+      {std::size_t{1} << 20, 0, 2, 3, printhost::kMostPngBlock},
+      {printhost::kMostPngBlock + 1, 0, 3, 2, printhost::kMostPngBlock},
+      {0, std::size_t{4} << 20, 2, 3, std::size_t{1} << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.exifBytes) + " bytes of EXIF, " + std::to_string(c.commentBytes) + " of comment");
+    std::string exif = ExifBlock(6);
+    if (c.exifBytes != 0) exif.resize(c.exifBytes, '\0');
+    const std::string png = SixPixelPng(exif, std::string(c.commentBytes, 'x'));
+    ASSERT_LT(png.size(), exif.size() + (std::size_t{64} << 10));
+    Picture picture;
+    std::string problem;
+    std::size_t largest = 0;
+    bool decoded = false;
+    const bool known = LargestBlock(
+        [&] { decoded = printhost::DecodePicture(png, PictureFormat::kPng, &picture, &problem); }, &largest);
+    ASSERT_TRUE(decoded) << problem;
+    EXPECT_EQ(picture.width, c.width);
+    EXPECT_EQ(picture.height, c.height);
+    EXPECT_EQ(RgbAt(picture, 0, 0), c.width == 3 ? Colour(0, 0) : Colour(0, 1));
+    if (known) {
+      EXPECT_LE(largest, c.mostBlock);
+    }
   }
 }
 
