@@ -3,12 +3,16 @@
 // The output is the same bytes on every machine: nothing depends on the
 // clock, the locale or the host.
 //
-//   picturegen --ids resource_ids.h --out DIR [--rc FILE] [--dib] [--mark] DESCRIPTION...
+//   picturegen --ids resource_ids.h --out DIR [--rc FILE] [--ddds FILE] [--dib] [--mark] DESCRIPTION...
 //
 // Each picture of the descriptions (read in turn, each with its own drawings) becomes DIR/<name>.bmp (the name is its
 // IDB_ name without "IDB_", in lower case); --dib also writes <name>.dib, the
 // same bitmap without its file header; --rc writes a resource-script fragment
 // naming every picture as a BITMAP resource (an icon as an ICON resource).
+// --ddds writes every picture as a model database `data` record (dddc's
+// source form) numbered by its id, the packed DIB as payload and its width
+// and height as the record's two values: the model's own pictures are kept
+// in its source this way.
 // --mark is for test fixtures only: it sets the top-left pixel of every
 // picture to RGB(number >> 8, number & 0xFF, 0xA5), so that a test can tell
 // which bitmap a control shows. The shipped pictures are made without it.
@@ -658,21 +662,34 @@ std::string FileNameOf(const Picture& p) {
   return name;
 }
 
+// One picture as a model database data record in dddc's source form.
+std::string DataRecord(const Picture& p, const std::vector<std::uint8_t>& dib) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(dib.size() * 2);
+  for (std::uint8_t b : dib) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return "record data " + std::to_string(p.number) + "  # " + p.name + "\n  form 1\n  first " +
+         std::to_string(p.width) + "\n  second " + std::to_string(p.height) + "\n  payload hex:" + hex + "\n";
+}
+
 int Usage() {
-  std::fprintf(stderr, "usage: picturegen --ids resource_ids.h --out DIR [--rc FILE] [--dib] [--mark] DESCRIPTION...\n");
+  std::fprintf(stderr, "usage: picturegen --ids resource_ids.h --out DIR [--rc FILE] [--ddds FILE] [--dib] [--mark] DESCRIPTION...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string idsPath, outDir, rcPath;
+  std::string idsPath, outDir, rcPath, dddsPath;
   std::vector<std::string> descriptions;
   bool dibs = false, mark = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if ((arg == "--ids" || arg == "--out" || arg == "--rc") && i + 1 < argc) {
-      (arg == "--ids" ? idsPath : arg == "--out" ? outDir : rcPath) = argv[++i];
+    if ((arg == "--ids" || arg == "--out" || arg == "--rc" || arg == "--ddds") && i + 1 < argc) {
+      (arg == "--ids" ? idsPath : arg == "--out" ? outDir : arg == "--rc" ? rcPath : dddsPath) = argv[++i];
     } else if (arg == "--dib") {
       dibs = true;
     } else if (arg == "--mark") {
@@ -697,6 +714,7 @@ int main(int argc, char** argv) {
       rc += " " + description;
     }
     rc += ".\n";
+    std::string ddds;
     for (const Picture& p : pictures) {
       const std::vector<std::uint8_t> dib = MakeDib(p);
       const std::size_t tableBytes = dib.size() - 40 - ((static_cast<std::size_t>(p.width) * p.bits + 31) / 32) * 4 * p.height;
@@ -712,12 +730,18 @@ int main(int argc, char** argv) {
       }
       WriteFile(file + ".bmp", MakeBmp(dib, tableBytes));
       if (dibs) WriteFile(file + ".dib", dib);
+      if (!dddsPath.empty()) ddds += DataRecord(p, dib);
       rc += (p.numbered ? std::to_string(p.number) : p.name) + " BITMAP \"" + file + ".bmp\"\n";
     }
     if (!rcPath.empty()) {
       std::ofstream out(rcPath, std::ios::trunc);
       out << rc;
       if (!out) throw Failure{rcPath + ": cannot be written"};
+    }
+    if (!dddsPath.empty()) {
+      std::ofstream out(dddsPath, std::ios::trunc);
+      out << ddds;
+      if (!out) throw Failure{dddsPath + ": cannot be written"};
     }
   } catch (const Failure& failure) {
     std::fprintf(stderr, "picturegen: %s\n", failure.message.c_str());
