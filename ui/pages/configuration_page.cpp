@@ -13,6 +13,7 @@
 #include "item_values.h"
 #include "old_item_ids.h"
 #include "settings_ids.h"
+#include "illustrations/picture_engine.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/choice_cache.h"
@@ -88,6 +89,8 @@ const CtrlInfo kConfItems[] = {
     ConfItem(CONF_FETCH_BUTTON, kConfFetch, 1, PG_KIND_BUTTON, &PG_FetchOptionsButton, &kConfFetchAction),
     ConfItem(CONF_ADDRESS_EDIT, kConfAddress, 1, PG_KIND_EDIT, &PG_AddressFieldHandler, &kConfAddressData, CONF_ADDRESS_LABEL),
     ConfItem(CONF_MONITOR_CHECK, kConfMonitorLink, 1, PG_KIND_CHECK, &PG_MonitorLinkHandler, nullptr),
+    // The printer with the installed options the list shows.
+    ConfItem(CONF_OPTIONS_PICTURE, nullptr, 0, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
     ConfItem(PG_NONE, kConfKept, 15, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
 };
 

@@ -3,7 +3,9 @@
 // and every page of a nested sheet it opens, is looked at as a new user sees
 // it and painted into ui_pictures. No enabled combo or list box may be
 // empty, no summary that names a value may be blank, and the controls that a
-// default printer enables are enabled.
+// default printer enables are enabled. The model's own pictures (the printer
+// with its installed options, the product image, the version box's model
+// picture) show their drawings.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -23,10 +25,24 @@ enum : int {
   kMainJobType = 1699,
   kMainPaperSummary = 3854,
   kLayoutZoomEdit = 1010,
+  kMainPrinterPicture = 1187,
+  kMainProductImage = 3852,
+  kConfigurationPrinterPicture = 1310,
+  kVersionButton = 3312,
+  kVersionModelPicture = 1217,
+  kVersionOk = 1092,
 };
+
+// Colours of the model's drawings (zq_m5530_pcl6.pictures) at points the
+// tests read: the printer's body, the lower tray unit's drawer, the cyan
+// toner of the product image and of the model picture.
+constexpr COLORREF kPrinterBody = RGB(0xC9, 0xD0, 0xD8);
+constexpr COLORREF kTrayDrawer = RGB(0xB8, 0xC1, 0xCB);
+constexpr COLORREF kCyanToner = RGB(0x1F, 0xA7, 0xD9);
 
 // One control as a page shows it.
 struct Shown {
+  HWND window;
   int id;
   std::u16string cls;
   bool enabled;
@@ -53,7 +69,7 @@ bool IsClass(const std::u16string& cls, const char* name) {
 // Every descendant control of a window, depth first.
 void Collect(HWND parent, std::vector<Shown>& out) {
   for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    Shown s{GetDlgCtrlID(child), pt::WindowClass(child), IsWindowEnabled(child) != FALSE,
+    Shown s{child, GetDlgCtrlID(child), pt::WindowClass(child), IsWindowEnabled(child) != FALSE,
             IsWindowVisible(child) != FALSE, -1, pt::WindowText(child)};
     if (IsClass(s.cls, "ComboBox")) s.entries = SendMessageW(child, CB_GETCOUNT, 0, 0);
     if (IsClass(s.cls, "ListBox")) s.entries = SendMessageW(child, LB_GETCOUNT, 0, 0);
@@ -77,6 +93,15 @@ std::string FilePart(const WText& title) {
   }
   while (!out.empty() && out.back() == '_') out.pop_back();
   return out;
+}
+
+// The printer picture of a page over an untouched printer: the printer's
+// body drawn, nothing where the lower tray unit would stand.
+void ExpectPrinterPicture(const Shown* picture) {
+  ASSERT_NE(picture, nullptr);
+  SCOPED_TRACE(picture->id);
+  EXPECT_EQ(pt::WindowPixel(picture->window, 30, 20), kPrinterBody) << "printer body";
+  EXPECT_NE(pt::WindowPixel(picture->window, 30, 42), kTrayDrawer) << "no lower tray unit installed";
 }
 
 class ShippedSheets : public PropertySheetsEnv {
@@ -109,7 +134,7 @@ class ShippedSheets : public PropertySheetsEnv {
 
 TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
-  bool sawMain = false, sawLayout = false;
+  bool sawMain = false, sawLayout = false, sawVersion = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
     VisitPages(sheet, "shipped_document", [&](const WText&, const std::vector<Shown>& controls) {
       if (const Shown* jobType = Find(controls, kMainJobType); jobType != nullptr && jobType->visible) {
@@ -126,6 +151,25 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
         const Shown* summary = Find(controls, kMainPaperSummary);
         ASSERT_NE(summary, nullptr);
         EXPECT_FALSE(summary->text.empty()) << "paper summary";
+        // The printer without options (the lower tray unit's place under it
+        // stays empty) and the product image.
+        ExpectPrinterPicture(Find(controls, kMainPrinterPicture));
+        const Shown* product = Find(controls, kMainProductImage);
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(pt::WindowPixel(product->window, 30, 5), kCyanToner) << "product image";
+      }
+      if (const Shown* version = Find(controls, kVersionButton); version != nullptr && version->visible) {
+        sawVersion = true;
+        pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+          UpdateWindow(dialog);
+          pt::PumpMessages();
+          EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_version_dialog.png")));
+          EXPECT_EQ(pt::WindowPixel(GetDlgItem(dialog, kVersionModelPicture), 14, 22), kCyanToner)
+              << "model picture";
+          EXPECT_TRUE(pt::ClickDlgItem(dialog, kVersionOk));
+        }});
+        EXPECT_TRUE(pt::ClickDlgItem(GetParent(version->window), kVersionButton));
+        EXPECT_EQ(pt::PendingModals(), 0u);
       }
       if (const Shown* zoom = Find(controls, kLayoutZoomEdit); zoom != nullptr && zoom->visible) {
         sawLayout = true;
@@ -139,11 +183,17 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
             CPSUI_CANCEL);
   EXPECT_TRUE(sawMain);
   EXPECT_TRUE(sawLayout);
+  EXPECT_TRUE(sawVersion);
 }
 
 TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
+  bool sawConfiguration = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    VisitPages(sheet, "shipped_device", [](const WText&, const std::vector<Shown>& controls) {
+    VisitPages(sheet, "shipped_device", [&](const WText&, const std::vector<Shown>& controls) {
+      if (const Shown* printer = Find(controls, kConfigurationPrinterPicture); printer != nullptr && printer->visible) {
+        sawConfiguration = true;
+        ExpectPrinterPicture(printer);
+      }
       // A user who may change the printer may change each of its combos.
       for (const Shown& s : controls) {
         if (!s.visible || s.entries < 0) continue;
@@ -153,6 +203,7 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
     EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
   }});
   EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
+  EXPECT_TRUE(sawConfiguration);
 }
 
 }  // namespace
