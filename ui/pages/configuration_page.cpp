@@ -9,11 +9,11 @@
 
 #include "device/installed_options.h"
 #include "dm_client.h"
+#include "illustrations/picture_engine.h"
 #include "item_table.h"
 #include "item_values.h"
 #include "old_item_ids.h"
 #include "settings_ids.h"
-#include "illustrations/picture_engine.h"
 #include "page_engine/button_actions.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/choice_cache.h"

@@ -31,6 +31,8 @@ enum : int {
   kVersionButton = 3312,
   kVersionModelPicture = 1217,
   kVersionOk = 1092,
+  kConfigurationOptionList = 1046,
+  kConfigurationValueCombo = 3742,
 };
 
 // Colours of the model's drawings (zq_m5530_pcl6.pictures) at points the
@@ -39,6 +41,7 @@ enum : int {
 constexpr COLORREF kPrinterBody = RGB(0xC9, 0xD0, 0xD8);
 constexpr COLORREF kTrayDrawer = RGB(0xB8, 0xC1, 0xCB);
 constexpr COLORREF kCyanToner = RGB(0x1F, 0xA7, 0xD9);
+constexpr COLORREF kSheet = RGB(0xFF, 0xFF, 0xFF);
 
 // One control as a page shows it.
 struct Shown {
@@ -204,6 +207,50 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
   }});
   EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
   EXPECT_TRUE(sawConfiguration);
+}
+
+
+// The configuration page's printer picture follows the options a user
+// installs, one after the other: the lower tray unit under the printer, the
+// finisher beside it, the punched sheet in the finisher.
+TEST_F(ShippedSheets, TheConfigurationPicturesPrinterGainsEachOptionInstalled) {
+  struct Case {
+    int row;            // in the option list
+    int x, y;           // a point of the option's drawing in the picture
+    COLORREF installed; // its colour once the option is installed
+  };
+  const Case cases[] = {
+      {0, 30, 42, kTrayDrawer},   // lower tray unit
+      {1, 76, 30, kPrinterBody},  // finisher
+      {2, 68, 28, kSheet},        // punch unit
+  };
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    const auto shown = pt::ReadPropertySheet(sheet);
+    ASSERT_TRUE(shown);
+    HWND page = nullptr;
+    for (std::size_t i = 0; i < shown->pages.size() && page == nullptr; ++i) {
+      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
+      HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
+      if (GetDlgItem(candidate, kConfigurationPrinterPicture) != nullptr) page = candidate;
+    }
+    ASSERT_NE(page, nullptr);
+    HWND picture = GetDlgItem(page, kConfigurationPrinterPicture);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.row);
+      UpdateWindow(sheet);
+      EXPECT_NE(pt::WindowPixel(picture, c.x, c.y), c.installed) << "drawn before it is installed";
+      ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kConfigurationOptionList), c.row));
+      ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, kConfigurationValueCombo), 1));
+      pt::PumpMessages();
+      UpdateWindow(sheet);
+      EXPECT_EQ(pt::WindowPixel(picture, c.x, c.y), c.installed) << "not drawn once installed";
+    }
+    // The base printer stays under the options.
+    EXPECT_EQ(pt::WindowPixel(picture, 30, 20), kPrinterBody);
+    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_device_configuration_all_options.png")));
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  PrinterProperties(nullptr, handle);
 }
 
 }  // namespace
