@@ -16,6 +16,7 @@
 #include <string>
 
 #include "page_engine/page_lists.h"
+#include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_list_env.h"
 #include "utilities.h"
@@ -66,6 +67,10 @@ class SheetHarness : public page_list_env::PageListEnv {
     PG_FreePageTitles(&state);
     PG_FreeSlotTable(state.pSlotTable);
     state.pSlotTable = nullptr;
+    // The backgrounds the pictures captured, as the sheet's own teardown
+    // frees them.
+    ILL_FreeLayerChain(state.pLayerCache);
+    state.pLayerCache = nullptr;
     PG_FreeSheetData(&sheet);
     return result;
   }
