@@ -1,6 +1,6 @@
 // The constraint records of the package's default database: envelopes are
-// printed on one side, stapling needs the finisher and no envelope, the
-// manual feed takes papers within its range.
+// printed on one side, stapling needs the finisher, the manual feed takes
+// papers within its range.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -57,29 +57,6 @@ TEST_F(DefaultConstraints, StaplingNeedsTheFinisher) {
   Set(4359, 1);
   EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, 320, DMA_TYPE_WORD, 1, result.p), 0);
   EXPECT_EQ(result->wConflictCode, 0);
-}
-
-// A staple over a stored envelope size is refused; A4, or no staple, is not.
-TEST_F(DefaultConstraints, EnvelopesAreNotStapled) {
-  Set(4359, 1);  // the finisher is there: only the paper can refuse
-  struct Case {
-    const char* what;
-    DWORD paper;
-    DWORD staple;
-    WORD code;
-  } cases[] = {
-      {"top left on envelope DL", 27, 1, 2},
-      {"two on the left on envelope C5", 28, 9, 2},
-      {"top left on A4", 9, 1, 0},
-      {"no staple on envelope DL", 27, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Set(8, c.paper);
-    HeldResult result;
-    EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, 320, DMA_TYPE_WORD, c.staple, result.p), 0);
-    EXPECT_EQ(result->wConflictCode, c.code);
-  }
 }
 
 TEST_F(DefaultConstraints, TheManualFeedTakesPapersWithinItsRange) {

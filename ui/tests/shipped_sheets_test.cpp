@@ -117,6 +117,26 @@ void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
   }
 }
 
+// Every group of enabled radio buttons of a window has one checked: a group
+// with none shows the user no choice. Groups start at WS_GROUP.
+void ExpectEachRadioGroupChosen(HWND window) {
+  std::vector<std::vector<HWND>> groups;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool radio = IsClass(pt::WindowClass(child), "Button") &&
+                       ((style & 0xF) == BS_RADIOBUTTON || (style & 0xF) == BS_AUTORADIOBUTTON);
+    if ((style & WS_GROUP) != 0 || groups.empty()) groups.emplace_back();
+    if (radio && IsWindowVisible(child) && IsWindowEnabled(child)) groups.back().push_back(child);
+  }
+  for (const auto& group : groups) {
+    if (group.empty()) continue;
+    bool checked = false;
+    for (HWND radio : group) checked = checked || SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    EXPECT_TRUE(checked) << "no radio button of the group of " << GetDlgCtrlID(group.front()) << " ("
+                         << Narrow(pt::WindowText(group.front())) << ") is chosen";
+  }
+}
+
 // The catalogue's window a page or dialog is (its dispatch stub names it);
 // -1 for none.
 INT CatalogueWindowOf(HWND window) {
@@ -166,6 +186,7 @@ class ShippedSheets : public PropertySheetsEnv {
       std::vector<Shown> controls;
       Collect(now->pages[i].window, controls);
       ExpectNothingEmpty(controls, now->pages[i].window);
+      ExpectEachRadioGroupChosen(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -194,6 +215,7 @@ class ShippedSheets : public PropertySheetsEnv {
             std::vector<Shown> controls;
             Collect(now->pages[i].window, controls);
             ExpectNothingEmpty(controls, now->pages[i].window);
+            ExpectEachRadioGroupChosen(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -203,6 +225,7 @@ class ShippedSheets : public PropertySheetsEnv {
         std::vector<Shown> controls;
         Collect(shown, controls);
         ExpectNothingEmpty(controls, shown);
+        ExpectEachRadioGroupChosen(shown);
         OpenEachDialog(shown, picture, depth + 1);
         if (IsWindow(shown) && IsWindowVisible(shown)) {
           EXPECT_TRUE(ClickCancel(shown, controls));
