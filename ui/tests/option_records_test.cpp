@@ -127,6 +127,40 @@ TEST_F(OptionRecordsTest, ReadingRulesOverTheDevicesAnswers) {
   }
 }
 
+// The model the package ships reports each installable option the
+// configuration page shows, in the choice values of its settings.
+TEST_F(OptionRecordsTest, TheShippedModelReportsEveryInstallableOption) {
+  pt::MapDrive('S', KEST_SHIPPED_MODEL_DIR);
+  ModelContext* shipped = Open(u"S:\\ZQM5530P.DDD");
+  ASSERT_NE(shipped, nullptr);
+  auto flag = [](WORD setting, ULONGLONG value) { return Rec{setting, 1, 4, value, {}}; };
+  auto byte = [](WORD setting, ULONGLONG value) { return Rec{setting, 8, 1, value, {}}; };
+  struct Row {
+    const char* what;
+    int trays;
+    bool finisher, punch;
+    std::vector<Rec> installed;
+  };
+  const Row rows[] = {
+      {"the printer alone", 2, false, false, {flag(4097, 0), byte(4359, 0), byte(4363, 0)}},
+      {"everything installed", 3, true, true, {flag(4097, 1), byte(4359, 1), byte(4363, 1)}},
+      {"the finisher without the punch unit", 2, true, false, {flag(4097, 0), byte(4359, 1), byte(4363, 0)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake.reset();
+    fake = std::make_unique<FakeDeviceLibrary>();
+    fake->SetInteger("NumberOfInputTray", 0, row.trays);
+    fake->SetValue("FinisherInstalled", 0, {0, Le16(row.finisher ? 1 : 0)});
+    fake->SetValue("PunchUnitInstalled", 0, {0, Le16(row.punch ? 1 : 0)});
+    std::vector<Rec> installed, other;
+    Read(shipped, &installed, &other);
+    EXPECT_EQ(installed, row.installed);
+    EXPECT_TRUE(other.empty());
+  }
+  DDD_CloseModelContext(shipped);
+}
+
 TEST_F(OptionRecordsTest, TheMonitorAnswersTheSameRecords) {
   OpenMonitorPrinter();
   monitorValues[u"LM_MemorySizeInMByte"] = options_env::Le32(256);

@@ -8,11 +8,15 @@
 // picture) show their drawings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "page_engine/control_context.h"
+#include "page_engine/item_routing.h"
+#include "page_engine/window_catalogue.h"
 #include "property_sheets_env.h"
 
 namespace ui_entry_test {
@@ -81,6 +85,21 @@ void Collect(HWND parent, std::vector<Shown>& out) {
   }
 }
 
+// Whether the field of a drop-down list (left of its arrow) shows anything
+// but its background: an owner-drawn combo that fails to draw its choice
+// leaves the field blank though it has a selection.
+bool FieldShowsSomething(HWND combo) {
+  RECT r{};
+  if (combo == nullptr || !GetClientRect(combo, &r)) return false;
+  // Inside the field's frame: its selection-field height, left of the arrow.
+  const LONG height = static_cast<LONG>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  const COLORREF background = pt::WindowPixel(combo, 2, 2);
+  for (LONG y = 2; y < 2 + height; ++y)
+    for (LONG x = 2; x < r.right - 24; ++x)
+      if (pt::WindowPixel(combo, x, y) != background) return true;
+  return false;
+}
+
 const Shown* Find(const std::vector<Shown>& controls, int id) {
   for (const Shown& s : controls)
     if (s.id == id) return &s;
@@ -107,6 +126,74 @@ void ExpectPrinterPicture(const Shown* picture) {
   EXPECT_NE(pt::WindowPixel(picture->window, 30, 42), kTrayDrawer) << "no lower tray unit installed";
 }
 
+// A combo with an edit field takes typed text: its list may be empty.
+bool IsTypedCombo(HWND window, int id) {
+  return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & 3) == CBS_DROPDOWN;
+}
+
+// What a shown window offers a user: every visible enabled combo and list
+// has entries and a drop-down list shows one of them.
+void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
+  for (const Shown& s : controls) {
+    if (!s.visible || !s.enabled || s.entries < 0) continue;
+    if (IsClass(s.cls, "ComboBox") && IsTypedCombo(window, s.id)) continue;
+    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is enabled and empty";
+    if (IsClass(s.cls, "ComboBox") && s.entries > 0) {
+      EXPECT_NE(SendDlgItemMessageW(window, s.id, CB_GETCURSEL, 0, 0), CB_ERR)
+          << "combo " << s.id << " shows no choice";
+    }
+  }
+}
+
+// Every group of enabled radio buttons of a window has one checked: a group
+// with none shows the user no choice. Groups start at WS_GROUP.
+void ExpectEachRadioGroupChosen(HWND window) {
+  std::vector<std::vector<HWND>> groups;
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    const bool radio = IsClass(pt::WindowClass(child), "Button") &&
+                       ((style & 0xF) == BS_RADIOBUTTON || (style & 0xF) == BS_AUTORADIOBUTTON);
+    if ((style & WS_GROUP) != 0 || groups.empty()) groups.emplace_back();
+    if (radio && IsWindowVisible(child) && IsWindowEnabled(child)) groups.back().push_back(child);
+  }
+  for (const auto& group : groups) {
+    if (group.empty()) continue;
+    bool checked = false;
+    for (HWND radio : group) checked = checked || SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    EXPECT_TRUE(checked) << "no radio button of the group of " << GetDlgCtrlID(group.front()) << " ("
+                         << Narrow(pt::WindowText(group.front())) << ") is chosen";
+  }
+}
+
+// The catalogue's window a page or dialog is (its dispatch stub names it);
+// -1 for none.
+INT CatalogueWindowOf(HWND window) {
+  const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(window, DWLP_DLGPROC));
+  for (INT n = 0; n < PG_WINDOW_SLOTS; ++n)
+    for (INT v = 0; v < 3; ++v)
+      if (const WindowRecord* record = PG_GetWindowRecord(n, v); record != nullptr && record->pfnDlgProc == proc)
+        return n;
+  return -1;
+}
+
+// The buttons of window nWindow (any variant) that open a dialog or a
+// nested sheet.
+std::vector<INT> OpeningButtons(INT nWindow) {
+  std::vector<INT> ids;
+  for (INT v = 0; v < 3; ++v) {
+    const WndInfoEntry* entry = PG_GetWindowEntry(nWindow, v);
+    if (entry == nullptr || entry->pInfo == nullptr) continue;
+    for (WORD i = 0; i < entry->pInfo->cItems; ++i) {
+      const CtrlInfo& item = entry->pInfo->pItems[i];
+      if (item.nKind != PG_KIND_BUTTON || item.pKindData == nullptr || item.nControlId == PG_NONE) continue;
+      const auto* action = static_cast<const ButtonActionData*>(item.pKindData);
+      if (action->nAction != PG_ACTION_DIALOG && action->nAction != PG_ACTION_NESTED_SHEET) continue;
+      if (std::find(ids.begin(), ids.end(), item.nControlId) == ids.end()) ids.push_back(item.nControlId);
+    }
+  }
+  return ids;
+}
+
 class ShippedSheets : public PropertySheetsEnv {
  protected:
   ShippedSheets() { resourceFile = u"kestres.xrs"; }
@@ -114,7 +201,7 @@ class ShippedSheets : public PropertySheetsEnv {
   // Visits every page of the open sheet, paints it as `prefix`_<title>.png
   // and checks what it shows; `more` adds checks of named controls.
   void VisitPages(HWND sheet, const char* prefix,
-                  const std::function<void(const WText&, const std::vector<Shown>&)>& more) {
+                  const std::function<void(const WText&, const std::vector<Shown>&, HWND)>& more) {
     const auto shown = pt::ReadPropertySheet(sheet);
     ASSERT_TRUE(shown);
     ASSERT_GT(shown->pages.size(), 1u);
@@ -126,12 +213,77 @@ class ShippedSheets : public PropertySheetsEnv {
       EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture((std::string(prefix) + "_" + FilePart(title) + ".png").c_str())));
       std::vector<Shown> controls;
       Collect(now->pages[i].window, controls);
-      for (const Shown& s : controls) {
-        if (!s.visible || !s.enabled || s.entries < 0) continue;
-        EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is enabled and empty";
-      }
-      more(title, controls);
+      ExpectNothingEmpty(controls, now->pages[i].window);
+      ExpectEachRadioGroupChosen(now->pages[i].window);
+      more(title, controls, now->pages[i].window);
+      OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
+  }
+
+  // Opens every dialog and nested sheet that an enabled button of `window`
+  // opens, as a user would, looks at it, paints it as `name`_<button>.png,
+  // opens what it opens in turn, and cancels it.
+  void OpenEachDialog(HWND window, const std::string& name, int depth) {
+    const INT nWindow = CatalogueWindowOf(window);
+    if (nWindow < 0 || depth > 2) return;
+    for (INT id : OpeningButtons(nWindow)) {
+      HWND button = GetDlgItem(window, id);
+      if (button == nullptr || !IsWindowVisible(button) || !IsWindowEnabled(button)) continue;
+      const std::string picture = name + "_" + std::to_string(id);
+      SCOPED_TRACE(picture);
+      bool opened = false;
+      const auto look = [&](HWND shown) {
+        opened = true;
+        if (const auto sheet = pt::ReadPropertySheet(shown)) {
+          for (std::size_t i = 0; i < sheet->pages.size(); ++i) {
+            ASSERT_TRUE(pt::ClickSheetTab(shown, static_cast<int>(i)));
+            const auto now = pt::ReadPropertySheet(shown);
+            const std::string page = picture + "_" + std::to_string(i);
+            EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((page + ".png").c_str())));
+            std::vector<Shown> controls;
+            Collect(now->pages[i].window, controls);
+            ExpectNothingEmpty(controls, now->pages[i].window);
+            ExpectEachRadioGroupChosen(now->pages[i].window);
+            OpenEachDialog(now->pages[i].window, page, depth + 1);
+          }
+          EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
+          return;
+        }
+        EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
+        std::vector<Shown> controls;
+        Collect(shown, controls);
+        ExpectNothingEmpty(controls, shown);
+        ExpectEachRadioGroupChosen(shown);
+        OpenEachDialog(shown, picture, depth + 1);
+        if (IsWindow(shown) && IsWindowVisible(shown)) {
+          EXPECT_TRUE(ClickCancel(shown, controls));
+        }
+      };
+      // A button whose dialog belongs to another setting's choice asks first
+      // (no answer given the first time); the user who says yes sees it.
+      bool asked = false;
+      pt::SetUnexpectedMessageBoxHandler([&](const pt::MessageBoxRecord&) { asked = true; });
+      pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, look});
+      EXPECT_TRUE(pt::ClickDlgItem(window, id));
+      pt::SetUnexpectedMessageBoxHandler({});
+      if (!opened && asked) {
+        pt::ExpectMessageBox(pt::ExpectedMessageBox{IDYES, std::nullopt, std::nullopt, std::nullopt});
+        EXPECT_TRUE(pt::ClickDlgItem(window, id));
+      }
+      EXPECT_TRUE(opened) << "button " << id << " of window " << nWindow << " opened nothing";
+      if (!opened) pt::ResetModals();
+    }
+  }
+
+  // Ends a dialog as its Cancel button does (OK or Close where that is all
+  // it has, as in the version box).
+  static bool ClickCancel(HWND dialog, const std::vector<Shown>& controls) {
+    for (const char* text : {"Cancel", "Close", "OK"}) {
+      for (const Shown& s : controls) {
+        if (IsClass(s.cls, "Button") && Narrow(s.text) == text) return pt::ClickDlgItem(dialog, s.id);
+      }
+    }
+    return pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL);
   }
 };
 
@@ -139,7 +291,7 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
   bool sawMain = false, sawLayout = false, sawVersion = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    VisitPages(sheet, "shipped_document", [&](const WText&, const std::vector<Shown>& controls) {
+    VisitPages(sheet, "shipped_document", [&](const WText&, const std::vector<Shown>& controls, HWND page) {
       if (const Shown* jobType = Find(controls, kMainJobType); jobType != nullptr && jobType->visible) {
         sawMain = true;
         EXPECT_TRUE(jobType->enabled) << "job type";
@@ -147,6 +299,7 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
         const Shown* favourites = Find(controls, kMainFavourites);
         ASSERT_NE(favourites, nullptr);
         EXPECT_GT(favourites->entries, 0) << "favourites";
+        EXPECT_TRUE(FieldShowsSomething(GetDlgItem(page, kMainFavourites))) << "the favourites field is blank";
         const Shown* output = Find(controls, kMainOutputTray);
         if (output != nullptr && output->visible) {
           EXPECT_TRUE(output->enabled) << "output tray";
@@ -192,7 +345,7 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
 TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
   bool sawConfiguration = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    VisitPages(sheet, "shipped_device", [&](const WText&, const std::vector<Shown>& controls) {
+    VisitPages(sheet, "shipped_device", [&](const WText&, const std::vector<Shown>& controls, HWND) {
       if (const Shown* printer = Find(controls, kConfigurationPrinterPicture); printer != nullptr && printer->visible) {
         sawConfiguration = true;
         ExpectPrinterPicture(printer);
