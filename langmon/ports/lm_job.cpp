@@ -97,6 +97,18 @@ void MarkLastPageEjected(PortRecord* record, DWORD times) {
   ClosePrinter(printer);
 }
 
+// Ends the document on the port below. A port that could not end it did not
+// deliver the job whole (a network printer that cut the connection short):
+// the first such error is kept in `failure` for the job's end to report.
+void EndDocBelow(PortRecord* record, DWORD* failure) {
+  if (LM_PortEndDoc(record)) {
+    record->state &= ~LM_STATE_DOC_OPEN;
+    return;
+  }
+  const DWORD error = GetLastError();
+  if (*failure == ERROR_SUCCESS) *failure = error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+}
+
 void DropPending(PortRecord* record) {
   LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, record->pendingLength);
 }
@@ -455,9 +467,12 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
     record->state &= ~LM_STATE_NO_DOCUMENT;
     return TRUE;
   }
+  // The job's end fails, after all its clean-up, when the port below could
+  // not end the document.
+  DWORD failure = ERROR_SUCCESS;
   if (!IsBidi(record)) {
     record->state &= ~LM_STATE_DOC_OPEN;
-    LM_PortEndDoc(record);
+    EndDocBelow(record, &failure);
     record->state &= ~LM_STATE_JOB_RUNNING;
     if (record->portMode & LM_MODE_FLOW_CONTROL) {
       record->bufferChecked = 0;
@@ -465,7 +480,8 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
     }
     MarkLastPageEjected(record, 1);
     record->portBusy = 0;
-    return TRUE;
+    SetLastError(failure);
+    return failure == ERROR_SUCCESS;
   }
   BOOL owned = LM_WaitBusy(record);
   record->state &= ~LM_STATE_JOB_UNKNOWN;
@@ -510,8 +526,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
       }
     }
   }
-  if (!IsTcpIp(record) && (record->state & LM_STATE_DOC_OPEN) && LM_PortEndDoc(record))
-    record->state &= ~LM_STATE_DOC_OPEN;
+  if (!IsTcpIp(record) && (record->state & LM_STATE_DOC_OPEN)) EndDocBelow(record, &failure);
   LM_Free(record->docInfo);
   record->docInfo = nullptr;
   record->docLevel = 0;
@@ -568,7 +583,7 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
         break;
       }
     }
-    if ((record->state & LM_STATE_DOC_OPEN) && LM_PortEndDoc(record)) record->state &= ~LM_STATE_DOC_OPEN;
+    if (record->state & LM_STATE_DOC_OPEN) EndDocBelow(record, &failure);
     LM_UpdateJobStatusBits(record, LM_JS_JOB_END_CLEAR, FALSE);
   }
   if (record->lastPageCount != 0) MarkLastPageEjected(record, record->lastPageCount > 2 ? 2 : record->lastPageCount);
@@ -579,7 +594,8 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
   record->jobEndPhase = 1;
   record->jobEndPending = 1;
   LM_LockLeave(record);
-  return TRUE;
+  SetLastError(failure);
+  return failure == ERROR_SUCCESS;
 }
 
 BOOL WINAPI LM_ReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbRead) {

@@ -24,6 +24,9 @@
 
 namespace lmtest {
 
+// How many times fast the layer's clock runs while the jobs go through.
+constexpr DWORD kSoakClockSpeed = 100;
+
 // How a port frames a job at its printer.
 enum class SoakFraming { kOwnHeaderAndTrailer, kPassThrough, kDriverUelDropped };
 
@@ -126,7 +129,9 @@ class SoakTest : public LinkTest {
     refused_ = platform::testing::RefusedDestinationCount();
     ConfigureSoakWorld();
     testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
-    testsupport::FakePortMonitor::ReachOverTcp(TcpPort().name, "127.0.0.1");
+    // The soak runs the layer's clock 100 times fast; the TCP port's limit on
+    // a printer that takes nothing stays 45 s of real time, not 0.45 s.
+    testsupport::FakePortMonitor::ReachOverTcp(TcpPort().name, "127.0.0.1", 45000u * kSoakClockSpeed);
     snmp_fake::AgentSettings settings;
     settings.community = "harbor";
     settings.table = std::string(kDeviceIdOid) + " STRING " + OwnModelIdentifier() + "\n";

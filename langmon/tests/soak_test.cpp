@@ -374,7 +374,7 @@ TEST_F(SoakTest, FourBusyPortsDeliverEveryJobWholeInOrderAndFramedOnce) {
     ASSERT_NE(record, nullptr) << "port " << std::string(port.name.begin(), port.name.end());
     records.push_back(record);
   }
-  t::SetClockSpeed(100);
+  t::SetClockSpeed(kSoakClockSpeed);
   SoakRun run(records, *agent_, *listener_, plan, seed);
   const auto start = std::chrono::steady_clock::now();
   const std::uint64_t bytes = run.Run();

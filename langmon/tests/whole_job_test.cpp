@@ -14,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "snmp_tools.h"
 #include "tcp_port_fixture.h"
@@ -67,9 +68,12 @@ BOOL WjStartDoc(PortRecord* record, const SpoolerText& printer, DWORD jobId) {
 
 // The printer simulator on loopback, keeping its jobs in `jobs`, started and
 // answering on the Standard TCP/IP port's raw port; null when it cannot listen.
-std::unique_ptr<printer_sim::Printer> WjStartSimulator(const snmp_fake::TempFolder& jobs) {
+// `conditions` happen to every job it takes.
+std::unique_ptr<printer_sim::Printer> WjStartSimulator(const snmp_fake::TempFolder& jobs,
+                                                       std::vector<printer_sim::Condition> conditions = {}) {
   printer_sim::Settings settings;
   settings.jobsFolder = jobs.path().string();
+  settings.conditions = std::move(conditions);
   auto printer = std::make_unique<printer_sim::Printer>(settings);
   if (!printer->Start()) {
     ADD_FAILURE() << printer->Error();
@@ -145,6 +149,39 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   EXPECT_EQ(lines, (std::vector<std::string>{"@PJL SET JOBATTR=\"@JCID=DRV42\"", "@PJL ENTER LANGUAGE=PCLXL",
                                              kUel}));
   EXPECT_TRUE(printer->ControlCodes().empty()) << "the identifier came by SNMP";
+}
+
+// A printer that closes the connection part-way through took only part of
+// the job: the job's end at the monitor fails as the port below failed it,
+// where before the spooler was told the job printed.
+TEST_F(TcpPortTest, AJobThePrinterCutShortFailsAtTheMonitorAsItFailedAtThePort) {
+  ConfigureTcpWorld(true);
+  testsupport::FakePortMonitor::ReachOverTcp(kTcpPort, "127.0.0.1");
+  ServeIdentifier(OwnModelIdentifier());
+  snmp_fake::TempFolder jobs;
+  const std::unique_ptr<printer_sim::Printer> network =
+      WjStartSimulator(jobs, {printer_sim::Condition{printer_sim::Event::kClose, 200, 0}});
+  ASSERT_NE(network, nullptr);
+  PortRecord* record = OpenTcp();
+  ASSERT_NE(record, nullptr);
+  const DWORD job = SpoolDocument(kTcpPrinter, u"Doc");
+  ASSERT_TRUE(WjStartDoc(record, kTcpPrinter, job));
+  std::string stream = DriverJob("CUT1");
+  // Far more than the 200 bytes the printer takes before it closes.
+  stream.insert(stream.size() - kUel.size(), std::string(40000, ' '));
+  DWORD written = 0;
+  const BOOL wrote = Write(record, stream, &written) && Write(record, stream.substr(written), &written);
+  const BOOL ended = LM_EndDocPort(record);
+  const DWORD error = GetLastError();
+  EXPECT_TRUE(!wrote || !ended) << "the job was reported delivered";
+  if (wrote) {
+    EXPECT_FALSE(ended);
+    EXPECT_NE(error, static_cast<DWORD>(ERROR_SUCCESS)) << "the failed end names an error";
+  }
+  const auto received = network->WaitForJob(1, std::chrono::seconds(10));
+  ASSERT_TRUE(received);
+  EXPECT_LT(received->bytes, stream.size() - 9);
+  EXPECT_EQ(record->state & LM_STATE_JOB_RUNNING, 0u) << "the job's clean-up still ran";
 }
 
 // Whether the printing-job row holds a job whose end is named.

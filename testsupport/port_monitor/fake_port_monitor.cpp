@@ -14,6 +14,7 @@ namespace {
 struct OpenPort {
   std::shared_ptr<ScriptedPrinter> printer;
   HANDLE tcp = nullptr;  // the layer's TCP port; null: the printer is reached directly
+  DWORD writeLimitMs = 0;  // on the TCP port: what stands for the layer's own write time-out
 };
 
 const MONITOR2* LayerTcp(HANDLE* monitor);
@@ -22,7 +23,7 @@ struct State {
   std::mutex lock;
   std::map<std::u16string, std::shared_ptr<ScriptedPrinter>> printers;
   std::map<std::u16string, DWORD> refusals;
-  std::map<std::u16string, std::string> tcpPorts;
+  std::map<std::u16string, DWORD> tcpPorts;  // each port's write limit (0: the layer's)
   std::map<std::u16string, std::string> addresses;  // what the Xcv face answers
   unsigned openPorts = 0;
   unsigned shutdowns = 0;
@@ -55,9 +56,12 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
     ++s.openPorts;
   }
   bool overTcp = false;
+  DWORD writeLimitMs = 0;
   {
     std::lock_guard<std::mutex> guard(s.lock);
-    overTcp = s.tcpPorts.count(PrinterNameKey(pName)) != 0;
+    auto tcpPort = s.tcpPorts.find(PrinterNameKey(pName));
+    overTcp = tcpPort != s.tcpPorts.end();
+    if (overTcp) writeLimitMs = tcpPort->second;
   }
   HANDLE tcp = nullptr;
   HANDLE monitor = nullptr;
@@ -69,7 +73,12 @@ BOOL WINAPI OpenPortBelow(HANDLE, LPWSTR pName, PHANDLE pHandle) {
     SetLastError(error);
     return FALSE;
   }
-  *pHandle = new OpenPort{FakePortMonitor::Printer(pName), tcp};
+  auto* port = new OpenPort{FakePortMonitor::Printer(pName), tcp, writeLimitMs};
+  if (layer != nullptr && writeLimitMs != 0) {
+    COMMTIMEOUTS limit{0, 0, 0, 0, writeLimitMs};
+    layer->pfnSetPortTimeOuts(tcp, &limit, 0);
+  }
+  *pHandle = port;
   return TRUE;
 }
 
@@ -95,14 +104,19 @@ const MONITOR2* TcpOf(OpenPort* port) {
 }
 
 // Late replies (read by the layer's monitor while the document ended) go
-// back to the printer's queue.
-void EndTcpDocument(OpenPort* port) {
+// back to the printer's queue. FALSE, with the layer's error, when the
+// layer's monitor could not end the document (the printer did not take it
+// whole).
+BOOL EndTcpDocument(OpenPort* port) {
   const MONITOR2* tcp = TcpOf(port);
-  if (tcp == nullptr) return;
-  tcp->pfnEndDocPort(port->tcp);
+  if (tcp == nullptr) return TRUE;
+  const BOOL ended = tcp->pfnEndDocPort(port->tcp);
+  const DWORD error = ended ? ERROR_SUCCESS : GetLastError();
   BYTE late[4096];
   for (DWORD n = 0; tcp->pfnReadPort(port->tcp, late, sizeof late, &n) && n > 0;)
     port->printer->QueueReply(std::string(reinterpret_cast<const char*>(late), n));
+  SetLastError(error);
+  return ended;
 }
 
 BOOL WINAPI StartDocBelow(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
@@ -130,8 +144,14 @@ BOOL WINAPI ReadBelow(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbR
 
 BOOL WINAPI EndDocBelow(HANDLE hPort) {
   auto* port = static_cast<OpenPort*>(hPort);
-  EndTcpDocument(port);
-  return port->printer->EndDoc();
+  const BOOL sent = EndTcpDocument(port);
+  const DWORD error = GetLastError();
+  const BOOL ended = port->printer->EndDoc();
+  if (!sent) {
+    SetLastError(error);
+    return FALSE;
+  }
+  return ended;
 }
 
 BOOL WINAPI ClosePortBelow(HANDLE hPort) {
@@ -154,7 +174,11 @@ BOOL WINAPI SetTimeoutsBelow(HANDLE hPort, LPCOMMTIMEOUTS lpCTO, DWORD reserved)
   if (lpCTO == nullptr) return FALSE;
   PrinterOf(hPort)->SetTimeouts(*lpCTO);
   auto* port = static_cast<OpenPort*>(hPort);
-  if (const MONITOR2* tcp = TcpOf(port)) return tcp->pfnSetPortTimeOuts(port->tcp, lpCTO, reserved);
+  if (const MONITOR2* tcp = TcpOf(port)) {
+    COMMTIMEOUTS below = *lpCTO;
+    if (below.WriteTotalTimeoutConstant == 0) below.WriteTotalTimeoutConstant = port->writeLimitMs;
+    return tcp->pfnSetPortTimeOuts(port->tcp, &below, reserved);
+  }
   return TRUE;
 }
 
@@ -253,11 +277,11 @@ std::shared_ptr<ScriptedPrinter> FakePortMonitor::Printer(const std::u16string& 
   return printer;
 }
 
-void FakePortMonitor::ReachOverTcp(const std::u16string& port, const std::string& address) {
+void FakePortMonitor::ReachOverTcp(const std::u16string& port, const std::string& address, DWORD writeLimitMs) {
   {
     State& s = TheState();
     std::lock_guard<std::mutex> guard(s.lock);
-    s.tcpPorts[PrinterNameKey(port)] = address;
+    s.tcpPorts[PrinterNameKey(port)] = writeLimitMs;
   }
   SetAddress(port, address);
   // Where the Standard TCP/IP port monitor of Windows XP keeps its ports.

@@ -30,7 +30,11 @@ class FakePortMonitor {
   // reach the printer. The port's Xcv face answers "IPAddress" with the
   // address, and its key under HKLM "...\Standard TCP/IP Port\Ports" holds
   // "IPAddress" and an empty "HostName", as Windows XP keeps them.
-  static void ReachOverTcp(const std::u16string& port, const std::string& address);
+  // `writeLimitMs` (0: the layer's own) is the connection's write time-out on
+  // the layer's clock, for tests that run that clock fast. A document the
+  // layer's monitor could not end (the printer cut it short) fails EndDocPort
+  // with the layer's error.
+  static void ReachOverTcp(const std::u16string& port, const std::string& address, DWORD writeLimitMs = 0);
   // The port's Xcv face answers "IPAddress" with `address`; documents still
   // reach the printer directly.
   static void SetAddress(const std::u16string& port, const std::string& address);

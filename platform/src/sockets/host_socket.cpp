@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -137,6 +139,16 @@ Endpoint FromHost(const sockaddr_storage& storage) {
 }
 
 // Whether a destination may be used; the error to answer when not.
+// The kernel's TCP_INFO goes on past the C library's struct: the two pacing
+// rates, then the bytes the peer acknowledged (kernels since 4.1 fill it).
+struct TcpInfoWithAcked {
+  ::tcp_info base;
+  std::uint64_t pacingRate;
+  std::uint64_t maxPacingRate;
+  std::uint64_t bytesAcked;
+};
+static_assert(offsetof(TcpInfoWithAcked, bytesAcked) == 120, "the kernel's tcpi_bytes_acked");
+
 int CheckDestination(const Endpoint& to, bool broadcastAllowed, std::uint32_t* hostIpv4) {
   if (to.family == kAfInet6) return Ipv6LoopbackDestination(to.ipv6) ? 0 : kWsaENetUnreach;
   const std::optional<std::uint32_t> host = LoopbackDestination(to.ipv4);
@@ -177,6 +189,9 @@ class HostSocket final : public Socket {
         auto s = std::make_shared<HostSocket>(fd, family_, kSockStream);
         s->nonBlocking = nonBlocking.load();
         s->connected_ = true;
+        // The connection's own SYN was acknowledged before accept: only a
+        // connecting side counts it among the bytes acknowledged.
+        s->ackedBeforeData_ = 0;
         *accepted = s;
         if (peer != nullptr) *peer = FromHost(sa);
         return 0;
@@ -242,6 +257,7 @@ class HostSocket final : public Socket {
     for (;;) {
       const ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, target, a.length);
       if (n >= 0) {
+        if (type_ == kSockStream) sentTotal_ += static_cast<std::uint64_t>(n);
         *sent = static_cast<std::size_t>(n);
         return 0;
       }
@@ -359,13 +375,19 @@ class HostSocket final : public Socket {
   int BytesUnacknowledged(std::uint32_t* count) override {
     // A connection that has ended no longer counts what it sent: ended in
     // order (both sides closed, every byte and the FIN acknowledged) nothing
-    // is left unacknowledged; reset, the reset is the answer.
-    ::tcp_info info{};
+    // is left unacknowledged; reset, the reset is the answer. The reset's
+    // error is read once: after a receive or a wait took it, the connection
+    // reads like an orderly end, so the peer's count of acknowledged bytes
+    // tells the two apart (an orderly end acknowledged every byte and the FIN).
+    TcpInfoWithAcked info{};
     socklen_t length = sizeof info;
-    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE) {
+    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.base.tcpi_state == TCP_CLOSE) {
       int pending = 0;
       socklen_t size = sizeof pending;
       if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) return FromErrno(pending);
+      if (connected_ && length >= offsetof(TcpInfoWithAcked, bytesAcked) + sizeof info.bytesAcked &&
+          info.bytesAcked < ackedBeforeData_ + sentTotal_.load() + 1)
+        return kWsaEConnReset;
       *count = 0;
       return 0;
     }
@@ -471,6 +493,12 @@ class HostSocket final : public Socket {
   bool connectFailed_ = false;
   std::optional<int> earlyOutcome_;
   int pendingError_ = 0;
+  // What the peer's acknowledgement count holds before the first byte of
+  // data: the SYN on a connecting side, nothing on an accepted one.
+  std::uint64_t ackedBeforeData_ = 1;
+  // Every byte the host took for sending (sends and the ending check may run
+  // on different threads).
+  std::atomic<std::uint64_t> sentTotal_{0};
 };
 
 }  // namespace

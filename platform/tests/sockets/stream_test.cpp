@@ -3,6 +3,7 @@
 // and sends to a peer that went away.
 #include <chrono>
 
+#include "../../src/sockets/sockets.h"
 #include "socket_test_support.h"
 
 namespace {
@@ -161,6 +162,84 @@ TEST_F(Streams, SendingToAPeerThatWentAwayFailsWithoutASignal) {
   const int error = WSAGetLastError();
   EXPECT_TRUE(error == WSAECONNRESET || error == WSAECONNABORTED) << error;
   closesocket(client);
+}
+
+// The port monitor's proof that a printer took a whole job: after the
+// connection ended, nothing is left unacknowledged if it ended in order, and
+// a reset stays a reset even after a receive took its error (the connection
+// then reads as closed, like an orderly end).
+TEST_F(Streams, AnEndedConnectionCountsItsBytesAcknowledgedOnlyWhenItEndedInOrder) {
+  struct Case {
+    const char* name;
+    bool connectingSideSends;
+    bool peerResets;
+  };
+  const Case cases[] = {
+      {"connecting side sends, peer closes", true, false},
+      {"accepted side sends, peer closes", false, false},
+      {"connecting side sends, peer resets", true, true},
+      {"accepted side sends, peer resets", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    u_short port = 0;
+    const SOCKET listener = Listener(&port);
+    const SOCKET connecting = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to = Address("127.0.0.1", port);
+    ASSERT_EQ(connect(connecting, Generic(to), sizeof to), 0);
+    const SOCKET accepted = accept(listener, nullptr, nullptr);
+    ASSERT_NE(accepted, INVALID_SOCKET);
+    closesocket(listener);
+    const SOCKET sender = c.connectingSideSends ? connecting : accepted;
+    const SOCKET peer = c.connectingSideSends ? accepted : connecting;
+    ReceiveTimeout(sender, 5000);
+    ReceiveTimeout(peer, 5000);
+
+    const std::string data(5000, 'j');
+    ASSERT_EQ(send(sender, data.data(), static_cast<int>(data.size()), 0), static_cast<int>(data.size()));
+    if (!c.peerResets) {
+      ASSERT_EQ(shutdown(sender, SD_SEND), 0);
+    }
+    // The peer reads every byte, so its system acknowledged them all.
+    std::size_t read = 0;
+    char buffer[1024];
+    while (read < data.size()) {
+      const int n = recv(peer, buffer, sizeof buffer, 0);
+      ASSERT_GT(n, 0);
+      read += static_cast<std::size_t>(n);
+    }
+    if (c.peerResets) {
+      const linger reset{1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
+    } else {
+      ASSERT_EQ(recv(peer, buffer, sizeof buffer, 0), 0);
+    }
+    closesocket(peer);
+
+    // The sender's receive meets the end and, on a reset, takes its error.
+    const int end = recv(sender, buffer, sizeof buffer, 0);
+    if (c.peerResets) {
+      EXPECT_EQ(end, SOCKET_ERROR);
+      EXPECT_EQ(WSAGetLastError(), WSAECONNRESET);
+    } else {
+      EXPECT_EQ(end, 0);
+    }
+    // The sender's FIN may still be on its way to being acknowledged.
+    std::uint32_t queued = 1;
+    int error = 0;
+    for (int i = 0; i < 400; ++i) {
+      error = platform::sockets::UnacknowledgedBytes(static_cast<std::uintptr_t>(sender), &queued);
+      if (error != 0 || queued == 0) break;
+      Sleep(5);
+    }
+    if (c.peerResets) {
+      EXPECT_EQ(error, WSAECONNRESET);
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(queued, 0u);
+    }
+    closesocket(sender);
+  }
 }
 
 TEST_F(Streams, CallsOnWhatIsNotASocketOrWithBadArguments) {
