@@ -170,20 +170,26 @@ TEST(FinishingTablesTest, NoPaperOutsideTheClassesDrawsF1F3OrF4) {
   }
 }
 
-class FinishingPictureTest : public LayoutDialogsEnv {};
+class FinishingPictureTest : public LayoutDialogsEnv {
+ protected:
+  // Writes the values into the open sheet's current settings.
+  void SetValues(const FinishingValues& v) {
+    SetCurrent(7, v.wOrientation);
+    SetCurrent(328, v.wSetting328);
+    SetCurrent(8, v.wPaper);
+    SetCurrent(342, v.dwSetting342);
+    SetCurrent(343, v.dwSetting343);
+    SetCurrent(437, v.bSetting437);
+    SetCurrent(1329, v.dwSetting1329);
+    SetCurrent(445, v.bSetting445);
+  }
+};
 
 TEST_F(FinishingPictureTest, ThePaintedPictureShowsEveryLayerAtItsPlace) {
   RunPage(&kHost, [&](HWND page) {
     for (const FinishingCase& c : kCases) {
       SCOPED_TRACE(c.name);
-      SetCurrent(7, c.values.wOrientation);
-      SetCurrent(328, c.values.wSetting328);
-      SetCurrent(8, c.values.wPaper);
-      SetCurrent(342, c.values.dwSetting342);
-      SetCurrent(343, c.values.dwSetting343);
-      SetCurrent(437, c.values.bSetting437);
-      SetCurrent(1329, c.values.dwSetting1329);
-      SetCurrent(445, c.values.bSetting445);
+      SetValues(c.values);
       FinishingValues read{};
       ASSERT_EQ(ILL_ReadFinishingValues(sheet->current.pSettings, &read), ILL_STATUS_OK);
       EXPECT_EQ(Selected(read), c.layers) << "read back from the settings";
@@ -472,17 +478,17 @@ void ExpectPairAlongEdge(const std::vector<POINT>& marks, const Box& sheet, Edge
   EXPECT_LE(std::abs(sum / marks.size() - middle), length / 10) << "the pair sits about the edge's middle";
 }
 
-class FinishingComposedTest : public LayoutDialogsEnv {
+class FinishingComposedTest : public FinishingPictureTest {
  protected:
   void SetUp() override {
-    LayoutDialogsEnv::SetUp();
+    FinishingPictureTest::SetUp();
     pt::MapDrive('G', KEST_DM_LIBRARY_DIR);
     shipped_ = LoadLibraryExW(W(u"G:\\kestres.xrs"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(shipped_, nullptr);
   }
   void TearDown() override {
     if (shipped_ != nullptr) FreeLibrary(shipped_);
-    LayoutDialogsEnv::TearDown();
+    FinishingPictureTest::TearDown();
   }
 
   // The picture of the page's current settings composed from the shipped
@@ -516,14 +522,7 @@ TEST_F(FinishingComposedTest, EachMarkLiesOnTheSheetAtTheEdgeItsSettingNames) {
     INT index = 0;
     for (const ComposedCase& c : kComposed) {
       SCOPED_TRACE(c.name);
-      SetCurrent(7, c.values.wOrientation);
-      SetCurrent(328, c.values.wSetting328);
-      SetCurrent(8, c.values.wPaper);
-      SetCurrent(342, c.values.dwSetting342);
-      SetCurrent(343, c.values.dwSetting343);
-      SetCurrent(437, c.values.bSetting437);
-      SetCurrent(1329, c.values.dwSetting1329);
-      SetCurrent(445, c.values.bSetting445);
+      SetValues(c.values);
       const Composed picture = Compose(page);
       ASSERT_FALSE(picture.pixels.empty());
       EXPECT_TRUE(
