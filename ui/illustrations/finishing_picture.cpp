@@ -42,8 +42,9 @@ constexpr INT KeyS(INT k) {
 
 // What a key says about the drawing: the group-0 papers keep the orientation
 // in o2 and the fold in o3, the group-1 papers the other way round; a group-1
-// paper turned to landscape is drawn upright (its top sheet is the small
-// papers' upright one, moved by one pixel), upright it is drawn turned.
+// paper turned to landscape is drawn upright (its top sheet a little wider
+// than the small papers' and a pixel or two further right and down), upright
+// it is drawn turned.
 constexpr bool DrawnUpright(INT k) {
   return KeyGroup(k) == 0 ? KeyO2(k) == 0 : KeyO3(k) == 1;
 }
