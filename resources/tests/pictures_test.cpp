@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,17 @@ TEST_F(ShippedPicturesTest, NoTwoPicturesOfARunAreAlike) {
       const auto [at, added] = seen.emplace(Icon(id).pixels, id);
       EXPECT_TRUE(added) << run.what << ": icons " << at->second << " and " << id << " are alike";
     }
+  }
+}
+
+// Every bitmap of the shipped file belongs to a run above, so none escapes
+// the checks of its size, depth and marker.
+TEST_F(ShippedPicturesTest, EveryShippedBitmapBelongsToARun) {
+  std::set<unsigned> listed;
+  for (const PictureRun& run : Bitmaps()) listed.insert(run.ids.begin(), run.ids.end());
+  for (unsigned id = 1; id <= 0xFFFF; ++id) {
+    if (FindResourceW(file_, MAKEINTRESOURCEW(id), RT_BITMAP) == nullptr) continue;
+    EXPECT_TRUE(listed.count(id) == 1) << "bitmap " << id << " is in no run";
   }
 }
 
