@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,34 +52,60 @@ const std::vector<PictureRun>& Bitmaps() {
         IDB_SETTING271_ALT_769, IDB_SETTING271_ALT_257, IDB_SETTING271_ALT_776, IDB_SETTING271_ALT_1032,
         IDB_SETTING271_ALT_1288},
        {64, 48, 8, true}},
-      {"colour matching", {IDB_SETTING293_1, IDB_SETTING293_2, IDB_SETTING293_3, IDB_SETTING293_4}, {64, 48, 8, true}},
-      {"rendering",
-       {IDB_SETTING390_0, IDB_SETTING390_1, IDB_SETTING390_2, IDB_SETTING390_3, IDB_SETTING390_4, IDB_SETTING390_6,
-        IDB_SETTING390_8, IDB_SETTING390_9},
+      {"colour matching",
+       {IDB_SETTING293_1, IDB_SETTING293_2, IDB_SETTING293_3, IDB_SETTING293_4},
        {64, 48, 8, true}},
-      {"screening", {IDB_SETTING291_0, IDB_SETTING291_3, IDB_SETTING291_4, IDB_SETTING291_5, IDB_SETTING291_6},
+      {"rendering",
+       {IDB_SETTING390_0, IDB_SETTING390_1, IDB_SETTING390_2, IDB_SETTING390_3, IDB_SETTING390_4,
+        IDB_SETTING390_6, IDB_SETTING390_8, IDB_SETTING390_9},
+       {64, 48, 8, true}},
+      {"screening",
+       {IDB_SETTING291_0, IDB_SETTING291_3, IDB_SETTING291_4, IDB_SETTING291_5, IDB_SETTING291_6},
        {64, 48, 8, true}},
       {"job type", Range(IDB_JOB_TYPE_0, 6), {64, 48, 8, true}},
-      {"duplex", {IDB_DUPLEX_1, IDB_DUPLEX_1_LANDSCAPE, IDB_DUPLEX_2, IDB_DUPLEX_2_LANDSCAPE, IDB_DUPLEX_3,
-                  IDB_DUPLEX_3_LANDSCAPE},
+      {"duplex",
+       {IDB_DUPLEX_1, IDB_DUPLEX_1_LANDSCAPE, IDB_DUPLEX_2, IDB_DUPLEX_2_LANDSCAPE, IDB_DUPLEX_3,
+        IDB_DUPLEX_3_LANDSCAPE},
        {64, 48, 8, true}},
       {"staple", Range(IDB_STAPLE_0, 20), {64, 48, 8, true}},
       {"punch", Range(IDB_PUNCH_0, 10), {64, 48, 8, true}},
       {"fold", Range(IDB_SETTING448_0, 6), {64, 48, 8, true}},
-      {"manual feed", {IDB_SETTING438_1, IDB_SETTING438_2, IDB_SETTING438_WIDE_1, IDB_SETTING438_WIDE_2},
+      {"manual feed",
+       {IDB_SETTING438_1, IDB_SETTING438_2, IDB_SETTING438_WIDE_1, IDB_SETTING438_WIDE_2},
        {64, 48, 8, true}},
       {"layout, pages per sheet", Range(IDB_LAYOUT_A_FIRST, 105), {80, 60, 4, false}},
       {"layout, pages per sheet (second run)", Range(IDB_LAYOUT_A_SECOND, 43), {80, 60, 4, false}},
       {"layout, poster", Range(IDB_LAYOUT_C, 24), {80, 60, 4, false}},
       {"layout, booklet", Range(IDB_LAYOUT_B, 32), {80, 60, 4, false}},
-      {"finishing sheets", Range(IDB_FINISH_LAYERS, 6), {56, 44, 4, true}},
-      {"finishing staples", Range(IDB_FINISH_STAPLE, 3), {12, 12, 4, true}},
-      {"finishing holes",
-       {IDB_FINISH_PUNCH_7518, IDB_FINISH_PUNCH_7520, IDB_FINISH_PUNCH_7522, IDB_FINISH_PUNCH_7522 + 1,
-        IDB_FINISH_PUNCH_7525, IDB_FINISH_PUNCH_7527},
-       {12, 12, 4, true}},
+      {"finishing sheets, upright",
+       {IDB_FINISH_BACK_UPRIGHT, IDB_FINISH_TOP_UPRIGHT, IDB_FINISH_BOOKLET_BACK_UPRIGHT},
+       {60, 55, 4, true}},
+      {"finishing sheets, turned",
+       {IDB_FINISH_BACK_TURNED, IDB_FINISH_TOP_TURNED, IDB_FINISH_BOOKLET_BACK_TURNED},
+       {80, 51, 4, true}},
+      {"finishing, large sheet upright", {IDB_FINISH_LARGE_UPRIGHT}, {65, 56, 4, true}},
+      {"finishing, large sheet turned", {IDB_FINISH_LARGE_TURNED}, {81, 52, 4, true}},
+      {"finishing, large booklet upright", {IDB_FINISH_LARGE_BOOKLET_UPRIGHT}, {65, 68, 4, true}},
+      {"finishing, large booklet turned", {IDB_FINISH_LARGE_BOOKLET_TURNED}, {93, 52, 4, true}},
+      {"finishing, saddle stitches", {IDB_FINISH_SADDLE_STITCH}, {21, 34, 4, true}},
+      {"finishing, two staples", {IDB_FINISH_STAPLES_LEFT}, {26, 30, 4, true}},
+      {"finishing, corner staple", {IDB_FINISH_STAPLE_CORNER}, {30, 17, 4, true}},
+      {"finishing, two staples turned", {IDB_FINISH_STAPLES_LEFT_TURNED}, {13, 39, 4, true}},
+      {"finishing, holes left", {IDB_FINISH_HOLES_LEFT}, {26, 12, 4, true}},
+      {"finishing, holes top", {IDB_FINISH_HOLES_TOP}, {46, 7, 4, true}},
+      {"finishing, holes right", {IDB_FINISH_HOLES_RIGHT}, {55, 29, 4, true}},
+      {"finishing, holes left turned", {IDB_FINISH_HOLES_LEFT_TURNED}, {4, 34, 4, true}},
+      {"finishing, holes top turned", {IDB_FINISH_HOLES_TOP_TURNED}, {49, 13, 4, true}},
+      {"finishing, holes right turned", {IDB_FINISH_HOLES_RIGHT_TURNED}, {68, 34, 4, true}},
+      {"finishing, opens sideways", {IDB_FINISH_OPENS_SIDEWAYS}, {30, 12, 4, true}},
+      {"finishing, opens upwards", {IDB_FINISH_OPENS_UPWARDS}, {26, 18, 4, true}},
+      {"finishing, top of the page", {IDB_FINISH_PAGE_TOP}, {9, 12, 4, true}},
+      {"finishing, finished set upright", Range(IDB_FINISH_RESULT_UPRIGHT, 8), {13, 17, 4, true}},
+      {"finishing, finished set turned", Range(IDB_FINISH_RESULT_TURNED, 8), {17, 13, 4, true}},
       {"colour-balance sample", {IDB_COLOUR_BALANCE_SAMPLE}, {72, 48, 8, false}},
-      {"slider samples", {IDB_BRIGHTNESS_SAMPLE, IDB_SATURATION_SAMPLE, IDB_CONTRAST_SAMPLE}, {64, 8, 24, false}},
+      {"slider samples",
+       {IDB_BRIGHTNESS_SAMPLE, IDB_SATURATION_SAMPLE, IDB_CONTRAST_SAMPLE},
+       {64, 8, 24, false}},
       {"background pattern", {IDB_PICTURE_PATTERN}, {8, 8, 24, false}},
       {"watermark sheet, upright", {IDB_WATERMARK_PORTRAIT_PAGE}, {110, 155, 24, true}},
       {"watermark sheet, turned", {IDB_WATERMARK_LANDSCAPE_PAGE}, {155, 110, 24, true}},
@@ -86,9 +113,6 @@ const std::vector<PictureRun>& Bitmaps() {
   };
   return runs;
 }
-
-// The finishing marks of the large tables, drawn empty but for F5 (7719).
-const std::vector<unsigned> kFinishingMarks = Range(IDB_FINISH_LAYERS_MARKS, 117);
 
 struct Icons {
   const char* what;
@@ -105,7 +129,9 @@ const std::vector<Icons>& IconRuns() {
       {"booklets of window 16", Range(IDI_SETTING1291_1531_SECOND, 8), 32},
       {"binding, shift and margin sides", Range(IDI_SETTING382_FIRST, 24), 32},
       {"binding of the turned page", Range(IDI_SETTING382_SECOND, 5), 32},
-      {"posters", {IDI_SETTING296_514, IDI_SETTING296_514 + 1, IDI_SETTING296_514 + 2, IDI_SETTING296_258}, 16},
+      {"posters",
+       {IDI_SETTING296_514, IDI_SETTING296_514 + 1, IDI_SETTING296_514 + 2, IDI_SETTING296_258},
+       16},
       {"margin side, turned page", {IDI_MARGIN_SIDE_TURNED}, 32},
       {"sheet printer", {IDI_SHEET_PRINTER}, 32},
   };
@@ -192,7 +218,8 @@ class ShippedPicturesTest : public ::testing::Test {
     Decoded d = Decode(dib, header.biHeight / 2);
     d.header.biHeight /= 2;
     // Pixels under a set mask bit are transparent: shown as the key colour.
-    const std::size_t colourStride = ((static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
+    const std::size_t colourStride =
+        ((static_cast<std::size_t>(header.biWidth) * header.biBitCount + 31) / 32) * 4;
     const std::size_t maskStride = ((static_cast<std::size_t>(header.biWidth) + 31) / 32) * 4;
     const BYTE* mask = dib.data() + header.biSize + colourStride * d.header.biHeight;
     for (int y = 0; y < d.header.biHeight && !d.pixels.empty(); ++y)
@@ -225,14 +252,6 @@ TEST_F(ShippedPicturesTest, EveryBitmapHasItsSizeAndDepthAndCarriesNoMarker) {
         EXPECT_TRUE(d.At(0, 0) == kKey || d.At(r, 0) == kKey || d.At(0, b) == kKey || d.At(r, b) == kKey);
       }
     }
-  }
-  for (unsigned id : kFinishingMarks) {
-    SCOPED_TRACE(id);
-    const Decoded d = Decode(Resource(file_, id, RT_BITMAP), 14);
-    ASSERT_FALSE(d.pixels.empty());
-    EXPECT_EQ(d.header.biWidth, 20);
-    EXPECT_EQ(d.header.biBitCount, 4);
-    EXPECT_EQ(d.At(0, 0), kKey);
   }
 }
 
@@ -271,9 +290,21 @@ TEST_F(ShippedPicturesTest, NoTwoPicturesOfARunAreAlike) {
   }
 }
 
+// Every bitmap of the shipped file belongs to a run above, so none escapes
+// the checks of its size, depth and marker.
+TEST_F(ShippedPicturesTest, EveryShippedBitmapBelongsToARun) {
+  std::set<unsigned> listed;
+  for (const PictureRun& run : Bitmaps()) listed.insert(run.ids.begin(), run.ids.end());
+  for (unsigned id = 1; id <= 0xFFFF; ++id) {
+    if (FindResourceW(file_, MAKEINTRESOURCEW(id), RT_BITMAP) == nullptr) continue;
+    EXPECT_TRUE(listed.count(id) == 1) << "bitmap " << id << " is in no run";
+  }
+}
+
 // The engine's samples serve its tests only; the shipped file has none.
 TEST_F(ShippedPicturesTest, TheEnginesSamplePicturesAreNotShipped) {
-  for (unsigned id : {IDB_SAMPLE_PALETTE, IDB_SAMPLE_PALETTE_SECOND, IDB_SAMPLE_SIXTEEN_COLOURS, IDB_SAMPLE_TRUE_COLOUR})
+  for (unsigned id :
+       {IDB_SAMPLE_PALETTE, IDB_SAMPLE_PALETTE_SECOND, IDB_SAMPLE_SIXTEEN_COLOURS, IDB_SAMPLE_TRUE_COLOUR})
     EXPECT_EQ(FindResourceW(file_, MAKEINTRESOURCEW(id), RT_BITMAP), nullptr) << id;
 }
 

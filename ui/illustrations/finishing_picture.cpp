@@ -1,6 +1,8 @@
 // The finishing picture: the settings read, the indices into the layer
 // tables, the tables (F1, F3 and F4 made by one rule each at compile time)
-// and the chooser that loads every selected layer.
+// and the chooser that loads every selected layer. The bitmaps
+// (resources/pictures/kestres.pictures) draw each layer where the sheets
+// under it lie, so a staple, a hole or a fold lands on the sheet's edge.
 #include "illustrations/finishing_picture.h"
 
 #include "dm_client.h"
@@ -28,48 +30,73 @@ constexpr INT KeyO3(INT k) {
 constexpr INT KeyO2(INT k) {
   return (k >> 1) & 1;
 }
+constexpr INT KeyGroup(INT k) {
+  return (k >> 2) & 1;
+}
 constexpr INT KeyClass(INT k) {
   return (k >> 3) & 3;
 }
 constexpr INT KeyS(INT k) {
   return (k >> 5) & 1;
 }
-constexpr INT KeyLow3(INT k) {
-  return k & 7;
+
+// What a key says about the drawing: the group-0 papers keep the orientation
+// in o2 and the fold in o3, the group-1 papers the other way round; a group-1
+// paper turned to landscape is drawn upright (its top sheet a little wider
+// than the small papers' and a pixel or two further right and down), upright
+// it is drawn turned.
+constexpr bool DrawnUpright(INT k) {
+  return KeyGroup(k) == 0 ? KeyO2(k) == 0 : KeyO3(k) == 1;
+}
+constexpr bool LiesFlat(INT k) {
+  return (KeyGroup(k) == 0 ? KeyO3(k) : KeyO2(k)) == 1;
 }
 
-// F1, the sheet as the paper class and orientation show it: nothing for
-// class-3 papers; 80 bitmaps from 7603 in turn, one for edges 0 and 1 and the
-// next for 2 and 3.
-constexpr INT kF1First = IDB_FINISH_LAYERS_MARKS;
-constexpr INT kF1Bitmaps = 80;
+// A point beside the set: upright small papers, turned small papers, and the
+// large papers' one pixel further right and down, like their top sheet.
+constexpr FinishingLayerRow Beside(INT k, DWORD dwBitmapId, BYTE xUpright, BYTE yUpright, BYTE xTurned,
+                                   BYTE yTurned) {
+  const BYTE shift = static_cast<BYTE>(KeyGroup(k));
+  return DrawnUpright(k)
+             ? Row(dwBitmapId, static_cast<BYTE>(xUpright + shift), static_cast<BYTE>(yUpright + shift))
+             : Row(dwBitmapId, static_cast<BYTE>(xTurned + shift), static_cast<BYTE>(yTurned + shift));
+}
+
+// F1, how the finished set opens, right of the sheets: like a book for the
+// left and right binding edges (0 and 1), like a pad for the top (2, and 3
+// with it). Nothing for class-3 papers. The bitmaps draw 13 pixels in from
+// their left edge.
 constexpr FinishingLayerRow F1Row(INT r) {
   const INT k = r / 4;
   if (KeyClass(k) == 3) return kEmptyRow;
-  const INT shown = KeyS(k) * 24 + KeyClass(k) * 8 + KeyLow3(k);
-  const INT step = 2 * shown + (r % 4 >= 2 ? 1 : 0);
-  return Row(static_cast<DWORD>(kF1First + step % kF1Bitmaps), static_cast<BYTE>(80 - 24 * KeyO2(k)),
-             static_cast<BYTE>(44 + 8 * KeyO3(k)));
+  const DWORD bitmap = r % 4 < 2 ? IDB_FINISH_OPENS_SIDEWAYS : IDB_FINISH_OPENS_UPWARDS;
+  // Right of the sheet behind: it ends at x 91 upright, 119 turned.
+  return Beside(k, bitmap, 80, 44, 109, 30);
 }
 
-// F3, the fold line: only where o2 and o3 are both 1, one of 16 bitmaps from
-// 7687 by the high bits of the key.
-constexpr INT kF3First = 7687;
+// F3, the top of the printed page beside a turned page that lies flat (o2
+// and o3 both 1): above the finished set.
 constexpr FinishingLayerRow F3Row(INT r) {
   const INT k = r / 4;
   if (KeyO2(k) == 0 || KeyO3(k) == 0) return kEmptyRow;
-  return Row(static_cast<DWORD>(kF3First + (k >> 2)), 58, 30);
+  return Beside(k, IDB_FINISH_PAGE_TOP, 37, 36, 43, 24);
 }
 
-// F4, the binding edge: every row, 114 bitmaps from 7605 starting at 7703.
-constexpr INT kF4First = 7605;
-constexpr INT kF4Bitmaps = 114;
-constexpr INT kF4Start = 98;
+// F4, the finished set, left of the sheets: folded in the middle (with the
+// fold at the side for the binding edges 0 and 1, across for 2 and 3),
+// saddle-stitched when 1329 is set, or flat with its binding edge.
 constexpr FinishingLayerRow F4Row(INT r) {
   const INT k = r / 4;
-  const INT step = 2 * k + (r % 4 >= 2 ? 1 : 0);
-  return Row(static_cast<DWORD>(kF4First + (kF4Start + step) % kF4Bitmaps),
-             static_cast<BYTE>(35 + 4 * KeyO2(k)), static_cast<BYTE>(53 - 4 * KeyO3(k)));
+  const INT edge = r % 4;
+  INT variant = 0;
+  if (KeyS(k) == 1)
+    variant = 2 + (edge < 2 ? 0 : 1);
+  else if (!LiesFlat(k))
+    variant = edge < 2 ? 0 : 1;
+  else
+    variant = 4 + edge;
+  const DWORD first = DrawnUpright(k) ? IDB_FINISH_RESULT_UPRIGHT : IDB_FINISH_RESULT_TURNED;
+  return Beside(k, static_cast<DWORD>(first + variant), 35, 53, 40, 40);
 }
 
 struct LargeTable {
@@ -94,6 +121,8 @@ static_assert(kF1.rows[0].dwBitmapId == 7603 && kF1.rows[2].dwBitmapId == 7604 &
               kF1.rows[3].y == 44);
 static_assert(kF4.rows[0].dwBitmapId == 7703 && kF4.rows[3].dwBitmapId == 7704 && kF4.rows[1].x == 35 &&
               kF4.rows[1].y == 53);
+static_assert(IDB_FINISH_RESULT_TURNED == IDB_FINISH_RESULT_UPRIGHT + 8,
+              "eight drawings of the finished set each");
 
 // The paper class and group of setting 8's paper.
 struct PaperPlace {
@@ -116,24 +145,48 @@ BOOL ReadNumber(LPVOID pSettings, WORD wId, DWORD* pdwValue) {
   return TRUE;
 }
 
+// F0 and F2: the sheet behind and the top sheet. The small papers show their
+// own two sheets (the sheets behind a saddle-stitched set folded); the large
+// ones show their top sheet over the small papers' one.
 constexpr FinishingLayerRow kF0[ILL_F0_ROWS] = {
-    Row(7597, 32, 31), Row(7598, 40, 19), Row(7599, 32, 31), Row(7600, 40, 19),
-    Row(7601, 32, 31), Row(7602, 40, 19), Row(7599, 32, 31), Row(7600, 40, 19),
+    Row(IDB_FINISH_BACK_UPRIGHT, 32, 31),         Row(IDB_FINISH_BACK_TURNED, 40, 19),
+    Row(IDB_FINISH_TOP_UPRIGHT, 32, 31),          Row(IDB_FINISH_TOP_TURNED, 40, 19),
+    Row(IDB_FINISH_BOOKLET_BACK_UPRIGHT, 32, 31), Row(IDB_FINISH_BOOKLET_BACK_TURNED, 40, 19),
+    Row(IDB_FINISH_TOP_UPRIGHT, 32, 31),          Row(IDB_FINISH_TOP_TURNED, 40, 19),
 };
 constexpr FinishingLayerRow kF2[ILL_F0_ROWS] = {
-    Row(7599, 27, 26), Row(7600, 35, 14), Row(7683, 27, 26), Row(7684, 35, 14),
-    Row(7599, 27, 26), Row(7600, 35, 14), Row(7685, 27, 14), Row(7686, 23, 14),
+    Row(IDB_FINISH_TOP_UPRIGHT, 27, 26),           Row(IDB_FINISH_TOP_TURNED, 35, 14),
+    Row(IDB_FINISH_LARGE_UPRIGHT, 27, 26),         Row(IDB_FINISH_LARGE_TURNED, 35, 14),
+    Row(IDB_FINISH_TOP_UPRIGHT, 27, 26),           Row(IDB_FINISH_TOP_TURNED, 35, 14),
+    Row(IDB_FINISH_LARGE_BOOKLET_UPRIGHT, 27, 14), Row(IDB_FINISH_LARGE_BOOKLET_TURNED, 23, 14),
 };
-constexpr FinishingLayerRow kF5[] = {Row(7719, 52, 39)};
+// F5: the saddle stitches on the large upright booklet's fold.
+constexpr FinishingLayerRow kF5[] = {Row(IDB_FINISH_SADDLE_STITCH, 52, 39)};
+// F6: one staple at the corner or two along the left edge, by 342.
 constexpr FinishingLayerRow kF6[] = {
-    kEmptyRow, Row(7505, 29, 28), Row(7504, 29, 42), kEmptyRow, Row(7505, 37, 16), Row(7506, 51, 16),
-    kEmptyRow, Row(7505, 30, 29), Row(7504, 32, 42), kEmptyRow, Row(7505, 38, 17), Row(7506, 51, 19),
+    kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 29, 28), Row(IDB_FINISH_STAPLES_LEFT, 29, 42),
+    kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 37, 16), Row(IDB_FINISH_STAPLES_LEFT_TURNED, 51, 16),
+    kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 30, 29), Row(IDB_FINISH_STAPLES_LEFT, 32, 42),
+    kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 38, 17), Row(IDB_FINISH_STAPLES_LEFT_TURNED, 51, 19),
 };
+// F7: the holes along the left, right or top edge (445 = 0, 2, 1).
 constexpr FinishingLayerRow kF7[] = {
-    kEmptyRow, Row(7518, 30, 53), Row(7522, 30, 36), Row(7520, 30, 36),
-    kEmptyRow, Row(7523, 62, 17), Row(7527, 45, 17), Row(7525, 45, 17),
-    kEmptyRow, Row(7518, 34, 53), Row(7522, 34, 36), Row(7520, 34, 36),
-    kEmptyRow, Row(7523, 62, 21), Row(7527, 45, 21), Row(7525, 45, 21),
+    kEmptyRow,
+    Row(IDB_FINISH_HOLES_LEFT, 30, 53),
+    Row(IDB_FINISH_HOLES_RIGHT, 30, 36),
+    Row(IDB_FINISH_HOLES_TOP, 30, 36),
+    kEmptyRow,
+    Row(IDB_FINISH_HOLES_LEFT_TURNED, 62, 17),
+    Row(IDB_FINISH_HOLES_RIGHT_TURNED, 45, 17),
+    Row(IDB_FINISH_HOLES_TOP_TURNED, 45, 17),
+    kEmptyRow,
+    Row(IDB_FINISH_HOLES_LEFT, 34, 53),
+    Row(IDB_FINISH_HOLES_RIGHT, 34, 36),
+    Row(IDB_FINISH_HOLES_TOP, 34, 36),
+    kEmptyRow,
+    Row(IDB_FINISH_HOLES_LEFT_TURNED, 62, 21),
+    Row(IDB_FINISH_HOLES_RIGHT_TURNED, 45, 21),
+    Row(IDB_FINISH_HOLES_TOP_TURNED, 45, 21),
 };
 
 struct TableRef {

@@ -361,7 +361,8 @@ TEST_F(LayoutDialogsTest, Window20ShowsThePapersTheModelDoesNotListDisabled) {
     SetIn(dialog, 437, 0);
     Refresh(dialog, 20, PG_TYPE_DIALOG, {8});
     EXPECT_NE(GetDlgItem(dialog, ILL_FINISHING_CONTROL), nullptr) << "made over the placeholder";
-    EXPECT_EQ(PaintedNumber(dialog, ILL_FINISHING_CONTROL, 35, 49), 7705);
+    EXPECT_EQ(PaintedNumber(dialog, ILL_FINISHING_CONTROL, 35, 53), 7707)
+        << "the finished set, flat, bound at the left";
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("window20.png")));
   });
 }
