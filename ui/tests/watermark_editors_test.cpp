@@ -148,6 +148,11 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
   RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
     const WText starting = DialogText(dialog, STAMP_SET_NAME);
     EXPECT_NE(starting, WText(W(u"Mine"))) << "the built-in default replaced the page's watermark";
+    // The built-in default's own name and text, as the resource file words them.
+    EXPECT_EQ(starting, WText(W(u"New Watermark")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"New Watermark")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText(W(u"WATERMARK")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_TEXT_BOX), WText(W(u"WATERMARK")));
     EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Text Watermark")));
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_new.png")));
 
@@ -486,8 +491,8 @@ TEST_F(WatermarkEditors, ANewBitmapWatermarkStartsNamelessWithoutPathAndDefaultK
   Use(BitmapStamp(u"Logo", kLogoPath));
   RunEditor(STAMP_NEW_BITMAP, [&](HWND dialog) {
     EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Bitmap Watermark")));
-    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"(none)")));
-    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"(none)")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"New Watermark")));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"New Watermark")));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText());
     EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText());
     EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText());
