@@ -253,6 +253,43 @@ TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
   });
 }
 
+// The angle is kept in tenths of a degree, the bitmap scale in tenths of a
+// per cent; a person reads and types whole degrees and per cents.
+TEST_F(WatermarkEditors, AngleAndScaleShowAndTakeWholeDegreesAndPerCents) {
+  struct Case {
+    const char* what;
+    INT button;
+    INT edit, upDown, slider;
+    WORD setting;
+    const char16_t* shown;  // the built-in default's value as shown
+    LRESULT position;       // and as the up-down and the slider hold it
+    const char16_t* typed;
+    DWORD stored;
+  };
+  const Case cases[] = {
+      {"angle", STAMP_EDIT_TEXT, STAMP_EDIT_ANGLE, STAMP_EDIT_ANGLE_UPDOWN, STAMP_EDIT_ANGLE_SLIDER,
+       STAMP_SET_ANGLE, u"45", 45, u"30", 300},
+      {"bitmap scale", STAMP_EDIT_BITMAP, STAMP_BITMAP_SCALE, STAMP_BITMAP_SCALE_UPDOWN, STAMP_BITMAP_SCALE_SLIDER,
+       STAMP_SET_BITMAP_SCALE, u"100", 100, u"250", 2500},
+  };
+  WriteBitmap(kLogoPath, 40, 30, 3780, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StampRecord mine = c.button == STAMP_EDIT_TEXT ? TextStamp(u"Mine", u"MINE") : BitmapStamp(u"Mine", kLogoPath);
+    Store(mine);
+    Use(mine);
+    RunEditor(c.button, [&](HWND dialog) {
+      EXPECT_EQ(BoxText(dialog, c.edit), WText(W(c.shown)));
+      EXPECT_EQ(SendDlgItemMessageW(dialog, c.upDown, UDM_GETPOS32, 0, 0), c.position);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, c.slider, TBM_GETPOS, 0, 0), c.position);
+      Retype(dialog, c.edit, c.typed);
+      ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_REPEAT)));
+      EXPECT_EQ(DialogNumber(dialog, c.setting), c.stored);
+      EXPECT_EQ(BoxText(dialog, c.edit), WText(W(c.typed)));
+    });
+  }
+}
+
 TEST_F(WatermarkEditors, TheCustomColourDialogWritesBothColoursAndCancelNothing) {
   Store(TextStamp(u"Mine", u"MINE"));
   Use(TextStamp(u"Mine", u"MINE"));
