@@ -28,6 +28,14 @@ LONG LoadNumber(HMODULE hResource, UINT uId) {
 void UTIL_LoadStampString(HMODULE hResource, UINT uId, LPWSTR pszText, int cch) {
   if (pszText == nullptr || cch <= 0) return;
   if (hResource != nullptr && LoadStringW(hResource, uId, pszText, cch) > 0) return;
+  // LoadStringW answers 0 alike for an empty string and for one the file
+  // lacks. Strings are kept sixteen to a block, and a block is there when any
+  // of its strings is: an answer of 0 from a block that is there is a string
+  // the file holds empty on purpose, and it stays empty.
+  if (hResource != nullptr && FindResourceW(hResource, MAKEINTRESOURCEW((uId >> 4) + 1), RT_STRING) != nullptr) {
+    pszText[0] = 0;
+    return;
+  }
   const WCHAR* undefined = TEXT("Undefined");
   int i = 0;
   for (; i < cch - 1 && undefined[i] != 0; ++i) pszText[i] = undefined[i];

@@ -13,7 +13,8 @@ constexpr UINT USTORE_IDS_STAMP_FACE = 1812;
 constexpr LONG USTORE_DEFAULT_STAMP_WEIGHT = 400;
 
 // A string of the stamp resources into a buffer of cch characters; "Undefined"
-// (cut to the buffer) when it cannot be loaded.
+// (cut to the buffer) when it cannot be loaded. A string the file holds empty
+// reads empty.
 void UTIL_LoadStampString(HMODULE hResource, UINT uId, LPWSTR pszText, int cch);
 
 // Fills a stamp font: height, escapement, orientation and character set are

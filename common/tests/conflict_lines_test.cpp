@@ -29,18 +29,18 @@ class ConflictLinesTest : public conflict_message_env::MessageEnv {
 TEST_F(ConflictLinesTest, SatisfiedGroupsListTheirSettingsOnce) {
   // Record 1: copies 1 with a hidden setting; a failed group (copies 99 with
   // 263); 1297 or 1299; 342; 268.
-  EXPECT_EQ(ConflictLinesOf({1}), W(u"Copies: 1\nColour separation: Off\nShift: 1.5"));
+  EXPECT_EQ(ConflictLinesOf({1}), W(u"Copies: 1\nColor separation: Off\nShift: 1.5"));
   // Record 8 meets 1299 first: its own value.
-  EXPECT_EQ(ConflictLinesOf({8}), W(u"Colour separation: On"));
+  EXPECT_EQ(ConflictLinesOf({8}), W(u"Color separation: On"));
   // Of the separation settings only the first met yields a line.
-  EXPECT_EQ(ConflictLinesOf({1, 8}), W(u"Copies: 1\nColour separation: Off\nShift: 1.5"));
-  EXPECT_EQ(ConflictLinesOf({8, 1}), W(u"Colour separation: On\nCopies: 1\nShift: 1.5"));
+  EXPECT_EQ(ConflictLinesOf({1, 8}), W(u"Copies: 1\nColor separation: Off\nShift: 1.5"));
+  EXPECT_EQ(ConflictLinesOf({8, 1}), W(u"Color separation: On\nCopies: 1\nShift: 1.5"));
   // The setting under check is never listed.
   const ChangedSetting copies{SETID_COPIES, DMA_TYPE_SHORT, nullptr};
-  EXPECT_EQ(ConflictLinesOf({1}, &copies), W(u"Colour separation: Off\nShift: 1.5"));
+  EXPECT_EQ(ConflictLinesOf({1}, &copies), W(u"Color separation: Off\nShift: 1.5"));
   // A group that fails lists nothing.
   Set(268, 16);
-  EXPECT_EQ(ConflictLinesOf({1}), W(u"Copies: 1\nColour separation: Off"));
+  EXPECT_EQ(ConflictLinesOf({1}), W(u"Copies: 1\nColor separation: Off"));
   // Records of flags 4 are passed over; a record that cannot be read fails.
   EXPECT_EQ(ConflictLinesOf({3}), WText());
   EXPECT_EQ(ConflictLinesOf({1, 99}), W(u"<failed>"));
@@ -48,11 +48,11 @@ TEST_F(ConflictLinesTest, SatisfiedGroupsListTheirSettingsOnce) {
 
 TEST_F(ConflictLinesTest, ChangeListsListEachSettingOnceWithItsNewValue) {
   // 346 never changes on screen; 1300 follows 1298 of the separation group.
-  EXPECT_EQ(ChangeLinesOf({2}), W(u"Copies: 3\nColour separation: On\nShift: 2.5"));
+  EXPECT_EQ(ChangeLinesOf({2}), W(u"Copies: 3\nColor separation: On\nShift: 2.5"));
   // A record of flags 4 replaces a collected value of the same type...
-  EXPECT_EQ(ChangeLinesOf({2, 3}), W(u"Copies: 5\nColour separation: On\nShift: 2.5"));
+  EXPECT_EQ(ChangeLinesOf({2, 3}), W(u"Copies: 5\nColor separation: On\nShift: 2.5"));
   // ...an earlier record's value stays against any other record...
-  EXPECT_EQ(ChangeLinesOf({3, 2}), W(u"Copies: 5\nColour separation: On\nShift: 2.5"));
+  EXPECT_EQ(ChangeLinesOf({3, 2}), W(u"Copies: 5\nColor separation: On\nShift: 2.5"));
   // ...and another value type fails the builder.
   EXPECT_EQ(ChangeLinesOf({2, 4}), W(u"<failed>"));
   // Notices: only the records of code 9.

@@ -29,8 +29,8 @@ class ConflictMessages : public conflict_message_env::MessageEnv {
 
 TEST_F(ConflictMessages, WarningsAndQuestionsOfCodes2_3And8) {
   Fired({1, 2});
-  const WText conflicting = W(u"Copies: 1\nColour separation: Off\nShift: 1.5");
-  const WText changes = W(u"Copies: 3\nColour separation: On\nShift: 2.5");
+  const WText conflicting = W(u"Copies: 1\nColor separation: Off\nShift: 1.5");
+  const WText changes = W(u"Copies: 3\nColor separation: On\nShift: 2.5");
   EXPECT_EQ(Conflict(2), W(u"Checked setting cannot be set to Five together with:\n") + conflicting);
   for (WORD code : {3, 8})
     EXPECT_EQ(Conflict(code), W(u"Setting Checked setting to Five conflicts with:\n") + conflicting +
@@ -64,7 +64,7 @@ TEST_F(ConflictMessages, DetailBitsAddTheirSettingsWithRanges) {
   Fired({1}, CNF_DETAIL_13);
   EXPECT_EQ(Conflict(2),
             W(u"Checked setting cannot be set to Five together with:\nCopies: 1\n"
-              u"Colour separation: Off\nShift: 1.5\nPaper source: Automatic 90 - 297 x 250 - 432 mm"));
+              u"Color separation: Off\nShift: 1.5\nPaper source: Automatic 90 - 297 x 250 - 432 mm"));
 }
 
 TEST_F(ConflictMessages, OtherCodesHaveTemplatesOfTheirOwn) {
@@ -95,7 +95,7 @@ TEST_F(ConflictMessages, OtherCodesHaveTemplatesOfTheirOwn) {
   Fired({1});
   ASSERT_TRUE(CNF_BuildCode7Message(resources, &context, result, &subject, &kMillimetres, 0, &text));
   EXPECT_EQ(Take(text),
-            W(u"Checked setting cannot be used together with:\nCopies: 1\nColour separation: Off\n"
+            W(u"Checked setting cannot be used together with:\nCopies: 1\nColor separation: Off\n"
               u"Shift: 1.5"));
 
   Fired({2, 5});

@@ -113,7 +113,7 @@ TEST_F(ConflictText, DisplayTextsFollowEachSettingsRule) {
   Set(SETID_SLOT_LENGTH_FIRST, 2970);
   SetText(SETID_SLOT_NAME_FIRST, TEXT("My slot"));
   const ItemCase cases[] = {
-      {1296, true, 0, FALSE, u"Colour separation"},
+      {1296, true, 0, FALSE, u"Color separation"},
       {1301, false, 1, FALSE, u"On"},
       {1297, false, 0x100, FALSE, u"Off"},
       {286, true, 0, FALSE, u"Fit to paper"},

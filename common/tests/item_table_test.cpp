@@ -1,6 +1,7 @@
 // The item table's shape, the value and buffer helpers and the walk over the
 // identifier table.
 #include <gtest/gtest.h>
+#include <platform/testing.h>
 
 #include <cstring>
 #include <set>
@@ -212,6 +213,41 @@ TEST(StampFont, UnloadableStringsReadUndefined) {
   EXPECT_EQ(font.lfQuality, 2);
   EXPECT_EQ(std::basic_string<WCHAR>(font.lfFaceName), std::basic_string<WCHAR>(TEXT("Undefined")));
   EXPECT_FALSE(USTORE_GetDefaultStampFont(nullptr));
+}
+
+// Strings are kept sixteen to a block: 1792 and 1794 share one, 1776-1791
+// and 1808-1823 are the blocks on either side.
+TEST(StampFont, AStringHeldEmptyReadsEmptyAndOnlyAMissingOneReadsUndefined) {
+  namespace pt = platform::testing;
+  pt::FakeModule fake;
+  fake.strings[1792] = u"";
+  fake.strings[1794] = u"CONFIDENTIAL";
+  pt::RegisterFakeModule(u"stampstrings.dll", fake);
+  HMODULE module = LoadLibraryW(TEXT("stampstrings.dll"));
+  ASSERT_NE(module, nullptr);
+  struct Case {
+    const char* what;
+    UINT id;
+    int cch;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      {"held empty", 1792, 65, u""},
+      {"held with text", 1794, 65, u"CONFIDENTIAL"},
+      {"held with text, cut to the buffer", 1794, 5, u"CONF"},
+      {"absent from a block that is there", 1795, 65, u""},
+      {"in a block the file lacks", 1791, 65, u"Undefined"},
+      {"in the next block the file lacks", 1812, 65, u"Undefined"},
+      {"missing, cut to the buffer", 1812, 4, u"Und"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<WCHAR> text(static_cast<size_t>(c.cch), TEXT('?'));
+    UTIL_LoadStampString(module, c.id, text.data(), c.cch);
+    EXPECT_EQ(std::basic_string<WCHAR>(text.data()), std::basic_string<WCHAR>(reinterpret_cast<const WCHAR*>(c.expected)));
+  }
+  FreeLibrary(module);
+  pt::UnregisterFakeModule(u"stampstrings.dll");
 }
 
 }  // namespace

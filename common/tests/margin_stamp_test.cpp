@@ -168,11 +168,11 @@ TEST_F(Stamps, AFirstOpenWithoutASeedCreatesTheDefaults) {
   EXPECT_EQ(record.wSetting308, 1000);
   // The neutral record and the defaults-only reads.
   ASSERT_EQ(USTORE_ReadStamp(printer, nullptr, &record, FALSE, context), 1);
-  EXPECT_EQ(WText(record.szName), WText(W(u"(none)")));
+  EXPECT_EQ(WText(record.szName), WText(W(u"New Watermark")));
   ASSERT_EQ(USTORE_ReadStamp(printer, W(u"FINAL"), &record, TRUE, context), 1);
   EXPECT_EQ(WText(record.font.lfFaceName), WText(W(u"Times New Roman")));
   ASSERT_EQ(USTORE_ReadStamp(printer, W(u"Other"), &record, TRUE, context), 1);
-  EXPECT_EQ(WText(record.szName), WText(W(u"(none)")));
+  EXPECT_EQ(WText(record.szName), WText(W(u"New Watermark")));
   EXPECT_EQ(USTORE_ReadStamp(printer, W(u"Other"), &record, FALSE, context), 99);
 }
 

@@ -161,7 +161,7 @@ TEST_F(ColorObjectTest, AnUnusableFirstProfileAsksTheUser) {
   SetText(1832, u"C:\\Missing.icc");
   SetText(1833, good);
   // OK: no profile conversion at all; the second one is not loaded either.
-  pt::ExpectMessageBox({IDOK, u"The colour profile C:\\Missing.icc cannot be used.", u"Error",
+  pt::ExpectMessageBox({IDOK, u"The color profile C:\\Missing.icc cannot be used.", u"Error",
                         MB_ICONINFORMATION | MB_OKCANCEL});
   ASSERT_EQ(Create(Resources()), 0);
   ASSERT_NE(object, nullptr);

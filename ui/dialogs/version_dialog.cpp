@@ -102,6 +102,48 @@ HFONT MakeVersionFont(HWND hWindow, INT nPixelsPerInch, INT nPoints, LONG nWeigh
   return CreateFontIndirectW(&font);
 }
 
+// A control's rectangle in its dialog's client coordinates.
+RECT RectInDialog(HWND hWindow, HWND hControl) {
+  RECT rect{};
+  GetWindowRect(hControl, &rect);
+  MapWindowPoints(nullptr, hWindow, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// The title and the version block take the faces and sizes the resource
+// file names, which the template's rectangles need not hold: a text that
+// needs more lines than its control has makes the control as tall as the
+// text, and what lies below it, and the dialog, move down by as much.
+void GrowToText(HWND hWindow, INT nControlId, HFONT hFont) {
+  HWND control = GetDlgItem(hWindow, nControlId);
+  const INT length = control != nullptr ? GetWindowTextLengthW(control) : 0;
+  if (length <= 0 || hFont == nullptr) return;
+  WText text(static_cast<size_t>(length) + 1, 0);
+  GetWindowTextW(control, text.data(), length + 1);
+  const RECT box = RectInDialog(hWindow, control);
+  RECT needed{0, 0, box.right - box.left, 0};
+  HDC dc = GetDC(control);
+  if (dc == nullptr) return;
+  HGDIOBJ previous = SelectObject(dc, hFont);
+  // As a left-aligned static draws its text.
+  DrawTextW(dc, text.c_str(), length, &needed, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+  const INT grow = (needed.bottom - needed.top) - (box.bottom - box.top);
+  if (grow <= 0) return;
+  constexpr UINT kKeep = SWP_NOZORDER | SWP_NOACTIVATE;
+  for (HWND child = GetWindow(hWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const RECT rect = RectInDialog(hWindow, child);
+    if (child != control && rect.top >= box.bottom)
+      SetWindowPos(child, nullptr, rect.left, rect.top + grow, 0, 0, kKeep | SWP_NOSIZE);
+  }
+  SetWindowPos(control, nullptr, 0, 0, box.right - box.left, box.bottom - box.top + grow, kKeep | SWP_NOMOVE);
+  RECT frame{};
+  GetWindowRect(hWindow, &frame);
+  SetWindowPos(hWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + grow,
+               kKeep | SWP_NOMOVE);
+}
+
 }  // namespace
 
 const WndInfo ABOUT_WindowInfo = {
@@ -196,6 +238,7 @@ INT_PTR ABOUT_OnPaint(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam,
     SendDlgItemMessageW(hWindow, ABOUT_TITLE, WM_SETFONT, reinterpret_cast<WPARAM>(g_titleFont), TRUE);
     const WText title = PropertyText(model, ABOUT_PROP_TITLE);
     if (!title.empty()) SetDlgItemTextW(hWindow, ABOUT_TITLE, title.c_str());
+    GrowToText(hWindow, ABOUT_TITLE, g_titleFont);
   }
   if (g_bodyFont == nullptr) return 0;
   SendDlgItemMessageW(hWindow, ABOUT_VERSION_TEXT, WM_SETFONT, reinterpret_cast<WPARAM>(g_bodyFont), TRUE);
@@ -203,6 +246,7 @@ INT_PTR ABOUT_OnPaint(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam,
   if (text != nullptr) {
     SetDlgItemTextW(hWindow, ABOUT_VERSION_TEXT, text);
     GlobalFree(text);
+    GrowToText(hWindow, ABOUT_VERSION_TEXT, g_bodyFont);
   }
   // The pictures hear of the paint as every window's items do.
   return PG_OnBroadcastMessage(hWindow, uMessage, wParam, lParam, nWindow, pCall);
@@ -216,6 +260,35 @@ INT_PTR ABOUT_OnDestroy(HWND, UINT, WPARAM, LPARAM, INT, PgCallRecord*) {
   return 0;
 }
 
+namespace {
+
+// The packed database version (major << 24 | minor << 16 | build) as a
+// person reads it; a version that is only a build reads as the build.
+WText ReadableVersion(DWORD dwVersion, bool fBuildOnly) {
+  WCHAR text[32] = {};
+  if (fBuildOnly)
+    wsprintfW(text, TEXT("%u"), static_cast<UINT>(LOWORD(dwVersion)));
+  else
+    wsprintfW(text, TEXT("%u.%u.%u"), static_cast<UINT>(HIBYTE(HIWORD(dwVersion))),
+              static_cast<UINT>(LOBYTE(HIWORD(dwVersion))), static_cast<UINT>(LOWORD(dwVersion)));
+  return text;
+}
+
+// A language number ("1033") by its English name and country, or the
+// number itself when the system knows no name for it.
+WText LanguageName(const WText& number) {
+  DWORD lcid = 0;
+  WCHAR language[kTextChars] = {};
+  WCHAR country[kTextChars] = {};
+  if (!UTIL_ParseNumber(number.c_str(), &lcid) ||
+      GetLocaleInfoW(static_cast<LCID>(lcid), LOCALE_SENGLANGUAGE, language, kTextChars) <= 0)
+    return number;
+  if (GetLocaleInfoW(static_cast<LCID>(lcid), LOCALE_SENGCOUNTRY, country, kTextChars) <= 0) return language;
+  return WText(language) + TEXT(" (") + country + TEXT(")");
+}
+
+}  // namespace
+
 BOOL ABOUT_FormatVersion(HWND hWindow, ModelContext* pModel, LPWSTR pszOut, INT cchOut) {
   if (pModel == nullptr || pszOut == nullptr || cchOut < 2) return FALSE;
   pszOut[0] = 0;
@@ -226,11 +299,16 @@ BOOL ABOUT_FormatVersion(HWND hWindow, ModelContext* pModel, LPWSTR pszOut, INT 
       header == nullptr)
     return FALSE;
   DWORD version = DDD_ComposeVersion(header->wVersionA, header->wVersionB, header->wVersionC);
-  if (header->wVersionA == kBuildOnlyMajor && header->wVersionB == kBuildOnlyMinor) version &= 0xFFFF;
+  const bool buildOnly = header->wVersionA == kBuildOnlyMajor && header->wVersionB == kBuildOnlyMinor;
+  if (buildOnly) version &= 0xFFFF;
   ModelRecord* record = &header->head;
   DDD_FreeRecord(&record, -1);
+  // The packed number and the language number are of no use to a reader;
+  // the resource file's format may show their readable forms, which follow.
+  const WText readable = ReadableVersion(version, buildOnly);
+  const WText languageName = LanguageName(language);
   UTIL_FormatMessage(pszOut, cchOut - 1, format.c_str(), 2, 6, 6, 0, static_cast<INT>(version),
-                     language.c_str());
+                     language.c_str(), readable.c_str(), languageName.c_str());
   const SheetState* state = PG_GetSheetState(hWindow);
   HWND owner = SheetOwnerOf(hWindow);
   if (state != nullptr &&

@@ -78,6 +78,10 @@ void ABOUT_ApplyFontTexts(LOGFONTW* pFont, INT nFaceId, INT nSizeId, INT nPixels
 // is missing.
 LPWSTR ABOUT_BuildText(HWND hWindow, ModelContext* pModel);
 // Text 490 with 2, 6, 6, 0, the database's version and text 5146 into
-// pszOut; a "." follows when the sheet's owner is a printer-folder window
-// other than the preferences ones. FALSE when a part is missing.
+// pszOut, followed by the same two as a person reads them: the version as
+// "major.minor.build" (the build alone where only the build counts) and the
+// language by name ("English (United States)"; its number when the system
+// has no name for it). A "." follows when the sheet's owner is a
+// printer-folder window other than the preferences ones. FALSE when a part
+// is missing.
 BOOL ABOUT_FormatVersion(HWND hWindow, ModelContext* pModel, LPWSTR pszOut, INT cchOut);

@@ -107,12 +107,15 @@ class VersionDialog : public ItemKindsEnv {
 TEST_F(VersionDialog, TheBlockHoldsProductVersionLineAndTheDatabasesVersionText) {
   OpenVersionDialog([&](HWND dialog) {
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("version_dialog.png")));
-    EXPECT_EQ(Text(dialog, ABOUT_TITLE), W(u"Version 1.2.0"));
-    // Version 1.2.0 composes to 0x01020000; a device sheet without an
-    // application's window above it counts as another printer-folder window.
+    EXPECT_EQ(Text(dialog, ABOUT_TITLE), W(u"ZQ Lumora M5530 Series"));
+    // The database's version 1.2.0 (packed 0x01020000) and language 1033 as
+    // a person reads them; a device sheet without an application's window
+    // above it counts as another printer-folder window.
     EXPECT_EQ(Text(dialog, ABOUT_VERSION_TEXT),
-              W(u"ZQ Lumora M5530 PCL 6 Driver 2.6.6.0, model database 16908288, language 1033.\n") +
+              W(u"ZQ Lumora M5530 PCL 6 Driver 2.6.6.0, model database 1.2.0, language English (United States).\n") +
                   ResourceText(ABOUT_IDS_VERSION_LINE) + W(u"\n\nVersion 1.2.0"));
+    // The model's own picture (the cyan toner of its drawing).
+    EXPECT_EQ(pt::WindowPixel(GetDlgItem(dialog, ABOUT_PICTURE), 14, 22), RGB(0x1F, 0xA7, 0xD9));
     // Only the second note: the first needs both settings, the file has no comment.
     EXPECT_EQ(Text(dialog, ABOUT_NOTES), ResourceText(ABOUT_IDS_SECOND_NOTE));
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, ABOUT_NOTES)));
@@ -122,8 +125,9 @@ TEST_F(VersionDialog, TheBlockHoldsProductVersionLineAndTheDatabasesVersionText)
 TEST_F(VersionDialog, StringFourNinetyTakesFourNumbersTheVersionAndTheLanguage) {
   WCHAR expected[256] = {};
   UTIL_FormatMessage(expected, 256, ResourceText(ABOUT_IDS_VERSION_FORMAT).c_str(), 2, 6, 6, 0, 0x01020000,
-                     ResourceText(ABOUT_IDS_LANGUAGE).c_str());
-  EXPECT_EQ(WText(expected), W(u"Driver 2.6.6.0, model database 16908288, language 1033"));
+                     ResourceText(ABOUT_IDS_LANGUAGE).c_str(), W(u"1.2.0"), W(u"English (United States)"));
+  // The packed number and the language number are taken but not shown.
+  EXPECT_EQ(WText(expected), W(u"Driver 2.6.6.0, model database 1.2.0, language English (United States)"));
 }
 
 TEST_F(VersionDialog, TheVersionEndsWithAPointOnlyUnderAnotherPrinterFolderWindow) {
@@ -147,7 +151,9 @@ TEST_F(VersionDialog, TheVersionEndsWithAPointOnlyUnderAnotherPrinterFolderWindo
           const WText text = Text(dialog, ABOUT_VERSION_TEXT);
           const size_t end = text.find(TEXT('\n'));
           ASSERT_NE(end, WText::npos);
-          EXPECT_EQ(text.substr(end - 5, 5), c.point ? W(u"1033.") : W(u" 1033"));
+          const WText tail = c.point ? W(u"(United States).") : W(u"(United States)");
+          ASSERT_GE(end, tail.size());
+          EXPECT_EQ(text.substr(end - tail.size(), tail.size()), tail);
         },
         owner);
     for (auto it = ownerWindows.rbegin(); it != ownerWindows.rend(); ++it) DestroyWindow(*it);
@@ -258,6 +264,31 @@ TEST_F(VersionDialogTexts, AShiftJisDialogFontKeepsTheTemplatesCharsetAndTheOver
     EXPECT_EQ(title.lfWeight, FW_BOLD);
     // An empty second note and no comment: no line, the notes are hidden.
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, ABOUT_NOTES)));
+    // The larger faces need more lines than the template's rectangles hold:
+    // each text gets the height it needs, and nothing below overlaps it.
+    for (const INT id : {ABOUT_TITLE, ABOUT_VERSION_TEXT}) {
+      SCOPED_TRACE(id);
+      HWND control = GetDlgItem(dialog, id);
+      const WText text = Text(dialog, id);
+      HDC dc = GetDC(control);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+      RECT client{};
+      GetClientRect(control, &client);
+      RECT needed{0, 0, client.right, 0};
+      DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+      SelectObject(dc, previous);
+      ReleaseDC(control, dc);
+      EXPECT_GE(client.bottom, needed.bottom);
+    }
+    RECT titleBox{}, bodyBox{}, okBox{}, frame{};
+    GetWindowRect(GetDlgItem(dialog, ABOUT_TITLE), &titleBox);
+    GetWindowRect(GetDlgItem(dialog, ABOUT_VERSION_TEXT), &bodyBox);
+    GetWindowRect(GetDlgItem(dialog, PG_COMMON_OK), &okBox);
+    GetClientRect(dialog, &frame);
+    MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+    EXPECT_LE(titleBox.bottom, bodyBox.top);
+    EXPECT_LE(bodyBox.bottom, okBox.top);
+    EXPECT_LE(okBox.bottom, frame.bottom) << "the dialog grew with its texts";
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("version_dialog_overrides.png")));
   });
 }
@@ -288,7 +319,7 @@ class VersionDialogBuildOnly : public VersionDialog {
 TEST_F(VersionDialogBuildOnly, ATwoSixDatabaseShowsOnlyItsBuild) {
   OpenVersionDialog([&](HWND dialog) {
     const WText text = Text(dialog, ABOUT_VERSION_TEXT);
-    EXPECT_NE(text.find(W(u"model database 7, language 1033")), WText::npos) << pt::ShellText(text).size();
+    EXPECT_NE(text.find(W(u"model database 7, language English (United States)")), WText::npos);
   });
 }
 

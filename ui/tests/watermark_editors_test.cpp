@@ -148,6 +148,11 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
   RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
     const WText starting = DialogText(dialog, STAMP_SET_NAME);
     EXPECT_NE(starting, WText(W(u"Mine"))) << "the built-in default replaced the page's watermark";
+    // The built-in default's own name and text, as the resource file words them.
+    EXPECT_EQ(starting, WText(W(u"New Watermark")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"New Watermark")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText(W(u"WATERMARK")));
+    EXPECT_EQ(BoxText(dialog, STAMP_EDIT_TEXT_BOX), WText(W(u"WATERMARK")));
     EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Text Watermark")));
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_new.png")));
 
@@ -246,6 +251,43 @@ TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
       EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
     }
   });
+}
+
+// The angle is kept in tenths of a degree, the bitmap scale in tenths of a
+// per cent; a person reads and types whole degrees and per cents.
+TEST_F(WatermarkEditors, AngleAndScaleShowAndTakeWholeDegreesAndPerCents) {
+  struct Case {
+    const char* what;
+    INT button;
+    INT edit, upDown, slider;
+    WORD setting;
+    const char16_t* shown;  // the built-in default's value as shown
+    LRESULT position;       // and as the up-down and the slider hold it
+    const char16_t* typed;
+    DWORD stored;
+  };
+  const Case cases[] = {
+      {"angle", STAMP_EDIT_TEXT, STAMP_EDIT_ANGLE, STAMP_EDIT_ANGLE_UPDOWN, STAMP_EDIT_ANGLE_SLIDER,
+       STAMP_SET_ANGLE, u"45", 45, u"30", 300},
+      {"bitmap scale", STAMP_EDIT_BITMAP, STAMP_BITMAP_SCALE, STAMP_BITMAP_SCALE_UPDOWN, STAMP_BITMAP_SCALE_SLIDER,
+       STAMP_SET_BITMAP_SCALE, u"100", 100, u"250", 2500},
+  };
+  WriteBitmap(kLogoPath, 40, 30, 3780, true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StampRecord mine = c.button == STAMP_EDIT_TEXT ? TextStamp(u"Mine", u"MINE") : BitmapStamp(u"Mine", kLogoPath);
+    Store(mine);
+    Use(mine);
+    RunEditor(c.button, [&](HWND dialog) {
+      EXPECT_EQ(BoxText(dialog, c.edit), WText(W(c.shown)));
+      EXPECT_EQ(SendDlgItemMessageW(dialog, c.upDown, UDM_GETPOS32, 0, 0), c.position);
+      EXPECT_EQ(SendDlgItemMessageW(dialog, c.slider, TBM_GETPOS, 0, 0), c.position);
+      Retype(dialog, c.edit, c.typed);
+      ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_REPEAT)));
+      EXPECT_EQ(DialogNumber(dialog, c.setting), c.stored);
+      EXPECT_EQ(BoxText(dialog, c.edit), WText(W(c.typed)));
+    });
+  }
 }
 
 TEST_F(WatermarkEditors, TheCustomColourDialogWritesBothColoursAndCancelNothing) {
@@ -486,8 +528,8 @@ TEST_F(WatermarkEditors, ANewBitmapWatermarkStartsNamelessWithoutPathAndDefaultK
   Use(BitmapStamp(u"Logo", kLogoPath));
   RunEditor(STAMP_NEW_BITMAP, [&](HWND dialog) {
     EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"New Bitmap Watermark")));
-    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"(none)")));
-    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"(none)")));
+    EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"New Watermark")));
+    EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_NAME), WText(W(u"New Watermark")));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_BITMAP_PATH), WText());
     EXPECT_EQ(BoxText(dialog, STAMP_BITMAP_PATH), WText());
     EXPECT_EQ(DialogText(dialog, STAMP_SET_TEXT), WText());

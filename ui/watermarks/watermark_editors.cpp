@@ -82,12 +82,15 @@ const EditSpec kEditorNameSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditor
 const EditSpec kEditorTextSpec = {PG_EDIT_TEXT_STATE | PG_EDIT_EMPTY_OK, kEditorTextBytes, nullptr, nullptr, kEditorCheckOn, nullptr};
 const EditKindData kEditorNameEdit = {&kEditorNameSpec};
 const EditKindData kEditorTextEdit = {&kEditorTextSpec};
-NumberFormat g_editorAngleFormat = {0, 0};
+// The angle is kept in tenths of a degree and the scale in tenths of a per
+// cent; the edits, up-downs and sliders show whole degrees and per cents,
+// the units the dialog names beside them.
+NumberFormat g_editorAngleFormat = {0, 1};
 const EditSpec kEditorAngleSpec = {PG_EDIT_NUMERIC | PG_EDIT_SIGNED, 4, nullptr, &g_editorAngleFormat,
                                    kEditorCheckOn, nullptr};
 const EditKindData kEditorAngleEdit = {&kEditorAngleSpec};
-constexpr TrackbarSpec kEditorAngleTrackbar = {15, 15, 0};
-constexpr INT kEditorUnscaled = 0;
+constexpr TrackbarSpec kEditorAngleTrackbar = {15, 15, 1};
+constexpr INT kEditorScaled = 1;
 
 constexpr INT kEditorFrameIds[] = {STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX};
 constexpr RadioGroupSpec kEditorFrameGroup = {3, kEditorFrameIds};
@@ -118,7 +121,7 @@ const CtrlInfo kEditorTextItems[] = {
     PG_TableItem(kEditorFrameIds[1], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
     PG_TableItem(kEditorFrameIds[2], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
     PG_TableItem(STAMP_EDIT_ANGLE_SLIDER, kEditorAngle, PG_KIND_TRACKBAR, nullptr, &kEditorAngleTrackbar),
-    PG_TableItem(STAMP_EDIT_ANGLE_UPDOWN, kEditorAngle, PG_KIND_UPDOWN, nullptr, &kEditorUnscaled),
+    PG_TableItem(STAMP_EDIT_ANGLE_UPDOWN, kEditorAngle, PG_KIND_UPDOWN, nullptr, &kEditorScaled),
     PG_TableItem(STAMP_EDIT_ANGLE, kEditorAngle, PG_KIND_EDIT, nullptr, &kEditorAngleEdit),
     PositionItem(0), PositionItem(1), PositionItem(2), PositionItem(3), PositionItem(4),
     PositionItem(5), PositionItem(6), PositionItem(7), PositionItem(8),
@@ -134,10 +137,10 @@ constexpr HelpPair kEditorTextHelp[] = {
 
 constexpr ItemSetting kEditorPath[] = {{STAMP_SET_BITMAP_PATH, kEditorShown}};
 constexpr ItemSetting kEditorScale[] = {{STAMP_SET_BITMAP_SCALE, kEditorShown}};
-NumberFormat g_editorScaleFormat = {0, 0};
+NumberFormat g_editorScaleFormat = {0, 1};
 const EditSpec kEditorScaleSpec = {PG_EDIT_NUMERIC, 4, nullptr, &g_editorScaleFormat, kEditorCheckOn, nullptr};
 const EditKindData kEditorScaleEdit = {&kEditorScaleSpec};
-constexpr TrackbarSpec kEditorScaleTrackbar = {10, 10, 0};
+constexpr TrackbarSpec kEditorScaleTrackbar = {10, 100, 1};
 
 const CtrlInfo kEditorBitmapItems[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &STAMP_OnEditDialogMessage, nullptr),
@@ -149,7 +152,7 @@ const CtrlInfo kEditorBitmapItems[] = {
     PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
     PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT),
     PG_TableItem(STAMP_BITMAP_SCALE_SLIDER, kEditorScale, PG_KIND_TRACKBAR, nullptr, &kEditorScaleTrackbar),
-    PG_TableItem(STAMP_BITMAP_SCALE_UPDOWN, kEditorScale, PG_KIND_UPDOWN, nullptr, &kEditorUnscaled),
+    PG_TableItem(STAMP_BITMAP_SCALE_UPDOWN, kEditorScale, PG_KIND_UPDOWN, nullptr, &kEditorScaled),
     PG_TableItem(STAMP_BITMAP_SCALE, kEditorScale, PG_KIND_EDIT, nullptr, &kEditorScaleEdit),
     PositionItem(0), PositionItem(1), PositionItem(2), PositionItem(3), PositionItem(4),
     PositionItem(5), PositionItem(6), PositionItem(7), PositionItem(8),
