@@ -51,11 +51,12 @@ WORD PreCheck(HWND hWindow, SheetState* pState, const ControlContext* pContext, 
   // The rules act on what the check found: its code decides between going
   // on, a warning that stops, a question, or a refusal.
   WORD* ids = nullptr;
-  answer = PG_CheckSettingChange(hWindow, pState->hPrinter, 0, pState->pModelContext, settings, printer,
-                                 wSettingId, 0, nullptr, &ids, result);
+  answer = PG_CheckChangeWithPaperRule(hWindow, pState->hPrinter, PG_CHANGE_FROM_CONTROL, pState->pModelContext,
+                                       settings, printer, wSettingId, 0, nullptr, &ids, result);
   CNF_FreeConflictResult(result);
   if (ids != nullptr) GlobalFree(ids);
-  if (CNF_CheckCustomPaperRule(pState->pModelContext, settings, printer) == 0) answer = 1;
+  if (answer != PG_CHANGE_WRITTEN && CNF_CheckCustomPaperRule(pState->pModelContext, settings, printer) == 0)
+    answer = 1;
   return answer;
 }
 
@@ -128,7 +129,10 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
   SheetState* state = PG_GetSheetState(window);
   SheetData* owner = PG_GetDialogUserData(window);
   if (pSpec == nullptr || pSpec->pWindows == nullptr || state == nullptr || owner == nullptr) return 0;
-  if (pSpec->wCount == 1) {
+  // Only a sub-dialog's record carries a setting to check; for sub-pages the
+  // same fields are the page count and the start page's template, so a
+  // sheet of one page is not a request for the check.
+  if (nAction == PG_ACTION_DIALOG && pSpec->wCount == 1) {
     const WORD answer = PreCheck(window, state, pContext, pSpec->wValue);
     if (answer == kCheckRefusedQuietly) return 1;
     if (answer == 1) return 0;
