@@ -154,6 +154,10 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
     PG_FreeSheetData(&copy);
     return 1;
   }
+  // The mark as the window holds it when the dialog opens: a handler may have
+  // spent it on this deactivation.
+  DWORD markedBefore = 0;
+  PG_GetChangeMark(state, &markedBefore);
   INT_PTR answer = 0;
   if (nAction == PG_ACTION_DIALOG) {
     ManifestContextScope scope;
@@ -163,10 +167,17 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
     answer = CTL_OpenPropertySheet(pContext, pSpec, copy);
   }
   PG_SetApplyDone(pContext, 0);
+  const bool changed = PG_SameSettingsSet(&owner->current, &copy->current) == FALSE;
   const bool taken = TakeBack(owner, copy);
   PG_FreeSheetData(&copy);
   if (!taken) return 0;
   NMHDR back = CTL_SheetNotification(window, static_cast<UINT>(PSN_SETACTIVE));
   PG_ActivateWindow(pContext, window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&back), items, count, FALSE);
+  // Showing the window again is no fresh start: a change made before the
+  // dialog, or in it, still marks the window, and the sheet hears of one the
+  // dialog made.
+  if (markedBefore != 0 || changed) PG_SetChangeMark(state, 1);
+  if (changed && pContext->nWindowType == PG_TYPE_PAGE)
+    SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
   return answer == -1 ? -1 : 1;
 }

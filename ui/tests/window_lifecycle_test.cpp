@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "item_bindings_env.h"
+#include "page_engine/button_actions.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/keyed_list.h"
 #include "page_engine/message_dispatch.h"
@@ -89,10 +90,35 @@ constexpr CtrlInfo kPaperItems[] = {
 };
 constexpr INT kKept[] = {kKeptText, PG_NONE};
 constexpr WndInfo kPaperInfo = {kPaperItems, 3, 6500, nullptr, kKept, 0};
+// The second page's details dialog: its toner box turns the page to
+// landscape in the dialog's copy of the settings.
+constexpr INT kDetailsButton = 2207;
+constexpr INT kDetailsToner = 3001;
+constexpr INT kDetailsWindow = 4;
+INT_PTR DetailsHandler(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM, const CtrlInfo*, LPCVOID) {
+  if (uMessage == WM_COMMAND) {
+    const DWORD landscape = 2;
+    DMAC_SetValue(SETID_ORIENTATION, pContext->pSettings, pContext->pPrinterSettings, DMA_TYPE_SHORT, 2, &landscape);
+  }
+  return 0;
+}
+constexpr CtrlInfo kDetailsItems[] = {
+    {kDetailsToner, 0, nullptr, PG_KIND_NONE, &DetailsHandler, nullptr, PG_NONE, PG_NONE, nullptr},
+};
+constexpr WndInfo kDetailsInfo = {kDetailsItems, 1, 6502, nullptr, nullptr, 0};
+INT_PTR CALLBACK DetailsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kDetailsWindow, PG_TYPE_DIALOG, nullptr, 0);
+}
+constexpr WindowRecord kDetailsRecord = {60121, &DetailsStub, kDetailsWindow, PG_NONE, 0, nullptr, 0};
+constexpr SubDialogSpec kDetailsSpec = {&kDetailsRecord, 0, 0, PG_NONE, 0};
+constexpr ButtonActionData kDetailsAction = {PG_ACTION_DIALOG, &kDetailsSpec};
+constexpr WndInfoEntry kDetailsDialog = {kDetailsWindow, &kDetailsInfo, nullptr};
+
 constexpr CtrlInfo kSecondItems[] = {
     {kOrientationCombo, 1, kOrientation, PG_KIND_COMBO, &OrientationHandler, nullptr, 2201, PG_NONE, nullptr},
+    {kDetailsButton, 0, nullptr, PG_KIND_BUTTON, nullptr, &kDetailsAction, PG_NONE, PG_NONE, nullptr},
 };
-constexpr WndInfo kSecondInfo = {kSecondItems, 1, 6501, nullptr, nullptr, 0};
+constexpr WndInfo kSecondInfo = {kSecondItems, 2, 6501, nullptr, nullptr, 0};
 
 template <INT N>
 INT_PTR CALLBACK PageStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
@@ -129,7 +155,7 @@ class SheetLifecycleTest : public page_conflict_env::PageConflictEnv {
   SheetData* data = nullptr;
   std::vector<LRESULT> results;  // SET_RESULT as compstui delivered it
   std::vector<HPROPSHEETPAGE> handles;
-  std::vector<const WndInfoEntry*> list{&kPaperPage, &kSecondPage};
+  std::vector<const WndInfoEntry*> list{&kPaperPage, &kSecondPage, &kDetailsDialog};
 
   void SetUp() override {
     resourceFile = u"pagetest.xrs";
@@ -458,6 +484,58 @@ TEST_F(SheetLifecycleTest, AnApplyALaterPageRefusesIsTakenBackAndTheSheetStaysOp
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(Orientation(data->current), c.orientation);
     EXPECT_EQ(BindingCount(), 0);
+  }
+}
+
+TEST_F(SheetLifecycleTest, LeavingASubDialogKeepsThePagesChangeMarkAndSetsItForAChangeMadeThere) {
+  struct Case {
+    const char* name;
+    DWORD markBefore;
+    bool change;   // the dialog changes a setting
+    INT button;    // that closes it
+    DWORD markAfter;
+    bool sheetChanged;
+  };
+  const Case cases[] = {
+      {"nothing before, nothing changed", 0, false, PG_COMMON_CANCEL, 0, false},
+      {"marked before, nothing changed", 1, false, PG_COMMON_CANCEL, 1, false},
+      {"marked before, confirmed unchanged", 1, false, PG_COMMON_OK, 1, true},
+      {"changed in the dialog", 0, true, PG_COMMON_OK, 1, true},
+      {"a change the dialog cancelled", 0, true, PG_COMMON_CANCEL, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SETID_ORIENTATION, 1);
+    DWORD mark = 2;
+    INT orientation = 0;
+    std::optional<pt::PropertySheetState> shown;
+    HWND page = nullptr;
+    Run([&](HWND s) {
+      ASSERT_TRUE(pt::ClickSheetTab(s, 1));
+      page = pt::ReadPropertySheet(s)->pages[1].window;
+      state.dwChangeMark = c.markBefore;
+      pt::ExpectModal(pt::ModalScript{60121, std::nullopt, [&](HWND details) {
+                                        if (c.change) {
+                                          ASSERT_TRUE(pt::ClickDlgItem(details, kDetailsToner));
+                                        }
+                                        ASSERT_TRUE(pt::ClickDlgItem(details, c.button));
+                                      }});
+      ASSERT_TRUE(pt::ClickDlgItem(page, kDetailsButton));
+      EXPECT_EQ(pt::PendingModals(), 0u);
+      PG_GetChangeMark(&state, &mark);
+      orientation = Orientation(data->current);
+      shown = pt::ReadPropertySheet(s);
+      if (c.change && c.button == PG_COMMON_OK) {
+        EXPECT_TRUE(
+            pt::WriteWindowPng(s, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_after_details.png"));
+      }
+      ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+    });
+    EXPECT_EQ(mark, c.markAfter);
+    EXPECT_EQ(orientation, c.change && c.button == PG_COMMON_OK ? 2 : 1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pages[1].changed, c.sheetChanged);
+    EXPECT_EQ(shown->applyEnabled, c.sheetChanged);
   }
 }
 
