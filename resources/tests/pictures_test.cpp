@@ -134,6 +134,8 @@ const std::vector<Icons>& IconRuns() {
        16},
       {"margin side, turned page", {IDI_MARGIN_SIDE_TURNED}, 32},
       {"sheet printer", {IDI_SHEET_PRINTER}, 32},
+      {"icon panel, lit", Range(IDI_PANEL_ORIENTATION, 6), 32},
+      {"icon panel, unlit", Range(IDI_PANEL_ORIENTATION_OFF, 6), 32},
   };
   return runs;
 }

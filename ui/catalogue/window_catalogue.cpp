@@ -228,6 +228,9 @@ constexpr WindowRecord kRecord3_1 = {2561, &DispatchStub<3>, 3, PG_NONE, 0, null
 constexpr const WindowRecord& kRecord4_0 = FONTD_WindowRecord;
 constexpr WindowRecord kRecord5_0 = {501, &DispatchStub<5>, 5, PG_NONE, 0, kSubsOf5_0, 2};
 constexpr WindowRecord kRecord6_0 = {503, &DispatchStub<6>, 6, PG_NONE, 0, nullptr, 0};
+// The configuration page's second page record: the same template and items
+// under the title "Options".
+constexpr WindowRecord kRecord6_1 = {503, &DispatchStub<6>, 6, CONF_SECOND_RECORD_TITLE, 0, nullptr, 0};
 constexpr const WindowRecord& kRecord8_0 = ABOUT_WindowRecord;
 constexpr WindowRecord kRecord10_0 = {509, &DispatchStub<10>, 10, PG_NONE, 0, nullptr, 0};
 // Windows 11, 26 and 27 are the pages of the colour page's nested sheet.
@@ -278,6 +281,7 @@ constexpr WndInfoEntry kPage3_0 = {3, &kInfo3_0, &kRecord3_0};
 constexpr WndInfoEntry kPage3_1 = {3, &kInfo3_1, &kRecord3_1};
 constexpr WndInfoEntry kPage5_0 = {5, &kInfo5_0, &kRecord5_0};
 constexpr WndInfoEntry kPage6_0 = {6, &kInfo6_0, &kRecord6_0};
+constexpr WndInfoEntry kPage6_1 = {6, &kInfo6_0, &kRecord6_1};
 constexpr WndInfoEntry kPage13_0 = {13, &kInfo13_0, &kRecord13_0};
 constexpr WndInfoEntry kPage17_0 = {17, &kInfo17_0, &kRecord17_0};
 constexpr WndInfoEntry kPage46_0 = {46, &kInfo46_0, &kRecord46_0};
@@ -304,7 +308,7 @@ constexpr CatalogueRow kCatalogue[PG_WINDOW_SLOTS] = {
     {PG_TYPE_PAGE, 2, {&kPage3_0, &kPage3_1, nullptr}, {&kRecord3_0, &kRecord3_1, nullptr}},  // 3
     {PG_TYPE_DIALOG, 1, {&kSub4, nullptr, nullptr}, {&kRecord4_0, nullptr, nullptr}},  // 4
     {PG_TYPE_PAGE, 1, {&kPage5_0, nullptr, nullptr}, {&kRecord5_0, nullptr, nullptr}},  // 5
-    {PG_TYPE_PAGE, 1, {&kPage6_0, nullptr, nullptr}, {&kRecord6_0, nullptr, nullptr}},  // 6
+    {PG_TYPE_PAGE, 2, {&kPage6_0, &kPage6_1, nullptr}, {&kRecord6_0, &kRecord6_1, nullptr}},  // 6
     {},  // 7
     {PG_TYPE_DIALOG, 1, {&kSub8, nullptr, nullptr}, {&kRecord8_0, nullptr, nullptr}},  // 8
     {},  // 9

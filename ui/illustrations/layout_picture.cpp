@@ -76,10 +76,27 @@ BOOL IsDeviceKind3Or4(HWND hwndPage) {
          DDD_IsDeviceKind3Or4(state->pModelContext->main);
 }
 
+// The layout preview's window procedure: the picture as every picture is
+// painted, then, on models that show the settings icon panel over it, the
+// panel's icons.
+LRESULT LayoutPictureProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam, const CtrlInfo* pItem) {
+  const LRESULT answer = ILL_PictureWndProc(hWnd, uMessage, wParam, lParam, pItem);
+  HWND page = GetParent(hWnd);
+  if (uMessage == WM_PAINT && page != nullptr && !IsDeviceKind3Or4(page)) {
+    HDC dc = GetDC(hWnd);
+    if (dc != nullptr) {
+      CTL_PaintIconPanel(page, hWnd, dc);
+      ReleaseDC(hWnd, dc);
+    }
+  }
+  return answer;
+}
+
 }  // namespace
 
-const PictureSpec g_LayoutPicture = {&ILL_ChooseLayoutPicture, 0, nullptr, 0, 1, ILL_BACKGROUND_CAPTURED, 1};
-const PictureSpec g_ButtonFaceLayoutPicture = {&ILL_ChooseLayoutPicture,   0, nullptr, 0, 1,
+const PictureSpec g_LayoutPicture = {&ILL_ChooseLayoutPicture, 0, &LayoutPictureProc, 0, 1,
+                                     ILL_BACKGROUND_CAPTURED,   1};
+const PictureSpec g_ButtonFaceLayoutPicture = {&ILL_ChooseLayoutPicture,   0, &LayoutPictureProc, 0, 1,
                                                ILL_BACKGROUND_BUTTON_FACE, 0};
 
 BOOL ILL_LayoutBitmapId(const LayoutValues* pValues, DWORD* pdwBitmapId) {

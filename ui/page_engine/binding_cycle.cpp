@@ -90,7 +90,7 @@ BOOL PG_ReleaseWindowBindings(ControlContext* pContext, const CtrlInfo* pItems, 
     for (INT j = 0; record != nullptr && j < record->cSlots; ++j) {
       if (record->pSlots[j].fListHeld) PG_ReleaseChoiceList(window, record->pSlots[j].entry.wSettingId);
     }
-    PG_RemoveBindingRecord(window, item.nControlId, data->pBindingLists->pBindings);
+    PG_RemoveBindingRecord(window, &item, data->pBindingLists->pBindings);
     for (INT j = 0; j < item.cSettings; ++j)
       PG_ReleaseSettingRecord(item.pSettings[j].wSettingId, data->pBindingLists->pStates);
   }

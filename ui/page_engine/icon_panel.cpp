@@ -151,6 +151,17 @@ BOOL BuildGroup(INT nGroup, const LayoutValues& v, BOOL fFax, BOOL fSplitFinishi
   }
 }
 
+// Icon j of the panel whose top-left corner is the panel rectangle's:
+// columns of four, 34 apart and 2 in.
+RECT IconRect(const RECT& panel, INT j) {
+  RECT area{};
+  area.left = panel.left + (j / kIconsPerColumn) * kColumnStep + kColumnInset;
+  area.top = panel.top + (j % kIconsPerColumn) * kIconSize;
+  area.right = area.left + kIconSize;
+  area.bottom = area.top + kIconSize;
+  return area;
+}
+
 HWND PanelTooltip(const ControlContext* pContext, SheetState** ppState) {
   *ppState = PG_GetSheetState(pContext->hWindow);
   return *ppState != nullptr ? CTL_GetSheetTooltip(*ppState, pContext->nWindowType) : nullptr;
@@ -214,13 +225,7 @@ BOOL CTL_UpdateIconPanel(ControlContext* pContext, INT nControlId) {
   BOOL updated = TRUE;
   for (INT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
     const IconPanelEntry& entry = tips->entries[j];
-    RECT area{0, 0, 0, 0};
-    if (entry.present) {
-      area.left = panel.left + (j / kIconsPerColumn) * kColumnStep + kColumnInset;
-      area.top = panel.top + (j % kIconsPerColumn) * kIconSize;
-      area.right = area.left + kIconSize;
-      area.bottom = area.top + kIconSize;
-    }
+    const RECT area = entry.present ? IconRect(panel, j) : RECT{0, 0, 0, 0};
     const UINT_PTR tool = PG_ICON_PANEL_FIRST_TOOL + j;
     updated = CTL_SetToolRect(pContext->hWindow, tooltip, tool, TTF_SUBCLASS, &area) && updated;
     updated = CTL_UpdateTooltipText(pContext->hWindow, tooltip, tool, TTF_SUBCLASS,
@@ -228,6 +233,25 @@ BOOL CTL_UpdateIconPanel(ControlContext* pContext, INT nControlId) {
               updated;
   }
   return updated;
+}
+
+BOOL CTL_PaintIconPanel(HWND hwndPage, HWND hControl, HDC hdc) {
+  SheetState* state = PG_GetSheetState(hwndPage);
+  const IconPanelTips* tips = state != nullptr ? CTL_GetIconPanel(state) : nullptr;
+  if (tips == nullptr || hControl == nullptr || hdc == nullptr) return FALSE;
+  // The icons are laid out as the tools are, from the corner of the
+  // control's client area: inside its edge, so that none is cut.
+  const RECT panel{0, 0, 0, 0};
+  BOOL drawn = TRUE;
+  for (INT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
+    const RECT area = IconRect(panel, j);
+    const UINT id = (tips->entries[j].present ? PG_IDI_PANEL_FIRST_LIT : PG_IDI_PANEL_FIRST_UNLIT) + j;
+    HICON icon = LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(id));
+    drawn = icon != nullptr && DrawIconEx(hdc, area.left, area.top, icon, kIconSize, kIconSize, 0, nullptr,
+                                          DI_NORMAL) &&
+            drawn;
+  }
+  return drawn;
 }
 
 BOOL CTL_FreeIconPanelTips(SheetState* pState) {

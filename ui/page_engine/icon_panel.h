@@ -19,6 +19,9 @@ constexpr UINT PG_IDS_PANEL_WATERMARK_PART = 5122;
 constexpr UINT PG_IDS_PANEL_NAME_SEPARATOR = 5314;
 constexpr UINT PG_IDS_PANEL_PART_SEPARATOR = 5315;
 constexpr UINT PG_IDS_PANEL_PART_SET = 5316;
+// The panel's icons in group order: lit (the group has a text), and unlit.
+constexpr UINT PG_IDI_PANEL_FIRST_LIT = 7020;
+constexpr UINT PG_IDI_PANEL_FIRST_UNLIT = 7026;
 
 struct IconPanelEntry {
   DWORD present;  // 1 when the group has a text
@@ -40,5 +43,10 @@ BOOL CTL_InitIconPanel(ControlContext* pContext);
 // is control nControlId's. 1 when every tool was updated; 0 when the texts
 // cannot be built (the tools stay as they were) or a tool message fails.
 BOOL CTL_UpdateIconPanel(ControlContext* pContext, INT nControlId);
+// Draws the six icons into hdc, the device context of hControl (the control
+// the panel was placed on): laid out as the tools are, from the corner of
+// the control's client area, lit when its group has a text, unlit otherwise. FALSE without the sheet's panel record or when an
+// icon cannot be loaded or drawn (the others are still drawn).
+BOOL CTL_PaintIconPanel(HWND hwndPage, HWND hControl, HDC hdc);
 // Frees the sheet's panel record and clears it. 1.
 BOOL CTL_FreeIconPanelTips(SheetState* pState);

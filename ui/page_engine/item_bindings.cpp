@@ -15,6 +15,15 @@ KeyedList* BindingListOf(HWND hWnd) {
 
 ULONG_PTR WindowKey(HWND hWnd) { return reinterpret_cast<ULONG_PTR>(hWnd); }
 
+// The key of an item's binding record: its control id, or, for an item
+// without a control, the item's own place in its window's static table, so
+// that several such items of one window keep a record each. No address is
+// as small as a control id, and none equals the no-control id.
+ULONG_PTR BindingKey(const CtrlInfo* pItem) {
+  if (pItem->nControlId != PG_NONE) return static_cast<ULONG_PTR>(pItem->nControlId);
+  return reinterpret_cast<ULONG_PTR>(pItem);
+}
+
 BOOL HasSettings(const CtrlInfo* pItem) {
   return pItem != nullptr && pItem->cSettings > 0 && pItem->pSettings != nullptr;
 }
@@ -36,8 +45,7 @@ struct ControlDataRecord {
 
 INT PG_CreateBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBindings) {
   if (pItem == nullptr || pBindings == nullptr || !HasSettings(pItem)) return -1;
-  if (PG_FindListNode(pBindings, static_cast<ULONG_PTR>(pItem->nControlId), WindowKey(hWnd), nullptr) != nullptr)
-    return 2;
+  if (PG_FindListNode(pBindings, BindingKey(pItem), WindowKey(hWnd), nullptr) != nullptr) return 2;
   auto* record = static_cast<BindingRecord*>(GlobalAlloc(GPTR, sizeof(BindingRecord)));
   if (record == nullptr) return -1;
   record->pSlots = static_cast<BindingSlot*>(GlobalAlloc(GPTR, sizeof(BindingSlot) * pItem->cSettings));
@@ -52,7 +60,7 @@ INT PG_CreateBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBinding
     record->pSlots[j].nChoiceIndex = -1;
     record->pSlots[j].entry.wSettingId = pItem->pSettings[j].wSettingId;
   }
-  if (!PG_PushListNode(pBindings, static_cast<ULONG_PTR>(pItem->nControlId), WindowKey(hWnd), record)) {
+  if (!PG_PushListNode(pBindings, BindingKey(pItem), WindowKey(hWnd), record)) {
     GlobalFree(record->pSlots);
     GlobalFree(record);
     return -1;
@@ -60,11 +68,11 @@ INT PG_CreateBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBinding
   return 0;
 }
 
-BOOL PG_RemoveBindingRecord(HWND hWnd, INT nControlId, KeyedList* pBindings) {
-  auto* record = static_cast<BindingRecord*>(
-      PG_FindListData(pBindings, static_cast<ULONG_PTR>(nControlId), WindowKey(hWnd)));
+BOOL PG_RemoveBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBindings) {
+  if (pItem == nullptr) return FALSE;
+  auto* record = static_cast<BindingRecord*>(PG_FindListData(pBindings, BindingKey(pItem), WindowKey(hWnd)));
   if (record == nullptr) return FALSE;
-  PG_RemoveListNode(pBindings, static_cast<ULONG_PTR>(nControlId), WindowKey(hWnd));
+  PG_RemoveListNode(pBindings, BindingKey(pItem), WindowKey(hWnd));
   GlobalFree(record->pSlots);
   GlobalFree(record);
   return TRUE;
@@ -72,8 +80,7 @@ BOOL PG_RemoveBindingRecord(HWND hWnd, INT nControlId, KeyedList* pBindings) {
 
 BindingRecord* PG_FindBindingRecord(HWND hWnd, const CtrlInfo* pItem) {
   if (pItem == nullptr) return nullptr;
-  return static_cast<BindingRecord*>(
-      PG_FindListData(BindingListOf(hWnd), static_cast<ULONG_PTR>(pItem->nControlId), WindowKey(hWnd)));
+  return static_cast<BindingRecord*>(PG_FindListData(BindingListOf(hWnd), BindingKey(pItem), WindowKey(hWnd)));
 }
 
 INT PG_GetItemBindingIndex(HWND hWnd, const CtrlInfo* pItem) {

@@ -78,11 +78,14 @@ enum : WORD {
 
 // ---- binding records ------------------------------------------------------------
 
+// A record is keyed by the item's control id and the window; an item
+// without a control (PG_NONE) is keyed by its place in its window's static
+// item table instead, so each has a record of its own.
 // 0 created (current index PG_NO_CURRENT, slot ids from the setting list), 2
 // already there, -1 on failure.
 INT PG_CreateBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBindings);
-// Frees the record's slots and the record and unlinks it.
-BOOL PG_RemoveBindingRecord(HWND hWnd, INT nControlId, KeyedList* pBindings);
+// Frees the item's record's slots and the record and unlinks it.
+BOOL PG_RemoveBindingRecord(HWND hWnd, const CtrlInfo* pItem, KeyedList* pBindings);
 BindingRecord* PG_FindBindingRecord(HWND hWnd, const CtrlInfo* pItem);
 // The current index; 0 for a one-setting item (no lookup); -1 without record.
 INT PG_GetItemBindingIndex(HWND hWnd, const CtrlInfo* pItem);

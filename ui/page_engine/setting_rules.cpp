@@ -303,3 +303,27 @@ WORD PG_CheckSettingChange(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* 
   return PG_RunSettingRules(hWnd, hPrinter, nMode, pModel, pSettings, pPrinterSettings, wSettingId, wType, pValue,
                             ppwIds, pResult);
 }
+
+WORD PG_CheckChangeWithPaperRule(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
+                                 LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue,
+                                 WORD** ppwIds, ConflictResult* pResult) {
+  if (ppwIds != nullptr) *ppwIds = nullptr;
+  SettingsSet blocks{pSettings, pPrinterSettings, 0, nullptr};
+  SettingsSet before{};
+  if (!PG_IsSettingsSetValid(&blocks) || !PG_AllocSettingsSet(&before) || !PG_CopySettingsSet(&before, &blocks)) {
+    PG_FreeSettingsSet(&before);
+    return PG_CHANGE_ERROR;
+  }
+  WORD answer = PG_CheckSettingChange(hWnd, hPrinter, nMode, pModel, pSettings, pPrinterSettings, wSettingId, wType,
+                                      pValue, ppwIds, pResult);
+  if (answer == PG_CHANGE_WRITTEN && CNF_CheckCustomPaperRule(pModel, pSettings, pPrinterSettings) == 0) {
+    PG_CopySettingsSet(&blocks, &before);
+    if (ppwIds != nullptr && *ppwIds != nullptr) {
+      GlobalFree(*ppwIds);
+      *ppwIds = nullptr;
+    }
+    answer = PG_CHANGE_ERROR;
+  }
+  PG_FreeSettingsSet(&before);
+  return answer;
+}

@@ -46,6 +46,13 @@ WORD PG_GetSettingRuleFlags(WORD wSettingId, BOOL fWithValue);
 WORD PG_CheckSettingChange(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
                            LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue, WORD** ppwIds,
                            ConflictResult* pResult);
+// PG_CheckSettingChange, then the custom paper rule over what it wrote: a
+// change is kept whole or not at all, so when the rule fails after a write
+// both blocks go back to what they held before the call and the answer is 1
+// (no list). Other answers are PG_CheckSettingChange's own.
+WORD PG_CheckChangeWithPaperRule(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
+                                 LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue,
+                                 WORD** ppwIds, ConflictResult* pResult);
 // The same without the comparison with the stored value.
 WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
                         LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue, WORD** ppwIds,

@@ -127,6 +127,7 @@ void PG_FreeSheetSettings(SheetData* pData) {
   PG_FreeSettingsSet(&pData->current);
   PG_FreeSettingsSet(&pData->initial);
   PG_FreeSettingsSet(&pData->applied);
+  PG_FreeSettingsSet(&pData->appliedBeforeApply);
 }
 
 void PG_RevertSheetSettings(SheetData* pData, WORD wFlag) {
@@ -138,8 +139,54 @@ void PG_RevertSheetSettings(SheetData* pData, WORD wFlag) {
 
 BOOL PG_CommitSheetSettings(SheetData* pData) {
   if (pData == nullptr) return FALSE;
+  if (pData->dwApplyOpen != 0 && !PG_IsSettingsSetValid(&pData->appliedBeforeApply) &&
+      pData->dwAppliedMadeByApply == 0) {
+    // The first commit of an open Apply keeps what it overwrites.
+    if (PG_IsSettingsSetValid(&pData->applied)) {
+      if (!MakeCopyOf(&pData->appliedBeforeApply, &pData->applied)) return FALSE;
+    } else {
+      pData->dwAppliedMadeByApply = 1;
+    }
+  }
   if (!PG_IsSettingsSetValid(&pData->applied) && !PG_AllocSettingsSet(&pData->applied)) return FALSE;
   return PG_CopySettingsSet(&pData->applied, &pData->current);
+}
+
+BOOL PG_OpenSheetApply(SheetData* pData) {
+  if (pData == nullptr || pData->pState == nullptr) return FALSE;
+  PG_CloseSheetApply(pData);
+  pData->dwApplyOpen = 1;
+  pData->dwConfirmedBeforeApply = pData->pState->dwConfirmed;
+  return TRUE;
+}
+
+void PG_CloseSheetApply(SheetData* pData) {
+  if (pData == nullptr) return;
+  PG_FreeSettingsSet(&pData->appliedBeforeApply);
+  pData->dwApplyOpen = 0;
+  pData->dwConfirmedBeforeApply = 0;
+  pData->dwAppliedMadeByApply = 0;
+}
+
+BOOL PG_UndoSheetApply(SheetData* pData) {
+  if (pData == nullptr || pData->dwApplyOpen == 0) return FALSE;
+  if (PG_IsSettingsSetValid(&pData->appliedBeforeApply))
+    PG_CopySettingsSet(&pData->applied, &pData->appliedBeforeApply);
+  else if (pData->dwAppliedMadeByApply != 0)
+    PG_FreeSettingsSet(&pData->applied);
+  if (pData->pState != nullptr) pData->pState->dwConfirmed = pData->dwConfirmedBeforeApply;
+  PG_CloseSheetApply(pData);
+  return TRUE;
+}
+
+BOOL PG_SameSettingsSet(const SettingsSet* pFirst, const SettingsSet* pSecond) {
+  if (!PG_IsSettingsSetValid(pFirst) || !PG_IsSettingsSetValid(pSecond)) return FALSE;
+  if (std::memcmp(pFirst->pSettings, pSecond->pSettings, ITEM_GetSettingsBufferSize(ITEM_BUFFER_SETTINGS)) != 0 ||
+      std::memcmp(pFirst->pPrinterSettings, pSecond->pPrinterSettings, DMA_PRINTER_SETTINGS_SIZE) != 0)
+    return FALSE;
+  const DWORD cbFirst = pFirst->pAttached != nullptr ? pFirst->cbAttached : 0;
+  const DWORD cbSecond = pSecond->pAttached != nullptr ? pSecond->cbAttached : 0;
+  return cbFirst == cbSecond && (cbFirst == 0 || std::memcmp(pFirst->pAttached, pSecond->pAttached, cbFirst) == 0);
 }
 
 BOOL PG_GetWindowSettings(HWND hWnd, LPVOID* ppSettings, LPVOID* ppPrinterSettings) {

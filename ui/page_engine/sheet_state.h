@@ -50,7 +50,15 @@ struct SheetData {
   HWND hOwner;
   KeyedList* apControlLists[PG_CONTROL_LISTS];
   BindingLists* pBindingLists;
-  BYTE abReserved[48];
+  // An Apply's sheet-wide work is kept open to undo until every page of the
+  // sheet accepted it (the next activation): the applied set and the
+  // confirmed flag it replaced, whether its commit made the applied set, and
+  // whether the sheet has told compstui a result at all.
+  SettingsSet appliedBeforeApply;
+  DWORD dwApplyOpen;
+  DWORD dwConfirmedBeforeApply;
+  DWORD dwAppliedMadeByApply;
+  DWORD dwResultTold;
 };
 
 // A captured background of one picture control, kept in the sheet's layer
@@ -132,7 +140,8 @@ static_assert(sizeof(SheetData) == 192);
 static_assert(offsetof(SheetData, current) == 8);
 static_assert(offsetof(SheetData, hOwner) == 104);
 static_assert(offsetof(SheetData, apControlLists) == 112);
-static_assert(offsetof(SheetData, abReserved) == 144);
+static_assert(offsetof(SheetData, appliedBeforeApply) == 144);
+static_assert(offsetof(SheetData, dwResultTold) == 188);
 static_assert(sizeof(CachedLayer) == 40);
 static_assert(sizeof(SheetState) == 1176);
 static_assert(offsetof(SheetState, pModelContext) == 24);
@@ -182,6 +191,19 @@ void PG_RevertSheetSettings(SheetData* pData, WORD wFlag);
 // Makes the applied set valid and copies the current set into it; 0 on
 // failure.
 BOOL PG_CommitSheetSettings(SheetData* pData);
+// An Apply's sheet-wide work starts: what it may replace is kept (the
+// confirmed flag now; the applied set by PG_CommitSheetSettings) until
+// PG_CloseSheetApply or PG_UndoSheetApply. 0 without a record.
+BOOL PG_OpenSheetApply(SheetData* pData);
+// Every page accepted the Apply: what was kept for an undo is dropped.
+void PG_CloseSheetApply(SheetData* pData);
+// A page refused the Apply after the sheet-wide work: the applied set and
+// the confirmed flag go back to what they were before it. TRUE when an
+// Apply was open.
+BOOL PG_UndoSheetApply(SheetData* pData);
+// Whether two sets hold the same settings (both blocks and the attached
+// data); FALSE when either is invalid.
+BOOL PG_SameSettingsSet(const SettingsSet* pFirst, const SettingsSet* pSecond);
 
 // Both blocks of the window's current (or initial) set; FALSE without a
 // SheetData or an output.

@@ -51,11 +51,12 @@ WORD PreCheck(HWND hWindow, SheetState* pState, const ControlContext* pContext, 
   // The rules act on what the check found: its code decides between going
   // on, a warning that stops, a question, or a refusal.
   WORD* ids = nullptr;
-  answer = PG_CheckSettingChange(hWindow, pState->hPrinter, 0, pState->pModelContext, settings, printer,
-                                 wSettingId, 0, nullptr, &ids, result);
+  answer = PG_CheckChangeWithPaperRule(hWindow, pState->hPrinter, PG_CHANGE_FROM_CONTROL, pState->pModelContext,
+                                       settings, printer, wSettingId, 0, nullptr, &ids, result);
   CNF_FreeConflictResult(result);
   if (ids != nullptr) GlobalFree(ids);
-  if (CNF_CheckCustomPaperRule(pState->pModelContext, settings, printer) == 0) answer = 1;
+  if (answer != PG_CHANGE_WRITTEN && CNF_CheckCustomPaperRule(pState->pModelContext, settings, printer) == 0)
+    answer = 1;
   return answer;
 }
 
@@ -128,7 +129,10 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
   SheetState* state = PG_GetSheetState(window);
   SheetData* owner = PG_GetDialogUserData(window);
   if (pSpec == nullptr || pSpec->pWindows == nullptr || state == nullptr || owner == nullptr) return 0;
-  if (pSpec->wCount == 1) {
+  // Only a sub-dialog's record carries a setting to check; for sub-pages the
+  // same fields are the page count and the start page's template, so a
+  // sheet of one page is not a request for the check.
+  if (nAction == PG_ACTION_DIALOG && pSpec->wCount == 1) {
     const WORD answer = PreCheck(window, state, pContext, pSpec->wValue);
     if (answer == kCheckRefusedQuietly) return 1;
     if (answer == 1) return 0;
@@ -150,6 +154,10 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
     PG_FreeSheetData(&copy);
     return 1;
   }
+  // The mark as the window holds it when the dialog opens: a handler may have
+  // spent it on this deactivation.
+  DWORD markedBefore = 0;
+  PG_GetChangeMark(state, &markedBefore);
   INT_PTR answer = 0;
   if (nAction == PG_ACTION_DIALOG) {
     ManifestContextScope scope;
@@ -159,10 +167,17 @@ INT CTL_ActionOpenSubDialog(ControlContext* pContext, const CtrlInfo*, INT nActi
     answer = CTL_OpenPropertySheet(pContext, pSpec, copy);
   }
   PG_SetApplyDone(pContext, 0);
+  const bool changed = PG_SameSettingsSet(&owner->current, &copy->current) == FALSE;
   const bool taken = TakeBack(owner, copy);
   PG_FreeSheetData(&copy);
   if (!taken) return 0;
   NMHDR back = CTL_SheetNotification(window, static_cast<UINT>(PSN_SETACTIVE));
   PG_ActivateWindow(pContext, window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&back), items, count, FALSE);
+  // Showing the window again is no fresh start: a change made before the
+  // dialog, or in it, still marks the window, and the sheet hears of one the
+  // dialog made.
+  if (markedBefore != 0 || changed) PG_SetChangeMark(state, 1);
+  if (changed && pContext->nWindowType == PG_TYPE_PAGE)
+    SendMessageW(GetParent(window), PSM_CHANGED, reinterpret_cast<WPARAM>(window), 0);
   return answer == -1 ? -1 : 1;
 }

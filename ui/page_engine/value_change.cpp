@@ -58,18 +58,14 @@ INT ApplyWhileBusy(ControlContext* pContext, SheetState* pState, const CtrlInfo*
                        PG_CheckValueOf(wType, &newValue), block, nullptr, flag) != 0)
     return -1;
   WORD* changed = nullptr;
-  const WORD answer = PG_CheckSettingChange(window, pState->hPrinter, PG_CHANGE_FROM_CONTROL, model, settings, printer,
-                                            id, wType, &newValue, &changed, block);
+  const WORD answer = PG_CheckChangeWithPaperRule(window, pState->hPrinter, PG_CHANGE_FROM_CONTROL, model, settings,
+                                                  printer, id, wType, &newValue, &changed, block);
   if (answer == PG_CHANGE_WRITTEN) {
-    const BOOL aligned = CNF_CheckCustomPaperRule(model, settings, printer) != 0;
     if (model->overrides != nullptr) CFG_ApplyOverrides(model->overrides, settings, printer, CFG_MODE_ENFORCED);
-    if (aligned) {
-      *ppwChanged = changed;
-      return 1;
-    }
+    *ppwChanged = changed;
+    return 1;
   }
-  if (changed != nullptr) GlobalFree(changed);
-  return answer == PG_CHANGE_WRITTEN || answer == PG_CHANGE_ERROR ? -1 : 2;
+  return answer == PG_CHANGE_ERROR ? -1 : 2;
 }
 
 // Whether a reset counts the item: it has a control, settings, a binding

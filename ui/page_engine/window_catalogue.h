@@ -136,7 +136,7 @@ static_assert(offsetof(WndInfo, dwRebuild) == 32);
 struct CatalogueWindow {
   SHORT nType;
   DWORD dwHelpTopic;
-  INT cVariants;  // descriptor variants: 1, or 2-3 for windows 1, 3 and 52
+  INT cVariants;  // variants: 1, or 2-3 for windows 1, 3 and 52 and the two page records of 6
 };
 
 // Descriptor variants of the pages that have them.

@@ -35,11 +35,52 @@ UINT NotifyCode(UINT uMessage, LPARAM lParam) {
 }
 
 // Tells the common property sheet the sheet's result for its first page.
-void TellSheetResult(const SheetState* pState, LPARAM lResult) {
-  if (pState == nullptr || pState->pfnSheetCallback == nullptr || pState->phPages == nullptr) return;
-  const auto callback = reinterpret_cast<PFNCOMPROPSHEET>(pState->pfnSheetCallback);
-  const auto* pages = static_cast<const HPROPSHEETPAGE*>(pState->phPages);
-  callback(pState->hSheetCallback, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(pages[0]), lResult);
+void TellSheetResult(SheetData* pData, LPARAM lResult) {
+  const SheetState* state = pData->pState;
+  if (state == nullptr || state->pfnSheetCallback == nullptr || state->phPages == nullptr) return;
+  const auto callback = reinterpret_cast<PFNCOMPROPSHEET>(state->pfnSheetCallback);
+  const auto* pages = static_cast<const HPROPSHEETPAGE*>(state->phPages);
+  pData->dwResultTold = 1;
+  callback(state->hSheetCallback, CPSFUNC_SET_RESULT, reinterpret_cast<LPARAM>(pages[0]), lResult);
+}
+
+// The sheet-wide work of a page's Apply, once per Apply: the final
+// derivations, the confirmed result, and for Apply without closing the
+// commit to the applied set. It stays open to undo until the next
+// activation, since a later page may still refuse. FALSE when setting 1339
+// cannot be read.
+BOOL StoreSheet(HWND hWindow, SheetData* pData, LPARAM lParam) {
+  SheetState* state = pData->pState;
+  LPVOID settings = pData->current.pSettings;
+  LPVOID printer = pData->current.pPrinterSettings;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR queried = 0;
+  if (DMAC_GetValue(PG_QUERIED_PAPER_DATA, settings, printer, &type, &size, &queried) != DMA_OK) return FALSE;
+  PG_OpenSheetApply(pData);
+  if (queried != 0) PG_CheckQueriedPaperData(hWindow, state, settings, printer, &pData->current, &pData->initial);
+  HKEY favourites = nullptr;
+  if (USTORE_OpenUserKey(state->hPrinter, state->pModelContext, TEXT("Favorite"), &favourites)) {
+    RegDeleteValueW(favourites, TEXT("SelPosition"));
+    RegCloseKey(favourites);
+  }
+  PG_FinishSheetSettings(hWindow, state, settings, printer);
+  state->dwConfirmed = 1;
+  TellSheetResult(pData, CPSUI_OK);
+  const auto* notify = reinterpret_cast<const PSHNOTIFY*>(lParam);
+  if (notify != nullptr && notify->lParam == 0) {
+    PG_CommitSheetSettings(pData);
+    state->dwConfirmed = 1;
+  }
+  return TRUE;
+}
+
+// A page refused the Apply after another page did the sheet-wide work: the
+// sheet is as before it, and a sheet that was not confirmed before reports
+// the refusal instead of the OK it told.
+void UndoStoreSheet(SheetData* pData) {
+  if (!PG_UndoSheetApply(pData)) return;
+  if (pData->pState->dwConfirmed == 0) TellSheetResult(pData, CPSUI_CANCEL);
 }
 
 // The window's title is the model's name of the feature the sheet asked for,
@@ -201,6 +242,8 @@ INT_PTR PG_ActivateWindow(ControlContext* pContext, HWND hWindow, UINT uMessage,
     info->dwRebuild = 0;
   }
   PG_SetApplyDone(pContext, 0);
+  // Every page that was asked accepted the last Apply.
+  if (pContext->nWindowType == PG_TYPE_PAGE) PG_CloseSheetApply(data);
   if (rebound) {
     const ConflictContext paper{state->pModelContext, data->current.pSettings, data->current.pPrinterSettings};
     CNF_ResolvePaperFromForm(state->hPrinter, &paper);
@@ -248,37 +291,20 @@ INT_PTR PG_ApplyWindow(ControlContext* pContext, HWND hWindow, UINT uMessage, WP
   if (nType != PG_TYPE_PAGE) CTL_SetSheetTooltip(state, nType, nullptr);
   DWORD done = 0;
   PG_GetApplyDone(pContext, &done);
-  if (done == 0) {
-    if (nType == PG_TYPE_PAGE) {
-      LPVOID settings = data->current.pSettings;
-      LPVOID printer = data->current.pPrinterSettings;
-      WORD type = 0;
-      INT size = 0;
-      ULONG_PTR queried = 0;
-      if (DMAC_GetValue(PG_QUERIED_PAPER_DATA, settings, printer, &type, &size, &queried) != DMA_OK) return 0;
-      if (queried != 0) PG_CheckQueriedPaperData(hWindow, state, settings, printer, &data->current, &data->initial);
-      HKEY favourites = nullptr;
-      if (USTORE_OpenUserKey(state->hPrinter, state->pModelContext, TEXT("Favorite"), &favourites)) {
-        RegDeleteValueW(favourites, TEXT("SelPosition"));
-        RegCloseKey(favourites);
-      }
-      PG_FinishSheetSettings(hWindow, state, settings, printer);
-      state->dwConfirmed = 1;
-      TellSheetResult(state, CPSUI_OK);
-      const auto* notify = reinterpret_cast<const PSHNOTIFY*>(lParam);
-      if (notify != nullptr && notify->lParam == 0) {
-        PG_CommitSheetSettings(data);
-        state->dwConfirmed = 1;
-      }
-    } else {
-      HWND owner = data->hOwner;
-      SendMessageW(GetParent(owner), PSM_CHANGED, reinterpret_cast<WPARAM>(owner), 0);
-    }
+  if (done == 0 && nType != PG_TYPE_PAGE) {
+    HWND owner = data->hOwner;
+    SendMessageW(GetParent(owner), PSM_CHANGED, reinterpret_cast<WPARAM>(owner), 0);
     PG_SetApplyDone(pContext, 1);
   }
+  // A page's items have their say before anything is stored: an apply they
+  // refuse stores nothing and confirms nothing.
   const INT_PTR verdict = PG_CallItemHandlers(pContext, uMessage, wParam, lParam, pItems, cItems, 0);
   PG_ReleaseWindowBindings(pContext, pItems, cItems);
   if (WndInfo* info = WindowInfo(pContext); info != nullptr) info->dwRebuild = 1;
+  if (done == 0 && nType == PG_TYPE_PAGE && verdict == 0) {
+    if (!StoreSheet(hWindow, data, lParam)) return 0;
+    PG_SetApplyDone(pContext, 1);
+  }
   return verdict;
 }
 
@@ -286,9 +312,13 @@ INT_PTR PG_OnApply(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam, IN
   if (pCall == nullptr) return 0;
   const INT_PTR verdict = PG_ApplyWindow(pCall->pContext, hWindow, uMessage, wParam, lParam, pCall->pItems,
                                          pCall->cItems, pCall->nWindowType);
-  // A page that refused has released its bindings: bind it again so that its
-  // controls still change settings and the next apply stores them.
-  if (verdict == 1) ActivateAsSetActive(pCall->pContext, hWindow, pCall->pItems, pCall->cItems, TRUE);
+  if (verdict == 1) {
+    // The sheet stays open: what another page stored for this Apply is
+    // taken back, and the page is bound again so that its controls still
+    // change settings and the next apply stores them.
+    if (pCall->nWindowType == PG_TYPE_PAGE) UndoStoreSheet(PG_GetDialogUserData(hWindow));
+    ActivateAsSetActive(pCall->pContext, hWindow, pCall->pItems, pCall->cItems, TRUE);
+  }
   SetWindowLongPtrW(hWindow, DWLP_MSGRESULT, verdict != 0 ? PSNRET_INVALID : PSNRET_NOERROR);
   return verdict;
 }
@@ -304,7 +334,12 @@ INT_PTR PG_ResetWindow(ControlContext* pContext, HWND hWindow, UINT uMessage, WP
   if (done == 0) {
     PG_RevertSheetSettings(data, 0);
     PG_SetApplyDone(pContext, 1);
-    if (nType == PG_TYPE_PAGE && state->dwConfirmed != 0) TellSheetResult(state, CPSUI_OK);
+    // A confirmed sheet keeps its result; one whose only Apply was refused
+    // reports the cancel again, now over the reverted settings.
+    if (nType == PG_TYPE_PAGE && state->dwConfirmed != 0)
+      TellSheetResult(data, CPSUI_OK);
+    else if (nType == PG_TYPE_PAGE && data->dwResultTold != 0)
+      TellSheetResult(data, CPSUI_CANCEL);
   }
   PG_CallItemHandlers(pContext, PG_MSG_RESET, 0, 0, pItems, cItems, 0);
   PG_CallItemHandlers(pContext, uMessage, wParam, lParam, pItems, cItems, 0);

@@ -52,6 +52,8 @@ constexpr DWORD CONF_CAP_COMMUNITY = 0xFFFF0031;
 constexpr DWORD CONF_CAP_NO_MONITOR_LINK = 0xFFFF0032;
 // The page's window slot (its choice lists are rebuilt there).
 constexpr INT CONF_WINDOW = 6;
+// The title string of the page's second page record.
+constexpr INT CONF_SECOND_RECORD_TITLE = 4623;
 
 // The page's descriptor; its second page record (title 4623) shares it.
 extern const WndInfo CONF_PageInfo;

@@ -4,11 +4,15 @@
 #include "custom_paper.h"
 #include "finish_positions.h"
 #include "page_conflict_env.h"
+#include "page_engine/item_bindings.h"
+#include "page_engine/setting_rules.h"
 #include "paper/paper_list.h"
 
 namespace {
 
+using page_conflict_env::kQuestionBox;
 using page_conflict_env::PageConflictEnv;
+using page_conflict_env::TakeIds;
 using page_conflict_env::TakeText;
 using page_conflict_env::W;
 using page_conflict_env::WText;
@@ -178,6 +182,50 @@ TEST_F(ApplyChecks, Setting266FollowsTheFinisherOnModelsWithTheRule) {
   EXPECT_EQ(CNF_CheckCustomPaperRule(model, settings.data(), printer.data()), 1);
   EXPECT_EQ(Get(266), 1u) << "finisher 15 has no rule";
   EXPECT_EQ(CNF_CheckCustomPaperRule(nullptr, settings.data(), printer.data()), 0);
+}
+
+TEST_F(ApplyChecks, AChangeTheCustomPaperRuleCannotFollowWritesNothing) {
+  // On a model with the output-tray rule the mailbox unit (444 = 2) asks for
+  // tray 15, whose option's constraint cannot be applied: the rule fails
+  // after the source was written, and the whole change goes. Without the
+  // unit the same change is kept with what the rules wrote along with it.
+  UseDatabase(u"F:\\PGCAPS.DDD");
+  state.hPrinter = hPrinter;
+  for (const DWORD unit : {0u, 2u}) {
+    SCOPED_TRACE(unit);
+    Set(4359, 0);
+    Set(444, unit);
+    Set(266, 1);
+    Set(13, 7);
+    Set(1281, 1);
+    Set(296, 257);
+    const std::vector<BYTE> settingsBefore = settings;
+    const std::vector<BYTE> printerBefore = printer;
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR stored = 0;
+    ASSERT_EQ(DMAC_GetValue(13, settings.data(), printer.data(), &type, &size, &stored), DMA_OK);
+    const ULONG_PTR value = 4;
+    ASSERT_EQ(CNF_CheckSetting(0, hPrinter, model, settings.data(), printer.data(), nullptr, 13, type,
+                               PG_CheckValueOf(type, &value), result, nullptr, 0),
+              0);
+    Expect(IDOK, kQuestionBox);
+    WORD* ids = nullptr;
+    const WORD answer = PG_CheckChangeWithPaperRule(page, hPrinter, PG_CHANGE_FROM_CONTROL, model, settings.data(),
+                                                    printer.data(), 13, type, &value, &ids, result);
+    const std::vector<WORD> listed = TakeIds(ids);
+    if (unit == 0) {
+      EXPECT_EQ(answer, PG_CHANGE_WRITTEN);
+      EXPECT_EQ(listed, (std::vector<WORD>{13, 1281, 296}));
+      EXPECT_EQ(Get(13), 4u);
+      EXPECT_EQ(Get(266), 1u) << "no unit: the plain tray stays";
+    } else {
+      EXPECT_EQ(answer, PG_CHANGE_ERROR);
+      EXPECT_TRUE(listed.empty());
+      EXPECT_EQ(settings, settingsBefore) << "the source, what the rules changed and the tray are taken back";
+      EXPECT_EQ(printer, printerBefore);
+    }
+  }
 }
 
 }  // namespace

@@ -605,6 +605,40 @@ TEST_F(ButtonActionsTest, ASubDialogsPreCheckOpensItStopsItAfterAWarningOrRefuse
     }
 }
 
+TEST_F(ButtonActionsTest, ASheetOfOneSubPageOpensWithoutASettingCheck) {
+  // The inserter's state refuses the details dialog's check; a sheet of one
+  // page whose start template reads as that setting's number still opens.
+  Set(kInserter, 1);
+  Set(kFaxResolution, kResolutionDisables);
+  const SubDialogSpec onePage = {kSheetRecords, 1, kInserter, 60121, 0};
+  const ButtonActionData openSheet = {PG_ACTION_NESTED_SHEET, &onePage};
+  std::optional<pt::PropertySheetState> shown;
+  INT sheetResult = -1;
+  INT dialogResult = -1;
+  std::size_t dialogs = 0;
+  RunDialog([&](HWND dialog) {
+    ControlContext context{};
+    ASSERT_TRUE(PG_InitControlContext(&context, dialog, nullptr, kButtonsWindow, WM_COMMAND, PG_TYPE_DIALOG));
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      shown = pt::ReadPropertySheet(sheet);
+                                      ASSERT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    sheetResult = CTL_ActionOpenSubDialog(&context, &kButtonItems[7], openSheet.nAction,
+                                          static_cast<const SubDialogSpec*>(openSheet.pData));
+    EXPECT_EQ(pt::PendingModals(), 0u);
+    // The same state still keeps the sub-dialog of the checked setting shut.
+    const std::size_t before = pt::ShownModals().size();
+    dialogResult = CTL_ActionOpenSubDialog(&context, &kButtonItems[9], PG_ACTION_DIALOG, &kInserterDetailsSpec);
+    dialogs = pt::ShownModals().size() - before;
+    if (context.pwBuffer != nullptr) GlobalFree(context.pwBuffer);
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->pages.size(), 1u);
+  EXPECT_EQ(sheetResult, 1);
+  EXPECT_EQ(dialogResult, 0);
+  EXPECT_EQ(dialogs, 0u);
+}
+
 TEST_F(ButtonActionsTest, AWindowThatRefusesToBeLeftOpensNoSubDialog) {
   g_refuseLeave = true;
   std::size_t modalsBefore = 0;

@@ -99,8 +99,8 @@ class ConfigurationPage : public OptionEnv {
     return type == DMA_TYPE_TEXT && value != 0 ? WText(reinterpret_cast<LPCWSTR>(value)) : WText();
   }
 
-  void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act) {
-    one_page_sheet::Run(&state, &pageSheet, settings.data(), printer.data(), PG_GetWindowEntry(6, 0),
+  void RunPage(const std::function<void(HWND sheetWindow, HWND page)>& act, INT nRecord = 0) {
+    one_page_sheet::Run(&state, &pageSheet, settings.data(), printer.data(), PG_GetWindowEntry(6, nRecord),
                         W(u"ZQ Option Printer Properties"), act);
     pageSheet = nullptr;
   }
@@ -122,6 +122,29 @@ TEST_F(ConfigurationPage, CheckingTheLinkWithAnUnreachablePrinterLeavesItOff) {
     EXPECT_EQ(CurrentText(CONF_SET_COMMUNITY), W(u""));
     EXPECT_EQ(Text(page, CONF_ADDRESS_EDIT), W(u""));
   });
+}
+
+TEST_F(ConfigurationPage, TheSecondPageRecordIsTheSamePageUnderItsOwnTitle) {
+  SetText(CONF_SET_ADDRESS, u"10.9.9.9");
+  for (INT record : {0, 1}) {
+    SCOPED_TRACE(record);
+    RunPage(
+        [&](HWND sheetWindow, HWND page) {
+          const auto shown = pt::ReadPropertySheet(sheetWindow);
+          ASSERT_TRUE(shown);
+          // The first record names no title: the template's caption shows.
+          if (record == 1) {
+            EXPECT_EQ(shown->pages[0].title, W(u"Options"));
+            EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, Picture("configuration_page_6_options_record.png")));
+          } else {
+            EXPECT_NE(shown->pages[0].title, W(u"Options"));
+          }
+          // The items are the page's own: bound, filled and working.
+          EXPECT_EQ(Text(page, CONF_ADDRESS_EDIT), W(u"10.9.9.9"));
+          EXPECT_GT(SendDlgItemMessageW(page, CONF_OPTION_LIST, LB_GETCOUNT, 0, 0), 0);
+        },
+        record);
+  }
 }
 
 TEST_F(ConfigurationPage, AFetchWritesWhatThePrinterAnswersAndLinksTheMonitor) {

@@ -44,6 +44,35 @@ TEST_F(ItemBindingsTest, BindingAWindowSelectsTheCurrentSettingAndChoice) {
   }
 }
 
+TEST_F(ItemBindingsTest, ItemsWithoutAControlEachKeepARecordOfTheirOwn) {
+  // Two control-less items of one window beside one with a control: each
+  // binds, loads and releases its own settings.
+  const ItemSetting source[] = {{13, kBoth}};
+  const CtrlInfo items[] = {Item(PG_NONE, source, 1, PG_KIND_NONE), Item(PG_NONE, kOrientation, 1, PG_KIND_NONE),
+                            Item(1002, kSourceAndOrientation, 2)};
+  ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 3));
+  EXPECT_EQ(PG_GetListCount(lists.pBindings), 3);
+  ASSERT_TRUE(PG_LoadBindingValues(&pageContext, items, 3));
+  BindingRecord* first = PG_FindBindingRecord(page, &items[0]);
+  BindingRecord* second = PG_FindBindingRecord(page, &items[1]);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(first->cSlots, 1);
+  ASSERT_EQ(second->cSlots, 1);
+  EXPECT_EQ(first->pSlots[0].entry.wSettingId, 13);
+  EXPECT_EQ(second->pSlots[0].entry.wSettingId, SETID_ORIENTATION);
+  // Each shows its own setting.
+  EXPECT_EQ(PG_GetItemCurrentValue(page, &items[0]), 13u);
+  EXPECT_EQ(PG_GetItemCurrentValue(page, &items[1]), SETID_ORIENTATION);
+  EXPECT_EQ(PG_GetBindingValue(&second->pSlots[0].entry), 2u);  // landscape
+  // A second binding of the same items finds their records.
+  EXPECT_EQ(PG_CreateBindingRecord(page, &items[1], lists.pBindings), 2);
+  ASSERT_TRUE(PG_ReleaseWindowBindings(&pageContext, items, 3));
+  EXPECT_EQ(PG_GetListCount(lists.pBindings), 0);
+  EXPECT_EQ(PG_GetListCount(lists.pStates), 0);
+}
+
 TEST_F(ItemBindingsTest, TheLoadedEntryAndItsFields) {
   const CtrlInfo items[] = {Item(1001, kSourceAndOrientation, 2)};
   ASSERT_TRUE(PG_BindWindowItems(page, &pageContext, &sheet, items, 1));

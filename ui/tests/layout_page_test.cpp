@@ -134,6 +134,20 @@ TEST_F(LayoutPageTest, OpensWithTheScaleThatFitsThePaperOntoTheOutputPaper) {
   }
 }
 
+TEST_F(LayoutPageTest, OnThisModelThePreviewShowsTheIconPanelAndItsPlaceholderNothing) {
+  RunPage([&](HWND sheetWindow, HWND page) {
+    EXPECT_TRUE(WritePicture(sheetWindow, "layout_page_icon_panel.png"));
+    // The placeholder only gives the preview its place.
+    EXPECT_FALSE(Visible(page, 3620));
+    HWND preview = GetDlgItem(page, 1186);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(IsWindowVisible(preview));
+    // The first icon's sheet outline, lit or unlit, where the first icon sits.
+    const COLORREF outline = pt::WindowPixel(preview, 2 + 15, 4);
+    EXPECT_TRUE(outline == RGB(0x4A, 0x55, 0x62) || outline == RGB(0x9A, 0xA1, 0xA9)) << std::hex << outline;
+  });
+}
+
 TEST_F(LayoutPageTest, OwnZoomOnWritesOneHundredAndFocusesTheFieldAndOffRecomputesTheFit) {
   Set(kPaper, kA4);
   Set(kOutputPaper, kLetter);

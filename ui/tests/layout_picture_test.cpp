@@ -9,6 +9,8 @@
 #include "illustrations/finishing_picture.h"
 #include "illustrations/layout_picture.h"
 #include "layout_dialogs_env.h"
+#include "page_engine/icon_panel.h"
+#include "resource_ids.h"
 
 namespace layout_picture_test {
 
@@ -146,6 +148,46 @@ TEST_F(LayoutPictureKind1Test, OnDeviceKind1ThePictureStaysEmptyAndTheIconPanelI
     EXPECT_EQ(tools[0].rect.top, r.top);
     EXPECT_TRUE(pt::WriteWindowPng(page, PicturePath("layout_preview_icon_panel.png")));
   });
+}
+
+TEST_F(LayoutPictureKind1Test, ThePanelDrawsItsSixIconsLitByTheirGroupsTexts) {
+  // Six icons in columns of four inside the preview's edge: a group with a
+  // text lit, the others unlit; a watermark lights the watermark icon.
+  struct Case {
+    const char* name;
+    DWORD watermarkPart;  // setting 1296
+    std::vector<bool> lit;
+  };
+  const Case cases[] = {
+      {"plain settings", 0, {true, true, false, false, false, false}},
+      {"with a watermark", 1, {true, true, false, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(1296, c.watermarkPart);
+    RunPage(&kHost, [&](HWND page) {
+      const IconPanelTips* tips = CTL_GetIconPanel(&state);
+      ASSERT_NE(tips, nullptr);
+      // The fixture's preview shows three rows of icons, the third cut short;
+      // the fourth row lies below it.
+      RECT client{};
+      GetClientRect(GetDlgItem(page, kLayout), &client);
+      ASSERT_GE(client.right, 2 * 34);
+      ASSERT_GT(client.bottom, 2 * 32);
+      for (INT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(tips->entries[j].present != 0, c.lit[j]) << "the group's text";
+        const INT x = (j / 4) * 34 + 2;
+        const INT y = (j % 4) * 32;
+        if (y >= client.bottom) continue;
+        const INT first = c.lit[j] ? IDI_PANEL_ORIENTATION : IDI_PANEL_ORIENTATION_OFF;
+        EXPECT_EQ(PaintedNumber(page, kLayout, x, y), first + j);
+      }
+      if (c.watermarkPart != 0) {
+        EXPECT_TRUE(pt::WriteWindowPng(page, PicturePath("layout_preview_icon_panel_lit.png")));
+      }
+    });
+  }
 }
 
 TEST_F(LayoutPictureTest, ChooserArgumentsAndABareWindow) {

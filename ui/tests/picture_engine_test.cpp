@@ -619,17 +619,20 @@ TEST_F(ColourBalanceTest, TheSourceLivesFromActivationToKillActiveApplyOrReset) 
       SCOPED_TRACE(code);
       notify(code);
       EXPECT_FALSE(held());
-      const std::size_t heap = pt::LiveHeapBlockCount();
-      const std::size_t gdi = pt::LiveGdiObjectCount();
       notify(PSN_SETACTIVE);
       EXPECT_TRUE(held());
+      // Counted while the page is active: an Apply keeps what it replaced
+      // until the next activation.
+      const std::size_t heap = pt::LiveHeapBlockCount();
+      const std::size_t gdi = pt::LiveGdiObjectCount();
       // A second activation keeps the source it has.
       notify(PSN_SETACTIVE);
       notify(code);
       EXPECT_FALSE(held());
+      notify(PSN_SETACTIVE);
+      EXPECT_TRUE(held());
       EXPECT_EQ(pt::LiveHeapBlockCount(), heap);
       EXPECT_EQ(pt::LiveGdiObjectCount(), gdi);
-      notify(PSN_SETACTIVE);
     }
   });
   IllustrationWork work{};

@@ -26,13 +26,14 @@ struct Row {
   DWORD help;
   INT title;
   WORD itemId;
+  std::vector<INT> variantTitles{};  // per variant where they differ
 };
 
 const std::vector<Row>& Catalogue() {
   static const std::vector<Row> rows = {
       {1, 1, {518, 3856, 580}, 9999, PG_NONE, 0}, {2, 1, {566}, 9999, PG_NONE, 0},
       {3, 1, {2231, 2561}, 9999, PG_NONE, 0},     {4, 4, {567}, 3080, PG_NONE, 0},
-      {5, 1, {501}, 9999, PG_NONE, 0},            {6, 1, {503}, 9999, PG_NONE, 0},
+      {5, 1, {501}, 9999, PG_NONE, 0},            {6, 1, {503, 503}, 9999, PG_NONE, 0, {PG_NONE, 4623}},
       {8, 4, {510}, 9999, PG_NONE, 0},            {10, 4, {509}, 1550, PG_NONE, 0},
       {11, 3, {506}, 8888, PG_NONE, 0},           {13, 1, {504}, 9999, PG_NONE, 0},
       {14, 3, {2590}, 1630, PG_NONE, 0},          {16, 4, {529}, 1730, PG_NONE, 36891},
@@ -85,7 +86,7 @@ TEST(WindowCatalogueTest, EveryWindowAsATable) {
       // Only pages carry their record in their entry.
       EXPECT_EQ(entry->pRecord, row.type == PG_TYPE_PAGE ? record : nullptr);
       EXPECT_EQ(record->nTemplate, row.templates[v]);
-      EXPECT_EQ(record->nTitle, row.title);
+      EXPECT_EQ(record->nTitle, row.variantTitles.empty() ? row.title : row.variantTitles[v]);
       EXPECT_EQ(record->wItemId, row.itemId);
       const bool unset = n == 23 || n == 24 || n == 26 || n == 27 || n == 47;
       EXPECT_EQ(record->nWindow, unset ? PG_RECORD_NUMBER_UNSET : n);
@@ -97,6 +98,9 @@ TEST(WindowCatalogueTest, EveryWindowAsATable) {
   // The variants of a window share its stub, each window has its own.
   EXPECT_EQ(PG_GetWindowRecord(1, 0)->pfnDlgProc, PG_GetWindowRecord(1, 2)->pfnDlgProc);
   EXPECT_NE(PG_GetWindowRecord(50, 0)->pfnDlgProc, PG_GetWindowRecord(51, 0)->pfnDlgProc);
+  // The configuration page's two records are one page under two titles.
+  EXPECT_EQ(PG_GetWindowRecord(6, 0)->pfnDlgProc, PG_GetWindowRecord(6, 1)->pfnDlgProc);
+  EXPECT_EQ(PG_GetWindowEntry(6, 0)->pInfo, PG_GetWindowEntry(6, 1)->pInfo);
 }
 
 TEST(WindowCatalogueTest, TheWindowsEachPageCanOpen) {
@@ -117,6 +121,7 @@ TEST(WindowCatalogueTest, TheWindowsEachPageCanOpen) {
       {46, 0, {47, 23, 24}},
       {17, 0, {18, 19, 25, 50, 51}},
       {6, 0, {}},
+      {6, 1, {}},
       {52, 0, {}},
       {52, 1, {}},
   };

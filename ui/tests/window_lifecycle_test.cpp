@@ -13,10 +13,12 @@
 #include <prsht.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "item_bindings_env.h"
+#include "page_engine/button_actions.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/keyed_list.h"
 #include "page_engine/message_dispatch.h"
@@ -49,6 +51,7 @@ struct Heard {
 std::vector<Heard> g_heard;
 int g_refuseKill = 0;
 int g_refuseApply = 0;
+INT g_refuseApplyIn = 0;  // the window that refuses; 0 any
 
 // Hears every message; refuses PSN_KILLACTIVE or PSN_APPLY while asked to; a
 // command writes the orientation in its high word and asks for a refresh.
@@ -61,7 +64,8 @@ INT_PTR OrientationHandler(ControlContext* pContext, UINT uMessage, WPARAM wPara
     --g_refuseKill;
     return 1;
   }
-  if (code == static_cast<UINT>(PSN_APPLY) && g_refuseApply > 0) {
+  if (code == static_cast<UINT>(PSN_APPLY) && g_refuseApply > 0 &&
+      (g_refuseApplyIn == 0 || g_refuseApplyIn == pContext->nWindow)) {
     --g_refuseApply;
     return 1;
   }
@@ -86,10 +90,35 @@ constexpr CtrlInfo kPaperItems[] = {
 };
 constexpr INT kKept[] = {kKeptText, PG_NONE};
 constexpr WndInfo kPaperInfo = {kPaperItems, 3, 6500, nullptr, kKept, 0};
+// The second page's details dialog: its toner box turns the page to
+// landscape in the dialog's copy of the settings.
+constexpr INT kDetailsButton = 2207;
+constexpr INT kDetailsToner = 3001;
+constexpr INT kDetailsWindow = 4;
+INT_PTR DetailsHandler(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM, const CtrlInfo*, LPCVOID) {
+  if (uMessage == WM_COMMAND) {
+    const DWORD landscape = 2;
+    DMAC_SetValue(SETID_ORIENTATION, pContext->pSettings, pContext->pPrinterSettings, DMA_TYPE_SHORT, 2, &landscape);
+  }
+  return 0;
+}
+constexpr CtrlInfo kDetailsItems[] = {
+    {kDetailsToner, 0, nullptr, PG_KIND_NONE, &DetailsHandler, nullptr, PG_NONE, PG_NONE, nullptr},
+};
+constexpr WndInfo kDetailsInfo = {kDetailsItems, 1, 6502, nullptr, nullptr, 0};
+INT_PTR CALLBACK DetailsStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
+  return PG_RunDispatchStub(hWindow, uMessage, wParam, lParam, kDetailsWindow, PG_TYPE_DIALOG, nullptr, 0);
+}
+constexpr WindowRecord kDetailsRecord = {60121, &DetailsStub, kDetailsWindow, PG_NONE, 0, nullptr, 0};
+constexpr SubDialogSpec kDetailsSpec = {&kDetailsRecord, 0, 0, PG_NONE, 0};
+constexpr ButtonActionData kDetailsAction = {PG_ACTION_DIALOG, &kDetailsSpec};
+constexpr WndInfoEntry kDetailsDialog = {kDetailsWindow, &kDetailsInfo, nullptr};
+
 constexpr CtrlInfo kSecondItems[] = {
     {kOrientationCombo, 1, kOrientation, PG_KIND_COMBO, &OrientationHandler, nullptr, 2201, PG_NONE, nullptr},
+    {kDetailsButton, 0, nullptr, PG_KIND_BUTTON, nullptr, &kDetailsAction, PG_NONE, PG_NONE, nullptr},
 };
-constexpr WndInfo kSecondInfo = {kSecondItems, 1, 6501, nullptr, nullptr, 0};
+constexpr WndInfo kSecondInfo = {kSecondItems, 2, 6501, nullptr, nullptr, 0};
 
 template <INT N>
 INT_PTR CALLBACK PageStub(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam) {
@@ -126,7 +155,7 @@ class SheetLifecycleTest : public page_conflict_env::PageConflictEnv {
   SheetData* data = nullptr;
   std::vector<LRESULT> results;  // SET_RESULT as compstui delivered it
   std::vector<HPROPSHEETPAGE> handles;
-  std::vector<const WndInfoEntry*> list{&kPaperPage, &kSecondPage};
+  std::vector<const WndInfoEntry*> list{&kPaperPage, &kSecondPage, &kDetailsDialog};
 
   void SetUp() override {
     resourceFile = u"pagetest.xrs";
@@ -134,6 +163,7 @@ class SheetLifecycleTest : public page_conflict_env::PageConflictEnv {
     g_heard.clear();
     g_refuseKill = 0;
     g_refuseApply = 0;
+    g_refuseApplyIn = 0;
     g_test = this;
     state.hPrinter = hPrinter;
     state.dwPermission = 1;
@@ -358,12 +388,14 @@ TEST_F(SheetLifecycleTest, ARefusedDeactivationKeepsThePageReloadsItAndKeepsTheU
   EXPECT_EQ(g_heard[1].units, 1);
 }
 
-TEST_F(SheetLifecycleTest, ARefusedApplyToThePageItselfLeavesItBoundAndTheNextOkStores) {
+TEST_F(SheetLifecycleTest, ARefusedApplyToThePageItselfLeavesItBoundStoresNothingAndTheNextOkStores) {
   // Sent to the page as the frame would, without the layer's own
   // re-activation that follows PSNRET_INVALID.
   INT bindingsAfterRefusal = -1;
   LRESULT answer = -1;
-  std::vector<LRESULT> resultsAfterRefusal;
+  std::vector<LRESULT> resultsAfterRefusal{-1};
+  DWORD confirmedAfterRefusal = 1;
+  bool appliedAfterRefusal = true;
   Run([&](HWND s) {
     HWND page = pt::ReadPropertySheet(s)->pages[0].window;
     g_refuseApply = 1;
@@ -375,17 +407,136 @@ TEST_F(SheetLifecycleTest, ARefusedApplyToThePageItselfLeavesItBoundAndTheNextOk
     answer = GetWindowLongPtrW(page, DWLP_MSGRESULT);
     bindingsAfterRefusal = BindingCount();
     resultsAfterRefusal = results;
-    // The page still changes settings, and OK redoes the sheet-wide work.
+    confirmedAfterRefusal = state.dwConfirmed;
+    appliedAfterRefusal = PG_IsSettingsSetValid(&data->applied) != FALSE;
+    // The page still changes settings, and OK does the sheet-wide work.
     SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
     ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kOk));
   });
   EXPECT_EQ(answer, PSNRET_INVALID);
   EXPECT_EQ(bindingsAfterRefusal, 2);  // the page's two items, bound again
-  EXPECT_EQ(resultsAfterRefusal, (std::vector<LRESULT>{CPSUI_OK}));
-  // The OK stored again: its SET_RESULT came from a sheet-wide pass of its own.
-  EXPECT_EQ(results, (std::vector<LRESULT>{CPSUI_OK, CPSUI_OK}));
+  // Refused before anything was stored: nothing confirmed, nothing committed.
+  EXPECT_TRUE(resultsAfterRefusal.empty());
+  EXPECT_EQ(confirmedAfterRefusal, 0u);
+  EXPECT_FALSE(appliedAfterRefusal);
+  EXPECT_EQ(results, (std::vector<LRESULT>{CPSUI_OK}));
   EXPECT_EQ(Orientation(data->current), 1);
   EXPECT_EQ(BindingCount(), 0);
+}
+
+TEST_F(SheetLifecycleTest, AnApplyALaterPageRefusesIsTakenBackAndTheSheetStaysOpenAndChanged) {
+  struct Case {
+    const char* name;
+    bool appliedBefore;  // an Apply went through before the refused one
+    std::vector<LRESULT> afterRefusal;
+    std::vector<LRESULT> afterCancel;
+    DWORD result;
+    INT orientation;  // after Cancel
+  };
+  const Case cases[] = {
+      {"first apply refused", false, {CPSUI_OK, CPSUI_CANCEL}, {CPSUI_OK, CPSUI_CANCEL, CPSUI_CANCEL},
+       static_cast<DWORD>(CPSUI_CANCEL), 2},
+      // The earlier Apply's result stands; Cancel goes back to what it applied.
+      {"after an apply", true, {CPSUI_OK}, {CPSUI_OK, CPSUI_OK}, static_cast<DWORD>(CPSUI_OK), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SETID_ORIENTATION, 2);
+    g_refuseApply = 0;
+    g_refuseApplyIn = 3;
+    std::optional<pt::PropertySheetState> shown;
+    std::vector<LRESULT> afterRefusal;
+    DWORD confirmed = 2;
+    INT appliedOrientation = -1;
+    DWORD result = 0;
+    Run(
+        [&](HWND s) {
+          HWND page = pt::ReadPropertySheet(s)->pages[0].window;
+          ASSERT_TRUE(pt::ClickSheetTab(s, 1));
+          ASSERT_TRUE(pt::ClickSheetTab(s, 0));
+          if (c.appliedBefore) {
+            SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 1), 0);
+            ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kApply));
+          }
+          results.clear();
+          SendMessageW(page, WM_COMMAND, MAKEWPARAM(kOrientationCombo, 3), 0);
+          // The first page stores for the sheet, the second refuses.
+          g_refuseApply = 1;
+          ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kApply));
+          shown = pt::ReadPropertySheet(s);
+          afterRefusal = results;
+          confirmed = state.dwConfirmed;
+          appliedOrientation = PG_IsSettingsSetValid(&data->applied) ? Orientation(data->applied) : 0;
+          EXPECT_TRUE(pt::WriteWindowPng(
+              s, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_refused_apply.png"));
+          ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+        },
+        &result);
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(shown->ended);
+    EXPECT_EQ(shown->currentPage, 1) << "the refusing page is shown";
+    EXPECT_TRUE(shown->applyEnabled) << "the sheet still holds its change";
+    EXPECT_EQ(afterRefusal, c.afterRefusal);
+    EXPECT_EQ(confirmed, c.appliedBefore ? 1u : 0u);
+    // The applied set is what the last accepted Apply left, or none.
+    EXPECT_EQ(appliedOrientation, c.appliedBefore ? 1 : 0);
+    EXPECT_EQ(results, c.afterCancel);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Orientation(data->current), c.orientation);
+    EXPECT_EQ(BindingCount(), 0);
+  }
+}
+
+TEST_F(SheetLifecycleTest, LeavingASubDialogKeepsThePagesChangeMarkAndSetsItForAChangeMadeThere) {
+  struct Case {
+    const char* name;
+    DWORD markBefore;
+    bool change;   // the dialog changes a setting
+    INT button;    // that closes it
+    DWORD markAfter;
+    bool sheetChanged;
+  };
+  const Case cases[] = {
+      {"nothing before, nothing changed", 0, false, PG_COMMON_CANCEL, 0, false},
+      {"marked before, nothing changed", 1, false, PG_COMMON_CANCEL, 1, false},
+      {"marked before, confirmed unchanged", 1, false, PG_COMMON_OK, 1, true},
+      {"changed in the dialog", 0, true, PG_COMMON_OK, 1, true},
+      {"a change the dialog cancelled", 0, true, PG_COMMON_CANCEL, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(SETID_ORIENTATION, 1);
+    DWORD mark = 2;
+    INT orientation = 0;
+    std::optional<pt::PropertySheetState> shown;
+    HWND page = nullptr;
+    Run([&](HWND s) {
+      ASSERT_TRUE(pt::ClickSheetTab(s, 1));
+      page = pt::ReadPropertySheet(s)->pages[1].window;
+      state.dwChangeMark = c.markBefore;
+      pt::ExpectModal(pt::ModalScript{60121, std::nullopt, [&](HWND details) {
+                                        if (c.change) {
+                                          ASSERT_TRUE(pt::ClickDlgItem(details, kDetailsToner));
+                                        }
+                                        ASSERT_TRUE(pt::ClickDlgItem(details, c.button));
+                                      }});
+      ASSERT_TRUE(pt::ClickDlgItem(page, kDetailsButton));
+      EXPECT_EQ(pt::PendingModals(), 0u);
+      PG_GetChangeMark(&state, &mark);
+      orientation = Orientation(data->current);
+      shown = pt::ReadPropertySheet(s);
+      if (c.change && c.button == PG_COMMON_OK) {
+        EXPECT_TRUE(
+            pt::WriteWindowPng(s, std::string(KEST_UI_PICTURES) + "/page_engine_lifecycle_after_details.png"));
+      }
+      ASSERT_TRUE(pt::ClickSheetButton(s, pt::SheetButton::kCancel));
+    });
+    EXPECT_EQ(mark, c.markAfter);
+    EXPECT_EQ(orientation, c.change && c.button == PG_COMMON_OK ? 2 : 1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pages[1].changed, c.sheetChanged);
+    EXPECT_EQ(shown->applyEnabled, c.sheetChanged);
+  }
 }
 
 TEST_F(SheetLifecycleTest, WithoutPermissionOnlyTheButtonsUsableWithoutItStayEnabled) {
