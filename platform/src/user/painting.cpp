@@ -189,7 +189,12 @@ void PaintFrame(const WindowPtr& w) {
                         {0, client.top, client.left, client.bottom},
                         {client.right, client.top, width, client.bottom}};
   for (const RECT& band : bands) FillRect(dc, &band, GetSysColorBrush(COLOR_3DFACE));
-  if ((w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0)
+  // A dialog or sizing frame stands out in a raised edge; a plain border is
+  // one line.
+  const DWORD frameStyle = w->style & w->frameStyles;
+  if ((frameStyle & (WS_DLGFRAME | WS_THICKFRAME)) != 0 || (w->exStyle & WS_EX_DLGMODALFRAME) != 0)
+    controls::DrawRaisedEdge(dc, all);
+  else if ((frameStyle & WS_BORDER) != 0)
     FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     const int frame = insets.left;

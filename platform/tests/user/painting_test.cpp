@@ -229,6 +229,47 @@ TEST_F(Painting, ACaptionWithASystemMenuCarriesACloseBox) {
   }
 }
 
+// A dialog, modal or sizing frame stands out in a raised edge, light above
+// and left, dark below and right; a plain border is one line.
+TEST_F(Painting, ATopLevelFrameShowsTheEdgeOfItsStyle) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = TEXT("KestFramed");
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  struct Case {
+    const char* name;
+    DWORD style;
+    DWORD exStyle;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"caption", WS_CAPTION, 0, true},
+      {"dialog frame", WS_DLGFRAME, 0, true},
+      {"modal frame", 0, WS_EX_DLGMODALFRAME, true},
+      {"sizing frame", WS_THICKFRAME, 0, true},
+      {"border", WS_BORDER, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = CreateWindowExW(c.exStyle, TEXT("KestFramed"), TEXT("Framed"), WS_POPUP | WS_VISIBLE | c.style, 0, 0,
+                               200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    platform::testing::PumpMessages();
+    HDC dc = GetWindowDC(top);
+    if (c.raised) {
+      EXPECT_EQ(GetPixel(dc, 0, 60), GetSysColor(COLOR_3DLIGHT));
+      EXPECT_EQ(GetPixel(dc, 1, 60), GetSysColor(COLOR_3DHIGHLIGHT));
+      EXPECT_EQ(GetPixel(dc, 100, 99), GetSysColor(COLOR_3DDKSHADOW));
+      EXPECT_EQ(GetPixel(dc, 198, 60), GetSysColor(COLOR_3DSHADOW));
+    } else {
+      EXPECT_EQ(GetPixel(dc, 0, 60), GetSysColor(COLOR_WINDOWFRAME));
+      EXPECT_EQ(GetPixel(dc, 199, 60), GetSysColor(COLOR_WINDOWFRAME));
+    }
+    ReleaseDC(top, dc);
+    DestroyWindow(top);
+  }
+}
+
 // A picture taken right after a change shows it: the capture runs the
 // window tree's pending paints first, as UpdateWindow does.
 TEST_F(Painting, APngTakenRightAfterAChangeShowsIt) {
