@@ -3,8 +3,9 @@
 // WM_HSCROLL (WM_VSCROLL for TBS_VERT) with a TB_ code; a drag sends
 // TB_THUMBTRACK for every step and, at the release, TB_THUMBPOSITION and
 // TB_ENDTRACK. Messages that set the position tell nobody. It paints a
-// sunken channel along its length and a raised thumb at the position, in the
-// system colours.
+// sunken channel along its length, a raised thumb at the position and, unless
+// TBS_NOTICKS, a tick mark at each of its tics on the side its style names,
+// in the system colours.
 #include <commctrl.h>
 #include <platform/testing_comctl.h>
 #include <platform/testing_user.h>
@@ -93,6 +94,38 @@ void OnKey(HWND w, Trackbar& t, WPARAM key) {
 constexpr int kThumbBreadth = 10;
 constexpr int kChannelInset = kThumbBreadth / 2 + 2;
 constexpr int kChannelWidth = 4;
+// A tick mark's length across the bar, and the room a side with ticks keeps
+// for them beside the thumb.
+constexpr int kTickLength = 3;
+constexpr int kTickRoom = kTickLength + 1;
+
+// The values that carry a tick: both ends always, the tics set with
+// TBM_SETTIC and, with TBS_AUTOTICKS, every ticFrequency-th value between;
+// none with TBS_NOTICKS.
+std::set<LONG> TicValues(HWND w, const Trackbar& t) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  if ((style & TBS_NOTICKS) != 0) return {};
+  std::set<LONG> values = t.tics;
+  values.insert(t.minimum);
+  values.insert(t.maximum);
+  if ((style & TBS_AUTOTICKS) != 0 && t.ticFrequency > 0) {
+    for (LONG v = t.minimum + t.ticFrequency; v < t.maximum; v += t.ticFrequency) values.insert(v);
+  }
+  return values;
+}
+
+// Which sides of the channel carry ticks: below (right of a vertical bar)
+// by default, above (left) with TBS_TOP, both with TBS_BOTH.
+struct TickSides {
+  bool before = false;
+  bool after = false;
+};
+TickSides SidesOf(HWND w) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+  if ((style & TBS_NOTICKS) != 0) return {};
+  if ((style & TBS_BOTH) != 0) return {true, true};
+  return (style & TBS_TOP) != 0 ? TickSides{true, false} : TickSides{false, true};
+}
 
 // The channel and, at the position, the thumb; across a vertical bar the
 // same turned.
@@ -107,7 +140,11 @@ void Paint(HWND w, const Trackbar& t) {
   const int breadth = vertical ? r.right - r.left : r.bottom - r.top;
   const int track = length - 2 * kChannelInset;
   if (track <= 0 || breadth <= 0) return;
-  const int middle = breadth / 2;
+  // The thumb and the channel keep to the band the ticks leave free.
+  const TickSides sides = SidesOf(w);
+  const int bandStart = sides.before ? kTickRoom : 0;
+  const int bandEnd = breadth - (sides.after ? kTickRoom : 0);
+  const int middle = (bandStart + bandEnd) / 2;
   const RECT channel = vertical ? RECT{middle - kChannelWidth / 2, kChannelInset, middle + kChannelWidth / 2,
                                        kChannelInset + track}
                                 : RECT{kChannelInset, middle - kChannelWidth / 2, kChannelInset + track,
@@ -116,9 +153,21 @@ void Paint(HWND w, const Trackbar& t) {
   const LONG range = t.maximum - t.minimum;
   const int at = kChannelInset + (range > 0 ? MulDiv(track, t.position - t.minimum, range) : 0);
   const int half = kThumbBreadth / 2;
-  const RECT thumb =
-      vertical ? RECT{2, at - half, breadth - 2, at + half} : RECT{at - half, 2, at + half, breadth - 2};
+  const RECT thumb = vertical ? RECT{bandStart + 2, at - half, bandEnd - 2, at + half}
+                              : RECT{at - half, bandStart + 2, at + half, bandEnd - 2};
   user::controls::DrawBox(dc, thumb, !IsWindowEnabled(w));
+  // Each tick: a short line across the bar just outside the thumb's band.
+  HBRUSH ink = GetSysColorBrush(IsWindowEnabled(w) ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  for (LONG value : TicValues(w, t)) {
+    const int tickAt = kChannelInset + (range > 0 ? MulDiv(track, value - t.minimum, range) : 0);
+    for (int side = 0; side < 2; ++side) {
+      if (!(side == 0 ? sides.before : sides.after)) continue;
+      const int from = side == 0 ? bandStart - kTickRoom + 1 : bandEnd - 1;
+      const RECT tick = vertical ? RECT{from, tickAt, from + kTickLength, tickAt + 1}
+                                 : RECT{tickAt, from, tickAt + 1, from + kTickLength};
+      FillRect(dc, &tick, ink);
+    }
+  }
 }
 
 LRESULT CALLBACK TrackbarProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {

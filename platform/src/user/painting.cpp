@@ -144,6 +144,30 @@ void PaintChildFrame(const WindowPtr& w) {
   gdi::ReleaseWindowSurfaceDC(dc);
 }
 
+// The close box a caption with a system menu carries at its right end: a
+// raised button with a cross, two pixels in from the caption's edges.
+RECT CloseBoxOf(const RECT& caption) {
+  const int size = GetSystemMetrics(SM_CXSIZE) - 2;
+  return RECT{caption.right - 2 - size, caption.top + 2, caption.right - 2, caption.bottom - 2};
+}
+
+void PaintCloseBox(HDC dc, const RECT& box) {
+  controls::DrawBox(dc, box, false);
+  // The cross: two diagonals two pixels thick, in a square a half of the
+  // box's height, centred.
+  const int height = box.bottom - box.top;
+  const int side = std::max(3, height / 2);
+  const int left = box.left + (box.right - box.left - side) / 2;
+  const int top = box.top + (height - side) / 2;
+  HBRUSH ink = GetSysColorBrush(COLOR_BTNTEXT);
+  for (int i = 0; i < side; ++i) {
+    const RECT down{left + i, top + i, left + i + 2, top + i + 1};
+    const RECT up{left + side - 1 - i, top + i, left + side + 1 - i, top + i + 1};
+    FillRect(dc, &down, ink);
+    FillRect(dc, &up, ink);
+  }
+}
+
 // The frame and caption of a top-level window, in the classic colours.
 void PaintFrame(const WindowPtr& w) {
   if (w->parent != nullptr) {
@@ -165,7 +189,12 @@ void PaintFrame(const WindowPtr& w) {
                         {0, client.top, client.left, client.bottom},
                         {client.right, client.top, width, client.bottom}};
   for (const RECT& band : bands) FillRect(dc, &band, GetSysColorBrush(COLOR_3DFACE));
-  if ((w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME)) != 0)
+  // A dialog or sizing frame stands out in a raised edge; a plain border is
+  // one line.
+  const DWORD frameStyle = w->style & w->frameStyles;
+  if ((frameStyle & (WS_DLGFRAME | WS_THICKFRAME)) != 0 || (w->exStyle & WS_EX_DLGMODALFRAME) != 0)
+    controls::DrawRaisedEdge(dc, all);
+  else if ((frameStyle & WS_BORDER) != 0)
     FrameRect(dc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     const int frame = insets.left;
@@ -177,6 +206,11 @@ void PaintFrame(const WindowPtr& w) {
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     RECT text = caption;
     text.left += 4;
+    if ((w->style & WS_SYSMENU) != 0) {
+      const RECT box = CloseBoxOf(caption);
+      PaintCloseBox(dc, box);
+      text.right = box.left - 2;
+    }
     DrawTextW(dc, w->text.c_str(), static_cast<int>(w->text.size()), &text,
               DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);

@@ -157,7 +157,8 @@ TEST_F(Controls, AnUpDownPaintsTwoRaisedArrowBoxes) {
 }
 
 TEST_F(Controls, ATrackbarPaintsItsChannelAndTheThumbAtThePosition) {
-  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, 0, 8, 10, 10, 100, 20);
+  // Without ticks the thumb's band is the whole breadth.
+  HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, TBS_NOTICKS, 8, 10, 10, 100, 20);
   SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 100));
   SendMessageW(bar, TBM_SETPOS, TRUE, 50);
   platform::testing::PumpMessages();
@@ -174,12 +175,64 @@ TEST_F(Controls, ATrackbarPaintsItsChannelAndTheThumbAtThePosition) {
   EXPECT_EQ(Pixel(bar, 50, 10), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(Pixel(bar, 2, 5), GetSysColor(COLOR_3DHIGHLIGHT));
   // TBS_VERT: the same across.
-  HWND column = MakeChild(parent_, TRACKBAR_CLASSW, TBS_VERT, 9, 150, 10, 20, 100);
+  HWND column = MakeChild(parent_, TRACKBAR_CLASSW, TBS_VERT | TBS_NOTICKS, 9, 150, 10, 20, 100);
   SendMessageW(column, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
   SendMessageW(column, TBM_SETPOS, TRUE, 10);
   platform::testing::PumpMessages();
   EXPECT_EQ(Pixel(column, 10, 20), GetSysColor(COLOR_WINDOW));
   EXPECT_EQ(Pixel(column, 5, 88), GetSysColor(COLOR_3DHIGHLIGHT));  // the thumb's top edge at 93 - 5
+}
+
+// The tick marks: both ends always, TBM_SETTIC's tics, TBS_AUTOTICKS's
+// every n-th value, on the side the style names (below or right by default),
+// the thumb and channel moved aside to leave them room; grey when disabled.
+TEST_F(Controls, ATrackbarPaintsItsTicksOnTheSideItsStyleNames) {
+  // A 100 x 20 bar over 0-10: value v sits at x 7 + 86 v / 10; ticks below
+  // take rows 15-17, ticks above rows 1-3.
+  struct Case {
+    const char* name;
+    DWORD style;
+    bool disabled;
+    bool above, below;  // where the end ticks show
+    bool middle;        // whether value 5 carries a tick
+  };
+  const Case cases[] = {
+      {"default", 0, false, false, true, false},
+      {"auto ticks every 5", TBS_AUTOTICKS, false, false, true, true},
+      {"top", TBS_TOP, false, true, false, false},
+      {"both", TBS_BOTH, false, true, true, false},
+      {"no ticks", TBS_NOTICKS | TBS_AUTOTICKS, false, false, false, false},
+      {"disabled", 0, true, false, true, false},
+  };
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND bar = MakeChild(parent_, TRACKBAR_CLASSW, c.style, 8, 10, 10, 100, 20);
+    SendMessageW(bar, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+    SendMessageW(bar, TBM_SETTICFREQ, 5, 0);
+    SendMessageW(bar, TBM_SETPOS, TRUE, 2);
+    if (c.disabled) EnableWindow(bar, FALSE);
+    platform::testing::PumpMessages();
+    const COLORREF ink = GetSysColor(c.disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT);
+    for (int x : {7, 93}) {
+      EXPECT_EQ(Pixel(bar, x, 16), c.below ? ink : face) << x;
+      EXPECT_EQ(Pixel(bar, x, 2), c.above ? ink : face) << x;
+    }
+    EXPECT_EQ(Pixel(bar, 50, c.above ? 2 : 16), c.middle ? ink : face);
+    EXPECT_EQ(Pixel(bar, 30, c.above ? 2 : 16), face);  // between ticks
+    DestroyWindow(bar);
+  }
+  // A tic set by hand, on a vertical bar: its ticks lie right of the channel.
+  HWND column = MakeChild(parent_, TRACKBAR_CLASSW, TBS_VERT, 9, 150, 10, 20, 100);
+  SendMessageW(column, TBM_SETRANGE, TRUE, MAKELONG(0, 10));
+  SendMessageW(column, TBM_SETTIC, 0, 3);
+  platform::testing::PumpMessages();
+  EXPECT_EQ(Pixel(column, 16, 33), GetSysColor(COLOR_BTNTEXT));  // 7 + 86 * 3 / 10
+  EXPECT_EQ(Pixel(column, 16, 93), GetSysColor(COLOR_BTNTEXT));
+  EXPECT_EQ(Pixel(column, 16, 50), face);
+  EXPECT_EQ(Pixel(column, 2, 33), face);
+  // The channel runs in the middle of what the ticks leave: x 6-10 of 0-16.
+  EXPECT_EQ(Pixel(column, 6, 60), GetSysColor(COLOR_3DSHADOW));
 }
 
 TEST_F(Controls, HelpersRefuseHiddenAndDisabledControls) {

@@ -188,6 +188,88 @@ TEST_F(Painting, ADialogsPngHoldsWhatItsSurfaceShows) {
   std::remove(path.c_str());
 }
 
+// A caption with a system menu carries a raised close box with a cross at
+// its right end; without one the caption's colour runs to the end.
+TEST_F(Painting, ACaptionWithASystemMenuCarriesACloseBox) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = TEXT("KestCaption");
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  for (const bool sysMenu : {true, false}) {
+    SCOPED_TRACE(sysMenu ? "with a system menu" : "without");
+    const DWORD style = WS_POPUP | WS_CAPTION | WS_VISIBLE | (sysMenu ? WS_SYSMENU : 0);
+    HWND top = CreateWindowExW(0, TEXT("KestCaption"), TEXT("Caption"), style, 0, 0, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    platform::testing::PumpMessages();
+    // Where the box lies, from the frame's width and the caption's height.
+    POINT origin{0, 0};
+    ClientToScreen(top, &origin);
+    RECT outer{};
+    GetWindowRect(top, &outer);
+    const int frame = origin.x - outer.left;
+    const int boxRight = 200 - frame - 2;
+    const int boxLeft = boxRight - (GetSystemMetrics(SM_CXSIZE) - 2);
+    const int boxTop = frame + 2;
+    const int boxBottom = frame + GetSystemMetrics(SM_CYCAPTION) - 1 - 2;
+    HDC dc = GetWindowDC(top);
+    const COLORREF captionColour = GetPixel(dc, 150, boxTop);
+    const COLORREF centre = GetPixel(dc, (boxLeft + boxRight) / 2, (boxTop + boxBottom) / 2);
+    if (sysMenu) {
+      EXPECT_EQ(GetPixel(dc, boxLeft, boxTop), GetSysColor(COLOR_3DHIGHLIGHT));
+      EXPECT_EQ(GetPixel(dc, boxRight - 1, boxBottom - 1), GetSysColor(COLOR_3DDKSHADOW));
+      EXPECT_EQ(GetPixel(dc, boxLeft + 2, (boxTop + boxBottom) / 2), GetSysColor(COLOR_3DFACE));
+      EXPECT_EQ(centre, GetSysColor(COLOR_BTNTEXT));
+    } else {
+      EXPECT_EQ(GetPixel(dc, boxLeft, boxTop), captionColour);
+      EXPECT_EQ(centre, captionColour);
+    }
+    ReleaseDC(top, dc);
+    DestroyWindow(top);
+  }
+}
+
+// A dialog, modal or sizing frame stands out in a raised edge, light above
+// and left, dark below and right; a plain border is one line.
+TEST_F(Painting, ATopLevelFrameShowsTheEdgeOfItsStyle) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = TEXT("KestFramed");
+  ASSERT_NE(RegisterClassW(&wc), 0);
+  struct Case {
+    const char* name;
+    DWORD style;
+    DWORD exStyle;
+    bool raised;
+  };
+  const Case cases[] = {
+      {"caption", WS_CAPTION, 0, true},
+      {"dialog frame", WS_DLGFRAME, 0, true},
+      {"modal frame", 0, WS_EX_DLGMODALFRAME, true},
+      {"sizing frame", WS_THICKFRAME, 0, true},
+      {"border", WS_BORDER, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND top = CreateWindowExW(c.exStyle, TEXT("KestFramed"), TEXT("Framed"), WS_POPUP | WS_VISIBLE | c.style, 0, 0,
+                               200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    platform::testing::PumpMessages();
+    HDC dc = GetWindowDC(top);
+    if (c.raised) {
+      EXPECT_EQ(GetPixel(dc, 0, 60), GetSysColor(COLOR_3DLIGHT));
+      EXPECT_EQ(GetPixel(dc, 1, 60), GetSysColor(COLOR_3DHIGHLIGHT));
+      EXPECT_EQ(GetPixel(dc, 100, 99), GetSysColor(COLOR_3DDKSHADOW));
+      EXPECT_EQ(GetPixel(dc, 198, 60), GetSysColor(COLOR_3DSHADOW));
+    } else {
+      EXPECT_EQ(GetPixel(dc, 0, 60), GetSysColor(COLOR_WINDOWFRAME));
+      EXPECT_EQ(GetPixel(dc, 199, 60), GetSysColor(COLOR_WINDOWFRAME));
+    }
+    ReleaseDC(top, dc);
+    DestroyWindow(top);
+  }
+}
+
 // A picture taken right after a change shows it: the capture runs the
 // window tree's pending paints first, as UpdateWindow does.
 TEST_F(Painting, APngTakenRightAfterAChangeShowsIt) {

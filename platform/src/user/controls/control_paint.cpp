@@ -55,6 +55,12 @@ void DrawSunkenEdge(HDC dc, const RECT& r) {
   DrawEdgePair(dc, inner, COLOR_3DDKSHADOW, COLOR_3DLIGHT);
 }
 
+void DrawRaisedEdge(HDC dc, const RECT& r) {
+  DrawEdgePair(dc, r, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
+  const RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  DrawEdgePair(dc, inner, COLOR_3DHIGHLIGHT, COLOR_3DSHADOW);
+}
+
 void DrawThinSunkenEdge(HDC dc, const RECT& r) {
   DrawEdgePair(dc, r, COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
 }

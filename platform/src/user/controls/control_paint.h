@@ -36,6 +36,8 @@ void DrawWell(HDC dc, const RECT& r, HBRUSH fill);
 void DrawLabel(HDC dc, const WCHAR* text, int length, RECT r, UINT format, bool enabled);
 // The 2-pixel sunken edge of WS_EX_CLIENTEDGE along the inside of `r`.
 void DrawSunkenEdge(HDC dc, const RECT& r);
+// The 2-pixel raised edge of a dialog or sizing frame along the inside of `r`.
+void DrawRaisedEdge(HDC dc, const RECT& r);
 // The 1-pixel sunken edge of WS_EX_STATICEDGE along the inside of `r`.
 void DrawThinSunkenEdge(HDC dc, const RECT& r);
 
