@@ -1,9 +1,11 @@
 // Both sheets over the model database the package ships, through the
 // spooler's own road (the real kestui, kestres.xrs's templates): every page,
 // and every page of a nested sheet it opens, is looked at as a new user sees
-// it and painted into ui_pictures. No enabled combo or list box may be
-// empty, no summary that names a value may be blank, and the controls that a
-// default printer enables are enabled. The model's own pictures (the printer
+// it and painted into ui_pictures. No combo or list box may be empty, enabled
+// or not, no drop-down list may show no choice, no summary that names a value
+// may be blank, and the controls that a default printer enables are enabled.
+// The job-type dialogs are opened as a user opens them: a job type picked on
+// the main page, then its button. The model's own pictures (the printer
 // with its installed options, the product image, the version box's model
 // picture) show their drawings.
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ enum : int {
   kMainFavourites = 1013,
   kMainOutputTray = 1021,
   kMainJobType = 1699,
+  kMainJobTypeButton = 3833,
   kMainPaperSummary = 3854,
   kLayoutZoomEdit = 1010,
   kMainPrinterPicture = 1187,
@@ -131,16 +134,19 @@ bool IsTypedCombo(HWND window, int id) {
   return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & 3) == CBS_DROPDOWN;
 }
 
-// What a shown window offers a user: every visible enabled combo and list
-// has entries and a drop-down list shows one of them.
+// What a shown window offers a user: every visible combo and list has
+// entries and a drop-down list shows one of them. A disabled one too: a user
+// reads its value though he may not change it, and a blank field tells him
+// nothing.
 void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
   for (const Shown& s : controls) {
-    if (!s.visible || !s.enabled || s.entries < 0) continue;
+    if (!s.visible || s.entries < 0) continue;
     if (IsClass(s.cls, "ComboBox") && IsTypedCombo(window, s.id)) continue;
-    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is enabled and empty";
+    const char* state = s.enabled ? "enabled" : "disabled";
+    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is " << state << " and empty";
     if (IsClass(s.cls, "ComboBox") && s.entries > 0) {
       EXPECT_NE(SendDlgItemMessageW(window, s.id, CB_GETCURSEL, 0, 0), CB_ERR)
-          << "combo " << s.id << " shows no choice";
+          << "combo " << s.id << " (" << state << ") shows no choice";
     }
   }
 }
@@ -249,15 +255,7 @@ class ShippedSheets : public PropertySheetsEnv {
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
           return;
         }
-        EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
-        std::vector<Shown> controls;
-        Collect(shown, controls);
-        ExpectNothingEmpty(controls, shown);
-        ExpectEachRadioGroupChosen(shown);
-        OpenEachDialog(shown, picture, depth + 1);
-        if (IsWindow(shown) && IsWindowVisible(shown)) {
-          EXPECT_TRUE(ClickCancel(shown, controls));
-        }
+        LookAtDialog(shown, picture, depth);
       };
       // A button whose dialog belongs to another setting's choice asks first
       // (no answer given the first time); the user who says yes sees it.
@@ -273,6 +271,64 @@ class ShippedSheets : public PropertySheetsEnv {
       EXPECT_TRUE(opened) << "button " << id << " of window " << nWindow << " opened nothing";
       if (!opened) pt::ResetModals();
     }
+  }
+
+  // Looks at one opened dialog as OpenEachDialog does: paints it as `picture`,
+  // checks what it shows, opens what it opens, and cancels it.
+  void LookAtDialog(HWND shown, const std::string& picture, int depth) {
+    EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
+    std::vector<Shown> controls;
+    Collect(shown, controls);
+    ExpectNothingEmpty(controls, shown);
+    ExpectEachRadioGroupChosen(shown);
+    OpenEachDialog(shown, picture, depth + 1);
+    if (IsWindow(shown) && IsWindowVisible(shown)) {
+      EXPECT_TRUE(ClickCancel(shown, controls));
+    }
+  }
+
+  // Each job type of the main page's combo that needs more (secure, sample,
+  // stored and delayed printing): the user picks it, then presses the job
+  // type's button, and its dialog opens. Each is looked at like any other
+  // dialog; the warnings a job type without its user or box raises are
+  // answered. The page goes back to the job type it showed.
+  void OpenEachJobTypeDialog(HWND page, const std::string& name) {
+    HWND combo = GetDlgItem(page, kMainJobType);
+    ASSERT_NE(combo, nullptr);
+    const LRESULT shown = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    std::vector<INT> windows;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT entry = 1; entry < count; ++entry) {
+      SCOPED_TRACE(::testing::Message() << "job type entry " << entry);
+      pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+      bool opened = false;
+      const auto look = [&](HWND dialog) {
+        opened = true;
+        windows.push_back(CatalogueWindowOf(dialog));
+        LookAtDialog(dialog, name + "_job_type_" + std::to_string(entry), 0);
+      };
+      // A job type the printer enforces opens its dialog as soon as it is
+      // picked; otherwise the button does.
+      pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, look});
+      EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(entry)));
+      pt::PumpMessages();
+      if (!opened) {
+        HWND button = GetDlgItem(page, kMainJobTypeButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsWindowVisible(button) && IsWindowEnabled(button)) << "the job type's button";
+        EXPECT_TRUE(pt::ClickDlgItem(page, kMainJobTypeButton));
+        pt::PumpMessages();
+      }
+      pt::SetUnexpectedMessageBoxHandler({});
+      if (!opened) pt::ResetModals();
+    }
+    std::sort(windows.begin(), windows.end());
+    EXPECT_EQ(windows, (std::vector<INT>{22, 42, 43, 44})) << "secure, sample, delayed and stored printing";
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(shown)));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+    EXPECT_EQ(pt::PendingModals(), 0u);
   }
 
   // Ends a dialog as its Cancel button does (OK or Close where that is all
@@ -313,6 +369,7 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
         const Shown* product = Find(controls, kMainProductImage);
         ASSERT_NE(product, nullptr);
         EXPECT_EQ(pt::WindowPixel(product->window, 30, 5), kCyanToner) << "product image";
+        OpenEachJobTypeDialog(page, "shipped_document_main");
       }
       if (const Shown* version = Find(controls, kVersionButton); version != nullptr && version->visible) {
         sawVersion = true;
