@@ -420,6 +420,58 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
 }
 
 
+// The booklet dialog over the shipped model: a booklet split by the user's
+// count shows that count (setting 323, five sheets a part to start with) in
+// the booklet's group, which a poster hides; the split's three buttons are
+// the three ways the renderer prints a booklet.
+TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
+  enum : int { kBookletButton = 1352, kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518,
+               kSheetsEdit = 1501 };
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  bool looked = false;
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    const auto shown = pt::ReadPropertySheet(sheet);
+    ASSERT_TRUE(shown);
+    HWND page = nullptr;
+    for (std::size_t i = 0; i < shown->pages.size() && page == nullptr; ++i) {
+      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
+      HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
+      if (GetDlgItem(candidate, kBookletButton) != nullptr) page = candidate;
+    }
+    ASSERT_NE(page, nullptr);
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+      looked = true;
+      const auto shows = [&](int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; };
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kPoster));
+      pt::PumpMessages();
+      EXPECT_FALSE(shows(kBookletGroup)) << "a poster has no booklet group";
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kBooklet));
+      pt::PumpMessages();
+      EXPECT_TRUE(shows(kBookletGroup)) << "the booklet's group";
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kSplitBySheets));
+      pt::PumpMessages();
+      EXPECT_EQ(SendDlgItemMessageW(dialog, kSplitBySheets, BM_GETCHECK, 0, 0), BST_CHECKED);
+      EXPECT_TRUE(shows(kSheetsEdit));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSheetsEdit)));
+      EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kSheetsEdit))), "5") << "sheets of each part";
+      // The group shown over its buttons is painted after them; the picture
+      // is taken once the whole dialog is painted again.
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_booklet_split_by_sheets.png")));
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  EXPECT_TRUE(looked);
+}
+
 // The configuration page's printer picture follows the options a user
 // installs, one after the other: the lower tray unit under the printer, the
 // finisher beside it, the punched sheet in the finisher.
