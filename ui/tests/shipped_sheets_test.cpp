@@ -103,6 +103,18 @@ bool FieldShowsSomething(HWND combo) {
   return false;
 }
 
+// Shows the page of an open sheet that holds control `id`, as a user clicks
+// its tab; null when no page holds it.
+HWND ShowPageHolding(HWND sheet, int id) {
+  const auto shown = pt::ReadPropertySheet(sheet);
+  for (std::size_t i = 0; shown && i < shown->pages.size(); ++i) {
+    if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
+    HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
+    if (GetDlgItem(candidate, id) != nullptr) return candidate;
+  }
+  return nullptr;
+}
+
 const Shown* Find(const std::vector<Shown>& controls, int id) {
   for (const Shown& s : controls)
     if (s.id == id) return &s;
@@ -430,14 +442,7 @@ TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
   bool looked = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    const auto shown = pt::ReadPropertySheet(sheet);
-    ASSERT_TRUE(shown);
-    HWND page = nullptr;
-    for (std::size_t i = 0; i < shown->pages.size() && page == nullptr; ++i) {
-      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
-      HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
-      if (GetDlgItem(candidate, kBookletButton) != nullptr) page = candidate;
-    }
+    HWND page = ShowPageHolding(sheet, kBookletButton);
     ASSERT_NE(page, nullptr);
     pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
     pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
@@ -487,14 +492,7 @@ TEST_F(ShippedSheets, TheConfigurationPicturesPrinterGainsEachOptionInstalled) {
       {2, 68, 28, kSheet},        // punch unit
   };
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    const auto shown = pt::ReadPropertySheet(sheet);
-    ASSERT_TRUE(shown);
-    HWND page = nullptr;
-    for (std::size_t i = 0; i < shown->pages.size() && page == nullptr; ++i) {
-      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
-      HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
-      if (GetDlgItem(candidate, kConfigurationPrinterPicture) != nullptr) page = candidate;
-    }
+    HWND page = ShowPageHolding(sheet, kConfigurationPrinterPicture);
     ASSERT_NE(page, nullptr);
     HWND picture = GetDlgItem(page, kConfigurationPrinterPicture);
     for (const Case& c : cases) {
