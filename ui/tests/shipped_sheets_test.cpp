@@ -183,6 +183,26 @@ void ExpectEachRadioGroupChosen(HWND window) {
   }
 }
 
+// The buttons an untouched printer shows checked, wherever a page or dialog
+// shows them: each stands for its setting's default value, so a model whose
+// choices stand in another order than the buttons checks another button.
+constexpr int kUntouchedButtons[] = {
+    1513,  // booklet dialog: pages per sheet (321 = 0)
+    1496,  // booklet dialog: the first of setting 322's two buttons (0)
+    1507,  // booklet dialog: one booklet (446 = 0)
+    2787,  // image shift page: no shift (459 = 0)
+    1190,  // colour profiles page: automatic matching (286 = 0)
+};
+
+void ExpectUntouchedButtonsChecked(HWND window) {
+  for (int id : kUntouchedButtons) {
+    HWND button = GetDlgItem(window, id);
+    if (button == nullptr || !IsWindowVisible(button)) continue;
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "button " << id << " (" << Narrow(pt::WindowText(button)) << ") is not the default's";
+  }
+}
+
 // The catalogue's window a page or dialog is (its dispatch stub names it);
 // -1 for none.
 INT CatalogueWindowOf(HWND window) {
@@ -233,6 +253,7 @@ class ShippedSheets : public PropertySheetsEnv {
       Collect(now->pages[i].window, controls);
       ExpectNothingEmpty(controls, now->pages[i].window);
       ExpectEachRadioGroupChosen(now->pages[i].window);
+      ExpectUntouchedButtonsChecked(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -262,6 +283,7 @@ class ShippedSheets : public PropertySheetsEnv {
             Collect(now->pages[i].window, controls);
             ExpectNothingEmpty(controls, now->pages[i].window);
             ExpectEachRadioGroupChosen(now->pages[i].window);
+            ExpectUntouchedButtonsChecked(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -293,6 +315,7 @@ class ShippedSheets : public PropertySheetsEnv {
     Collect(shown, controls);
     ExpectNothingEmpty(controls, shown);
     ExpectEachRadioGroupChosen(shown);
+    ExpectUntouchedButtonsChecked(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));
