@@ -1,6 +1,6 @@
 // The constraint records of the package's default database: envelopes are
-// printed on one side, stapling needs the finisher, the manual feed takes
-// papers within its range.
+// printed on one side, stapling needs the finisher and neither envelopes nor
+// transparencies are stapled, the manual feed takes papers within its range.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -57,6 +57,44 @@ TEST_F(DefaultConstraints, StaplingNeedsTheFinisher) {
   Set(4359, 1);
   EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, 320, DMA_TYPE_WORD, 1, result.p), 0);
   EXPECT_EQ(result->wConflictCode, 0);
+}
+
+// With the finisher there, only the paper can refuse a staple: an envelope
+// size or transparencies, from either side of the pair, each naming the
+// record that fired; A4 on plain paper, or no staple, is left alone.
+TEST_F(DefaultConstraints, EnvelopesAndTransparenciesAreNotStapled) {
+  Set(4359, 1);
+  Set(7, 1);    // portrait and one page a sheet: a stored staple takes its
+  Set(295, 1);  // position code from them
+  Set(16, 1);  // one-sided, so envelopes meet no other rule
+  struct Case {
+    const char* what;
+    DWORD paper, media, staple;  // stored
+    WORD id;                     // proposed
+    DWORD value;
+    WORD code, record;  // 0: none fired
+  } cases[] = {
+      {"a staple over envelope DL", 27, 1, 0, 320, 1, 2, 6},
+      {"two on the left over envelope C5", 28, 1, 0, 320, 9, 2, 6},
+      {"envelope C5 under a staple", 9, 1, 1, 8, 28, 2, 5},
+      {"a staple over transparencies", 9, 2, 0, 320, 3, 2, 8},
+      {"transparencies under a staple", 9, 1, 5, 24, 2, 2, 7},
+      {"a staple over A4 plain paper", 9, 1, 0, 320, 1, 0, 0},
+      {"no staple over envelope DL", 27, 2, 1, 320, 0, 0, 0},
+      {"envelope DL without a staple", 9, 1, 0, 8, 27, 0, 0},
+      {"thick paper under a staple", 9, 1, 1, 24, 257, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(8, c.paper);
+    Set(24, c.media);
+    Set(320, c.staple);
+    const WORD type = c.id == 320 ? DMA_TYPE_WORD : c.id == 8 ? DMA_TYPE_SHORT : DMA_TYPE_DWORD;
+    HeldResult result;
+    EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, c.id, type, c.value, result.p), 0);
+    EXPECT_EQ(result->wConflictCode, c.code);
+    EXPECT_EQ(Entries(result->pwForward, result->wForwardCount), c.record != 0 ? V{c.record} : V{});
+  }
 }
 
 TEST_F(DefaultConstraints, TheManualFeedTakesPapersWithinItsRange) {

@@ -183,7 +183,7 @@ TEST_F(ItemDefaults, SingleDefaultsAndTheirRelease) {
   ULONG_PTR value = 0;
   EXPECT_EQ(ITEM_GetDefault(context, SETID_DEVICE_NAME, &type, &size, &value), -1)
       << "needs the printer name";
-  EXPECT_EQ(ITEM_GetDefault(context, 389, &type, &size, &value), 2) << "a setting the model does not describe";
+  EXPECT_EQ(ITEM_GetDefault(context, 390, &type, &size, &value), 2) << "a setting the model does not describe";
   EXPECT_EQ(ITEM_GetDefault(context, 20, &type, &size, &value), -1) << "no item";
 
   const WORD owning[] = {SETID_SECOND_FONT, SETID_SECOND_FACE, SETID_MODEL_NAME, SETID_FORM_NAME};

@@ -1,6 +1,6 @@
 // Dialog 16: the booklet, poster and margin settings with the layout
-// preview, the poster controls that follow setting 321, the booklet text and
-// the binding that follows the model, and the icons of the booklet sizes.
+// preview, the booklet's controls that follow setting 321, the booklet text
+// and the binding that follows the model, and the icons of the poster sizes.
 #include "dialogs/window16.h"
 
 #include <commctrl.h>
@@ -31,15 +31,15 @@ constexpr DWORD kWindow16HelpTopic = 1730;
 
 enum : WORD {
   kSetting294 = 294,
-  kBookletSize = 296,
+  kPosterSize = 296,
   kLayoutKind = 321,
   kPosterOverlap = 322,
-  kOverlapLength = 323,
+  kSheetsPerPart = 323,
   kGutterLength = 324,
   kBinding = 437,
-  kPosterMarks = 446,
+  kBookletParts = 446,
   kPosterBorders465 = 465,
-  kCover = 1285,
+  kPosterMarks = 1285,
   kGutter = 1291,
   kCreep = 1292,
   kPosterBorders = 1328,
@@ -47,23 +47,24 @@ enum : WORD {
   kBookletSheets = 4364,
   kUnitPseudo = 36890,
 };
-// Setting 321's value that shows the poster controls.
-constexpr DWORD kLayoutPoster = 2;
+// Setting 321's value that shows the booklet's controls: 2 a booklet (1 a
+// poster).
+constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kBindingFeature = 0xFFFF0000u + 45;
 // The booklet text: at most 128 characters of string 1814.
 constexpr INT kBookletTextChars = 128;
 
 constexpr WORD kShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
-constexpr ItemSetting k296[] = {{kBookletSize, kShown}};
-constexpr ItemSetting k1285[] = {{kCover, kShown}};
+constexpr ItemSetting k296[] = {{kPosterSize, kShown}};
+constexpr ItemSetting k1285[] = {{kPosterMarks, kShown}};
 constexpr ItemSetting k321[] = {{kLayoutKind, kShown}};
 constexpr ItemSetting k322[] = {{kPosterOverlap, kShown}};
-constexpr ItemSetting k446[] = {{kPosterMarks, kShown}};
+constexpr ItemSetting k446[] = {{kBookletParts, kShown}};
 constexpr ItemSetting k1328[] = {{kPosterBorders, kShown}};
 constexpr ItemSetting k465[] = {{kPosterBorders465, kShown}};
 constexpr ItemSetting kBorders[] = {{kPosterBorders, kShown}, {kPosterBorders465, kShown}};
-constexpr ItemSetting k323[] = {{kOverlapLength, kShown}};
-constexpr ItemSetting k323Label[] = {{kOverlapLength, 0}};
+constexpr ItemSetting k323[] = {{kSheetsPerPart, kShown}};
+constexpr ItemSetting k323Label[] = {{kSheetsPerPart, 0}};
 constexpr ItemSetting k1291[] = {{kGutter, kShown}};
 constexpr ItemSetting k1292[] = {{kCreep, kShown}};
 constexpr ItemSetting k324[] = {{kGutterLength, kShown}};
@@ -73,7 +74,7 @@ constexpr ItemSetting k437[] = {{kBinding, kShown}};
 constexpr ItemSetting k294[] = {{kSetting294, kShown}};
 constexpr ItemSetting k1330[] = {{kCoverSheet, kShown}};
 
-constexpr ListSpec kBookletList = {0,       0,       0,       PG_LIST_ICON_COLUMN,
+constexpr ListSpec kPosterSizeList = {0,       0,       0,       PG_LIST_ICON_COLUMN,
                                    nullptr, nullptr, nullptr, &PG_Window16EntryIcon};
 constexpr INT kLayoutButtons[] = {1513, 1514, 1515};
 constexpr RadioGroupSpec kLayoutGroup = {3, kLayoutButtons};
@@ -93,11 +94,16 @@ const EditSpec kLengthSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS
                               PG_EDIT_CHECK_KILLFOCUS,
                               nullptr};
 const EditKindData kLengthEdit = {&kLengthSpec};
+// The sheets of each part of a booklet the user splits: a count of two
+// digits, no unit.
+NumberFormat g_countFormat = {0, 0};
+const EditSpec kCountSpec = {PG_EDIT_NUMERIC, 2, nullptr, &g_countFormat, PG_EDIT_CHECK_KILLFOCUS, nullptr};
+const EditKindData kCountEdit = {&kCountSpec};
 
 // Control 1520 is listed twice, for the states of 446 and of 322.
 const CtrlInfo kWindow16Items[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &PG_ShowWhenSetting321Is2, nullptr),
-    PG_TableItem(W16_BOOKLET_COMBO, k296, PG_KIND_COMBO, nullptr, &kBookletList, 1475),
+    PG_TableItem(W16_POSTER_SIZE_COMBO, k296, PG_KIND_COMBO, nullptr, &kPosterSizeList, 1475),
     PG_TableItem(1477, k1285, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(1513, k321, PG_KIND_RADIO, nullptr, &kLayoutGroup),
     PG_TableItem(1514, k321, PG_KIND_RADIO, nullptr, &kLayoutGroup),
@@ -113,7 +119,7 @@ const CtrlInfo kWindow16Items[] = {
     PG_TableItem(1521, k1328, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(W16_BOOKLET_TEXT, kBorders, PG_KIND_STATE, &PG_ShowSetting4364Text, nullptr),
     PG_TableItem(W16_BINDING_STATE, kBorders, PG_KIND_STATE, &PG_SelectFeatureBinding, nullptr),
-    PG_TableItem(1501, k323, PG_KIND_EDIT, nullptr, &kLengthEdit, 1500),
+    PG_TableItem(1501, k323, PG_KIND_EDIT, nullptr, &kCountEdit, 1500),
     PG_TableItem(1502, k323, PG_KIND_UPDOWN, nullptr, &kUnscaled),
     PG_TableItem(1503, k323Label, PG_KIND_STATIC, nullptr, &kStateOnly),
     PG_TableItem(1505, k1291, PG_KIND_CHECK, nullptr, nullptr),
@@ -155,9 +161,9 @@ INT_PTR CALLBACK PG_Window16Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPA
 
 INT_PTR PG_ShowWhenSetting321Is2(ControlContext* pContext, UINT uMessage, WPARAM, LPARAM lParam,
                                  const CtrlInfo*, LPCVOID) {
-  PG_ShowControlsForSetting(pContext, uMessage, lParam, kLayoutKind, 0xFFFF, kLayoutPoster,
-                            W16_POSTER_CONTROLS,
-                            static_cast<INT>(sizeof(W16_POSTER_CONTROLS) / sizeof(W16_POSTER_CONTROLS[0])));
+  PG_ShowControlsForSetting(pContext, uMessage, lParam, kLayoutKind, 0xFFFF, kLayoutBooklet,
+                            W16_BOOKLET_CONTROLS,
+                            static_cast<INT>(sizeof(W16_BOOKLET_CONTROLS) / sizeof(W16_BOOKLET_CONTROLS[0])));
   return 0;
 }
 

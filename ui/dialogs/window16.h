@@ -13,18 +13,18 @@ extern const WndInfo PG_Window16Info;
 
 // Controls the handlers work on.
 enum : INT {
-  W16_BOOKLET_COMBO = 1476,
+  W16_POSTER_SIZE_COMBO = 1476,
   W16_BOOKLET_TEXT = 1777,
   W16_BINDING_STATE = 1765,
 };
 // The controls shown only while setting 321 is 2.
-constexpr INT W16_POSTER_CONTROLS[] = {1498, 1504, 1531, 1508, 1503};
+constexpr INT W16_BOOKLET_CONTROLS[] = {1498, 1504, 1531, 1508, 1503};
 
 // The dialog procedure: the dialog handlers' lookup and dispatch for window 16.
 INT_PTR CALLBACK PG_Window16Proc(HWND hWindow, UINT uMessage, WPARAM wParam, LPARAM lParam);
 
 // The window's item without a control: at PSN_SETACTIVE, and at 2524 when the
-// refresh names setting 321, shows and enables the poster controls while 321
+// refresh names setting 321, shows and enables the booklet controls while 321
 // is 2, else disables and hides them; an unreadable 321 changes nothing.
 // Answers 0 without passing the message on.
 INT_PTR PG_ShowWhenSetting321Is2(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,

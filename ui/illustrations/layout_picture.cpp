@@ -21,8 +21,8 @@ static_assert(kTableASecondRunOffset + ILL_LAYOUT_TABLE_A_ENTRIES - 1 == 5589);
 // The constraint check's own failure, passed on by the layout record.
 constexpr WORD kReadCheckFailed = 5;
 
-// Values of setting 321: pages per sheet (table A), booklet (C), poster (B).
-enum : WORD { kKindPages = 0, kKindBooklet = 1, kKindPoster = 2 };
+// Values of setting 321: pages per sheet (table A), poster (C), booklet (B).
+enum : WORD { kKindPages = 0, kKindPoster = 1, kKindBooklet = 2 };
 
 // Setting 295's pages per sheet from 4 on, with the first column c of its
 // run in table A; 264 (page order) 3 to 6 picks one of four pairs.
@@ -111,11 +111,11 @@ BOOL ILL_LayoutBitmapId(const LayoutValues* pValues, DWORD* pdwBitmapId) {
       column = TableAColumn(v);
       entries = ILL_LAYOUT_TABLE_A_ENTRIES;
       break;
-    case kKindBooklet:
+    case kKindPoster:
       column = TableCColumn(v);
       entries = ILL_LAYOUT_TABLE_C_ENTRIES;
       break;
-    case kKindPoster:
+    case kKindBooklet:
       column = TableBColumn(v);
       entries = ILL_LAYOUT_TABLE_B_ENTRIES;
       break;
@@ -129,7 +129,7 @@ BOOL ILL_LayoutBitmapId(const LayoutValues* pValues, DWORD* pdwBitmapId) {
       *pdwBitmapId = static_cast<DWORD>(entry <= kTableALastOfFirstRun ? IDB_LAYOUT_A_FIRST + entry
                                                                        : kTableASecondRunOffset + entry);
       break;
-    case kKindBooklet:
+    case kKindPoster:
       *pdwBitmapId = static_cast<DWORD>(IDB_LAYOUT_C + entry);
       break;
     default:

@@ -409,13 +409,13 @@ TEST_F(LayoutDialogsTest, Window16PosterControlsFollowSetting321AtARefreshThatNa
   Set(296, 771);
   Set(4364, 4);
   OpenFromHost(16, [&](HWND dialog) {
-    for (INT id : W16_POSTER_CONTROLS) EXPECT_FALSE(Shown(dialog, id)) << id;
+    for (INT id : W16_BOOKLET_CONTROLS) EXPECT_FALSE(Shown(dialog, id)) << id;
     SetIn(dialog, 321, 2);
     Refresh(dialog, 16, PG_TYPE_DIALOG, {322});
-    for (INT id : W16_POSTER_CONTROLS)
+    for (INT id : W16_BOOKLET_CONTROLS)
       EXPECT_FALSE(Shown(dialog, id)) << "not at a refresh naming 322: " << id;
     Refresh(dialog, 16, PG_TYPE_DIALOG, {321});
-    for (INT id : W16_POSTER_CONTROLS) EXPECT_TRUE(Shown(dialog, id)) << id;
+    for (INT id : W16_BOOKLET_CONTROLS) EXPECT_TRUE(Shown(dialog, id)) << id;
     PictureLayer* layers = nullptr;
     HPALETTE palette = nullptr;
     EXPECT_EQ(ILL_ChooseLayoutPicture(UTIL_ResourceModule(), dialog, ILL_LAYOUT_PICTURE_WINDOW16, &layers,
@@ -475,11 +475,11 @@ TEST(Window16EntryIconTest, BookletSizesHaveTheirIconsOtherValuesNone) {
   for (const Case& c : {Case{258, 2425}, Case{514, 2379}, Case{771, 2380}, Case{1028, 2381}, Case{0, 0},
                         Case{259, 0}, Case{1285, 0}}) {
     ChoiceEntry entry{c.value, nullptr, nullptr, 0};
-    EXPECT_EQ(PG_Window16EntryIcon(W16_BOOKLET_COMBO, &entry, settings, nullptr), c.icon) << c.value;
+    EXPECT_EQ(PG_Window16EntryIcon(W16_POSTER_SIZE_COMBO, &entry, settings, nullptr), c.icon) << c.value;
   }
-  EXPECT_EQ(PG_Window16EntryIcon(W16_BOOKLET_COMBO, nullptr, settings, nullptr), 0);
+  EXPECT_EQ(PG_Window16EntryIcon(W16_POSTER_SIZE_COMBO, nullptr, settings, nullptr), 0);
   ChoiceEntry entry{258, nullptr, nullptr, 0};
-  EXPECT_EQ(PG_Window16EntryIcon(W16_BOOKLET_COMBO, &entry, nullptr, nullptr), 0);
+  EXPECT_EQ(PG_Window16EntryIcon(W16_POSTER_SIZE_COMBO, &entry, nullptr, nullptr), 0);
 }
 
 }  // namespace layout_dialogs_test

@@ -148,8 +148,9 @@ TEST_F(OptionTipsTest, InstalledOptionsSitOverTheirPlaces) {
   tray1 = Tool(1);
   const RECT expected = At(10, 20, 50, 44);
   EXPECT_TRUE(EqualRect(&tray1.rect, &expected));
-  // Tray 1 has no rules: the name of its size setting's first option.
-  EXPECT_EQ(tray1.text, WText(W(u"A4 (210 x 297 mm) [ISO]")));
+  // Tray 1's record (the package's model) gives A4 rule 0: its paper and
+  // orientation as they stand.
+  EXPECT_EQ(tray1.text, WText(W(u"A4 (210 x 297 mm) [ISO] Upright")));
 
   Set(4613, 0);
   ASSERT_EQ(CTL_UpdateOptionIconTips(&context, page), 1);
@@ -172,7 +173,7 @@ TEST_F(OptionTipsTest, TipModeTable) {
       {2, 9, FALSE, 1, 2},    {2, 9, TRUE, 2, 2},     {2, 5, FALSE, 1, 3},    {2, 5, TRUE, 2, 3},
       {2, 1, FALSE, 1, 2},    {2, 1, FALSE, 2, 1},    {2, 1, TRUE, 2, 2},     {2, 1, TRUE, 1, 1},
       {2, 275, FALSE, 2, 2},  {2, 275, FALSE, 1, 1},  {2, 275, TRUE, 1, 2},   {2, 275, TRUE, 2, 1},
-      {2, 6, FALSE, 1, 1},    {2, 12, FALSE, 1, 1},   {1, 9, FALSE, 1, 1},    {261, 9, FALSE, 1, 0},
+      {2, 6, FALSE, 1, 1},    {2, 12, FALSE, 1, 1},   {1, 27, FALSE, 1, 1},   {261, 9, FALSE, 1, 0},
       {257, 9, FALSE, 1, 2},  {257, 1, FALSE, 1, 0},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 // Both sheets over the model database the package ships, through the
 // spooler's own road (the real kestui, kestres.xrs's templates): every page,
 // and every page of a nested sheet it opens, is looked at as a new user sees
-// it and painted into ui_pictures. No enabled combo or list box may be
-// empty, no summary that names a value may be blank, and the controls that a
-// default printer enables are enabled. The model's own pictures (the printer
+// it and painted into ui_pictures. No combo or list box may be empty, enabled
+// or not, no drop-down list may show no choice, no summary that names a value
+// may be blank, and the controls that a default printer enables are enabled.
+// The job-type dialogs are opened as a user opens them: a job type picked on
+// the main page, then its button. The model's own pictures (the printer
 // with its installed options, the product image, the version box's model
 // picture) show their drawings.
 #include <gtest/gtest.h>
@@ -27,6 +29,7 @@ enum : int {
   kMainFavourites = 1013,
   kMainOutputTray = 1021,
   kMainJobType = 1699,
+  kMainJobTypeButton = 3833,
   kMainPaperSummary = 3854,
   kLayoutZoomEdit = 1010,
   kMainPrinterPicture = 1187,
@@ -100,6 +103,18 @@ bool FieldShowsSomething(HWND combo) {
   return false;
 }
 
+// Shows the page of an open sheet that holds control `id`, as a user clicks
+// its tab; null when no page holds it.
+HWND ShowPageHolding(HWND sheet, int id) {
+  const auto shown = pt::ReadPropertySheet(sheet);
+  for (std::size_t i = 0; shown && i < shown->pages.size(); ++i) {
+    if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
+    HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
+    if (GetDlgItem(candidate, id) != nullptr) return candidate;
+  }
+  return nullptr;
+}
+
 const Shown* Find(const std::vector<Shown>& controls, int id) {
   for (const Shown& s : controls)
     if (s.id == id) return &s;
@@ -131,16 +146,19 @@ bool IsTypedCombo(HWND window, int id) {
   return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & 3) == CBS_DROPDOWN;
 }
 
-// What a shown window offers a user: every visible enabled combo and list
-// has entries and a drop-down list shows one of them.
+// What a shown window offers a user: every visible combo and list has
+// entries and a drop-down list shows one of them. A disabled one too: a user
+// reads its value though he may not change it, and a blank field tells him
+// nothing.
 void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
   for (const Shown& s : controls) {
-    if (!s.visible || !s.enabled || s.entries < 0) continue;
+    if (!s.visible || s.entries < 0) continue;
     if (IsClass(s.cls, "ComboBox") && IsTypedCombo(window, s.id)) continue;
-    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is enabled and empty";
+    const char* state = s.enabled ? "enabled" : "disabled";
+    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is " << state << " and empty";
     if (IsClass(s.cls, "ComboBox") && s.entries > 0) {
       EXPECT_NE(SendDlgItemMessageW(window, s.id, CB_GETCURSEL, 0, 0), CB_ERR)
-          << "combo " << s.id << " shows no choice";
+          << "combo " << s.id << " (" << state << ") shows no choice";
     }
   }
 }
@@ -162,6 +180,26 @@ void ExpectEachRadioGroupChosen(HWND window) {
     for (HWND radio : group) checked = checked || SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
     EXPECT_TRUE(checked) << "no radio button of the group of " << GetDlgCtrlID(group.front()) << " ("
                          << Narrow(pt::WindowText(group.front())) << ") is chosen";
+  }
+}
+
+// The buttons an untouched printer shows checked, wherever a page or dialog
+// shows them: each stands for its setting's default value, so a model whose
+// choices stand in another order than the buttons checks another button.
+constexpr int kUntouchedButtons[] = {
+    1513,  // booklet dialog: pages per sheet (321 = 0)
+    1496,  // booklet dialog: the first of setting 322's two buttons (0)
+    1507,  // booklet dialog: one booklet (446 = 0)
+    2787,  // image shift page: no shift (459 = 0)
+    1190,  // colour profiles page: automatic matching (286 = 0)
+};
+
+void ExpectUntouchedButtonsChecked(HWND window) {
+  for (int id : kUntouchedButtons) {
+    HWND button = GetDlgItem(window, id);
+    if (button == nullptr || !IsWindowVisible(button)) continue;
+    EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED)
+        << "button " << id << " (" << Narrow(pt::WindowText(button)) << ") is not the default's";
   }
 }
 
@@ -215,6 +253,7 @@ class ShippedSheets : public PropertySheetsEnv {
       Collect(now->pages[i].window, controls);
       ExpectNothingEmpty(controls, now->pages[i].window);
       ExpectEachRadioGroupChosen(now->pages[i].window);
+      ExpectUntouchedButtonsChecked(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -244,20 +283,13 @@ class ShippedSheets : public PropertySheetsEnv {
             Collect(now->pages[i].window, controls);
             ExpectNothingEmpty(controls, now->pages[i].window);
             ExpectEachRadioGroupChosen(now->pages[i].window);
+            ExpectUntouchedButtonsChecked(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
           return;
         }
-        EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
-        std::vector<Shown> controls;
-        Collect(shown, controls);
-        ExpectNothingEmpty(controls, shown);
-        ExpectEachRadioGroupChosen(shown);
-        OpenEachDialog(shown, picture, depth + 1);
-        if (IsWindow(shown) && IsWindowVisible(shown)) {
-          EXPECT_TRUE(ClickCancel(shown, controls));
-        }
+        LookAtDialog(shown, picture, depth);
       };
       // A button whose dialog belongs to another setting's choice asks first
       // (no answer given the first time); the user who says yes sees it.
@@ -273,6 +305,65 @@ class ShippedSheets : public PropertySheetsEnv {
       EXPECT_TRUE(opened) << "button " << id << " of window " << nWindow << " opened nothing";
       if (!opened) pt::ResetModals();
     }
+  }
+
+  // Looks at one opened dialog as OpenEachDialog does: paints it as `picture`,
+  // checks what it shows, opens what it opens, and cancels it.
+  void LookAtDialog(HWND shown, const std::string& picture, int depth) {
+    EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
+    std::vector<Shown> controls;
+    Collect(shown, controls);
+    ExpectNothingEmpty(controls, shown);
+    ExpectEachRadioGroupChosen(shown);
+    ExpectUntouchedButtonsChecked(shown);
+    OpenEachDialog(shown, picture, depth + 1);
+    if (IsWindow(shown) && IsWindowVisible(shown)) {
+      EXPECT_TRUE(ClickCancel(shown, controls));
+    }
+  }
+
+  // Each job type of the main page's combo that needs more (secure, sample,
+  // stored and delayed printing): the user picks it, then presses the job
+  // type's button, and its dialog opens. Each is looked at like any other
+  // dialog; the warnings a job type without its user or box raises are
+  // answered. The page goes back to the job type it showed.
+  void OpenEachJobTypeDialog(HWND page, const std::string& name) {
+    HWND combo = GetDlgItem(page, kMainJobType);
+    ASSERT_NE(combo, nullptr);
+    const LRESULT shown = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    std::vector<INT> windows;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT entry = 1; entry < count; ++entry) {
+      SCOPED_TRACE(::testing::Message() << "job type entry " << entry);
+      pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+      bool opened = false;
+      const auto look = [&](HWND dialog) {
+        opened = true;
+        windows.push_back(CatalogueWindowOf(dialog));
+        LookAtDialog(dialog, name + "_job_type_" + std::to_string(entry), 0);
+      };
+      // A job type the printer enforces opens its dialog as soon as it is
+      // picked; otherwise the button does.
+      pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, look});
+      EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(entry)));
+      pt::PumpMessages();
+      if (!opened) {
+        HWND button = GetDlgItem(page, kMainJobTypeButton);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsWindowVisible(button) && IsWindowEnabled(button)) << "the job type's button";
+        EXPECT_TRUE(pt::ClickDlgItem(page, kMainJobTypeButton));
+        pt::PumpMessages();
+      }
+      pt::SetUnexpectedMessageBoxHandler({});
+      if (!opened) pt::ResetModals();
+    }
+    std::sort(windows.begin(), windows.end());
+    EXPECT_EQ(windows, (std::vector<INT>{22, 42, 43, 44})) << "secure, sample, delayed and stored printing";
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(shown)));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+    EXPECT_EQ(pt::PendingModals(), 0u);
   }
 
   // Ends a dialog as its Cancel button does (OK or Close where that is all
@@ -313,6 +404,7 @@ TEST_F(ShippedSheets, TheDocumentSheetShowsEverySettingOfAnUntouchedPrinter) {
         const Shown* product = Find(controls, kMainProductImage);
         ASSERT_NE(product, nullptr);
         EXPECT_EQ(pt::WindowPixel(product->window, 30, 5), kCyanToner) << "product image";
+        OpenEachJobTypeDialog(page, "shipped_document_main");
       }
       if (const Shown* version = Find(controls, kVersionButton); version != nullptr && version->visible) {
         sawVersion = true;
@@ -363,6 +455,51 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
 }
 
 
+// The booklet dialog over the shipped model: a booklet split by the user's
+// count shows that count (setting 323, five sheets a part to start with) in
+// the booklet's group, which a poster hides; the split's three buttons are
+// the three ways the renderer prints a booklet.
+TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
+  enum : int { kBookletButton = 1352, kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518,
+               kSheetsEdit = 1501 };
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  bool looked = false;
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kBookletButton);
+    ASSERT_NE(page, nullptr);
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+      looked = true;
+      const auto shows = [&](int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; };
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kPoster));
+      pt::PumpMessages();
+      EXPECT_FALSE(shows(kBookletGroup)) << "a poster has no booklet group";
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kBooklet));
+      pt::PumpMessages();
+      EXPECT_TRUE(shows(kBookletGroup)) << "the booklet's group";
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, kSplitBySheets));
+      pt::PumpMessages();
+      EXPECT_EQ(SendDlgItemMessageW(dialog, kSplitBySheets, BM_GETCHECK, 0, 0), BST_CHECKED);
+      EXPECT_TRUE(shows(kSheetsEdit));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSheetsEdit)));
+      EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kSheetsEdit))), "5") << "sheets of each part";
+      // The group shown over its buttons is painted after them; the picture
+      // is taken once the whole dialog is painted again.
+      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_booklet_split_by_sheets.png")));
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  EXPECT_TRUE(looked);
+}
+
 // The configuration page's printer picture follows the options a user
 // installs, one after the other: the lower tray unit under the printer, the
 // finisher beside it, the punched sheet in the finisher.
@@ -378,14 +515,7 @@ TEST_F(ShippedSheets, TheConfigurationPicturesPrinterGainsEachOptionInstalled) {
       {2, 68, 28, kSheet},        // punch unit
   };
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-    const auto shown = pt::ReadPropertySheet(sheet);
-    ASSERT_TRUE(shown);
-    HWND page = nullptr;
-    for (std::size_t i = 0; i < shown->pages.size() && page == nullptr; ++i) {
-      ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
-      HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
-      if (GetDlgItem(candidate, kConfigurationPrinterPicture) != nullptr) page = candidate;
-    }
+    HWND page = ShowPageHolding(sheet, kConfigurationPrinterPicture);
     ASSERT_NE(page, nullptr);
     HWND picture = GetDlgItem(page, kConfigurationPrinterPicture);
     for (const Case& c : cases) {

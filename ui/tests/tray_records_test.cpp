@@ -1,6 +1,7 @@
 // Tray records: the paper, media and orientation of a reported tray, the six
 // record slots per tray, the trays no mapping takes, and the same records
 // whichever source reported the trays.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -145,24 +146,59 @@ TEST_F(TrayRecordsTest, SixSlotsPerTrayInTheTraysSettings) {
   EXPECT_EQ(records, expected);
 }
 
-// Over the model the package ships: its media-type records are the media
-// codes and keywords the trays' media are matched by (the renderer reads the
-// same records for the manual feed's back side), and its tray rules make
-// Tray 1 device tray 1 and, with the lower tray unit, Tray 2 device tray 2.
-TEST_F(TrayRecordsTest, TheShippedModelsMediaTypesNameTheTraysMedia) {
+// Over the model the package ships, as "Get from Printer" reads it: first the
+// installed options as the printer reports them (the lower tray unit a flag
+// word the query computes from the number of trays), then the trays through
+// the model's tray rules. Tray 1 is device tray 1 whether the unit is there
+// or not; Tray 2 is device tray 2 only with it. Its media-type records are
+// the media codes and keywords the trays' media are matched by (the renderer
+// reads the same records for the manual feed's back side), and each tray's
+// papers are the ones its tray record takes.
+TEST_F(TrayRecordsTest, TheShippedModelsTrayRulesTakeThePrintersTrays) {
   pt::MapDrive('S', KEST_SHIPPED_MODEL_DIR);
   ModelContext* shipped = Open(u"S:\\ZQM5530P.DDD");
   ASSERT_NE(shipped, nullptr);
-  installed = Installed({{4097, 1}});
-  ScriptLibraryTrays({{1, 1, 297000, 210000, "stationery"}, {2, 1, 297000, 210000, "transparency"}});
-  std::vector<Rec> records;
-  const bool read = Read(shipped, &records);
+  struct Row {
+    const char* what;
+    std::int32_t trays;          // as the printer counts them (the unit adds one)
+    std::vector<Rec> expected;   // every record with a setting
+  };
+  const Row rows[] = {
+      {"with the lower tray unit", 3,
+       {Word(6145, 9), Word(6160, 1), Word(6175, 1), Word(6190, 2100), Word(6205, 2970),  // Tray 1: A4, plain
+        Word(6146, 1), Word(6161, 1), Word(6176, 2), Word(6191, 2159), Word(6206, 2794)}},  // Tray 2: Letter
+      {"the printer alone: device tray 2 is no model tray", 2,
+       {Word(6145, 9), Word(6160, 1), Word(6175, 1), Word(6190, 2100), Word(6205, 2970)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake->SetInteger("NumberOfInputTray", 0, row.trays);
+    fake->SetValue("FinisherInstalled", 0, {0, options_env::Le16(0)});
+    fake->SetValue("PunchUnitInstalled", 0, {0, options_env::Le16(0)});
+    DCL_DEVICE device = OpenFakeDevice();
+    OptionRecordList options{}, other{};
+    ASSERT_TRUE(DEVOPT_ReadOptionRecords(nullptr, device, shipped, &options, &other));
+    DCL_CloseDevice(device);
+    installed.assign(options.pRecords, options.pRecords + options.cRecords);
+    EXPECT_EQ(ToRecs(options.cRecords, options.pRecords).front(), (Rec{4097, 1, 4, row.trays > 2 ? 1u : 0u, {}}))
+        << "the lower tray unit as the printer reports it";
+    // The printer reports its second tray's index even without the unit
+    // (a tray left in the slot): no rule takes it.
+    ScriptLibraryTrays({{1, 1, 297000, 210000, "stationery"}, {2, 1, 279400, 215900, "transparency"}});
+    std::vector<Rec> records;
+    const bool read = Read(shipped, &records);
+    DEVOPT_FreeOptionBlocks(&options);
+    DEVOPT_FreeOptionBlocks(&other);
+    ASSERT_TRUE(read);
+    std::vector<Rec> filled, expected = row.expected;
+    for (const Rec& record : records)
+      if (record.setting != 0) filled.push_back(record);
+    const auto bySetting = [](const Rec& a, const Rec& b) { return a.setting < b.setting; };
+    std::sort(filled.begin(), filled.end(), bySetting);
+    std::sort(expected.begin(), expected.end(), bySetting);
+    EXPECT_EQ(filled, expected);
+  }
   DDD_CloseModelContext(shipped);
-  ASSERT_TRUE(read);
-  const auto has = [&](const Rec& wanted) { return std::find(records.begin(), records.end(), wanted) != records.end(); };
-  EXPECT_TRUE(has(Word(6175, 1))) << "Tray 1 holds plain paper";
-  EXPECT_TRUE(has(Word(6176, 2))) << "Tray 2 holds transparencies";
-  EXPECT_TRUE(has(Word(6190, 2100))) << "Tray 1's paper is 210 mm wide";
 }
 
 TEST_F(TrayRecordsTest, TraysNoMappingTakesLeaveTheirSlotsEmpty) {

@@ -54,15 +54,15 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
       // output and finishing
       320, 331, 341, 342, 343, 444, 445, 448, 449, 450, 1329,
       // layout page and its dialogs
-      262, 263, 264, 267, 268, 269, 296, 321, 322, 328, 332, 333, 382, 383, 437, 446, 459, 465, 1281, 1283, 1285,
-      1328, 1337,
+      262, 263, 264, 267, 268, 269, 296, 321, 322, 323, 327, 328, 332, 333, 382, 383, 437, 446, 459, 465, 1281, 1283,
+      1285, 1328, 1337,
       // job-type dialogs
       435, 436, 451, 452, 1831, 1858, 5129, 5130, 5159,
       // device settings page: accounts and the administrator lock
       5121, 5127, 5138, 5148, 5150, 5152, 5160, 5161, 5163, 5164, 5165, 5166, 5167, 5178, 5179, 5180, 5181,
       5182, 5199, 5202, 8209, 8212,
       // installable options: lower tray unit, finisher, punch unit
-      4097, 4359, 4363};
+      4097, 4359, 4363, 4364};
   for (const WORD setting : settings) {
     SCOPED_TRACE(::testing::Message() << "setting " << setting);
     WORD count = 0;
@@ -155,6 +155,55 @@ TEST_F(ShippedModel, TheUserPaperSizeStartsAsA4WithinTheCustomPaperLimits) {
     // The width and length items offer the same limits as the paper record.
     EXPECT_EQ(ChoiceValues(db.context, 1863), (std::vector<DWORD>{least->wFirst, most->wFirst, 2100}));
     EXPECT_EQ(ChoiceValues(db.context, 1864), (std::vector<DWORD>{least->wSecond, most->wSecond, 2970}));
+  }
+}
+
+// Which papers a tray takes is said by its tray record: the custom paper's
+// setting (262) first, so the custom-size range applies to the tray, then
+// fixed papers that lie within the tray's least and largest size, each with
+// the code 0 beside it (the feed left to the job's settings, the tooltip
+// showing what the tray holds). The configuration page's papers of Tray 1
+// (6145) and Tray 2 (tray code 3, 6146) are those papers in the same order.
+TEST_F(ShippedModel, EachTraysPapersAreTheOnesItsTrayRecordTakes) {
+  OpenContext db(kShipped);
+  ASSERT_NE(db.context, nullptr);
+  struct Case {
+    WORD tray;
+    WORD papers;  // the configuration page's setting, 0 for none
+  };
+  for (const Case c : {Case{1, 6145}, Case{3, 6146}, Case{4, 0}, Case{7, 0}}) {
+    SCOPED_TRACE(c.tray);
+    Record tray;
+    ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_RANGE, c.tray, 0, &tray.p), DDD_OK);
+    const DddPair* least = DDD_GetRangeMinimum(tray.p);
+    const DddPair* most = DDD_GetRangeMaximum(tray.p);
+    ASSERT_NE(least, nullptr);
+    ASSERT_NE(most, nullptr);
+    std::vector<DWORD> taken;
+    const DddCell* cell = nullptr;
+    WORD i = 1;
+    for (; DDD_GetRangeListEntry(tray.p, i, &cell) == DDD_OK; ++i) {
+      WORD rule = 0;
+      EXPECT_EQ(DDD_GetRangeCode(tray.p, i, &rule), DDD_OK) << "paper " << cell->wFirst << " has its rule";
+      EXPECT_EQ(rule, 0) << "paper " << cell->wFirst << ": the feed is left to the job";
+      if (i == 1) {
+        EXPECT_EQ(cell->wFirst, 262) << "the custom paper's setting comes first";
+        continue;
+      }
+      taken.push_back(cell->wFirst);
+      Record paper;
+      ASSERT_EQ(DDD_ReadRecord(FALSE, db.main(), db.companion(), DDD_REC_PAPER, cell->wFirst, 0, &paper.p), DDD_OK)
+          << cell->wFirst;
+      const DddPair* size = DDD_GetPaperSize(paper.p);
+      ASSERT_NE(size, nullptr);
+      EXPECT_TRUE(size->wFirst >= least->wFirst && size->wFirst <= most->wFirst && size->wSecond >= least->wSecond &&
+                  size->wSecond <= most->wSecond)
+          << "paper " << cell->wFirst << " does not fit the tray";
+    }
+    EXPECT_GT(taken.size(), 1u);
+    if (c.papers != 0) {
+      EXPECT_EQ(ChoiceValues(db.context, c.papers), taken);
+    }
   }
 }
 
