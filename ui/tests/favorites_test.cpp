@@ -191,6 +191,48 @@ TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelApp
   EXPECT_EQ(WText(device), W(u"ZQ Item Printer"));
 }
 
+// A favourite's name wider than the combo's field ends in the ellipsis
+// within the field; a short name is drawn whole.
+TEST_F(FavoritesCombo, ANameWiderThanTheFieldEndsInTheEllipsis) {
+  FirstStart();
+  RunMainPage([&](HWND, HWND page) {
+    HWND combo = GetDlgItem(page, FAV_COMBO);
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+    struct Case {
+      INT entry;
+      bool cut;
+    };
+    for (const Case& c : {Case{3, true}, Case{0, false}}) {
+      SCOPED_TRACE(c.entry);
+      HDC dc = pt::CreateRecordingDC();
+      DRAWITEMSTRUCT draw{};
+      draw.CtlType = ODT_COMBOBOX;
+      draw.CtlID = FAV_COMBO;
+      draw.itemID = static_cast<UINT>(c.entry);
+      draw.itemAction = ODA_DRAWENTIRE;
+      draw.hwndItem = combo;
+      draw.hDC = dc;
+      draw.rcItem = RECT{0, 0, 140, 16};
+      SendMessageW(page, WM_DRAWITEM, FAV_COMBO, reinterpret_cast<LPARAM>(&draw));
+      std::vector<std::string> texts;
+      for (const std::string& line : pt::TakeDcRecord(dc)) {
+        EXPECT_NE(line.rfind("TextOutW", 0), 0u) << "drawn without a cut: " << line;
+        if (line.rfind("DrawTextW \"", 0) == 0) texts.push_back(line.substr(11, line.find("\" (", 11) - 11));
+      }
+      DeleteDC(dc);  // the page's own objects are alive: no leak report here
+      ASSERT_EQ(texts.size(), 1u);
+      const std::string& text = texts[0];
+      if (c.cut) {
+        ASSERT_GT(text.size(), 3u);
+        EXPECT_EQ(text.substr(text.size() - 3), "...");
+        EXPECT_EQ(text.rfind("Sample jobs", 0), 0u) << text;
+      } else {
+        EXPECT_EQ(text.find("..."), std::string::npos) << text;
+      }
+    }
+  });
+}
+
 // The fourth built-in is a sample job without a user name: the checks
 // change it, the user hears of it and keeps the changed settings, so the combo's
 // edit part carries the changed mark.
