@@ -12,6 +12,7 @@
 #include "dialogs/page_lists.h"
 #include "item_kinds_env.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/tray_columns.h"
 #include "page_parts/main_page.h"
 #include "resource_ids.h"
 
@@ -202,6 +203,38 @@ TEST_P(PageListDialogs, OkTakesTheListBackToTheMainPage) {
         EXPECT_EQ(pages, Padded(expected));
       });
   EXPECT_EQ(BoxCount(), 0u);
+}
+
+// Every text of the dialog fits its control in the dialog's font, wrapped
+// where the control is tall enough for more than one line; in window 48 each
+// tray combo is wide enough for its name column.
+TEST_P(PageListDialogs, EveryTextFitsItsControlAndTheTrayCombosTheirColumns) {
+  RunDialog([&](HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      const WText text = pt::WindowText(child);
+      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
+      if (!IsWindowVisible(child) || text.empty() || pt::WindowClass(child) != WText(W(u"Static")) ||
+          (style & SS_TYPEMASK) != SS_LEFT)
+        continue;
+      RECT client{};
+      GetClientRect(child, &client);
+      HDC dc = GetDC(child);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+      RECT needed{0, 0, client.right, 0};
+      DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
+      SelectObject(dc, old);
+      ReleaseDC(child, dc);
+      EXPECT_LE(needed.bottom, client.bottom) << "static " << GetDlgCtrlID(child) << " cuts its text";
+    }
+    if (GetParam().window != 48) return;
+    RECT columns{PG_TRAY_NAME_COLUMN_DLU, 0, PG_TRAY_NAME_COLUMN_DLU + 40, 0};
+    ASSERT_TRUE(MapDialogRect(dialog, &columns));
+    for (INT combo : {1628, 1629, 1630}) {
+      RECT client{};
+      GetClientRect(GetDlgItem(dialog, combo), &client);
+      EXPECT_GE(client.right, columns.right) << "combo " << combo << " has no room for the tray's name";
+    }
+  });
 }
 
 TEST_P(PageListDialogs, AnEnabledEmptyListRefusesOk) {
