@@ -19,6 +19,7 @@
 #include "page_engine/item_routing.h"
 #include "pages/window29.h"
 #include "resource_ids.h"
+#include "text_fit.h"
 
 namespace layout_dialogs_test {
 
@@ -184,6 +185,13 @@ TEST_F(LayoutDialogsTest, Window21AndWindow10ShowTheLayoutPreview) {
       const INT control = window == 21 ? ILL_LAYOUT_PICTURE_WINDOW21 : ILL_LAYOUT_PICTURE_WINDOW10;
       EXPECT_EQ(PaintedNumber(dialog, control), 5603);
       if (window == 10) {
+        // The paper's label holds the longest name a model gives setting
+        // 388 (the shipped model's) without losing its end.
+        SetDlgItemTextW(dialog, 2710, W(u"Manual feed paper type:"));
+        EXPECT_TRUE(text_fit::StaticTextFits(GetDlgItem(dialog, 2710)));
+        for (INT label : {1214, 1209}) {
+          EXPECT_TRUE(text_fit::StaticTextFits(GetDlgItem(dialog, label))) << label;
+        }
         EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("window10.png")));
       }
     });

@@ -15,6 +15,7 @@
 #include "page_engine/tray_columns.h"
 #include "page_parts/main_page.h"
 #include "resource_ids.h"
+#include "text_fit.h"
 
 namespace page_list_dialogs_test {
 
@@ -211,20 +212,9 @@ TEST_P(PageListDialogs, OkTakesTheListBackToTheMainPage) {
 TEST_P(PageListDialogs, EveryTextFitsItsControlAndTheTrayCombosTheirColumns) {
   RunDialog([&](HWND dialog) {
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-      const WText text = pt::WindowText(child);
-      const LONG_PTR style = GetWindowLongPtrW(child, GWL_STYLE);
-      if (!IsWindowVisible(child) || text.empty() || pt::WindowClass(child) != WText(W(u"Static")) ||
-          (style & SS_TYPEMASK) != SS_LEFT)
-        continue;
-      RECT client{};
-      GetClientRect(child, &client);
-      HDC dc = GetDC(child);
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
-      RECT needed{0, 0, client.right, 0};
-      DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK);
-      SelectObject(dc, old);
-      ReleaseDC(child, dc);
-      EXPECT_LE(needed.bottom, client.bottom) << "static " << GetDlgCtrlID(child) << " cuts its text";
+      if (IsWindowVisible(child)) {
+        EXPECT_TRUE(text_fit::StaticTextFits(child)) << "static " << GetDlgCtrlID(child);
+      }
     }
     if (GetParam().window != 48) return;
     RECT columns{PG_TRAY_NAME_COLUMN_DLU, 0, PG_TRAY_NAME_COLUMN_DLU + 40, 0};
