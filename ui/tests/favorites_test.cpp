@@ -178,8 +178,10 @@ TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelApp
     // Another control changes a setting: the favourite is marked changed.
     ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_DUPLEX_COMBO), 1));
     EXPECT_EQ(FAV_GetState(&state)->dwModified, 1u);
+    // The page paints first, then its controls over it, as the queue
+    // orders them: the closed drop-down left the page a repaint to make.
     InvalidateRect(combo, nullptr, TRUE);
-    UpdateWindow(combo);
+    UpdateWindow(sheetWindow);
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("favorites_combo_changed.png")));
   });
   WCHAR device[CCHDEVICENAME] = {};
@@ -245,7 +247,7 @@ TEST_F(FavoritesCombo, ABuiltInTheChecksChangeIsAnnouncedAndMarkedChanged) {
     EXPECT_EQ(FAV_GetState(&state)->dwModified, 1u);
     EXPECT_EQ(Current(FAV_SET_SELECTED_POSITION), 3);
     InvalidateRect(combo, nullptr, TRUE);
-    UpdateWindow(combo);
+    UpdateWindow(sheetWindow);
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("favorites_combo_built_in_changed.png")));
   });
   const auto shown = pt::ShownMessageBoxes();
