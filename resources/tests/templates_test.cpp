@@ -3,7 +3,6 @@
 // is drawn with a border, as the system draws the edit fields of its own
 // dialogs.
 #include <gtest/gtest.h>
-#include <platform/testing.h>
 #include <windows.h>
 
 #include <cstring>
@@ -13,10 +12,9 @@
 #include <vector>
 
 #include "kestres_smoke_ids.h"
+#include "shipped_file.h"
 
 namespace {
-
-namespace pt = platform::testing;
 
 using Text = std::basic_string<WCHAR>;
 
@@ -136,16 +134,8 @@ WCHAR MnemonicOf(const TemplateControl& control) {
   return 0;
 }
 
-class DialogTemplatesTest : public ::testing::Test {
+class DialogTemplatesTest : public ShippedFileTest {
  protected:
-  void SetUp() override {
-    pt::SetLibraryDirectory(KEST_LIBRARY_DIR);
-    file_ = LoadLibraryExW(TEXT("kestres.xrs"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(file_, nullptr);
-  }
-  void TearDown() override {
-    if (file_ != nullptr) FreeLibrary(file_);
-  }
 
   // Every template that resource_ids.h names, read; a template that is
   // missing or cannot be read fails the test.
@@ -165,8 +155,6 @@ class DialogTemplatesTest : public ::testing::Test {
     }
     return templates;
   }
-
-  HMODULE file_ = nullptr;
 };
 
 TEST_F(DialogTemplatesTest, NoTwoControlsOfAWindowShareAMnemonic) {
