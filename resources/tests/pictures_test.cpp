@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resource_ids.h"
+#include "shipped_file.h"
 
 namespace {
 
@@ -196,16 +197,8 @@ COLORREF MarkerOf(unsigned number) {
   return RGB(number >> 8, number & 0xFF, 0xA5);
 }
 
-class ShippedPicturesTest : public ::testing::Test {
+class ShippedPicturesTest : public ShippedFileTest {
  protected:
-  void SetUp() override {
-    pt::SetLibraryDirectory(KEST_LIBRARY_DIR);
-    file_ = LoadLibraryExW(TEXT("kestres.xrs"), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(file_, nullptr);
-  }
-  void TearDown() override {
-    if (file_ != nullptr) FreeLibrary(file_);
-  }
 
   // The icon's one image (RT_ICON named by its group), decoded.
   Decoded Icon(unsigned id) {
@@ -230,8 +223,6 @@ class ShippedPicturesTest : public ::testing::Test {
           d.pixels[static_cast<std::size_t>(y) * header.biWidth + x] = kKey;
     return d;
   }
-
-  HMODULE file_ = nullptr;
 };
 
 TEST_F(ShippedPicturesTest, EveryBitmapHasItsSizeAndDepthAndCarriesNoMarker) {

@@ -54,10 +54,10 @@ const EditKindData kTextEditData = {&kTextEditSpec};
 
 constexpr INT kTextPositionIds[TXTD_ITEM_COUNT] = {1603, 1604, 1605, 1606, 1607, 1608};
 constexpr RadioGroupSpec kTextPositionGroup = {TXTD_ITEM_COUNT, kTextPositionIds};
-// The labels and frame that follow the position group's state.
-constexpr INT kTextPositionLabels[] = {TXTD_POSITION_LABEL_FIRST, TXTD_POSITION_LABEL_FOURTH,
-                                       TXTD_POSITION_LABEL_SECOND, TXTD_POSITION_LABEL_THIRD,
-                                       TXTD_POSITION_GROUP};
+// The row and column labels that follow the position group's state.
+constexpr INT kTextPositionLabels[] = {TXTD_POSITION_LABEL_HEADER, TXTD_POSITION_LABEL_FOOTER,
+                                       TXTD_POSITION_LABEL_LEFT, TXTD_POSITION_LABEL_RIGHT,
+                                       TXTD_POSITION_LABEL_CENTRE};
 
 constexpr CtrlInfo PositionItem(INT nIndex) {
   return PG_TableItem(kTextPositionIds[nIndex], kTextPositions, PG_KIND_RADIO, &PG_TextItemPositionHandler,

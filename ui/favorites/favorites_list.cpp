@@ -376,7 +376,9 @@ BOOL FAV_DrawEntryWithPicture(ControlContext* pContext, const CtrlInfo* pItem, c
     if (palette != nullptr) DeleteObject(palette);
     return FALSE;
   }
-  const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
+  // A name wider than the field or the list ends in the ellipsis, so the
+  // user sees that it goes on.
+  const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS | PG_LIST_FIT_TEXT, nullptr, nullptr, nullptr, nullptr};
   const BOOL drawn =
       CTL_DrawOwnerItem(pContext, pItem, &look, pDraw, nMode, nullptr, pszText, reinterpret_cast<ULONG_PTR>(icon));
   DestroyIcon(icon);

@@ -489,7 +489,7 @@ INT_PTR FAV_HandleManageList(ControlContext* pContext, UINT uMessage, WPARAM wPa
                                  entry->szName))
       return TRUE;
     // A favourite without a picture still shows its name.
-    const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS, nullptr, nullptr, nullptr, nullptr};
+    const ListSpec look{0, 0, 0, PG_LIST_STATE_ICONS | PG_LIST_FIT_TEXT, nullptr, nullptr, nullptr, nullptr};
     return CTL_DrawOwnerItem(pContext, pItem, &look, draw, PG_LIST_MODE_LIST, nullptr, entry->szName, 0);
   }
   return 0;

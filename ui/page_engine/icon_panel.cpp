@@ -40,29 +40,12 @@ class GroupText {
     WORD count = 0, status = 0;
     LPCWSTR name = nullptr;
     ModelRecord* record = nullptr;
-    if (!DDD_GetFeature(model_, wFeature, nullptr, &count, &name, &record, &status) || name == nullptr)
-      return Fail();
-    WCHAR separator[kStringChars];
-    if (!Load(PG_IDS_PANEL_NAME_SEPARATOR, separator)) return Fail();
-    for (WORD choice = 1; choice <= count; ++choice) {
-      OptionInfo* info = nullptr;
-      if (!DDD_GetOption(model_, wFeature, choice, &info, &status)) continue;
-      LPCVOID value = nullptr;
-      LPCWSTR choiceName = nullptr;
-      SHORT type = 0;
-      const BOOL match = DDD_GetOptionInfoFields(info, &value, &choiceName, &type, nullptr) && value != nullptr &&
-                         choiceName != nullptr && ITEM_ValueAsDword(value, static_cast<WORD>(type)) == dwValue;
-      if (match) {
-        WCHAR shown[PG_ICON_PANEL_TEXT_CHARS];
-        lstrcpynW(shown, choiceName, PG_ICON_PANEL_TEXT_CHARS);
-        CutAtLastReturn(shown);
-        const BOOL added = BeginPart() && Append(name) && Append(separator) && Append(shown);
-        DDD_FreeOptionInfo(&info);
-        return added ? TRUE : Fail();
-      }
-      DDD_FreeOptionInfo(&info);
-    }
-    return Fail();
+    const BOOL found = DDD_GetFeature(model_, wFeature, nullptr, &count, &name, &record, &status) && name != nullptr;
+    // The name lives in the feature's record, which goes back once the line
+    // is written.
+    const BOOL added = found && FeatureChoice(wFeature, dwValue, name, count);
+    if (record != nullptr) DDD_FreeRecord(&record, -1);
+    return added ? TRUE : Fail();
   }
 
   // Strings and an optional text as one part.
@@ -79,6 +62,33 @@ class GroupText {
   }
 
  private:
+  // "name", separator, the name of the feature's choice whose value is
+  // dwValue; FALSE when no choice has it.
+  BOOL FeatureChoice(WORD wFeature, DWORD dwValue, LPCWSTR name, WORD count) {
+    WORD status = 0;
+    WCHAR separator[kStringChars];
+    if (!Load(PG_IDS_PANEL_NAME_SEPARATOR, separator)) return FALSE;
+    for (WORD choice = 1; choice <= count; ++choice) {
+      OptionInfo* info = nullptr;
+      if (!DDD_GetOption(model_, wFeature, choice, &info, &status)) continue;
+      LPCVOID value = nullptr;
+      LPCWSTR choiceName = nullptr;
+      SHORT type = 0;
+      const BOOL match = DDD_GetOptionInfoFields(info, &value, &choiceName, &type, nullptr) && value != nullptr &&
+                         choiceName != nullptr && ITEM_ValueAsDword(value, static_cast<WORD>(type)) == dwValue;
+      if (match) {
+        WCHAR shown[PG_ICON_PANEL_TEXT_CHARS];
+        lstrcpynW(shown, choiceName, PG_ICON_PANEL_TEXT_CHARS);
+        CutAtLastReturn(shown);
+        const BOOL added = BeginPart() && Append(name) && Append(separator) && Append(shown);
+        DDD_FreeOptionInfo(&info);
+        return added;
+      }
+      DDD_FreeOptionInfo(&info);
+    }
+    return FALSE;
+  }
+
   static BOOL Load(UINT uId, LPWSTR pszOut) {
     return LoadStringW(UTIL_ResourceModule(), uId, pszOut, kStringChars) > 0;
   }

@@ -33,6 +33,7 @@ enum : WORD {
   PG_LIST_ROW_UPDATE = 0x0080,   // a settings list is updated row by row
   PG_LIST_COLORS = 0x0100,       // entries carry a colour sample
   PG_LIST_ICON_COLUMN = 0x0200,  // entries have an icon column (pfnIconFor)
+  PG_LIST_FIT_TEXT = 0x0400,     // a text too wide for its entry ends in the ellipsis
 };
 
 // Icons every list or combo item shares through the window's control-data

@@ -101,6 +101,8 @@ BOOL CTL_DrawOwnerItem(ControlContext* pContext, const CtrlInfo* pItem, const Li
   const INT y = pDraw->rcItem.top + (height - fontHeight) / 2;
   if (pfnPaint != nullptr)
     pfnPaint(pContext, pItem, pDraw, nMode, x, y);
+  else if (pszText != nullptr && pSpec != nullptr && (pSpec->wFlags & PG_LIST_FIT_TEXT) != 0)
+    CTL_DrawTextFit(dc, x, y, pDraw->rcItem.right, pszText);
   else if (pszText != nullptr)
     TextOutW(dc, x, y, pszText, lstrlenW(pszText));
   SetTextColor(dc, oldText);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "colour_page_env.h"
+#include "text_fit.h"
 
 namespace colour_page_test {
 
@@ -322,6 +323,21 @@ TEST_F(ColourPageTest, TheSamplesAreStretchedOverTheirWholeControl) {
         EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("colour_adjustments.png")));
       },
       &kAdjustmentsEntry);
+}
+
+// The captions of the colour pages' buttons show whole: the one-or-each
+// radio pair shares one line.
+TEST_F(ColourPageTest, EveryButtonCaptionShowsWhole) {
+  const auto whole = [](HWND, HWND page) {
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsWindowVisible(child)) {
+        EXPECT_TRUE(text_fit::ButtonTextFits(child)) << GetDlgCtrlID(child);
+      }
+    }
+  };
+  RunPage(whole, ColourPage(PG_VARIANT_DEFAULT));
+  RunPage(whole, ColourPage(PG_COLOR_PAGE_MONO));
+  RunPage(whole, &kAdjustmentsEntry);
 }
 
 // ---- the nested sheet -------------------------------------------------------------

@@ -499,7 +499,26 @@ TEST_F(DevicePage, TheDmeCheckBoxNeedsTheConfigurationFilesSection) {
     } else {
       model->policies = nullptr;
     }
-    RunPage([&](HWND, HWND page) { EXPECT_EQ(Visible(page, DEVP_DME_CHECK), section); }, Page(5));
+    // The rule combo keeps a label of its own when the check box is hidden.
+    for (INT window : {5, 46}) {
+      RunPage(
+          [&](HWND, HWND page) {
+            EXPECT_EQ(Visible(page, DEVP_DME_CHECK), section) << window;
+            HWND combo = GetDlgItem(page, DEVP_DME_COMBO);
+            ASSERT_TRUE(IsWindowVisible(combo)) << window;
+            HWND label = GetWindow(combo, GW_HWNDPREV);
+            ASSERT_NE(label, nullptr) << window;
+            WCHAR kind[16] = {};
+            GetClassNameW(label, kind, 16);
+            EXPECT_EQ(lstrcmpiW(kind, TEXT("Static")), 0) << window;
+            EXPECT_TRUE(IsWindowVisible(label)) << window;
+            EXPECT_FALSE(pt::WindowText(label).empty()) << window;
+            if (!section && window == 5) {
+              EXPECT_TRUE(pt::WriteWindowPng(page, PicturePath("device_page_5_no_dme.png")));
+            }
+          },
+          Page(window));
+    }
     if (model->policies != nullptr) DME_FreePolicyTable(model->policies);
     model->policies = saved;
   }

@@ -178,8 +178,10 @@ TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelApp
     // Another control changes a setting: the favourite is marked changed.
     ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_DUPLEX_COMBO), 1));
     EXPECT_EQ(FAV_GetState(&state)->dwModified, 1u);
+    // The page paints first, then its controls over it, as the queue
+    // orders them: the closed drop-down left the page a repaint to make.
     InvalidateRect(combo, nullptr, TRUE);
-    UpdateWindow(combo);
+    UpdateWindow(sheetWindow);
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("favorites_combo_changed.png")));
   });
   WCHAR device[CCHDEVICENAME] = {};
@@ -189,6 +191,48 @@ TEST_F(FavoritesCombo, APickCopiesTheFavouriteButKeepsTheDeviceNameAndACancelApp
   ASSERT_EQ(DMAC_GetValue(FAV_SET_DEVICE_NAME, settings.data(), printer.data(), &type, &size, &value), DMA_OK);
   lstrcpynW(device, reinterpret_cast<LPCWSTR>(value), CCHDEVICENAME);
   EXPECT_EQ(WText(device), W(u"ZQ Item Printer"));
+}
+
+// A favourite's name wider than the combo's field ends in the ellipsis
+// within the field; a short name is drawn whole.
+TEST_F(FavoritesCombo, ANameWiderThanTheFieldEndsInTheEllipsis) {
+  FirstStart();
+  RunMainPage([&](HWND, HWND page) {
+    HWND combo = GetDlgItem(page, FAV_COMBO);
+    ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+    struct Case {
+      INT entry;
+      bool cut;
+    };
+    for (const Case& c : {Case{3, true}, Case{0, false}}) {
+      SCOPED_TRACE(c.entry);
+      HDC dc = pt::CreateRecordingDC();
+      DRAWITEMSTRUCT draw{};
+      draw.CtlType = ODT_COMBOBOX;
+      draw.CtlID = FAV_COMBO;
+      draw.itemID = static_cast<UINT>(c.entry);
+      draw.itemAction = ODA_DRAWENTIRE;
+      draw.hwndItem = combo;
+      draw.hDC = dc;
+      draw.rcItem = RECT{0, 0, 140, 16};
+      SendMessageW(page, WM_DRAWITEM, FAV_COMBO, reinterpret_cast<LPARAM>(&draw));
+      std::vector<std::string> texts;
+      for (const std::string& line : pt::TakeDcRecord(dc)) {
+        EXPECT_NE(line.rfind("TextOutW", 0), 0u) << "drawn without a cut: " << line;
+        if (line.rfind("DrawTextW \"", 0) == 0) texts.push_back(line.substr(11, line.find("\" (", 11) - 11));
+      }
+      DeleteDC(dc);  // the page's own objects are alive: no leak report here
+      ASSERT_EQ(texts.size(), 1u);
+      const std::string& text = texts[0];
+      if (c.cut) {
+        ASSERT_GT(text.size(), 3u);
+        EXPECT_EQ(text.substr(text.size() - 3), "...");
+        EXPECT_EQ(text.rfind("Sample jobs", 0), 0u) << text;
+      } else {
+        EXPECT_EQ(text.find("..."), std::string::npos) << text;
+      }
+    }
+  });
 }
 
 // The fourth built-in is a sample job without a user name: the checks
@@ -203,7 +247,7 @@ TEST_F(FavoritesCombo, ABuiltInTheChecksChangeIsAnnouncedAndMarkedChanged) {
     EXPECT_EQ(FAV_GetState(&state)->dwModified, 1u);
     EXPECT_EQ(Current(FAV_SET_SELECTED_POSITION), 3);
     InvalidateRect(combo, nullptr, TRUE);
-    UpdateWindow(combo);
+    UpdateWindow(sheetWindow);
     EXPECT_TRUE(pt::WriteWindowPng(sheetWindow, PicturePath("favorites_combo_built_in_changed.png")));
   });
   const auto shown = pt::ShownMessageBoxes();

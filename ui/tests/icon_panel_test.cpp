@@ -3,6 +3,7 @@
 // value without a choice leaving the tools as they were.
 #include <gtest/gtest.h>
 #include <platform/testing_comctl.h>
+#include <platform/testing_kernel.h>
 
 #include <string>
 #include <vector>
@@ -97,6 +98,26 @@ TEST_F(IconPanelTest, WatermarkNameAndLongTexts) {
   EXPECT_EQ(Texts().at(3), WText(W(u"Watermark: Draft")));
   Set(1296, 1);
   EXPECT_EQ(Texts().at(3), WText(W(u"Watermark: Draft\r\nWatermark on pages: On")));
+}
+
+// Each line reads feature records of the model; every one is given back,
+// whether its choice is found or not, so a page that refreshes its panel
+// does not grow.
+TEST_F(IconPanelTest, TheLinesGiveBackEveryRecordTheyRead) {
+  Set(437, 2);
+  Set(1313, 1);
+  Set(332, 1);
+  Set(339, 1);
+  Set(341, 5);
+  Set(448, 1);
+  Texts();
+  for (DWORD orientation : {1u, 3u}) {  // 3: no choice of the orientation matches
+    SCOPED_TRACE(orientation);
+    Set(7, orientation);
+    const std::size_t before = pt::LiveHeapBlockCount();
+    Texts(orientation == 1 ? TRUE : FALSE);
+    EXPECT_EQ(pt::LiveHeapBlockCount(), before);
+  }
 }
 
 TEST_F(IconPanelTest, ToolsSitOverTheIconsInColumnsOfFour) {

@@ -19,6 +19,7 @@
 #include "page_engine/item_routing.h"
 #include "pages/window29.h"
 #include "resource_ids.h"
+#include "text_fit.h"
 
 namespace layout_dialogs_test {
 
@@ -184,6 +185,13 @@ TEST_F(LayoutDialogsTest, Window21AndWindow10ShowTheLayoutPreview) {
       const INT control = window == 21 ? ILL_LAYOUT_PICTURE_WINDOW21 : ILL_LAYOUT_PICTURE_WINDOW10;
       EXPECT_EQ(PaintedNumber(dialog, control), 5603);
       if (window == 10) {
+        // The paper's label holds the longest name a model gives setting
+        // 388 (the shipped model's) without losing its end.
+        SetDlgItemTextW(dialog, 2710, W(u"Manual feed paper type:"));
+        EXPECT_TRUE(text_fit::StaticTextFits(GetDlgItem(dialog, 2710)));
+        for (INT label : {1214, 1209}) {
+          EXPECT_TRUE(text_fit::StaticTextFits(GetDlgItem(dialog, label))) << label;
+        }
         EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("window10.png")));
       }
     });
@@ -203,6 +211,9 @@ TEST_F(LayoutDialogsTest, Window29ShowsTheShiftControlsOnlyWhileSetting459Is1) {
     for (INT id : W29_SHIFT_CONTROLS) EXPECT_TRUE(Shown(page, id)) << id;
     EXPECT_EQ(Text(page, 1651), WText(W(u"Front side")));
     EXPECT_EQ(Text(page, 1653), WText(W(u"Back side")));
+    // Each shift field is labelled with its setting's name and range.
+    EXPECT_EQ(Text(page, 2773), WText(W(u"&Front shift (0.0 to 20.0 mm):")));
+    EXPECT_EQ(Text(page, 2777), WText(W(u"&Back shift (0.0 to 20.0 mm):")));
     EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), PicturePath("window29.png")));
   });
 }
@@ -336,9 +347,12 @@ TEST_F(LayoutDialogsTest, Window20ShowsThePapersTheModelDoesNotListDisabled) {
   Set(7, 2);
   Set(328, 1);
   Set(437, 3);
+  Set(327, 1);
   OpenFromHost(20, [&](HWND dialog) {
     EXPECT_EQ(DisabledPapers(dialog), (std::vector<ULONG_PTR>{5, 11, 13, 7, 27, 28, 256, 262}))
         << "property 34 lists A4 and Letter";
+    // The output paper is shown as its choice's text beside its label.
+    EXPECT_EQ(Text(dialog, 1530), WText(W(u"Letter")));
     EXPECT_EQ(Text(dialog, LAYD_LAYOUT_NOTE),
               WText(W(u"The binding edge and the fold lie on the side the paper is fed.")))
         << "A4 in group A, u = 2, both edges: 441's form with the fold (mask 0x20)";
@@ -423,6 +437,10 @@ TEST_F(LayoutDialogsTest, Window16PosterControlsFollowSetting321AtARefreshThatNa
               0);
     if (layers != nullptr) ILL_FreeGdiObjects(layers);
     EXPECT_EQ(PaintedNumber(dialog, ILL_LAYOUT_PICTURE_WINDOW16), 5614) << "table B entry 0";
+    // The margin field is labelled with its setting's name and range; its
+    // mnemonic is not the gutter check box's.
+    EXPECT_EQ(Text(dialog, 1511), WText(W(u"Margin &width (0 to 30 mm):")));
+    EXPECT_EQ(Text(dialog, 1505), WText(W(u"&Gutter")));
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("window16.png")));
   });
 }

@@ -148,6 +148,29 @@ TEST_F(LayoutPageTest, OnThisModelThePreviewShowsTheIconPanelAndItsPlaceholderNo
   });
 }
 
+// The zoom's label stands in the page's label column, on the field's line
+// and just before it, so that it names the field and not the line below.
+TEST_F(LayoutPageTest, TheZoomLabelStandsBesideItsField) {
+  RunPage([&](HWND, HWND page) {
+    HWND label = GetDlgItem(page, 1177);
+    HWND field = GetDlgItem(page, LAYP_ZOOM_EDIT);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(pt::WindowText(label).empty());
+    EXPECT_EQ(GetWindow(field, GW_HWNDPREV), label);
+    RECT l{};
+    RECT f{};
+    RECT orientation{};
+    GetWindowRect(label, &l);
+    GetWindowRect(field, &f);
+    GetWindowRect(GetDlgItem(page, 1178), &orientation);  // the orientation's label
+    EXPECT_LE(l.right, f.left);
+    EXPECT_LT(l.top, f.bottom);
+    EXPECT_GT(l.bottom, f.top);
+    EXPECT_EQ(l.left, orientation.left);
+  });
+}
+
 TEST_F(LayoutPageTest, OwnZoomOnWritesOneHundredAndFocusesTheFieldAndOffRecomputesTheFit) {
   Set(kPaper, kA4);
   Set(kOutputPaper, kLetter);

@@ -18,6 +18,7 @@
 #include "item_kinds_env.h"
 #include "page_parts/main_page.h"
 #include "pages/main_page_items.h"
+#include "text_fit.h"
 
 namespace main_page_layout_test {
 
@@ -176,6 +177,21 @@ TEST_F(MainPageLayout, TheCopiesFieldTakesTheDigitsOfTheModelsMaximum) {
     ASSERT_TRUE(pt::TypeText(copies, W(u"1234")));
     EXPECT_EQ(pt::WindowText(copies), W(u"123"));
   });
+}
+
+// Every button's caption shows whole in every layout (the paper group's two
+// buttons share its width).
+TEST_F(MainPageLayout, EveryButtonCaptionShowsWhole) {
+  for (const Layout& layout : kLayouts) {
+    SCOPED_TRACE(layout.templateId);
+    RunMainPage(layout.variant, [&](HWND, HWND page) {
+      for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (IsWindowVisible(child)) {
+          EXPECT_TRUE(text_fit::ButtonTextFits(child)) << GetDlgCtrlID(child);
+        }
+      }
+    });
+  }
 }
 
 class MainPageNineCopies : public MainPageLayout {

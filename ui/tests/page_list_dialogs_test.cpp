@@ -12,8 +12,10 @@
 #include "dialogs/page_lists.h"
 #include "item_kinds_env.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/tray_columns.h"
 #include "page_parts/main_page.h"
 #include "resource_ids.h"
+#include "text_fit.h"
 
 namespace page_list_dialogs_test {
 
@@ -202,6 +204,27 @@ TEST_P(PageListDialogs, OkTakesTheListBackToTheMainPage) {
         EXPECT_EQ(pages, Padded(expected));
       });
   EXPECT_EQ(BoxCount(), 0u);
+}
+
+// Every text of the dialog fits its control in the dialog's font, wrapped
+// where the control is tall enough for more than one line; in window 48 each
+// tray combo is wide enough for its name column.
+TEST_P(PageListDialogs, EveryTextFitsItsControlAndTheTrayCombosTheirColumns) {
+  RunDialog([&](HWND dialog) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsWindowVisible(child)) {
+        EXPECT_TRUE(text_fit::StaticTextFits(child)) << "static " << GetDlgCtrlID(child);
+      }
+    }
+    if (GetParam().window != 48) return;
+    RECT columns{PG_TRAY_NAME_COLUMN_DLU, 0, PG_TRAY_NAME_COLUMN_DLU + 40, 0};
+    ASSERT_TRUE(MapDialogRect(dialog, &columns));
+    for (INT combo : {1628, 1629, 1630}) {
+      RECT client{};
+      GetClientRect(GetDlgItem(dialog, combo), &client);
+      EXPECT_GE(client.right, columns.right) << "combo " << combo << " has no room for the tray's name";
+    }
+  });
 }
 
 TEST_P(PageListDialogs, AnEnabledEmptyListRefusesOk) {

@@ -11,6 +11,7 @@
 
 #include "dm_client.h"
 #include "pclxl_decoder.h"
+#include "page_engine/icon_panel.h"
 #include "page_engine/list_box.h"
 #include "property_sheets_env.h"
 #include "setting_names.h"
@@ -45,12 +46,17 @@ class SheetRoad : public PropertySheetsEnv {
   void StoreMonitorLink(DWORD link) { StorePrinterSetting(SMON_SET_LINK, link); }
 };
 
-// The list boxes' and combos' state and on/off icons are shared icons of the
-// resource file (LoadIconW): they live as long as it does, not as long as a
-// sheet, so they are loaded before a sheet's objects are counted.
+// The list boxes' and combos' state and on/off icons, and the layout
+// preview's panel icons, are shared icons of the resource file (LoadIconW):
+// they live as long as it does, not as long as a sheet, so they are loaded
+// before a sheet's objects are counted.
 void LoadSharedIcons() {
   for (INT icon : {PG_ICON_OFF, PG_ICON_ON, PG_ICON_STATE_STOP, PG_ICON_STATE_WARN})
     LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(icon));
+  for (UINT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
+    LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(PG_IDI_PANEL_FIRST_LIT + j));
+    LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(PG_IDI_PANEL_FIRST_UNLIT + j));
+  }
 }
 
 TEST_F(SheetRoad, TheDocumentSheetOpensThroughCompstuiAndLeavesNothingBehind) {

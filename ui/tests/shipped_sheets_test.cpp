@@ -163,6 +163,35 @@ void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
   }
 }
 
+// Every field a user types into or picks from is named: the window shown
+// just before it (its label, whose mnemonic reaches it) is a visible text, a
+// check box or a group box with a caption, or a text stands at the left of
+// it on its line (a row label across a row of swatches).
+bool ShowsText(HWND window) {
+  const std::u16string cls = pt::WindowClass(window);
+  return IsWindowVisible(window) && (IsClass(cls, "Static") || IsClass(cls, "Button")) &&
+         !pt::WindowText(window).empty();
+}
+
+void ExpectEveryFieldLabelled(HWND window) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    const std::u16string cls = pt::WindowClass(child);
+    if (!IsWindowVisible(child) || !(IsClass(cls, "Edit") || IsClass(cls, "ComboBox"))) continue;
+    HWND before = GetWindow(child, GW_HWNDPREV);
+    while (before != nullptr && !IsWindowVisible(before)) before = GetWindow(before, GW_HWNDPREV);
+    bool named = before != nullptr && ShowsText(before);
+    RECT field{};
+    GetWindowRect(child, &field);
+    for (HWND other = GetWindow(window, GW_CHILD); other != nullptr && !named; other = GetWindow(other, GW_HWNDNEXT)) {
+      RECT r{};
+      GetWindowRect(other, &r);
+      named = IsClass(pt::WindowClass(other), "Static") && ShowsText(other) && r.right <= field.left &&
+              r.top < field.bottom && r.bottom > field.top;
+    }
+    EXPECT_TRUE(named) << Narrow(cls) << " " << GetDlgCtrlID(child) << " has no label";
+  }
+}
+
 // Every group of enabled radio buttons of a window has one checked: a group
 // with none shows the user no choice. Groups start at WS_GROUP.
 void ExpectEachRadioGroupChosen(HWND window) {
@@ -254,6 +283,7 @@ class ShippedSheets : public PropertySheetsEnv {
       ExpectNothingEmpty(controls, now->pages[i].window);
       ExpectEachRadioGroupChosen(now->pages[i].window);
       ExpectUntouchedButtonsChecked(now->pages[i].window);
+      ExpectEveryFieldLabelled(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -284,6 +314,7 @@ class ShippedSheets : public PropertySheetsEnv {
             ExpectNothingEmpty(controls, now->pages[i].window);
             ExpectEachRadioGroupChosen(now->pages[i].window);
             ExpectUntouchedButtonsChecked(now->pages[i].window);
+            ExpectEveryFieldLabelled(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -316,6 +347,7 @@ class ShippedSheets : public PropertySheetsEnv {
     ExpectNothingEmpty(controls, shown);
     ExpectEachRadioGroupChosen(shown);
     ExpectUntouchedButtonsChecked(shown);
+    ExpectEveryFieldLabelled(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));

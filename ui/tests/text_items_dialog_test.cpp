@@ -99,6 +99,52 @@ TEST_F(TextItemsDialog, TheListShowsEachItemWithItsValueAndPlace) {
   });
 }
 
+// The places show no caption of their own: every row and every column of
+// the grid has its label, in line with its buttons.
+TEST_F(TextItemsDialog, EveryRowAndColumnOfThePlacesHasItsLabel) {
+  RunDialog([&](HWND dialog) {
+    auto rectOf = [&](INT id) {
+      RECT r{};
+      EXPECT_TRUE(GetWindowRect(GetDlgItem(dialog, id), &r)) << id;
+      return r;
+    };
+    struct Column {
+      INT label;
+      const char16_t* text;
+      INT header;  // the column's place in the header row, then in the footer row
+      INT footer;
+    };
+    const Column columns[] = {{TXTD_POSITION_LABEL_LEFT, u"Left", 1603, 1606},
+                              {TXTD_POSITION_LABEL_CENTRE, u"Center", 1604, 1607},
+                              {TXTD_POSITION_LABEL_RIGHT, u"Right", 1605, 1608}};
+    for (const Column& c : columns) {
+      SCOPED_TRACE(c.label);
+      EXPECT_EQ(pt::WindowText(GetDlgItem(dialog, c.label)), std::u16string(c.text));
+      const RECT label = rectOf(c.label);
+      for (INT place : {c.header, c.footer}) {
+        const RECT button = rectOf(place);
+        EXPECT_LE(label.bottom, button.top) << place;
+        EXPECT_LT(label.left, button.right) << place;
+        EXPECT_GT(label.right, button.left) << place;
+      }
+    }
+    struct Row {
+      INT label;
+      const char16_t* text;
+      INT first;
+    };
+    const Row rows[] = {{TXTD_POSITION_LABEL_HEADER, u"Header:", 1603}, {TXTD_POSITION_LABEL_FOOTER, u"Footer:", 1606}};
+    for (const Row& r : rows) {
+      EXPECT_EQ(pt::WindowText(GetDlgItem(dialog, r.label)), std::u16string(r.text));
+      const RECT label = rectOf(r.label);
+      const RECT button = rectOf(r.first);
+      EXPECT_LE(label.right, button.left);
+      EXPECT_LT(label.top, button.bottom);
+      EXPECT_GT(label.bottom, button.top);
+    }
+  });
+}
+
 TEST_F(TextItemsDialog, HiddenAndDisabledItemsAreLeftOutAndAnEmptyListSaysSo) {
   RunDialog([&](HWND dialog) {
     ControlContext context = DialogContext(dialog);
@@ -240,7 +286,7 @@ TEST_F(TextItemsDialog, TheLockFollowsTheSheetTheRegistryAndTheSwitch) {
       EXPECT_EQ(PG_AdminLockState(&context), c.expected);
       const bool locked = c.expected == PG_LOCK_ON;
       for (INT id : {TXTD_FACE, TXTD_SIZE, TXTD_BOLD, TXTD_ITALIC, TXTD_COLOUR, TXTD_EDIT, TXTD_POSITION_FIRST,
-                     TXTD_POSITION_LAST, TXTD_POSITION_GROUP, TXTD_POSITION_LABEL_FIRST}) {
+                     TXTD_POSITION_LAST, TXTD_POSITION_LABEL_HEADER, TXTD_POSITION_LABEL_CENTRE}) {
         HWND control = GetDlgItem(dialog, id);
         EXPECT_TRUE(IsWindowVisible(control)) << id;
         if (locked) {

@@ -406,21 +406,65 @@ TEST_F(WatermarkEditors, TheStyleCheckBoxesGetPreviewFontsThatGoAwayWithTheDialo
   }
 }
 
-TEST_F(WatermarkEditors, ThePositionGroupBoxFollowsThePositionButtonsState) {
+// The nine position buttons show no text of their own: the group's four
+// labels name the sides around them, and they come and go with the buttons.
+TEST_F(WatermarkEditors, ThePositionLabelsStandAroundTheButtonsAndFollowTheirState) {
   Store(TextStamp(u"Mine", u"MINE"));
   Use(TextStamp(u"Mine", u"MINE"));
-  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
-    HWND group = GetDlgItem(dialog, 1385);
-    ASSERT_NE(group, nullptr);
-    EXPECT_TRUE(IsWindowEnabled(group));
-    EXPECT_TRUE(IsWindowVisible(group));
-    // At every refresh the group box takes the buttons' state again.
-    EnableWindow(group, FALSE);
-    ShowWindow(group, SW_HIDE);
-    ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_DEFAULT));  // refreshes every watermark setting
-    EXPECT_TRUE(IsWindowEnabled(group));
-    EXPECT_TRUE(IsWindowVisible(group));
-  });
+  for (INT button : {STAMP_EDIT_TEXT, STAMP_NEW_BITMAP}) {
+    SCOPED_TRACE(button);
+    RunEditor(button, [&](HWND dialog) {
+      auto rectOf = [&](INT id) {
+        RECT r{};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        return r;
+      };
+      const RECT first = rectOf(STAMP_EDIT_POSITION_FIRST);
+      const RECT centre = rectOf(STAMP_EDIT_POSITION_FIRST + 4);
+      const RECT last = rectOf(STAMP_EDIT_POSITION_FIRST + 8);
+      struct Label {
+        INT id;
+        const char16_t* text;
+      };
+      const Label labels[] = {{STAMP_EDIT_POSITION_TOP, u"Top"},
+                              {STAMP_EDIT_POSITION_BOTTOM, u"Bottom"},
+                              {STAMP_EDIT_POSITION_LEFT, u"Left"},
+                              {STAMP_EDIT_POSITION_RIGHT, u"Right"}};
+      for (const Label& label : labels) {
+        ASSERT_NE(GetDlgItem(dialog, label.id), nullptr) << label.id;
+        EXPECT_EQ(BoxText(dialog, label.id), WText(W(label.text)));
+      }
+      const RECT top = rectOf(STAMP_EDIT_POSITION_TOP);
+      const RECT bottom = rectOf(STAMP_EDIT_POSITION_BOTTOM);
+      const RECT left = rectOf(STAMP_EDIT_POSITION_LEFT);
+      const RECT right = rectOf(STAMP_EDIT_POSITION_RIGHT);
+      EXPECT_LE(top.bottom, first.top);
+      EXPECT_GE(bottom.top, last.bottom);
+      EXPECT_LE(left.right, first.left);
+      EXPECT_GE(right.left, last.right);
+      // Each label faces the middle of its side.
+      for (const RECT& r : {top, bottom}) EXPECT_TRUE(r.left < centre.left && r.right > centre.right);
+      for (const RECT& r : {left, right}) EXPECT_TRUE(r.top < centre.bottom && r.bottom > centre.top);
+      // At every refresh the group box and the labels take the buttons' state
+      // again.
+      const INT followers[] = {STAMP_EDIT_POSITION_GROUP, STAMP_EDIT_POSITION_TOP, STAMP_EDIT_POSITION_BOTTOM,
+                               STAMP_EDIT_POSITION_LEFT, STAMP_EDIT_POSITION_RIGHT};
+      for (INT id : followers) {
+        HWND follower = GetDlgItem(dialog, id);
+        EXPECT_TRUE(IsWindowEnabled(follower)) << id;
+        EXPECT_TRUE(IsWindowVisible(follower)) << id;
+        EnableWindow(follower, FALSE);
+        ShowWindow(follower, SW_HIDE);
+      }
+      const INT defaults =
+          button == STAMP_EDIT_TEXT ? static_cast<INT>(STAMP_EDIT_TEXT_DEFAULT) : static_cast<INT>(STAMP_BITMAP_DEFAULT);
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, defaults));  // refreshes every watermark setting
+      for (INT id : followers) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+      }
+    });
+  }
 }
 
 // ---- bitmap editors -------------------------------------------------------------

@@ -363,8 +363,11 @@ void EditorDropPreviewFonts(HWND hDialog, SheetState* pState) {
   }
 }
 
-// Controls beside the position buttons that follow the group's state.
-constexpr INT kEditorPositionFollowers[] = {STAMP_EDIT_POSITION_GROUP, 1367, 1386, 1387, 1365};
+// Controls beside the position buttons that follow the group's state: the
+// group box and the labels of the four sides.
+constexpr INT kEditorPositionFollowers[] = {STAMP_EDIT_POSITION_GROUP, STAMP_EDIT_POSITION_TOP,
+                                            STAMP_EDIT_POSITION_BOTTOM, STAMP_EDIT_POSITION_LEFT,
+                                            STAMP_EDIT_POSITION_RIGHT};
 
 }  // namespace
 

@@ -51,6 +51,11 @@ enum : INT {
   STAMP_BITMAP_OK = 1486,
   STAMP_BITMAP_DEFAULT = 1487,
   STAMP_EDIT_POSITION_GROUP = 1385,
+  // The labels of the sides around the position buttons.
+  STAMP_EDIT_POSITION_TOP = 1367,
+  STAMP_EDIT_POSITION_BOTTOM = 1386,
+  STAMP_EDIT_POSITION_LEFT = 1387,
+  STAMP_EDIT_POSITION_RIGHT = 1365,
 };
 
 // Windows and template.

@@ -194,6 +194,38 @@ TEST_F(Controls, OwnerDrawnListsAskEachEntrysHeightWithItsData) {
   EXPECT_EQ(deleted, 2);
 }
 
+// A tab moves to the first stop past what is drawn: a part wider than its
+// column pushes the next part to a later stop instead of drawing over it.
+TEST_F(Controls, ATabInAListEntryMovesPastTheTextBeforeIt) {
+  // The ink columns of a list's first entry.
+  auto inkColumns = [&](const WCHAR* entry) {
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 400,
+                                60, dialog_, reinterpret_cast<HMENU>(601), nullptr, nullptr);
+    const INT stops[] = {8, 100};
+    SendMessageW(list, LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    UpdateWindow(list);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    std::vector<bool> ink(400, false);
+    for (int x = 0; x < 400; ++x)
+      for (int y = 0; y < height; ++y)
+        ink[x] = ink[x] || platform::testing::WindowPixel(list, x, y) != GetSysColor(COLOR_WINDOW);
+    DestroyWindow(list);
+    return ink;
+  };
+  const std::vector<bool> first = inkColumns(TEXT("WWWWWWWW"));
+  const std::vector<bool> both = inkColumns(TEXT("WWWWWWWW\tWWWW"));
+  int firstEnd = 0;
+  for (int x = 0; x < 400; ++x)
+    if (first[x]) firstEnd = x;
+  ASSERT_GT(firstEnd, 20) << "the first part reaches past the first stop";
+  int secondStart = -1;
+  for (int x = 0; x < 400 && secondStart < 0; ++x)
+    if (both[x] && !first[x]) secondStart = x;
+  EXPECT_GT(secondStart, firstEnd);
+  for (int x = 0; x <= firstEnd; ++x) EXPECT_EQ(both[x], first[x]) << "column " << x;
+}
+
 TEST_F(Controls, ComboPicksAndCancelsNotifyInTheFixedOrders) {
   HWND combo = Item(kCombo);
   for (const WCHAR* text : {TEXT("A4"), TEXT("Letter"), TEXT("Legal")}) {

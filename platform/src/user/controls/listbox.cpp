@@ -156,25 +156,33 @@ void Paint(HWND window, ListBoxState& s) {
       RECT text = row;
       text.left += 2;
       if ((style & LBS_USETABSTOPS) != 0) {
-        // Each tab moves to the next stop: the stops set (dialog units, a
-        // quarter of the font's average character width), or every 32 units.
+        // Each tab moves to the first stop past the text drawn so far: the
+        // stops set (dialog units, a quarter of the font's average character
+        // width), then every 32 units, as when none are set. A part wider
+        // than its column pushes the next part on instead of under it.
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         const int quarter = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 4;
         std::size_t start = 0;
-        std::size_t stop = 0;
         int x = text.left;
         while (start <= e.text.size()) {
           std::size_t end = e.text.find(u'\t', start);
           if (end == WString::npos) end = e.text.size();
           RECT part = text;
           part.left = x;
-          DrawLabel(dc, e.text.c_str() + start, static_cast<int>(end - start), part,
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX, enabled);
+          const int count = static_cast<int>(end - start);
+          DrawLabel(dc, e.text.c_str() + start, count, part, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                    enabled);
           if (end == e.text.size()) break;
-          const int units = stop < s.tabStops.size() ? s.tabStops[stop] : static_cast<int>(stop + 1) * 32;
-          x = text.left + units * quarter / 4;
-          ++stop;
+          SIZE drawn{};
+          GetTextExtentPoint32W(dc, e.text.c_str() + start, count, &drawn);
+          const int reached = x + drawn.cx;
+          int next = 0;
+          for (std::size_t stop = 0; next <= reached; ++stop) {
+            const int units = stop < s.tabStops.size() ? s.tabStops[stop] : static_cast<int>(stop + 1) * 32;
+            next = text.left + units * quarter / 4;
+          }
+          x = next;
           start = end + 1;
         }
       } else {
