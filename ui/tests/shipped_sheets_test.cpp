@@ -20,6 +20,7 @@
 #include "page_engine/item_routing.h"
 #include "page_engine/window_catalogue.h"
 #include "property_sheets_env.h"
+#include "text_fit.h"
 
 namespace ui_entry_test {
 namespace {
@@ -192,6 +193,16 @@ void ExpectEveryFieldLabelled(HWND window) {
   }
 }
 
+// Every visible label and button caption of a window shows whole: a text
+// the model names at run time (a setting's name) must fit its control too.
+void ExpectEveryTextWhole(HWND window) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    EXPECT_TRUE(text_fit::StaticTextFits(child) && text_fit::ButtonTextFits(child))
+        << GetDlgCtrlID(child) << " \"" << Narrow(pt::WindowText(child)) << "\" is cut";
+  }
+}
+
 // Every group of enabled radio buttons of a window has one checked: a group
 // with none shows the user no choice. Groups start at WS_GROUP.
 void ExpectEachRadioGroupChosen(HWND window) {
@@ -284,6 +295,7 @@ class ShippedSheets : public PropertySheetsEnv {
       ExpectEachRadioGroupChosen(now->pages[i].window);
       ExpectUntouchedButtonsChecked(now->pages[i].window);
       ExpectEveryFieldLabelled(now->pages[i].window);
+      ExpectEveryTextWhole(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -315,6 +327,7 @@ class ShippedSheets : public PropertySheetsEnv {
             ExpectEachRadioGroupChosen(now->pages[i].window);
             ExpectUntouchedButtonsChecked(now->pages[i].window);
             ExpectEveryFieldLabelled(now->pages[i].window);
+            ExpectEveryTextWhole(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -348,6 +361,7 @@ class ShippedSheets : public PropertySheetsEnv {
     ExpectEachRadioGroupChosen(shown);
     ExpectUntouchedButtonsChecked(shown);
     ExpectEveryFieldLabelled(shown);
+    ExpectEveryTextWhole(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));
