@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -204,11 +205,15 @@ INSTANTIATE_TEST_SUITE_P(EveryAnswer, JobTableStateFault, ::testing::Range<std::
 
 // The pause after a job's end is named holds no lock of the port: a thread
 // that takes the port lock over and over while the walk runs never waits
-// for it. The clock runs at a tenth of its speed, so the pause lasts a
-// second; nobody watches the printers, so no push pauses under the lock.
+// for it. The clock runs at a fiftieth of its speed, so the pause of 100 ms
+// lasts five seconds: a lock held through it would keep a taker waiting
+// for that long, while a machine busy with other work delays a free lock's
+// taker by far less than half of it. Nobody watches the printers, so no push
+// pauses under the lock.
+constexpr double kJtPauseClockSpeed = 0.02;
 class JobTablePauseTest : public JobTableTest {
  protected:
-  JobTablePauseTest() : JobTableTest(0.1, false) {}
+  JobTablePauseTest() : JobTableTest(kJtPauseClockSpeed, false) {}
 };
 
 TEST_F(JobTablePauseTest, ThePauseAfterANamedEndHoldsNoPortLock) {
@@ -230,9 +235,10 @@ TEST_F(JobTablePauseTest, ThePauseAfterANamedEndHoldsNoPortLock) {
     std::this_thread::sleep_for(milliseconds(1));
   }
   walk.join();
-  EXPECT_GE(steady_clock::now() - start, milliseconds(900)) << "the walk named the job's end and paused";
+  const milliseconds pause(static_cast<std::int64_t>(100 / kJtPauseClockSpeed));
+  EXPECT_GE(steady_clock::now() - start, pause * 9 / 10) << "the walk named the job's end and paused";
   EXPECT_STREQ(record_->queueHead.load()->firstId, "") << "the job's start was named";
-  EXPECT_LT(longest, milliseconds(500)) << "the port lock was held through the pause";
+  EXPECT_LT(longest, pause / 2) << "the port lock was held through the pause";
 }
 
 TEST_F(JobTableTest, WithoutAnAddressNothingIsAsked) {

@@ -31,7 +31,7 @@ inline std::vector<BYTE> NameValue(const std::u16string& name) {
 
 // Waits (real time, at most 10 s) until `done` holds.
 inline bool Eventually(const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

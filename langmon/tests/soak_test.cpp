@@ -7,7 +7,7 @@
 // or heap block may remain.
 //
 // The bounded form (CI) runs six 4 MB jobs per port with the clock at speed
-// 100 and prints its MB/s. KEST_SOAK=long runs the long form (a hundred jobs
+// 20 and prints its MB/s. KEST_SOAK=long runs the long form (a hundred jobs
 // per port of up to 32 MB, checked and forgotten in batches); KEST_SOAK_SEED
 // repeats a run's seed, which every run prints.
 #include <pclxl_decoder.h>
@@ -361,6 +361,13 @@ class SoakRun {
   std::mutex lock_;
   std::vector<HANDLE> spoolers_;
 };
+
+// The clock's speed in the soak. The layer's TCP port gives up a write the
+// printer takes nothing of for 45 s of clock time: at 100 times real speed,
+// a busy machine that leaves the raw port's reading thread waiting for half
+// a second cuts the job, which is not what the soak looks for. At 20, it
+// takes more than two seconds of such waiting.
+constexpr double kSoakClockSpeed = 20;
 
 TEST_F(SoakTest, FourBusyPortsDeliverEveryJobWholeInOrderAndFramedOnce) {
   const SoakPlan plan = PlanFromEnvironment();

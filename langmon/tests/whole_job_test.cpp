@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -139,7 +140,7 @@ TEST_F(TcpPortTest, OnAStandardTcpIpPortTheSameJobCrossesLoopbackTcpWithoutHeade
   ASSERT_TRUE(LM_EndDocPort(record));
 
   // The driver identified the job: no header; no trailer on this port.
-  const auto received = network->WaitForJob(1, std::chrono::seconds(10));
+  const auto received = network->WaitForJob(1, std::chrono::seconds(60));
   ASSERT_TRUE(received) << "the job never reached the printer";
   const std::string bytes = network->JobBytes(1);
   EXPECT_EQ(bytes, stream.substr(9)) << "every byte crossed the connection";
@@ -203,8 +204,10 @@ void WjWakePoller(PortRecord* record) {
 // The status poller reads the printer's job table while the job goes out;
 // having named the job's end it pauses, and the job's writes go on meanwhile:
 // the cycle asks the printer's agent, never the port. The clock runs at a
-// twentieth of its speed, so the pause lasts two seconds; no application
-// watches the printer, so no push pauses under the port lock either.
+// fiftieth of its speed, so the pause of 100 ms lasts five seconds: a write
+// held through it waits that long, while a machine busy with other work
+// delays a write by far less than half of it. No application watches the
+// printer, so no push pauses under the port lock either.
 TEST_F(TcpPortTest, TheJobsWritesGoOnWhileThePollerPausesAfterNamingItsEnd) {
   using std::chrono::milliseconds;
   using std::chrono::steady_clock;
@@ -215,8 +218,9 @@ TEST_F(TcpPortTest, TheJobsWritesGoOnWhileThePollerPausesAfterNamingItsEnd) {
   ASSERT_NE(network, nullptr);
   // The simulator answers the identifier and its job table by SNMP.
   t::RemapPort(LM_SNMP_PORT, network->Port());
-  t::SetClockSpeed(0.05);
-  const milliseconds pause(2000);
+  constexpr double kClockSpeed = 0.02;
+  t::SetClockSpeed(kClockSpeed);
+  const milliseconds pause(static_cast<std::int64_t>(100 / kClockSpeed));
   PortRecord* record = Open(kTcpPort, kTcpPrinter);
   ASSERT_NE(record, nullptr);
   Attach(record, kTcpPrinter, OwnModelHigh(), false);

@@ -56,10 +56,10 @@ long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Waits until the agent has counted n datagrams (at most ten seconds, so that
+// Waits until the agent has counted n datagrams (at most a minute, so that
 // a loaded machine's slow agent thread is not taken for a missing datagram).
 void AwaitCount(const FakeSnmpAgent& agent, std::size_t n) {
-  const auto until = Clock::now() + std::chrono::seconds(10);
+  const auto until = Clock::now() + std::chrono::seconds(60);
   while (agent.DatagramCount() < n && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

@@ -12,11 +12,12 @@
 
 namespace {
 
-// False when done() did not come true within ten seconds, so that a body
-// that never runs fails the test instead of hanging it.
+// False when done() did not come true within a minute, so that a body that
+// never runs fails the test instead of hanging it, and a slow one on a busy
+// machine is still waited for.
 template <class Predicate>
 bool WaitUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();

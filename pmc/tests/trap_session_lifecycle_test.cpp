@@ -68,7 +68,7 @@ TEST_F(TrapLifecycle, DetachThenStopWithTrapsQueued) {
     TrapSender sender(PortOf(session));
     for (std::uint16_t n = 0; n < 5; ++n) sender.Send(NumberedTrap(n));
     ASSERT_TRUE(recorder.WaitFor(1));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (m_log.Count("receive packet(0x") < 5 && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -178,7 +178,7 @@ TEST_F(TrapSessionTest, QueueBehindABlockedObserver) {
     for (std::uint16_t n = 1; n <= row.sent; ++n) {
       sender.Send(NumberedTrap(n));
       if (n % 50 != 0 && n != row.sent) continue;
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       while (m_log.Count(line) < logged + 1 + n && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }

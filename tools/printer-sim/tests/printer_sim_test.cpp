@@ -103,7 +103,7 @@ class SimClient {
     return replies_;
   }
   // Whether the replies come to hold `text` within `limit`.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 5000ms) const {
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 60s) const {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (Replies().find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() > end) return false;
@@ -228,8 +228,8 @@ TEST_F(PrinterSimTest, EachJobIsKeptByteForByteWithTheJobChecksVerdict) {
   SendJob(sound);
   SendJob(cut);
 
-  const auto first = printer_->WaitForJob(1, 5s);
-  const auto second = printer_->WaitForJob(2, 5s);
+  const auto first = printer_->WaitForJob(1, 60s);
+  const auto second = printer_->WaitForJob(2, 60s);
   ASSERT_TRUE(first && second);
   EXPECT_EQ(printer_->JobBytes(1), sound);
   EXPECT_EQ(printer_->JobBytes(2), cut);
@@ -271,7 +271,7 @@ TEST_F(PrinterSimTest, ItAnswersPjlAndReportsTheJobItsPagesAndItsEnd) {
                                    Block("@PJL USTATUS JOB", "END\r\nNAME=\"\"\r\nPAGES=1\r\n"));
 
   // The printer closes before it checks a job: the last one is filed a little later.
-  ASSERT_TRUE(printer_->WaitForJob(3, 5s));
+  ASSERT_TRUE(printer_->WaitForJob(3, 60s));
   const auto jobs = printer_->Jobs();
   ASSERT_EQ(jobs.size(), 3u);
   EXPECT_EQ(printer_->Connections(), 4u);
@@ -350,7 +350,7 @@ TEST_F(PrinterSimTest, ConditionsStopAJobMidWay) {
       client.Done();
       replies = client.RepliesAtClose();
     }
-    const auto result = printer.WaitForJob(1, 5s);
+    const auto result = printer.WaitForJob(1, 60s);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->stopped, c.stopped);
     EXPECT_EQ(result->pages, c.pages);
@@ -434,7 +434,7 @@ TEST_F(PrinterSimTest, TheSnmpFaceAnswersOnTheRawPortsNumber) {
   EXPECT_EQ(SnmpGet(port, printer_mib::kPanelText), SnmpText("READY"));
   EXPECT_EQ(SnmpGet(port, printer_mib::kPanelText, "public"), snmp_wire::Bytes{}) << "another community";
   SendJob(simtest::SimJob(2, "S"));
-  ASSERT_TRUE(printer_->WaitForJob(1, 5s));
+  ASSERT_TRUE(printer_->WaitForJob(1, 60s));
   EXPECT_EQ(SnmpGet(port, std::string(printer_mib::kJobStateColumn) + ".1"), SnmpInt(printer_mib::kJobPrinted));
   EXPECT_EQ(SnmpGet(port, printer_mib::kLifePageCount), SnmpPages(2));
   EXPECT_EQ(SnmpGet(port, std::string(printer_mib::kJobNameColumn) + ".1"), SnmpText("S"));

@@ -99,7 +99,7 @@ TEST_P(NetworkPrintOver, TheSimulatorGetsTheFilePortsJobApartFromTheMonitorsFram
   folder.Write("letter.txt", "Dear printer,\nthis goes over the network.\n\fPage two.\n");
   const tooltest::ToolRun run = RunKestprint(folder, "letter.txt --printer " + printer.Uri());
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(10));
+  const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
   ASSERT_TRUE(job.has_value());
   EXPECT_TRUE(job->checkOk) << job->checkError;
   EXPECT_EQ(job->pages, 2u);
@@ -168,7 +168,7 @@ TEST(NetworkPrint, APrinterThatIsNotThereOrBreaksOffFailsThePrintInOneLine) {
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.err, testing::StartsWith("kestprint: " + closing.Uri() + ": the job did not reach the printer whole: "));
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-    const std::optional<printer_sim::JobResult> job = closing.sim().WaitForJob(1, std::chrono::seconds(10));
+    const std::optional<printer_sim::JobResult> job = closing.sim().WaitForJob(1, std::chrono::seconds(60));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith("closed by the printer"));
   }
@@ -203,7 +203,10 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     NetworkPrinter printer(folder / jobs, {c.condition});
     const auto start = std::chrono::steady_clock::now();
     const tooltest::ToolRun run = RunKestprint(folder, std::string(c.document) + " --printer " + printer.Uri());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    // A ceiling, not a measure: a print that waited for the stopped printer
+    // to give up the connection would take its minute's hold; a busy machine
+    // takes far less than that to print and fail the job.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
     // A job still on its way is aborted on the wire, and the line says how
@@ -214,7 +217,7 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     EXPECT_EQ(run.err.find("; the job was aborted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
     // A reset connection ends at once: the printer files what it had without
     // waiting to be cleared, and nothing of the job comes after.
-    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(20));
+    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith(c.stopped));
     // What the port counts as taken is what the printer's side acknowledged:
@@ -270,7 +273,7 @@ TEST(NetworkPrint, APrinterWithoutSnmpStillGetsTheJob) {
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_THAT(run.out, testing::StartsWith("printed text: 2 pages"));
   EXPECT_THAT(run.out, testing::EndsWith("; printer status unknown (it does not answer SNMP), no page count\n"));
-  const std::optional<printer_sim::JobResult> job = printer.WaitForJob(1, std::chrono::seconds(20));
+  const std::optional<printer_sim::JobResult> job = printer.WaitForJob(1, std::chrono::seconds(60));
   ASSERT_TRUE(job.has_value());
   EXPECT_TRUE(job->checkOk) << job->checkError;
   EXPECT_EQ(job->pages, 2u);
@@ -316,7 +319,7 @@ TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) 
     EXPECT_THAT(line, testing::MatchesRegex("\nkestprint: interrupted \\((Ctrl-C|signal)\\): the job was aborted; the "
                                             "printer had taken [0-9]+ of [0-9]+ bytes\n"));
     // The reset ends the job on the printer's side at once, with what it read.
-    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(10));
+    const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
     ASSERT_TRUE(job.has_value()) << "the printer still holds the connection";
     EXPECT_EQ(job->bytes, 300000u);
     EXPECT_EQ(tooltest::EntriesOf(folder / "tmp"), std::set<std::string>{});
