@@ -24,8 +24,10 @@
 
 namespace lmtest {
 
-// How many times fast the layer's clock runs while the jobs go through.
-constexpr DWORD kSoakClockSpeed = 100;
+// How many times fast the layer's clock runs while the jobs go through: fast
+// enough that the poller's and the monitor's waits go by, slow enough that
+// the poller does not ask the printers far more often than a real one would.
+constexpr DWORD kSoakClockSpeed = 20;
 
 // How a port frames a job at its printer.
 enum class SoakFraming { kOwnHeaderAndTrailer, kPassThrough, kDriverUelDropped };
@@ -129,8 +131,9 @@ class SoakTest : public LinkTest {
     refused_ = platform::testing::RefusedDestinationCount();
     ConfigureSoakWorld();
     testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
-    // The soak runs the layer's clock 100 times fast; the TCP port's limit on
-    // a printer that takes nothing stays 45 s of real time, not 0.45 s.
+    // The soak runs the layer's clock fast; the TCP port's limit on a printer
+    // that takes nothing stays 45 s of real time, which a busy machine's
+    // delays never reach.
     testsupport::FakePortMonitor::ReachOverTcp(TcpPort().name, "127.0.0.1", 45000u * kSoakClockSpeed);
     snmp_fake::AgentSettings settings;
     settings.community = "harbor";

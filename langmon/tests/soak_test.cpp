@@ -362,13 +362,6 @@ class SoakRun {
   std::vector<HANDLE> spoolers_;
 };
 
-// The clock's speed in the soak. The layer's TCP port gives up a write the
-// printer takes nothing of for 45 s of clock time: at 100 times real speed,
-// a busy machine that leaves the raw port's reading thread waiting for half
-// a second cuts the job, which is not what the soak looks for. At 20, it
-// takes more than two seconds of such waiting.
-constexpr double kSoakClockSpeed = 20;
-
 TEST_F(SoakTest, FourBusyPortsDeliverEveryJobWholeInOrderAndFramedOnce) {
   const SoakPlan plan = PlanFromEnvironment();
   const std::uint64_t seed = SeedFromEnvironment();
