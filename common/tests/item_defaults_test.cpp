@@ -87,10 +87,23 @@ TEST_F(ItemDefaults, BuildOnTheDefaultDatabase) {
   EXPECT_EQ(Text(SETID_SECOND_FACE), WText(W(u"Arial")));
   LOGFONTW font;
   std::memcpy(&font, reinterpret_cast<const void*>(Raw(SETID_SECOND_FONT)), sizeof(font));
-  EXPECT_EQ(font.lfHeight, 72);
+  // The second font is the default watermark font but for its size, which
+  // the model gives the header and footer (10 points; 72 would not fit).
+  EXPECT_EQ(font.lfHeight, 10);
   EXPECT_EQ(font.lfWeight, 400);
   EXPECT_EQ(font.lfCharSet, 1);
   EXPECT_EQ(font.lfQuality, 2);
+  // The model's own defaults of the watermark's and the header and footer's
+  // sizes and colors lie in their lists: 72 points and the red swatch; 10
+  // points (read through the field as well) and black.
+  constexpr WORD kWatermarkColorChoice = 300;
+  constexpr WORD kWatermarkFontSize = 306;
+  constexpr WORD kSecondFontSize = 359;
+  constexpr WORD kSecondColor = 373;
+  EXPECT_EQ(Get(kWatermarkFontSize), 72u);
+  EXPECT_EQ(Get(kWatermarkColorChoice), 1u);
+  EXPECT_EQ(Get(kSecondFontSize), 10u);
+  EXPECT_EQ(Get(kSecondColor), 0u);
   EXPECT_EQ(Text(SETID_SLOT_NAME_FIRST), WText(W(u"Custom Paper1")));
   EXPECT_EQ(Text(SETID_SLOT_NAME_LAST), WText(W(u"Custom Paper20")));
   const DWORD a4 = 9;

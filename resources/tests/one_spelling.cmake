@@ -1,8 +1,9 @@
-# Every text the resource file shows a user keeps to one spelling, the
-# American one of the system's own texts ("Color", "Gray", "Favorites"):
-#   cmake -DSCRIPT=<kestres.rc> -P one_spelling.cmake
-# Only the quoted texts are read: the names of controls and comments may
-# spell as the code does.
+# Every text the resource file or the model database source shows a user
+# keeps to one spelling, the American one of the system's own texts
+# ("Color", "Gray", "Favorites"):
+#   cmake -DSCRIPT=<kestres.rc or a .ddds source> -P one_spelling.cmake
+# Only the quoted texts are read: the names of controls and comments (lines
+# that begin with // or #) may spell as the code does.
 # Read as one text and cut at the line ends, with the list's own separator
 # and brackets masked first, so that every line stays one whole entry.
 file(READ ${SCRIPT} script)

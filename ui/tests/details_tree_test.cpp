@@ -187,7 +187,7 @@ class DetailsTree : public CustomSizeEnv {
               colour ? Texts({u"Color", u"Color balance", u"Cyan"}) : Texts({u"Color", u"Cyan"}));
     const std::vector<WText> children = ChildrenOf(rows, u"Color");
     ASSERT_FALSE(children.empty());
-    EXPECT_EQ(children.front() == W(u"Colour mode : Colour"), colour);
+    EXPECT_EQ(children.front() == W(u"Color mode : Color"), colour);
     EXPECT_EQ(std::find(children.begin(), children.end(), W(u"Color balance")) != children.end(), colour);
   }
 };
@@ -402,7 +402,7 @@ TEST_F(DetailsTree, PlatformCheckedSettingNeedsThePlatform) {
     const auto rows = Fill();
     const bool past = version == pt::WindowsVersion::XP;
     EXPECT_EQ(Find(rows, u"Platform detail : ") != nullptr, past) << Dump(rows);
-    EXPECT_NE(Find(rows, u"Colour mode : "), nullptr);
+    EXPECT_NE(Find(rows, u"Color mode : "), nullptr);
   }
 }
 

@@ -162,7 +162,7 @@ TEST_F(PageListsTest, PageRecordsWithTheirTitles) {
   };
   const Expected expected[] = {
       {60100, PSP_HASHELP | PSP_USETITLE, true, nullptr},
-      {60101, PSP_HASHELP | PSP_USETITLE, false, u"Favourites"},
+      {60101, PSP_HASHELP | PSP_USETITLE, false, u"Favorites"},
       {60102, PSP_HASHELP, false, nullptr},
       {60103, PSP_HASHELP, false, nullptr},
   };

@@ -123,7 +123,7 @@ TEST_F(SheetOpenTest, TwoFixturePagesOpenAndCloseThroughTheStubs) {
     ASSERT_TRUE(shown);
     ASSERT_EQ(shown->pages.size(), 2u);
     EXPECT_EQ(shown->pages[0].title, WText(W(u"Layout")));
-    EXPECT_EQ(shown->pages[1].title, WText(W(u"Favourites")));
+    EXPECT_EQ(shown->pages[1].title, WText(W(u"Favorites")));
     EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("page_engine_fixture_sheet.png")));
     EXPECT_TRUE(pt::ClickSheetTab(s, 1));
     EXPECT_TRUE(pt::WriteWindowPng(s, PicturePath("page_engine_fixture_sheet_page2.png")));

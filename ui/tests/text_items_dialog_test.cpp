@@ -76,12 +76,69 @@ class TextItemsDialog : public WatermarkEnv {
     EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
     return value != 0 ? std::u16string(reinterpret_cast<LPCWSTR>(value)) : std::u16string();
   }
+  // The second font's size and the texts' color come from the model's
+  // lists: each combo is enabled, shows the stored choice and writes the
+  // choice picked; the dialog is painted as `picture`.
+  void ExpectFontCombos(const char* picture) {
+    struct Case {
+      INT control;
+      WORD setting;
+      const char16_t* shown;   // what an untouched printer shows
+      const char16_t* picked;
+      DWORD written;
+    };
+    const Case cases[] = {
+        {TXTD_SIZE, 359, u"10", u"14", 14},
+        {TXTD_SIZE, 359, u"10", u"24", 24},
+        {TXTD_COLOUR, 373, u"Black", u"Blue", RGB(0, 0, 255)},
+        {TXTD_COLOUR, 373, u"Black", u"Dark gray", RGB(128, 128, 128)},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.control);
+      SCOPED_TRACE(c.setting == 359 ? "size" : "color");
+      RunDialog([&](HWND dialog) {
+        HWND combo = GetDlgItem(dialog, c.control);
+        EXPECT_TRUE(IsWindowEnabled(combo));
+        EXPECT_EQ(pt::WindowText(combo), pt::UserText(W(c.shown)));
+        if (picture != nullptr) {
+          EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(picture)));
+        }
+        const LRESULT entry = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(W(c.picked)));
+        ASSERT_NE(entry, CB_ERR);
+        ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(entry)));
+        EXPECT_EQ(DialogNumber(dialog, c.setting), c.written);
+        EXPECT_EQ(pt::WindowText(combo), pt::UserText(W(c.picked)));
+      });
+    }
+  }
   static ControlContext DialogContext(HWND dialog) {
     ControlContext context{};
     EXPECT_TRUE(PG_InitControlContext(&context, dialog, GetParent(dialog), TXTD_WINDOW, WM_NULL, PG_TYPE_DIALOG));
     return context;
   }
 };
+
+TEST_F(TextItemsDialog, TheSizeAndColorCombosShowAndTakeTheModelsChoices) {
+  ExpectFontCombos(nullptr);
+}
+
+// The same dialog over the model database the package ships.
+class TextItemsOverShippedModel : public TextItemsDialog {
+ protected:
+  void SetUp() override {
+    databasePath = u"L:\\ZQM5530P.DDD";
+    WatermarkEnv::SetUp();
+  }
+  void BeforeResources() override {
+    TextItemsDialog::BeforeResources();
+    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+  }
+};
+
+TEST_F(TextItemsOverShippedModel, TheSizeAndColorCombosShowAndTakeTheModelsChoices) {
+  ExpectFontCombos("text_items_shipped.png");
+}
 
 TEST_F(TextItemsDialog, TheListShowsEachItemWithItsValueAndPlace) {
   Put(1297, 1);
@@ -90,7 +147,7 @@ TEST_F(TextItemsDialog, TheListShowsEachItemWithItsValueAndPlace) {
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("text_items.png")));
     ASSERT_EQ(Rows(dialog), TXTD_ITEM_COUNT);
     EXPECT_EQ(Row(dialog, 0), u"User name\tOff\tHeader left");
-    EXPECT_EQ(Row(dialog, 1), u"Host name\tOn\tHeader centre");
+    EXPECT_EQ(Row(dialog, 1), u"Host name\tOn\tHeader center");
     EXPECT_EQ(Row(dialog, 2), u"Document\tOff\tFooter right");
     EXPECT_EQ(Row(dialog, 5), u"Page number\tOff\tFooter right");
     // The captions of the places sit behind 100 blanks.
@@ -184,7 +241,7 @@ TEST_F(TextItemsDialog, TheEditAndThePlacesFollowTheListsEntry) {
     ASSERT_TRUE(pt::ClickDlgItem(dialog, TXTD_POSITION_FIRST + 1));
     EXPECT_EQ(DialogNumber(dialog, 354), 1u);
     EXPECT_EQ(DialogNumber(dialog, 351), 0u);
-    EXPECT_EQ(Row(dialog, 3), u"Date\tOn\tHeader centre");
+    EXPECT_EQ(Row(dialog, 3), u"Date\tOn\tHeader center");
     // A double click switches the item.
     ASSERT_TRUE(pt::PickListItem(list, 3, true));
     pt::PumpMessages();

@@ -77,11 +77,16 @@ class WatermarkEditors : public WatermarkEnv {
     ASSERT_EQ(DMAC_SetValue(wId, settings, printer, type, size, &dwValue), DMA_OK);
   }
   static WText BoxText(HWND dialog, INT id) { return WText(pt::WindowText(GetDlgItem(dialog, id))); }
-  // Replaces an edit's text as a person would: focus, select all, type.
+  // Replaces an edit's text, or a combo box's typed text, as a person
+  // would: focus, select all, type.
   static void Retype(HWND dialog, INT id, const char16_t* text) {
     HWND edit = GetDlgItem(dialog, id);
     ASSERT_TRUE(pt::FocusControl(edit));
-    SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (pt::WindowClass(edit) == pt::UserText(W(u"ComboBox"))) {
+      SendMessageW(edit, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    } else {
+      SendMessageW(edit, EM_SETSEL, 0, -1);
+    }
     ASSERT_TRUE(pt::TypeText(edit, pt::UserText(W(text))));
   }
 };
@@ -251,6 +256,114 @@ TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
       EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
     }
   });
+}
+
+// The font size box offers the model's sizes and takes any size a person
+// types; a stored size that the list does not hold is shown and kept. What
+// the box ends with reaches the stored watermark at OK.
+TEST_F(WatermarkEditors, TheSizeBoxShowsTakesAndKeepsTheFontSize) {
+  struct Case {
+    const char* what;
+    INT button;
+    LONG stored;            // the font height of the watermark in use; 0 keeps the built-in one
+    const char16_t* typed;  // typed into the box, then the focus leaves it; null for none
+    const char16_t* picked; // the list entry picked; null for none
+    DWORD expected;         // setting 306 and the stored font height
+    bool refused = false;   // the typed size lies outside 7-600: the range message
+  };
+  const Case cases[] = {
+      {"a new watermark starts at the default font's size", STAMP_NEW_TEXT, 0, nullptr, nullptr, 72},
+      {"a stored size outside the list", STAMP_EDIT_TEXT, 50, nullptr, nullptr, 50},
+      {"a size from the list", STAMP_EDIT_TEXT, 0, nullptr, u"96", 96},
+      {"a typed size outside the list", STAMP_NEW_TEXT, 0, u"13", nullptr, 13},
+      {"the smallest size typed", STAMP_EDIT_TEXT, 50, u"7", nullptr, 7},
+      {"the largest size typed", STAMP_EDIT_TEXT, 0, u"600", nullptr, 600},
+      {"a size above the range is refused", STAMP_EDIT_TEXT, 50, u"601", nullptr, 50, true},
+      {"a size below the range is refused", STAMP_NEW_TEXT, 0, u"6", nullptr, 72, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    StampRecord mine = TextStamp(u"Mine", u"MINE");
+    if (c.stored != 0) mine.font.lfHeight = c.stored;
+    Store(mine);
+    Use(mine);
+    RunEditor(c.button, [&](HWND dialog) {
+      HWND combo = GetDlgItem(dialog, STAMP_EDIT_SIZE);
+      EXPECT_TRUE(IsWindowEnabled(combo));
+      EXPECT_GT(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1) << "the model's suggested sizes";
+      if (c.button == STAMP_NEW_TEXT) Retype(dialog, STAMP_EDIT_NAME, u"Sized");
+      if (c.typed != nullptr) {
+        Retype(dialog, STAMP_EDIT_SIZE, c.typed);
+        if (c.refused) ExpectBox(IDOK, kWarningOk, u"Size must lie between 7 and 600.");
+        ASSERT_TRUE(pt::FocusControl(GetDlgItem(dialog, STAMP_EDIT_TEXT_BOX)));
+        EXPECT_EQ(pt::PendingMessageBoxes(), 0u);
+      }
+      if (c.picked != nullptr) {
+        const LRESULT entry = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                           reinterpret_cast<LPARAM>(W(c.picked)));
+        ASSERT_NE(entry, CB_ERR);
+        ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(entry)));
+      }
+      EXPECT_EQ(DialogNumber(dialog, STAMP_SET_FONT_SIZE), c.expected);
+      std::u16string shown;
+      for (char digit : std::to_string(c.expected)) shown += static_cast<char16_t>(digit);
+      EXPECT_EQ(BoxText(dialog, STAMP_EDIT_SIZE), WText(W(shown.c_str())));
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
+      EXPECT_FALSE(Open(dialog));
+    });
+    StampRecord stored{};
+    ASSERT_TRUE(Stored(c.button == STAMP_NEW_TEXT ? u"Sized" : u"Mine", &stored));
+    EXPECT_EQ(stored.font.lfHeight, static_cast<LONG>(c.expected));
+  }
+}
+
+// The text editors over the model database the package ships: the size
+// and the color combos are enabled and show the watermark's own.
+class WatermarkEditorsOverShippedModel : public WatermarkEditors {
+ protected:
+  void SetUp() override {
+    databasePath = u"L:\\ZQM5530P.DDD";
+    WatermarkEnv::SetUp();
+  }
+  void BeforeResources() override {
+    WatermarkEditors::BeforeResources();
+    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
+  }
+};
+
+TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksOwn) {
+  struct Case {
+    INT button;
+    const char* picture;
+    const char16_t* size;
+    const char16_t* color;
+  };
+  const Case cases[] = {
+      {STAMP_NEW_TEXT, "watermark_text_new_shipped.png", u"72", u"Red"},
+      {STAMP_EDIT_TEXT, "watermark_text_edit_shipped.png", u"50", u"Blue"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    TearDown();
+    SetUp();
+    StampRecord mine = TextStamp(u"Mine", u"MINE");
+    mine.font.lfHeight = 50;
+    mine.bSetting300 = 5;  // the blue swatch
+    ASSERT_TRUE(CTL_GetSwatchColor(mine.bSetting300, &mine.dwColor, -1));
+    Store(mine);
+    Use(mine);
+    RunEditor(c.button, [&](HWND dialog) {
+      EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(c.picture)));
+      for (INT id : {STAMP_EDIT_SIZE, STAMP_EDIT_COLOUR}) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        EXPECT_GT(SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0), 1) << id;
+      }
+      EXPECT_EQ(BoxText(dialog, STAMP_EDIT_SIZE), WText(W(c.size)));
+      EXPECT_EQ(BoxText(dialog, STAMP_EDIT_COLOUR), WText(W(c.color)));
+    });
+  }
 }
 
 // The angle is kept in tenths of a degree, the bitmap scale in tenths of a

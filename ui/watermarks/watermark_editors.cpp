@@ -20,6 +20,7 @@
 #include "page_engine/edit_records.h"
 #include "page_engine/item_routing.h"
 #include "page_engine/item_state.h"
+#include "page_engine/list_box.h"
 #include "page_engine/message_dispatch.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
@@ -90,6 +91,11 @@ const EditSpec kEditorAngleSpec = {PG_EDIT_NUMERIC | PG_EDIT_SIGNED, 4, nullptr,
                                    kEditorCheckOn, nullptr};
 const EditKindData kEditorAngleEdit = {&kEditorAngleSpec};
 constexpr TrackbarSpec kEditorAngleTrackbar = {15, 15, 1};
+// The font size is picked from the sizes the model suggests or typed: any
+// whole number of points the size's range allows, kept as typed even when
+// the list does not hold it.
+const EditSpec kEditorSizeSpec = {PG_EDIT_NUMERIC, 3, nullptr, nullptr, kEditorCheckOn, nullptr};
+const ListSpec kEditorSizeList = {PG_LIST_CHOICES, 0, 0, PG_LIST_EDITABLE, &kEditorSizeSpec, nullptr, nullptr, nullptr};
 constexpr INT kEditorScaled = 1;
 
 constexpr INT kEditorFrameIds[] = {STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX};
@@ -109,7 +115,7 @@ const CtrlInfo kEditorTextItems[] = {
     PG_TableItem(STAMP_EDIT_TEXT_BOX, kEditorText, PG_KIND_EDIT, &STAMP_OnTextEdit, &kEditorTextEdit,
                  STAMP_EDIT_TEXT_LABEL),
     PG_TableItem(STAMP_EDIT_FACE, kEditorFace, PG_KIND_COMBO, &STAMP_OnFontFace, nullptr, STAMP_EDIT_FACE_LABEL),
-    PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, nullptr, STAMP_EDIT_SIZE_LABEL),
+    PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, &kEditorSizeList, STAMP_EDIT_SIZE_LABEL),
     PG_TableItem(STAMP_EDIT_BOLD, kEditorBold, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(STAMP_EDIT_ITALIC, kEditorItalic, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
