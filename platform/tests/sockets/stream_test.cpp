@@ -29,6 +29,19 @@ u_short ClosedPort() {
   return port;
 }
 
+// A blocking connection on loopback: the connecting side and the side its
+// listener accepted (the listener is closed again).
+void ConnectedPair(SOCKET* connecting, SOCKET* accepted) {
+  u_short port = 0;
+  const SOCKET listener = Listener(&port);
+  *connecting = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to = Address("127.0.0.1", port);
+  ASSERT_EQ(connect(*connecting, Generic(to), sizeof to), 0);
+  *accepted = accept(listener, nullptr, nullptr);
+  ASSERT_NE(*accepted, INVALID_SOCKET);
+  closesocket(listener);
+}
+
 void SetNonBlocking(SOCKET s, bool on) {
   u_long value = on ? 1 : 0;
   ASSERT_EQ(ioctlsocket(s, FIONBIO, &value), 0);
@@ -141,15 +154,9 @@ TEST_F(Streams, NonBlockingConnectToAListenerThenTrafficTimeOutsAndLinger) {
 }
 
 TEST_F(Streams, SendingToAPeerThatWentAwayFailsWithoutASignal) {
-  u_short port = 0;
-  const SOCKET listener = Listener(&port);
-  const SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in to = Address("127.0.0.1", port);
-  ASSERT_EQ(connect(client, Generic(to), sizeof to), 0);
-  const SOCKET server = accept(listener, nullptr, nullptr);
-  ASSERT_NE(server, INVALID_SOCKET);
+  SOCKET client = INVALID_SOCKET, server = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(ConnectedPair(&client, &server));
   closesocket(server);
-  closesocket(listener);
 
   // The first sends may still be taken; the connection fails soon after. A
   // signal would end the test program here.
@@ -182,14 +189,8 @@ TEST_F(Streams, AnEndedConnectionCountsItsBytesAcknowledgedOnlyWhenItEndedInOrde
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    u_short port = 0;
-    const SOCKET listener = Listener(&port);
-    const SOCKET connecting = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to = Address("127.0.0.1", port);
-    ASSERT_EQ(connect(connecting, Generic(to), sizeof to), 0);
-    const SOCKET accepted = accept(listener, nullptr, nullptr);
-    ASSERT_NE(accepted, INVALID_SOCKET);
-    closesocket(listener);
+    SOCKET connecting = INVALID_SOCKET, accepted = INVALID_SOCKET;
+    ASSERT_NO_FATAL_FAILURE(ConnectedPair(&connecting, &accepted));
     const SOCKET sender = c.connectingSideSends ? connecting : accepted;
     const SOCKET peer = c.connectingSideSends ? accepted : connecting;
     ReceiveTimeout(sender, 5000);
