@@ -153,7 +153,7 @@ class OverlayRoad : public DocumentEvents {
 // (one Text per offset escape kestui sent for it) and the annotation's four
 // lines, the page number counting; the document's end adds nothing.
 TEST_F(OverlayRoad, EveryPageCarriesTheWatermarkAndTheAnnotation) {
-  Print(OverlayDevmode({}), 3);
+  Print(OverlayDevmode({{OVERLAY_SET_WATERMARK_ON_PAGE, 1}}), 3);  // repeated over the page
   ASSERT_FALSE(HasFatalFailure());
   // The offsets of each page's watermark copies, from the record: the 0x5004
   // lines between 0x5003(1) and 0x5003(0).

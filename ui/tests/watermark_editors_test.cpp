@@ -362,6 +362,14 @@ TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksO
       }
       EXPECT_EQ(BoxText(dialog, STAMP_EDIT_SIZE), WText(W(c.size)));
       EXPECT_EQ(BoxText(dialog, STAMP_EDIT_COLOUR), WText(W(c.color)));
+      // The angle's slider stands where its field says, and one of the nine
+      // places is chosen.
+      EXPECT_EQ(BoxText(dialog, STAMP_EDIT_ANGLE), WText(W(u"45")));
+      EXPECT_EQ(SendDlgItemMessageW(dialog, STAMP_EDIT_ANGLE_SLIDER, TBM_GETPOS, 0, 0), 45);
+      int chosen = 0;
+      for (INT id = STAMP_EDIT_POSITION_FIRST; id < STAMP_EDIT_POSITION_FIRST + 9; ++id)
+        chosen += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
+      EXPECT_EQ(chosen, 1);
     });
   }
 }
