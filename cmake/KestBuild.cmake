@@ -100,6 +100,15 @@ if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+# Every library links completely (-z defs), so with clang each links the
+# sanitizers' shared runtime, as GCC's libraries do; the programs find it
+# where the compiler keeps it.
+if(KEST_SANITIZE AND NOT KEST_MINGW_CHECK AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                  OUTPUT_VARIABLE runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(runtime_dir ${runtime} DIRECTORY)
+  add_link_options(-shared-libsan -Wl,-rpath,${runtime_dir})
+endif()
 # The fuzz build links every fuzz target as its own program against static
 # archives of the code it fuzzes: lld does each of those links in a fraction
 # of ld.bfd's time. (Not for the other builds: Debian's lld 14 cannot pack
@@ -354,9 +363,10 @@ function(kest_add_gtest name)
 endfunction()
 
 # Each target's bounded run in the test command: long enough to walk its seeds
-# and mutate around them, short enough that forty targets fit CI on two cores.
-# Longer hunts run a target by hand without -max_total_time.
-set(KEST_FUZZ_SECONDS 10 CACHE STRING "Seconds each libFuzzer target runs under ctest, unless it asks for its own")
+# (at most 1.7 s, start and exit included) and mutate around them, short
+# enough that seventy-odd targets fit CI on two cores. Longer hunts run a
+# target by hand without -max_total_time, or with -DKEST_FUZZ_SECONDS=n.
+set(KEST_FUZZ_SECONDS 5 CACHE STRING "Seconds each libFuzzer target runs under ctest, unless it asks for its own")
 
 function(kest_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS;SECONDS;SEED_PROGRAM" "SOURCES;LINK;INCLUDES" ${ARGN})

@@ -48,11 +48,29 @@ inline std::string BuildName(const ::testing::TestParamInfo<Build>& info) { retu
 // The low-level exports with the widths left to the build: the size is a
 // 16-bit value in the ANSI build, the value area one word of the build.
 using GetValueFn = WORD(WINAPI*)(WORD, LPVOID, LPVOID, WORD*, void*, void*, WORD*);
+
+// dma_GetValue called through that pointer: its size and value parameters
+// stand for each build's own types (a 16- or 32-bit size, a 4- or 8-byte
+// value word), which the calling convention passes alike. Clang's check of a
+// call's function type would stop at the difference; this call alone is
+// exempt from it.
+#if defined(__clang__)
+#define KEST_ANY_BUILD_CALL __attribute__((no_sanitize("function")))
+#else
+#define KEST_ANY_BUILD_CALL
+#endif
+struct GetValueExport {
+  GetValueFn fn = nullptr;
+  KEST_ANY_BUILD_CALL WORD operator()(WORD id, LPVOID settings, LPVOID printer, WORD* type, void* size, void* value,
+                                      WORD* block) const {
+    return fn(id, settings, printer, type, size, value, block);
+  }
+};
 using SetValueFn = WORD(WINAPI*)(WORD, LPVOID, LPVOID, WORD, INT, LPCVOID);
 
 // Every export of a build, bound by name.
 struct Exports {
-  GetValueFn getValue;
+  GetValueExport getValue;
   SetValueFn setValue;
   decltype(&DMA_QueryStructSize) queryStructSize;
   decltype(&DMA_GetValue) get;
@@ -111,7 +129,7 @@ class DmaBuildTest : public ::testing::TestWithParam<Build> {
     const std::u16string file = GetParam().file;
     module = LoadLibraryW(file.c_str());
     ASSERT_NE(module, nullptr) << GetLastError();
-    Bind(module, "dma_GetValue", &fn.getValue);
+    Bind(module, "dma_GetValue", &fn.getValue.fn);
     Bind(module, "dma_SetValue", &fn.setValue);
     Bind(module, "DMA_QueryStructSize", &fn.queryStructSize);
     Bind(module, "DMA_GetValue", &fn.get);

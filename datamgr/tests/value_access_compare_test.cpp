@@ -61,7 +61,8 @@ TEST_P(ValueAccessAgainstRowWalk, EveryIdentifierReadsAlike) {
     Fill(settings, fill % 3, random);
     Fill(printer, fill % 3, random);
     // The last round reads the watermark angle while both halves agree.
-    if (fill == 3) std::memcpy(settings.data() + orientation, settings.data() + escapement, 4);
+    // (The two fields lie side by side: two bytes each in the ANSI build, four in the others.)
+    if (fill == 3) std::memcpy(settings.data() + orientation, settings.data() + escapement, orientation - escapement);
     for (unsigned id = 0; id <= 0xFFFF; ++id) {
       for (int blocks = 0; blocks < 3; ++blocks) {
         BYTE* pSettings = blocks == 1 ? nullptr : settings.data();

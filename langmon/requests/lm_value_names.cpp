@@ -21,7 +21,6 @@
 namespace {
 
 constexpr INT kVnWakeupAnswer = 330;
-constexpr INT kVnRefused = -19;
 constexpr INT kVnBusy = -38;
 constexpr INT kVnNotResponding = -1;
 constexpr INT kVnNoConversation = ERROR_INVALID_PARAMETER;  // 87

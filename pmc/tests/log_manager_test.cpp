@@ -83,7 +83,11 @@ TEST_F(PmcLog, LevelMaskAndSettings) {
   session->set_header(0);
   EXPECT_EQ(session->write(static_cast<NPmcLogging::ELogLevel>(3), "two bits"), NPmcResult::kSuccess);
   const char* noFormat = nullptr;
+  // A missing format is what this checks, not a mistake to warn about.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
   EXPECT_EQ(session->write(NPmcLogging::kLogError, noFormat), NPmcResult::kSuccess);
+#pragma GCC diagnostic pop
   ASSERT_EQ(out.Lines().size(), 2u);
   EXPECT_EQ(out.Lines()[0], std::string(23, ' ') + ", " + std::string(8, ' ') + ", " + std::string(8, ' ') +
                                 ", snmp            , two bits");

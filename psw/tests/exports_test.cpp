@@ -21,6 +21,13 @@ TEST(KestpswExports, TheLibraryExportsExactlyTheNamesOfItsDef) {
   for (std::string name; std::getline(in, name);)
     if (!name.empty()) listed.insert(name);
   EXPECT_EQ(listed.size(), 33u + 44u) << "33 functions and the option classes' members";
+#if defined(__clang__)
+  // An abstract class is never a whole object: clang makes no complete-object
+  // constructors (C1) for the option base class, where GCC makes them as
+  // aliases of the base-object ones (C2), which callers reach alike.
+  listed.erase("_ZN17CPSWDevCommOptionC1Ev");
+  listed.erase("_ZN17CPSWDevCommOptionC1ERKS_");
+#endif
   EXPECT_EQ(kest_test::DynamicSymbols(KEST_PSW_PATH), listed);
 }
 

@@ -237,8 +237,8 @@ TEST_F(FontList, TheDefaultDatabasesResidentFontsBuild) {
   }
   // Courier is fixed pitch without a width table; Univers has its widths and kerning.
   EXPECT_EQ(FONT_QueryFont(pdev(), 0, 1, nullptr)->flInfo, 0x483010u);
-  EXPECT_EQ(pdev()->deviceFonts[0]->charWidths['i'], 600);
-  EXPECT_EQ(pdev()->deviceFonts[2]->charWidths['i'], 222);
+  EXPECT_EQ(pdev()->deviceFonts[0]->charWidths[static_cast<unsigned char>('i')], 600);
+  EXPECT_EQ(pdev()->deviceFonts[2]->charWidths[static_cast<unsigned char>('i')], 222);
   EXPECT_NE(FONT_QueryFontTree(pdev(), 0, 3, QFT_KERNPAIRS, nullptr), nullptr);
 }
 

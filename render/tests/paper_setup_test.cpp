@@ -60,7 +60,7 @@ TEST_F(DocumentPaper, EdgeCasesTable) {
     Fixture(c.granularity);
     settings.assign(settings.size(), 0);
     for (const SettingValue& s : c.settings) Set(s.id, s.value);
-    ASSERT_EQ(Setup(), 1);
+    ASSERT_EQ(SetUpPapers(), 1);
     const PaperRecord& paper = pdev->documentPaper;
     EXPECT_EQ(NameOf(paper), driver_env::W(c.name));
     EXPECT_EQ(paper.width, M(c.width));
@@ -77,7 +77,7 @@ TEST_F(DocumentPaper, LandscapeTurnsTheDocumentPaper) {
   Set(SETID_FIELDS, PAPER_DM_PAPERSIZE | PAPER_DM_ORIENTATION);
   Set(SETID_PAPER_SIZE, 9);
   Set(SETID_ORIENTATION, DMORIENT_LANDSCAPE);
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(SetUpPapers(), 1);
   const PaperRecord& paper = pdev->documentPaper;
   EXPECT_EQ(paper.landscape, 1u);
   EXPECT_EQ(paper.width, M(2970));
@@ -114,7 +114,7 @@ TEST_F(DocumentPaper, FormNames) {
     settings.assign(settings.size(), 0);
     Set(SETID_FIELDS, PAPER_DM_FORMNAME);
     SetText(SETID_FORM_NAME, driver_env::W(c.formName));
-    ASSERT_EQ(Setup(c.listMode), 1);
+    ASSERT_EQ(SetUpPapers(c.listMode), 1);
     const PaperRecord& paper = pdev->documentPaper;
     EXPECT_EQ(NameOf(paper), driver_env::W(c.name));
     EXPECT_EQ(paper.width, M(c.width));
@@ -127,7 +127,7 @@ TEST_F(DocumentPaper, FormNames) {
   settings.assign(settings.size(), 0);
   Set(SETID_FIELDS, PAPER_DM_FORMNAME);
   SetText(SETID_FORM_NAME, TEXT("Label"));
-  ASSERT_EQ(Setup(1), 1);
+  ASSERT_EQ(SetUpPapers(1), 1);
   EXPECT_EQ(pdev->documentPaper.left, UNIT_FromMicrons(1000));
   EXPECT_EQ(pdev->documentPaper.top, UNIT_FromMicrons(2000));
   EXPECT_EQ(pdev->documentPaper.right, UNIT_FromMicrons(99000));
@@ -138,7 +138,7 @@ TEST_F(DocumentPaper, FormNames) {
   Set(SETID_FIELDS, PAPER_DM_FORMNAME | PAPER_DM_PAPERSIZE);
   SetText(SETID_FORM_NAME, TEXT("No Such Form"));
   Set(SETID_PAPER_SIZE, 1);
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(SetUpPapers(), 1);
   EXPECT_EQ(NameOf(pdev->documentPaper), TEXT("Letter"));
   ExpectNothingLeaked();
 }
@@ -181,7 +181,7 @@ TEST_F(DocumentPaper, PaperCodesOutsideTheModel) {
     settings.assign(settings.size(), 0);
     Set(SETID_FIELDS, PAPER_DM_PAPERSIZE);
     Set(SETID_PAPER_SIZE, c.code);
-    ASSERT_EQ(Setup(), 1);
+    ASSERT_EQ(SetUpPapers(), 1);
     EXPECT_EQ(pdev->documentPaper.width, M(c.width));
     EXPECT_EQ(pdev->documentPaper.length, M(c.length));
     EXPECT_EQ(pdev->documentPaper.kind, c.kind);
@@ -209,7 +209,7 @@ TEST_F(DocumentPaper, PaperWithoutImageableAreaFails) {
       Set(SETID_PAPER_WIDTH, static_cast<DWORD>(c.width) & 0xFFFF);
       Set(SETID_PAPER_LENGTH, static_cast<DWORD>(c.length));
     }
-    EXPECT_EQ(Setup(), 0);
+    EXPECT_EQ(SetUpPapers(), 0);
     EXPECT_EQ(pdev->documentPaper.modelPaper, nullptr);
     EXPECT_EQ(pdev->outputPaper.modelPaper, nullptr);
     EXPECT_EQ(pdev->documentPaper.width, 0);
@@ -220,7 +220,7 @@ TEST_F(DocumentPaper, PaperWithoutImageableAreaFails) {
   Set(SETID_FIELDS, PAPER_DM_PAPERLENGTH_WIDTH);
   Set(SETID_PAPER_WIDTH, 85);
   Set(SETID_PAPER_LENGTH, 85);
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(SetUpPapers(), 1);
   ExpectArea(pdev->documentPaper, {42, 42, 43, 43});
   ExpectNothingLeaked();
 }
@@ -264,7 +264,7 @@ TEST_F(OutputPaper, FollowsTheDocumentOrItsOwnSize) {
     SCOPED_TRACE(c.what);
     settings.assign(settings.size(), 0);
     for (const SettingValue& s : c.settings) Set(s.id, s.value);
-    ASSERT_EQ(Setup(c.listMode), 1);
+    ASSERT_EQ(SetUpPapers(c.listMode), 1);
     const PaperRecord& out = pdev->outputPaper;
     EXPECT_EQ(out.width, c.width == 0 ? 0 : M(c.width));
     EXPECT_EQ(out.length, c.length == 0 ? 0 : M(c.length));
@@ -291,7 +291,7 @@ TEST_F(OutputPaper, DocumentPaperWithTwoSizesWithinItsLimits) {
   Set(SETID_FIELDS, PAPER_DM_FORMNAME);
   SetText(SETID_FORM_NAME, TEXT("Two Sizes"));
   Set(PAPER_SETID_OUTPUT_SIZE, PAPER_OUTPUT_AS_DOCUMENT);
-  ASSERT_EQ(Setup(), 1);
+  ASSERT_EQ(SetUpPapers(), 1);
   const PaperRecord& doc = pdev->documentPaper;
   const PaperRecord& out = pdev->outputPaper;
   // The two sizes differ, so the document paper takes the custom margins.

@@ -64,7 +64,7 @@ class PaperSetupWorld : public paper_test::PaperWorld {
 
   // PAPER_Setup with the heap's block count taken first. The database makes
   // its reusable string buffers on first use, so one set-up runs before.
-  INT Setup(DWORD paperListMode = 0) {
+  INT SetUpPapers(DWORD paperListMode = 0) {
     Bind(paperListMode);
     PAPER_Setup(pdev);
     PAPER_FreeRecords(pdev);

@@ -308,7 +308,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (line.outputGiven) FailUsage("--printer and --output: the job goes to the printer or into a file, not both");
     if (line.dump) FailUsage("--dump lists a job file; with --printer there is none");
   }
-  for (const auto& [name, value] : line.options) {
+  for (const auto& option : line.options) {
+    const std::string& name = option.first;
     const auto& rows = Rows();
     if (std::none_of(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; })) {
       std::vector<std::string> names = OptionNames();
@@ -332,7 +333,9 @@ std::string UsageText() {
 JobOptions ResolveOptions(const std::vector<std::pair<std::string, std::string>>& options,
                           const ModelChoices& model) {
   JobOptions job;
-  for (const auto& [name, value] : options) {
+  for (const auto& option : options) {
+    const std::string& name = option.first;
+    const std::string& value = option.second;
     const auto& rows = Rows();
     auto row = std::find_if(rows.begin(), rows.end(), [&](const OptionRow& r) { return name == r.name; });
     if (row == rows.end())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dialogs/offer_dialogs.h"
@@ -171,8 +172,11 @@ TEST_F(OfferDialogsTest, AnsweringNoLeavesTheSourceAndTheDialogStillOpens) {
 }
 
 TEST_F(OfferDialogsTest, TheSourceItHoldsAlreadyOpensTheDialogWithoutAQuestion) {
-  for (const auto& [button, opened, value] : {std::tuple{OFFER_MANUAL_FEED_BUTTON, 40, OFFER_SOURCE_MANUAL_FEED},
-                                             std::tuple{OFFER_AUTO_TRAY_BUTTON, 41, OFFER_SOURCE_AUTO_TRAY}}) {
+  for (const auto& row : {std::tuple{OFFER_MANUAL_FEED_BUTTON, 40, OFFER_SOURCE_MANUAL_FEED},
+                          std::tuple{OFFER_AUTO_TRAY_BUTTON, 41, OFFER_SOURCE_AUTO_TRAY}}) {
+    const auto button = std::get<0>(row);
+    const int opened = std::get<1>(row);
+    const auto value = std::get<2>(row);
     SCOPED_TRACE(opened);
     Set(kSource, value);
     pt::ResetMessageBoxes();
@@ -257,8 +261,10 @@ TEST_F(OfferDialogsTest, OnlyTheAutomaticTrayButtonNotesTheChangeForFavourites) 
   state.pModelContext = model;
   ASSERT_TRUE(PG_LoadModelFeatures(&state, model->main));
   ASSERT_TRUE(PG_HasModelFeature(&state, MAINP_FEATURE_CHANGE_MARK));
-  for (const auto& [button, opened, marked] :
-       {std::tuple{OFFER_MANUAL_FEED_BUTTON, 40, false}, std::tuple{OFFER_AUTO_TRAY_BUTTON, 41, true}}) {
+  for (const auto& row : {std::tuple{OFFER_MANUAL_FEED_BUTTON, 40, false}, std::tuple{OFFER_AUTO_TRAY_BUTTON, 41, true}}) {
+    const auto button = std::get<0>(row);
+    const int opened = std::get<1>(row);
+    const bool marked = std::get<2>(row);
     SCOPED_TRACE(opened);
     Set(kSource, 3);
     pt::ResetMessageBoxes();

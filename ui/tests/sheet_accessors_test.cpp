@@ -70,6 +70,8 @@ TEST_F(SheetAccessorsTest, MissingStateOrOutputAnswersZeroNullOrMinusOneAndChang
   DWORD dw = 77;
   INT n = 77;
   SHORT s = 77;
+  SheetState before;
+  std::memcpy(&before, &state, sizeof(SheetState));
   EXPECT_EQ(PG_GetSheetModel(nullptr), nullptr);
   EXPECT_EQ(PG_GetSheetHelpFile(nullptr), nullptr);
   EXPECT_FALSE(PG_LoadSheetHelpFile(nullptr, nullptr));
@@ -115,12 +117,12 @@ TEST_F(SheetAccessorsTest, MissingStateOrOutputAnswersZeroNullOrMinusOneAndChang
   EXPECT_FALSE(PG_LoadMeasureSystem(nullptr));
   EXPECT_EQ(PG_GetMeasureSystem(nullptr), 0);
   EXPECT_FALSE(PG_HasModelFeature(nullptr, 0x1));
-  // The outputs kept their values, and the state is still all zeros.
+  // The outputs kept their values, and the state is as it was.
   EXPECT_EQ(dw, 77u);
   EXPECT_EQ(n, 77);
   EXPECT_EQ(s, 77);
-  const SheetState zero{};
-  EXPECT_EQ(std::memcmp(&state, &zero, sizeof(SheetState)), 0);
+  // Bytewise as it was before (an initialised state's padding need not be zero).
+  EXPECT_EQ(std::memcmp(&state, &before, sizeof(SheetState)), 0);
 }
 
 TEST_F(SheetAccessorsTest, FieldsSetAreTheFieldsRead) {

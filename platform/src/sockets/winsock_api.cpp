@@ -727,12 +727,16 @@ int WSAAPI getaddrinfo(const char* pNodeName, const char* pServiceName, const AD
   }
   auto* result = new (std::nothrow) AddressResult;
   if (result == nullptr) return answer(EAI_MEMORY);
+  // Every byte of the answer is set: a caller copies the whole address (its
+  // flow and scope fields, the IPv4 form's padding) into what it keeps.
   if (answerFamily == AF_INET6) {
+    result->address.v6 = sockaddr_in6{};
     result->address.v6.sin6_family = AF_INET6;
     result->address.v6.sin6_port = NetShort(port);
     std::memcpy(result->address.v6.sin6_addr.s6_addr, ipv6.data(), ipv6.size());
     result->info.ai_addrlen = sizeof(sockaddr_in6);
   } else {
+    result->address.v4 = sockaddr_in{};
     result->address.v4.sin_family = AF_INET;
     result->address.v4.sin_port = NetShort(port);
     result->address.v4.sin_addr.s_addr = NetLong(ipv4);
