@@ -30,9 +30,13 @@ using snmp_fake::FakeSnmpAgent;
 constexpr char kOptSupported[] = "1.3.6.1.4.1.64002.1.11.93.1.27.39.1";
 constexpr char kOptUnitNameOid[] = "1.3.6.1.4.1.64001.8.64.4.2.1.7.2.19159104";
 
-// The protected members, reached by a test's own subclass.
+// The protected members, reached by a test's own subclass. The session's own
+// object is not one, so a test reads a probe copied from it (casting the
+// object to the subclass would be undefined).
 class OptionProbe : public CPSWSorrelKTROption {
  public:
+  OptionProbe() = default;
+  explicit OptionProbe(const CPSWSorrelKTROption& other) : CPSWSorrelKTROption(other) {}
   using CPSWDevCommOption::ConvertMediumLevel;
   using CPSWDevCommOption::has_device_index;
   using CPSWDevCommOption::initialize_data;
@@ -180,7 +184,8 @@ class OptionPrinter {
     const std::int32_t code = PSWGetOptionValueString(h(), name, index, value);
     return code == 0 ? std::string(value) : "error " + std::to_string(code);
   }
-  OptionProbe& option() { return static_cast<OptionProbe&>(*PSW_SessionOf(h())->option()); }
+  // A copy of the session's option object, every field as read.
+  OptionProbe option() { return OptionProbe(*PSW_SessionOf(h())->option()); }
 
  private:
   FakeSnmpAgent m_agent;
@@ -299,7 +304,7 @@ TEST(PswOptionDevices, FiftyDevicesAreKeptAndLaterRowsStillSetTheirFlags) {
   ASSERT_TRUE(printer.started());
   ASSERT_EQ(printer.Bind(), 0);
   ASSERT_EQ(PSWRefreshOptions(printer.h()), 0);
-  OptionProbe& option = printer.option();
+  OptionProbe option = printer.option();
   EXPECT_EQ(option.m_lDeviceCount, 50);
   EXPECT_EQ(option.m_bDevice105Running, 1);
   EXPECT_EQ(option.m_bDevice108Running, 1);
@@ -608,8 +613,8 @@ TEST(PswOptionCopies, CopiesTakeEveryFieldAndInitializeDataKeepsTheConnection) {
   ASSERT_EQ(PSWCommandString(printer.h(), "CmdSetCommunityGetOption", "harbor"), 0);
   ASSERT_EQ(printer.Bind(), 0);
   ASSERT_EQ(PSWRefreshOptions(printer.h()), 0);
-  ASSERT_EQ(printer.option().parse_version_value(), 0);
-  const OptionProbe& original = printer.option();
+  OptionProbe original = printer.option();
+  ASSERT_EQ(original.parse_version_value(), 0);
   OptionProbe copy(original);
   EXPECT_TRUE(copy.SameFields(original));
   EXPECT_TRUE(copy.is_supported_OID(kOptSupported)) << "the identifier is copied too";
