@@ -65,11 +65,15 @@ TEST_F(MonitorTest, AUsbJobOfAKnownDriverIsQueuedWithItsNodeAndIdentifiers) {
   EXPECT_EQ(record->queueHead.load()->jobId, job);
   EXPECT_EQ(record->queueHead.load()->node, node);
 
+  // The printer's START block for the job would clear the identifier the
+  // entry starts with: it is held back until the entry has been looked at.
+  PrinterOn(u"USB001")->HoldReplies(true);
   DWORD written = 0;
   ASSERT_TRUE(Write(record, "@PJL JOB NAME=\"x\"\r\nbody", &written));
   const std::string first = record->queueHead.load()->firstId;
   EXPECT_EQ(first, std::string(record->jobControlId));
   EXPECT_FALSE(first.empty());
+  PrinterOn(u"USB001")->HoldReplies(false);
   ASSERT_TRUE(LM_EndDocPort(record));
   if (record->queueHead != nullptr) {
     EXPECT_FALSE(std::string(record->queueHead.load()->secondId).empty());

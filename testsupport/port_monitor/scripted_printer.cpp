@@ -53,6 +53,11 @@ void ScriptedPrinter::HoldJobEnds(bool hold) {
   conversation_.HoldJobEnds(hold, &replies_);
 }
 
+void ScriptedPrinter::HoldReplies(bool hold) {
+  std::lock_guard<std::mutex> guard(lock_);
+  repliesHeld_ = hold;
+}
+
 void ScriptedPrinter::FailReads(DWORD error, unsigned count) {
   std::lock_guard<std::mutex> guard(lock_);
   readError_ = error;
@@ -221,6 +226,7 @@ BOOL ScriptedPrinter::Read(BYTE* buffer, DWORD size, DWORD* read) {
     SetLastError(readError_);
     return FALSE;
   }
+  if (repliesHeld_) return TRUE;
   DWORD limit = size;
   if (!readPlan_.empty()) {
     limit = std::min(limit, readPlan_.front());

@@ -51,6 +51,9 @@ class ScriptedPrinter {
   // While held, the END blocks of "@PJL EOJ" lines wait (in order) instead of
   // joining the replies; letting go queues them.
   void HoldJobEnds(bool hold);
+  // While held, reads hand out nothing, as a printer that has not answered
+  // yet; what is queued meanwhile is handed out once they are let go.
+  void HoldReplies(bool hold);
   // The next `count` reads fail with `error` and no bytes (count 0: every read).
   void FailReads(DWORD error, unsigned count = 0);
   // The device identifier text answered for 0x16000C, and behind a 2-byte
@@ -103,6 +106,7 @@ class ScriptedPrinter {
   DWORD readError_ = 0;
   unsigned readFailures_ = 0;
   bool readsFailForever_ = false;
+  bool repliesHeld_ = false;
   std::string replies_;
   std::string deviceId_;
   std::map<DWORD, std::vector<BYTE>> answers_;
