@@ -321,9 +321,14 @@ class JpegDecoder : public RowDecoder {
     info_.out_color_space = facts->cmyk ? JCS_CMYK : JCS_RGB;
     if (checkOnly_) {
       // A check keeps no pixels: the samples stay in the file's own colour
-      // space and are not smoothed, while every scan is still decoded whole.
+      // space, are not smoothed, and come out at an eighth of the size, where
+      // each block's pixel is its DC term alone. The entropy-coded data of
+      // every block, AC terms included, is still decoded to its end, so a
+      // corrupt, cut or misplaced stretch fails as it does at full size.
       info_.out_color_space = info_.jpeg_color_space;
       info_.do_fancy_upsampling = FALSE;
+      info_.scale_num = 1;
+      info_.scale_denom = 8;
     }
     jpeg_start_decompress(&info_);
     row_.resize(static_cast<std::size_t>(info_.output_width) * info_.output_components);
