@@ -418,15 +418,8 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const pclxl::JobCheck check = pclxl::CheckJob(bytes);
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
-  held.Release();
-  // The sheets are counted while the checked job goes to the printer: the
-  // spool file stays readable through the open job bytes after the spooler
-  // is done with it.
-  int impressions = 0;
-  const int sheets = SheetsOf(bytes, &impressions);
-  const std::uint64_t size = bytes.size();
-
-  // An interruption from here on aborts the job on the wire.
+  // An interruption from here on aborts the job on the wire: once released,
+  // the job may reach the printer while the sheets are still being counted.
   const WString printerName = printer.name();
   const WString portName = printer.port();
   SetJobAbortForCleanup([printerName, portName, jobId] {
@@ -436,6 +429,14 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   struct AbortRegistration {
     ~AbortRegistration() { SetJobAbortForCleanup(nullptr); }
   } registration;
+
+  held.Release();
+  // The sheets are counted while the checked job goes to the printer: the
+  // spool file stays readable through the open job bytes after the spooler
+  // is done with it.
+  int impressions = 0;
+  const int sheets = SheetsOf(bytes, &impressions);
+  const std::uint64_t size = bytes.size();
 
   std::string portWords;
   const auto stopped = [&network, answers = snmpBefore.answered]() -> std::string {
