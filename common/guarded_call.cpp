@@ -19,7 +19,7 @@
 #include <windows.h>
 #endif
 
-#if defined(KEST_GUARD_BUILTIN_JUMP) && defined(KEST_GUARD_UNDER_ASAN)
+#if defined(KEST_GUARD_BUILTIN_JUMP) && defined(KEST_UNDER_ASAN)
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -58,7 +58,7 @@ void OnFault(int sig, siginfo_t* info, void* uc) {
   if (frame != nullptr) {
     frame->fault = FaultOf(sig);
 #if defined(KEST_GUARD_BUILTIN_JUMP)
-#if defined(KEST_GUARD_UNDER_ASAN)
+#if defined(KEST_UNDER_ASAN)
     // The frames jumped over keep their poisoned red zones unless told; the
     // C library's jump does this through its interceptor.
     __asan_handle_no_return();

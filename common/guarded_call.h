@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "sanitizer_build.h"
+
 // How the guard jumps back from a fault. On x86-64 Linux it is the compiler's
 // own jump buffer (frame pointer, stack pointer, resume address: three
 // stores; the registers a caller keeps are saved by the prologue the compiler
@@ -15,22 +17,7 @@
 // saves every register, mangles them and makes two more calls. The libc form
 // stays for ThreadSanitizer, which follows only the jumps it knows, and for
 // other targets.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define KEST_GUARD_UNDER_TSAN 1
-#endif
-#if __has_feature(address_sanitizer)
-#define KEST_GUARD_UNDER_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_THREAD__)
-#define KEST_GUARD_UNDER_TSAN 1
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KEST_GUARD_UNDER_ASAN 1
-#endif
-
-#if !defined(_WIN32) && defined(__x86_64__) && !defined(KEST_GUARD_UNDER_TSAN)
+#if !defined(_WIN32) && defined(__x86_64__) && !defined(KEST_UNDER_TSAN)
 #define KEST_GUARD_BUILTIN_JUMP 1
 #endif
 

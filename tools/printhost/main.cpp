@@ -10,17 +10,9 @@
 #include "host_failure.h"
 #include "interrupt_cleanup.h"
 #include "print_run.h"
+#include "sanitizer_build.h"
 
-// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KEST_HOST_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEST_HOST_LEAK_CHECKED 1
-#endif
-#endif
-
-#if defined(KEST_HOST_LEAK_CHECKED)
+#if defined(KEST_UNDER_ASAN)
 // Standard error is the host's one line to the user: the leak checker keeps
 // its count of suppressed leaks (fontconfig's, once a process) to itself.
 extern "C" const char* __lsan_default_options() {

@@ -9,18 +9,10 @@
 
 #include "picture_reader.h"
 #include "printhost_world.h"
+#include "sanitizer_build.h"
 #include "text_faces.h"
 
-// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define KEST_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEST_TEST_ASAN 1
-#endif
-#endif
-
-#if defined(KEST_TEST_ASAN)
+#if defined(KEST_UNDER_ASAN)
 // The sanitizer's allocator calls these on every malloc and free.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
                                                          void (*)(const volatile void*));
@@ -131,7 +123,7 @@ TEST(HostPictures, EveryExifOrientationTurnsThePictureAsPhotoViewersDo) {
 // The largest single block of memory allocated while `run` runs; false when
 // the build cannot tell (only the sanitizer's allocator reports blocks).
 bool LargestBlock(const std::function<void()>& run, std::size_t* largest) {
-#if defined(KEST_TEST_ASAN)
+#if defined(KEST_UNDER_ASAN)
   static std::atomic<bool> watching{false};
   static std::atomic<std::size_t> most{0};
   static const int installed = __sanitizer_install_malloc_and_free_hooks(
