@@ -231,7 +231,7 @@ constexpr int kUntouchedButtons[] = {
     1496,  // booklet dialog: the first of setting 322's two buttons (0)
     1507,  // booklet dialog: one booklet (446 = 0)
     2787,  // image shift page: no shift (459 = 0)
-    1190,  // colour profiles page: automatic matching (286 = 0)
+    1190,  // colour profiles page: no matching of the driver's own (286 = 0)
 };
 
 void ExpectUntouchedButtonsChecked(HWND window) {

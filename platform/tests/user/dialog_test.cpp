@@ -208,6 +208,72 @@ TEST_F(Dialogs, TabMovesThroughTabStopsAndSkipsDisabledOnes) {
             3);
 }
 
+// Alt with a letter's key (its virtual key is the capital), as the keyboard
+// sends it to the focused control.
+void PressAlt(char letter) {
+  platform::testing::PressKeyHolding(GetFocus(), {VK_MENU}, static_cast<UINT>(letter));
+}
+
+TEST_F(Dialogs, AnAccessKeyFocusesTheFieldAfterItsLabelAndClicksAButton) {
+  struct Case {
+    const char* name;
+    int startAt;  // the control focused first
+    std::function<void(HWND)> press;
+    int focused;  // where the focus is afterwards
+  };
+  const Case cases[] = {
+      {"a label hands on to its field", kList, [](HWND) { PressAlt('N'); }, kName},
+      {"upper and lower case are one key", kName,
+       [](HWND) { platform::testing::PressKeyHolding(GetFocus(), {VK_MENU, VK_SHIFT}, 'P'); }, kCopies},
+      {"a doubled ampersand is no key", kName, [](HWND) { PressAlt('L'); }, kList},
+      {"a group box hands on to its first button", kName, [](HWND) { PressAlt('C'); }, kColor},
+      {"a label printed literally has none", kName, [](HWND) { PressAlt('T'); }, kName},
+      {"a letter alone where the focus takes no characters", kDuplex,
+       [](HWND d) { platform::testing::PressKey(GetDlgItem(d, kDuplex), 'P'); }, kCopies},
+      {"a letter typed into a field stays there", kCopies,
+       [](HWND d) { platform::testing::PressKey(GetDlgItem(d, kCopies), 'N'); }, kCopies},
+      {"a hidden label is out of reach", kList,
+       [](HWND d) {
+         ShowWindow(GetDlgItem(d, kLabel), SW_HIDE);
+         PressAlt('N');
+       },
+       kList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::ExpectModal(ModalScript{400u, std::nullopt, [&c](HWND d) {
+                                                 SetFocus(GetDlgItem(d, c.startAt));
+                                                 c.press(d);
+                                                 EXPECT_EQ(GetFocus(), GetDlgItem(d, c.focused));
+                                                 EndDialog(d, IDOK);
+                                               }});
+    EXPECT_EQ(DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(400), nullptr,
+                              user_test::RecordingDialogProc, 0),
+              IDOK);
+  }
+  // A button's key clicks it: the check box turns on and off, the radio
+  // button is chosen.
+  platform::testing::ExpectModal(ModalScript{400u, std::nullopt, [](HWND d) {
+                                               SetDlgItemTextW(d, kName, TEXT("Draft"));
+                                               PressAlt('N');
+                                               EXPECT_EQ(SendDlgItemMessageW(d, kName, EM_GETSEL, 0, 0),
+                                                         static_cast<LRESULT>(MAKELONG(0, 5)));  // the text is selected
+                                               PressAlt('D');
+                                               EXPECT_EQ(GetFocus(), GetDlgItem(d, kDuplex));
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kDuplex), BST_CHECKED);
+                                               PressAlt('D');
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kDuplex), BST_UNCHECKED);
+                                               PressAlt('M');
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kMono), BST_CHECKED);
+                                               EXPECT_EQ(GetFocus(), GetDlgItem(d, kMono));
+                                               EndDialog(d, IDOK);
+                                             }});
+  EXPECT_EQ(DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(400), nullptr,
+                            user_test::RecordingDialogProc, 0),
+            IDOK);
+  EXPECT_TRUE(failures_.empty());
+}
+
 TEST_F(Dialogs, ATemplateNamingAnUnknownClassFailsAndLeavesNothingBehind) {
   const std::size_t windows = platform::testing::LiveWindowCount();
   SetLastError(0);
