@@ -34,6 +34,18 @@ void Show(HWND hControl, BOOL fShow, BOOL fEnable) {
   EnableWindow(hControl, fEnable);
 }
 
+// Whether the refresh named a setting that the state of wId hangs on: the
+// constraint engine judged that state again (its refresh list names what it
+// depends on), so the label follows it as its control does.
+BOOL StateHangsOnBuffer(const ControlContext* pContext, HWND hWindow, WORD wId) {
+  const SettingStateRecord* record = PG_FindSettingRecord(hWindow, wId);
+  const ConflictResult* state = record != nullptr ? record->pState : nullptr;
+  if (state == nullptr || state->pwRefresh == nullptr) return FALSE;
+  for (WORD i = 0; i < state->wRefreshCount; ++i)
+    if (PG_ContextBufferHasId(pContext, state->pwRefresh[i])) return TRUE;
+  return FALSE;
+}
+
 WCHAR LowerOf(WCHAR c) {
   CharLowerBuffW(&c, 1);
   return c;
@@ -156,7 +168,8 @@ BOOL PG_UpdateItemLabels(ControlContext* pContext, const CtrlInfo* pItems, INT c
     if (entry == nullptr && item->pSettings != nullptr && item->cSettings > 0) id = item->pSettings[0].wSettingId;
     if (nMode == 1) {
       if (item->cSettings == -1) continue;
-      if (item->cSettings == 1 && !PG_ContextBufferHasId(pContext, id)) continue;
+      if (item->cSettings == 1 && !PG_ContextBufferHasId(pContext, id) && !StateHangsOnBuffer(pContext, window, id))
+        continue;
     }
     WCHAR caption[kLabelCaptionChars] = {};
     WORD state = PG_STATE_NORMAL;
