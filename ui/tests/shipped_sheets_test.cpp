@@ -104,18 +104,6 @@ bool FieldShowsSomething(HWND combo) {
   return false;
 }
 
-// Shows the page of an open sheet that holds control `id`, as a user clicks
-// its tab; null when no page holds it.
-HWND ShowPageHolding(HWND sheet, int id) {
-  const auto shown = pt::ReadPropertySheet(sheet);
-  for (std::size_t i = 0; shown && i < shown->pages.size(); ++i) {
-    if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
-    HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
-    if (GetDlgItem(candidate, id) != nullptr) return candidate;
-  }
-  return nullptr;
-}
-
 const Shown* Find(const std::vector<Shown>& controls, int id) {
   for (const Shown& s : controls)
     if (s.id == id) return &s;
