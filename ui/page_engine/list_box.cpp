@@ -120,7 +120,9 @@ INT CTL_OnListSelection(ControlContext* pContext, const CtrlInfo* pItem, const L
     const INT binding = FindRowBinding(pContext, pItem, text);
     if (binding >= 0 && PG_SetItemBindingIndex(window, pItem, binding)) {
       if (!HasFlag(pSpec, PG_LIST_ON_OFF)) {
-        PG_SetContextResult(pContext, 1);
+        // The refresh names the list as its cause, so that the items that
+        // follow its row (a value box among them) show the row's setting.
+        PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
         answer = 0;
       } else {
         answer = WriteChoice(pContext, pItem, pSpec, PG_GetCurrentChoiceIndex(window, pItem));
@@ -172,7 +174,7 @@ INT CTL_OnListKey(ControlContext* pContext, WPARAM wParam, const CtrlInfo* pItem
     const INT binding = FindRowBinding(pContext, pItem, text);
     if (binding >= 0 && PG_SetItemBindingIndex(window, pItem, binding)) {
       if (key != VK_SPACE) {
-        PG_SetContextResult(pContext, 1);
+        PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
         answer = 1;
       } else {
         answer = WriteChoice(pContext, pItem, pSpec, PG_GetCurrentChoiceIndex(window, pItem));

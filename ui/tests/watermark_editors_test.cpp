@@ -89,6 +89,42 @@ class WatermarkEditors : public WatermarkEnv {
     }
     ASSERT_TRUE(pt::TypeText(edit, pt::UserText(W(text))));
   }
+
+  // The frame group shows the watermark's own frame, one button of three,
+  // and the frame chosen is what OK stores.
+  void ExpectFrameChoices() {
+    struct Case {
+      BYTE frame;     // 0 none, 1 box, 2 circle
+      INT shown;
+      INT picked;
+      BYTE stored;
+    };
+    const Case cases[] = {
+        {0, STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, 2},
+        {1, STAMP_EDIT_FRAME_BOX, STAMP_EDIT_FRAME_NONE, 0},
+        {2, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.frame));
+      StampRecord mine = TextStamp(u"Mine", u"MINE");
+      mine.bSetting302 = c.frame;
+      Store(mine);
+      Use(mine);
+      RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+        for (INT id : {STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX}) {
+          EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == c.shown ? BST_CHECKED : BST_UNCHECKED) << id;
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        }
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, c.picked));
+        EXPECT_EQ(DialogNumber(dialog, STAMP_SET_FRAME), c.stored);
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
+        EXPECT_FALSE(Open(dialog));
+      });
+      StampRecord stored{};
+      ASSERT_TRUE(Stored(u"Mine", &stored));
+      EXPECT_EQ(stored.bSetting302, c.stored);
+    }
+  }
 };
 
 TEST_F(WatermarkEditors, OkChecksTheNameAgainstTheStore) {
@@ -176,6 +212,10 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
     EXPECT_EQ(BoxText(dialog, STAMP_EDIT_NAME), WText(W(u"Named")));
     EXPECT_EQ(DialogText(dialog, STAMP_SET_NAME), WText(W(u"Named"))) << "the typed name is kept";
   });
+}
+
+TEST_F(WatermarkEditors, TheFrameShowsTheWatermarksOwnAndKeepsTheOneChosen) {
+  ExpectFrameChoices();
 }
 
 TEST_F(WatermarkEditors, TheNameStaysWhenTheTextLosesTheFocusToTheDefaultButton) {
@@ -320,7 +360,8 @@ TEST_F(WatermarkEditors, TheSizeBoxShowsTakesAndKeepsTheFontSize) {
 }
 
 // The text editors over the model database the package ships: the size
-// and the color combos are enabled and show the watermark's own.
+// and the color combos are enabled and show the watermark's own, and one
+// place and one frame are chosen.
 class WatermarkEditorsOverShippedModel : public WatermarkEditors {
  protected:
   void SetUp() override {
@@ -370,8 +411,14 @@ TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksO
       for (INT id = STAMP_EDIT_POSITION_FIRST; id < STAMP_EDIT_POSITION_FIRST + 9; ++id)
         chosen += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
       EXPECT_EQ(chosen, 1);
+      // So is the watermark's frame, none.
+      EXPECT_EQ(IsDlgButtonChecked(dialog, STAMP_EDIT_FRAME_NONE), BST_CHECKED);
     });
   }
+}
+
+TEST_F(WatermarkEditorsOverShippedModel, TheFrameShowsTheWatermarksOwnAndKeepsTheOneChosen) {
+  ExpectFrameChoices();
 }
 
 // The angle is kept in tenths of a degree, the bitmap scale in tenths of a
