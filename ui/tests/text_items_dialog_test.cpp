@@ -11,72 +11,18 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/text_items_dialog.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
-#include "watermark_env.h"
+#include "text_items_env.h"
 
 namespace text_items_dialog_test {
 
-using namespace watermark_env;
+using namespace text_items_env;
 
-class TextItemsDialog : public WatermarkEnv {
+class TextItemsDialog : public TextItemsEnv {
  protected:
-  void SetUp() override {
-    databasePath = u"L:\\ZQM5530P.DDD";
-    WatermarkEnv::SetUp();
-  }
-  void BeforeResources() override {
-    WatermarkEnv::BeforeResources();
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-  }
-  void TearDown() override {
-    pt::ProtectRegistryKey("HKLM\\SOFTWARE", false);
-    WatermarkEnv::TearDown();
-  }
-
-  // Opens the dialog from the page's button and runs `act` on it; the
-  // dialog is cancelled when `act` left it open.
-  void RunDialog(const std::function<void(HWND)>& act) {
-    RunPage(
-        [&](HWND, HWND page) {
-          pt::ExpectModal(pt::ModalScript{TXTD_TEMPLATE, std::nullopt, [&](HWND dialog) {
-                                            act(dialog);
-                                            if (IsWindow(dialog) && IsWindowVisible(dialog))
-                                              pt::ClickDlgItem(dialog, IDCANCEL);
-                                          }});
-          ASSERT_TRUE(pt::ClickDlgItem(page, STAMP_ANNOTATION));
-          EXPECT_EQ(pt::PendingModals(), 0u);
-        },
-        Page());
-  }
-
-  static std::u16string Row(HWND dialog, INT row) {
-    HWND list = GetDlgItem(dialog, TXTD_LIST);
-    WCHAR text[256] = {};
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    return std::u16string(text);
-  }
-  static INT Rows(HWND dialog) {
-    return static_cast<INT>(SendDlgItemMessageW(dialog, TXTD_LIST, LB_GETCOUNT, 0, 0));
-  }
-  static INT CheckedPlace(HWND dialog) {
-    for (INT id = TXTD_POSITION_FIRST; id <= TXTD_POSITION_LAST; ++id)
-      if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id - TXTD_POSITION_FIRST;
-    return -1;
-  }
-  static std::u16string DialogText(HWND dialog, WORD wId) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
-    return value != 0 ? std::u16string(reinterpret_cast<LPCWSTR>(value)) : std::u16string();
-  }
   // The second font's size and the texts' color come from the model's
   // lists: each combo is enabled, shows the stored choice and writes the
   // choice picked; the dialog is painted as `picture`.
@@ -112,11 +58,6 @@ class TextItemsDialog : public WatermarkEnv {
         EXPECT_EQ(pt::WindowText(combo), pt::UserText(W(c.picked)));
       });
     }
-  }
-  static ControlContext DialogContext(HWND dialog) {
-    ControlContext context{};
-    EXPECT_TRUE(PG_InitControlContext(&context, dialog, GetParent(dialog), TXTD_WINDOW, WM_NULL, PG_TYPE_DIALOG));
-    return context;
   }
 };
 
