@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "event_settings.h"
@@ -124,6 +125,38 @@ class WatermarkEditors : public WatermarkEnv {
       ASSERT_TRUE(Stored(u"Mine", &stored));
       EXPECT_EQ(stored.bSetting302, c.stored);
     }
+  }
+
+  // Every entry of the colour combo, picked, becomes the watermark's colour
+  // choice (each a choice of its own) and its colour: a swatch's, or the
+  // custom colour for the custom entry. The edit dialog is painted as
+  // `picture` when one is named.
+  void ExpectColourChoices(const char* picture) {
+    Store(TextStamp(u"Mine", u"MINE"));
+    Use(TextStamp(u"Mine", u"MINE"));
+    RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+      EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Text Watermark")));
+      if (picture != nullptr) {
+        EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(picture)));
+      }
+      PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(12, 34, 56));
+      HWND combo = GetDlgItem(dialog, STAMP_EDIT_COLOUR);
+      const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+      ASSERT_GE(count, 2);
+      std::set<DWORD> choices;
+      // From the last entry back, so that the first pick is a change.
+      for (INT index = count - 1; index >= 0; --index) {
+        ASSERT_TRUE(pt::PickComboItem(combo, index));
+        const DWORD choice = DialogNumber(dialog, STAMP_SET_COLOR_CHOICE);
+        EXPECT_TRUE(choices.insert(choice).second) << "entry " << index << " kept choice " << choice;
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), index);
+        COLORREF expected = RGB(12, 34, 56);
+        if (choice != STAMP_CUSTOM_COLOUR_CHOICE) {
+          ASSERT_TRUE(CTL_GetSwatchColor(choice, &expected, -1)) << choice;
+        }
+        EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
+      }
+    });
   }
 };
 
@@ -277,25 +310,7 @@ TEST_F(WatermarkEditors, TheAutomaticNameIsCutTo32AnsiBytesWithoutSplittingAChar
 }
 
 TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
-  Store(TextStamp(u"Mine", u"MINE"));
-  Use(TextStamp(u"Mine", u"MINE"));
-  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
-    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Text Watermark")));
-    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_edit.png")));
-    PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(12, 34, 56));
-    HWND combo = GetDlgItem(dialog, STAMP_EDIT_COLOUR);
-    const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    ASSERT_GE(count, 2);
-    for (INT index = 0; index < count; ++index) {
-      ASSERT_TRUE(pt::PickComboItem(combo, index));
-      const DWORD choice = DialogNumber(dialog, STAMP_SET_COLOR_CHOICE);
-      COLORREF expected = RGB(12, 34, 56);
-      if (choice != STAMP_CUSTOM_COLOUR_CHOICE) {
-        ASSERT_TRUE(CTL_GetSwatchColor(choice, &expected, -1)) << choice;
-      }
-      EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
-    }
-  });
+  ExpectColourChoices("watermark_text_edit.png");
 }
 
 // The font size box offers the model's sizes and takes any size a person
@@ -419,6 +434,10 @@ TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksO
 
 TEST_F(WatermarkEditorsOverShippedModel, TheFrameShowsTheWatermarksOwnAndKeepsTheOneChosen) {
   ExpectFrameChoices();
+}
+
+TEST_F(WatermarkEditorsOverShippedModel, TheColourChoiceWritesTheColour) {
+  ExpectColourChoices(nullptr);
 }
 
 // The angle is kept in tenths of a degree, the bitmap scale in tenths of a
