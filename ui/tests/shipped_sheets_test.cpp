@@ -1,9 +1,10 @@
 // Both sheets over the model database the package ships, through the
 // spooler's own road (the real kestui, kestres.xrs's templates): every page,
 // and every page of a nested sheet it opens, is looked at as a new user sees
-// it and painted into ui_pictures. No combo or list box may be empty, enabled
-// or not, no drop-down list may show no choice, no summary that names a value
-// may be blank, and the controls that a default printer enables are enabled.
+// it and painted into ui_pictures. Each is held to the window check
+// (window_checks.h): nothing empty, contradicted, out of range, unframed,
+// unlabelled or cut. No summary that names a value may be blank, and the
+// controls that a default printer enables are enabled.
 // The job-type dialogs are opened as a user opens them: a job type picked on
 // the main page, then its button. The model's own pictures (the printer
 // with its installed options, the product image, the version box's model
@@ -12,15 +13,21 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "constraints/page_services.h"
+#include "page_engine/bars.h"
 #include "page_engine/control_context.h"
+#include "page_engine/edit_box.h"
+#include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/slot_table.h"
 #include "page_engine/window_catalogue.h"
 #include "property_sheets_env.h"
-#include "text_fit.h"
+#include "window_checks.h"
 
 namespace ui_entry_test {
 namespace {
@@ -142,87 +149,6 @@ void ExpectPrinterPicture(const Shown* picture) {
   EXPECT_NE(pt::WindowPixel(picture->window, 30, 42), kTrayDrawer) << "no lower tray unit installed";
 }
 
-// A combo with an edit field takes typed text: its list may be empty.
-bool IsTypedCombo(HWND window, int id) {
-  return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & 3) == CBS_DROPDOWN;
-}
-
-// What a shown window offers a user: every visible combo and list has
-// entries and a drop-down list shows one of them. A disabled one too: a user
-// reads its value though he may not change it, and a blank field tells him
-// nothing.
-void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
-  for (const Shown& s : controls) {
-    if (!s.visible || s.entries < 0) continue;
-    if (IsClass(s.cls, "ComboBox") && IsTypedCombo(window, s.id)) continue;
-    const char* state = s.enabled ? "enabled" : "disabled";
-    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is " << state << " and empty";
-    if (IsClass(s.cls, "ComboBox") && s.entries > 0) {
-      EXPECT_NE(SendDlgItemMessageW(window, s.id, CB_GETCURSEL, 0, 0), CB_ERR)
-          << "combo " << s.id << " (" << state << ") shows no choice";
-    }
-  }
-}
-
-// Every field a user types into or picks from is named: the window shown
-// just before it (its label, whose mnemonic reaches it) is a visible text, a
-// check box or a group box with a caption, or a text stands at the left of
-// it on its line (a row label across a row of swatches).
-bool ShowsText(HWND window) {
-  const std::u16string cls = pt::WindowClass(window);
-  return IsWindowVisible(window) && (IsClass(cls, "Static") || IsClass(cls, "Button")) &&
-         !pt::WindowText(window).empty();
-}
-
-void ExpectEveryFieldLabelled(HWND window) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const std::u16string cls = pt::WindowClass(child);
-    if (!IsWindowVisible(child) || !(IsClass(cls, "Edit") || IsClass(cls, "ComboBox"))) continue;
-    HWND before = GetWindow(child, GW_HWNDPREV);
-    while (before != nullptr && !IsWindowVisible(before)) before = GetWindow(before, GW_HWNDPREV);
-    bool named = before != nullptr && ShowsText(before);
-    RECT field{};
-    GetWindowRect(child, &field);
-    for (HWND other = GetWindow(window, GW_CHILD); other != nullptr && !named; other = GetWindow(other, GW_HWNDNEXT)) {
-      RECT r{};
-      GetWindowRect(other, &r);
-      named = IsClass(pt::WindowClass(other), "Static") && ShowsText(other) && r.right <= field.left &&
-              r.top < field.bottom && r.bottom > field.top;
-    }
-    EXPECT_TRUE(named) << Narrow(cls) << " " << GetDlgCtrlID(child) << " has no label";
-  }
-}
-
-// Every visible label and button caption of a window shows whole: a text
-// the model names at run time (a setting's name) must fit its control too.
-void ExpectEveryTextWhole(HWND window) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    EXPECT_TRUE(text_fit::StaticTextFits(child) && text_fit::ButtonTextFits(child))
-        << GetDlgCtrlID(child) << " \"" << Narrow(pt::WindowText(child)) << "\" is cut";
-  }
-}
-
-// Every group of enabled radio buttons of a window has one checked: a group
-// with none shows the user no choice. Groups start at WS_GROUP.
-void ExpectEachRadioGroupChosen(HWND window) {
-  std::vector<std::vector<HWND>> groups;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const LONG style = GetWindowLongW(child, GWL_STYLE);
-    const bool radio = IsClass(pt::WindowClass(child), "Button") &&
-                       ((style & 0xF) == BS_RADIOBUTTON || (style & 0xF) == BS_AUTORADIOBUTTON);
-    if ((style & WS_GROUP) != 0 || groups.empty()) groups.emplace_back();
-    if (radio && IsWindowVisible(child) && IsWindowEnabled(child)) groups.back().push_back(child);
-  }
-  for (const auto& group : groups) {
-    if (group.empty()) continue;
-    bool checked = false;
-    for (HWND radio : group) checked = checked || SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    EXPECT_TRUE(checked) << "no radio button of the group of " << GetDlgCtrlID(group.front()) << " ("
-                         << Narrow(pt::WindowText(group.front())) << ") is chosen";
-  }
-}
-
 // The buttons an untouched printer shows checked, wherever a page or dialog
 // shows them: each stands for its setting's default value, so a model whose
 // choices stand in another order than the buttons checks another button.
@@ -272,6 +198,64 @@ std::vector<INT> OpeningButtons(INT nWindow) {
   return ids;
 }
 
+// What the item behind a control of a page-engine window says of its
+// numbers: for a numeric field the range in the form the field shows it
+// (scaled, in the sheet's unit, with its decimal places), for an up-down or
+// trackbar the range of its positions (scaled as its kind data says).
+std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
+  HWND window = GetParent(control);
+  const INT nWindow = CatalogueWindowOf(window);
+  CatalogueWindow catalogue{};
+  if (nWindow < 0 || !PG_GetCatalogueWindow(nWindow, &catalogue)) return std::nullopt;
+  const CtrlInfo* item = PG_FindItemByControlId(window, nWindow, GetDlgCtrlID(control));
+  if (item == nullptr || item->pKindData == nullptr) return std::nullopt;
+  const BindingEntry* entry = PG_GetItemBinding(window, item);
+  const EditSpec* spec =
+      item->nKind == PG_KIND_EDIT ? static_cast<const EditKindData*>(item->pKindData)->pSpec : nullptr;
+  BOOL scaled = FALSE;
+  if (item->nKind == PG_KIND_UPDOWN) scaled = *static_cast<const INT*>(item->pKindData) != 0;
+  else if (item->nKind == PG_KIND_TRACKBAR) scaled = static_cast<const TrackbarSpec*>(item->pKindData)->fScaled;
+  else if (spec == nullptr || (spec->wFlags & PG_EDIT_NUMERIC) == 0) return std::nullopt;
+  if (entry == nullptr) return std::nullopt;
+  ControlContext context{};
+  INT least = 0;
+  INT most = 0;
+  if (!PG_InitControlContext(&context, window, nullptr, nWindow, 0, catalogue.nType) ||
+      !PG_GetItemRange(&context, item, &least, &most))
+    return window_checks::ItemNumbers{};
+  const std::string from = "setting " + std::to_string(entry->wSettingId) + " of its item";
+  if (spec == nullptr) {
+    const auto position = [&](INT value) {
+      return scaled ? CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value) : value;
+    };
+    return window_checks::ItemNumbers{window_checks::NumberRange{static_cast<double>(position(least)),
+                                                                 static_cast<double>(position(most)), from}};
+  }
+  // The engine's own conversions, on a copy of the format it rewrites.
+  NumberFormat format = spec->pFormat != nullptr ? *spec->pFormat : NumberFormat{0, 0};
+  EditSpec work = *spec;
+  work.pFormat = &format;
+  const auto shown = [&](INT value) {
+    if (format.fScaled != 0) value = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value);
+    if ((work.wFlags & PG_EDIT_UNITS) != 0)
+      CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, value, &value, &work);
+    return value;
+  };
+  const INT shownLeast = shown(least);
+  const INT shownMost = shown(most);
+  const double scale = (work.wFlags & PG_EDIT_DECIMALS) != 0 ? std::pow(10.0, format.wDecimals) : 1.0;
+  return window_checks::ItemNumbers{window_checks::NumberRange{shownLeast / scale, shownMost / scale, from}};
+}
+
+// Whatever the window check finds in a shown page or dialog, each finding
+// a failure named after the window's picture.
+void ExpectSound(HWND window, const std::string& picture) {
+  window_checks::WindowFacts facts;
+  facts.name = picture;
+  facts.itemNumbers = ItemNumbers;
+  for (const window_checks::Finding& finding : window_checks::CheckWindow(window, facts)) ADD_FAILURE() << finding;
+}
+
 class ShippedSheets : public PropertySheetsEnv {
  protected:
   ShippedSheets() { resourceFile = u"kestres.xrs"; }
@@ -291,11 +275,8 @@ class ShippedSheets : public PropertySheetsEnv {
       EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture((std::string(prefix) + "_" + FilePart(title) + ".png").c_str())));
       std::vector<Shown> controls;
       Collect(now->pages[i].window, controls);
-      ExpectNothingEmpty(controls, now->pages[i].window);
-      ExpectEachRadioGroupChosen(now->pages[i].window);
+      ExpectSound(now->pages[i].window, std::string(prefix) + "_" + FilePart(title));
       ExpectUntouchedButtonsChecked(now->pages[i].window);
-      ExpectEveryFieldLabelled(now->pages[i].window);
-      ExpectEveryTextWhole(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -321,13 +302,8 @@ class ShippedSheets : public PropertySheetsEnv {
             const auto now = pt::ReadPropertySheet(shown);
             const std::string page = picture + "_" + std::to_string(i);
             EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((page + ".png").c_str())));
-            std::vector<Shown> controls;
-            Collect(now->pages[i].window, controls);
-            ExpectNothingEmpty(controls, now->pages[i].window);
-            ExpectEachRadioGroupChosen(now->pages[i].window);
+            ExpectSound(now->pages[i].window, page);
             ExpectUntouchedButtonsChecked(now->pages[i].window);
-            ExpectEveryFieldLabelled(now->pages[i].window);
-            ExpectEveryTextWhole(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -357,11 +333,8 @@ class ShippedSheets : public PropertySheetsEnv {
     EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
     std::vector<Shown> controls;
     Collect(shown, controls);
-    ExpectNothingEmpty(controls, shown);
-    ExpectEachRadioGroupChosen(shown);
+    ExpectSound(shown, picture);
     ExpectUntouchedButtonsChecked(shown);
-    ExpectEveryFieldLabelled(shown);
-    ExpectEveryTextWhole(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));
@@ -529,10 +502,8 @@ TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
       EXPECT_TRUE(shows(kSheetsEdit));
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSheetsEdit)));
       EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kSheetsEdit))), "5") << "sheets of each part";
-      // The group shown over its buttons is painted after them; the picture
-      // is taken once the whole dialog is painted again.
-      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_booklet_split_by_sheets.png")));
+      ExpectSound(dialog, "shipped_booklet_split_by_sheets");
       EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
     }});
     EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
