@@ -234,6 +234,12 @@ std::vector<HWND> LabelsBefore(HWND field) {
   return labels;
 }
 
+bool SameRange(const NumberRange& a, const NumberRange& b) {
+  const double slack = 1e-9 * std::max({1.0, std::fabs(a.most), std::fabs(b.most)});
+  return std::fabs(std::min(a.least, a.most) - std::min(b.least, b.most)) <= slack &&
+         std::fabs(std::max(a.least, a.most) - std::max(b.least, b.most)) <= slack;
+}
+
 bool Within(double value, const NumberRange& range) {
   const double low = std::min(range.least, range.most);
   const double high = std::max(range.least, range.most);
@@ -344,6 +350,14 @@ class Checker {
       const std::optional<ItemNumbers> item = ItemOf(c);
       if (!item) continue;
       if (item->range) {
+        // A range the label states is the one the item holds the field to.
+        for (const NumberRange& stated : ranges[c]) {
+          if (SameRange(stated, *item->range)) continue;
+          Add(c, Rule::kOutOfRange,
+              Number(stated.least) + " to " + Number(stated.most) + " that " + stated.from + " gives is not " +
+                  Number(item->range->least) + " to " + Number(item->range->most) + " that " + item->range->from +
+                  " allows");
+        }
         ranges[c].push_back(*item->range);
       } else if (const std::optional<double> value = FieldNumber(c)) {
         Add(c, Rule::kNoRange, "reads " + Number(*value) + ", and its item gives no range for it");

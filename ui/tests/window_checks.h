@@ -6,9 +6,10 @@
 // - a list or combo box with no entries; a drop-down list that shows none,
 //   or a combo whose text is none of its entries;
 // - a number shown outside the range its label gives ("(0.0 to 20.0 mm)",
-//   "-10 to 10"), its up-down or trackbar has, or its item allows; a field
-//   whose item gives no range at all; an up-down or trackbar whose range is
-//   not its item's;
+//   "-10 to 10"), its up-down or trackbar has, or its item allows; a label
+//   that states another range than its field's item allows; a field whose
+//   item gives no range at all; an up-down or trackbar whose range is not
+//   its item's;
 // - a trackbar whose thumb is not at the number its field shows;
 // - a visible group of radio buttons with none chosen;
 // - a control shown inside a group box that is hidden;

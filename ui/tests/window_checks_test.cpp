@@ -157,6 +157,13 @@ const std::vector<Case>& Cases() {
          SetText(d, 51, u"5");
        },
        SheetsItem()},
+      {"a label's range that is not its item's", Rule::kOutOfRange, 51,
+       [] { return LabelledField(u"Booklet", u"Sheets per booklet (1 to 15):", kEditAtom, kField, 51, u"5"); },
+       [](HWND d) {
+         SetItemRange(d, true);
+         SetText(d, 50, u"Sheets per booklet (1 to 150):");
+       },
+       [](HWND d) { SetItemRange(d, true); }, SheetsItem()},
       {"a number whose item gives no range", Rule::kNoRange, 51,
        [] { return LabelledField(u"Booklet", u"&Sheets per booklet:", kEditAtom, kField, 51, u"5"); },
        [](HWND) {}, [](HWND d) { SetItemRange(d, true); }, SheetsItem()},
