@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "constraints/page_services.h"
+#include "item_values.h"
 #include "page_engine/bars.h"
 #include "page_engine/control_context.h"
 #include "page_engine/edit_box.h"
@@ -48,6 +49,7 @@ enum : int {
   kVersionOk = 1092,
   kConfigurationOptionList = 1046,
   kConfigurationValueCombo = 3742,
+  kBookletButton = 1352,
 };
 
 // Colours of the model's drawings (zq_m5530_pcl6.pictures) at points the
@@ -385,6 +387,20 @@ class ShippedSheets : public PropertySheetsEnv {
     EXPECT_EQ(pt::PendingModals(), 0u);
   }
 
+  // Opens the booklet dialog from the layout page as a user does (the
+  // question its button may ask answered), lets `act` look at it and
+  // cancels it.
+  static void InBookletDialog(HWND page, const std::function<void(HWND)>& act) {
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+      act(dialog);
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+  }
+
   // Ends a dialog as its Cancel button does (OK or Close where that is all
   // it has, as in the version box).
   static bool ClickCancel(HWND dialog, const std::vector<Shown>& controls) {
@@ -479,15 +495,13 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
 // the booklet's group, which a poster hides; the split's three buttons are
 // the three ways the renderer prints a booklet.
 TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
-  enum : int { kBookletButton = 1352, kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518,
-               kSheetsEdit = 1501 };
+  enum : int { kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518, kSheetsEdit = 1501 };
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
   bool looked = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
     HWND page = ShowPageHolding(sheet, kBookletButton);
     ASSERT_NE(page, nullptr);
-    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+    InBookletDialog(page, [&](HWND dialog) {
       looked = true;
       const auto shows = [&](int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; };
       EXPECT_TRUE(pt::ClickDlgItem(dialog, kPoster));
@@ -504,17 +518,133 @@ TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
       EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kSheetsEdit))), "5") << "sheets of each part";
       EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_booklet_split_by_sheets.png")));
       ExpectSound(dialog, "shipped_booklet_split_by_sheets");
-      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
-    }});
-    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
-    pt::PumpMessages();
-    pt::SetUnexpectedMessageBoxHandler({});
+    });
     EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
   }});
   DWORD result = 0;
   EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
             CPSUI_CANCEL);
   EXPECT_TRUE(looked);
+}
+
+// Reads setting wId of the settings a page or dialog shows.
+INT Shown(HWND window, WORD wId) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  EXPECT_TRUE(PG_GetWindowSettings(window, &settings, &printer));
+  EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+  return ITEM_ValueAsInt(&value, type);
+}
+
+// The lengths the layout pages edit have their ranges in the shipped model,
+// in the form their fields show them: the binding shifts and the booklet's
+// margin width in whole millimetres (stored in tenths), the image shift's
+// two shifts and the margin page's four margins in millimetres with a
+// decimal. Each field's range label says it; a shift typed in millimetres is
+// stored in tenths; the margin page builds its rows over the range (the
+// model's margins of the paper, with their units), opens its fields to a
+// user's own margins and refuses a margin beyond it with the range message.
+TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
+  enum : int {
+    kLayoutPanel = 1354, kOwnMargins = 1658, kTopMargin = 1666, kShiftTheImage = 1201,
+    kFirstShift = 1204, kBindingCombo = 1006, kPaperList = 1361, kMillimetre = 1757, kInch = 1758
+  };
+  struct Field {
+    int id;
+    double least, most;
+    const char* label;  // the text its range label reads
+    int labelId;
+  };
+  const Field fields[] = {
+      {1204, 0, 30, "First shift (0 to 30 mm)(&W):", 1202},  {1010, 0, 30, "Second s&hift (0 to 30 mm):", 1203},
+      {2774, 0, 20, "&Front shift (0.0 to 20.0 mm):", 2773}, {2778, 0, 20, "&Back shift (0.0 to 20.0 mm):", 2777},
+      {1666, 0, 50, "&Top margin (0.0 to 50.0 mm):", 1665},  {1681, 0, 50, "&Bottom margin (0.0 to 50.0 mm):", 1680},
+      {1676, 0, 50, "&Right margin (0.0 to 50.0 mm):", 1675}, {1686, 0, 50, "&Left margin (0.0 to 50.0 mm):", 1685},
+      {1509, 0, 30, "Margin &width (0 to 30 mm):", 1511},
+  };
+  std::vector<int> seen;
+  const auto expectRanges = [&](HWND window) {
+    for (const Field& f : fields) {
+      HWND field = GetDlgItem(window, f.id);
+      if (field == nullptr) continue;
+      SCOPED_TRACE(f.id);
+      seen.push_back(f.id);
+      const auto item = ItemNumbers(field);
+      ASSERT_TRUE(item && item->range) << "no range";
+      EXPECT_EQ(item->range->least, f.least);
+      EXPECT_EQ(item->range->most, f.most);
+      EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, f.labelId))), f.label);
+    }
+  };
+  // The binding page: 25 mm typed is 250 tenths stored.
+  const auto shiftTyped = [&](HWND window) {
+    ASSERT_TRUE(pt::ClickDlgItem(window, kShiftTheImage));
+    pt::PumpMessages();
+    HWND first = GetDlgItem(window, kFirstShift);
+    SetWindowTextW(first, TEXT(""));
+    ASSERT_TRUE(pt::TypeText(first, TEXT("25")));
+    EXPECT_TRUE(pt::FocusControl(GetDlgItem(window, kBindingCombo)));
+    pt::PumpMessages();
+    EXPECT_EQ(Shown(window, 268), 250);
+    EXPECT_EQ(Narrow(pt::WindowText(first)), "25");
+    // On an inch sheet the same shift is a whole inch, within 1.2 inches.
+    ASSERT_TRUE(pt::ClickDlgItem(window, kInch));
+    pt::PumpMessages();
+    EXPECT_EQ(Narrow(pt::WindowText(first)), "1.0");
+    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1202))), "First shift (0.0 to 1.2 in)(&W):");
+    ASSERT_TRUE(pt::ClickDlgItem(window, kMillimetre));
+    pt::PumpMessages();
+    EXPECT_EQ(Shown(window, 268), 250);
+  };
+  // The margin page: a user's own margins open the fields; 60 mm is refused.
+  const auto marginRefused = [&](HWND nested, HWND window) {
+    // The rows hold the model's margins of A4, in millimetres.
+    HWND top = GetDlgItem(window, kTopMargin);
+    EXPECT_EQ(Narrow(pt::WindowText(top)), "4.2");
+    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1668))), "mm");
+    ASSERT_TRUE(pt::ClickDlgItem(window, kOwnMargins));
+    pt::PumpMessages();
+    ASSERT_TRUE(IsWindowEnabled(top) && (GetWindowLongW(top, GWL_STYLE) & ES_READONLY) == 0)
+        << "own margins open the fields";
+    const std::string own = Narrow(pt::WindowText(top));
+    SetWindowTextW(top, TEXT(""));
+    ASSERT_TRUE(pt::TypeText(top, TEXT("60.0")));
+    pt::ExpectMessageBox(
+        pt::ExpectedMessageBox{IDOK, TEXT("between 0.0 and 50.0"), TEXT("Printer Settings"), std::nullopt});
+    EXPECT_TRUE(pt::FocusControl(GetDlgItem(window, kPaperList)));
+    pt::PumpMessages();
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "60 mm was taken";
+    EXPECT_EQ(Narrow(pt::WindowText(top)), own);
+    EXPECT_TRUE(pt::WriteWindowPng(nested, SheetPicture("shipped_margins_refused.png")));
+  };
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kLayoutPanel);
+    ASSERT_NE(page, nullptr);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND nested) {
+      const auto shown = pt::ReadPropertySheet(nested);
+      ASSERT_TRUE(shown);
+      for (std::size_t i = 0; i < shown->pages.size(); ++i) {
+        ASSERT_TRUE(pt::ClickSheetTab(nested, static_cast<int>(i)));
+        HWND window = pt::ReadPropertySheet(nested)->pages[i].window;
+        expectRanges(window);
+        if (GetDlgItem(window, kFirstShift) != nullptr) shiftTyped(window);
+        if (GetDlgItem(window, kTopMargin) != nullptr) marginRefused(nested, window);
+      }
+      EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kLayoutPanel));
+    InBookletDialog(page, expectRanges);
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<int>{1010, 1204, 1509, 1666, 1676, 1681, 1686, 2774, 2778}));
 }
 
 // The configuration page's printer picture follows the options a user
