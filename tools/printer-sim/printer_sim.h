@@ -64,6 +64,11 @@ struct Settings {
   // job as received) and takes the next one.
   std::chrono::milliseconds stoppedHold{60000};
   std::string community = printer_mib::kDefaultCommunity;
+  // The panel's words the SNMP face shows while the printer is stopped (a
+  // jam, no paper, off-line), any bytes and any length that fits a reply, in
+  // place of the stop's own ("PAPER JAM"); empty: the stop's own. PJL still
+  // reports the stop's own words.
+  std::string panelText;
 };
 
 // A job the printer has finished with (its connection ended).

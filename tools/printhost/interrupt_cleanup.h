@@ -3,7 +3,8 @@
 // partial job are removed, a job on its way to a network printer is aborted,
 // one line is printed, and the process exits with 128 plus the signal's
 // number. A run also removes the private folders of earlier runs that were
-// killed before they could (their process is gone), never a live run's.
+// killed before they could (their process is gone), never a live run's
+// (private_folder.h).
 #pragma once
 
 #include <filesystem>
@@ -25,12 +26,6 @@ void SetPartialJobForCleanup(const std::filesystem::path& path);
 // aborts the job and answers what the user is told of it ("the printer had
 // taken ..."); empty: no job under way. Runs on the signal thread.
 void SetJobAbortForCleanup(std::function<std::string()> abort);
-
-// Removes the private folders of earlier runs under `base` whose process is
-// gone: each names its process in the file kOwnerFile, which a live run keeps
-// locked. Folders without that file are left alone.
-void RemoveAbandonedFolders(const std::filesystem::path& base);
-inline constexpr char kOwnerFile[] = "owner.pid";
 
 // Removes the private folder at a normal end.
 void FinishInterruptCleanup();

@@ -108,7 +108,7 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
       ++features;
     }
   }
-  EXPECT_EQ(features, 132u);  // 2 printer features, 130 document features
+  EXPECT_EQ(features, 137u);  // 2 printer features, 135 document features
   // Every paper has its size, margins and limits.
   for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), DDD_REC_PAPER); ++i) {
     Record paper;
