@@ -112,7 +112,10 @@ constexpr ItemSetting kFollowed[] = {
 };
 static_assert(sizeof(kFollowed) / sizeof(kFollowed[0]) == 44);
 
-NumberFormat g_shiftFormat = {1, 0};
+// The shifts are stored in tenths of a millimetre and shown in whole
+// millimetres (tenths of an inch on an inch sheet), as their range labels
+// and the summary give them: the value passes the scale of ten.
+NumberFormat g_shiftFormat = {0, 1};
 const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                              5,
                              nullptr,
@@ -120,7 +123,7 @@ const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                              PG_EDIT_CHECK_KILLFOCUS,
                              nullptr};
 const EditKindData kShiftEdit = {&kShiftSpec};
-constexpr INT kUnscaled = 0;
+constexpr INT kScaled = 1;
 constexpr INT kUnitButtons[] = {1757, 1758};
 constexpr RadioGroupSpec kUnitGroup = {2, kUnitButtons};
 
@@ -129,8 +132,8 @@ const CtrlInfo kShiftItems[] = {
     PG_TableItem(1201, k1283, PG_KIND_CHECK, nullptr, nullptr, 1201, IDS_KEY_SHIFT),
     PG_TableItem(1204, k268, PG_KIND_EDIT, nullptr, &kShiftEdit),
     PG_TableItem(1010, k269, PG_KIND_EDIT, nullptr, &kShiftEdit),
-    PG_TableItem(1029, k268, PG_KIND_UPDOWN, nullptr, &kUnscaled),
-    PG_TableItem(1206, k269, PG_KIND_UPDOWN, nullptr, &kUnscaled),
+    PG_TableItem(1029, k268, PG_KIND_UPDOWN, nullptr, &kScaled),
+    PG_TableItem(1206, k269, PG_KIND_UPDOWN, nullptr, &kScaled),
     PG_TableItem(1208, k268Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
     PG_TableItem(1209, k269Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
     PG_UnboundItem(LAYP_MODE_ICON, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <functional>
 
+#include <platform/testing_comctl.h>
+#include <prsht.h>
+
 #include "../../src/user/dialog_template.h"
 #include "user_test_util.h"
 
@@ -151,6 +154,46 @@ INT_PTR CALLBACK ChildrenAtDestroyProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
     }
   }
   return FALSE;
+}
+
+// Which template a dialog or a property-sheet page was made from: the
+// resource id a template of a module had, none for one in memory.
+TEST_F(Dialogs, ADialogAndAPageKeepTheIdOfTheirTemplate) {
+  HWND fromResource = CreateDialogParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
+                                         user_test::RecordingDialogProc, 0);
+  ASSERT_NE(fromResource, nullptr);
+  EXPECT_EQ(platform::testing::DialogTemplateId(fromResource), 200u);
+  EXPECT_EQ(reinterpret_cast<HMODULE>(GetWindowLongPtrW(fromResource, GWLP_HINSTANCE)), user_test::FixtureModule());
+  EXPECT_EQ(platform::testing::DialogTemplateId(GetDlgItem(fromResource, kCopies)), 0u) << "a control is no dialog";
+  HRSRC info = FindResourceW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), RT_DIALOG);
+  const auto* bytes = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(user_test::FixtureModule(), info)));
+  HWND inMemory = CreateDialogIndirectParamW(nullptr, bytes, nullptr, user_test::RecordingDialogProc, 0);
+  ASSERT_NE(inMemory, nullptr);
+  EXPECT_EQ(platform::testing::DialogTemplateId(inMemory), 0u);
+  DestroyWindow(inMemory);
+  DestroyWindow(fromResource);
+
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = user_test::FixtureModule();
+  page.pszTemplate = MAKEINTRESOURCEW(200);
+  page.pfnDlgProc = user_test::RecordingDialogProc;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.pszCaption = TEXT("Sheet");
+  header.nPages = 1;
+  header.ppsp = &page;
+  UINT shown = 0;
+  platform::testing::ExpectModal(ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                               const auto state = platform::testing::ReadPropertySheet(sheet);
+                                               ASSERT_TRUE(state && state->pages.size() == 1u);
+                                               shown = platform::testing::DialogTemplateId(state->pages[0].window);
+                                               platform::testing::ClickSheetButton(
+                                                   sheet, platform::testing::SheetButton::kCancel);
+                                             }});
+  PropertySheetW(&header);
+  EXPECT_EQ(shown, 200u);
 }
 
 TEST_F(Dialogs, DestructionReachesTheDialogBeforeItsControls) {
