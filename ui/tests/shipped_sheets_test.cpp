@@ -216,7 +216,8 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   const std::string from = "setting " + std::to_string(entry->wSettingId) + " of its item";
   if (spec == nullptr) {
     const auto position = [&](INT value) {
-      return scaled ? CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value) : value;
+      if (scaled) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
+      return value;
     };
     return window_checks::ItemNumbers{window_checks::NumberRange{static_cast<double>(position(least)),
                                                                  static_cast<double>(position(most)), from}};
@@ -226,7 +227,7 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   EditSpec work = *spec;
   work.pFormat = &format;
   const auto shown = [&](INT value) {
-    if (format.fScaled != 0) value = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value);
+    if (format.fScaled != 0) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
     if ((work.wFlags & PG_EDIT_UNITS) != 0)
       CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, value, &value, &work);
     return value;
