@@ -432,6 +432,85 @@ TEST_F(ShippedLayoutDialogs, TheImageShiftPageShowsTheShiftOnlyWithAShift) {
   });
 }
 
+// The layout options of the paper source dialog: the slip sheets' kind and
+// tray, with their labels, are live only while "Slip sheets" is ticked; the
+// manual feed's paper type is the manual feed's whatever the slip sheets do.
+TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
+  enum : int {
+    kSlipSheets = 1211, kKindLabel = 1214, kKind = 1213, kTrayLabel = 1209, kTray = 1210,
+    kPaperTypeLabel = 2710, kPaperType = 2711,
+  };
+  const auto looks = [](bool slipSheets) {
+    return std::vector<Look>{{kSlipSheets, true, true},     {kKindLabel, true, slipSheets},
+                             {kKind, true, slipSheets},     {kTrayLabel, true, slipSheets},
+                             {kTray, true, slipSheets},     {kPaperTypeLabel, true, true},
+                             {kPaperType, true, true}};
+  };
+  const auto click = [](int id) { return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)); }; };
+  const std::vector<Step> steps = {
+      {"shipped_layout_options_no_slip_sheets.png", nullptr, looks(false), {{kSlipSheets, false}}},
+      {"shipped_layout_options_slip_sheets.png", click(kSlipSheets), looks(true), {{kSlipSheets, true}}},
+      {"shipped_layout_options_slip_sheets_off.png", click(kSlipSheets), looks(false), {{kSlipSheets, false}}},
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
+    ASSERT_NE(basic, nullptr);
+    WithOpened(basic, kBasicPaperSource, [&](HWND source) {
+      WithOpened(source, kPaperSourceLayout, [&](HWND options) {
+        RunSteps(options, options, steps);
+        EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL) || pt::ClickDlgItem(options, IDCANCEL));
+      });
+      EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
+    });
+  });
+}
+
+// The binding page of the layout page's nested sheet: the binding margins
+// keep a bound edge clear, by shifting the image ("Shift the image" ticked)
+// or by narrowing it (unticked), so without a binding edge the margins, their
+// range labels and units, and the choice between shifting and narrowing are
+// greyed; with an edge all of it is live, ticked or not, and the box writes
+// what the renderer reads: 0 shifts, 1 narrows.
+TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge) {
+  enum : int {
+    kBindingLabel = 1200, kBinding = 1006, kShiftTheImage = 1201, kFirstLabel = 1202, kFirst = 1204,
+    kFirstUpDown = 1029, kFirstUnit = 1208, kSecondLabel = 1203, kSecond = 1010, kSecondUpDown = 1206,
+    kSecondUnit = 1209, kUnitsLabel = 1756, kMillimetres = 1757, kInches = 1758, kBindingTab = 0,
+  };
+  enum : WORD { kSettingShrinkOnly = 1283 };
+  const auto looks = [](bool edge) {
+    return std::vector<Look>{
+        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, true, edge},
+        {kFirstLabel, true, edge},    {kFirst, true, edge},        {kFirstUpDown, true, edge},
+        {kFirstUnit, true, edge},     {kSecondLabel, true, edge},  {kSecond, true, edge},
+        {kSecondUpDown, true, edge},  {kSecondUnit, true, edge},   {kUnitsLabel, true, edge},
+        {kMillimetres, true, edge},   {kInches, true, edge}};
+  };
+  const auto pick = [](int entry) {
+    return [entry](HWND window) { EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, kBinding), entry)); };
+  };
+  const auto click = [](int id) { return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)); }; };
+  const std::vector<Step> steps = {
+      {"shipped_binding_none.png", nullptr, looks(false), {{kShiftTheImage, true}}},
+      {"shipped_binding_long_edge.png", pick(1), looks(true), {{kShiftTheImage, true}}},
+      {"shipped_binding_narrowed.png", click(kShiftTheImage), looks(true), {{kShiftTheImage, false}}},
+      {"shipped_binding_none_again.png", pick(0), looks(false), {{kShiftTheImage, false}}},
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+    ASSERT_NE(page, nullptr);
+    WithOpened(page, kLayoutMarginsAndShift, [&](HWND nested) {
+      ASSERT_TRUE(pt::ClickSheetTab(nested, kBindingTab));
+      HWND binding = pt::ReadPropertySheet(nested)->pages[kBindingTab].window;
+      EXPECT_EQ(SheetValue(binding, kSettingShrinkOnly), 0) << "an untouched printer shifts";
+      RunSteps(binding, nested, std::vector<Step>(steps.begin(), steps.begin() + 3));
+      EXPECT_EQ(SheetValue(binding, kSettingShrinkOnly), 1) << "unticked narrows";
+      RunSteps(binding, nested, std::vector<Step>(steps.begin() + 3, steps.end()));
+      EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+    });
+  });
+}
+
 // The icon panel beside the layout previews over an untouched printer: on
 // the layout page, in the booklet dialog (above) and in the layout options
 // of the paper source dialog every icon shows whole and the unlit ones draw
