@@ -256,6 +256,11 @@ struct Step {
   std::vector<std::pair<int, bool>> ticked;
 };
 
+// A step's action: a click on control `id`.
+std::function<void(HWND window)> Click(int id) {
+  return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)) << id; };
+}
+
 // Runs each step, then checks what the window shows and paints it as the
 // step's picture (the whole window painted again, so that a group box shown
 // over its controls is painted before them).
@@ -311,7 +316,7 @@ class ShippedLayoutDialogs : public PropertySheetsEnv {
   static void Choose(HWND window, HWND painted, const std::vector<int>& clicks, const std::vector<Look>& looks,
                      const char* picture) {
     const auto act = [clicks](HWND w) {
-      for (int id : clicks) EXPECT_TRUE(pt::ClickDlgItem(w, id)) << id;
+      for (int id : clicks) Click(id)(w);
     };
     RunSteps(window, painted, {Step{picture, act, looks, {}}});
   }
@@ -446,11 +451,10 @@ TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
                              {kTray, true, slipSheets},     {kPaperTypeLabel, true, true},
                              {kPaperType, true, true}};
   };
-  const auto click = [](int id) { return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)); }; };
   const std::vector<Step> steps = {
       {"shipped_layout_options_no_slip_sheets.png", nullptr, looks(false), {{kSlipSheets, false}}},
-      {"shipped_layout_options_slip_sheets.png", click(kSlipSheets), looks(true), {{kSlipSheets, true}}},
-      {"shipped_layout_options_slip_sheets_off.png", click(kSlipSheets), looks(false), {{kSlipSheets, false}}},
+      {"shipped_layout_options_slip_sheets.png", Click(kSlipSheets), looks(true), {{kSlipSheets, true}}},
+      {"shipped_layout_options_slip_sheets_off.png", Click(kSlipSheets), looks(false), {{kSlipSheets, false}}},
   };
   WithDocumentSheet([&](HWND sheet) {
     HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
@@ -489,11 +493,10 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
   const auto pick = [](int entry) {
     return [entry](HWND window) { EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, kBinding), entry)); };
   };
-  const auto click = [](int id) { return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)); }; };
   const std::vector<Step> steps = {
       {"shipped_binding_none.png", nullptr, looks(false), {{kShiftTheImage, true}}},
       {"shipped_binding_long_edge.png", pick(1), looks(true), {{kShiftTheImage, true}}},
-      {"shipped_binding_narrowed.png", click(kShiftTheImage), looks(true), {{kShiftTheImage, false}}},
+      {"shipped_binding_narrowed.png", Click(kShiftTheImage), looks(true), {{kShiftTheImage, false}}},
       {"shipped_binding_none_again.png", pick(0), looks(false), {{kShiftTheImage, false}}},
   };
   WithDocumentSheet([&](HWND sheet) {
