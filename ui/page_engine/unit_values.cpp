@@ -85,7 +85,7 @@ BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOI
 }
 
 BOOL CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue, INT* pnOut) {
-  if (LevelBaseOf(wSettingId) != 0 || wSettingId == 1856) {
+  if ((wSettingId >= 392 && wSettingId <= 403) || wSettingId == 1856) {
     INT32 in = nValue;
     INT32 out = nValue;
     const BOOL scaled = CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
