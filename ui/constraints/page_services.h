@@ -16,9 +16,10 @@
 // copied. pValue and pOut hold a 32-bit value for settings 392-403 and 1856,
 // a signed 16-bit value for the others.
 BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOID pValue, LPVOID pOut);
-// The same for a number: the level settings and 1856 are 32-bit, the others
-// 16-bit. A setting without a rule answers the number unchanged.
-INT CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue);
+// The same for a number, into *pnOut: the level settings and 1856 are
+// 32-bit, the others 16-bit. A setting without a rule answers FALSE with the
+// number unchanged.
+BOOL CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue, INT* pnOut);
 
 // A length in tenths of a millimetre in hundredths of an inch; for the shift
 // settings 268, 269 and 324 kept within -19 .. 19.

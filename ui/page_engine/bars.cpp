@@ -30,9 +30,9 @@ BOOL ReadBarValues(const ControlContext* pContext, const CtrlInfo* pItem, BOOL f
   pValues->wSettingId = entry->wSettingId;
   pValues->wValueType = entry->wValueType;
   if (fScaled) {
-    pValues->nMin = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMin);
-    pValues->nMax = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMax);
-    pValues->nValue = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nValue);
+    CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMin, &pValues->nMin);
+    CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nMax, &pValues->nMax);
+    CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, pValues->nValue, &pValues->nValue);
   }
   return TRUE;
 }
@@ -100,7 +100,7 @@ INT OnTrackbarScroll(ControlContext* pContext, const CtrlInfo* pItem, const Trac
   const BindingEntry* entry = PG_GetItemBinding(PG_GetContextWindow(pContext), pItem);
   if (control == nullptr || entry == nullptr) return 0;
   INT position = static_cast<INT>(SendMessageW(control, TBM_GETPOS, 0, 0));
-  if (pSpec->fScaled != 0) position = CTL_ScaleItemNumber(1, entry->wSettingId, entry->wValueType, position);
+  if (pSpec->fScaled != 0) CTL_ScaleItemNumber(1, entry->wSettingId, entry->wValueType, position, &position);
   const INT answer = PG_WriteItemNumber(pContext, pItem, position);
   if (answer == 2) ShowTrackbar(pContext, pItem, pSpec);
   return 0;
@@ -209,7 +209,8 @@ BOOL CTL_ComputeUpDownValue(ControlContext* pContext, const CtrlInfo* pItem, BOO
   }
   auto toStored = [&](INT n) {
     if (fInch) n = PG_InchToMm(n);
-    return fScaled ? CTL_ScaleItemNumber(1, stored.wSettingId, stored.wValueType, n) : n;
+    if (fScaled) CTL_ScaleItemNumber(1, stored.wSettingId, stored.wValueType, n, &n);
+    return n;
   };
   INT base = fInch ? CTL_ToInchHundredths(current, stored.wSettingId) : current;
   if (fTypedGood) {

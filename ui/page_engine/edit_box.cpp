@@ -138,23 +138,6 @@ BOOL FitsType(WORD wType, INT nValue, const EditSpec* pSpec) {
   }
 }
 
-// CTL_ScaleItemValue over an INT: settings 392-403 and 1856 take 32-bit
-// values, the others 16-bit ones.
-BOOL ScaleNumber(INT nDirection, WORD wSettingId, WORD wType, INT nValue, INT* pnOut) {
-  if ((wSettingId >= 392 && wSettingId <= 403) || wSettingId == 1856) {
-    INT32 in = nValue;
-    INT32 out = nValue;
-    const BOOL scaled = CTL_ScaleItemValue(nDirection, wSettingId, wType, &in, &out);
-    *pnOut = out;
-    return scaled;
-  }
-  SHORT in = static_cast<SHORT>(nValue);
-  SHORT out = in;
-  const BOOL scaled = CTL_ScaleItemValue(nDirection, wSettingId, wType, &in, &out);
-  *pnOut = out;
-  return scaled;
-}
-
 // How a length converts: its whole 32-bit value or its low 16 bits.
 enum class LengthKind { kNone, kShift, kWhole, kLow };
 
@@ -195,7 +178,7 @@ BOOL ToShown(HWND hWindow, const BindingEntry* pEntry, EditSpec* pSpec, INT nVal
   *pnOut = nValue;
   if (pSpec->pFormat == nullptr) return TRUE;
   BOOL converted = TRUE;
-  if (pSpec->pFormat->fScaled != 0) converted = ScaleNumber(2, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut);
+  if (pSpec->pFormat->fScaled != 0) converted = CTL_ScaleItemNumber(2, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut);
   if ((pSpec->wFlags & PG_EDIT_UNITS) != 0)
     converted = CTL_ConvertEditUnits(hWindow, 2, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut, pSpec);
   return converted;
@@ -207,7 +190,7 @@ void ToStored(HWND hWindow, const BindingEntry* pEntry, EditSpec* pSpec, INT nVa
   if (pSpec->pFormat == nullptr) return;
   if ((pSpec->wFlags & PG_EDIT_UNITS) != 0)
     CTL_ConvertEditUnits(hWindow, 1, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut, pSpec);
-  if (pSpec->pFormat->fScaled != 0) ScaleNumber(1, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut);
+  if (pSpec->pFormat->fScaled != 0) CTL_ScaleItemNumber(1, pEntry->wSettingId, pEntry->wValueType, *pnOut, pnOut);
 }
 
 // The text of a number in the box's format.

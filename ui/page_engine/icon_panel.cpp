@@ -229,9 +229,11 @@ BOOL CTL_UpdateIconPanel(ControlContext* pContext, INT nControlId) {
   IconPanelTips built{};
   if (!CTL_BuildIconPanelTexts(pContext->hWindow, pContext->pSettings, &built)) return FALSE;
   *tips = built;
+  // The tools lie over the icons as they are painted: from the corner of the
+  // control's client area, inside its sunken edge (CTL_PaintIconPanel).
   RECT panel{};
-  GetWindowRect(control, &panel);
-  MapWindowPoints(nullptr, pContext->hWindow, reinterpret_cast<POINT*>(&panel), 2);
+  GetClientRect(control, &panel);
+  MapWindowPoints(control, pContext->hWindow, reinterpret_cast<POINT*>(&panel), 2);
   BOOL updated = TRUE;
   for (INT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
     const IconPanelEntry& entry = tips->entries[j];
@@ -249,8 +251,9 @@ BOOL CTL_PaintIconPanel(HWND hwndPage, HWND hControl, HDC hdc) {
   SheetState* state = PG_GetSheetState(hwndPage);
   const IconPanelTips* tips = state != nullptr ? CTL_GetIconPanel(state) : nullptr;
   if (tips == nullptr || hControl == nullptr || hdc == nullptr) return FALSE;
-  // The icons are laid out as the tools are, from the corner of the
-  // control's client area: inside its edge, so that none is cut.
+  // The icons are laid out as the tools are (CTL_UpdateIconPanel), from the
+  // corner of the control's client area: inside its edge, so that none is
+  // cut.
   const RECT panel{0, 0, 0, 0};
   BOOL drawn = TRUE;
   for (INT j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {

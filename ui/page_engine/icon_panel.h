@@ -40,13 +40,15 @@ BOOL CTL_BuildIconPanelTexts(HWND hWnd, LPVOID pSettings, IconPanelTips* pTips);
 // the tooltip window of the context's window type and adds the six tools.
 BOOL CTL_InitIconPanel(ControlContext* pContext);
 // Builds the texts and places the tools over the panel whose top-left corner
-// is control nControlId's. 1 when every tool was updated; 0 when the texts
-// cannot be built (the tools stay as they were) or a tool message fails.
+// is that of control nControlId's client area (inside its edge, where the
+// icons are painted). 1 when every tool was updated; 0 when the texts cannot
+// be built (the tools stay as they were) or a tool message fails.
 BOOL CTL_UpdateIconPanel(ControlContext* pContext, INT nControlId);
 // Draws the six icons into hdc, the device context of hControl (the control
 // the panel was placed on): laid out as the tools are, from the corner of
-// the control's client area, lit when its group has a text, unlit otherwise. FALSE without the sheet's panel record or when an
-// icon cannot be loaded or drawn (the others are still drawn).
+// the control's client area, lit when its group has a text, unlit
+// otherwise. FALSE without the sheet's panel record or when an icon cannot
+// be loaded or drawn (the others are still drawn).
 BOOL CTL_PaintIconPanel(HWND hwndPage, HWND hControl, HDC hdc);
 // Frees the sheet's panel record and clears it. 1.
 BOOL CTL_FreeIconPanelTips(SheetState* pState);

@@ -84,17 +84,19 @@ BOOL CTL_ScaleItemValue(INT nDirection, WORD wSettingId, WORD wValueType, LPCVOI
   return TRUE;
 }
 
-INT CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue) {
+BOOL CTL_ScaleItemNumber(INT nDirection, WORD wSettingId, WORD wValueType, INT nValue, INT* pnOut) {
   if ((wSettingId >= 392 && wSettingId <= 403) || wSettingId == 1856) {
     INT32 in = nValue;
     INT32 out = nValue;
-    CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
-    return out;
+    const BOOL scaled = CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
+    *pnOut = out;
+    return scaled;
   }
   SHORT in = static_cast<SHORT>(nValue);
   SHORT out = in;
-  CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
-  return out;
+  const BOOL scaled = CTL_ScaleItemValue(nDirection, wSettingId, wValueType, &in, &out);
+  *pnOut = out;
+  return scaled;
 }
 
 INT CTL_ToInchHundredths(INT nTenthsMm, WORD wSettingId) {

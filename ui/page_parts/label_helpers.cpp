@@ -102,10 +102,12 @@ INT_PTR PG_RangeLabelHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
     INT minimum = 0;
     INT maximum = 0;
     LPWSTR range = nullptr;
-    if (PG_GetItemRange(pContext, pItem, &minimum, &maximum) &&
-        CTL_FormatItemRange(window, setting, CTL_ScaleItemNumber(2, setting, type, minimum),
-                            CTL_ScaleItemNumber(2, setting, type, maximum), LabelUnitSystemOf(window),
-                            &range)) {
+    const BOOL ranged = PG_GetItemRange(pContext, pItem, &minimum, &maximum);
+    if (ranged) {
+      CTL_ScaleItemNumber(2, setting, type, minimum, &minimum);
+      CTL_ScaleItemNumber(2, setting, type, maximum, &maximum);
+    }
+    if (ranged && CTL_FormatItemRange(window, setting, minimum, maximum, LabelUnitSystemOf(window), &range)) {
       // The range stands apart from the name in brackets.
       WCHAR extra[PG_LABEL_CHARS] = TEXT(" (");
       PG_AppendTextBounded(extra, range, PG_LABEL_CHARS);

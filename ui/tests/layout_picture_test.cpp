@@ -140,9 +140,10 @@ TEST_F(LayoutPictureKind1Test, OnDeviceKind1ThePictureStaysEmptyAndTheIconPanelI
     ASSERT_NE(state.hPageTooltip, nullptr);
     const std::vector<pt::ToolRecord> tools = pt::ListTools(state.hPageTooltip);
     ASSERT_EQ(tools.size(), 6u);
+    // Measured, as the icons are drawn, from inside the preview's edge.
     RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&r), 2);
+    GetClientRect(control, &r);
+    MapWindowPoints(control, page, reinterpret_cast<POINT*>(&r), 2);
     EXPECT_EQ(tools[0].id, 7000u);
     EXPECT_EQ(tools[0].rect.left, r.left + 2) << "the panel's tools sit over the preview";
     EXPECT_EQ(tools[0].rect.top, r.top);

@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dm_client.h"
+#include "item_values.h"
+#include "page_engine/sheet_state.h"
 #include "sheets/sheets.h"
 #include "stores/user_store.h"
 #include "upgrade/settings_upgrade.h"
@@ -37,6 +40,18 @@ inline HWND ShowPageHolding(HWND sheet, int id) {
     if (GetDlgItem(candidate, id) != nullptr) return candidate;
   }
   return nullptr;
+}
+
+// Reads setting wId of the settings a page or dialog shows.
+inline INT SheetValue(HWND window, WORD wId) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  EXPECT_TRUE(PG_GetWindowSettings(window, &settings, &printer));
+  EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+  return ITEM_ValueAsInt(&value, type);
 }
 
 // Heap blocks, GDI objects, windows, handles and compstui's load count.

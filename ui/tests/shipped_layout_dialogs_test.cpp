@@ -164,6 +164,120 @@ void ExpectPanelClean(HWND window, int panelId) {
   EXPECT_GT(unlit, 0) << "an untouched printer leaves some groups unlit";
 }
 
+// The inked part of a panel icon drawn on its own at (0, 0) over `face`:
+// the bounds of its pixels that are not the face.
+RECT IconInk(UINT id, COLORREF face) {
+  RECT ink{32, 32, 0, 0};
+  HICON icon = LoadIconW(UTIL_ResourceModule(), MAKEINTRESOURCEW(id));
+  EXPECT_NE(icon, nullptr) << id;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 32, 32);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(face);
+  const RECT all{0, 0, 32, 32};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  DrawIconEx(dc, 0, 0, icon, 32, 32, 0, nullptr, DI_NORMAL);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (GetPixel(dc, x, y) != face)
+        ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                   std::max<LONG>(ink.bottom, y + 1)};
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return ink;
+}
+
+// Each lit icon's tooltip area is where the panel draws the icon: the ink of
+// the icon's place in the grid (its column of 34 pixels and its row of 32,
+// which hold no other icon) is the icon's own ink set at the area's corner.
+// An area measured from another corner than the drawing's is off by as
+// much.
+void ExpectTipsOverIcons(HWND window, int panelId) {
+  SCOPED_TRACE(::testing::Message() << "tips of panel " << panelId);
+  HWND panel = GetDlgItem(window, panelId);
+  ASSERT_NE(panel, nullptr);
+  UpdateWindow(GetAncestor(window, GA_ROOT));
+  const SheetState* state = PG_GetSheetState(window);
+  const IconPanelTips* tips = CTL_GetIconPanel(state);
+  ASSERT_NE(tips, nullptr);
+  std::vector<pt::ToolRecord> tools;
+  for (HWND tooltip : {state->hPageTooltip, state->hDialogTooltip}) {
+    if (tooltip == nullptr) continue;
+    for (const pt::ToolRecord& tool : pt::ListTools(tooltip))
+      if (tool.window == window && tool.id >= PG_ICON_PANEL_FIRST_TOOL &&
+          tool.id < PG_ICON_PANEL_FIRST_TOOL + PG_ICON_PANEL_GROUPS)
+        tools.push_back(tool);
+  }
+  ASSERT_EQ(tools.size(), static_cast<std::size_t>(PG_ICON_PANEL_GROUPS));
+  RECT client{};
+  GetClientRect(panel, &client);
+  const COLORREF face = pt::WindowPixel(panel, 0, 0);
+  int lit = 0;
+  for (const pt::ToolRecord& tool : tools) {
+    const int j = static_cast<int>(tool.id - PG_ICON_PANEL_FIRST_TOOL);
+    if (!tips->entries[j].present) continue;
+    ++lit;
+    SCOPED_TRACE(::testing::Message() << "icon " << j);
+    RECT area = tool.rect;
+    MapWindowPoints(window, panel, reinterpret_cast<POINT*>(&area), 2);
+    const RECT place{(j / 4) * 34, (j % 4) * 32, std::min<LONG>((j / 4) * 34 + 36, client.right),
+                     std::min<LONG>((j % 4) * 32 + 32, client.bottom)};
+    RECT drawn{place.right, place.bottom, place.left, place.top};
+    for (int y = place.top; y < place.bottom; ++y) {
+      for (int x = place.left; x < place.right; ++x) {
+        if (pt::WindowPixel(panel, x, y) == face) continue;
+        drawn = RECT{std::min<LONG>(drawn.left, x), std::min<LONG>(drawn.top, y),
+                     std::max<LONG>(drawn.right, x + 1), std::max<LONG>(drawn.bottom, y + 1)};
+      }
+    }
+    RECT expected = IconInk(PG_IDI_PANEL_FIRST_LIT + j, face);
+    ASSERT_LT(expected.left, expected.right) << "the icon has ink";
+    OffsetRect(&expected, area.left, area.top);
+    EXPECT_EQ(area.right - area.left, 32);
+    EXPECT_EQ(area.bottom - area.top, 32);
+    EXPECT_TRUE(EqualRect(&drawn, &expected))
+        << "drawn (" << drawn.left << "," << drawn.top << ")-(" << drawn.right << "," << drawn.bottom
+        << "), the area puts the icon's ink at (" << expected.left << "," << expected.top << ")-(" << expected.right
+        << "," << expected.bottom << ")";
+  }
+  EXPECT_GT(lit, 0) << "an untouched printer lights some groups";
+}
+
+// What a user does to a window between two looks at it, and what the window
+// then shows, ticked or not for the check boxes named.
+struct Step {
+  const char* picture;
+  std::function<void(HWND window)> act;
+  std::vector<Look> looks;
+  std::vector<std::pair<int, bool>> ticked;
+};
+
+// A step's action: a click on control `id`.
+std::function<void(HWND window)> Click(int id) {
+  return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)) << id; };
+}
+
+// Runs each step, then checks what the window shows and paints it as the
+// step's picture (the whole window painted again, so that a group box shown
+// over its controls is painted before them).
+void RunSteps(HWND window, HWND painted, const std::vector<Step>& steps) {
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.picture);
+    if (step.act) step.act(window);
+    pt::PumpMessages();
+    ExpectLooks(window, step.looks);
+    ExpectGroupsHoldTogether(window);
+    for (const auto& [id, ticked] : step.ticked)
+      EXPECT_EQ(IsDlgButtonChecked(window, id) == BST_CHECKED, ticked) << "check box " << id;
+    RedrawWindow(painted, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_TRUE(pt::WriteWindowPng(painted, SheetPicture(step.picture)));
+  }
+}
+
 class ShippedLayoutDialogs : public PropertySheetsEnv {
  protected:
   ShippedLayoutDialogs() { resourceFile = u"kestres.xrs"; }
@@ -198,17 +312,13 @@ class ShippedLayoutDialogs : public PropertySheetsEnv {
   }
 
   // Clicks each of `clicks` in turn, then checks what the window shows and
-  // paints it as `picture` (the whole window painted again, so that a group
-  // box shown over its controls is painted before them).
+  // paints it as `picture`.
   static void Choose(HWND window, HWND painted, const std::vector<int>& clicks, const std::vector<Look>& looks,
                      const char* picture) {
-    SCOPED_TRACE(picture);
-    for (int id : clicks) EXPECT_TRUE(pt::ClickDlgItem(window, id)) << id;
-    pt::PumpMessages();
-    ExpectLooks(window, looks);
-    ExpectGroupsHoldTogether(window);
-    RedrawWindow(painted, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    EXPECT_TRUE(pt::WriteWindowPng(painted, SheetPicture(picture)));
+    const auto act = [clicks](HWND w) {
+      for (int id : clicks) Click(id)(w);
+    };
+    RunSteps(window, painted, {Step{picture, act, looks, {}}});
   }
 };
 
@@ -284,6 +394,7 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
         EXPECT_EQ(ComboChoice(size), "2 x 2");
       }
       ExpectPanelClean(dialog, kBookletPanel);
+      ExpectTipsOverIcons(dialog, kBookletPanel);
       EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
     });
     pt::SetUnexpectedMessageBoxHandler({});
@@ -326,6 +437,83 @@ TEST_F(ShippedLayoutDialogs, TheImageShiftPageShowsTheShiftOnlyWithAShift) {
   });
 }
 
+// The layout options of the paper source dialog: the slip sheets' kind and
+// tray, with their labels, are live only while "Slip sheets" is ticked; the
+// manual feed's paper type is the manual feed's whatever the slip sheets do.
+TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
+  enum : int {
+    kSlipSheets = 1211, kKindLabel = 1214, kKind = 1213, kTrayLabel = 1209, kTray = 1210,
+    kPaperTypeLabel = 2710, kPaperType = 2711,
+  };
+  const auto looks = [](bool slipSheets) {
+    return std::vector<Look>{{kSlipSheets, true, true},     {kKindLabel, true, slipSheets},
+                             {kKind, true, slipSheets},     {kTrayLabel, true, slipSheets},
+                             {kTray, true, slipSheets},     {kPaperTypeLabel, true, true},
+                             {kPaperType, true, true}};
+  };
+  const std::vector<Step> steps = {
+      {"shipped_layout_options_no_slip_sheets.png", nullptr, looks(false), {{kSlipSheets, false}}},
+      {"shipped_layout_options_slip_sheets.png", Click(kSlipSheets), looks(true), {{kSlipSheets, true}}},
+      {"shipped_layout_options_slip_sheets_off.png", Click(kSlipSheets), looks(false), {{kSlipSheets, false}}},
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
+    ASSERT_NE(basic, nullptr);
+    WithOpened(basic, kBasicPaperSource, [&](HWND source) {
+      WithOpened(source, kPaperSourceLayout, [&](HWND options) {
+        RunSteps(options, options, steps);
+        EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL) || pt::ClickDlgItem(options, IDCANCEL));
+      });
+      EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
+    });
+  });
+}
+
+// The binding page of the layout page's nested sheet: the binding margins
+// keep a bound edge clear, by shifting the image ("Shift the image" ticked)
+// or by narrowing it (unticked), so without a binding edge the margins, their
+// range labels and units, and the choice between shifting and narrowing are
+// greyed; with an edge all of it is live, ticked or not, and the box writes
+// what the renderer reads: 0 shifts, 1 narrows.
+TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge) {
+  enum : int {
+    kBindingLabel = 1200, kBinding = 1006, kShiftTheImage = 1201, kFirstLabel = 1202, kFirst = 1204,
+    kFirstUpDown = 1029, kFirstUnit = 1208, kSecondLabel = 1203, kSecond = 1010, kSecondUpDown = 1206,
+    kSecondUnit = 1209, kUnitsLabel = 1756, kMillimetres = 1757, kInches = 1758, kBindingTab = 0,
+  };
+  enum : WORD { kSettingShrinkOnly = 1283 };
+  const auto looks = [](bool edge) {
+    return std::vector<Look>{
+        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, true, edge},
+        {kFirstLabel, true, edge},    {kFirst, true, edge},        {kFirstUpDown, true, edge},
+        {kFirstUnit, true, edge},     {kSecondLabel, true, edge},  {kSecond, true, edge},
+        {kSecondUpDown, true, edge},  {kSecondUnit, true, edge},   {kUnitsLabel, true, edge},
+        {kMillimetres, true, edge},   {kInches, true, edge}};
+  };
+  const auto pick = [](int entry) {
+    return [entry](HWND window) { EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, kBinding), entry)); };
+  };
+  const std::vector<Step> steps = {
+      {"shipped_binding_none.png", nullptr, looks(false), {{kShiftTheImage, true}}},
+      {"shipped_binding_long_edge.png", pick(1), looks(true), {{kShiftTheImage, true}}},
+      {"shipped_binding_narrowed.png", Click(kShiftTheImage), looks(true), {{kShiftTheImage, false}}},
+      {"shipped_binding_none_again.png", pick(0), looks(false), {{kShiftTheImage, false}}},
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+    ASSERT_NE(page, nullptr);
+    WithOpened(page, kLayoutMarginsAndShift, [&](HWND nested) {
+      ASSERT_TRUE(pt::ClickSheetTab(nested, kBindingTab));
+      HWND binding = pt::ReadPropertySheet(nested)->pages[kBindingTab].window;
+      EXPECT_EQ(SheetValue(binding, kSettingShrinkOnly), 0) << "an untouched printer shifts";
+      RunSteps(binding, nested, std::vector<Step>(steps.begin(), steps.begin() + 3));
+      EXPECT_EQ(SheetValue(binding, kSettingShrinkOnly), 1) << "unticked narrows";
+      RunSteps(binding, nested, std::vector<Step>(steps.begin() + 3, steps.end()));
+      EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+    });
+  });
+}
+
 // The icon panel beside the layout previews over an untouched printer: on
 // the layout page, in the booklet dialog (above) and in the layout options
 // of the paper source dialog every icon shows whole and the unlit ones draw
@@ -335,11 +523,13 @@ TEST_F(ShippedLayoutDialogs, TheIconPanelShowsEveryIconWholeAndCleanly) {
     HWND layout = ShowPageHolding(sheet, kLayoutPagePanel);
     ASSERT_NE(layout, nullptr);
     ExpectPanelClean(layout, kLayoutPagePanel);
+    ExpectTipsOverIcons(layout, kLayoutPagePanel);
     HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
     ASSERT_NE(basic, nullptr);
     WithOpened(basic, kBasicPaperSource, [&](HWND source) {
       WithOpened(source, kPaperSourceLayout, [&](HWND options) {
         ExpectPanelClean(options, kLayoutOptionsPanel);
+        ExpectTipsOverIcons(options, kLayoutOptionsPanel);
         EXPECT_TRUE(pt::WriteWindowPng(options, SheetPicture("shipped_layout_options_panel.png")));
         EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL) || pt::ClickDlgItem(options, IDCANCEL));
       });

@@ -216,7 +216,8 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   const std::string from = "setting " + std::to_string(entry->wSettingId) + " of its item";
   if (spec == nullptr) {
     const auto position = [&](INT value) {
-      return scaled ? CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value) : value;
+      if (scaled) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
+      return value;
     };
     return window_checks::ItemNumbers{window_checks::NumberRange{static_cast<double>(position(least)),
                                                                  static_cast<double>(position(most)), from}};
@@ -226,7 +227,7 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   EditSpec work = *spec;
   work.pFormat = &format;
   const auto shown = [&](INT value) {
-    if (format.fScaled != 0) value = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value);
+    if (format.fScaled != 0) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
     if ((work.wFlags & PG_EDIT_UNITS) != 0)
       CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, value, &value, &work);
     return value;
@@ -515,18 +516,6 @@ TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
   EXPECT_TRUE(looked);
 }
 
-// Reads setting wId of the settings a page or dialog shows.
-INT Shown(HWND window, WORD wId) {
-  LPVOID settings = nullptr;
-  LPVOID printer = nullptr;
-  WORD type = 0;
-  INT size = 0;
-  ULONG_PTR value = 0;
-  EXPECT_TRUE(PG_GetWindowSettings(window, &settings, &printer));
-  EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
-  return ITEM_ValueAsInt(&value, type);
-}
-
 // The lengths the layout pages edit have their ranges in the shipped model,
 // in the form their fields show them: the binding shifts and the booklet's
 // margin width in whole millimetres (stored in tenths), the image shift's
@@ -567,16 +556,17 @@ TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
       EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, f.labelId))), f.label);
     }
   };
-  // The binding page: 25 mm typed is 250 tenths stored.
+  // The binding page: with a binding edge, 25 mm typed is 250 tenths stored.
   const auto shiftTyped = [&](HWND window) {
-    ASSERT_TRUE(pt::ClickDlgItem(window, kShiftTheImage));
+    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(window, kBindingCombo), 1));
     pt::PumpMessages();
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(window, kShiftTheImage)));
     HWND first = GetDlgItem(window, kFirstShift);
     SetWindowTextW(first, TEXT(""));
     ASSERT_TRUE(pt::TypeText(first, TEXT("25")));
     EXPECT_TRUE(pt::FocusControl(GetDlgItem(window, kBindingCombo)));
     pt::PumpMessages();
-    EXPECT_EQ(Shown(window, 268), 250);
+    EXPECT_EQ(SheetValue(window, 268), 250);
     EXPECT_EQ(Narrow(pt::WindowText(first)), "25");
     // On an inch sheet the same shift is a whole inch, within 1.2 inches.
     ASSERT_TRUE(pt::ClickDlgItem(window, kInch));
@@ -585,7 +575,7 @@ TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
     EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1202))), "&First shift (0.0 to 1.2 in):");
     ASSERT_TRUE(pt::ClickDlgItem(window, kMillimetre));
     pt::PumpMessages();
-    EXPECT_EQ(Shown(window, 268), 250);
+    EXPECT_EQ(SheetValue(window, 268), 250);
   };
   // The margin page: a user's own margins open the fields; 60 mm is refused.
   const auto marginRefused = [&](HWND nested, HWND window) {

@@ -112,7 +112,7 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
       ++features;
     }
   }
-  EXPECT_EQ(features, 179u);  // 2 printer features, 177 document features
+  EXPECT_EQ(features, 181u);  // 2 printer features, 179 document features
   // Every paper has its size, margins and limits.
   for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), DDD_REC_PAPER); ++i) {
     Record paper;

@@ -57,6 +57,8 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
       // layout page and its dialogs
       262, 263, 264, 267, 268, 269, 296, 321, 322, 323, 324, 327, 328, 332, 333, 382, 383, 437, 446, 459, 460, 461,
       465, 1281, 1283, 1285, 1291, 1292, 1328, 1337,
+      // the layout options' slip sheets
+      389, 441, 1313,
       // job-type dialogs
       435, 436, 451, 452, 1831, 1858, 5129, 5130, 5159,
       // device settings page: accounts and the administrator lock

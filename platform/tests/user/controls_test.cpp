@@ -226,6 +226,65 @@ TEST_F(Controls, ATabInAListEntryMovesPastTheTextBeforeIt) {
   for (int x = 0; x <= firstEnd; ++x) EXPECT_EQ(both[x], first[x]) << "column " << x;
 }
 
+// A list's tab stops are dialog template units, which land where the
+// dialog's own units do (its base units come from the font the list shows):
+// the stops listed, then one every 32 units; a single stop repeats; none
+// gives one every 32 units. A list without LBS_USETABSTOPS takes none.
+TEST_F(Controls, ListTabStopsAreTheDialogsUnits) {
+  const auto font = static_cast<WPARAM>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, 0u);
+  const auto pixels = [&](int units) {
+    RECT r{0, 0, units, 0};
+    EXPECT_TRUE(MapDialogRect(dialog_, &r));
+    return static_cast<int>(r.right);
+  };
+  // Where each part of the first entry starts, from the first part's start:
+  // every part is one "I", so each starts its ink as far into its place.
+  const auto partStarts = [&](const std::vector<INT>& stops, bool set, const WCHAR* entry) {
+    HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 400,
+                                60, dialog_, reinterpret_cast<HMENU>(602), nullptr, nullptr);
+    SendMessageW(list, WM_SETFONT, font, FALSE);
+    if (set) EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data())));
+    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
+    UpdateWindow(list);
+    const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
+    std::vector<int> starts;
+    bool before = false;
+    for (int x = 0; x < 400; ++x) {
+      bool ink = false;
+      for (int y = 0; y < height && !ink; ++y) ink = platform::testing::WindowPixel(list, x, y) != GetSysColor(COLOR_WINDOW);
+      if (ink && !before) starts.push_back(x);
+      before = ink;
+    }
+    DestroyWindow(list);
+    std::vector<int> after;
+    for (std::size_t i = 1; i < starts.size(); ++i) after.push_back(starts[i] - starts.front());
+    return after;
+  };
+  struct Case {
+    std::vector<INT> stops;
+    bool set;
+    const WCHAR* entry;
+    std::vector<int> units;  // where the parts after the first start
+  } cases[] = {
+      {{40, 100}, true, TEXT("I\tI\tI\tI"), {40, 100, 128}},
+      {{40}, true, TEXT("I\tI\tI"), {40, 80}},
+      {{}, true, TEXT("I\tI\tI"), {32, 64}},
+      {{}, false, TEXT("I\tI\tI"), {32, 64}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.stops.size() << " stops" << (c.set ? "" : ", none set"));
+    std::vector<int> expected;
+    for (int units : c.units) expected.push_back(pixels(units));
+    EXPECT_EQ(partStarts(c.stops, c.set, c.entry), expected);
+  }
+  HWND plain = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 100, 60, dialog_,
+                               reinterpret_cast<HMENU>(603), nullptr, nullptr);
+  const INT stop = 40;
+  EXPECT_FALSE(SendMessageW(plain, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop)));
+  DestroyWindow(plain);
+}
+
 TEST_F(Controls, ComboPicksAndCancelsNotifyInTheFixedOrders) {
   HWND combo = Item(kCombo);
   for (const WCHAR* text : {TEXT("A4"), TEXT("Letter"), TEXT("Legal")}) {

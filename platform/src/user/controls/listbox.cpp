@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "../dialog_units.h"
 #include "../window_internal.h"
 #include "control_base.h"
 #include "control_paint.h"
@@ -18,10 +19,18 @@
 namespace platform::user::controls {
 namespace {
 
+// Where the tabs of an entry's text stop, in pixels from the text's start:
+// the listed stops, then one every `step` pixels (0 until it is measured).
+struct TabStops {
+  std::vector<int> stops;
+  int step = 0;
+};
+
 struct ListBoxState : ControlState {
   ListModel list;
   UINT itemHeight = 0;
-  std::vector<int> tabStops;
+  TabStops tabs;
+  bool tabsSet = false;  // by LB_SETTABSTOPS; else the default stops of the font
   int anchor = -1;
   int horizontalExtent = 0;
   bool scrolls = false;  // made with WS_VSCROLL: a bar while the entries overflow
@@ -46,6 +55,29 @@ void DeleteEntryNotice(HWND window, int index, const ListEntry& entry) {
 }
 
 void EntriesChanged(HWND window, ListBoxState& s);
+
+// Tab stops come in dialog template units, which the list maps as a dialog
+// maps its template: a quarter of its font's average letter width (the
+// dialog's base unit, not the font's tmAveCharWidth) across each. One stop
+// repeats every so many units; none, or past the last listed, one every 32.
+constexpr int kDefaultTabUnits = 32;
+
+TabStops MakeTabStops(HFONT font, const int* units, std::size_t count) {
+  const int base = MeasureBaseUnits(font).cx;
+  const auto pixels = [base](int n) { return MulDiv(n, base, 4); };
+  TabStops tabs;
+  tabs.step = pixels(count == 1 && units[0] > 0 ? units[0] : kDefaultTabUnits);
+  for (std::size_t i = 0; count > 1 && i < count; ++i) tabs.stops.push_back(pixels(units[i]));
+  tabs.step = std::max(tabs.step, 1);
+  return tabs;
+}
+
+// The first stop past `reached` (pixels from the text's start).
+int NextTabStop(const TabStops& tabs, int reached) {
+  for (int stop : tabs.stops)
+    if (stop > reached) return stop;
+  return (std::max(reached, 0) / tabs.step + 1) * tabs.step;
+}
 
 LRESULT AddEntry(HWND window, ListBoxState& s, int index, LPARAM lParam, bool sortIt) {
   const DWORD style = StyleOf(window);
@@ -156,13 +188,9 @@ void Paint(HWND window, ListBoxState& s) {
       RECT text = row;
       text.left += 2;
       if ((style & LBS_USETABSTOPS) != 0) {
-        // Each tab moves to the first stop past the text drawn so far: the
-        // stops set (dialog units, a quarter of the font's average character
-        // width), then every 32 units, as when none are set. A part wider
-        // than its column pushes the next part on instead of under it.
-        TEXTMETRICW metrics{};
-        GetTextMetricsW(dc, &metrics);
-        const int quarter = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 4;
+        // Each tab moves to the first stop past the text drawn so far. A part
+        // wider than its column pushes the next part on instead of under it.
+        if (!s.tabsSet && s.tabs.step == 0) s.tabs = MakeTabStops(s.font, nullptr, 0);
         std::size_t start = 0;
         int x = text.left;
         while (start <= e.text.size()) {
@@ -176,13 +204,7 @@ void Paint(HWND window, ListBoxState& s) {
           if (end == e.text.size()) break;
           SIZE drawn{};
           GetTextExtentPoint32W(dc, e.text.c_str() + start, count, &drawn);
-          const int reached = x + drawn.cx;
-          int next = 0;
-          for (std::size_t stop = 0; next <= reached; ++stop) {
-            const int units = stop < s.tabStops.size() ? s.tabStops[stop] : static_cast<int>(stop + 1) * 32;
-            next = text.left + units * quarter / 4;
-          }
-          x = next;
+          x = text.left + NextTabStop(s.tabs, x + drawn.cx - text.left);
           start = end + 1;
         }
       } else {
@@ -206,6 +228,9 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       s.itemHeight = ListItemHeight(s.font);
       SyncScrollBar(window, s);
     }
+    // Stops set keep the pixels they were set in; the default ones follow
+    // the font.
+    if (msg == WM_SETFONT && !s.tabsSet) s.tabs = TabStops{};
     return common;
   }
   if (HandleListControlMessage(
@@ -340,9 +365,10 @@ LRESULT CALLBACK ListBoxProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case LB_SETTABSTOPS: {
-      s.tabStops.clear();
+      if ((style & LBS_USETABSTOPS) == 0) return FALSE;
       const auto* stops = reinterpret_cast<const int*>(lParam);
-      for (WPARAM i = 0; stops != nullptr && i < wParam; ++i) s.tabStops.push_back(stops[i]);
+      s.tabs = MakeTabStops(s.font, stops, stops != nullptr ? static_cast<std::size_t>(wParam) : 0);
+      s.tabsSet = true;
       return TRUE;
     }
     case LB_SETITEMHEIGHT: {
