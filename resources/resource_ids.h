@@ -857,6 +857,57 @@
 #define IDS_KEY_BINDING 9708
 #define IDS_KEY_SHIFT 9709
 #define IDS_KEY_ZOOM 9710
+// The same for the other windows whose labels take a setting's name: the
+// nested sheet's other pages, the booklet dialog, the paper dialogs behind the
+// main page, the job-type dialogs, the further settings page and its fonts,
+// and the device sheet's pages. A label whose name changes with a list's
+// selection has a text with a space before its "(", for the names without
+// the letter.
+#define IDS_KEY_BINDING_POSITION 9740
+#define IDS_KEY_OWN_MARGINS 9741
+#define IDS_KEY_EDGE_TO_EDGE 9742
+#define IDS_KEY_POSTER_SIZE 9743
+#define IDS_KEY_BOOKLET_SHEETS 9744
+#define IDS_KEY_BOOKLET_BINDING_SIDE 9745
+#define IDS_KEY_SHEET_ORIENTATION 9746
+#define IDS_KEY_COVER_SHEET 9747
+#define IDS_KEY_BOOKLET_MODE 9748
+#define IDS_KEY_SLIP_SHEET_KIND 9749
+#define IDS_KEY_SLIP_SHEET_TRAY 9750
+#define IDS_KEY_SLIP_PAPER_TYPE 9751
+#define IDS_KEY_FINISH_PAPER_SIZE 9752
+#define IDS_KEY_FINISH_ORIENTATION 9753
+#define IDS_KEY_FOLD 9754
+#define IDS_KEY_FINISH_BINDING_SIDE 9755
+#define IDS_KEY_STAPLE 9756
+#define IDS_KEY_SOURCE_PAPER_SIZE 9757
+#define IDS_KEY_PAPER_TRAY 9758
+#define IDS_KEY_MANUAL_PAPER_TYPE 9759
+#define IDS_KEY_FEED_EDGE 9760
+#define IDS_KEY_AUTO_TRAY_PAPER_TYPE 9761
+#define IDS_KEY_USER_ID 9762
+#define IDS_KEY_PASSWORD 9763
+#define IDS_KEY_JOB_NAME_FROM 9764
+#define IDS_KEY_JOB_NAME 9765
+#define IDS_KEY_HOUR 9766
+#define IDS_KEY_MINUTE 9767
+#define IDS_KEY_BOX_NUMBER 9768
+#define IDS_KEY_BOX_PASSWORD 9769
+#define IDS_KEY_LISTED_VALUE 9770
+#define IDS_KEY_DEVICE_FONT 9771
+#define IDS_KEY_DEVICE_FONT_SIZE 9772
+#define IDS_KEY_OPTION_VALUE 9773
+#define IDS_KEY_INPUT_TRAY 9774
+#define IDS_KEY_TRAY_PAPER_SIZE 9775
+#define IDS_KEY_TRAY_ORIENTATION 9776
+#define IDS_KEY_TRAY_PAPER_TYPE 9777
+#define IDS_KEY_PRINTER_ADDRESS 9778
+#define IDS_KEY_ACCOUNT_TYPE 9779
+#define IDS_KEY_USER_NAME 9780
+#define IDS_KEY_ACCOUNT_CODE 9781
+#define IDS_KEY_DEPARTMENT 9782
+#define IDS_KEY_PROJECT 9783
+#define IDS_KEY_PROJECT_CODE 9784
 #define IDD_PAPER_MARGINS 2440
 #define IDS_MARGIN_REFUSED 727
 #define IDS_MARGIN_FIRST_PREFIX 9040

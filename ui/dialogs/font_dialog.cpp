@@ -3,6 +3,7 @@
 
 #include "page_engine/check_radio.h"
 #include "page_engine/window_lifecycle.h"
+#include "resource_ids.h"
 #include "utilities.h"
 
 namespace {
@@ -18,16 +19,18 @@ constexpr INT kFontKindIds[] = {FONTD_FIRST_RADIO, FONTD_SECOND_RADIO};
 constexpr RadioGroupSpec kFontKindGroup = {2, kFontKindIds};
 
 constexpr CtrlInfo FontItem(INT nControlId, const ItemSetting* pSettings, SHORT nKind, LPCVOID pKindData,
-                            INT nLabelId = PG_NONE) {
-  return CtrlInfo{nControlId, 1, pSettings, nKind, nullptr, pKindData, nLabelId, PG_NONE, nullptr};
+                            INT nLabelId = PG_NONE, INT nLabelString = PG_NONE) {
+  return CtrlInfo{nControlId, 1, pSettings, nKind, nullptr, pKindData, nLabelId, nLabelString, nullptr};
 }
 
 constexpr CtrlInfo kFontItems[] = {
     FontItem(FONTD_FIRST_RADIO, kFontKind, PG_KIND_RADIO, &kFontKindGroup),
     FontItem(FONTD_SECOND_RADIO, kFontKind, PG_KIND_RADIO, &kFontKindGroup),
     FontItem(FONTD_SUBSTITUTE_CHECK, kSubstitute, PG_KIND_CHECK, nullptr),
-    FontItem(FONTD_FIRST_COMBO, kFirstFont, PG_KIND_COMBO, nullptr, FONTD_FIRST_COMBO_LABEL),
-    FontItem(FONTD_SECOND_COMBO, kSecondFont, PG_KIND_COMBO, nullptr, FONTD_SECOND_COMBO_LABEL),
+    FontItem(FONTD_FIRST_COMBO, kFirstFont, PG_KIND_COMBO, nullptr, FONTD_FIRST_COMBO_LABEL,
+             IDS_KEY_DEVICE_FONT),
+    FontItem(FONTD_SECOND_COMBO, kSecondFont, PG_KIND_COMBO, nullptr, FONTD_SECOND_COMBO_LABEL,
+             IDS_KEY_DEVICE_FONT_SIZE),
 };
 
 // Slot 1 is WM_INITDIALOG in the engine's message table.

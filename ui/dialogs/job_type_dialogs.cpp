@@ -26,6 +26,7 @@
 #include "page_parts/job_type_warnings.h"
 #include "page_parts/label_helpers.h"
 #include "page_parts/shared_handlers.h"
+#include "resource_ids.h"
 #include "settings_ids.h"
 #include "utilities.h"
 #include "watermarks/watermark_preview.h"
@@ -260,19 +261,20 @@ constexpr ItemSetting kJobdBoxNumber[] = {{JOBD_SET_BOX_NUMBER, kJobdShown}};
 constexpr ItemSetting kJobdBoxPassword[] = {{JOBD_SET_BOX_PASSWORD, kJobdShown},
                                             {JOBD_SET_BOX_PASSWORD_ALT, kJobdShown}};
 
-const CtrlInfo kJobdUserIdItem =
-    PG_TableItem(JOBD_USER_ID_EDIT, kJobdUserId, PG_KIND_EDIT, &PG_HandleUserIdEdit, &kJobdUserIdData, 1545);
-const CtrlInfo kJobdDocNameKindItem =
-    PG_TableItem(JOBD_DOC_NAME_COMBO, kJobdDocNameKind, PG_KIND_COMBO, nullptr, nullptr, 1547);
-const CtrlInfo kJobdDocNameItem = PG_TableItem(JOBD_DOC_NAME_EDIT, kJobdDocName, PG_KIND_EDIT,
-                                               &PG_HandleDocumentNameEdit, &kJobdDocNameData, 1548);
+const CtrlInfo kJobdUserIdItem = PG_TableItem(JOBD_USER_ID_EDIT, kJobdUserId, PG_KIND_EDIT,
+                                              &PG_HandleUserIdEdit, &kJobdUserIdData, 1545, IDS_KEY_USER_ID);
+const CtrlInfo kJobdDocNameKindItem = PG_TableItem(JOBD_DOC_NAME_COMBO, kJobdDocNameKind, PG_KIND_COMBO,
+                                                   nullptr, nullptr, 1547, IDS_KEY_JOB_NAME_FROM);
+const CtrlInfo kJobdDocNameItem =
+    PG_TableItem(JOBD_DOC_NAME_EDIT, kJobdDocName, PG_KIND_EDIT, &PG_HandleDocumentNameEdit,
+                 &kJobdDocNameData, 1548, IDS_KEY_JOB_NAME);
 const CtrlInfo kJobdResetItem =
     PG_UnboundItem(JOBD_RESET_BUTTON, PG_KIND_BUTTON, &PG_HandleJobResetButton, &kJobdDefaultsAction);
 
 const CtrlInfo kJobdWindow22Items[] = {
     kJobdUserIdItem,
     PG_TableItem(JOBD_PASSWORD_EDIT, kJobdPassword, PG_KIND_EDIT, &PG_HandleJobPasswordEdit,
-                 &kJobdPasswordData, 1546),
+                 &kJobdPasswordData, 1546, IDS_KEY_PASSWORD),
     kJobdDocNameKindItem,
     kJobdDocNameItem,
     kJobdResetItem,
@@ -280,18 +282,20 @@ const CtrlInfo kJobdWindow22Items[] = {
 const CtrlInfo kJobdWindow42Items[] = {kJobdUserIdItem, kJobdDocNameKindItem, kJobdDocNameItem,
                                        kJobdResetItem};
 const CtrlInfo kJobdWindow43Items[] = {
-    PG_TableItem(JOBD_HOUR_EDIT, kJobdHour, PG_KIND_EDIT, &PG_HandleTimeEdit, &kJobdTimeData, 3370),
+    PG_TableItem(JOBD_HOUR_EDIT, kJobdHour, PG_KIND_EDIT, &PG_HandleTimeEdit, &kJobdTimeData, 3370,
+                 IDS_KEY_HOUR),
     PG_TableItem(JOBD_HOUR_UPDOWN, kJobdHour, PG_KIND_UPDOWN, &PG_HandleTimeSpin, &kJobdUnscaled),
-    PG_TableItem(JOBD_MINUTE_EDIT, kJobdMinute, PG_KIND_EDIT, &PG_HandleTimeEdit, &kJobdTimeData, 3373),
+    PG_TableItem(JOBD_MINUTE_EDIT, kJobdMinute, PG_KIND_EDIT, &PG_HandleTimeEdit, &kJobdTimeData, 3373,
+                 IDS_KEY_MINUTE),
     PG_TableItem(JOBD_MINUTE_UPDOWN, kJobdMinute, PG_KIND_UPDOWN, &PG_HandleTimeSpin, &kJobdUnscaled),
     kJobdDocNameKindItem,
     kJobdDocNameItem,
 };
 const CtrlInfo kJobdWindow44Items[] = {
     PG_TableItem(JOBD_BOX_NUMBER_EDIT, kJobdBoxNumber, PG_KIND_EDIT, &PG_HandleBoxNumberEdit,
-                 &kJobdBoxNumberData, 1551),
+                 &kJobdBoxNumberData, 1551, IDS_KEY_BOX_NUMBER),
     PG_TableItem(JOBD_BOX_PASSWORD_EDIT, kJobdBoxPassword, PG_KIND_EDIT, &PG_HandleBoxPasswordEdit,
-                 &kJobdBoxPasswordData, 1556),
+                 &kJobdBoxPasswordData, 1556, IDS_KEY_BOX_PASSWORD),
     kJobdDocNameKindItem,
     kJobdDocNameItem,
     PG_UnboundItem(JOBD_OK_BUTTON, PG_KIND_BUTTON, &PG_HandleStoredJobOk, &kJobdOkAction),

@@ -100,12 +100,14 @@ const VariantButtonData OFFER_VariantButtonData = {offer_detail::kVariantRecords
 namespace offer_detail {
 
 const CtrlInfo kWindow53Items[] = {
-    PG_TableItem(MAINP_PAPER_COMBO, kPaperSetting, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr, 1174),
+    PG_TableItem(MAINP_PAPER_COMBO, kPaperSetting, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr, 1174,
+                 IDS_KEY_SOURCE_PAPER_SIZE),
     PG_TableItem(1001, kLayoutSetting, PG_KIND_BUTTON, nullptr, &kOpen10),
     PG_TableItem(MAINP_CUSTOM_SIZE_BUTTON, kCustomSizeSetting, PG_KIND_BUTTON, nullptr, &kOpen55),
     PG_TableItem(MAINP_VARIANT_BUTTON, kVariantSetting, PG_KIND_BUTTON, &PG_VariantButtonHandler,
                  &OFFER_VariantButtonData),
-    PG_TableItem(OFFER_SOURCE_COMBO, kSourceSetting, PG_KIND_COMBO, &PG_ChoiceTextRefreshHandler, nullptr, 1173),
+    PG_TableItem(OFFER_SOURCE_COMBO, kSourceSetting, PG_KIND_COMBO, &PG_ChoiceTextRefreshHandler, nullptr,
+                 1173, IDS_KEY_PAPER_TRAY),
     PG_TableItem(OFFER_MANUAL_FEED_BUTTON, kManualFeedButton, PG_KIND_BUTTON, &PG_OfferFourButton, &kOpen40),
     PG_TableItem(OFFER_AUTO_TRAY_BUTTON, kAutoTrayButton, PG_KIND_BUTTON, &PG_OfferSevenButton, &kOpen41),
 };
@@ -129,13 +131,13 @@ const CtrlInfo kWindow54Items[] = {
 };
 
 const CtrlInfo kWindow40Items[] = {
-    PG_TableItem(3466, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 3467),
-    PG_TableItem(3462, k438Setting, PG_KIND_COMBO, nullptr, nullptr, 3464),
+    PG_TableItem(3466, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 3467, IDS_KEY_MANUAL_PAPER_TYPE),
+    PG_TableItem(3462, k438Setting, PG_KIND_COMBO, nullptr, nullptr, 3464, IDS_KEY_FEED_EDGE),
     PG_TableItem(3465, k438Setting, PG_KIND_PICTURE, nullptr, &g_Window40Setting438Picture),
 };
 
 const CtrlInfo kWindow41Items[] = {
-    PG_TableItem(3491, k453Setting, PG_KIND_COMBO, nullptr, nullptr, 3492),
+    PG_TableItem(3491, k453Setting, PG_KIND_COMBO, nullptr, nullptr, 3492, IDS_KEY_AUTO_TRAY_PAPER_TYPE),
 };
 
 template <INT N>

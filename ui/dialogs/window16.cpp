@@ -33,16 +33,16 @@ enum : WORD {
   kSetting294 = 294,
   kPosterSize = 296,
   kLayoutKind = 321,
-  kPosterOverlap = 322,
+  kBookletDirection = 322,  // 0 read left to right, 1 right to left
   kSheetsPerPart = 323,
   kGutterLength = 324,
   kBinding = 437,
   kBookletParts = 446,
-  kPosterBorders465 = 465,
+  kBookletMode = 465,
   kPosterMarks = 1285,
   kGutter = 1291,
   kCreep = 1292,
-  kPosterBorders = 1328,
+  kSaddleStitch = 1328,  // the printer folds and stitches each booklet
   kCoverSheet = 1330,
   kBookletSheets = 4364,
   kUnitPseudo = 36890,
@@ -58,11 +58,11 @@ constexpr WORD kShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
 constexpr ItemSetting k296[] = {{kPosterSize, kShown}};
 constexpr ItemSetting k1285[] = {{kPosterMarks, kShown}};
 constexpr ItemSetting k321[] = {{kLayoutKind, kShown}};
-constexpr ItemSetting k322[] = {{kPosterOverlap, kShown}};
+constexpr ItemSetting k322[] = {{kBookletDirection, kShown}};
 constexpr ItemSetting k446[] = {{kBookletParts, kShown}};
-constexpr ItemSetting k1328[] = {{kPosterBorders, kShown}};
-constexpr ItemSetting k465[] = {{kPosterBorders465, kShown}};
-constexpr ItemSetting kBorders[] = {{kPosterBorders, kShown}, {kPosterBorders465, kShown}};
+constexpr ItemSetting k1328[] = {{kSaddleStitch, kShown}};
+constexpr ItemSetting k465[] = {{kBookletMode, kShown}};
+constexpr ItemSetting kFinishing[] = {{kSaddleStitch, kShown}, {kBookletMode, kShown}};
 constexpr ItemSetting k323[] = {{kSheetsPerPart, kShown}};
 constexpr ItemSetting k323Label[] = {{kSheetsPerPart, 0}};
 constexpr ItemSetting k1291[] = {{kGutter, kShown}};
@@ -78,8 +78,8 @@ constexpr ListSpec kPosterSizeList = {0,       0,       0,       PG_LIST_ICON_CO
                                    nullptr, nullptr, nullptr, &PG_Window16EntryIcon};
 constexpr INT kLayoutButtons[] = {1513, 1514, 1515};
 constexpr RadioGroupSpec kLayoutGroup = {3, kLayoutButtons};
-constexpr INT kOverlapButtons[] = {1496, 1497};
-constexpr RadioGroupSpec kOverlapGroup = {2, kOverlapButtons};
+constexpr INT kDirectionButtons[] = {1496, 1497};
+constexpr RadioGroupSpec kDirectionGroup = {2, kDirectionButtons};
 constexpr INT kMarkButtons[] = {1507, 1517, 1518};
 constexpr RadioGroupSpec kMarkGroup = {3, kMarkButtons};
 constexpr INT kUnitButtons[] = {1752, 1753};
@@ -107,13 +107,14 @@ const EditKindData kCountEdit = {&kCountSpec};
 // Control 1520 is listed twice, for the states of 446 and of 322.
 const CtrlInfo kWindow16Items[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &PG_ShowWhenSetting321Is2, nullptr),
-    PG_TableItem(W16_POSTER_SIZE_COMBO, k296, PG_KIND_COMBO, nullptr, &kPosterSizeList, 1475),
+    PG_TableItem(W16_POSTER_SIZE_COMBO, k296, PG_KIND_COMBO, nullptr, &kPosterSizeList, 1475,
+                 IDS_KEY_POSTER_SIZE),
     PG_TableItem(1477, k1285, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(1513, k321, PG_KIND_RADIO, nullptr, &kLayoutGroup),
     PG_TableItem(1514, k321, PG_KIND_RADIO, nullptr, &kLayoutGroup),
     PG_TableItem(1515, k321, PG_KIND_RADIO, nullptr, &kLayoutGroup),
-    PG_TableItem(1496, k322, PG_KIND_RADIO, nullptr, &kOverlapGroup),
-    PG_TableItem(1497, k322, PG_KIND_RADIO, nullptr, &kOverlapGroup),
+    PG_TableItem(1496, k322, PG_KIND_RADIO, nullptr, &kDirectionGroup),
+    PG_TableItem(1497, k322, PG_KIND_RADIO, nullptr, &kDirectionGroup),
     PG_TableItem(1520, k446, PG_KIND_STATE, nullptr, nullptr),
     PG_TableItem(1507, k446, PG_KIND_RADIO, nullptr, &kMarkGroup),
     PG_TableItem(1517, k446, PG_KIND_RADIO, nullptr, &kMarkGroup),
@@ -121,9 +122,9 @@ const CtrlInfo kWindow16Items[] = {
     PG_TableItem(2980, k1328, PG_KIND_STATE, nullptr, nullptr),
     PG_TableItem(2989, k465, PG_KIND_STATE, nullptr, nullptr),
     PG_TableItem(1521, k1328, PG_KIND_CHECK, nullptr, nullptr),
-    PG_TableItem(W16_BOOKLET_TEXT, kBorders, PG_KIND_STATE, &PG_ShowSetting4364Text, nullptr),
-    PG_TableItem(W16_BINDING_STATE, kBorders, PG_KIND_STATE, &PG_SelectFeatureBinding, nullptr),
-    PG_TableItem(1501, k323, PG_KIND_EDIT, nullptr, &kCountEdit, 1500),
+    PG_TableItem(W16_BOOKLET_TEXT, kFinishing, PG_KIND_STATE, &PG_ShowSetting4364Text, nullptr),
+    PG_TableItem(W16_BINDING_STATE, kFinishing, PG_KIND_STATE, &PG_SelectFeatureBinding, nullptr),
+    PG_TableItem(1501, k323, PG_KIND_EDIT, nullptr, &kCountEdit, 1500, IDS_KEY_BOOKLET_SHEETS),
     PG_TableItem(1502, k323, PG_KIND_UPDOWN, nullptr, &kUnscaled),
     PG_TableItem(1503, k323Label, PG_KIND_STATIC, nullptr, &kStateOnly),
     PG_TableItem(1505, k1291, PG_KIND_CHECK, nullptr, nullptr),
@@ -140,11 +141,11 @@ const CtrlInfo kWindow16Items[] = {
     PG_TableItem(1751, kUnits, PG_KIND_STATE, nullptr, nullptr),
     PG_TableItem(1752, kUnits, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
     PG_TableItem(1753, kUnits, PG_KIND_STATE, &PG_UnitRadioHandler, &kUnitGroup),
-    PG_TableItem(2982, k437, PG_KIND_COMBO, nullptr, nullptr, 2981),
-    PG_TableItem(2984, k294, PG_KIND_COMBO, nullptr, nullptr, 2983),
-    PG_TableItem(2986, k1330, PG_KIND_COMBO, nullptr, nullptr, 2985),
+    PG_TableItem(2982, k437, PG_KIND_COMBO, nullptr, nullptr, 2981, IDS_KEY_BOOKLET_BINDING_SIDE),
+    PG_TableItem(2984, k294, PG_KIND_COMBO, nullptr, nullptr, 2983, IDS_KEY_SHEET_ORIENTATION),
+    PG_TableItem(2986, k1330, PG_KIND_COMBO, nullptr, nullptr, 2985, IDS_KEY_COVER_SHEET),
     PG_UnboundItem(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kStateOnly),
-    PG_TableItem(2987, k465, PG_KIND_COMBO, nullptr, nullptr, 2988),
+    PG_TableItem(2987, k465, PG_KIND_COMBO, nullptr, nullptr, 2988, IDS_KEY_BOOKLET_MODE),
     PG_TableItem(1519, k296, PG_KIND_STATE, nullptr, nullptr),
     PG_TableItem(1520, k322, PG_KIND_STATE, nullptr, nullptr),
 };
@@ -193,7 +194,7 @@ INT_PTR PG_SelectFeatureBinding(ControlContext* pContext, UINT uMessage, WPARAM 
     HWND window = PG_GetContextWindow(pContext);
     const SheetState* state = PG_GetSheetState(window);
     const WORD bound =
-        state != nullptr && PG_HasModelFeature(state, kBindingFeature) ? kPosterBorders465 : kPosterBorders;
+        state != nullptr && PG_HasModelFeature(state, kBindingFeature) ? kBookletMode : kSaddleStitch;
     INT index = 0;
     if (PG_FindItemSettingIndex(pItem, bound, &index)) PG_SetItemBindingIndex(window, pItem, index);
   }

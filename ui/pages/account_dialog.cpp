@@ -13,6 +13,7 @@
 #include "page_engine/item_state.h"
 #include "page_engine/sheet_state.h"
 #include "pages/device_page.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -44,9 +45,11 @@ constexpr ButtonActionData kAcctOkAction = {PG_ACTION_OK, nullptr};
 // handlers and the dialog's states) what a user without change permission
 // may use.
 constexpr CtrlInfo AcctItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind,
-                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
-  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE,
-                  &DEVP_SelfDecidedFlags};
+                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE,
+                            INT nLabelString = PG_NONE) {
+  return CtrlInfo{nControlId, cSettings,    pSettings,
+                  nKind,      pfnHandler,   pKindData,
+                  nLabel,     nLabelString, &DEVP_SelfDecidedFlags};
 }
 
 constexpr CtrlInfo kAcctItems[] = {
@@ -55,10 +58,12 @@ constexpr CtrlInfo kAcctItems[] = {
     DEVP_CodeItem,
     AcctItem(ACCT_POPUP_FIRST, kAcctPopup, 2, PG_KIND_RADIO, &PG_ModeFieldHandler, &kAcctPopupGroup),
     AcctItem(ACCT_POPUP_SECOND, kAcctPopup, 2, PG_KIND_RADIO, &PG_ModeFieldHandler, &kAcctPopupGroup),
-    AcctItem(ACCT_TEXT_EDIT, kAcctText, 2, PG_KIND_EDIT, &PG_ModeFieldHandler, &kAcctTextData, ACCT_TEXT_LABEL),
-    AcctItem(ACCT_FIELD_FIRST, kAcctFirstField, 2, PG_KIND_EDIT, &PG_ModeFieldHandler, &kAcctFirstData, ACCT_FIELD_FIRST_LABEL),
+    AcctItem(ACCT_TEXT_EDIT, kAcctText, 2, PG_KIND_EDIT, &PG_ModeFieldHandler, &kAcctTextData,
+             ACCT_TEXT_LABEL, IDS_KEY_DEPARTMENT),
+    AcctItem(ACCT_FIELD_FIRST, kAcctFirstField, 2, PG_KIND_EDIT, &PG_ModeFieldHandler, &kAcctFirstData,
+             ACCT_FIELD_FIRST_LABEL, IDS_KEY_PROJECT),
     AcctItem(ACCT_FIELD_SECOND, kAcctSecondField, 2, PG_KIND_EDIT, &PG_ModeFieldHandler, &kAcctSecondData,
-         ACCT_FIELD_SECOND_LABEL),
+             ACCT_FIELD_SECOND_LABEL, IDS_KEY_PROJECT_CODE),
     AcctItem(ACCT_CHECK_FIRST, kAcctCheckFirst, 2, PG_KIND_CHECK, &PG_ModeFieldHandler, nullptr),
     AcctItem(ACCT_CHECK_SECOND, kAcctCheckSecond, 2, PG_KIND_CHECK, &PG_ModeFieldHandler, nullptr),
     AcctItem(ACCT_CHECK_THIRD, kAcctCheckThird, 2, PG_KIND_CHECK, &PG_ModeFieldHandler, nullptr),

@@ -28,6 +28,7 @@
 #include "page_parts/choice_reload.h"
 #include "page_parts/label_helpers.h"
 #include "page_parts/shared_handlers.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -67,27 +68,35 @@ constexpr ListSpec kConfOptionRows = {PG_LIST_SETTINGS, PG_ROW_TITLE | PG_ROW_VA
                                       nullptr};
 constexpr ButtonActionData kConfFetchAction = {0, nullptr};
 
+// A label that takes its setting's name keeps an access key through its
+// label string; the option value's label names whichever option the list
+// shows.
 constexpr CtrlInfo ConfItem(INT nControlId, const ItemSetting* pSettings, INT cSettings, SHORT nKind,
-                        PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE) {
-  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, PG_NONE, nullptr};
+                            PG_ItemHandler pfnHandler, LPCVOID pKindData, INT nLabel = PG_NONE,
+                            INT nLabelString = PG_NONE) {
+  return CtrlInfo{nControlId, cSettings, pSettings, nKind, pfnHandler, pKindData, nLabel, nLabelString,
+                  nullptr};
 }
 
 // The address field comes before the link box: a refresh empties a stale
 // address first, and the box then sees it empty.
 const CtrlInfo kConfItems[] = {
-    ConfItem(CONF_OPTION_LIST, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_LIST, nullptr, &kConfOptionRows),
-    ConfItem(CONF_VALUE_COMBO, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_COMBO, &PG_OptionValueComboHandler,
-         nullptr, CONF_VALUE_LABEL),
-    ConfItem(CONF_TRAY_LIST, kConfSelectedTray, 1, PG_KIND_LIST, &PG_TrayListHandler, nullptr, CONF_TRAY_LIST_LABEL),
+    ConfItem(CONF_OPTION_LIST, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_LIST, nullptr,
+             &kConfOptionRows),
+    ConfItem(CONF_VALUE_COMBO, CONF_OptionSettings, CONF_OPTION_COUNT, PG_KIND_COMBO,
+             &PG_OptionValueComboHandler, nullptr, CONF_VALUE_LABEL, IDS_KEY_OPTION_VALUE),
+    ConfItem(CONF_TRAY_LIST, kConfSelectedTray, 1, PG_KIND_LIST, &PG_TrayListHandler, nullptr,
+             CONF_TRAY_LIST_LABEL, IDS_KEY_INPUT_TRAY),
     ConfItem(CONF_TRAY_FIRST, kConfTrayFirst.data(), 30, PG_KIND_COMBO, &PG_TrayFieldHandler, nullptr,
-         CONF_TRAY_FIRST_LABEL),
+             CONF_TRAY_FIRST_LABEL, IDS_KEY_TRAY_PAPER_SIZE),
     ConfItem(CONF_TRAY_SECOND, kConfTraySecond.data(), 30, PG_KIND_COMBO, &PG_TrayFieldHandler, nullptr,
-         CONF_TRAY_SECOND_LABEL),
+             CONF_TRAY_SECOND_LABEL, IDS_KEY_TRAY_ORIENTATION),
     ConfItem(CONF_TRAY_THIRD, kConfTrayThird.data(), 30, PG_KIND_COMBO, &PG_TrayFieldHandler, nullptr,
-         CONF_TRAY_THIRD_LABEL),
+             CONF_TRAY_THIRD_LABEL, IDS_KEY_TRAY_PAPER_TYPE),
     ConfItem(CONF_TRAY_NAME, kConfTrayNames, 6, PG_KIND_EDIT, &PG_TrayNameHandler, &kConfTrayNameData),
     ConfItem(CONF_FETCH_BUTTON, kConfFetch, 1, PG_KIND_BUTTON, &PG_FetchOptionsButton, &kConfFetchAction),
-    ConfItem(CONF_ADDRESS_EDIT, kConfAddress, 1, PG_KIND_EDIT, &PG_AddressFieldHandler, &kConfAddressData, CONF_ADDRESS_LABEL),
+    ConfItem(CONF_ADDRESS_EDIT, kConfAddress, 1, PG_KIND_EDIT, &PG_AddressFieldHandler, &kConfAddressData,
+             CONF_ADDRESS_LABEL, IDS_KEY_PRINTER_ADDRESS),
     ConfItem(CONF_MONITOR_CHECK, kConfMonitorLink, 1, PG_KIND_CHECK, &PG_MonitorLinkHandler, nullptr),
     // The printer with the installed options the list shows.
     ConfItem(CONF_OPTIONS_PICTURE, nullptr, 0, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),

@@ -22,7 +22,11 @@
 #include "page_parts/label_helpers.h"
 #include "page_parts/shared_handlers.h"
 #include "pages/account_dialog.h"
+#include "resource_ids.h"
 #include "utilities.h"
+
+static_assert(DEVP_IDS_KEY_KIND == IDS_KEY_ACCOUNT_TYPE && DEVP_IDS_KEY_NAME == IDS_KEY_USER_NAME &&
+              DEVP_IDS_KEY_CODE == IDS_KEY_ACCOUNT_CODE);
 
 namespace {
 

@@ -50,6 +50,14 @@ enum : INT {
   ACCT_OK_BUTTON = 3534,
 };
 
+// The access keys of the account fields' labels, which take their settings'
+// names (resource strings; each letter free in windows 5 and 47).
+enum : INT {
+  DEVP_IDS_KEY_KIND = 9779,
+  DEVP_IDS_KEY_NAME = 9780,
+  DEVP_IDS_KEY_CODE = 9781,
+};
+
 // Settings the pages show or read.
 enum : WORD {
   DEVP_SET_MODE = 5163,  // account mode 0 or 1 (a byte)
@@ -115,18 +123,18 @@ extern const EditKindData DEVP_CodeData;
 // permission may use them (the mode-1 fields stay editable); their labels
 // follow them.
 extern const BYTE DEVP_SelfDecidedFlags;
-inline constexpr CtrlInfo DEVP_KindItem = {DEVP_KIND_COMBO,      2,       DEVP_KindSettings,
-                                           PG_KIND_COMBO,        &PG_ModeFieldHandler,
-                                           nullptr,              DEVP_KIND_LABEL,
-                                           PG_NONE,              &DEVP_SelfDecidedFlags};
+inline constexpr CtrlInfo DEVP_KindItem = {DEVP_KIND_COMBO,       2,       DEVP_KindSettings,
+                                           PG_KIND_COMBO,         &PG_ModeFieldHandler,
+                                           nullptr,               DEVP_KIND_LABEL,
+                                           DEVP_IDS_KEY_KIND,     &DEVP_SelfDecidedFlags};
 inline constexpr CtrlInfo DEVP_NameItem = {DEVP_NAME_EDIT,         4,          DEVP_NameSettings,
                                            PG_KIND_EDIT,           &PG_AccountNameHandler,
                                            &DEVP_NameData,         DEVP_NAME_LABEL,
-                                           PG_NONE,                &DEVP_SelfDecidedFlags};
+                                           DEVP_IDS_KEY_NAME,      &DEVP_SelfDecidedFlags};
 inline constexpr CtrlInfo DEVP_CodeItem = {DEVP_CODE_EDIT,         5,          DEVP_CodeSettings,
                                            PG_KIND_EDIT,           &PG_AccountCodeHandler,
                                            &DEVP_CodeData,         DEVP_CODE_LABEL,
-                                           PG_NONE,                &DEVP_SelfDecidedFlags};
+                                           DEVP_IDS_KEY_CODE,      &DEVP_SelfDecidedFlags};
 
 // The pages' descriptors: window 5 (template 501) and window 46 (3580).
 extern const WndInfo DEVP_PageInfo5;

@@ -154,7 +154,8 @@ constexpr ItemSetting k383[] = {{LAYP_SET_EDGE_TO_EDGE, kShown}};
 
 const CtrlInfo kEdgeItems[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &DOCEV_QueryModelHook, nullptr),
-    PG_TableItem(IDC_LAYOUT_EDGE_CHECK, k383, PG_KIND_CHECK, nullptr, nullptr, IDC_LAYOUT_EDGE_CHECK),
+    PG_TableItem(IDC_LAYOUT_EDGE_CHECK, k383, PG_KIND_CHECK, nullptr, nullptr, IDC_LAYOUT_EDGE_CHECK,
+                 IDS_KEY_EDGE_TO_EDGE),
 };
 
 template <size_t N>

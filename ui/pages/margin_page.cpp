@@ -135,7 +135,8 @@ constexpr INT kPaperListIndex = 2;
 
 const CtrlInfo kMarginItems[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &PG_MarginPanelLifecycle, nullptr),
-    PG_TableItem(kOwnMarginsCheck, k387, PG_KIND_CHECK, nullptr, nullptr, kOwnMarginsCheck),
+    PG_TableItem(kOwnMarginsCheck, k387, PG_KIND_CHECK, nullptr, nullptr, kOwnMarginsCheck,
+                 IDS_KEY_OWN_MARGINS),
     PG_TableItem(kPaperList, k1824, PG_KIND_LIST, &PG_MarginPaperListHandler, nullptr),
     PG_TableItem(1666, kSide0, PG_KIND_EDIT, &PG_MarginEditHandler, &kMarginEdit),
     PG_TableItem(1681, kSide2, PG_KIND_EDIT, &PG_MarginEditHandler, &kMarginEdit),

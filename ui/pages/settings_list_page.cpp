@@ -22,6 +22,7 @@
 #include "page_engine/window_lifecycle.h"
 #include "page_parts/label_helpers.h"
 #include "page_parts/shared_handlers.h"
+#include "resource_ids.h"
 #include "utilities.h"
 
 namespace {
@@ -288,10 +289,12 @@ INT_PTR PG_SettingValueComboHandler(ControlContext* pContext, UINT uMessage, WPA
     CTL_ApplyVisibility(label, PG_STATE_DISABLED);
     return answer;
   }
+  // The label names the row's setting and keeps one access key whichever
+  // row it names: its letter in the name, or after a name without it.
   const ChoiceList* list = PG_GetItemChoiceList(window, pItem);
   if (list->pszTitle != nullptr &&
-      CTL_ComposeLabelText(UTIL_ResourceModule(), text, kNoValueChars + 1, list->pszTitle, PG_NONE,
-                           SLIST_IDS_LABEL_SUFFIX, nullptr))
+      CTL_ComposeLabelText(UTIL_ResourceModule(), text, kNoValueChars + 1, list->pszTitle,
+                           IDS_KEY_LISTED_VALUE, SLIST_IDS_LABEL_SUFFIX, nullptr))
     SetWindowTextW(label, text);
   if (!HasPermission(pContext) && shown != SLIST_SET_PLACEHOLDER) {
     CTL_ApplyVisibility(combo, PG_STATE_DISABLED);

@@ -84,7 +84,7 @@ const EditKindData kShiftEdit = {&kShiftSpec};
 
 const CtrlInfo kWindow29Items[] = {
     PG_UnboundItem(PG_NONE, PG_KIND_NONE, &PG_ShowWhenSetting459Is1, nullptr),
-    PG_TableItem(1648, k382, PG_KIND_COMBO, nullptr, nullptr, 1647),
+    PG_TableItem(1648, k382, PG_KIND_COMBO, nullptr, nullptr, 1647, IDS_KEY_BINDING_POSITION),
     PG_TableItem(W29_ICON_FIRST, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
     PG_TableItem(W29_ICON_SECOND, k382Icon, PG_KIND_NONE, &PG_HandleSetting382Icon, nullptr),
     PG_UnboundItem(1651, PG_KIND_STATIC, nullptr, &kFrontText),

@@ -226,7 +226,8 @@ TEST_F(SettingsListPage, TheValueComboShowsThePlaceholderOrIsReadOnlyWithoutPerm
             }
           } else {
             EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
-            EXPECT_EQ(Text(page, SLIST_VALUE_LABEL), W(u"Economy mode:"));
+            // The setting's name, its access key on its first "e".
+            EXPECT_EQ(Text(page, SLIST_VALUE_LABEL), W(u"&Economy mode:"));
           }
         },
         ListPage());

@@ -1,17 +1,15 @@
-// The colour page's nested sheet and the keyboard of the layout and colour
-// pages over the model database the package ships, through the spooler's own
-// road (the real kestui, kestres.xrs's templates), as a user meets them:
+// The colour page's nested sheet over the model database the package ships,
+// through the spooler's own road (the real kestui, kestres.xrs's templates),
+// as a user meets it:
 // - each adjustment slider spans its row's range, stands at the number its
 //   field shows and moves with it, with a tick every fifth step;
 // - each level row reads a level from -3 to 3 and lights as many swatches,
 //   and the rows and their channel are out of reach while the levels are off;
 // - each colour-matching button is named for what its value makes the
-//   renderer do;
-// - every label of a field and every button of these pages has an access
-//   key of its own, and the key reaches the field.
+//   renderer do.
+// Its keyboard is tried with the other windows' (shipped_keys_test.cpp).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,14 +23,12 @@ namespace shipped_colour_test {
 namespace {
 
 // The document sheet's pages the tests open.
-constexpr const char16_t* kLayoutTitle = u"Layout";
 constexpr const char16_t* kColourTitle = u"Color";
 
 enum : int {
   kAdjustmentsButton = 1087,
   kLevelsButton = 1091,
   kProfilesButton = 1088,
-  kLayoutNestedButton = 1354,
   kLevelsCheck = 1227,
   kLevelChannel = 1228,
   kLevelChannelLabel = 2606,
@@ -57,122 +53,6 @@ WText Plain(const WText& text) {
     out += text[i];
   }
   return out;
-}
-
-// The access key of a caption, in lower case: the character after its first
-// single "&"; 0 for none.
-char AccessKey(const WText& text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != u'&') continue;
-    if (text[i + 1] != u'&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
-    ++i;
-  }
-  return 0;
-}
-
-bool IsClass(HWND window, const char* name) {
-  const WText cls = pt::WindowClass(window);
-  const std::string narrow = Narrow(cls);
-  if (narrow.size() != std::string(name).size()) return false;
-  for (std::size_t i = 0; i < narrow.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(narrow[i])) != std::tolower(static_cast<unsigned char>(name[i])))
-      return false;
-  return true;
-}
-
-bool IsGroupBox(HWND window) {
-  return IsClass(window, "Button") && (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
-}
-
-// A text a person reads as a control's name: a visible static with a caption
-// that marks its access key.
-bool IsLabel(HWND window) {
-  const LONG style = GetWindowLongW(window, GWL_STYLE);
-  return IsClass(window, "Static") && IsWindowVisible(window) && (style & SS_NOPREFIX) == 0 &&
-         (style & SS_TYPEMASK) <= SS_RIGHT && !pt::WindowText(window).empty();
-}
-
-// A field that has no caption of its own and takes its name from the label
-// before it.
-bool IsField(HWND window) {
-  return IsWindowVisible(window) && (IsClass(window, "Edit") || IsClass(window, "ComboBox") ||
-                                     IsClass(window, "ListBox") || IsClass(window, "msctls_trackbar32"));
-}
-
-// What a keyboard user reaches on a page by an access key: each label just
-// before a field (its field), and each captioned button (itself).
-struct Reached {
-  HWND caption;
-  HWND target;
-};
-
-std::vector<Reached> KeyedControls(HWND page) {
-  std::vector<Reached> out;
-  for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (IsClass(child, "Button") && !IsGroupBox(child) && IsWindowVisible(child) &&
-        !pt::WindowText(child).empty()) {
-      out.push_back({child, child});
-      continue;
-    }
-    if (!IsLabel(child)) continue;
-    HWND next = GetWindow(child, GW_HWNDNEXT);
-    while (next != nullptr && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
-    if (next != nullptr && IsField(next)) out.push_back({child, next});
-  }
-  return out;
-}
-
-// Every access key shown in the sheet's window, page and frame together.
-void CollectKeys(HWND window, std::vector<std::pair<char, HWND>>& keys) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    if ((IsLabel(child) || IsClass(child, "Button")) && AccessKey(pt::WindowText(child)) != 0)
-      keys.emplace_back(AccessKey(pt::WindowText(child)), child);
-    CollectKeys(child, keys);
-  }
-}
-
-// Alt with the key's letter, pressed where the focus is.
-void PressAccessKey(char key) {
-  pt::PressKeyHolding(GetFocus(), {VK_MENU},
-                      static_cast<UINT>(std::toupper(static_cast<unsigned char>(key))));
-}
-
-// Each label and button of the sheet's current page has an access key that
-// no other control of the sheet's window shows, and pressing it reaches the
-// field or, for a check box, turns it (and again turns it back). Push and
-// radio buttons are not pressed: they open dialogs and change settings.
-void ExpectEachFieldKeyed(HWND sheet, HWND page, const std::string& where) {
-  SCOPED_TRACE(where);
-  std::vector<std::pair<char, HWND>> keys;
-  CollectKeys(sheet, keys);
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    for (std::size_t j = i + 1; j < keys.size(); ++j)
-      EXPECT_NE(keys[i].first, keys[j].first)
-          << "\"" << Narrow(pt::WindowText(keys[i].second)) << "\" and \""
-          << Narrow(pt::WindowText(keys[j].second)) << "\" share their access key";
-  const std::vector<Reached> reached = KeyedControls(page);
-  EXPECT_FALSE(reached.empty());
-  for (const Reached& r : reached) {
-    const WText caption = pt::WindowText(r.caption);
-    SCOPED_TRACE(Narrow(caption));
-    const char key = AccessKey(caption);
-    EXPECT_NE(key, 0) << "no access key";
-    if (key == 0 || !IsWindowEnabled(r.target)) continue;
-    if (r.caption != r.target) {
-      pt::FocusControl(reached.front().target == r.target ? reached.back().target : reached.front().target);
-      PressAccessKey(key);
-      EXPECT_EQ(GetFocus(), r.target) << "the key does not reach the field";
-      continue;
-    }
-    const LONG type = GetWindowLongW(r.target, GWL_STYLE) & BS_TYPEMASK;
-    if (type != BS_AUTOCHECKBOX && type != BS_CHECKBOX) continue;
-    const LRESULT before = SendMessageW(r.target, BM_GETCHECK, 0, 0);
-    PressAccessKey(key);
-    EXPECT_NE(SendMessageW(r.target, BM_GETCHECK, 0, 0), before) << "the key does not turn the check box";
-    PressAccessKey(key);
-    EXPECT_EQ(SendMessageW(r.target, BM_GETCHECK, 0, 0), before);
-  }
 }
 
 // The number a field shows.
@@ -406,28 +286,6 @@ TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
     EXPECT_EQ(WText(text), WText(u"Color matching method"));
   }
-}
-
-TEST_F(ShippedColour, EveryLabelAndButtonOfTheLayoutAndColourPagesHasAKeyOfItsOwnThatReachesIt) {
-  OnDocumentPage(kLayoutTitle, false, [&](HWND sheet, HWND page) {
-    ExpectEachFieldKeyed(sheet, page, "layout page");
-    // The nested sheet's binding page.
-    OnNestedPage(page, kLayoutNestedButton, 0, false,
-                 [&](HWND nested, HWND binding) { ExpectEachFieldKeyed(nested, binding, "binding page"); });
-  });
-  OnDocumentPage(kColourTitle, false, [&](HWND sheet, HWND page) {
-    ExpectEachFieldKeyed(sheet, page, "colour page");
-    for (int index : {kAdjustmentsPage, kLevelsPage, kProfilesPage}) {
-      OnNestedPage(page, kAdjustmentsButton, index, false, [&](HWND nested, HWND shown) {
-        // The level rows and their channel are reached once the levels are on.
-        if (index == kLevelsPage) {
-          ASSERT_TRUE(pt::ClickDlgItem(shown, kLevelsCheck));
-          pt::PumpMessages();
-        }
-        ExpectEachFieldKeyed(nested, shown, "colour page's nested page " + std::to_string(index));
-      });
-    }
-  });
 }
 
 }  // namespace

@@ -121,11 +121,17 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
       pt::PumpMessages();
       const std::string label = Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL)));
       SCOPED_TRACE(label);
-      // The list's row reads "setting<tab>value", the label "setting:".
+      // The list's row reads "setting<tab>value", the label "setting:", with
+      // the same access key (E) for every row: on the name's first "e", or
+      // after a name without one.
       std::u16string line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)), u'\0');
       SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()));
       const std::string name = Ascii(line.substr(0, line.find(u'\t')));
-      EXPECT_EQ(Ascii(Unmarked(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL)))), name + ":");
+      const std::string keyed =
+          name.find_first_of("eE") != std::string::npos
+              ? name.substr(0, name.find_first_of("eE")) + "&" + name.substr(name.find_first_of("eE")) + ":"
+              : name + " (&E):";
+      EXPECT_EQ(Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL))), keyed);
       ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
       offered.push_back(ComboChoices(combo));
       EXPECT_GE(offered.back().size(), 2u);

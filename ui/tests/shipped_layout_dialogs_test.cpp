@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "constraints/conflict_messages.h"
+#include "constraints/constraint_engine.h"
 #include "illustrations/layout_picture.h"
 #include "page_engine/icon_panel.h"
 #include "page_engine/sheet_state.h"
@@ -333,14 +335,15 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   enum : int {
     kPagesPerSheet = 1513, kBooklet = 1514, kPoster = 1515,
     kPosterSizeLabel = 1475, kPosterSize = 1476, kPosterMarks = 1477,
-    kBookletGroup = 1498, kNoOverlap = 1496, kOverlap = 1497, kOneBooklet = 1507, kSplitByPrinter = 1517,
-    kSplitBySheets = 1518, kBorders = 1521, kBookletSheets = 1777, kSheetsLabel = 1500, kSheets = 1501,
+    kBookletGroup = 1498, kLeftToRight = 1496, kRightToLeft = 1497, kOneBooklet = 1507, kSplitByPrinter = 1517,
+    kSplitBySheets = 1518, kSaddleStitch = 1521, kBookletSheets = 1777, kSheetsLabel = 1500, kSheets = 1501,
     kSheetsUpDown = 1502, kBookletIcon = 1508, kBookletIcon2 = 1531,
     kMarginsGroup = 1504, kGutter = 1505, kCreep = 1506, kWidthLabel = 1511, kWidth = 1509, kWidthUpDown = 1510,
     kWidthUnit = 1533, kMillimetres = 1752, kInches = 1753,
     kBindingLabel = 2981, kBinding = 2982, kSheetLayoutLabel = 2983, kSheetLayout = 2984,
     kCoverLabel = 2985, kCover = 2986, kModeLabel = 2988, kMode = 2987,
   };
+
   // What every layout shows the same way: the choice of layout, the
   // binding edge and the sheet's orientation, and never the booklet mode.
   const std::vector<Look> always = {
@@ -353,14 +356,14 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   };
   const auto booklet = [](bool shown, bool bySheets, bool gutter) {
     return std::vector<Look>{
-        {kBookletGroup, shown, true},   {kNoOverlap, shown, true},       {kOverlap, shown, true},
-        {kOneBooklet, shown, true},     {kSplitByPrinter, shown, true},  {kSplitBySheets, shown, true},
-        {kBorders, shown, true},        {kBookletSheets, shown, true},   {kSheetsLabel, shown, bySheets},
-        {kSheets, shown, bySheets},     {kSheetsUpDown, shown, bySheets}, {kBookletIcon, shown, true},
-        {kBookletIcon2, shown, true},   {kMarginsGroup, shown, true},    {kGutter, shown, true},
-        {kCreep, shown, gutter},        {kWidthLabel, shown, gutter},    {kWidth, shown, gutter},
-        {kWidthUpDown, shown, gutter},  {kWidthUnit, shown, gutter},     {kMillimetres, shown, gutter},
-        {kInches, shown, gutter},       {kCoverLabel, true, shown},      {kCover, true, shown}};
+        {kBookletGroup, shown, true},  {kLeftToRight, shown, true},      {kRightToLeft, shown, true},
+        {kOneBooklet, shown, true},    {kSplitByPrinter, shown, true},   {kSplitBySheets, shown, true},
+        {kSaddleStitch, shown, true},  {kBookletSheets, shown, true},    {kSheetsLabel, shown, bySheets},
+        {kSheets, shown, bySheets},    {kSheetsUpDown, shown, bySheets}, {kBookletIcon, shown, true},
+        {kBookletIcon2, shown, true},  {kMarginsGroup, shown, true},     {kGutter, shown, true},
+        {kCreep, shown, gutter},       {kWidthLabel, shown, gutter},     {kWidth, shown, gutter},
+        {kWidthUpDown, shown, gutter}, {kWidthUnit, shown, gutter},      {kMillimetres, shown, gutter},
+        {kInches, shown, gutter},      {kCoverLabel, true, shown},       {kCover, true, shown}};
   };
   const auto join = [&](std::vector<Look> a, const std::vector<Look>& b, const std::vector<Look>& c) {
     a.insert(a.end(), b.begin(), b.end());
@@ -399,6 +402,66 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
     });
     pt::SetUnexpectedMessageBoxHandler({});
   });
+}
+
+// The booklet's two direction buttons and its saddle-stitch box are named
+// for what their settings make the renderer and the printer do: 322 is the
+// booklet's binding (0 the pages read left to right, 1 right to left, the
+// sheets turned), 1328 has the printer fold each booklet and stitch it in the
+// fold. Each button stores its own value, and the settings' names and values
+// in the constraint messages say the same as the buttons.
+TEST_F(ShippedLayoutDialogs, TheBookletsDirectionAndStitchAreNamedForWhatTheyDo) {
+  enum : int { kBooklet = 1514, kLeftToRight = 1496, kRightToLeft = 1497, kSaddleStitch = 1521 };
+  struct Choice {
+    int button;
+    const char* caption;  // the button's, without its access key
+    WORD setting;
+    DWORD value;           // what the click stores
+    const char16_t* name;  // the setting's name in the constraint messages
+    const char16_t* text;  // and the value's
+  };
+  const Choice choices[] = {
+      {kRightToLeft, "Right to left", 322, 1, u"Reading direction", u"Right to left"},
+      {kLeftToRight, "Left to right", 322, 0, u"Reading direction", u"Left to right"},
+      {kSaddleStitch, "Saddle stitch", 1328, 1, u"Saddle stitch", u"On"},
+  };
+  for (const Choice& c : choices) {
+    SCOPED_TRACE(c.caption);
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      HWND page = ShowPageHolding(sheet, kLayoutBooklet);
+                                      ASSERT_NE(page, nullptr);
+                                      WithOpened(page, kLayoutBooklet, [&](HWND dialog) {
+                                        ASSERT_TRUE(pt::ClickDlgItem(dialog, kBooklet));
+                                        pt::PumpMessages();
+                                        std::string caption;
+                                        for (char16_t ch : pt::WindowText(GetDlgItem(dialog, c.button)))
+                                          if (ch != u'&') caption += static_cast<char>(ch);
+                                        EXPECT_EQ(caption, c.caption);
+                                        ASSERT_TRUE(pt::ClickDlgItem(dialog, c.button));
+                                        pt::PumpMessages();
+                                        EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_OK) ||
+                                                    pt::ClickDlgItem(dialog, IDOK));
+                                      });
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result),
+              CPSUI_OK);
+    pt::SetUnexpectedMessageBoxHandler({});
+    std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+    EXPECT_EQ(Number(c.setting, output.data(), printerSettings.data()), static_cast<INT>(c.value));
+    const ConflictContext conflict{context, output.data(), printerSettings.data()};
+    WCHAR text[CNF_ITEM_CHARS] = {};
+    ASSERT_TRUE(
+        CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, c.setting, &c.value, nullptr));
+    EXPECT_EQ(WText(text), WText(c.text));
+    ASSERT_TRUE(
+        CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, c.setting, nullptr, nullptr));
+    EXPECT_EQ(WText(text), WText(c.name));
+  }
 }
 
 // The image shift page of the layout page's nested sheet: with no shift its

@@ -150,12 +150,32 @@ constexpr int kUntouchedButtons[] = {
     1190,  // colour profiles page: no matching of the driver's own (286 = 0)
 };
 
-void ExpectUntouchedButtonsChecked(HWND window) {
+// The combos an untouched printer shows at its default's choice, wherever a
+// page or dialog shows them.
+struct UntouchedCombo {
+  int id;
+  const char* choice;
+};
+constexpr UntouchedCombo kUntouchedCombos[] = {
+    {1009, "Flat"},  // paper and finishing: the output paper is not folded (328 = 2)
+};
+
+void ExpectUntouchedChoices(HWND window) {
   for (int id : kUntouchedButtons) {
     HWND button = GetDlgItem(window, id);
     if (button == nullptr || !IsWindowVisible(button)) continue;
     EXPECT_EQ(SendMessageW(button, BM_GETCHECK, 0, 0), BST_CHECKED)
         << "button " << id << " (" << Narrow(pt::WindowText(button)) << ") is not the default's";
+  }
+  for (const UntouchedCombo& combo : kUntouchedCombos) {
+    HWND control = GetDlgItem(window, combo.id);
+    if (control == nullptr || !IsWindowVisible(control)) continue;
+    const LRESULT chosen = SendMessageW(control, CB_GETCURSEL, 0, 0);
+    std::u16string text(
+        static_cast<std::size_t>(std::max<LRESULT>(SendMessageW(control, CB_GETLBTEXTLEN, chosen, 0), 0)),
+        u'\0');
+    SendMessageW(control, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+    EXPECT_EQ(Narrow(text), combo.choice) << "combo " << combo.id << " is not at the default's choice";
   }
 }
 
@@ -267,7 +287,7 @@ class ShippedSheets : public PropertySheetsEnv {
       std::vector<Shown> controls;
       Collect(now->pages[i].window, controls);
       ExpectSound(now->pages[i].window, std::string(prefix) + "_" + FilePart(title));
-      ExpectUntouchedButtonsChecked(now->pages[i].window);
+      ExpectUntouchedChoices(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -294,7 +314,7 @@ class ShippedSheets : public PropertySheetsEnv {
             const std::string page = picture + "_" + std::to_string(i);
             EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((page + ".png").c_str())));
             ExpectSound(now->pages[i].window, page);
-            ExpectUntouchedButtonsChecked(now->pages[i].window);
+            ExpectUntouchedChoices(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -325,7 +345,7 @@ class ShippedSheets : public PropertySheetsEnv {
     std::vector<Shown> controls;
     Collect(shown, controls);
     ExpectSound(shown, picture);
-    ExpectUntouchedButtonsChecked(shown);
+    ExpectUntouchedChoices(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));
