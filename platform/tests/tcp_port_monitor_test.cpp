@@ -841,8 +841,9 @@ TEST_F(TcpPortMonitorTest, AToolReadsTheJobsDocumentNotTheMonitorsOwn) {
 
 // A job deleted while the printer holds it back is reset on the wire: what is
 // still queued for the printer is thrown away, not delivered later as a cut
-// job, and the port says how much the printer had taken. A tool that must
-// stop at once has the port abort it: the job fails at once with those words.
+// job, and the port says how much the printer's system had acknowledged. A
+// tool that must stop at once has the port abort it: the job fails at once
+// with those words.
 TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook) {
   for (const bool byTool : {false, true}) {
     SCOPED_TRACE(byTool ? "the tool aborts the port" : "the spooler deletes the job");

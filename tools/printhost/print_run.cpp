@@ -43,8 +43,8 @@ constexpr std::uint16_t kSnmpPort = 161;
 // of the layer's clock in which nothing moves (no byte handed to the
 // printer's connection, none acknowledged by the printer's system).
 constexpr DWORD kJobStillMs = 600000;
-// How long an aborted job's port may take to say what the printer had taken,
-// and the monitors to be done with it.
+// How long an aborted job's port may take to say how much the printer's
+// system had acknowledged, and the monitors to be done with it.
 constexpr DWORD kAbortWordsMs = 3000;
 constexpr DWORD kAbortedJobEndMs = 10000;
 // How long the printer's SNMP agent may take to answer, and how often it is

@@ -353,6 +353,11 @@ const FaultRow kRows[] = {
      }},
 };
 
+// A row is named by its behaviour in test listings.
+void PrintTo(const FaultRow& row, std::ostream* out) {
+  *out << row.behaviour;
+}
+
 class NetworkFaults : public testing::TestWithParam<FaultRow> {};
 
 TEST_P(NetworkFaults, EndAsTheTableSays) {
