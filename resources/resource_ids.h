@@ -467,6 +467,20 @@
 #define IDD_COLOUR_LEVELS 512
 #define IDD_COLOUR_PROFILES 507
 #define IDC_COLOUR_LEVEL_AREA 2607
+// Access keys of the colour pages' labels that show a setting's name (as the
+// layout page's): the colour page, its adjustment rows and its level page.
+#define IDS_KEY_COLOUR_MODE 9720
+#define IDS_KEY_COLOUR_PROCESSING 9721
+#define IDS_KEY_COLOUR_MATCHING 9722
+#define IDS_KEY_RENDERING_INTENT 9723
+#define IDS_KEY_GRAY_TEXT 9724
+#define IDS_KEY_SCREENING 9725
+#define IDS_KEY_ADJUST 9726
+#define IDS_KEY_BRIGHTNESS 9727
+#define IDS_KEY_SATURATION 9728
+#define IDS_KEY_CONTRAST 9729
+#define IDS_KEY_LEVELS 9730
+#define IDS_KEY_LEVEL_COLOUR 9731
 #define IDS_PROFILE_DRIVER_CHOICE 79
 #define IDS_PROFILE_PRINTER_CHOICE 80
 #define IDS_PROFILE_NOT_OPENED 381
@@ -829,6 +843,20 @@
 #define IDS_LAYOUT_UNIT_MM 9205
 #define IDS_LAYOUT_UNIT_INCH 9206
 #define IDC_LAYOUT_EDGE_CHECK 3431
+// Access keys of the labels that show a setting's name from the model: the
+// letter after the "&" is marked in the name where the name has it, else the
+// text follows the name. The layout page's, then its binding page's.
+#define IDS_KEY_ORIENTATION 9700
+#define IDS_KEY_PAGES_PER_SHEET 9701
+#define IDS_KEY_PAGE_ORDER 9702
+#define IDS_KEY_PAGE_FRAMES 9703
+#define IDS_KEY_BOOKLET 9704
+#define IDS_KEY_OUTPUT_PAPER 9705
+#define IDS_KEY_OWN_ZOOM 9706
+#define IDS_KEY_MARGINS 9707
+#define IDS_KEY_BINDING 9708
+#define IDS_KEY_SHIFT 9709
+#define IDS_KEY_ZOOM 9710
 #define IDD_PAPER_MARGINS 2440
 #define IDS_MARGIN_REFUSED 727
 #define IDS_MARGIN_FIRST_PREFIX 9040

@@ -64,7 +64,7 @@ enum : UINT {
   CNF_IDS_SEPARATION_NAME = 2001,   // name of settings 1296-1301
   CNF_IDS_SEPARATION_ON = 2002,     // their value when its first byte is 1
   CNF_IDS_SEPARATION_OFF = 2003,    // their value otherwise
-  CNF_IDS_FIT_NAME = 2004,          // name of setting 286
+  CNF_IDS_MATCHING_NAME = 2004,     // name of setting 286 (colour matching)
   CNF_IDS_RESTRICTED = 4733,        // name, value
   CNF_IDS_SIZE_INCH = 9247,         // format: width, length
 };

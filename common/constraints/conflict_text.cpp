@@ -23,7 +23,7 @@ constexpr int kCnfNumberChars = 32;
 // Settings with display rules of their own.
 constexpr WORD kCnfSeparationFirst = 1296;
 constexpr WORD kCnfSeparationLast = 1301;
-constexpr WORD kCnfFitSetting = 286;
+constexpr WORD kCnfMatchingSetting = 286;
 constexpr WORD kCnfOutputPaperFirst = 327;
 constexpr WORD kCnfOutputPaperSecond = 328;
 constexpr WORD kCnfUserTextSetting = 5129;
@@ -131,7 +131,7 @@ UINT TextSizeTemplate(const ChoiceUnitMode* pUnits) {
 // The display name of a setting.
 BOOL TextItemName(HMODULE hResource, const ConflictContext* pContext, WORD wId, LPWSTR pszText) {
   if (TextIsSeparation(wId)) return TextLoadCut(hResource, CNF_IDS_SEPARATION_NAME, pszText, CNF_ITEM_CHARS);
-  if (wId == kCnfFitSetting) return TextLoadCut(hResource, CNF_IDS_FIT_NAME, pszText, CNF_ITEM_CHARS);
+  if (wId == kCnfMatchingSetting) return TextLoadCut(hResource, CNF_IDS_MATCHING_NAME, pszText, CNF_ITEM_CHARS);
   if (wId == SETID_WATERMARK_LIST_NAME)
     return TextLoadCut(hResource, CNF_IDS_WATERMARK_NAME, pszText, CNF_ITEM_CHARS);
   if (!TextDatabaseName(pContext, wId, nullptr, pszText)) return FALSE;

@@ -104,7 +104,7 @@ HMODULE FuzzTexts() {
   texts.strings[CNF_IDS_STORED_VALUE] = u"%1s %2s %3s\n%4s";
   texts.strings[CNF_IDS_NOTICE] = u"%1s";
   for (UINT id : {CNF_IDS_WATERMARK_NAME, CNF_IDS_OUTPUT_SUFFIX, CNF_IDS_EMPTY_TEXT, CNF_IDS_SEPARATION_NAME,
-                  CNF_IDS_SEPARATION_ON, CNF_IDS_SEPARATION_OFF, CNF_IDS_FIT_NAME})
+                  CNF_IDS_SEPARATION_ON, CNF_IDS_SEPARATION_OFF, CNF_IDS_MATCHING_NAME})
     texts.strings[id] = u"T";
   pt::RegisterFakeModule(u"kestcnftexts.dll", texts);
   return LoadLibraryW(TEXT("kestcnftexts.dll"));

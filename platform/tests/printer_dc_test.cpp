@@ -1231,6 +1231,67 @@ TEST_F(PrinterPageTest, DrawTextLaysOutLinesInTheDcsFont) {
   EXPECT_EQ(log[0].rfind("gr DrvTextOut truetype \"Hi\" (10,", 0), 0u) << log[0];
 }
 
+// The measures a printer DC answers for one of the printer's own faces are
+// those its text is laid out by: a line of DrawTextW is as high as the
+// font's cell, and its baseline as far below the top as the ascent. A
+// TrueType face keeps the catalogue's measures.
+TEST_F(PrinterPageTest, TextMeasuresOfADeviceFaceAreThoseItsTextIsLaidOutBy) {
+  HDC dc = Open();
+  ASSERT_NE(dc, nullptr);
+  HFONT font = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+  RECT line{0, 0, 0, 0};
+  ASSERT_GT(DrawTextW(dc, TEXT("abi"), 3, &line, DT_CALCRECT | DT_SINGLELINE), 0);
+  EXPECT_EQ(tm.tmHeight, line.bottom - line.top);
+  EXPECT_EQ(tm.tmAscent, 40);
+  EXPECT_EQ(tm.tmDescent, 10);
+  EXPECT_EQ(tm.tmAveCharWidth, 30);  // "i" alone is narrower
+  EXPECT_EQ(tm.tmMaxCharWidth, 30);
+  SIZE extent{};
+  ASSERT_TRUE(GetTextExtentPoint32W(dc, TEXT("abi"), 3, &extent));
+  EXPECT_EQ(extent.cx, line.right - line.left);
+  EXPECT_EQ(extent.cx, 75);
+  EXPECT_EQ(extent.cy, tm.tmHeight);
+  // TA_TOP text at y 100 has its baseline the ascent below.
+  ASSERT_TRUE(TextOutW(dc, 100, 100, TEXT("a"), 1));
+  const std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("(100," + std::to_string(100 + tm.tmAscent) + ")"), std::string::npos) << log[0];
+  // Logical units follow the mapping: with a window twice the viewport, a
+  // logical unit is half a device pixel, so the same font measures twice.
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 2, 2, nullptr);
+  SetViewportExtEx(dc, 1, 1, nullptr);
+  HFONT small = CreateFontW(-100, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("Kest Mono"));
+  HGDIOBJ big = SelectObject(dc, small);
+  TEXTMETRICW scaled{};
+  ASSERT_TRUE(GetTextMetricsW(dc, &scaled));
+  EXPECT_EQ(scaled.tmHeight, 2 * tm.tmHeight);
+  EXPECT_EQ(scaled.tmAscent, 2 * tm.tmAscent);
+  EXPECT_EQ(scaled.tmAveCharWidth, 2 * tm.tmAveCharWidth);
+  SelectObject(dc, big);
+  DeleteObject(small);
+  SetMapMode(dc, MM_TEXT);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  // A TrueType face answers as on a screen DC.
+  HFONT trueType = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("DejaVu Sans"));
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ oldPrinter = SelectObject(dc, trueType);
+  HGDIOBJ oldMemory = SelectObject(memory, trueType);
+  TEXTMETRICW onPrinter{}, onScreen{};
+  EXPECT_TRUE(GetTextMetricsW(dc, &onPrinter));
+  EXPECT_TRUE(GetTextMetricsW(memory, &onScreen));
+  EXPECT_EQ(onPrinter.tmHeight, onScreen.tmHeight);
+  EXPECT_EQ(onPrinter.tmAscent, onScreen.tmAscent);
+  SelectObject(memory, oldMemory);
+  SelectObject(dc, oldPrinter);
+  DeleteDC(memory);
+  DeleteObject(trueType);
+}
+
 TEST_F(PrinterDcTest, TheSpoolerTellsTheDriverOfConnectionsUpgradesDeviceModesAndDeletion) {
   // Connections name the printer through this machine, by printer or share name.
   WCHAR connection[] = TEXT("\\\\KESTHOST\\Kest DC Printer");

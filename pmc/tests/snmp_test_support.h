@@ -14,6 +14,7 @@
 #include <snmp_wire.h>
 
 #include "asn/pmc_asn_factories.h"
+#include "base/pmc_owned.h"
 #include "snmp/pmc_snmp.h"
 #include "snmp/pmc_snmp_codec.h"
 
@@ -22,14 +23,8 @@ namespace pmc_snmp_test {
 using NPmcResult::ECode;
 using Bytes = snmp_wire::Bytes;
 
-struct Destroy {
-  template <class T>
-  void operator()(T* object) const {
-    object->destroy();
-  }
-};
 template <class T>
-using Owned = std::unique_ptr<T, Destroy>;
+using Owned = CPmcOwned<T>;
 
 using snmp_wire::Hex;
 using snmp_wire::ToHex;

@@ -1,6 +1,7 @@
 #include "job/cell_transform.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "job/imposition_layout.h"
@@ -398,27 +399,25 @@ INT IMP_WatermarkTileMatrix(DeviceRecord* pdev, ImpMatrix* out, LONG x, LONG y, 
   const LayoutRecord& layout = pdev->layout;
   if (layout.xResolution == 0 || layout.yResolution == 0) return -1;
   LayoutRecord copy = CellSheetLayout(layout);
-  // The position comes from an application's escape: any 32-bit value may
-  // arrive, so the scaling runs in 64 bits and the offsets saturate.
-  const LONGLONG xTenths = static_cast<LONGLONG>(x) * IMP_TENTHS_PER_INCH / layout.xResolution;
-  const LONGLONG yTenths = static_cast<LONGLONG>(y) * IMP_TENTHS_PER_INCH / layout.yResolution;
-  const auto offset = [](SHORT base, LONGLONG delta) {
-    const LONGLONG v = static_cast<LONGLONG>(base) + delta;
-    return static_cast<SHORT>(v < -32768 ? -32768 : (v > 32767 ? 32767 : v));
-  };
-  PaperGeometry& paper = copy.pagePaper;
-  if (orientation == 0) {
-    paper.leftOffset = offset(paper.leftOffset, xTenths);
-    paper.topOffset = offset(paper.topOffset, -yTenths);
-  } else {
-    paper.leftOffset = offset(paper.leftOffset, yTenths);
-    paper.topOffset = offset(paper.topOffset, xTenths);
-  }
   copy.landscape = static_cast<DWORD>(orientation);
   copy.nupLandscape = static_cast<DWORD>(orientation);
   copy.cellLandscape = static_cast<DWORD>(orientation);
-  CellMarginsAtOffsets(&paper);
-  if (IMP_PageCtm(out, &copy, 0, pdev->jobState.sideIndex, pdev) != 0) return -1;
+  CellMarginsAtOffsets(&copy.pagePaper);
+  ImpMatrix page{};
+  if (IMP_PageCtm(&page, &copy, 0, pdev->jobState.sideIndex, pdev) != 0) return -1;
+  // What follows is drawn at the page's origin and belongs at (x, y) of the
+  // page (of the turned page for orientation 1, as the drawing is): the
+  // page's own matrix, moved by the offset before it. Moving the paper's
+  // offsets instead would move the printable area the page is measured from
+  // by as much, and the shift would cancel out. An application's escape may
+  // name any position: far ones saturate at what 16 bits of tenths of a
+  // millimetre reach, so none lands nearer the origin than a nearer one.
+  const auto bound = [](LONG offset, WORD resolution) {
+    const LONGLONG limit = static_cast<LONGLONG>(SHRT_MAX) * resolution / IMP_TENTHS_PER_INCH;
+    const LONGLONG v = offset;
+    return static_cast<FLOAT>(v < -limit ? -limit : (v > limit ? limit : v));
+  };
+  *out = IMP_Then(IMP_Translate(bound(x, layout.xResolution), bound(y, layout.yResolution)), page);
 
   const BOOL booklet = pdev->jobSettings.booklet != 0;
   const BYTE mirror = layout.mirror;

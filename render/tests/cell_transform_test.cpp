@@ -275,12 +275,32 @@ TEST(CellTransform, WatermarkTilesTurnForBookletsAndMirrors) {
   EXPECT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &m, 0, 0, 2), -1);
 }
 
-TEST(CellTransform, TilesMoveWithTheirOffsets) {
+// What is drawn at the origin after a tile's escape lands at the tile's
+// offset on the page: where the page's own matrix puts that point, for an
+// upright and a turned page. On the upright A4 page that is the sheet's
+// printable corner (4.2 mm) plus the offset.
+TEST(CellTransform, TilesLandAtTheirOffsetOnThePage) {
   auto pdev = RecordWith(OneUpLayout());
-  ImpMatrix origin{}, moved{};
-  ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &origin, 0, 0, 0), 0);
-  ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &moved, 0, 600, 0), 0);
-  EXPECT_NE(Apply(origin, 0, 0).y, Apply(moved, 0, 0).y);
+  const std::pair<LONG, LONG> offsets[] = {{0, 0}, {120, 240}, {2111, 0}, {4402, 6758}, {0, 6758}};
+  for (INT orientation : {0, 1}) {
+    ImpMatrix page{};
+    ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &page, 0, 0, orientation), 0);
+    for (const auto& [x, y] : offsets) {
+      SCOPED_TRACE(::testing::Message() << orientation << ": " << x << "," << y);
+      ImpMatrix tile{};
+      ASSERT_EQ(IMP_WatermarkTileMatrix(pdev.get(), &tile, x, y, orientation), 0);
+      for (auto [a, b] : {std::pair<FLOAT, FLOAT>{0, 0}, {300, 75}}) {
+        const PointF at = Apply(tile, a, b);
+        const PointF expected = Apply(page, static_cast<FLOAT>(x) + a, static_cast<FLOAT>(y) + b);
+        EXPECT_NEAR(at.x, expected.x, 0.05f);
+        EXPECT_NEAR(at.y, expected.y, 0.05f);
+      }
+      if (orientation == 0) {
+        EXPECT_NEAR(Apply(tile, 0, 0).x, Px(42) + static_cast<FLOAT>(x), 0.05f);
+        EXPECT_NEAR(Apply(tile, 0, 0).y, Px(42) + static_cast<FLOAT>(y), 0.05f);
+      }
+    }
+  }
 }
 
 // An application's escape may name any position: the far ones saturate

@@ -212,7 +212,13 @@ TEST_F(EscapeOverlayTest, BitmapWatermarkBeginsThePageAndShiftsItsMatrix) {
   const std::vector<std::string> tiled = origins(true);
   // The tile's matrix comes after the page's own, moved by the offset.
   ASSERT_EQ(tiled.size(), plain.size() + 1);
-  EXPECT_NE(tiled.back(), tiled.front());
+  ASSERT_FALSE(plain.empty());
+  auto point = [](const std::string& text) {
+    const std::size_t comma = text.find(',');
+    return std::make_pair(std::stod(text.substr(0, comma)), std::stod(text.substr(comma + 1)));
+  };
+  const auto [x, y] = point(plain.front());
+  EXPECT_EQ(point(tiled.back()), std::make_pair(x + 300, y + 120));
   // Other sizes are accepted and ignored.
   StartDocument();
   EXPECT_EQ(Esc(DRVESC_BITMAP_WATERMARK, {1, 2, 3}), 1);

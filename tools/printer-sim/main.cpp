@@ -6,7 +6,7 @@
 //               [--jam-after-bytes N] [--paper-out-after-bytes N]
 //               [--offline-after-bytes N] [--close-after-bytes N] [--stall-after-bytes N]
 //               [--device-id TEXT] [--community TEXT] [--no-snmp]
-//               [--give-up-after SECONDS]
+//               [--give-up-after SECONDS] [--panel-text TEXT]
 //               [--reset-at-accept FROM] [--half-close-unread] [--talk-every SECONDS]
 //               [--read-rate BYTES] [--hold-open SECONDS]
 #include <poll.h>
@@ -39,10 +39,15 @@ constexpr char kUsage[] =
     "                   [--close-after-bytes N] [--stall-after-bytes N] [--device-id TEXT]\n"
     "                   [--community TEXT (harbor)] [--no-snmp]\n"
     "                   [--give-up-after SECONDS (60): a stopped printer then drops the job]\n"
+    "                   [--panel-text TEXT: the panel's words over SNMP while stopped]\n"
     "                   [--reset-at-accept FROM (1: every connection, 2: all but the first)]\n"
     "                   [--half-close-unread] [--talk-every SECONDS]\n"
     "                   [--read-rate BYTES (a second)] [--hold-open SECONDS]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
+
+// The longest panel text: its reply, with the other objects asked beside it,
+// still fits one UDP datagram.
+constexpr std::size_t kMostPanelText = 60000;
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "printer-sim: %s\n%s", problem, kUsage);
@@ -141,7 +146,7 @@ int main(int argc, char** argv) {
         {"--stall-after-bytes", printer_sim::Event::kStall, false},
     };
     static const char* const kValueFlags[] = {"--jobs", "--address", "--port", "--device-id", "--community",
-                                             "--give-up-after"};
+                                             "--give-up-after", "--panel-text"};
     bool known = false;
     for (const ConditionFlag& c : kConditionFlags) known = known || flag == c.flag;
     for (const char* f : kValueFlags) known = known || flag == f;
@@ -176,6 +181,11 @@ int main(int argc, char** argv) {
       settings.stoppedHold = std::chrono::seconds(n);
     } else if (flag == "--community") {
       settings.community = value;
+    } else if (flag == "--panel-text") {
+      // The reply that carries it must fit one datagram.
+      if (std::strlen(value) > kMostPanelText)
+        return Usage(("--panel-text takes at most " + std::to_string(kMostPanelText) + " bytes").c_str());
+      settings.panelText = value;
     } else {
       settings.deviceId = value;
     }

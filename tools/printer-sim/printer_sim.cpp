@@ -506,7 +506,7 @@ bool Printer::Start() {
   for (int attempt = 0;; ++attempt) {
     if (!s.Listen(address, length)) return false;
     if (!snmp) break;
-    s.face = std::make_unique<SnmpFace>(s.settings.deviceId, s.settings.community);
+    s.face = std::make_unique<SnmpFace>(s.settings.deviceId, s.settings.community, s.settings.panelText);
     std::string taken;
     if (s.face->Start(s.settings.address, s.port, &taken)) break;
     s.face.reset();

@@ -64,6 +64,11 @@ struct Settings {
   // job as received) and takes the next one.
   std::chrono::milliseconds stoppedHold{60000};
   std::string community = printer_mib::kDefaultCommunity;
+  // The panel's words the SNMP face shows while the printer is stopped (a
+  // jam, no paper, off-line), any bytes and any length that fits a reply, in
+  // place of the stop's own ("PAPER JAM"); empty: the stop's own. PJL still
+  // reports the stop's own words.
+  std::string panelText;
 
   // ---- How it treats the connection itself (each off unless set) ----
   // Resets every connection from this one on (1: every connection, 2: all
@@ -78,9 +83,9 @@ struct Settings {
   // Says its status ("@PJL USTATUS DEVICE") this often, unasked, whatever
   // else it does (also while it stalls or holds a connection); 0: never.
   std::chrono::milliseconds talkEvery{0};
-  // Reads at most this many bytes a second, steadily, through a small input
-  // buffer (so its system acknowledges data only as fast as it reads); 0: as
-  // fast as it can.
+  // Reads at most this many bytes a second, steadily, through an input
+  // buffer that holds a second of its reading (so its system acknowledges
+  // data only about as fast as it reads); 0: as fast as it can.
   std::uint32_t readRate = 0;
   // Keeps a connection whose job has come whole (the sender ended its side)
   // open this long before it closes it, as a printer that prints first;

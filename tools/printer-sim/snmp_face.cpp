@@ -3,6 +3,7 @@
 
 #include "fake_snmp_agent.h"
 #include "printer_mib.h"
+#include "snmp_wire.h"
 #include "status_record.h"
 
 namespace printer_sim {
@@ -44,8 +45,8 @@ std::string WithStatusRecord(const std::string& deviceId, std::uint32_t recordCo
   return text;
 }
 
-SnmpFace::SnmpFace(std::string deviceId, std::string community)
-    : deviceId_(std::move(deviceId)), community_(std::move(community)) {}
+SnmpFace::SnmpFace(std::string deviceId, std::string community, std::string panelText)
+    : deviceId_(std::move(deviceId)), community_(std::move(community)), panelText_(std::move(panelText)) {}
 
 SnmpFace::~SnmpFace() {
   Stop();
@@ -78,7 +79,11 @@ void SnmpFace::Put(const std::string& oid, const std::string& type, const std::s
 
 void SnmpFace::SetStatus(const testsupport::PjlConversation::Status& status) {
   Put(printer_mib::kDeviceId, "STRING", WithStatusRecord(deviceId_, StatusRecordCode(status.code)));
-  Put(printer_mib::kPanelText, "STRING", status.display);
+  // As octets: a panel text may hold any bytes, leading blanks and line
+  // breaks included.
+  const std::string& panel = !status.online && !panelText_.empty() ? panelText_ : status.display;
+  Put(printer_mib::kPanelText, "HEX",
+      snmp_wire::ToHex(snmp_wire::Bytes(panel.begin(), panel.end())));
   Put(printer_mib::kDeviceStatus, "INTEGER",
       std::to_string(status.online ? printer_mib::kDeviceRunning : printer_mib::kDeviceDown));
 }

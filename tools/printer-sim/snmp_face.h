@@ -20,7 +20,9 @@ namespace printer_sim {
 
 class SnmpFace {
  public:
-  SnmpFace(std::string deviceId, std::string community);
+  // `panelText`: the panel's words while stopped in place of the stop's own
+  // (empty: the stop's own).
+  SnmpFace(std::string deviceId, std::string community, std::string panelText = std::string());
   ~SnmpFace();
   SnmpFace(const SnmpFace&) = delete;
   SnmpFace& operator=(const SnmpFace&) = delete;
@@ -44,6 +46,7 @@ class SnmpFace {
   std::string deviceId_;
   std::unique_ptr<snmp_fake::FakeSnmpAgent> agent_;
   std::string community_;
+  std::string panelText_;
   mutable std::mutex lock_;
   std::uint64_t lifePages_ = 0;
 };

@@ -4,10 +4,8 @@
 #include "interrupt_cleanup.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -19,7 +17,8 @@
 #include <string>
 #include <system_error>
 #include <thread>
-#include <vector>
+
+#include "private_folder.h"
 
 namespace printhost {
 namespace {
@@ -29,10 +28,9 @@ namespace fs = std::filesystem;
 // The signal thread may still run while the process exits: what it uses is
 // never destroyed.
 std::mutex& gLock = *new std::mutex;
-fs::path& gPrivateFolder = *new fs::path;
+PrivateFolder& gPrivateFolder = *new PrivateFolder;
 fs::path& gPartialJob = *new fs::path;
 std::function<JobAtInterruption()>& gJobAbort = *new std::function<JobAtInterruption()>;
-int gOwnerLock = -1;  // held open, and locked, while the run lives
 
 // Who speaks last, under gLock: an interruption that ends the run, or the
 // run with its own report; never both.
@@ -81,7 +79,6 @@ const char* SignalWords(int signal) {
     std::lock_guard<std::mutex> guard(gLock);
     delivery = gDelivery;
     reporting = gReporting;
-    status = gReportStatus;
   }
   if (!reporting) {
     std::fprintf(stderr, "\nkestprint: interrupted (%s) after the job was delivered (%s); its summary follows\n",
@@ -91,8 +88,7 @@ const char* SignalWords(int signal) {
   NextSignal(kReportWaitSeconds);
   {
     std::lock_guard<std::mutex> guard(gLock);
-    std::error_code ignored;
-    if (!gPrivateFolder.empty()) fs::remove_all(gPrivateFolder, ignored);
+    RemovePrivateFolder(&gPrivateFolder);
     reporting = gReporting;
     status = gReportStatus;
   }
@@ -138,7 +134,7 @@ void WaitForSignal() {
     std::lock_guard<std::mutex> guard(gLock);
     std::error_code ignored;
     if (!gPartialJob.empty()) fs::remove(gPartialJob, ignored);
-    if (!gPrivateFolder.empty()) fs::remove_all(gPrivateFolder, ignored);
+    RemovePrivateFolder(&gPrivateFolder);
   }
   if (!found.words.empty()) {
     std::fprintf(stderr, "\nkestprint: interrupted (%s): %s\n", SignalWords(signal), found.words.c_str());
@@ -152,35 +148,21 @@ void WaitForSignal() {
 }  // namespace
 
 fs::path StartInterruptCleanup() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != 0 ? base : "/tmp") + "/kestprint-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back(0);
-  RemoveAbandonedFolders(fs::path(pattern).parent_path());
-  if (mkdtemp(name.data()) == nullptr) return fs::path();
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path base = tmp != nullptr && *tmp != 0 ? tmp : "/tmp";
+  RemoveAbandonedFolders(base);
+  PrivateFolder made = MakePrivateFolder(base);
+  if (made.path.empty()) return fs::path();
+  const fs::path folder = made.path;
   {
     std::lock_guard<std::mutex> guard(gLock);
-    gPrivateFolder = name.data();
-    // The folder names its owner, locked for as long as this process lives.
-    // The file gets its name only once it is locked, so another run never
-    // finds it unlocked.
-    const fs::path owner = fs::path(name.data()) / kOwnerFile;
-    const fs::path making = owner.string() + ".new";
-    gOwnerLock = open(making.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (gOwnerLock >= 0 && flock(gOwnerLock, LOCK_EX | LOCK_NB) == 0) {
-      const std::string pid = std::to_string(getpid()) + "\n";
-      if (write(gOwnerLock, pid.data(), pid.size()) < 0) {
-        // The lock alone tells a live run.
-      }
-      std::error_code ignored;
-      fs::rename(making, owner, ignored);
-    }
+    gPrivateFolder = made;
   }
-  setenv("TMPDIR", name.data(), 1);
+  setenv("TMPDIR", folder.c_str(), 1);
   const sigset_t set = Signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread(WaitForSignal).detach();
-  return fs::path(name.data());
+  return folder;
 }
 
 void SetPartialJobForCleanup(const fs::path& path) {
@@ -212,30 +194,9 @@ void BeginReport(int status) {
   gReportStatus = status;
 }
 
-void RemoveAbandonedFolders(const fs::path& base) {
-  std::error_code failed;
-  fs::directory_iterator it(base, failed);
-  if (failed) return;
-  for (const fs::directory_entry& entry : it) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("kestprint-", 0) != 0 || name.size() != 16) continue;
-    std::error_code ignored;
-    if (!entry.is_directory(ignored) || entry.is_symlink(ignored)) continue;
-    // Only a folder whose owner file can be locked now belongs to nobody: a
-    // live run holds its lock from before the file has its name.
-    const fs::path owner = entry.path() / kOwnerFile;
-    const int fd = open(owner.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) continue;
-    const bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (abandoned) fs::remove_all(entry.path(), ignored);
-    close(fd);
-  }
-}
-
 void FinishInterruptCleanup() {
   std::lock_guard<std::mutex> guard(gLock);
-  std::error_code ignored;
-  if (!gPrivateFolder.empty()) fs::remove_all(gPrivateFolder, ignored);
+  RemovePrivateFolder(&gPrivateFolder);
 }
 
 }  // namespace printhost

@@ -6,7 +6,7 @@
 // printer) is not undone: the run goes on to its summary. Either the
 // interruption or the run says the last word, never both. A run also removes
 // the private folders of earlier runs that were killed before they could
-// (their process is gone), never a live run's.
+// (their process is gone), never a live run's (private_folder.h).
 #pragma once
 
 #include <filesystem>
@@ -47,12 +47,6 @@ bool DeliverJob(const std::function<bool()>& deliver, const std::string& where);
 // and exit with `status`. While an interruption is ending the run the caller
 // is held until the process ends: only one of them speaks.
 void BeginReport(int status);
-
-// Removes the private folders of earlier runs under `base` whose process is
-// gone: each names its process in the file kOwnerFile, which a live run keeps
-// locked. Folders without that file are left alone.
-void RemoveAbandonedFolders(const std::filesystem::path& base);
-inline constexpr char kOwnerFile[] = "owner.pid";
 
 // Removes the private folder at a normal end.
 void FinishInterruptCleanup();

@@ -36,7 +36,9 @@ constexpr SIZE_T kPaperWorkOffset =
     ILL_WORK_OFFSET + sizeof(IllustrationWork) + sizeof(StampWork) + sizeof(FontSubstWork*);
 static_assert(kPaperWorkOffset + sizeof(CustomPaperEditEntry*) <= PG_HANDLER_WORK_BYTES - 2 * sizeof(HFONT));
 
-constexpr INT kListTabStops[] = {70, 120};
+// The size column ends where the name column starts: wide enough for the
+// longest size, " 8.27 x 11.69 in", so the names stand in one column.
+constexpr INT kListTabStops[] = {70, 150};
 constexpr INT kLineChars = 2 * CPAPER_NAME_CHARS + 64;
 constexpr INT kSizeEditChars = 20;
 constexpr INT kLabelChars = 257;
@@ -156,12 +158,17 @@ void EnableName(HWND hWindow, BOOL fEnabled) {
 }
 
 // The name's box, text and fields of a slot: a named slot's name may be
-// edited only by a member of the Administrators group.
+// edited only by a member of the Administrators group. The box goes with
+// the fields: a name the user may not edit he may not drop either, and a
+// box he could clear and tick again would hand him the field.
 void CPAPER_ShowNameState(HWND hWindow, const CustomPaperEditEntry* pSlot) {
   const BOOL named = pSlot->szUserName[0] != 0;
+  const SheetState* state = PG_GetSheetState(hWindow);
+  const BOOL mayChange = state != nullptr && state->dwPermission != 0 && (!named || UTIL_IsUserAdmin());
   CheckDlgButton(hWindow, CPAPER_NAME_CHECK, named ? BST_CHECKED : BST_UNCHECKED);
   SetOwnText(hWindow, CPAPER_NAME_EDIT, pSlot->szUserName);
-  EnableName(hWindow, named && UTIL_IsUserAdmin());
+  EnableWindow(GetDlgItem(hWindow, CPAPER_NAME_CHECK), mayChange);
+  EnableName(hWindow, named && mayChange);
 }
 
 // Both of the slot's sizes in their edits, in the dialog's unit.
@@ -409,7 +416,7 @@ void CPAPER_FillList(HWND hWindow, const CustomPaperEditEntry* pFirst) {
     PG_AppendTextBounded(line, TEXT("\t"), kLineChars);
     if (size != nullptr) PG_AppendTextBounded(line, size, kLineChars);
     PG_AppendTextBounded(line, TEXT("\t"), kLineChars);
-    PG_AppendTextBounded(line, slot->szUserName, kLineChars);
+    PG_AppendTextBounded(line, CPAPER_ListedName(slot), kLineChars);
     if (size != nullptr) GlobalFree(size);
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
   }

@@ -119,6 +119,11 @@ void CPAPER_FreeEntries(CustomPaperEditEntry* pFirst) {
   }
 }
 
+LPCWSTR CPAPER_ListedName(const CustomPaperEditEntry* pSlot) {
+  if (pSlot == nullptr || lstrcmpW(pSlot->szUserName, pSlot->szFormName) == 0) return TEXT("");
+  return pSlot->szUserName;
+}
+
 INT CPAPER_ParseLength(LPCWSTR pszText, WORD wUnit) {
   if (pszText == nullptr) return -1;
   const INT places = wUnit == CPAPER_UNIT_INCH ? 2 : 1;

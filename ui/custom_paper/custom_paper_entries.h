@@ -69,6 +69,11 @@ CustomPaperEditEntry* CPAPER_BuildEntries(ModelContext* pModel, HANDLE hPrinter,
 // Frees the list.
 void CPAPER_FreeEntries(CustomPaperEditEntry* pFirst);
 
+// The name a slot's line in the list shows after its size: its user name,
+// or nothing when that is the slot's own form name (what the defaults give
+// every slot), which the line starts with already.
+LPCWSTR CPAPER_ListedName(const CustomPaperEditEntry* pSlot);
+
 // ---- checks of a typed or stepped width or length --------------------------
 
 enum : INT { CPAPER_SIDE_WIDTH = 0, CPAPER_SIDE_LENGTH = 1 };

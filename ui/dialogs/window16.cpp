@@ -86,7 +86,11 @@ constexpr INT kUnitButtons[] = {1752, 1753};
 constexpr RadioGroupSpec kUnitGroup = {2, kUnitButtons};
 constexpr StaticSpec kStateOnly = {PG_STATIC_STATE_ONLY, 0};
 constexpr INT kUnscaled = 0;
-NumberFormat g_lengthFormat = {1, 0};
+constexpr INT kScaled = 1;
+// The booklet's margin width is stored in tenths of a millimetre and shown
+// in whole millimetres (tenths of an inch on an inch sheet), as its range
+// label gives it: the value passes the scale of ten.
+NumberFormat g_lengthFormat = {0, 1};
 const EditSpec kLengthSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                               5,
                               nullptr,
@@ -128,7 +132,7 @@ const CtrlInfo kWindow16Items[] = {
     PG_TableItem(1511, k324Label, PG_KIND_STATIC, &PG_RangeLabelHandler, &kStateOnly, PG_NONE,
                  IDS_GUTTER_PREFIX),
     PG_TableItem(1509, k324, PG_KIND_EDIT, nullptr, &kLengthEdit),
-    PG_TableItem(1510, k324, PG_KIND_UPDOWN, nullptr, &kUnscaled),
+    PG_TableItem(1510, k324, PG_KIND_UPDOWN, nullptr, &kScaled),
     PG_UnboundItem(ILL_LAYOUT_PICTURE_WINDOW16, PG_KIND_PICTURE, &ILL_HandleLayoutPicture,
                    &g_ButtonFaceLayoutPicture),
     PG_UnboundItem(1531, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),

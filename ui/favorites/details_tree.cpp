@@ -719,7 +719,9 @@ BOOL FAV_ShowFavoriteDetails(ControlContext* pContext, HWND hWindow, ModelContex
   walk.wSlot = wSlot;
   walk.wDeviceKind = DDD_GetDeviceKind(pModel->main);
   const BOOL kind3Or4 = DDD_IsDeviceKind3Or4(pModel->main);
-  walk.nLayout = PG_SelectMainPageLayout(kind3Or4, walk.pSettings, printer, state);
+  // The main settings are those of the main page the sheet shows: a printer
+  // of another kind than 3 or 4 shows the first layout's page.
+  walk.nLayout = PG_ShownMainPageLayout(PG_SelectMainPageLayout(kind3Or4, walk.pSettings, printer, state));
   if (!PG_SelectMainPageItemSet(state, &walk.nItemSet)) walk.nItemSet = 0;
   walk.nColourKind = PG_GetColorModelKind(pModel);
   walk.fInch = state->nUnitSystem == 1;

@@ -52,7 +52,7 @@ struct FavoriteDetailWalk {
   LPVOID pSettings;
   LPVOID pPrinterSettings;
   WORD wSlot;
-  INT nLayout;      // PG_SelectMainPageLayout over the favourite
+  INT nLayout;      // the main page's layout shown over the favourite (1 to 3)
   INT nItemSet;     // PG_SelectMainPageItemSet
   INT nColourKind;  // PG_GetColorModelKind
   WORD wDeviceKind;

@@ -227,9 +227,12 @@ INT_PTR FAV_OnSaveButton(ControlContext* pContext, UINT uMessage, WPARAM wParam,
     if (favorites != nullptr) {
       favorites->szSaveName[0] = 0;
       favorites->szComment[0] = 0;
-      if (entry != nullptr) {
-        // A built-in keeps its name: the user saves under a name of his own.
-        if (entry->dwFlag != FAV_FLAG_BUILT_IN) lstrcpynW(favorites->szSaveName, entry->szName, FAV_NAME_CHARS);
+      // A user's own favourite is offered for saving over, with its name and
+      // comment. A built-in keeps both: the user saves a new favourite, under
+      // a name of his own and with a comment of his own, which the built-in's
+      // comment ("The printer's own settings") would misdescribe.
+      if (entry != nullptr && entry->dwFlag != FAV_FLAG_BUILT_IN) {
+        lstrcpynW(favorites->szSaveName, entry->szName, FAV_NAME_CHARS);
         if (entry->pszComment != nullptr) lstrcpynW(favorites->szComment, entry->pszComment, FAV_COMMENT_CHARS);
       }
     }

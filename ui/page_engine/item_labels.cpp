@@ -154,13 +154,21 @@ BOOL PG_UpdateItemLabels(ControlContext* pContext, const CtrlInfo* pItems, INT c
     const BindingEntry* entry = PG_GetItemBinding(window, item);
     WORD id = entry != nullptr ? entry->wSettingId : 0;
     if (entry == nullptr && item->pSettings != nullptr && item->cSettings > 0) id = item->pSettings[0].wSettingId;
+    const ChoiceList* list = PG_GetItemChoiceList(window, item);
+    WORD state = PG_STATE_NORMAL;
     if (nMode == 1) {
       if (item->cSettings == -1) continue;
-      if (item->cSettings == 1 && !PG_ContextBufferHasId(pContext, id)) continue;
+      if (item->cSettings == 1 && !PG_ContextBufferHasId(pContext, id)) {
+        // The caption stays, but the label follows its setting's state: a
+        // rule on the setting that changed may have enabled or disabled
+        // this one, and a grey label beside a live field (or the other way
+        // round) tells the user the wrong thing.
+        if (list != nullptr && PG_GetSettingState(window, id, &state, nullptr))
+          PG_ShowItemLabel(label, item, pContext->dwPermission, state);
+        continue;
+      }
     }
     WCHAR caption[kLabelCaptionChars] = {};
-    WORD state = PG_STATE_NORMAL;
-    const ChoiceList* list = PG_GetItemChoiceList(window, item);
     if (list != nullptr && PG_GetSettingState(window, id, &state, nullptr)) {
       const BOOL keep = nMode == 1 && state == PG_STATE_HIDDEN && item->nLabelStringId == PG_NONE;
       if (!keep && list->pszTitle != nullptr &&

@@ -37,6 +37,14 @@ HWND ControlOf(ControlContext* pContext, const CtrlInfo* pItem) {
   return GetDlgItem(PG_GetContextWindow(pContext), pItem->nControlId);
 }
 
+// A settings list's row made another setting current: the window is
+// refreshed in the list's name, so that the items that follow its row (a
+// value combo, a description) take it for another item's change and show
+// the new setting's choices, not the old one's.
+void RefreshForRow(ControlContext* pContext, const CtrlInfo* pItem) {
+  PG_SetContextOutput(pContext, 1, PG_GetContextBuffer(pContext), pItem);
+}
+
 // The binding whose setting title equals the row text up to its tab; -1
 // when none.
 INT FindRowBinding(ControlContext* pContext, const CtrlInfo* pItem, LPCWSTR pszRow) {
@@ -120,7 +128,7 @@ INT CTL_OnListSelection(ControlContext* pContext, const CtrlInfo* pItem, const L
     const INT binding = FindRowBinding(pContext, pItem, text);
     if (binding >= 0 && PG_SetItemBindingIndex(window, pItem, binding)) {
       if (!HasFlag(pSpec, PG_LIST_ON_OFF)) {
-        PG_SetContextResult(pContext, 1);
+        RefreshForRow(pContext, pItem);
         answer = 0;
       } else {
         answer = WriteChoice(pContext, pItem, pSpec, PG_GetCurrentChoiceIndex(window, pItem));
@@ -172,7 +180,7 @@ INT CTL_OnListKey(ControlContext* pContext, WPARAM wParam, const CtrlInfo* pItem
     const INT binding = FindRowBinding(pContext, pItem, text);
     if (binding >= 0 && PG_SetItemBindingIndex(window, pItem, binding)) {
       if (key != VK_SPACE) {
-        PG_SetContextResult(pContext, 1);
+        RefreshForRow(pContext, pItem);
         answer = 1;
       } else {
         answer = WriteChoice(pContext, pItem, pSpec, PG_GetCurrentChoiceIndex(window, pItem));

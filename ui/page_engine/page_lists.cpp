@@ -114,7 +114,7 @@ const WndInfoEntry* PG_SelectPageVariant(BOOL fKind3Or4, LPVOID pSettings, LPVOI
   INT window = static_cast<INT>(pPage->dwWindow);
   switch (window) {
     case 1:
-      switch (PG_SelectMainPageLayout(fKind3Or4, pSettings, pPrinterSettings, pState)) {
+      switch (PG_ShownMainPageLayout(PG_SelectMainPageLayout(fKind3Or4, pSettings, pPrinterSettings, pState))) {
         case 2:
           variant = PG_MAIN_PAGE_3856;
           break;
@@ -255,6 +255,8 @@ INT PG_SelectMainPageLayout(BOOL fKind3Or4, LPVOID pSettings, LPVOID pPrinterSet
   const BYTE finisher = static_cast<BYTE>(value);
   return finisher == 3 || finisher == 4 ? 2 : 1;
 }
+
+INT PG_ShownMainPageLayout(INT nLayout) { return nLayout == 2 || nLayout == 3 ? nLayout : 1; }
 
 BOOL PG_SelectMainPageItemSet(const SheetState* pState, INT* pnSet) {
   if (pState == nullptr || pnSet == nullptr) return FALSE;

@@ -51,6 +51,10 @@ PROPSHEETPAGEW* PG_BuildPropSheetPages(const WndInfoEntry* const* ppList, SheetS
 // 4359) is 3 or 4, else 1; 0 when fKind3Or4 is 0, an argument is missing or
 // the finisher cannot be read.
 INT PG_SelectMainPageLayout(BOOL fKind3Or4, LPVOID pSettings, LPVOID pPrinterSettings, const SheetState* pState);
+// The layout of the main page a sheet shows for an answer of
+// PG_SelectMainPageLayout: 2 and 3 have templates of their own (3856, 580);
+// every other answer, 0 included, shows the first layout's template 518.
+INT PG_ShownMainPageLayout(INT nLayout);
 // 0 without capability 0x8000000, else 2 with capability bit 38, 1 without.
 BOOL PG_SelectMainPageItemSet(const SheetState* pState, INT* pnSet);
 // 1 colour model, 2 monochrome, -1 unknown.

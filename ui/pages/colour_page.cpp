@@ -25,6 +25,7 @@
 #include "page_engine/text_services.h"
 #include "pages/colour_profiles.h"
 #include "page_parts/label_helpers.h"
+#include "resource_ids.h"
 #include "utilities.h"
 
 const INT CLRP_SwatchControls[CLRP_LEVEL_ROWS][CLRP_LEVEL_SWATCHES] = {
@@ -114,17 +115,18 @@ constexpr PictureSpec kClrContrastSample = {nullptr, kClrContrastBitmap, &PG_Str
 // ---- window 3, colour layout --------------------------------------------------------
 
 constexpr CtrlInfo kClrColourItems[] = {
-    PG_TableItem(1079, kClrColourMode, PG_KIND_COMBO, nullptr, nullptr, 1075),
+    PG_TableItem(1079, kClrColourMode, PG_KIND_COMBO, nullptr, nullptr, 1075, IDS_KEY_COLOUR_MODE),
     PG_TableItem(2232, kClrColourMode, PG_KIND_PICTURE, nullptr, &g_ColorPageColorModePicture),
-    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
+    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077, IDS_KEY_COLOUR_PROCESSING),
     PG_TableItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271Picture),
-    PG_TableItem(1093, kClrMatching, PG_KIND_COMBO, nullptr, nullptr, 1082),
+    PG_TableItem(1093, kClrMatching, PG_KIND_COMBO, nullptr, nullptr, 1082, IDS_KEY_COLOUR_MATCHING),
     PG_TableItem(2234, kClrMatching, PG_KIND_PICTURE, nullptr, &g_Setting293Picture),
-    PG_TableItem(CLRP_INTENT_COMBO, kClrIntentCombo, PG_KIND_COMBO, &PG_IntentComboHandler, nullptr, 1084),
+    PG_TableItem(CLRP_INTENT_COMBO, kClrIntentCombo, PG_KIND_COMBO, &PG_IntentComboHandler, nullptr, 1084,
+                 IDS_KEY_RENDERING_INTENT),
     PG_TableItem(CLRP_INTENT_PICTURE, kClrIntentPicture, PG_KIND_PICTURE, &PG_IntentPictureHandler,
                  &g_Setting390Picture),
-    PG_TableItem(1353, kClrGrayText, PG_KIND_CHECK, nullptr, nullptr, 1353),
-    PG_TableItem(1225, kClrScreening, PG_KIND_COMBO, nullptr, nullptr, 1170),
+    PG_TableItem(1353, kClrGrayText, PG_KIND_CHECK, nullptr, nullptr, 1353, IDS_KEY_GRAY_TEXT),
+    PG_TableItem(1225, kClrScreening, PG_KIND_COMBO, nullptr, nullptr, 1170, IDS_KEY_SCREENING),
     PG_TableItem(2236, kClrScreening, PG_KIND_PICTURE, nullptr, &g_Setting291Picture),
     PG_UnboundItem(CLRP_ADJUSTMENTS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrAdjustmentsAction),
     PG_UnboundItem(CLRP_LEVELS_BUTTON, PG_KIND_BUTTON, nullptr, &kClrLevelsAction),
@@ -135,11 +137,11 @@ constexpr CtrlInfo kClrColourItems[] = {
 // ---- window 3, monochrome layout: rows 1 and 3 of the adjustments ---------------------
 
 constexpr CtrlInfo kClrMonoItems[] = {
-    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077),
+    PG_TableItem(1080, kClrProcessing, PG_KIND_COMBO, nullptr, nullptr, 1077, IDS_KEY_COLOUR_PROCESSING),
     PG_TableItem(2233, kClrProcessing, PG_KIND_PICTURE, nullptr, &g_Setting271AltPicture),
     PG_TableItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
     PG_TableItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3560),
+    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3560, IDS_KEY_ADJUST),
     PG_TableItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit),
     PG_TableItem(3563, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
     PG_TableItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
@@ -161,14 +163,17 @@ constexpr CtrlInfo kClrMonoItems[] = {
 constexpr CtrlInfo kClrAdjustmentItems[] = {
     PG_TableItem(1311, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
     PG_TableItem(1317, kClrPerObject, PG_KIND_RADIO, nullptr, &kClrPerObjectGroup),
-    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3530),
-    PG_TableItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1173),
+    PG_TableItem(1098, kClrAdjustTarget, PG_KIND_LIST, nullptr, nullptr, 3530, IDS_KEY_ADJUST),
+    PG_TableItem(1094, kClrBrightness, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1173,
+                 IDS_KEY_BRIGHTNESS),
     PG_TableItem(3531, kClrBrightness, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
     PG_TableItem(1097, kClrBrightness, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    PG_TableItem(1099, kClrSaturation, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1106),
+    PG_TableItem(1099, kClrSaturation, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1106,
+                 IDS_KEY_SATURATION),
     PG_TableItem(3533, kClrSaturation, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
     PG_TableItem(1101, kClrSaturation, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
-    PG_TableItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1107),
+    PG_TableItem(1103, kClrContrast, PG_KIND_EDIT, &PG_AdjustRowHandler, &kClrAdjustEdit, 1107,
+                 IDS_KEY_CONTRAST),
     PG_TableItem(3532, kClrContrast, PG_KIND_UPDOWN, &PG_AdjustRowHandler, &kClrUnscaled),
     PG_TableItem(1104, kClrContrast, PG_KIND_TRACKBAR, &PG_AdjustRowHandler, &kClrAdjustTrackbar),
     PG_UnboundItem(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
@@ -180,8 +185,9 @@ constexpr CtrlInfo kClrAdjustmentItems[] = {
 // ---- window 26 --------------------------------------------------------------------
 
 constexpr CtrlInfo kClrLevelItems[] = {
-    PG_TableItem(CLRP_LEVELS_CHECK, kClrLevelsOn, PG_KIND_CHECK, nullptr, nullptr, CLRP_LEVELS_CHECK),
-    PG_TableItem(1228, kClrChannel, PG_KIND_LIST, nullptr, nullptr, 2606),
+    PG_TableItem(CLRP_LEVELS_CHECK, kClrLevelsOn, PG_KIND_CHECK, nullptr, nullptr, CLRP_LEVELS_CHECK,
+                 IDS_KEY_LEVELS),
+    PG_TableItem(1228, kClrChannel, PG_KIND_LIST, nullptr, nullptr, 2606, IDS_KEY_LEVEL_COLOUR),
     PG_TableItem(2600, kClrLevelRow0, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),
     PG_TableItem(2603, kClrLevelRow0, PG_KIND_UPDOWN, &PG_ChannelRowHandler, &kClrScaled),
     PG_TableItem(2601, kClrLevelRow1, PG_KIND_EDIT, &PG_ChannelRowHandler, &kClrLevelEdit),

@@ -78,17 +78,18 @@ const ButtonActionData kNestedAction = {PG_ACTION_NESTED_SHEET, &LAYP_NestedShee
 
 const CtrlInfo kLayoutItems[] = {
     PG_UnboundItem(ILL_LAYOUT_PICTURE_WINDOW2, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
-    PG_TableItem(1355, k7, PG_KIND_COMBO, nullptr, nullptr, 1178),
-    PG_TableItem(1351, k295, PG_KIND_COMBO, nullptr, nullptr, 1350),
-    PG_TableItem(1107, k264, PG_KIND_COMBO, &CTL_HandleComboWithTextRefresh, nullptr, 1176),
-    PG_TableItem(3834, k1337, PG_KIND_CHECK, nullptr, nullptr, 3834),
-    PG_TableItem(1352, kBooklet, PG_KIND_BUTTON, nullptr, &kBookletAction, 1352),
-    PG_TableItem(1008, k262, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr, 1175),
-    PG_TableItem(LAYP_ZOOM_CHECK, k1281, PG_KIND_CHECK, nullptr, nullptr, LAYP_ZOOM_CHECK),
+    PG_TableItem(1355, k7, PG_KIND_COMBO, nullptr, nullptr, 1178, IDS_KEY_ORIENTATION),
+    PG_TableItem(1351, k295, PG_KIND_COMBO, nullptr, nullptr, 1350, IDS_KEY_PAGES_PER_SHEET),
+    PG_TableItem(1107, k264, PG_KIND_COMBO, &CTL_HandleComboWithTextRefresh, nullptr, 1176, IDS_KEY_PAGE_ORDER),
+    PG_TableItem(3834, k1337, PG_KIND_CHECK, nullptr, nullptr, 3834, IDS_KEY_PAGE_FRAMES),
+    PG_TableItem(1352, kBooklet, PG_KIND_BUTTON, nullptr, &kBookletAction, 1352, IDS_KEY_BOOKLET),
+    PG_TableItem(1008, k262, PG_KIND_COMBO, &PG_HandlePaperCombo, nullptr, 1175, IDS_KEY_OUTPUT_PAPER),
+    PG_TableItem(LAYP_ZOOM_CHECK, k1281, PG_KIND_CHECK, nullptr, nullptr, LAYP_ZOOM_CHECK, IDS_KEY_OWN_ZOOM),
     PG_TableItem(LAYP_ZOOM_EDIT, k263, PG_KIND_EDIT, &PG_PercentEditHandler, &kZoomEdit),
-    PG_TableItem(1177, k263Label, PG_KIND_STATIC, nullptr, &kStateOnly, 1177),
+    PG_TableItem(1177, k263Label, PG_KIND_STATIC, nullptr, &kStateOnly, 1177, IDS_KEY_ZOOM),
     PG_TableItem(1185, k263Label, PG_KIND_STATIC, nullptr, &kStateOnly),
-    PG_TableItem(LAYP_NESTED_BUTTON, kNested, PG_KIND_BUTTON, nullptr, &kNestedAction, LAYP_NESTED_BUTTON),
+    PG_TableItem(LAYP_NESTED_BUTTON, kNested, PG_KIND_BUTTON, nullptr, &kNestedAction, LAYP_NESTED_BUTTON,
+                 IDS_KEY_MARGINS),
 };
 
 // ---- window 14 -------------------------------------------------------------------
@@ -111,7 +112,10 @@ constexpr ItemSetting kFollowed[] = {
 };
 static_assert(sizeof(kFollowed) / sizeof(kFollowed[0]) == 44);
 
-NumberFormat g_shiftFormat = {1, 0};
+// The shifts are stored in tenths of a millimetre and shown in whole
+// millimetres (tenths of an inch on an inch sheet), as their range labels
+// and the summary give them: the value passes the scale of ten.
+NumberFormat g_shiftFormat = {0, 1};
 const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                              5,
                              nullptr,
@@ -119,17 +123,17 @@ const EditSpec kShiftSpec = {PG_EDIT_NUMERIC | PG_EDIT_DECIMALS | PG_EDIT_UNITS,
                              PG_EDIT_CHECK_KILLFOCUS,
                              nullptr};
 const EditKindData kShiftEdit = {&kShiftSpec};
-constexpr INT kUnscaled = 0;
+constexpr INT kScaled = 1;
 constexpr INT kUnitButtons[] = {1757, 1758};
 constexpr RadioGroupSpec kUnitGroup = {2, kUnitButtons};
 
 const CtrlInfo kShiftItems[] = {
-    PG_TableItem(LAYP_MODE_COMBO, k267, PG_KIND_COMBO, nullptr, nullptr, 1200),
-    PG_TableItem(1201, k1283, PG_KIND_CHECK, nullptr, nullptr, 1201),
+    PG_TableItem(LAYP_MODE_COMBO, k267, PG_KIND_COMBO, nullptr, nullptr, 1200, IDS_KEY_BINDING),
+    PG_TableItem(1201, k1283, PG_KIND_CHECK, nullptr, nullptr, 1201, IDS_KEY_SHIFT),
     PG_TableItem(1204, k268, PG_KIND_EDIT, nullptr, &kShiftEdit),
     PG_TableItem(1010, k269, PG_KIND_EDIT, nullptr, &kShiftEdit),
-    PG_TableItem(1029, k268, PG_KIND_UPDOWN, nullptr, &kUnscaled),
-    PG_TableItem(1206, k269, PG_KIND_UPDOWN, nullptr, &kUnscaled),
+    PG_TableItem(1029, k268, PG_KIND_UPDOWN, nullptr, &kScaled),
+    PG_TableItem(1206, k269, PG_KIND_UPDOWN, nullptr, &kScaled),
     PG_TableItem(1208, k268Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
     PG_TableItem(1209, k269Label, PG_KIND_STATIC, &PG_UnitLabelHandler, &kStateOnly),
     PG_UnboundItem(LAYP_MODE_ICON, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),

@@ -154,15 +154,19 @@ class LevelSwatches : public ColourPageTest {
 TEST_F(LevelSwatches, ARowShowsItsLevelInTheChannelsColourFramedInBlack) {
   Set(CLRP_SET_LEVELS_ON, 1);
   Set(CLRP_SET_CHANNEL, 0);
-  Set(401, 0x8);  // the middle level of row 0, nothing in rows 1 and 2
-  Set(402, 0);
-  Set(403, 0);
+  Set(401, 0x8);       // the middle level of row 0
+  Set(402, 0x4000);    // the highest of row 1
+  Set(403, 0x20000);   // the second lowest of row 2
   RunPage(
       [&](HWND sheetWindow, HWND page) {
         const COLORREF grey = CLRP_ChannelRowColours[0][0];
         EXPECT_EQ(Row(page, 0, grey), "CCCCwww");
-        EXPECT_EQ(Row(page, 1, CLRP_ChannelRowColours[0][1]), "wwwwwww");
-        EXPECT_EQ(Row(page, 2, CLRP_ChannelRowColours[0][2]), "wwwwwww");
+        EXPECT_EQ(Row(page, 1, CLRP_ChannelRowColours[0][1]), "CCCCCCC");
+        EXPECT_EQ(Row(page, 2, CLRP_ChannelRowColours[0][2]), "CCwwwww");
+        // Each row's field reads its level, from -3 to 3.
+        EXPECT_EQ(pt::WindowText(GetDlgItem(page, 2600)), W(u"0"));
+        EXPECT_EQ(pt::WindowText(GetDlgItem(page, 2601)), W(u"3"));
+        EXPECT_EQ(pt::WindowText(GetDlgItem(page, 2602)), W(u"-2"));
         HWND area = GetDlgItem(page, CLRP_LEVEL_AREA);
         EXPECT_EQ(pt::WindowPixel(area, 0, 0), RGB(0, 0, 0)) << "the area's frame";
         EXPECT_EQ(pt::WindowPixel(area, 1, 1), RGB(255, 255, 255));

@@ -293,8 +293,9 @@ TEST_F(CustomPaperDialog, DefaultsCancelAndClose) {
     RunDialog([&](HWND dialog) {
       ASSERT_TRUE(pt::ClickDlgItem(dialog, CPAPER_INCH_RADIO));
       ASSERT_TRUE(pt::ClickDlgItem(dialog, CPAPER_DEFAULTS_BUTTON));
-      EXPECT_EQ(ListRow(dialog, 0), WText(W(u"Custom Paper1\t210 x 297 mm\tCustom Paper1")));
-      EXPECT_EQ(ListRow(dialog, 19), WText(W(u"Custom Paper20\t210 x 297 mm\tCustom Paper20")));
+      // Each slot's name is its form's: the line shows it once.
+      EXPECT_EQ(ListRow(dialog, 0), WText(W(u"Custom Paper1\t210 x 297 mm\t")));
+      EXPECT_EQ(ListRow(dialog, 19), WText(W(u"Custom Paper20\t210 x 297 mm\t")));
       EXPECT_EQ(IsDlgButtonChecked(dialog, CPAPER_MM_RADIO), BST_CHECKED);
       EXPECT_EQ(Text(dialog, CPAPER_WIDTH_EDIT), WText(W(u"210.0")));
       EXPECT_EQ(Text(dialog, CPAPER_NAME_EDIT), WText(W(u"Custom Paper1")));
@@ -306,6 +307,125 @@ TEST_F(CustomPaperDialog, DefaultsCancelAndClose) {
     EXPECT_FALSE(FormSize(u"Custom Paper2").has_value());
     EXPECT_EQ(Name(0, DialogPrinter()), WText());
     EXPECT_EQ(Value(5889, Stored().data()), 2100u);
+  }
+}
+
+// A slot's line shows its name once: the form name first, then the size,
+// then a name of the user's own. The name's box and field agree: a name the
+// user may not edit (outside the Administrators group, or on a sheet he may
+// not change) shows ticked with both greyed; an unnamed slot offers the box
+// to whoever may change the sheet.
+TEST_F(CustomPaperDialog, EachNameShowsOnceAndTheBoxGoesWithItsField) {
+  SetName(0, u"Custom Paper1");
+  SetName(1, u"Labels");
+  struct Row {
+    const char16_t* line;
+    UINT check;
+    bool box;    // the check box enabled
+    bool field;  // the name's label and edit enabled
+  };
+  struct Case {
+    bool admin;
+    DWORD permission;
+    Row rows[3];
+  };
+  const Case cases[] = {
+      {true, 1,
+       {{u"Custom Paper1\t210 x 297 mm\t", BST_CHECKED, true, true},
+        {u"Custom Paper2\t210 x 297 mm\tLabels", BST_CHECKED, true, true},
+        {u"Custom Paper3\t210 x 297 mm\t", BST_UNCHECKED, true, false}}},
+      {false, 1,
+       {{u"Custom Paper1\t210 x 297 mm\t", BST_CHECKED, false, false},
+        {u"Custom Paper2\t210 x 297 mm\tLabels", BST_CHECKED, false, false},
+        {u"Custom Paper3\t210 x 297 mm\t", BST_UNCHECKED, true, false}}},
+      {true, 0,
+       {{u"Custom Paper1\t210 x 297 mm\t", BST_CHECKED, false, false},
+        {u"Custom Paper2\t210 x 297 mm\tLabels", BST_CHECKED, false, false},
+        {u"Custom Paper3\t210 x 297 mm\t", BST_UNCHECKED, false, false}}},
+  };
+  const DWORD permission = state.dwPermission;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "admin " << c.admin << ", permission " << c.permission);
+    pt::SetAdministrator(c.admin);
+    state.dwPermission = c.permission;
+    RunDialog([&](HWND dialog) {
+      for (INT row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const Row& r = c.rows[row];
+        EXPECT_EQ(ListRow(dialog, row), WText(W(r.line)));
+        ASSERT_TRUE(pt::PickListItem(GetDlgItem(dialog, CPAPER_LIST), row));
+        EXPECT_EQ(IsDlgButtonChecked(dialog, CPAPER_NAME_CHECK), r.check);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_CHECK)) != FALSE, r.box);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_LABEL)) != FALSE, r.field);
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_EDIT)) != FALSE, r.field);
+      }
+      if (!c.admin && c.permission != 0) {
+        ASSERT_TRUE(pt::PickListItem(GetDlgItem(dialog, CPAPER_LIST), 0));
+        pt::PumpMessages();
+        EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("custom_paper_24_not_admin.png")));
+      }
+    });
+  }
+  state.dwPermission = permission;
+}
+
+// The names stand in one column, a clear gap after the widest size: two
+// named slots whose sizes read wider and narrower show their names at one
+// place, in either unit.
+TEST_F(CustomPaperDialog, TheNamesStandInOneColumn) {
+  AddForm(u"Custom Paper1", 300000, 457000);
+  AddForm(u"Custom Paper2", 100000, 148000);
+  SetName(0, u"Labels");
+  SetName(1, u"Labels");
+  for (bool inches : {false, true}) {
+    SCOPED_TRACE(inches ? "inches" : "millimetres");
+    if (inches) UseInches(false);
+    RunDialog([&](HWND dialog) {
+      HWND list = GetDlgItem(dialog, CPAPER_LIST);
+      // No line of the two is selected: both are drawn on the list's white.
+      ASSERT_TRUE(pt::PickListItem(list, 5));
+      pt::PumpMessages();
+      UpdateWindow(dialog);
+      HDC dc = GetDC(list);
+      HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+      TEXTMETRICW metrics{};
+      GetTextMetricsW(dc, &metrics);
+      SelectObject(dc, previous);
+      ReleaseDC(list, dc);
+      // Where the last word of a line (the name) starts, and the gap before
+      // it: letters stand at most two pixels apart.
+      const auto nameAt = [&](INT row, INT* gap) {
+        RECT r{};
+        SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r));
+        const COLORREF background = pt::WindowPixel(list, r.right - 2, r.top + 1);
+        std::vector<bool> ink;
+        for (LONG x = r.left; x < r.right; ++x) {
+          bool any = false;
+          for (LONG y = r.top; y < r.bottom && !any; ++y) any = pt::WindowPixel(list, x, y) != background;
+          ink.push_back(any);
+        }
+        INT end = static_cast<INT>(ink.size()) - 1;
+        while (end >= 0 && !ink[end]) --end;
+        INT start = end;
+        for (INT blank = 0; start > 0; --start) {
+          blank = ink[start - 1] ? 0 : blank + 1;
+          if (blank > 2) break;
+        }
+        start += 2;
+        while (start < end && !ink[start]) ++start;
+        INT before = start - 1;
+        while (before > 0 && !ink[before]) --before;
+        *gap = start - before - 1;
+        return start;
+      };
+      INT wideGap = 0;
+      INT narrowGap = 0;
+      const INT wide = nameAt(0, &wideGap);
+      const INT narrow = nameAt(1, &narrowGap);
+      EXPECT_EQ(wide, narrow) << "the names stand in one column";
+      EXPECT_GE(wideGap, metrics.tmAveCharWidth) << "the name follows the size with a gap";
+      EXPECT_GE(narrowGap, metrics.tmAveCharWidth);
+    });
   }
 }
 

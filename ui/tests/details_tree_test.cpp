@@ -483,6 +483,28 @@ TEST_F(DetailsTree, MainSettingsFollowTheMainPagesLayout) {
   state.adwCapabilities[1] &= ~kLayout580Bit;
 }
 
+// A printer of device kind 1 shows the first layout's main page whatever its
+// finisher: its favourites list that page's settings under "Main settings".
+class PrinterDetailsTree : public DetailsTree {
+ protected:
+  PrinterDetailsTree() { treeDatabase = u"F:\\FAVPRNT.DDD"; }
+};
+
+TEST_F(PrinterDetailsTree, MainSettingsAreThoseOfTheFirstLayout) {
+  constexpr WORD kFinisher = 4359;
+  ApplyModelDefaults();
+  for (DWORD finisher : {0u, 3u}) {
+    SCOPED_TRACE(finisher);
+    Set(kFinisher, finisher);
+    StoreFavorite();
+    const auto rows = Fill();
+    EXPECT_EQ(ChildrenOf(rows, u"Main settings").front(), W(u"Job type : Normal")) << Dump(rows);
+    EXPECT_EQ(PathTo(rows, u"Paper size : "), Texts({u"Main settings", u"Paper"})) << Dump(rows);
+    EXPECT_EQ(PathTo(rows, u"Staple : "), Texts({u"Main settings"}));
+    EXPECT_EQ(Find(rows, u"Finishing"), nullptr);
+  }
+}
+
 TEST_F(DetailsTree, ColourModelRows) {
   ApplyModelDefaults();
   StoreFavorite();

@@ -146,6 +146,35 @@ TEST_F(FavoritesSave, ASavedFavouriteGoesFirstAndReplacesTheUsersOwnOfThatName) 
   }
 }
 
+// The save dialog offers the chosen favourite for saving over when it is the
+// user's own, with its name and comment; a built-in's name and comment stay
+// with it, and the new favourite starts without either.
+TEST_F(FavoritesSave, OnlyTheUsersOwnFavouriteIsOfferedWithItsNameAndComment) {
+  struct Case {
+    BYTE position;  // of the main page's choice
+    const char16_t* name;
+    const char16_t* comment;
+  };
+  const Case cases[] = {
+      {0, u"", u""},            // Standard, "The printer's own settings"
+      {5, u"Other", u"Mine"},   // the user's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.position));
+    pt::ResetRegistry();
+    FAV_FreeState(&state);
+    ASSERT_TRUE(FAV_CreateState(&state));
+    TwoUserFavorites();
+    ASSERT_EQ(DMAC_SetValue(FAV_SET_SELECTED_POSITION, settings.data(), printer.data(), DMA_TYPE_BYTE, 1,
+                            &c.position),
+              DMA_OK);
+    RunSaveDialog([&](HWND dialog) {
+      EXPECT_EQ(Text(dialog, FAV_SAVE_NAME_COMBO), W(c.name));
+      EXPECT_EQ(Text(dialog, FAV_SAVE_COMMENT_EDIT), W(c.comment));
+    });
+  }
+}
+
 // A built-in's name is refused as the field is left; the field gets the
 // state's name back and keeps the focus; an empty or blank name is refused
 // by OK. The dialog stays open and nothing is stored.

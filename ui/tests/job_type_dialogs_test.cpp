@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <platform/testing_kernel.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,16 @@ class JobTypeDialogs : public ItemKindsEnv {
 
 // ---- opening and pictures ------------------------------------------------------------
 
+// The labels of the name's choice (1553) and of the name typed (1552).
+constexpr INT kNameFromLabel = 1547;
+constexpr INT kNameLabel = 1548;
+
+// A label as read, without its access key's marker.
+WText Plain(WText text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  return text;
+}
+
 TEST_F(JobTypeDialogs, EachJobTypeOpensItsDialogWithTheDescriptionBehindTheCarriageReturn) {
   for (const Dialog& d : kDialogs) {
     SCOPED_TRACE(d.templateId);
@@ -191,6 +202,9 @@ TEST_F(JobTypeDialogs, EachJobTypeOpensItsDialogWithTheDescriptionBehindTheCarri
     SetText(JOBD_SET_PASSWORD, u"1234");
     OpenDialog(d.jobType, [&](HWND dialog) {
       EXPECT_EQ(TextOf(dialog, JOBD_DESCRIPTION), W(d.description));
+      // The choice and the name it chooses each say what they are.
+      EXPECT_EQ(Plain(TextOf(dialog, kNameFromLabel)), W(u"Job name from:"));
+      EXPECT_EQ(Plain(TextOf(dialog, kNameLabel)), W(u"Job name:"));
       EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(d.picture)));
     });
   }
@@ -525,7 +539,7 @@ TEST_F(JobTypeDialogs, StoredJobOkWithoutADocumentNameWarnsOnceAndKeepsTheDialog
   OpenDialog(
       3,
       [&](HWND dialog) {
-        pt::ExpectMessageBox(Box(u"Enter a document name for the stored print job."));
+        pt::ExpectMessageBox(Box(u"Enter a job name for the stored print job."));
         ASSERT_TRUE(pt::ClickDlgItem(dialog, JOBD_OK_BUTTON));
         pt::PumpMessages();
         EXPECT_EQ(pt::PendingMessageBoxes(), 0u);

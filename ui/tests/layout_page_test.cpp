@@ -371,8 +371,9 @@ TEST_F(LayoutPageTest, AGoodZoomAfterARefusedOkIsWrittenAndTheNextOkCloses) {
 
 // The same road in the nested sheet the layout page opens: a refused OK on
 // the shift page keeps the nested sheet; after a good shift its OK closes it
-// with the value, which the layout page's sheet holds, and the layout
-// page's own OK then closes the outer sheet.
+// with the value (typed in whole millimetres, held in tenths), which the
+// layout page's sheet holds, and the layout page's own OK then closes the
+// outer sheet.
 TEST_F(LayoutPageTest, InTheNestedSheetAGoodShiftAfterARefusedOkIsTakenBack) {
   Set(LAYP_SET_MODE, 1);
   Set(1283, 1);
@@ -401,7 +402,7 @@ TEST_F(LayoutPageTest, InTheNestedSheetAGoodShiftAfterARefusedOkIsTakenBack) {
   });
   EXPECT_TRUE(nestedKept) << "the refused OK keeps the nested sheet";
   EXPECT_TRUE(nestedClosed) << "the second OK closes the nested sheet";
-  EXPECT_EQ(shiftAfterNested, 3);
+  EXPECT_EQ(shiftAfterNested, 30);
   EXPECT_EQ(sheetResult, 1);
 }
 

@@ -16,6 +16,7 @@
 #include "page_parts/main_page.h"
 #include "resource_ids.h"
 #include "text_fit.h"
+#include "window_checks.h"
 
 namespace page_list_dialogs_test {
 
@@ -204,6 +205,32 @@ TEST_P(PageListDialogs, OkTakesTheListBackToTheMainPage) {
         EXPECT_EQ(pages, Padded(expected));
       });
   EXPECT_EQ(BoxCount(), 0u);
+}
+
+// Every group box of the dialog frames its controls whole: nothing inside it
+// reaches across its lines (the choice icons grow to the system's icon size),
+// and its bottom line runs unbroken from corner to corner.
+TEST_P(PageListDialogs, EveryGroupFramesItsControlsWithAWholeLine) {
+  RunDialog([&](HWND dialog) {
+    UpdateWindow(dialog);
+    for (const window_checks::Finding& finding : window_checks::CheckWindow(dialog)) {
+      EXPECT_NE(finding.rule, window_checks::Rule::kPastEdge) << finding;
+    }
+    int groups = 0;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+      if (!IsWindowVisible(child) || (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX ||
+          pt::WindowClass(child) != WText(W(u"Button")))
+        continue;
+      ++groups;
+      RECT frame{};
+      GetClientRect(child, &frame);
+      int broken = 0;
+      for (int x = 0; x < frame.right; ++x)
+        broken += pt::WindowPixel(child, x, frame.bottom - 1) != GetSysColor(COLOR_3DSHADOW);
+      EXPECT_EQ(broken, 0) << "the bottom line of \"" << Narrow(pt::WindowText(child).c_str()) << "\"";
+    }
+    EXPECT_GE(groups, 2);
+  });
 }
 
 // Every text of the dialog fits its control in the dialog's font, wrapped

@@ -20,6 +20,7 @@
 #include "overlays/page_overlays.h"
 #include "settings_ids.h"
 #include "ui_entry_env.h"
+#include "utilities.h"
 
 namespace ui_entry_test {
 
@@ -91,6 +92,16 @@ inline std::vector<std::string> PageSteps(const std::vector<std::string>& record
       out.push_back(line);
     }
   return out;
+}
+
+// The page number as the annotation prints it: the number, then the
+// resource file's suffix (plain ASCII text).
+inline std::string PrintedPageNumber(int number) {
+  WCHAR suffix[21] = {};
+  LoadStringW(UTIL_ResourceModule(), OVERLAY_IDS_PAGE_SUFFIX, suffix, 21);
+  std::string text = std::to_string(number);
+  for (const WCHAR* c = suffix; *c != 0; ++c) text.push_back(static_cast<char>(*c));
+  return text;
 }
 
 // A watermark or annotation font as the settings store it: points.

@@ -185,7 +185,7 @@ TEST_F(OverlayRoad, EveryPageCarriesTheWatermarkAndTheAnnotation) {
     }
     EXPECT_EQ(watermarks, copies[i]);
     EXPECT_EQ(annotation, (std::vector<std::string>{"User : User\\KESTHOST", "Overlay road",
-                                                    std::to_string(i + 1) + " (page)", "03/10/2026 : 09:30"}));
+                                                    PrintedPageNumber(static_cast<int>(i) + 1), "03/10/2026 : 09:30"}));
   }
   // At the document's end the last sheet is full: the query draws nothing.
   EXPECT_EQ(atEnd, (std::vector<std::string>{"ENDDOCPRE -> 1", "  ExtEscape 0x5001 in=4:01000000 out=44 -> 1",

@@ -1,7 +1,8 @@
 // The page overlays at print time, drawn into a recording device context
 // whose escapes a scripted renderer answers.
-#include <cmath>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -469,6 +470,7 @@ struct OverlayAnnotationRow {
 
 TEST_F(PageOverlays, AnnotationJoinsTheFieldsOfOnePosition) {
   const SHORT off = -1;
+  const std::string page = PrintedPageNumber(7);
   const OverlayAnnotationRow rows[] = {
       {"every field on its own",
        {0x101, 0x201, 0x301, 0x103, 0x203, 0x303},
@@ -476,7 +478,7 @@ TEST_F(PageOverlays, AnnotationJoinsTheFieldsOfOnePosition) {
        {},
        1,
        {1, 0},
-       {"ann", "ann\\HOST", "Report.txt", "7 (page)", "12/16/2026", "08:50"}},
+       {"ann", "ann\\HOST", "Report.txt", page, "12/16/2026", "08:50"}},
       {"user and host with the user",
        {0x101, 0x101, off, off, off, off},
        u"ann\\HOST",
@@ -491,14 +493,14 @@ TEST_F(PageOverlays, AnnotationJoinsTheFieldsOfOnePosition) {
        {},
        1,
        {1, 0},
-       {"Report.txt : 7 (page) : 12/16/2026", "08:50"}},
+       {"Report.txt : " + page + " : 12/16/2026", "08:50"}},
       {"later fields join the first of their position",
        {0x203, off, 0x101, 0x203, off, 0x101},
        u"",
        {},
        1,
        {1, 0},
-       {"ann : 7 (page)", "Report.txt : 08:50"}},
+       {"ann : " + page, "Report.txt : 08:50"}},
       {"nothing positioned", {off, off, off, off, off, off}, u"", {}, 1, {1, 0}, {}},
       {"block refused", {0x101, off, off, off, off, off}, u"", {{DRVESC_GET_ANNOTATION, 0}}, -1, {}, {}},
       {"block failing", {0x101, off, off, off, off, off}, u"", {{DRVESC_GET_ANNOTATION, -1}}, -1, {}, {}},
@@ -560,17 +562,21 @@ TEST_F(PageOverlays, AnnotationTextsAreReadWithinTheirFields) {
   EXPECT_NE(texts[0].find(expected), std::string::npos) << texts[0];
 }
 
-// A white page of pixels in a memory device context.
+// A white page of pixels in a memory device context, its pixels at hand.
 struct PageCanvas {
   HDC dc = nullptr;
   HBITMAP bitmap = nullptr;
   HGDIOBJ previous = nullptr;
-  PageCanvas(int cx, int cy) {
+  const DWORD* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  PageCanvas(int cx, int cy) : width(cx), height(cy) {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), cx, -cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     dc = CreateCompatibleDC(nullptr);
     bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels = static_cast<const DWORD*>(bits);
     previous = SelectObject(dc, bitmap);
     PatBlt(dc, 0, 0, cx, cy, WHITENESS);
   }
@@ -581,6 +587,21 @@ struct PageCanvas {
   }
   PageCanvas(const PageCanvas&) = delete;
   PageCanvas& operator=(const PageCanvas&) = delete;
+
+  // The smallest rectangle around every pixel that is not white (right and
+  // bottom exclusive); empty when there is none.
+  RECT Ink() const {
+    RECT ink{width, height, 0, 0};
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF) ==
+            0xFFFFFF)
+          continue;
+        ink = {std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+               std::max<LONG>(ink.bottom, y + 1)};
+      }
+    return ink;
+  }
 };
 
 // The renderer's side for a picture: 0x5004 moves what follows by its offset,
@@ -596,30 +617,67 @@ platform::testing::EscapeHandler MovingRenderer(OverlayRenderer& renderer, HDC d
   };
 }
 
-// An A4 page at 100 dpi for a person to look at: a repeated framed text
-// watermark at 45 degrees with the annotation line, and a tiled bitmap.
-TEST_F(PageOverlays, PicturesOfAnA4Page) {
-  constexpr int kWidth = 827, kHeight = 1169;
-  const FLOAT drawing[4] = {30, 30, kWidth - 30, kHeight - 30};
-  const FLOAT paper[4] = {0, 0, kWidth, kHeight};
-  std::copy(drawing, drawing + 4, renderer.flags.drawingArea);
-  std::copy(paper, paper + 4, renderer.flags.paperArea);
-  Set(OVERLAY_SET_RESOLUTION, 100);
+// An A4 sheet at 100 dpi as a printer's device context holds it: the
+// printable area 4.2 mm (17 dots) in from each edge, the context's origin at
+// its corner. The renderer gives that area as the paper's and the page's.
+constexpr int kSheetWidth = 827, kSheetHeight = 1169, kSheetMargin = 17;
+constexpr int kPrintableWidth = kSheetWidth - 2 * kSheetMargin, kPrintableHeight = kSheetHeight - 2 * kSheetMargin;
+
+class PagePictures : public PageOverlays {
+ protected:
+  void SetUp() override {
+    PageOverlays::SetUp();
+    const FLOAT area[4] = {kSheetMargin, kSheetMargin, kSheetWidth - kSheetMargin, kSheetHeight - kSheetMargin};
+    std::copy(area, area + 4, renderer.flags.drawingArea);
+    std::copy(area, area + 4, renderer.flags.paperArea);
+    Set(OVERLAY_SET_RESOLUTION, 100);
+    Set(OVERLAY_SET_ANNOTATION_COLOR, RGB(0, 0, 0));
+    SetFont(OVERLAY_SET_ANNOTATION_FONT, PointFont(9));
+    renderer.annotation.pageNumber = 3;
+  }
+
+  // The overlays of one page end drawn into the printable area.
+  void DrawPage(PageCanvas& printable) {
+    Publish();
+    ASSERT_TRUE(platform::testing::SetDcEscapeHandler(printable.dc, MovingRenderer(renderer, printable.dc)));
+    EXPECT_EQ(DOCEV_DrawPageOverlays(printable.dc, 0), 1);
+    platform::testing::SetDcEscapeHandler(printable.dc, nullptr);
+  }
+
+  // The printable area on its sheet, the area's edge in pale grey, written
+  // for a person to look at.
+  static void WriteSheet(const PageCanvas& printable, const char* file) {
+    PageCanvas sheet(kSheetWidth, kSheetHeight);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(215, 215, 215));
+    HGDIOBJ old = SelectObject(sheet.dc, pen);
+    HGDIOBJ oldBrush = SelectObject(sheet.dc, GetStockObject(NULL_BRUSH));
+    Rectangle(sheet.dc, kSheetMargin - 1, kSheetMargin - 1, kSheetWidth - kSheetMargin + 1,
+              kSheetHeight - kSheetMargin + 1);
+    SelectObject(sheet.dc, oldBrush);
+    SelectObject(sheet.dc, old);
+    DeleteObject(pen);
+    BitBlt(sheet.dc, kSheetMargin, kSheetMargin, kPrintableWidth, kPrintableHeight, printable.dc, 0, 0, SRCCOPY);
+    ASSERT_TRUE(platform::testing::WriteDcPng(sheet.dc, std::string(KEST_UI_PICTURES) + "/" + file));
+  }
+};
+
+// An A4 page for a person to look at: a repeated framed text watermark at
+// 45 degrees with the header and footer, and a tiled bitmap.
+TEST_F(PagePictures, PicturesOfAnA4Page) {
   Set(OVERLAY_SET_WATERMARK_ON_PAGE, 1);
   Set(OVERLAY_SET_WATERMARK_FRAME, OVERLAY_FRAME_RECTANGLE);
   Set(OVERLAY_SET_WATERMARK_COLOR, RGB(200, 60, 60));
-  Set(OVERLAY_SET_ANNOTATION_COLOR, RGB(0, 0, 0));
-  LOGFONTW font = PointFont(28, FW_BOLD, 0, 450);
   SetText(OVERLAY_SET_WATERMARK_TEXT, u"CONFIDENTIAL");
-  SetFont(OVERLAY_SET_WATERMARK_FONT, font);
-  SetFont(OVERLAY_SET_ANNOTATION_FONT, PointFont(9));
+  SetFont(OVERLAY_SET_WATERMARK_FONT, PointFont(28, FW_BOLD, 0, 450));
   Fill(renderer.annotation.userName, u"ann");
   Fill(renderer.annotation.userAndHost, u"ann\\HOST");
   Fill(renderer.annotation.documentName, u"Quarterly report.docx");
   Fill(renderer.annotation.date, u"12/16/2026");
   Fill(renderer.annotation.time, u"08:50");
-  renderer.annotation.pageNumber = 3;
-  const SHORT positions[6] = {0x101, 0x101, 0x201, 0x303, 0x301, 0x301};
+  // The user's name and computer at the top left, the date and time at the
+  // top right, the document's name at the bottom left, the page number at
+  // the bottom right.
+  const SHORT positions[6] = {0x101, 0x101, 0x103, 0x303, 0x301, 0x301};
   std::copy(positions, positions + 6, renderer.annotation.switches);
 
   struct Picture {
@@ -647,20 +705,73 @@ TEST_F(PageOverlays, PicturesOfAnA4Page) {
       Set(OVERLAY_SET_BITMAP_SCALE, 1000);
       Set(OVERLAY_SET_BITMAP_AND, 1);
     }
-    Publish();
     renderer.flags.pageWatermark = 1;
     renderer.flags.annotation = 1;
-    PageCanvas canvas(kWidth, kHeight);
-    ASSERT_TRUE(platform::testing::SetDcEscapeHandler(canvas.dc, MovingRenderer(renderer, canvas.dc)));
-    EXPECT_EQ(DOCEV_DrawPageOverlays(canvas.dc, 0), 1);
-    ASSERT_TRUE(platform::testing::WriteDcPng(canvas.dc, std::string(KEST_UI_PICTURES) + "/" + picture.file));
-    // The page is drawn on: some pixel is no longer white.
-    bool drawn = false;
-    for (int y = 0; y < kHeight && !drawn; y += 7)
-      for (int x = 0; x < kWidth && !drawn; x += 3) drawn = GetPixel(canvas.dc, x, y) != RGB(255, 255, 255);
-    EXPECT_TRUE(drawn);
-    platform::testing::SetDcEscapeHandler(canvas.dc, nullptr);
+    PageCanvas printable(kPrintableWidth, kPrintableHeight);
+    DrawPage(printable);
+    WriteSheet(printable, picture.file);
+    const RECT ink = printable.Ink();
+    EXPECT_LT(ink.left, ink.right) << "the page is drawn on";
   }
+}
+
+// The header and footer lie whole inside the printable area, flush with its
+// edges: a text at the top or the bottom of the area shows as tall as the
+// same text in its middle, nothing of it cut, and its ink reaches within a
+// text height of the edge. The page number reads the number, then the
+// suffix of the resource file, " | Page".
+TEST_F(PagePictures, TheHeaderAndFooterLieWholeInsideThePrintableArea) {
+  Fill(renderer.annotation.documentName, u"Quarterly report (jpg)");
+  renderer.annotation.pageNumber = 3;
+  renderer.flags.annotation = 1;
+  // The ink of one field alone at a place.
+  auto inkAt = [&](int field, SHORT position) {
+    for (SHORT& p : renderer.annotation.switches) p = -1;
+    renderer.annotation.switches[field] = position;
+    PageCanvas printable(kPrintableWidth, kPrintableHeight);
+    DrawPage(printable);
+    return printable.Ink();
+  };
+  constexpr int kDocument = 2, kPage = 3;
+  struct Case {
+    int field;
+    SHORT position;  // at an edge
+    SHORT middle;    // the same column, the middle row
+  };
+  const Case cases[] = {
+      {kDocument, 0x101, 0x102}, {kDocument, 0x201, 0x202}, {kPage, 0x301, 0x302},
+      {kDocument, 0x103, 0x102}, {kPage, 0x203, 0x202},     {kPage, 0x303, 0x302},
+  };
+  // A text height at 9 points and 100 dots per inch.
+  constexpr LONG kTextHeight = 9 * 100 / 72 + 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.position);
+    const RECT edge = inkAt(c.field, c.position);
+    const RECT middle = inkAt(c.field, c.middle);
+    ASSERT_LT(edge.left, edge.right);
+    ASSERT_LT(middle.left, middle.right);
+    EXPECT_EQ(edge.bottom - edge.top, middle.bottom - middle.top) << "nothing cut";
+    EXPECT_EQ(edge.right - edge.left, middle.right - middle.left) << "nothing cut";
+    EXPECT_GE(edge.left, 0);
+    EXPECT_GE(edge.top, 0);
+    EXPECT_LE(edge.right, kPrintableWidth);
+    EXPECT_LE(edge.bottom, kPrintableHeight);
+    if ((c.position & 0xF) == 1) EXPECT_LT(edge.top, kTextHeight) << "flush with the top";
+    if ((c.position & 0xF) == 3) EXPECT_GT(edge.bottom, kPrintableHeight - kTextHeight) << "flush with the bottom";
+    if ((c.position >> 8) == 1) EXPECT_LT(edge.left, kTextHeight) << "flush with the left";
+    if ((c.position >> 8) == 3) EXPECT_GT(edge.right, kPrintableWidth - kTextHeight) << "flush with the right";
+  }
+
+  // What the page number reads.
+  for (SHORT& p : renderer.annotation.switches) p = -1;
+  renderer.annotation.switches[kPage] = 0x303;
+  Publish();
+  kest::testing::RecordingDc dc(renderer.Handler());
+  EXPECT_EQ(DOCEV_DrawAnnotation(dc.get(), settings.data(), &renderer.flags), 1);
+  const std::vector<std::string> texts = LinesOf(dc.TakeRecord(), {"TextOutW"});
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(PrintedPageNumber(3), "3 | Page");
+  EXPECT_NE(texts[0].find("\"3 | Page\""), std::string::npos) << texts[0];
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ namespace ui_entry_test {
 // Where the pictures of the sheets go, for a person to look at.
 inline std::string SheetPicture(const char* name) { return std::string(KEST_UI_PICTURES) + "/" + name; }
 
+// Shows the page of an open sheet that holds control `id`, as a user clicks
+// its tab; null when no page holds it.
+inline HWND ShowPageHolding(HWND sheet, int id) {
+  const auto shown = pt::ReadPropertySheet(sheet);
+  for (std::size_t i = 0; shown && i < shown->pages.size(); ++i) {
+    if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
+    HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
+    if (GetDlgItem(candidate, id) != nullptr) return candidate;
+  }
+  return nullptr;
+}
+
 // Heap blocks, GDI objects, windows, handles and compstui's load count.
 struct SheetCounters {
   std::size_t heap = 0;

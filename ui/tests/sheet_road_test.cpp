@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "dm_client.h"
+#include "item_values.h"
 #include "pclxl_decoder.h"
 #include "page_engine/icon_panel.h"
 #include "page_engine/list_box.h"
@@ -388,6 +389,53 @@ TEST_F(SpoolerRoad, APromptedSheetHandsBackTheChangedDeviceModeWhichThenPrints) 
     EXPECT_EQ(dm->dmSize + dm->dmDriverExtra, UIDRV_SHEET_DEVMODE_SIZE);
     EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(PageAngles(PrintPage(changed)), (std::vector<std::int64_t>{90}));
+  }
+}
+
+// Choices of byte settings that the settings deliver as 16-bit values (the
+// pages per sheet, the color mode) stick when picked on the package's own
+// database, and OK hands them back.
+TEST_F(SpoolerRoad, APickedChoiceOfAByteSettingSticks) {
+  struct Case {
+    const char16_t* page;
+    int combo;
+    WORD setting;
+    const char16_t* picked;
+    DWORD value;
+  };
+  const Case cases[] = {
+      {u"Layout", 1351, 295, u"2", 2},
+      {u"Color", 1079, 270, u"Grayscale", 1},
+  };
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      HWND page = ShowPage(sheet, c.page);
+                                      ASSERT_NE(page, nullptr);
+                                      HWND combo = GetDlgItem(page, c.combo);
+                                      const int entry = ComboIndexOf(combo, c.picked);
+                                      ASSERT_GE(entry, 0);
+                                      EXPECT_TRUE(pt::PickComboItem(combo, entry));
+                                      pt::PumpMessages();
+                                      EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), entry) << "the pick stays";
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  reinterpret_cast<PDEVMODEW>(start.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::copy(changed.begin(), changed.end(), full.begin());
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    ASSERT_EQ(DMAC_GetValue(c.setting, full.data(), printer.data(), &type, &size, &value), DMA_OK);
+    EXPECT_EQ(ITEM_ValueAsDword(&value, type), c.value);
   }
 }
 

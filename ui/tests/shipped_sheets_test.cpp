@@ -1,9 +1,10 @@
 // Both sheets over the model database the package ships, through the
 // spooler's own road (the real kestui, kestres.xrs's templates): every page,
 // and every page of a nested sheet it opens, is looked at as a new user sees
-// it and painted into ui_pictures. No combo or list box may be empty, enabled
-// or not, no drop-down list may show no choice, no summary that names a value
-// may be blank, and the controls that a default printer enables are enabled.
+// it and painted into ui_pictures. Each is held to the window check
+// (window_checks.h): nothing empty, contradicted, out of range, unframed,
+// unlabelled or cut. No summary that names a value may be blank, and the
+// controls that a default printer enables are enabled.
 // The job-type dialogs are opened as a user opens them: a job type picked on
 // the main page, then its button. The model's own pictures (the printer
 // with its installed options, the product image, the version box's model
@@ -12,15 +13,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "constraints/page_services.h"
+#include "item_values.h"
+#include "page_engine/bars.h"
 #include "page_engine/control_context.h"
+#include "page_engine/edit_box.h"
+#include "page_engine/item_bindings.h"
 #include "page_engine/item_routing.h"
+#include "page_engine/slot_table.h"
 #include "page_engine/window_catalogue.h"
 #include "property_sheets_env.h"
-#include "text_fit.h"
+#include "window_checks.h"
 
 namespace ui_entry_test {
 namespace {
@@ -41,6 +49,7 @@ enum : int {
   kVersionOk = 1092,
   kConfigurationOptionList = 1046,
   kConfigurationValueCombo = 3742,
+  kBookletButton = 1352,
 };
 
 // Colours of the model's drawings (zq_m5530_pcl6.pictures) at points the
@@ -104,18 +113,6 @@ bool FieldShowsSomething(HWND combo) {
   return false;
 }
 
-// Shows the page of an open sheet that holds control `id`, as a user clicks
-// its tab; null when no page holds it.
-HWND ShowPageHolding(HWND sheet, int id) {
-  const auto shown = pt::ReadPropertySheet(sheet);
-  for (std::size_t i = 0; shown && i < shown->pages.size(); ++i) {
-    if (!pt::ClickSheetTab(sheet, static_cast<int>(i))) return nullptr;
-    HWND candidate = pt::ReadPropertySheet(sheet)->pages[i].window;
-    if (GetDlgItem(candidate, id) != nullptr) return candidate;
-  }
-  return nullptr;
-}
-
 const Shown* Find(const std::vector<Shown>& controls, int id) {
   for (const Shown& s : controls)
     if (s.id == id) return &s;
@@ -142,87 +139,6 @@ void ExpectPrinterPicture(const Shown* picture) {
   EXPECT_NE(pt::WindowPixel(picture->window, 30, 42), kTrayDrawer) << "no lower tray unit installed";
 }
 
-// A combo with an edit field takes typed text: its list may be empty.
-bool IsTypedCombo(HWND window, int id) {
-  return (GetWindowLongW(GetDlgItem(window, id), GWL_STYLE) & 3) == CBS_DROPDOWN;
-}
-
-// What a shown window offers a user: every visible combo and list has
-// entries and a drop-down list shows one of them. A disabled one too: a user
-// reads its value though he may not change it, and a blank field tells him
-// nothing.
-void ExpectNothingEmpty(const std::vector<Shown>& controls, HWND window) {
-  for (const Shown& s : controls) {
-    if (!s.visible || s.entries < 0) continue;
-    if (IsClass(s.cls, "ComboBox") && IsTypedCombo(window, s.id)) continue;
-    const char* state = s.enabled ? "enabled" : "disabled";
-    EXPECT_GT(s.entries, 0) << "control " << s.id << " (" << Narrow(s.cls) << ") is " << state << " and empty";
-    if (IsClass(s.cls, "ComboBox") && s.entries > 0) {
-      EXPECT_NE(SendDlgItemMessageW(window, s.id, CB_GETCURSEL, 0, 0), CB_ERR)
-          << "combo " << s.id << " (" << state << ") shows no choice";
-    }
-  }
-}
-
-// Every field a user types into or picks from is named: the window shown
-// just before it (its label, whose mnemonic reaches it) is a visible text, a
-// check box or a group box with a caption, or a text stands at the left of
-// it on its line (a row label across a row of swatches).
-bool ShowsText(HWND window) {
-  const std::u16string cls = pt::WindowClass(window);
-  return IsWindowVisible(window) && (IsClass(cls, "Static") || IsClass(cls, "Button")) &&
-         !pt::WindowText(window).empty();
-}
-
-void ExpectEveryFieldLabelled(HWND window) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const std::u16string cls = pt::WindowClass(child);
-    if (!IsWindowVisible(child) || !(IsClass(cls, "Edit") || IsClass(cls, "ComboBox"))) continue;
-    HWND before = GetWindow(child, GW_HWNDPREV);
-    while (before != nullptr && !IsWindowVisible(before)) before = GetWindow(before, GW_HWNDPREV);
-    bool named = before != nullptr && ShowsText(before);
-    RECT field{};
-    GetWindowRect(child, &field);
-    for (HWND other = GetWindow(window, GW_CHILD); other != nullptr && !named; other = GetWindow(other, GW_HWNDNEXT)) {
-      RECT r{};
-      GetWindowRect(other, &r);
-      named = IsClass(pt::WindowClass(other), "Static") && ShowsText(other) && r.right <= field.left &&
-              r.top < field.bottom && r.bottom > field.top;
-    }
-    EXPECT_TRUE(named) << Narrow(cls) << " " << GetDlgCtrlID(child) << " has no label";
-  }
-}
-
-// Every visible label and button caption of a window shows whole: a text
-// the model names at run time (a setting's name) must fit its control too.
-void ExpectEveryTextWhole(HWND window) {
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (!IsWindowVisible(child)) continue;
-    EXPECT_TRUE(text_fit::StaticTextFits(child) && text_fit::ButtonTextFits(child))
-        << GetDlgCtrlID(child) << " \"" << Narrow(pt::WindowText(child)) << "\" is cut";
-  }
-}
-
-// Every group of enabled radio buttons of a window has one checked: a group
-// with none shows the user no choice. Groups start at WS_GROUP.
-void ExpectEachRadioGroupChosen(HWND window) {
-  std::vector<std::vector<HWND>> groups;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    const LONG style = GetWindowLongW(child, GWL_STYLE);
-    const bool radio = IsClass(pt::WindowClass(child), "Button") &&
-                       ((style & 0xF) == BS_RADIOBUTTON || (style & 0xF) == BS_AUTORADIOBUTTON);
-    if ((style & WS_GROUP) != 0 || groups.empty()) groups.emplace_back();
-    if (radio && IsWindowVisible(child) && IsWindowEnabled(child)) groups.back().push_back(child);
-  }
-  for (const auto& group : groups) {
-    if (group.empty()) continue;
-    bool checked = false;
-    for (HWND radio : group) checked = checked || SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    EXPECT_TRUE(checked) << "no radio button of the group of " << GetDlgCtrlID(group.front()) << " ("
-                         << Narrow(pt::WindowText(group.front())) << ") is chosen";
-  }
-}
-
 // The buttons an untouched printer shows checked, wherever a page or dialog
 // shows them: each stands for its setting's default value, so a model whose
 // choices stand in another order than the buttons checks another button.
@@ -231,7 +147,7 @@ constexpr int kUntouchedButtons[] = {
     1496,  // booklet dialog: the first of setting 322's two buttons (0)
     1507,  // booklet dialog: one booklet (446 = 0)
     2787,  // image shift page: no shift (459 = 0)
-    1190,  // colour profiles page: automatic matching (286 = 0)
+    1190,  // colour profiles page: no matching of the driver's own (286 = 0)
 };
 
 void ExpectUntouchedButtonsChecked(HWND window) {
@@ -272,6 +188,64 @@ std::vector<INT> OpeningButtons(INT nWindow) {
   return ids;
 }
 
+// What the item behind a control of a page-engine window says of its
+// numbers: for a numeric field the range in the form the field shows it
+// (scaled, in the sheet's unit, with its decimal places), for an up-down or
+// trackbar the range of its positions (scaled as its kind data says).
+std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
+  HWND window = GetParent(control);
+  const INT nWindow = CatalogueWindowOf(window);
+  CatalogueWindow catalogue{};
+  if (nWindow < 0 || !PG_GetCatalogueWindow(nWindow, &catalogue)) return std::nullopt;
+  const CtrlInfo* item = PG_FindItemByControlId(window, nWindow, GetDlgCtrlID(control));
+  if (item == nullptr || item->pKindData == nullptr) return std::nullopt;
+  const BindingEntry* entry = PG_GetItemBinding(window, item);
+  const EditSpec* spec =
+      item->nKind == PG_KIND_EDIT ? static_cast<const EditKindData*>(item->pKindData)->pSpec : nullptr;
+  BOOL scaled = FALSE;
+  if (item->nKind == PG_KIND_UPDOWN) scaled = *static_cast<const INT*>(item->pKindData) != 0;
+  else if (item->nKind == PG_KIND_TRACKBAR) scaled = static_cast<const TrackbarSpec*>(item->pKindData)->fScaled;
+  else if (spec == nullptr || (spec->wFlags & PG_EDIT_NUMERIC) == 0) return std::nullopt;
+  if (entry == nullptr) return std::nullopt;
+  ControlContext context{};
+  INT least = 0;
+  INT most = 0;
+  if (!PG_InitControlContext(&context, window, nullptr, nWindow, 0, catalogue.nType) ||
+      !PG_GetItemRange(&context, item, &least, &most))
+    return window_checks::ItemNumbers{};
+  const std::string from = "setting " + std::to_string(entry->wSettingId) + " of its item";
+  if (spec == nullptr) {
+    const auto position = [&](INT value) {
+      return scaled ? CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value) : value;
+    };
+    return window_checks::ItemNumbers{window_checks::NumberRange{static_cast<double>(position(least)),
+                                                                 static_cast<double>(position(most)), from}};
+  }
+  // The engine's own conversions, on a copy of the format it rewrites.
+  NumberFormat format = spec->pFormat != nullptr ? *spec->pFormat : NumberFormat{0, 0};
+  EditSpec work = *spec;
+  work.pFormat = &format;
+  const auto shown = [&](INT value) {
+    if (format.fScaled != 0) value = CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value);
+    if ((work.wFlags & PG_EDIT_UNITS) != 0)
+      CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, value, &value, &work);
+    return value;
+  };
+  const INT shownLeast = shown(least);
+  const INT shownMost = shown(most);
+  const double scale = (work.wFlags & PG_EDIT_DECIMALS) != 0 ? std::pow(10.0, format.wDecimals) : 1.0;
+  return window_checks::ItemNumbers{window_checks::NumberRange{shownLeast / scale, shownMost / scale, from}};
+}
+
+// Whatever the window check finds in a shown page or dialog, each finding
+// a failure named after the window's picture.
+void ExpectSound(HWND window, const std::string& picture) {
+  window_checks::WindowFacts facts;
+  facts.name = picture;
+  facts.itemNumbers = ItemNumbers;
+  for (const window_checks::Finding& finding : window_checks::CheckWindow(window, facts)) ADD_FAILURE() << finding;
+}
+
 class ShippedSheets : public PropertySheetsEnv {
  protected:
   ShippedSheets() { resourceFile = u"kestres.xrs"; }
@@ -291,11 +265,8 @@ class ShippedSheets : public PropertySheetsEnv {
       EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture((std::string(prefix) + "_" + FilePart(title) + ".png").c_str())));
       std::vector<Shown> controls;
       Collect(now->pages[i].window, controls);
-      ExpectNothingEmpty(controls, now->pages[i].window);
-      ExpectEachRadioGroupChosen(now->pages[i].window);
+      ExpectSound(now->pages[i].window, std::string(prefix) + "_" + FilePart(title));
       ExpectUntouchedButtonsChecked(now->pages[i].window);
-      ExpectEveryFieldLabelled(now->pages[i].window);
-      ExpectEveryTextWhole(now->pages[i].window);
       more(title, controls, now->pages[i].window);
       OpenEachDialog(now->pages[i].window, std::string(prefix) + "_" + FilePart(title), 0);
     }
@@ -321,13 +292,8 @@ class ShippedSheets : public PropertySheetsEnv {
             const auto now = pt::ReadPropertySheet(shown);
             const std::string page = picture + "_" + std::to_string(i);
             EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((page + ".png").c_str())));
-            std::vector<Shown> controls;
-            Collect(now->pages[i].window, controls);
-            ExpectNothingEmpty(controls, now->pages[i].window);
-            ExpectEachRadioGroupChosen(now->pages[i].window);
+            ExpectSound(now->pages[i].window, page);
             ExpectUntouchedButtonsChecked(now->pages[i].window);
-            ExpectEveryFieldLabelled(now->pages[i].window);
-            ExpectEveryTextWhole(now->pages[i].window);
             OpenEachDialog(now->pages[i].window, page, depth + 1);
           }
           EXPECT_TRUE(pt::ClickSheetButton(shown, pt::SheetButton::kCancel));
@@ -357,11 +323,8 @@ class ShippedSheets : public PropertySheetsEnv {
     EXPECT_TRUE(pt::WriteWindowPng(shown, SheetPicture((picture + ".png").c_str())));
     std::vector<Shown> controls;
     Collect(shown, controls);
-    ExpectNothingEmpty(controls, shown);
-    ExpectEachRadioGroupChosen(shown);
+    ExpectSound(shown, picture);
     ExpectUntouchedButtonsChecked(shown);
-    ExpectEveryFieldLabelled(shown);
-    ExpectEveryTextWhole(shown);
     OpenEachDialog(shown, picture, depth + 1);
     if (IsWindow(shown) && IsWindowVisible(shown)) {
       EXPECT_TRUE(ClickCancel(shown, controls));
@@ -410,6 +373,20 @@ class ShippedSheets : public PropertySheetsEnv {
     pt::PumpMessages();
     pt::SetUnexpectedMessageBoxHandler({});
     EXPECT_EQ(pt::PendingModals(), 0u);
+  }
+
+  // Opens the booklet dialog from the layout page as a user does (the
+  // question its button may ask answered), lets `act` look at it and
+  // cancels it.
+  static void InBookletDialog(HWND page, const std::function<void(HWND)>& act) {
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+      act(dialog);
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
   }
 
   // Ends a dialog as its Cancel button does (OK or Close where that is all
@@ -506,15 +483,13 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
 // the booklet's group, which a poster hides; the split's three buttons are
 // the three ways the renderer prints a booklet.
 TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
-  enum : int { kBookletButton = 1352, kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518,
-               kSheetsEdit = 1501 };
+  enum : int { kPoster = 1515, kBooklet = 1514, kBookletGroup = 1498, kSplitBySheets = 1518, kSheetsEdit = 1501 };
   DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
   bool looked = false;
   pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
     HWND page = ShowPageHolding(sheet, kBookletButton);
     ASSERT_NE(page, nullptr);
-    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+    InBookletDialog(page, [&](HWND dialog) {
       looked = true;
       const auto shows = [&](int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; };
       EXPECT_TRUE(pt::ClickDlgItem(dialog, kPoster));
@@ -529,21 +504,135 @@ TEST_F(ShippedSheets, TheBookletDialogShowsTheSheetsOfEachPart) {
       EXPECT_TRUE(shows(kSheetsEdit));
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSheetsEdit)));
       EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kSheetsEdit))), "5") << "sheets of each part";
-      // The group shown over its buttons is painted after them; the picture
-      // is taken once the whole dialog is painted again.
-      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_booklet_split_by_sheets.png")));
-      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
-    }});
-    EXPECT_TRUE(pt::ClickDlgItem(page, kBookletButton));
-    pt::PumpMessages();
-    pt::SetUnexpectedMessageBoxHandler({});
+      ExpectSound(dialog, "shipped_booklet_split_by_sheets");
+    });
     EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
   }});
   DWORD result = 0;
   EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
             CPSUI_CANCEL);
   EXPECT_TRUE(looked);
+}
+
+// Reads setting wId of the settings a page or dialog shows.
+INT Shown(HWND window, WORD wId) {
+  LPVOID settings = nullptr;
+  LPVOID printer = nullptr;
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  EXPECT_TRUE(PG_GetWindowSettings(window, &settings, &printer));
+  EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+  return ITEM_ValueAsInt(&value, type);
+}
+
+// The lengths the layout pages edit have their ranges in the shipped model,
+// in the form their fields show them: the binding shifts and the booklet's
+// margin width in whole millimetres (stored in tenths), the image shift's
+// two shifts and the margin page's four margins in millimetres with a
+// decimal. Each field's range label says it; a shift typed in millimetres is
+// stored in tenths; the margin page builds its rows over the range (the
+// model's margins of the paper, with their units), opens its fields to a
+// user's own margins and refuses a margin beyond it with the range message.
+TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
+  enum : int {
+    kLayoutPanel = 1354, kOwnMargins = 1658, kTopMargin = 1666, kShiftTheImage = 1201,
+    kFirstShift = 1204, kBindingCombo = 1006, kPaperList = 1361, kMillimetre = 1757, kInch = 1758
+  };
+  struct Field {
+    int id;
+    double least, most;
+    const char* label;  // the text its range label reads
+    int labelId;
+  };
+  const Field fields[] = {
+      {1204, 0, 30, "&First shift (0 to 30 mm):", 1202},  {1010, 0, 30, "Second s&hift (0 to 30 mm):", 1203},
+      {2774, 0, 20, "&Front shift (0.0 to 20.0 mm):", 2773}, {2778, 0, 20, "&Back shift (0.0 to 20.0 mm):", 2777},
+      {1666, 0, 50, "&Top margin (0.0 to 50.0 mm):", 1665},  {1681, 0, 50, "&Bottom margin (0.0 to 50.0 mm):", 1680},
+      {1676, 0, 50, "&Right margin (0.0 to 50.0 mm):", 1675}, {1686, 0, 50, "&Left margin (0.0 to 50.0 mm):", 1685},
+      {1509, 0, 30, "Margin &width (0 to 30 mm):", 1511},
+  };
+  std::vector<int> seen;
+  const auto expectRanges = [&](HWND window) {
+    for (const Field& f : fields) {
+      HWND field = GetDlgItem(window, f.id);
+      if (field == nullptr) continue;
+      SCOPED_TRACE(f.id);
+      seen.push_back(f.id);
+      const auto item = ItemNumbers(field);
+      ASSERT_TRUE(item && item->range) << "no range";
+      EXPECT_EQ(item->range->least, f.least);
+      EXPECT_EQ(item->range->most, f.most);
+      EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, f.labelId))), f.label);
+    }
+  };
+  // The binding page: 25 mm typed is 250 tenths stored.
+  const auto shiftTyped = [&](HWND window) {
+    ASSERT_TRUE(pt::ClickDlgItem(window, kShiftTheImage));
+    pt::PumpMessages();
+    HWND first = GetDlgItem(window, kFirstShift);
+    SetWindowTextW(first, TEXT(""));
+    ASSERT_TRUE(pt::TypeText(first, TEXT("25")));
+    EXPECT_TRUE(pt::FocusControl(GetDlgItem(window, kBindingCombo)));
+    pt::PumpMessages();
+    EXPECT_EQ(Shown(window, 268), 250);
+    EXPECT_EQ(Narrow(pt::WindowText(first)), "25");
+    // On an inch sheet the same shift is a whole inch, within 1.2 inches.
+    ASSERT_TRUE(pt::ClickDlgItem(window, kInch));
+    pt::PumpMessages();
+    EXPECT_EQ(Narrow(pt::WindowText(first)), "1.0");
+    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1202))), "&First shift (0.0 to 1.2 in):");
+    ASSERT_TRUE(pt::ClickDlgItem(window, kMillimetre));
+    pt::PumpMessages();
+    EXPECT_EQ(Shown(window, 268), 250);
+  };
+  // The margin page: a user's own margins open the fields; 60 mm is refused.
+  const auto marginRefused = [&](HWND nested, HWND window) {
+    // The rows hold the model's margins of A4, in millimetres.
+    HWND top = GetDlgItem(window, kTopMargin);
+    EXPECT_EQ(Narrow(pt::WindowText(top)), "4.2");
+    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1668))), "mm");
+    ASSERT_TRUE(pt::ClickDlgItem(window, kOwnMargins));
+    pt::PumpMessages();
+    ASSERT_TRUE(IsWindowEnabled(top) && (GetWindowLongW(top, GWL_STYLE) & ES_READONLY) == 0)
+        << "own margins open the fields";
+    const std::string own = Narrow(pt::WindowText(top));
+    SetWindowTextW(top, TEXT(""));
+    ASSERT_TRUE(pt::TypeText(top, TEXT("60.0")));
+    pt::ExpectMessageBox(
+        pt::ExpectedMessageBox{IDOK, TEXT("between 0.0 and 50.0"), TEXT("Printer Settings"), std::nullopt});
+    EXPECT_TRUE(pt::FocusControl(GetDlgItem(window, kPaperList)));
+    pt::PumpMessages();
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "60 mm was taken";
+    EXPECT_EQ(Narrow(pt::WindowText(top)), own);
+    EXPECT_TRUE(pt::WriteWindowPng(nested, SheetPicture("shipped_margins_refused.png")));
+  };
+  DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kLayoutPanel);
+    ASSERT_NE(page, nullptr);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND nested) {
+      const auto shown = pt::ReadPropertySheet(nested);
+      ASSERT_TRUE(shown);
+      for (std::size_t i = 0; i < shown->pages.size(); ++i) {
+        ASSERT_TRUE(pt::ClickSheetTab(nested, static_cast<int>(i)));
+        HWND window = pt::ReadPropertySheet(nested)->pages[i].window;
+        expectRanges(window);
+        if (GetDlgItem(window, kFirstShift) != nullptr) shiftTyped(window);
+        if (GetDlgItem(window, kTopMargin) != nullptr) marginRefused(nested, window);
+      }
+      EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, kLayoutPanel));
+    InBookletDialog(page, expectRanges);
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+            CPSUI_CANCEL);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<int>{1010, 1204, 1509, 1666, 1676, 1681, 1686, 2774, 2778}));
 }
 
 // The configuration page's printer picture follows the options a user

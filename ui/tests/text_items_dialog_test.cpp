@@ -1,5 +1,6 @@
 // The header-and-footer dialog (window 25) opened from the watermark page
-// over a model with the six text items and their places: the list's rows,
+// over the package's model, which lists the six text items and their places
+// as the printed page reads them: the list's rows,
 // the edit and position group following the list, the second font, the
 // style check boxes' preview fonts and the lock for users who may not
 // change machine settings. The dialog is painted for a person to look at.
@@ -10,72 +11,18 @@
 #include <functional>
 #include <string>
 
-#include "dialogs/text_items_dialog.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
-#include "watermark_env.h"
+#include "text_items_env.h"
 
 namespace text_items_dialog_test {
 
-using namespace watermark_env;
+using namespace text_items_env;
 
-class TextItemsDialog : public WatermarkEnv {
+class TextItemsDialog : public TextItemsEnv {
  protected:
-  void SetUp() override {
-    databasePath = u"G:\\TEXTITEM.DDD";
-    WatermarkEnv::SetUp();
-  }
-  void BeforeResources() override {
-    WatermarkEnv::BeforeResources();
-    pt::MapDrive('G', KEST_TEXT_ITEM_FIXTURES);
-  }
-  void TearDown() override {
-    pt::ProtectRegistryKey("HKLM\\SOFTWARE", false);
-    WatermarkEnv::TearDown();
-  }
-
-  // Opens the dialog from the page's button and runs `act` on it; the
-  // dialog is cancelled when `act` left it open.
-  void RunDialog(const std::function<void(HWND)>& act) {
-    RunPage(
-        [&](HWND, HWND page) {
-          pt::ExpectModal(pt::ModalScript{TXTD_TEMPLATE, std::nullopt, [&](HWND dialog) {
-                                            act(dialog);
-                                            if (IsWindow(dialog) && IsWindowVisible(dialog))
-                                              pt::ClickDlgItem(dialog, IDCANCEL);
-                                          }});
-          ASSERT_TRUE(pt::ClickDlgItem(page, STAMP_ANNOTATION));
-          EXPECT_EQ(pt::PendingModals(), 0u);
-        },
-        Page());
-  }
-
-  static std::u16string Row(HWND dialog, INT row) {
-    HWND list = GetDlgItem(dialog, TXTD_LIST);
-    WCHAR text[256] = {};
-    SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(text));
-    return std::u16string(text);
-  }
-  static INT Rows(HWND dialog) {
-    return static_cast<INT>(SendDlgItemMessageW(dialog, TXTD_LIST, LB_GETCOUNT, 0, 0));
-  }
-  static INT CheckedPlace(HWND dialog) {
-    for (INT id = TXTD_POSITION_FIRST; id <= TXTD_POSITION_LAST; ++id)
-      if (IsDlgButtonChecked(dialog, id) == BST_CHECKED) return id - TXTD_POSITION_FIRST;
-    return -1;
-  }
-  static std::u16string DialogText(HWND dialog, WORD wId) {
-    LPVOID settings = nullptr;
-    LPVOID printer = nullptr;
-    EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    WORD type = 0;
-    INT size = 0;
-    ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
-    return value != 0 ? std::u16string(reinterpret_cast<LPCWSTR>(value)) : std::u16string();
-  }
   // The second font's size and the texts' color come from the model's
   // lists: each combo is enabled, shows the stored choice and writes the
   // choice picked; the dialog is painted as `picture`.
@@ -112,44 +59,35 @@ class TextItemsDialog : public WatermarkEnv {
       });
     }
   }
-  static ControlContext DialogContext(HWND dialog) {
-    ControlContext context{};
-    EXPECT_TRUE(PG_InitControlContext(&context, dialog, GetParent(dialog), TXTD_WINDOW, WM_NULL, PG_TYPE_DIALOG));
-    return context;
-  }
 };
 
 TEST_F(TextItemsDialog, TheSizeAndColorCombosShowAndTakeTheModelsChoices) {
-  ExpectFontCombos(nullptr);
-}
-
-// The same dialog over the model database the package ships.
-class TextItemsOverShippedModel : public TextItemsDialog {
- protected:
-  void SetUp() override {
-    databasePath = u"L:\\ZQM5530P.DDD";
-    WatermarkEnv::SetUp();
-  }
-  void BeforeResources() override {
-    TextItemsDialog::BeforeResources();
-    pt::MapDrive('L', KEST_DM_LIBRARY_DIR);
-  }
-};
-
-TEST_F(TextItemsOverShippedModel, TheSizeAndColorCombosShowAndTakeTheModelsChoices) {
   ExpectFontCombos("text_items_shipped.png");
 }
 
+// Every item is listed with its switch and its place; an untouched printer
+// shows the model's defaults, and a changed switch or place shows as changed.
 TEST_F(TextItemsDialog, TheListShowsEachItemWithItsValueAndPlace) {
+  const std::u16string untouched[TXTD_ITEM_COUNT] = {
+      u"User name\tOff\tHeader left", u"User and host\tOff\tHeader left",
+      u"Document name\tOff\tHeader center", u"Page number\tOff\tFooter center",
+      u"Date\tOff\tHeader right", u"Time\tOff\tHeader right"};
+  RunDialog([&](HWND dialog) {
+    ASSERT_EQ(Rows(dialog), TXTD_ITEM_COUNT);
+    for (INT i = 0; i < TXTD_ITEM_COUNT; ++i) EXPECT_EQ(Row(dialog, i), untouched[i]) << i;
+  });
   Put(1297, 1);
-  Put(353, 5);
+  Put(353, 0x303);
   RunDialog([&](HWND dialog) {
     EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("text_items.png")));
     ASSERT_EQ(Rows(dialog), TXTD_ITEM_COUNT);
-    EXPECT_EQ(Row(dialog, 0), u"User name\tOff\tHeader left");
-    EXPECT_EQ(Row(dialog, 1), u"Host name\tOn\tHeader center");
-    EXPECT_EQ(Row(dialog, 2), u"Document\tOff\tFooter right");
-    EXPECT_EQ(Row(dialog, 5), u"Page number\tOff\tFooter right");
+    EXPECT_EQ(Row(dialog, 0), untouched[0]);
+    EXPECT_EQ(Row(dialog, 1), u"User and host\tOn\tHeader left");
+    EXPECT_EQ(Row(dialog, 2), u"Document name\tOff\tFooter right");
+    EXPECT_EQ(Row(dialog, 3), untouched[3]);
+    // The list stands on the first item, whose place is chosen.
+    EXPECT_EQ(SendDlgItemMessageW(dialog, TXTD_LIST, LB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(CheckedPlace(dialog), 0);
     // The captions of the places sit behind 100 blanks.
     const std::u16string caption(pt::WindowText(GetDlgItem(dialog, TXTD_POSITION_FIRST)));
     EXPECT_EQ(caption, std::u16string(TXTD_POSITION_BLANKS, u' ') + u"Header left");
@@ -213,8 +151,8 @@ TEST_F(TextItemsDialog, HiddenAndDisabledItemsAreLeftOutAndAnEmptyListSaysSo) {
     SendMessageW(box, LB_RESETCONTENT, 0, 0);
     ASSERT_EQ(PG_FillTextItemList(&context, list, nullptr, PG_LIST_MODE_LIST), 1);
     ASSERT_EQ(Rows(dialog), 4);
-    EXPECT_EQ(Row(dialog, 0).substr(0, 9), u"Host name");
-    EXPECT_EQ(Row(dialog, 1).substr(0, 4), u"Date");
+    EXPECT_EQ(Row(dialog, 0).substr(0, 13), u"User and host");
+    EXPECT_EQ(Row(dialog, 1).substr(0, 11), u"Page number");
 
     for (WORD id = 1296; id <= 1301; ++id) ASSERT_TRUE(PG_SetSettingState(dialog, id, PG_STATE_HIDDEN));
     SendMessageW(box, LB_RESETCONTENT, 0, 0);
@@ -225,27 +163,52 @@ TEST_F(TextItemsDialog, HiddenAndDisabledItemsAreLeftOutAndAnEmptyListSaysSo) {
   });
 }
 
-TEST_F(TextItemsDialog, TheEditAndThePlacesFollowTheListsEntry) {
+// The value box and the places show the item of the list's row, picked or
+// reached by the arrow keys; the six buttons are the places header left to
+// footer right, each the place code the printed page reads.
+TEST_F(TextItemsDialog, TheValueAndThePlacesFollowTheListsRow) {
   Put(1299, 1);
-  Put(354, 4);
+  Put(354, 0x103);
+  // Each row's switch as the value box shows it and its place's button.
+  const char16_t* values[TXTD_ITEM_COUNT] = {u"0", u"0", u"0", u"1", u"0", u"0"};
+  const INT places[TXTD_ITEM_COUNT] = {0, 0, 1, 3, 2, 2};
   RunDialog([&](HWND dialog) {
     HWND list = GetDlgItem(dialog, TXTD_LIST);
-    EXPECT_EQ(CheckedPlace(dialog), 0) << "the first item's place";
-    ASSERT_TRUE(pt::PickListItem(list, 3));
-    pt::PumpMessages();
-    EXPECT_EQ(CheckedPlace(dialog), 4);
+    HWND value = GetDlgItem(dialog, TXTD_EDIT);
     const CtrlInfo* edit = PG_FindItemByControlId(dialog, TXTD_WINDOW, TXTD_EDIT);
     ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(CheckedPlace(dialog), 0) << "the first item's place";
+    for (INT row : {3, 0, 5, 2, 1, 4}) {
+      SCOPED_TRACE(row);
+      ASSERT_TRUE(pt::PickListItem(list, row));
+      pt::PumpMessages();
+      EXPECT_EQ(PG_GetItemBindingIndex(dialog, edit), row);
+      EXPECT_EQ(pt::WindowText(value), std::u16string(values[row]));
+      EXPECT_EQ(CheckedPlace(dialog), places[row]);
+    }
+    // The arrow key moves the row: from the fifth item to the fourth.
+    ASSERT_TRUE(pt::FocusControl(list));
+    ASSERT_TRUE(pt::PressKey(list, VK_UP));
+    pt::PumpMessages();
     EXPECT_EQ(PG_GetItemBindingIndex(dialog, edit), 3);
+    EXPECT_EQ(pt::WindowText(value), std::u16string(u"1"));
+    EXPECT_EQ(CheckedPlace(dialog), 3);
     // A place chosen now belongs to the list's item.
+    const DWORD codes[TXTD_ITEM_COUNT] = {0x101, 0x201, 0x301, 0x103, 0x203, 0x303};
+    for (INT i = 0; i < TXTD_ITEM_COUNT; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(pt::ClickDlgItem(dialog, TXTD_POSITION_FIRST + i));
+      EXPECT_EQ(DialogNumber(dialog, 354), codes[i]);
+      EXPECT_EQ(CheckedPlace(dialog), i);
+    }
+    EXPECT_EQ(DialogNumber(dialog, 351), 0x101u);
     ASSERT_TRUE(pt::ClickDlgItem(dialog, TXTD_POSITION_FIRST + 1));
-    EXPECT_EQ(DialogNumber(dialog, 354), 1u);
-    EXPECT_EQ(DialogNumber(dialog, 351), 0u);
-    EXPECT_EQ(Row(dialog, 3), u"Date\tOn\tHeader center");
+    EXPECT_EQ(Row(dialog, 3), u"Page number\tOn\tHeader center");
     // A double click switches the item.
     ASSERT_TRUE(pt::PickListItem(list, 3, true));
     pt::PumpMessages();
     EXPECT_EQ(DialogNumber(dialog, 1299), 0u);
+    EXPECT_EQ(pt::WindowText(value), std::u16string(u"0"));
   });
 }
 

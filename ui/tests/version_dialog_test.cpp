@@ -8,11 +8,13 @@
 #include <platform/testing_pixels.h>
 #include <platform/testing_shell.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/version_dialog.h"
 #include "item_kinds_env.h"
@@ -112,8 +114,10 @@ TEST_F(VersionDialog, TheBlockHoldsProductVersionLineAndTheDatabasesVersionText)
     // a person reads them; a device sheet without an application's window
     // above it counts as another printer-folder window.
     EXPECT_EQ(Text(dialog, ABOUT_VERSION_TEXT),
-              W(u"ZQ Lumora M5530 PCL 6 Driver 2.6.6.0, model database 1.2.0, language English (United States).\n") +
-                  ResourceText(ABOUT_IDS_VERSION_LINE) + W(u"\n\nVersion 1.2.0"));
+              W(u"ZQ Lumora M5530 PCL 6 printer driver\nDriver version 2.6.6.0\nModel database version 1.2.0\n"
+                u"Display language: English (United States).\n") +
+                  ResourceText(ABOUT_IDS_VERSION_LINE) +
+                  W(u"\n\nFor the ZQ Lumora M5530 color laser printer and its options."));
     // The model's own picture (the cyan toner of its drawing).
     EXPECT_EQ(pt::WindowPixel(GetDlgItem(dialog, ABOUT_PICTURE), 14, 22), RGB(0x1F, 0xA7, 0xD9));
     // Only the second note: the first needs both settings, the file has no comment.
@@ -127,7 +131,36 @@ TEST_F(VersionDialog, StringFourNinetyTakesFourNumbersTheVersionAndTheLanguage) 
   UTIL_FormatMessage(expected, 256, ResourceText(ABOUT_IDS_VERSION_FORMAT).c_str(), 2, 6, 6, 0, 0x01020000,
                      ResourceText(ABOUT_IDS_LANGUAGE).c_str(), W(u"1.2.0"), W(u"English (United States)"));
   // The packed number and the language number are taken but not shown.
-  EXPECT_EQ(WText(expected), W(u"Driver 2.6.6.0, model database 1.2.0, language English (United States)"));
+  EXPECT_EQ(WText(expected), W(u"printer driver\nDriver version 2.6.6.0\nModel database version 1.2.0\n"
+                                 u"Display language: English (United States)"));
+}
+
+// Each number of the block says what it is, and stands in it once: the
+// driver's and the database's versions follow their words.
+TEST_F(VersionDialog, EachNumberOfTheBlockSaysWhatItIsOnce) {
+  OpenVersionDialog([&](HWND dialog) {
+    const WText text = Text(dialog, ABOUT_VERSION_TEXT);
+    std::vector<WText> numbers;
+    for (size_t at = 0; at < text.size();) {
+      if (text[at] < u'0' || text[at] > u'9') {
+        ++at;
+        continue;
+      }
+      size_t end = at;
+      while (end < text.size() && ((text[end] >= u'0' && text[end] <= u'9') || text[end] == u'.')) ++end;
+      while (end > at && text[end - 1] == u'.') --end;  // a sentence's point
+      const WText number = text.substr(at, end - at);
+      if (number.find(u'.') != WText::npos) {
+        SCOPED_TRACE(std::string(number.begin(), number.end()));
+        EXPECT_EQ(std::count(numbers.begin(), numbers.end(), number), 0) << "shown twice";
+        numbers.push_back(number);
+        const WText before = text.substr(0, at);
+        EXPECT_TRUE(before.size() >= 8 && before.substr(before.size() - 8) == W(u"version ")) << "says nothing";
+      }
+      at = end + 1;
+    }
+    EXPECT_EQ(numbers, (std::vector<WText>{W(u"2.6.6.0"), W(u"1.2.0")}));
+  });
 }
 
 TEST_F(VersionDialog, TheVersionEndsWithAPointOnlyUnderAnotherPrinterFolderWindow) {
@@ -149,7 +182,7 @@ TEST_F(VersionDialog, TheVersionEndsWithAPointOnlyUnderAnotherPrinterFolderWindo
     OpenVersionDialog(
         [&](HWND dialog) {
           const WText text = Text(dialog, ABOUT_VERSION_TEXT);
-          const size_t end = text.find(TEXT('\n'));
+          const size_t end = text.find(W(u"\n") + ResourceText(ABOUT_IDS_VERSION_LINE));
           ASSERT_NE(end, WText::npos);
           const WText tail = c.point ? W(u"(United States).") : W(u"(United States)");
           ASSERT_GE(end, tail.size());
@@ -319,7 +352,7 @@ class VersionDialogBuildOnly : public VersionDialog {
 TEST_F(VersionDialogBuildOnly, ATwoSixDatabaseShowsOnlyItsBuild) {
   OpenVersionDialog([&](HWND dialog) {
     const WText text = Text(dialog, ABOUT_VERSION_TEXT);
-    EXPECT_NE(text.find(W(u"model database 7, language English (United States)")), WText::npos);
+    EXPECT_NE(text.find(W(u"\nModel database version 7\nDisplay language: English (United States)")), WText::npos);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "event_settings.h"
@@ -88,6 +89,74 @@ class WatermarkEditors : public WatermarkEnv {
       SendMessageW(edit, EM_SETSEL, 0, -1);
     }
     ASSERT_TRUE(pt::TypeText(edit, pt::UserText(W(text))));
+  }
+
+  // The frame group shows the watermark's own frame, one button of three,
+  // and the frame chosen is what OK stores.
+  void ExpectFrameChoices() {
+    struct Case {
+      BYTE frame;     // 0 none, 1 box, 2 circle
+      INT shown;
+      INT picked;
+      BYTE stored;
+    };
+    const Case cases[] = {
+        {0, STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, 2},
+        {1, STAMP_EDIT_FRAME_BOX, STAMP_EDIT_FRAME_NONE, 0},
+        {2, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX, 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(static_cast<int>(c.frame));
+      StampRecord mine = TextStamp(u"Mine", u"MINE");
+      mine.bSetting302 = c.frame;
+      Store(mine);
+      Use(mine);
+      RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+        for (INT id : {STAMP_EDIT_FRAME_NONE, STAMP_EDIT_FRAME_CIRCLE, STAMP_EDIT_FRAME_BOX}) {
+          EXPECT_EQ(IsDlgButtonChecked(dialog, id), id == c.shown ? BST_CHECKED : BST_UNCHECKED) << id;
+          EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+        }
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, c.picked));
+        EXPECT_EQ(DialogNumber(dialog, STAMP_SET_FRAME), c.stored);
+        ASSERT_TRUE(pt::ClickDlgItem(dialog, STAMP_EDIT_TEXT_OK));
+        EXPECT_FALSE(Open(dialog));
+      });
+      StampRecord stored{};
+      ASSERT_TRUE(Stored(u"Mine", &stored));
+      EXPECT_EQ(stored.bSetting302, c.stored);
+    }
+  }
+
+  // Every entry of the colour combo, picked, becomes the watermark's colour
+  // choice (each a choice of its own) and its colour: a swatch's, or the
+  // custom colour for the custom entry. The edit dialog is painted as
+  // `picture` when one is named.
+  void ExpectColourChoices(const char* picture) {
+    Store(TextStamp(u"Mine", u"MINE"));
+    Use(TextStamp(u"Mine", u"MINE"));
+    RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
+      EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Text Watermark")));
+      if (picture != nullptr) {
+        EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(picture)));
+      }
+      PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(12, 34, 56));
+      HWND combo = GetDlgItem(dialog, STAMP_EDIT_COLOUR);
+      const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+      ASSERT_GE(count, 2);
+      std::set<DWORD> choices;
+      // From the last entry back, so that the first pick is a change.
+      for (INT index = count - 1; index >= 0; --index) {
+        ASSERT_TRUE(pt::PickComboItem(combo, index));
+        const DWORD choice = DialogNumber(dialog, STAMP_SET_COLOR_CHOICE);
+        EXPECT_TRUE(choices.insert(choice).second) << "entry " << index << " kept choice " << choice;
+        EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), index);
+        COLORREF expected = RGB(12, 34, 56);
+        if (choice != STAMP_CUSTOM_COLOUR_CHOICE) {
+          ASSERT_TRUE(CTL_GetSwatchColor(choice, &expected, -1)) << choice;
+        }
+        EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
+      }
+    });
   }
 };
 
@@ -178,6 +247,10 @@ TEST_F(WatermarkEditors, ANewTextWatermarkStartsFromTheDefaultAndItsNameFollowsT
   });
 }
 
+TEST_F(WatermarkEditors, TheFrameShowsTheWatermarksOwnAndKeepsTheOneChosen) {
+  ExpectFrameChoices();
+}
+
 TEST_F(WatermarkEditors, TheNameStaysWhenTheTextLosesTheFocusToTheDefaultButton) {
   RunEditor(STAMP_NEW_TEXT, [&](HWND dialog) {
     const WText starting = DialogText(dialog, STAMP_SET_NAME);
@@ -237,25 +310,7 @@ TEST_F(WatermarkEditors, TheAutomaticNameIsCutTo32AnsiBytesWithoutSplittingAChar
 }
 
 TEST_F(WatermarkEditors, TheColourChoiceWritesTheColour) {
-  Store(TextStamp(u"Mine", u"MINE"));
-  Use(TextStamp(u"Mine", u"MINE"));
-  RunEditor(STAMP_EDIT_TEXT, [&](HWND dialog) {
-    EXPECT_EQ(pt::WindowText(dialog), pt::UserText(W(u"Edit Text Watermark")));
-    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("watermark_text_edit.png")));
-    PutDialogNumber(dialog, STAMP_SET_CUSTOM_COLOR, RGB(12, 34, 56));
-    HWND combo = GetDlgItem(dialog, STAMP_EDIT_COLOUR);
-    const INT count = static_cast<INT>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-    ASSERT_GE(count, 2);
-    for (INT index = 0; index < count; ++index) {
-      ASSERT_TRUE(pt::PickComboItem(combo, index));
-      const DWORD choice = DialogNumber(dialog, STAMP_SET_COLOR_CHOICE);
-      COLORREF expected = RGB(12, 34, 56);
-      if (choice != STAMP_CUSTOM_COLOUR_CHOICE) {
-        ASSERT_TRUE(CTL_GetSwatchColor(choice, &expected, -1)) << choice;
-      }
-      EXPECT_EQ(DialogNumber(dialog, STAMP_SET_COLOR), expected) << "choice " << choice;
-    }
-  });
+  ExpectColourChoices("watermark_text_edit.png");
 }
 
 // The font size box offers the model's sizes and takes any size a person
@@ -320,7 +375,8 @@ TEST_F(WatermarkEditors, TheSizeBoxShowsTakesAndKeepsTheFontSize) {
 }
 
 // The text editors over the model database the package ships: the size
-// and the color combos are enabled and show the watermark's own.
+// and the color combos are enabled and show the watermark's own, and one
+// place and one frame are chosen.
 class WatermarkEditorsOverShippedModel : public WatermarkEditors {
  protected:
   void SetUp() override {
@@ -370,8 +426,18 @@ TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksO
       for (INT id = STAMP_EDIT_POSITION_FIRST; id < STAMP_EDIT_POSITION_FIRST + 9; ++id)
         chosen += IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
       EXPECT_EQ(chosen, 1);
+      // So is the watermark's frame, none.
+      EXPECT_EQ(IsDlgButtonChecked(dialog, STAMP_EDIT_FRAME_NONE), BST_CHECKED);
     });
   }
+}
+
+TEST_F(WatermarkEditorsOverShippedModel, TheFrameShowsTheWatermarksOwnAndKeepsTheOneChosen) {
+  ExpectFrameChoices();
+}
+
+TEST_F(WatermarkEditorsOverShippedModel, TheColourChoiceWritesTheColour) {
+  ExpectColourChoices(nullptr);
 }
 
 // The angle is kept in tenths of a degree, the bitmap scale in tenths of a

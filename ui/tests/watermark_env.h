@@ -25,15 +25,21 @@ inline constexpr UINT kWarningOkCancel = MB_ICONWARNING | MB_OKCANCEL;
 
 class WatermarkEnv : public ItemKindsEnv {
  protected:
-  // A number of the settings copy an open dialog works on.
-  static DWORD DialogNumber(HWND dialog, WORD wId) {
+  // A setting of the settings copy an open dialog works on: its value word
+  // and type.
+  static ULONG_PTR DialogValue(HWND dialog, WORD wId, WORD* pType) {
     LPVOID settings = nullptr;
     LPVOID printer = nullptr;
     EXPECT_TRUE(PG_GetWindowSettings(dialog, &settings, &printer));
-    WORD type = 0;
     INT size = 0;
     ULONG_PTR value = 0;
-    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, &type, &size, &value), DMA_OK) << wId;
+    EXPECT_EQ(DMAC_GetValue(wId, settings, printer, pType, &size, &value), DMA_OK) << wId;
+    return value;
+  }
+  // A number of that copy.
+  static DWORD DialogNumber(HWND dialog, WORD wId) {
+    WORD type = 0;
+    const ULONG_PTR value = DialogValue(dialog, wId, &type);
     return static_cast<DWORD>(ITEM_ValueAsInt(&value, type));
   }
   void SetUp() override {

@@ -31,10 +31,11 @@ TEST_F(DeviceKind, Property23MapsToTheDeviceKind) {
   EXPECT_FALSE(DDD_IsDeviceKind3Or4(nullptr));
 }
 
-class FaxJob : public DeviceKind {
+// The data manager loaded, over blocks of zeros.
+class WithDataManager : public DddTest {
  protected:
   void SetUp() override {
-    DeviceKind::SetUp();
+    DddTest::SetUp();
     pt::FakeModule driver;
     driver.strings[DMAC_IDS_DATA_MANAGER] = u"kestdm.dll";
     pt::RegisterFakeModule(u"kestddtdrv.dll", driver);
@@ -45,16 +46,19 @@ class FaxJob : public DeviceKind {
   void TearDown() override {
     DMAC_UnloadDataManager();
     FreeLibrary(module);
-    DeviceKind::TearDown();
-  }
-
-  void SetJobType(BYTE type) {
-    ASSERT_EQ(DMAC_SetValue(334, settings.data(), printer.data(), DMA_TYPE_BYTE, 1, &type), 0);
+    DddTest::TearDown();
   }
 
   HMODULE module = nullptr;
   std::vector<BYTE> settings = std::vector<BYTE>(DMA_SETTINGS_BUFFER_SIZE, 0);
   std::vector<BYTE> printer = std::vector<BYTE>(DMA_PRINTER_SETTINGS_SIZE, 0);
+};
+
+class FaxJob : public WithDataManager {
+ protected:
+  void SetJobType(BYTE type) {
+    ASSERT_EQ(DMAC_SetValue(334, settings.data(), printer.data(), DMA_TYPE_BYTE, 1, &type), 0);
+  }
 };
 
 TEST_F(FaxJob, AFaxDeviceOrAFaxJobOnAMultifunctionDevice) {
@@ -108,7 +112,7 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
       ++features;
     }
   }
-  EXPECT_EQ(features, 124u);  // 2 printer features, 122 document features
+  EXPECT_EQ(features, 179u);  // 2 printer features, 177 document features
   // Every paper has its size, margins and limits.
   for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), DDD_REC_PAPER); ++i) {
     Record paper;
@@ -118,6 +122,42 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
   Record font;
   ASSERT_EQ(DDD_ReadRecordByIndex(FALSE, db.main(), db.companion(), DDD_REC_DEVICE_FONT, 1, &font.p), DDD_OK);
   EXPECT_EQ(font.p->wSource, DDD_KIND_COMPANION);
+}
+
+// A choice the user picks is compared with the setting's value as the
+// settings deliver it, and a value of another type never compares: every
+// choice of the default database's lists is typed as its setting is
+// delivered (a byte delivered as a 16-bit value among them), so that no
+// pick is refused as a change of type.
+class DefaultDatabaseChoices : public WithDataManager {};
+
+TEST_F(DefaultDatabaseChoices, AreTypedAsTheirSettingsAreDelivered) {
+  OpenContext db(TEXT("L:\\ZQM5530P.DDD"));
+  ASSERT_NE(db.context, nullptr);
+  constexpr WORD kListOfChoices = 2;
+  unsigned lists = 0;
+  for (WORD type : {DDD_REC_PRINTER_FEATURE, DDD_REC_DOCUMENT_FEATURE}) {
+    for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), type); ++i) {
+      Record feature;
+      ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, db.main(), db.companion(), type, i, &feature.p), DDD_OK);
+      const auto* f = feature.as<DddFeatureRecord>();
+      WORD delivered = 0;
+      INT size = 0;
+      ULONG_PTR value = 0;
+      // Features of no stored setting have no type to keep to.
+      if (f->wAttribute != kListOfChoices ||
+          DMAC_GetValue(f->head.wId, settings.data(), printer.data(), &delivered, &size, &value) != DMA_OK)
+        continue;
+      ++lists;
+      for (WORD n = 1; n <= f->wOptionCount; ++n) {
+        Record option;
+        ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), type, f->head.wId, n, &option.p), DDD_OK);
+        const auto* o = option.as<DddOptionRecord>();
+        EXPECT_EQ(o->value.wType, delivered) << "feature " << f->head.wId << ", option " << o->head.wId;
+      }
+    }
+  }
+  EXPECT_GT(lists, 100u);
 }
 
 }  // namespace

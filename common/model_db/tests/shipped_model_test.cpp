@@ -8,6 +8,7 @@
 
 #include "ddd_test_support.h"
 #include "model_db/model_queries.h"
+#include "settings_ids.h"
 
 using namespace ddd_test;
 
@@ -54,15 +55,18 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
       // output and finishing
       320, 331, 341, 342, 343, 444, 445, 448, 449, 450, 1329,
       // layout page and its dialogs
-      262, 263, 264, 267, 268, 269, 296, 321, 322, 323, 327, 328, 332, 333, 382, 383, 437, 446, 459, 465, 1281, 1283,
-      1285, 1328, 1337,
+      262, 263, 264, 267, 268, 269, 296, 321, 322, 323, 324, 327, 328, 332, 333, 382, 383, 437, 446, 459, 460, 461,
+      465, 1281, 1283, 1285, 1291, 1292, 1328, 1337,
       // job-type dialogs
       435, 436, 451, 452, 1831, 1858, 5129, 5130, 5159,
       // device settings page: accounts and the administrator lock
       5121, 5127, 5138, 5148, 5150, 5152, 5160, 5161, 5163, 5164, 5165, 5166, 5167, 5178, 5179, 5180, 5181,
       5182, 5199, 5202, 8209, 8212,
       // installable options: lower tray unit, finisher, punch unit
-      4097, 4359, 4363, 4364};
+      4097, 4359, 4363, 4364,
+      // colour page and its adjustment, level and profile pages
+      272, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 287, 288, 291, 391, 392, 393, 394, 395,
+      396, 397, 398, 399, 400, 401, 402, 403, 1289, 1314, 1315};
   for (const WORD setting : settings) {
     SCOPED_TRACE(::testing::Message() << "setting " << setting);
     WORD count = 0;
@@ -78,6 +82,41 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
     EXPECT_TRUE(DDD_GetDefaultValue(db.context, setting, &value, &type, &status)) << status;
     DDD_FreeDefaultValue(value, type);
   }
+}
+
+// A page writes a choice with the value type of its option, and the setting
+// change first compares it with the stored value as the data manager delivers
+// it: an option of another type makes every change of the setting fail (the
+// user's pick is not kept). So each numeric document feature's options carry
+// the type the data manager reports for the setting.
+TEST_F(ShippedModel, EveryChoiceHasTheTypeItsSettingIsReadAs) {
+  OpenContext db(kShipped);
+  ASSERT_NE(db.context, nullptr);
+  int checked = 0;
+  for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), DDD_REC_DOCUMENT_FEATURE); ++i) {
+    Record feature;
+    ASSERT_EQ(DDD_ReadRecordByIndex(TRUE, db.main(), db.companion(), DDD_REC_DOCUMENT_FEATURE, i, &feature.p),
+              DDD_OK);
+    const WORD setting = feature.p->wId;
+    const DmaIdEntry* entry = nullptr;
+    WORD block = 0;
+    if (SETID_FindSetting(g_DmaIdRanges, setting, &entry, &block) != 0) continue;  // no stored value
+    const WORD read = entry->wReportedType != DMA_TYPE_NONE ? entry->wReportedType : entry->wType;
+    if (read == DMA_TYPE_TEXT || read == DMA_TYPE_FONT) continue;  // lengths and texts, not choices
+    SCOPED_TRACE(::testing::Message() << "setting " << setting);
+    const WORD count = feature.as<DddFeatureRecord>()->wOptionCount;
+    for (WORD n = 1; n <= count; ++n) {
+      OptionInfo* info = nullptr;
+      WORD status = 0;
+      ASSERT_TRUE(DDD_GetOption(db.context, setting, n, &info, &status)) << status;
+      SHORT type = 0;
+      DDD_GetOptionInfoFields(info, nullptr, nullptr, &type, nullptr);
+      EXPECT_EQ(type, static_cast<SHORT>(read)) << "option " << n;
+      DDD_FreeOptionInfo(&info);
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
 }
 
 // The media types are the flagged-name records: the choices of dmMediaType

@@ -95,6 +95,10 @@ std::size_t LiveWindowCount();
 UserText WindowText(HWND window);
 // The window's class name.
 UserText WindowClass(HWND window);
+// The resource id of the template a dialog or property-sheet page was made
+// from (its module is the window's GWLP_HINSTANCE); 0 for a template in
+// memory or a window that is no dialog.
+UINT DialogTemplateId(HWND dialog);
 
 // ---- Pixels --------------------------------------------------------------------
 // What a window shows is the part of its top-level window's surface under

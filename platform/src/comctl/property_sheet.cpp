@@ -318,8 +318,12 @@ HWND EnsurePage(HWND sheet, SheetState& s, int index) {
   }
   std::vector<BYTE> bytes(t->first, t->first + size);
   MakeChildTemplate(bytes);
-  HWND page = CreateDialogIndirectParamW(record->hInstance, reinterpret_cast<LPCDLGTEMPLATEW>(bytes.data()),
-                                         sheet, record->pfnDlgProc, reinterpret_cast<LPARAM>(record));
+  // A page made from a resource keeps its id, as a dialog does.
+  const UINT templateId = (record->dwFlags & PSP_DLGINDIRECT) == 0 && IS_INTRESOURCE(record->pszTemplate)
+                              ? static_cast<UINT>(reinterpret_cast<ULONG_PTR>(record->pszTemplate))
+                              : 0;
+  HWND page = user::CreateDialogFromTemplate(record->hInstance, bytes.data(), bytes.size(), sheet,
+                                             record->pfnDlgProc, reinterpret_cast<LPARAM>(record), templateId);
   if (page == nullptr) {
     slot.failed = true;
     return nullptr;

@@ -670,6 +670,53 @@ BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWS
   return TextRunAt(hdc, x, y, options, rect, std::u16string(text, static_cast<std::size_t>(count)), dx, false);
 }
 
+namespace {
+
+// The DC's font when the printer lays it out with one of its own faces.
+bool DeviceRunFont(HDC hdc, Call* call, RunFont* font) {
+  return Take(hdc, call) && ResolveRunFont(hdc, *call, font) && font->deviceFace != 0;
+}
+
+}  // namespace
+
+bool PrinterDeviceFaceMetrics(HDC hdc, TEXTMETRICW* metrics) {
+  Call call;
+  RunFont font;
+  if (metrics == nullptr || !DeviceRunFont(hdc, &call, &font)) return false;
+  // The widths of the printable ASCII characters give the average (that of
+  // "x") and the widest.
+  std::u16string sample;
+  for (char16_t c = u' '; c <= u'~'; ++c) sample.push_back(c);
+  const std::vector<LONG> advances = RunAdvances(hdc, font, sample);
+  if (advances.size() != sample.size()) return false;
+  const DcState& s = call.state;
+  const auto logicalX = [&](LONG device) { return Scale(device, s.windowExtent.cx, s.viewportExtent.cx); };
+  const auto logicalY = [&](LONG device) { return Scale(device, s.windowExtent.cy, s.viewportExtent.cy); };
+  metrics->tmAscent = logicalY(font.ascent);
+  metrics->tmDescent = logicalY(font.descent);
+  metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
+  const LONG em = logicalY(static_cast<LONG>(font.emHeight));
+  metrics->tmInternalLeading = std::max<LONG>(0, metrics->tmHeight - em);
+  metrics->tmExternalLeading = 0;
+  metrics->tmAveCharWidth = logicalX(advances[static_cast<std::size_t>(u'x' - u' ')]);
+  metrics->tmMaxCharWidth = logicalX(*std::max_element(advances.begin(), advances.end()));
+  return true;
+}
+
+bool PrinterDeviceFaceExtent(HDC hdc, const std::u16string& text, SIZE* size) {
+  Call call;
+  RunFont font;
+  if (size == nullptr || !DeviceRunFont(hdc, &call, &font)) return false;
+  const std::vector<LONG> advances = RunAdvances(hdc, font, text);
+  if (advances.size() != text.size()) return false;
+  LONG total = 0;
+  for (LONG advance : advances) total += advance;
+  const DcState& s = call.state;
+  size->cx = Scale(total, s.windowExtent.cx, s.viewportExtent.cx);
+  size->cy = Scale(font.ascent + font.descent, s.windowExtent.cy, s.viewportExtent.cy);
+  return true;
+}
+
 int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format) {
   if (text == nullptr || rect == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

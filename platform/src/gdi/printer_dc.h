@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../gdi_engine/printer_device.h"
@@ -41,6 +42,12 @@ RECT PrinterPage(const Dc& dc);
 BOOL PrinterTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, int count,
                     const INT* dx);
 int PrinterDrawText(HDC hdc, LPCWSTR text, int count, LPRECT rect, UINT format);
+// GetTextMetricsW and GetTextExtentPoint32W where the DC's font is one of the
+// printer's own faces: the measures its text is laid out and drawn by, in
+// logical units. False (nothing written) for any other font, whose measures
+// are the catalogue's as on every DC.
+bool PrinterDeviceFaceMetrics(HDC hdc, TEXTMETRICW* metrics);
+bool PrinterDeviceFaceExtent(HDC hdc, const std::u16string& text, SIZE* size);
 // The printer's own faces, for font enumeration; none for other DCs.
 std::vector<engine::DeviceFace> PrinterDeviceFaces(HDC hdc);
 int PrinterStretchDib(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,

@@ -362,7 +362,7 @@ using namespace platform::gdi;
 extern "C" {
 
 BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
-  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
+  const BOOL measured = WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     RealizedFont font;
     if (lptm == nullptr) {
       SetLastError(ERROR_INVALID_PARAMETER);
@@ -375,10 +375,13 @@ BOOL WINAPI GetTextMetricsW(HDC hdc, LPTEXTMETRICW lptm) {
     *lptm = font.metrics;
     return TRUE;
   });
+  // A printer lays its own faces out by their own measures.
+  if (measured && IsPrinterDc(hdc)) PrinterDeviceFaceMetrics(hdc, lptm);
+  return measured;
 }
 
 BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl) {
-  return WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
+  const BOOL measured = WithDc(hdc, FALSE, [&](World& w, Dc& dc) -> BOOL {
     if (psizl == nullptr || c < 0 || (lpString == nullptr && c > 0)) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return FALSE;
@@ -392,6 +395,10 @@ BOOL WINAPI GetTextExtentPoint32W(HDC hdc, LPCWSTR lpString, int c, LPSIZE psizl
     psizl->cy = font.metrics.tmHeight;
     return TRUE;
   });
+  if (measured && IsPrinterDc(hdc))
+    PrinterDeviceFaceExtent(hdc, c > 0 ? std::u16string(lpString, static_cast<std::size_t>(c)) : std::u16string(),
+                            psizl);
+  return measured;
 }
 
 int WINAPI GetTextFaceW(HDC hdc, int c, LPWSTR lpName) {

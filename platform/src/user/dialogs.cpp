@@ -257,6 +257,70 @@ bool IsPushButton(HWND h) {
   return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
+// Gives a control the focus as the keyboard does: an edit's whole text is
+// selected, so that typing replaces it.
+void FocusFromKeyboard(HWND control) {
+  SetFocus(control);
+  if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+WCHAR LowerCase(WCHAR c) {
+  CharLowerBuffW(&c, 1);
+  return c;
+}
+
+// The access key of a caption: the character after its first single "&"
+// ("&&" stands for the ampersand itself), in lower case; 0 for none.
+WCHAR AccessKeyOf(const std::basic_string<WCHAR>& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != TEXT('&')) continue;
+    if (text[i + 1] != TEXT('&')) return LowerCase(text[i + 1]);
+    ++i;
+  }
+  return 0;
+}
+
+// Whether a person can use the control's access key now: a label or a
+// button, shown and enabled, whose caption is not printed literally.
+bool TakesAccessKey(HWND h) {
+  const LONG style = GetWindowLongW(h, GWL_STYLE);
+  if ((style & WS_VISIBLE) == 0 || (style & WS_DISABLED) != 0) return false;
+  const LRESULT code = SendMessageW(h, WM_GETDLGCODE, 0, 0);
+  if ((code & DLGC_STATIC) != 0) return (style & SS_NOPREFIX) == 0 || IsWindowOfClass(h, TEXT("Button"));
+  return (code & DLGC_BUTTON) != 0;
+}
+
+// The control whose caption has `key` as its access key, searched from the
+// one after `from` round to it, so that pressing the key again moves on to
+// the next control with the same key; null when there is none.
+HWND FindAccessKeyControl(HWND dialog, HWND from, WCHAR key) {
+  std::vector<HWND> all;
+  CollectControls(dialog, &all);
+  if (all.empty() || key == 0) return nullptr;
+  auto at = std::find(all.begin(), all.end(), from);
+  const std::size_t start = at == all.end() ? all.size() - 1 : static_cast<std::size_t>(at - all.begin());
+  for (std::size_t i = 1; i <= all.size(); ++i) {
+    HWND h = all[(start + i) % all.size()];
+    if (!TakesAccessKey(h)) continue;
+    const int length = GetWindowTextLengthW(h);
+    std::basic_string<WCHAR> text(static_cast<std::size_t>(length) + 1, 0);
+    text.resize(static_cast<std::size_t>(GetWindowTextW(h, text.data(), length + 1)));
+    if (AccessKeyOf(text) == key) return h;
+  }
+  return nullptr;
+}
+
+// What an access key does: a label or a group box hands the focus to the
+// control after it in tab order; a button is clicked.
+void UseAccessKey(HWND dialog, HWND control) {
+  if ((SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) != 0) {
+    HWND next = GetNextDlgTabItem(dialog, control, FALSE);
+    if (next != nullptr) FocusFromKeyboard(next);
+    return;
+  }
+  SendMessageW(control, BM_CLICK, 0, 0);
+}
+
 // Parses a number the way GetDlgItemInt reads one: blanks, a sign when
 // signed, digits, blanks; anything else, or a value out of range, fails.
 bool ParseDialogInt(const std::basic_string<WCHAR>& text, bool isSigned, UINT* out) {
@@ -474,9 +538,7 @@ extern "C" BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
           const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
           HWND next = GetNextDlgTabItem(dialog, GetFocus(), back ? TRUE : FALSE);
           if (next != nullptr) {
-            SetFocus(next);
-            if ((SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0)
-              SendMessageW(next, EM_SETSEL, 0, -1);
+            FocusFromKeyboard(next);
           }
           return TRUE;
         }
@@ -517,6 +579,18 @@ extern "C" BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg) {
         break;
       default:
         break;
+    }
+  }
+  // Access keys: Alt with a letter anywhere; the letter alone where the
+  // focused control takes no characters (a button, a check box).
+  if (msg->message == WM_SYSCHAR || msg->message == WM_CHAR) {
+    const LRESULT code = SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
+    if (msg->message == WM_SYSCHAR || (code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) == 0) {
+      HWND control = FindAccessKeyControl(dialog, GetFocus(), LowerCase(static_cast<WCHAR>(msg->wParam)));
+      if (control != nullptr) {
+        UseAccessKey(dialog, control);
+        return TRUE;
+      }
     }
   }
   TranslateMessage(msg);

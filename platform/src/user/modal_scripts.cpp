@@ -11,7 +11,9 @@
 #include <mutex>
 
 #include "../kernel/text.h"
+#include "dialog_state.h"
 #include "window_internal.h"
+#include "window_table.h"
 
 namespace platform::user {
 namespace {
@@ -142,6 +144,11 @@ UserText WindowText(HWND window) {
 
 UserText WindowClass(HWND window) {
   return platform::user::WindowClassName(window);
+}
+
+UINT DialogTemplateId(HWND dialog) {
+  const platform::user::DialogState* d = platform::user::DialogOf(dialog);
+  return d != nullptr ? d->templateId : 0;
 }
 
 }  // namespace platform::testing

@@ -57,8 +57,14 @@ bool TypeText(HWND edit, const UserText& text) {
 
 bool PressKey(HWND window, UINT virtualKey) {
   if (!Reachable(window)) return false;
-  PostMessageW(window, WM_KEYDOWN, virtualKey, 1);
-  PostMessageW(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+  // With Alt held the keys are system keys, which carry the context bit.
+  if ((GetKeyState(VK_MENU) & 0x8000) != 0) {
+    PostMessageW(window, WM_SYSKEYDOWN, virtualKey, static_cast<LPARAM>(0x20000001u));
+    PostMessageW(window, WM_SYSKEYUP, virtualKey, static_cast<LPARAM>(0xE0000001u));
+  } else {
+    PostMessageW(window, WM_KEYDOWN, virtualKey, 1);
+    PostMessageW(window, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
+  }
   platform::user::PumpReadyMessages();
   return true;
 }

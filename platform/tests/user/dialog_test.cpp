@@ -4,6 +4,9 @@
 #include <cstring>
 #include <functional>
 
+#include <platform/testing_comctl.h>
+#include <prsht.h>
+
 #include "../../src/user/dialog_template.h"
 #include "user_test_util.h"
 
@@ -153,6 +156,46 @@ INT_PTR CALLBACK ChildrenAtDestroyProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
   return FALSE;
 }
 
+// Which template a dialog or a property-sheet page was made from: the
+// resource id a template of a module had, none for one in memory.
+TEST_F(Dialogs, ADialogAndAPageKeepTheIdOfTheirTemplate) {
+  HWND fromResource = CreateDialogParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), nullptr,
+                                         user_test::RecordingDialogProc, 0);
+  ASSERT_NE(fromResource, nullptr);
+  EXPECT_EQ(platform::testing::DialogTemplateId(fromResource), 200u);
+  EXPECT_EQ(reinterpret_cast<HMODULE>(GetWindowLongPtrW(fromResource, GWLP_HINSTANCE)), user_test::FixtureModule());
+  EXPECT_EQ(platform::testing::DialogTemplateId(GetDlgItem(fromResource, kCopies)), 0u) << "a control is no dialog";
+  HRSRC info = FindResourceW(user_test::FixtureModule(), MAKEINTRESOURCEW(200), RT_DIALOG);
+  const auto* bytes = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(user_test::FixtureModule(), info)));
+  HWND inMemory = CreateDialogIndirectParamW(nullptr, bytes, nullptr, user_test::RecordingDialogProc, 0);
+  ASSERT_NE(inMemory, nullptr);
+  EXPECT_EQ(platform::testing::DialogTemplateId(inMemory), 0u);
+  DestroyWindow(inMemory);
+  DestroyWindow(fromResource);
+
+  PROPSHEETPAGEW page{};
+  page.dwSize = sizeof page;
+  page.hInstance = user_test::FixtureModule();
+  page.pszTemplate = MAKEINTRESOURCEW(200);
+  page.pfnDlgProc = user_test::RecordingDialogProc;
+  PROPSHEETHEADERW header{};
+  header.dwSize = sizeof header;
+  header.dwFlags = PSH_PROPSHEETPAGE;
+  header.pszCaption = TEXT("Sheet");
+  header.nPages = 1;
+  header.ppsp = &page;
+  UINT shown = 0;
+  platform::testing::ExpectModal(ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                               const auto state = platform::testing::ReadPropertySheet(sheet);
+                                               ASSERT_TRUE(state && state->pages.size() == 1u);
+                                               shown = platform::testing::DialogTemplateId(state->pages[0].window);
+                                               platform::testing::ClickSheetButton(
+                                                   sheet, platform::testing::SheetButton::kCancel);
+                                             }});
+  PropertySheetW(&header);
+  EXPECT_EQ(shown, 200u);
+}
+
 TEST_F(Dialogs, DestructionReachesTheDialogBeforeItsControls) {
   int alive = 0;
   platform::testing::ExpectModal(ModalScript{100u, std::nullopt, [&](HWND dialog) {
@@ -206,6 +249,72 @@ TEST_F(Dialogs, TabMovesThroughTabStopsAndSkipsDisabledOnes) {
   EXPECT_EQ(DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(100), nullptr,
                             user_test::RecordingDialogProc, 0),
             3);
+}
+
+// Alt with a letter's key (its virtual key is the capital), as the keyboard
+// sends it to the focused control.
+void PressAlt(char letter) {
+  platform::testing::PressKeyHolding(GetFocus(), {VK_MENU}, static_cast<UINT>(letter));
+}
+
+TEST_F(Dialogs, AnAccessKeyFocusesTheFieldAfterItsLabelAndClicksAButton) {
+  struct Case {
+    const char* name;
+    int startAt;  // the control focused first
+    std::function<void(HWND)> press;
+    int focused;  // where the focus is afterwards
+  };
+  const Case cases[] = {
+      {"a label hands on to its field", kList, [](HWND) { PressAlt('N'); }, kName},
+      {"upper and lower case are one key", kName,
+       [](HWND) { platform::testing::PressKeyHolding(GetFocus(), {VK_MENU, VK_SHIFT}, 'P'); }, kCopies},
+      {"a doubled ampersand is no key", kName, [](HWND) { PressAlt('L'); }, kList},
+      {"a group box hands on to its first button", kName, [](HWND) { PressAlt('C'); }, kColor},
+      {"a label printed literally has none", kName, [](HWND) { PressAlt('T'); }, kName},
+      {"a letter alone where the focus takes no characters", kDuplex,
+       [](HWND d) { platform::testing::PressKey(GetDlgItem(d, kDuplex), 'P'); }, kCopies},
+      {"a letter typed into a field stays there", kCopies,
+       [](HWND d) { platform::testing::PressKey(GetDlgItem(d, kCopies), 'N'); }, kCopies},
+      {"a hidden label is out of reach", kList,
+       [](HWND d) {
+         ShowWindow(GetDlgItem(d, kLabel), SW_HIDE);
+         PressAlt('N');
+       },
+       kList},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::testing::ExpectModal(ModalScript{400u, std::nullopt, [&c](HWND d) {
+                                                 SetFocus(GetDlgItem(d, c.startAt));
+                                                 c.press(d);
+                                                 EXPECT_EQ(GetFocus(), GetDlgItem(d, c.focused));
+                                                 EndDialog(d, IDOK);
+                                               }});
+    EXPECT_EQ(DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(400), nullptr,
+                              user_test::RecordingDialogProc, 0),
+              IDOK);
+  }
+  // A button's key clicks it: the check box turns on and off, the radio
+  // button is chosen.
+  platform::testing::ExpectModal(ModalScript{400u, std::nullopt, [](HWND d) {
+                                               SetDlgItemTextW(d, kName, TEXT("Draft"));
+                                               PressAlt('N');
+                                               EXPECT_EQ(SendDlgItemMessageW(d, kName, EM_GETSEL, 0, 0),
+                                                         static_cast<LRESULT>(MAKELONG(0, 5)));  // the text is selected
+                                               PressAlt('D');
+                                               EXPECT_EQ(GetFocus(), GetDlgItem(d, kDuplex));
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kDuplex), BST_CHECKED);
+                                               PressAlt('D');
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kDuplex), BST_UNCHECKED);
+                                               PressAlt('M');
+                                               EXPECT_EQ(IsDlgButtonChecked(d, kMono), BST_CHECKED);
+                                               EXPECT_EQ(GetFocus(), GetDlgItem(d, kMono));
+                                               EndDialog(d, IDOK);
+                                             }});
+  EXPECT_EQ(DialogBoxParamW(user_test::FixtureModule(), MAKEINTRESOURCEW(400), nullptr,
+                            user_test::RecordingDialogProc, 0),
+            IDOK);
+  EXPECT_TRUE(failures_.empty());
 }
 
 TEST_F(Dialogs, ATemplateNamingAnUnknownClassFailsAndLeavesNothingBehind) {

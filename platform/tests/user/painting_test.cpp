@@ -54,15 +54,24 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) 
   return DefWindowProcW(window, msg, wParam, lParam);
 }
 
+// A top-level window of the owner-drawing parent, the button face behind
+// its controls.
+HWND OwnerWindow(int cx, int cy) {
+  static const ATOM atom = [] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.lpszClassName = TEXT("KestOwner");
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
+    return RegisterClassW(&wc);
+  }();
+  if (atom == 0) return nullptr;
+  return CreateWindowExW(0, TEXT("KestOwner"), TEXT("Owner"), WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
 TEST_F(Painting, OwnerDrawnEntriesAreDrawnByTheParentWithTheirData) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = OwnerProc;
-  wc.lpszClassName = TEXT("KestOwner");
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  static const ATOM atom = RegisterClassW(&wc);
-  ASSERT_NE(atom, 0);
-  HWND top = CreateWindowExW(0, TEXT("KestOwner"), TEXT("Owner"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 120,
-                             nullptr, nullptr, nullptr, nullptr);
+  HWND top = OwnerWindow(200, 120);
+  ASSERT_NE(top, nullptr);
   HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 20, 10,
                               100, 60, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
   const COLORREF colors[] = {RGB(255, 0, 0), RGB(0, 128, 0), RGB(0, 0, 255)};
@@ -88,13 +97,8 @@ TEST_F(Painting, OwnerDrawnEntriesAreDrawnByTheParentWithTheirData) {
 // popup list does: a sibling that paints after the combo leaves it whole, and
 // gets its pixels back once the list closes.
 TEST_F(Painting, AnOpenComboListStaysAboveSiblingsPaintedAfterIt) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = OwnerProc;
-  wc.lpszClassName = TEXT("KestOwner");
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1);
-  RegisterClassW(&wc);
-  HWND top = CreateWindowExW(0, TEXT("KestOwner"), TEXT("Owner"), WS_POPUP | WS_VISIBLE, 0, 0, 200, 160,
-                             nullptr, nullptr, nullptr, nullptr);
+  HWND top = OwnerWindow(200, 160);
+  ASSERT_NE(top, nullptr);
   HWND combo = CreateWindowExW(0, TEXT("ComboBox"), nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED,
                                20, 10, 100, 100, top, reinterpret_cast<HMENU>(8), nullptr, nullptr);
   // Created after the combo, so painted after it, right under its field.
@@ -125,6 +129,66 @@ TEST_F(Painting, AnOpenComboListStaysAboveSiblingsPaintedAfterIt) {
   SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
   platform::testing::PumpMessages();
   EXPECT_EQ(platform::testing::WindowPixel(sibling, row.x, row.y), green);
+  DestroyWindow(top);
+}
+
+// A group box draws its frame and caption and leaves what lies inside it to
+// the parent and the controls, as Windows's does: shown after the controls
+// it frames (so painted after them), it hides none of them, its frame stays
+// whole round them, and a shorter caption leaves nothing of the longer one.
+TEST_F(Painting, AGroupBoxPaintedAfterItsControlsLeavesThemShowing) {
+  HWND top = OwnerWindow(220, 140);
+  ASSERT_NE(top, nullptr);
+  // First in z-order, as a template puts a group before its controls, but
+  // hidden until the controls inside it are painted.
+  HWND group = CreateWindowExW(0, TEXT("Button"), TEXT("Booklet settings"), WS_CHILD | BS_GROUPBOX, 10, 10, 200,
+                               110, top, reinterpret_cast<HMENU>(5), nullptr, nullptr);
+  HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWFIXED, 30, 40,
+                              100, 40, top, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(list, nullptr);
+  SendMessageW(group, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+  const COLORREF green = RGB(0, 128, 0);
+  for (int i = 0; i < 4; ++i) SendMessageW(list, LB_ADDSTRING, 0, static_cast<LPARAM>(green));
+  UpdateWindow(top);
+  ASSERT_EQ(platform::testing::WindowPixel(list, 50, 5), green);
+
+  ShowWindow(group, SW_SHOW);
+  UpdateWindow(top);
+  EXPECT_EQ(platform::testing::WindowPixel(list, 50, 5), green) << "the group's paint covered its control";
+  EXPECT_EQ(platform::testing::WindowPixel(top, 150, 60), GetSysColor(COLOR_3DFACE)) << "inside the frame";
+  // The bottom line, from corner to corner, and both sides.
+  const COLORREF line = GetSysColor(COLOR_3DSHADOW);
+  for (int x = 0; x < 200; ++x) EXPECT_EQ(platform::testing::WindowPixel(group, x, 109), line) << "x " << x;
+  for (int y = 20; y < 110; ++y) {
+    EXPECT_EQ(platform::testing::WindowPixel(group, 0, y), line) << "y " << y;
+    EXPECT_EQ(platform::testing::WindowPixel(group, 199, y), line) << "y " << y;
+  }
+
+  // The whole window painted again, parent first: the same.
+  InvalidateRect(top, nullptr, TRUE);
+  UpdateWindow(top);
+  EXPECT_EQ(platform::testing::WindowPixel(list, 50, 5), green);
+  EXPECT_EQ(platform::testing::WindowPixel(group, 100, 109), line);
+
+  // Where the long caption's tail stood, the top line runs again.
+  HDC dc = GetDC(group);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE shortText{};
+  SIZE longText{};
+  GetTextExtentPoint32W(dc, TEXT("Poster"), 6, &shortText);
+  GetTextExtentPoint32W(dc, TEXT("Booklet settings"), 16, &longText);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(group, dc);
+  SetWindowTextW(group, TEXT("Poster"));
+  UpdateWindow(top);
+  const int tailX = 12 + shortText.cx + (longText.cx - shortText.cx) / 2 + 4;
+  for (int y = 0; y < tm.tmHeight; ++y) {
+    const COLORREF expected = y == tm.tmHeight / 2 ? line : GetSysColor(COLOR_3DFACE);
+    EXPECT_EQ(platform::testing::WindowPixel(group, tailX, y), expected) << "y " << y;
+  }
   DestroyWindow(top);
 }
 

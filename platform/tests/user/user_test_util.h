@@ -26,6 +26,9 @@ constexpr int kCombo = 108;
 constexpr int kLabel = 109;
 constexpr int kGroup = 110;
 constexpr int kScroll = 111;
+constexpr int kCopiesLabel = 112;
+constexpr int kListLabel = 113;
+constexpr int kPlainLabel = 114;
 
 struct Logged {
   HWND window;

@@ -782,6 +782,36 @@ TEST(PrinterSimProgram, PrintsALinePerJobAndEndsCleanlyOnASignal) {
   }
 }
 
+// --panel-text puts the printer's own words on its panel while it is
+// stopped, byte for byte and of any length (400 bytes take BER's long form);
+// PJL goes on reporting the stop's own words, and a printer that runs says
+// READY.
+TEST(PrinterSimProgram, APanelTextShowsOverSnmpWhileStopped) {
+  SimFolder folder;
+  std::string panel;
+  while (panel.size() < 400) panel += "TRAY 2 JAMMED, OPEN DOOR B\t";
+  panel.resize(400);
+  SimProgram p = SimStart({"--port", "0", "--jobs", folder.path(), "--jam-at-page", "2", "--panel-text", panel});
+  const std::size_t at = p.firstLine.find(" port ");
+  ASSERT_NE(at, std::string::npos) << p.firstLine;
+  const auto port = static_cast<std::uint16_t>(std::stoi(p.firstLine.substr(at + 6)));
+  EXPECT_EQ(SnmpGet(port, printer_mib::kPanelText), SnmpText("READY"));
+  std::string replies;
+  {
+    SimClient client(port);
+    ASSERT_TRUE(client.Send(simtest::kUel + kAllStatus + simtest::SimJob(3, "P")));
+    client.Done();
+    replies = client.RepliesAtClose();
+  }
+  EXPECT_NE(replies.find(Device("42202", "PAPER JAM", false)), std::string::npos) << replies;
+  const snmp_wire::Bytes shown = SnmpGet(port, printer_mib::kPanelText);
+  EXPECT_EQ(shown, SnmpText(panel));
+  EXPECT_EQ(snmp_wire::ToHex(snmp_wire::Bytes(shown.begin(), shown.begin() + 4)), "04 82 01 90");
+  EXPECT_EQ(SnmpGet(port, printer_mib::kDeviceStatus), SnmpInt(printer_mib::kDeviceDown));
+  kill(p.pid, SIGTERM);
+  EXPECT_EQ(SimExit(p), 0);
+}
+
 // Mistakes exit with 2 and what it cannot serve with 1, each with its
 // reason; --help shows the usage and exits with 0.
 TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
@@ -796,6 +826,7 @@ TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
       {{"--jobs", folder.path(), "--jam-at-page", "0"}, 2, "--jam-at-page takes a number from 1"},
       {{"--jobs", folder.path(), "--port", "70000"}, 2, "--port takes 0 to 65535"},
       {{"--jobs", folder.path(), "--colour"}, 2, "unknown option --colour"},
+      {{"--jobs", folder.path(), "--panel-text", std::string(60001, 'P')}, 2, "--panel-text takes at most 60000 bytes"},
       {{"--jobs", folder.path(), "--reset-at-accept", "0"}, 2, "--reset-at-accept takes a connection's number from 1"},
       {{"--jobs", folder.path(), "--read-rate", "fast"}, 2, "--read-rate takes 1 to 100000000 bytes a second"},
       {{"--jobs", folder.path(), "--hold-open"}, 2, "missing the value of --hold-open"},

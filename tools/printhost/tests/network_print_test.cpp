@@ -46,18 +46,6 @@ class NetworkPrinter : public SimulatedPrinter {
   }
 };
 
-// Whether this machine has the IPv6 loopback (::1) to listen on.
-bool HasIpv6Loopback() {
-  const int s = socket(AF_INET6, SOCK_STREAM, 0);
-  if (s < 0) return false;
-  sockaddr_in6 a{};
-  a.sin6_family = AF_INET6;
-  a.sin6_addr = in6addr_loopback;
-  const bool bound = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return bound;
-}
-
 // The job as the decoder lists it, less what names when and where it was
 // made: the PJL date and time, the driver's comments (times, the port) and
 // the offsets they move.

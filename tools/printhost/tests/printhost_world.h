@@ -32,10 +32,12 @@ namespace printhost_test {
 namespace fs = std::filesystem;
 
 // A fresh folder under the system's temporary folder, removed afterwards.
+// Not named as kestprint's private folders are: a kestprint run would take
+// one without an owner file for a killed run's and remove it.
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "kestprint-XXXXXX").string();
+    std::string pattern = (fs::temp_directory_path() / "printhost-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     EXPECT_NE(made, nullptr);
     path_ = pattern;

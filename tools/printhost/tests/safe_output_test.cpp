@@ -19,6 +19,7 @@
 #include "output_file.h"
 #include "interrupt_cleanup.h"
 #include "print_run.h"
+#include "private_folder.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
@@ -263,22 +264,25 @@ TEST(HostInterrupt, SignalsLeaveNothingInTheTemporaryFolder) {
 }
 
 // A run killed before it could clean up (SIGKILL, a crash) leaves its
-// private folder; the next run removes it, by the owner file nobody holds
-// locked any more. A live run's folder (its owner file locked) and folders
-// without an owner file stay.
+// private folder, at whatever step it was; the next run removes it: its
+// owner file nobody holds locked any more, or missing (killed before it had
+// one). A live run's folder (its owner file locked) and what is not a run's
+// folder stay.
 TEST(HostInterrupt, AKilledRunsPrivateFolderIsRemovedByTheNextRun) {
   ScratchFolder folder;
   folder.Write("doc.txt", "one page\n");
   const fs::path tmp = folder / "tmp";
   fs::create_directory(tmp);
-  for (const char* name : {"kestprint-killed", "kestprint-living", "kestprint-nowner", "other-folder"}) {
+  for (const char* name : {"kestprint-Killed", "kestprint-Living", "kestprint-NoOwnr", "kestprint-OldNew", "other-folder"}) {
     fs::create_directory(tmp / name);
     std::ofstream(tmp / name / "00001.SPL") << "spooled";
   }
-  for (const char* name : {"kestprint-killed", "kestprint-living", "other-folder"})
+  for (const char* name : {"kestprint-Killed", "kestprint-Living", "other-folder"})
     std::ofstream(tmp / name / printhost::kOwnerFile) << "12345\n";
+  // What an earlier kestprint killed before it renamed its owner file left.
+  std::ofstream(tmp / "kestprint-OldNew" / "owner.pid.new") << "12345\n";
   // The living run holds its lock.
-  const int living = open((tmp / "kestprint-living" / printhost::kOwnerFile).c_str(), O_RDONLY);
+  const int living = open((tmp / "kestprint-Living" / printhost::kOwnerFile).c_str(), O_RDONLY);
   ASSERT_GE(living, 0);
   ASSERT_EQ(flock(living, LOCK_EX | LOCK_NB), 0);
 
@@ -286,7 +290,8 @@ TEST(HostInterrupt, AKilledRunsPrivateFolderIsRemovedByTheNextRun) {
       RunKestprint(folder, "doc.txt --output doc.prn", "TMPDIR='" + tmp.string() + "'");
   EXPECT_EQ(run.exitCode, 0) << run.err;
   close(living);
-  EXPECT_EQ(tooltest::EntriesOf(tmp), (std::set<std::string>{"kestprint-living", "kestprint-nowner", "other-folder"}));
+  EXPECT_EQ(tooltest::EntriesOf(tmp), (std::set<std::string>{"kestprint-Living", "other-folder"}));
+  EXPECT_EQ(tooltest::EntriesOf(tmp / "kestprint-Living"), (std::set<std::string>{"00001.SPL", printhost::kOwnerFile}));
 }
 
 TEST(HostPrints, AnOverLongDocumentNameIsCutAndSaidSo) {

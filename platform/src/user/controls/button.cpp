@@ -84,6 +84,35 @@ void Clicked(HWND window, ButtonState& s) {
   NotifyParent(window, BN_CLICKED);
 }
 
+// Where a group box's caption stands on its top line, with a blank either
+// side that breaks the line.
+RECT GroupCaptionBand(HDC dc, const WString& text, const RECT& r) {
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  return RECT{r.left + 8, r.top, r.left + 12 + extent.cx, r.top + tm.tmHeight};
+}
+
+// A group box whose caption changes: the old caption's band is the
+// parent's to paint again (with the controls over it), as the group does
+// not erase behind its caption's end.
+void RepaintGroupCaption(HWND window, HFONT font) {
+  HWND parent = GetParent(window);
+  const WString text = StoredWindowText(window);
+  if (parent == nullptr || text.empty()) return;
+  RECT r{};
+  GetClientRect(window, &r);
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  HGDIOBJ old = SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+  RECT band = GroupCaptionBand(dc, text, r);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  MapWindowPoints(window, parent, reinterpret_cast<POINT*>(&band), 2);
+  RedrawWindow(parent, &band, nullptr, RDW_INVALIDATE | RDW_ERASE);
+}
+
 void Paint(HWND window, ButtonState& s) {
   const UINT type = TypeOf(window);
   ControlPaint paint(window, s.font, WM_CTLCOLORBTN);
@@ -107,22 +136,22 @@ void Paint(HWND window, ButtonState& s) {
     DrawLabel(dc, text.c_str(), length, label, DT_CENTER | DT_VCENTER | DT_SINGLELINE, enabled);
     return;
   }
-  FillRect(dc, &r, paint.background());
   if (type == BS_GROUPBOX) {
+    // Only the frame and the caption: what lies inside is the parent's and
+    // the controls', which may have been painted before the group.
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
     RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_3DSHADOW));
     if (length > 0) {
-      SIZE extent{};
-      GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
-      RECT label{r.left + 8, r.top, r.left + 12 + extent.cx, r.top + tm.tmHeight};
+      RECT label = GroupCaptionBand(dc, text, r);
       FillRect(dc, &label, paint.background());
       label.left += 2;
       DrawLabel(dc, text.c_str(), length, label, DT_LEFT | DT_SINGLELINE, enabled);
     }
     return;
   }
+  FillRect(dc, &r, paint.background());
   // Check boxes and radio buttons: a 13-pixel mark, then the text.
   const int box = MulDiv(13, GetSystemMetrics(SM_CXMENUCHECK), 13);
   const int top = r.top + (r.bottom - r.top - box) / 2;
@@ -283,6 +312,7 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
       return 1;
     case WM_SETTEXT: {
+      if (type == BS_GROUPBOX) RepaintGroupCaption(window, s.font);
       const LRESULT r = DefWindowProcW(window, msg, wParam, lParam);
       InvalidateRect(window, nullptr, TRUE);
       return r;

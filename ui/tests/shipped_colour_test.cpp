@@ -1,0 +1,435 @@
+// The colour page's nested sheet and the keyboard of the layout and colour
+// pages over the model database the package ships, through the spooler's own
+// road (the real kestui, kestres.xrs's templates), as a user meets them:
+// - each adjustment slider spans its row's range, stands at the number its
+//   field shows and moves with it, with a tick every fifth step;
+// - each level row reads a level from -3 to 3 and lights as many swatches,
+//   and the rows and their channel are out of reach while the levels are off;
+// - each colour-matching button is named for what its value makes the
+//   renderer do;
+// - every label of a field and every button of these pages has an access
+//   key of its own, and the key reaches the field.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "constraints/conflict_messages.h"
+#include "constraints/constraint_engine.h"
+#include "property_sheets_env.h"
+
+namespace ui_entry_test {
+namespace shipped_colour_test {
+namespace {
+
+// The document sheet's pages the tests open.
+constexpr const char16_t* kLayoutTitle = u"Layout";
+constexpr const char16_t* kColourTitle = u"Color";
+
+enum : int {
+  kAdjustmentsButton = 1087,
+  kLevelsButton = 1091,
+  kProfilesButton = 1088,
+  kLayoutNestedButton = 1354,
+  kLevelsCheck = 1227,
+  kLevelChannel = 1228,
+  kLevelChannelLabel = 2606,
+  kLevelArea = 2607,
+  kMatchingNone = 1190,
+};
+
+// The pages of the colour page's nested sheet, in their order.
+enum : int { kAdjustmentsPage = 0, kLevelsPage = 1, kProfilesPage = 2 };
+
+std::string Narrow(const WText& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// A caption without its access-key marks.
+WText Plain(const WText& text) {
+  WText out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The access key of a caption, in lower case: the character after its first
+// single "&"; 0 for none.
+char AccessKey(const WText& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != u'&') continue;
+    if (text[i + 1] != u'&') return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    ++i;
+  }
+  return 0;
+}
+
+bool IsClass(HWND window, const char* name) {
+  const WText cls = pt::WindowClass(window);
+  const std::string narrow = Narrow(cls);
+  if (narrow.size() != std::string(name).size()) return false;
+  for (std::size_t i = 0; i < narrow.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(narrow[i])) != std::tolower(static_cast<unsigned char>(name[i])))
+      return false;
+  return true;
+}
+
+bool IsGroupBox(HWND window) {
+  return IsClass(window, "Button") && (GetWindowLongW(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// A text a person reads as a control's name: a visible static with a caption
+// that marks its access key.
+bool IsLabel(HWND window) {
+  const LONG style = GetWindowLongW(window, GWL_STYLE);
+  return IsClass(window, "Static") && IsWindowVisible(window) && (style & SS_NOPREFIX) == 0 &&
+         (style & SS_TYPEMASK) <= SS_RIGHT && !pt::WindowText(window).empty();
+}
+
+// A field that has no caption of its own and takes its name from the label
+// before it.
+bool IsField(HWND window) {
+  return IsWindowVisible(window) && (IsClass(window, "Edit") || IsClass(window, "ComboBox") ||
+                                     IsClass(window, "ListBox") || IsClass(window, "msctls_trackbar32"));
+}
+
+// What a keyboard user reaches on a page by an access key: each label just
+// before a field (its field), and each captioned button (itself).
+struct Reached {
+  HWND caption;
+  HWND target;
+};
+
+std::vector<Reached> KeyedControls(HWND page) {
+  std::vector<Reached> out;
+  for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsClass(child, "Button") && !IsGroupBox(child) && IsWindowVisible(child) &&
+        !pt::WindowText(child).empty()) {
+      out.push_back({child, child});
+      continue;
+    }
+    if (!IsLabel(child)) continue;
+    HWND next = GetWindow(child, GW_HWNDNEXT);
+    while (next != nullptr && !IsWindowVisible(next)) next = GetWindow(next, GW_HWNDNEXT);
+    if (next != nullptr && IsField(next)) out.push_back({child, next});
+  }
+  return out;
+}
+
+// Every access key shown in the sheet's window, page and frame together.
+void CollectKeys(HWND window, std::vector<std::pair<char, HWND>>& keys) {
+  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    if ((IsLabel(child) || IsClass(child, "Button")) && AccessKey(pt::WindowText(child)) != 0)
+      keys.emplace_back(AccessKey(pt::WindowText(child)), child);
+    CollectKeys(child, keys);
+  }
+}
+
+// Alt with the key's letter, pressed where the focus is.
+void PressAccessKey(char key) {
+  pt::PressKeyHolding(GetFocus(), {VK_MENU},
+                      static_cast<UINT>(std::toupper(static_cast<unsigned char>(key))));
+}
+
+// Each label and button of the sheet's current page has an access key that
+// no other control of the sheet's window shows, and pressing it reaches the
+// field or, for a check box, turns it (and again turns it back). Push and
+// radio buttons are not pressed: they open dialogs and change settings.
+void ExpectEachFieldKeyed(HWND sheet, HWND page, const std::string& where) {
+  SCOPED_TRACE(where);
+  std::vector<std::pair<char, HWND>> keys;
+  CollectKeys(sheet, keys);
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = i + 1; j < keys.size(); ++j)
+      EXPECT_NE(keys[i].first, keys[j].first)
+          << "\"" << Narrow(pt::WindowText(keys[i].second)) << "\" and \""
+          << Narrow(pt::WindowText(keys[j].second)) << "\" share their access key";
+  const std::vector<Reached> reached = KeyedControls(page);
+  EXPECT_FALSE(reached.empty());
+  for (const Reached& r : reached) {
+    const WText caption = pt::WindowText(r.caption);
+    SCOPED_TRACE(Narrow(caption));
+    const char key = AccessKey(caption);
+    EXPECT_NE(key, 0) << "no access key";
+    if (key == 0 || !IsWindowEnabled(r.target)) continue;
+    if (r.caption != r.target) {
+      pt::FocusControl(reached.front().target == r.target ? reached.back().target : reached.front().target);
+      PressAccessKey(key);
+      EXPECT_EQ(GetFocus(), r.target) << "the key does not reach the field";
+      continue;
+    }
+    const LONG type = GetWindowLongW(r.target, GWL_STYLE) & BS_TYPEMASK;
+    if (type != BS_AUTOCHECKBOX && type != BS_CHECKBOX) continue;
+    const LRESULT before = SendMessageW(r.target, BM_GETCHECK, 0, 0);
+    PressAccessKey(key);
+    EXPECT_NE(SendMessageW(r.target, BM_GETCHECK, 0, 0), before) << "the key does not turn the check box";
+    PressAccessKey(key);
+    EXPECT_EQ(SendMessageW(r.target, BM_GETCHECK, 0, 0), before);
+  }
+}
+
+// The number a field shows.
+int FieldNumber(HWND page, int id) {
+  return std::stoi(Narrow(pt::WindowText(GetDlgItem(page, id))));
+}
+
+// Types a number into a field over what it showed and leaves it, as a user
+// does, so that the page takes it.
+void EnterNumber(HWND page, int id, const char* number, int leaveTo) {
+  HWND field = GetDlgItem(page, id);
+  ASSERT_TRUE(pt::FocusControl(field));
+  SendMessageW(field, EM_SETSEL, 0, -1);
+  const std::string text = number;
+  ASSERT_TRUE(pt::TypeText(field, WText(text.begin(), text.end())));
+  ASSERT_TRUE(pt::FocusControl(GetDlgItem(page, leaveTo)));
+  pt::PumpMessages();
+}
+
+class ShippedColour : public PropertySheetsEnv {
+ protected:
+  ShippedColour() { resourceFile = u"kestres.xrs"; }
+
+  // Opens the document sheet, shows the page titled `title` as a user clicks
+  // its tab, runs `act` on it, and ends the sheet with OK or Cancel.
+  void OnDocumentPage(const char16_t* title, bool ok, const std::function<void(HWND sheet, HWND page)>& act) {
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+    bool found = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      const auto shown = pt::ReadPropertySheet(sheet);
+      ASSERT_TRUE(shown);
+      for (std::size_t i = 0; i < shown->pages.size() && !found; ++i) {
+        if (shown->pages[i].title != WText(title)) continue;
+        found = true;
+        ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
+        act(sheet, pt::ReadPropertySheet(sheet)->pages[i].window);
+      }
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, ok ? pt::SheetButton::kOk : pt::SheetButton::kCancel));
+    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header),
+                                     &result),
+              ok ? CPSUI_OK : CPSUI_CANCEL);
+    EXPECT_TRUE(found) << "no page " << Narrow(title);
+  }
+
+  // Opens the nested sheet that `button` of `page` opens, shows its page
+  // `index`, runs `act` on it and ends it with OK or Cancel.
+  static void OnNestedPage(HWND page, int button, int index, bool ok,
+                           const std::function<void(HWND sheet, HWND page)>& act) {
+    bool opened = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      opened = true;
+      ASSERT_TRUE(pt::ClickSheetTab(sheet, index));
+      act(sheet, pt::ReadPropertySheet(sheet)->pages[static_cast<std::size_t>(index)].window);
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, ok ? pt::SheetButton::kOk : pt::SheetButton::kCancel));
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, button));
+    EXPECT_TRUE(opened);
+  }
+};
+
+// One adjustment row of the nested sheet's first page.
+struct AdjustmentRow {
+  const char* name;
+  int field;
+  int upDown;
+  int slider;
+};
+constexpr AdjustmentRow kAdjustmentRows[] = {
+    {"brightness", 1094, 3531, 1097}, {"saturation", 1099, 3533, 1101}, {"contrast", 1103, 3532, 1104}};
+
+TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRange) {
+  OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+    OnNestedPage(colourPage, kAdjustmentsButton, kAdjustmentsPage, false, [&](HWND sheet, HWND page) {
+      for (const AdjustmentRow& row : kAdjustmentRows) {
+        SCOPED_TRACE(row.name);
+        HWND slider = GetDlgItem(page, row.slider);
+        const auto bar = pt::ReadTrackbar(slider);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(bar->minimum, -10);
+        EXPECT_EQ(bar->maximum, 10);
+        EXPECT_EQ(FieldNumber(page, row.field), 0) << "an untouched printer adjusts nothing";
+        EXPECT_EQ(bar->position, 0);
+        // A tick at each end and every fifth step between: -5, 0 and 5.
+        EXPECT_EQ(SendMessageW(slider, TBM_GETNUMTICS, 0, 0), 5);
+        const auto arrows = pt::ReadUpDown(GetDlgItem(page, row.upDown));
+        ASSERT_TRUE(arrows);
+        EXPECT_EQ(arrows->lower, -10);
+        EXPECT_EQ(arrows->upper, 10);
+
+        // Slider, field and arrows follow each other whichever the user moves.
+        ASSERT_TRUE(pt::StepTrackbar(slider, TB_PAGEDOWN));
+        EXPECT_EQ(FieldNumber(page, row.field), 5) << "a page step is five";
+        ASSERT_TRUE(pt::DragTrackbar(slider, {-3, -7}));
+        EXPECT_EQ(FieldNumber(page, row.field), -7);
+        EnterNumber(page, row.field, "3", row.slider);
+        EXPECT_EQ(pt::ReadTrackbar(slider)->position, 3) << "the slider follows a typed number";
+        ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, row.upDown), true));
+        EXPECT_EQ(FieldNumber(page, row.field), 4);
+        EXPECT_EQ(pt::ReadTrackbar(slider)->position, 4) << "the slider follows the arrows";
+        ASSERT_TRUE(pt::DragTrackbar(slider, {25}));
+        EXPECT_EQ(FieldNumber(page, row.field), 10) << "the row ends at its range";
+      }
+      EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_colour_adjustments_moved.png")));
+    });
+  });
+}
+
+// The swatch j of level row `row` as the level area shows it.
+COLORREF Swatch(HWND page, int row, int j) {
+  static constexpr int kSwatches[3][7] = {{1242, 1241, 1240, 1239, 1238, 1237, 1236},
+                                          {1249, 1248, 1247, 1246, 1245, 1244, 1243},
+                                          {1256, 1255, 1254, 1253, 1252, 1251, 1250}};
+  HWND area = GetDlgItem(page, kLevelArea);
+  RECT r{};
+  GetWindowRect(GetDlgItem(page, kSwatches[row][j]), &r);
+  MapWindowPoints(nullptr, area, reinterpret_cast<POINT*>(&r), 2);
+  return pt::WindowPixel(area, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// How many swatches of a row are lit in `colour`, from the left; -1 when
+// a lit one follows a white one or a swatch has another colour.
+int LitSwatches(HWND page, int row, COLORREF colour) {
+  int lit = 0;
+  for (int j = 0; j < 7; ++j) {
+    const COLORREF c = Swatch(page, row, j);
+    if (c == colour && lit == j) ++lit;
+    else if (c != RGB(255, 255, 255)) return -1;
+  }
+  return lit;
+}
+
+constexpr int kLevelFields[] = {2600, 2601, 2602};
+constexpr int kLevelArrows[] = {2603, 2604, 2605};
+// The row colours of the black and cyan channels.
+constexpr COLORREF kBlackRows[] = {0x787878, 0x464646, 0x000000};
+constexpr COLORREF kCyanRows[] = {0xF9F9A4, 0xFFFF00, 0xCDCD30};
+
+TEST_F(ShippedColour, EachLevelRowReadsItsLevelAndLightsAsManySwatches) {
+  OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+    OnNestedPage(colourPage, kLevelsButton, kLevelsPage, false, [&](HWND sheet, HWND page) {
+      // Off, as an untouched printer has it: the rows read level 0 and stay
+      // out of reach with their channel, and no swatch is lit.
+      EXPECT_EQ(IsDlgButtonChecked(page, kLevelsCheck), BST_UNCHECKED);
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelChannel)));
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelChannelLabel)));
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(FieldNumber(page, kLevelFields[row]), 0);
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelFields[row])));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelArrows[row])));
+        EXPECT_EQ(LitSwatches(page, row, kBlackRows[row]), 0);
+        const auto arrows = pt::ReadUpDown(GetDlgItem(page, kLevelArrows[row]));
+        ASSERT_TRUE(arrows);
+        EXPECT_EQ(arrows->lower, -3);
+        EXPECT_EQ(arrows->upper, 3);
+        EXPECT_EQ(arrows->position, 0);
+      }
+
+      // On: level 0 lights four of the seven swatches of every row.
+      ASSERT_TRUE(pt::ClickDlgItem(page, kLevelsCheck));
+      pt::PumpMessages();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kLevelChannel)));
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kLevelChannelLabel))) << "the channel's label follows it";
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kLevelFields[row])));
+        EXPECT_EQ(LitSwatches(page, row, kBlackRows[row]), 4);
+      }
+      // A row's arrows and its field move its level and its swatches.
+      ASSERT_TRUE(pt::PressUpDown(GetDlgItem(page, kLevelArrows[0]), true));
+      pt::PumpMessages();
+      EXPECT_EQ(FieldNumber(page, kLevelFields[0]), 1);
+      EXPECT_EQ(LitSwatches(page, 0, kBlackRows[0]), 5);
+      EnterNumber(page, kLevelFields[2], "-3", kLevelFields[1]);
+      EXPECT_EQ(FieldNumber(page, kLevelFields[2]), -3);
+      EXPECT_EQ(LitSwatches(page, 2, kBlackRows[2]), 1);
+      EXPECT_EQ(pt::ReadUpDown(GetDlgItem(page, kLevelArrows[2]))->position, -3);
+      EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_colour_levels_on.png")));
+
+      // Another toner shows its own rows, untouched, in its own colours.
+      ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kLevelChannel), 1));
+      pt::PumpMessages();
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(FieldNumber(page, kLevelFields[row]), 0);
+        EXPECT_EQ(LitSwatches(page, row, kCyanRows[row]), 4);
+      }
+      EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_colour_levels_cyan.png")));
+
+      // Off again: out of reach, nothing lit.
+      ASSERT_TRUE(pt::ClickDlgItem(page, kLevelsCheck));
+      pt::PumpMessages();
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelChannel)));
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelChannelLabel)));
+      for (int row = 0; row < 3; ++row) {
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kLevelFields[row])));
+        EXPECT_EQ(LitSwatches(page, row, kCyanRows[row]), 0);
+      }
+    });
+  });
+}
+
+// Colour matching (286): 0 leaves the colours to the printer, 1 converts them
+// with the driver's temperature and gamma, 2 with the ICC profiles the user
+// picks. Each button says so, the setting's values and its name in the
+// constraint messages too, and each button stores its own value.
+TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
+  struct Method {
+    DWORD value;
+    const char16_t* name;
+  };
+  const Method methods[] = {{0, u"None"}, {1, u"Driver"}, {2, u"ICC profiles"}};
+  for (const Method& m : methods) {
+    SCOPED_TRACE(m.value);
+    const int button = kMatchingNone + static_cast<int>(m.value);
+    OnDocumentPage(kColourTitle, true, [&](HWND, HWND colourPage) {
+      OnNestedPage(colourPage, kProfilesButton, kProfilesPage, true, [&](HWND, HWND page) {
+        EXPECT_EQ(Plain(pt::WindowText(GetDlgItem(page, button))), WText(m.name));
+        ASSERT_TRUE(pt::ClickDlgItem(page, button));
+        pt::PumpMessages();
+      });
+    });
+    std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+    EXPECT_EQ(Number(286, output.data(), printerSettings.data()), static_cast<INT>(m.value));
+    const ConflictContext conflict{context, output.data(), printerSettings.data()};
+    WCHAR text[CNF_ITEM_CHARS] = {};
+    ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, &m.value, nullptr));
+    EXPECT_EQ(WText(text), WText(m.name));
+    ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
+    EXPECT_EQ(WText(text), WText(u"Color matching method"));
+  }
+}
+
+TEST_F(ShippedColour, EveryLabelAndButtonOfTheLayoutAndColourPagesHasAKeyOfItsOwnThatReachesIt) {
+  OnDocumentPage(kLayoutTitle, false, [&](HWND sheet, HWND page) {
+    ExpectEachFieldKeyed(sheet, page, "layout page");
+    // The nested sheet's binding page.
+    OnNestedPage(page, kLayoutNestedButton, 0, false,
+                 [&](HWND nested, HWND binding) { ExpectEachFieldKeyed(nested, binding, "binding page"); });
+  });
+  OnDocumentPage(kColourTitle, false, [&](HWND sheet, HWND page) {
+    ExpectEachFieldKeyed(sheet, page, "colour page");
+    for (int index : {kAdjustmentsPage, kLevelsPage, kProfilesPage}) {
+      OnNestedPage(page, kAdjustmentsButton, index, false, [&](HWND nested, HWND shown) {
+        // The level rows and their channel are reached once the levels are on.
+        if (index == kLevelsPage) {
+          ASSERT_TRUE(pt::ClickDlgItem(shown, kLevelsCheck));
+          pt::PumpMessages();
+        }
+        ExpectEachFieldKeyed(nested, shown, "colour page's nested page " + std::to_string(index));
+      });
+    }
+  });
+}
+
+}  // namespace
+}  // namespace shipped_colour_test
+}  // namespace ui_entry_test

@@ -1,0 +1,253 @@
+// Dialogs one level below the sheets over the model database the package
+// ships, through the spooler's road (the real kestui, kestres.xrs's
+// templates), as a new user meets them: the Further Settings page describes
+// every choice of every setting it lists, Manage Favorites shows the main
+// settings of the printer's own favourite, the job-type dialogs name the
+// job's name and where it comes from apart, and Custom Paper Sizes shows
+// each default name once with its box and field agreeing.
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "custom_paper/custom_paper_dialog.h"
+#include "dialogs/job_type_dialogs.h"
+#include "favorites/details_tree.h"
+#include "favorites/favorites.h"
+#include "page_engine/item_routing.h"
+#include "pages/device_page.h"
+#include "page_parts/main_page.h"
+#include "pages/main_page_items.h"
+#include "pages/settings_list_page.h"
+#include "property_sheets_env.h"
+#include "text_fit.h"
+
+namespace ui_entry_test {
+namespace {
+
+std::string Ascii(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// A label as read, without its access key's marker.
+std::u16string Unmarked(std::u16string text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  return text;
+}
+
+class ShippedDialogs : public PropertySheetsEnv {
+ protected:
+  ShippedDialogs() { resourceFile = u"kestres.xrs"; }
+
+  // The page of the open sheet holding control `id`, shown as a user clicks
+  // its tab.
+  static HWND TabWith(HWND sheet, int id) {
+    const auto read = pt::ReadPropertySheet(sheet);
+    for (std::size_t tab = 0; read && tab < read->pages.size(); ++tab) {
+      if (!pt::ClickSheetTab(sheet, static_cast<int>(tab))) break;
+      HWND page = pt::ReadPropertySheet(sheet)->pages[tab].window;
+      if (GetDlgItem(page, id) != nullptr) return page;
+    }
+    return nullptr;
+  }
+
+  // The document sheet of an untouched printer, opened on the page holding
+  // control `id`; `act` plays that page, then the sheet is cancelled.
+  void OnDocumentPage(int id, const std::function<void(HWND page)>& act) {
+    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+    bool played = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = TabWith(sheet, id);
+      ASSERT_NE(page, nullptr) << "no page holds " << id;
+      played = true;
+      act(page);
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+    }});
+    DWORD result = 0;
+    EXPECT_EQ(UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result),
+              CPSUI_CANCEL);
+    EXPECT_TRUE(played);
+  }
+
+  // The dialog button `id` of `page` opens, played by `act` and closed by
+  // `close` when `act` left it open.
+  static void OnDialogOf(HWND page, int id, int close, const std::function<void(HWND dialog)>& act) {
+    bool opened = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+      opened = true;
+      UpdateWindow(dialog);
+      pt::PumpMessages();
+      act(dialog);
+      if (IsWindow(dialog) && IsWindowVisible(dialog)) pt::ClickDlgItem(dialog, close);
+    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, id));
+    pt::PumpMessages();
+    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
+    if (!opened) pt::ResetModals();
+  }
+};
+
+// The choices of the value combo, in order.
+std::vector<std::string> ComboChoices(HWND combo) {
+  std::vector<std::string> choices;
+  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < count; ++i) {
+    std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)), u'\0');
+    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    choices.push_back(Ascii(text));
+  }
+  return choices;
+}
+
+// Every setting the Further Settings page lists offers its own choices in
+// the value combo, picked by mouse or by arrow key, with a description of
+// each choice that shows whole in the page's Description box.
+TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
+  OnDocumentPage(SLIST_LIST, [&](HWND page) {
+    HWND list = GetDlgItem(page, SLIST_LIST);
+    HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
+    HWND description = GetDlgItem(page, SLIST_DESCRIPTION);
+    const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    EXPECT_GE(rows, 6) << "the further settings the driver acts on";
+    std::vector<std::vector<std::string>> offered;
+    for (LRESULT row = 0; row < rows; ++row) {
+      ASSERT_TRUE(pt::PickListItem(list, static_cast<int>(row)));
+      pt::PumpMessages();
+      const std::string label = Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL)));
+      SCOPED_TRACE(label);
+      // The list's row reads "setting<tab>value", the label "setting:".
+      std::u16string line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)), u'\0');
+      SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()));
+      const std::string name = Ascii(line.substr(0, line.find(u'\t')));
+      EXPECT_EQ(Ascii(Unmarked(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL)))), name + ":");
+      ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
+      offered.push_back(ComboChoices(combo));
+      EXPECT_GE(offered.back().size(), 2u);
+      for (std::size_t choice = 0; choice < offered.back().size(); ++choice) {
+        ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(choice)));
+        pt::PumpMessages();
+        SCOPED_TRACE(Ascii(pt::WindowText(combo)));
+        EXPECT_EQ(Ascii(pt::WindowText(combo)), offered.back()[choice]);
+        EXPECT_TRUE(IsWindowVisible(description));
+        EXPECT_FALSE(pt::WindowText(description).empty()) << "no description";
+        EXPECT_TRUE(text_fit::StaticTextFits(description)) << "the description is cut";
+      }
+      ASSERT_TRUE(pt::PickComboItem(combo, 0));
+      pt::PumpMessages();
+    }
+    // Each row's own choices, whichever row came before it: the arrow keys
+    // walk the list as the mouse did.
+    ASSERT_TRUE(pt::PickListItem(list, 0));
+    ASSERT_TRUE(pt::FocusControl(list));
+    for (LRESULT row = 1; row < rows; ++row) {
+      SCOPED_TRACE(row);
+      ASSERT_TRUE(pt::PressKey(list, VK_DOWN));
+      pt::PumpMessages();
+      EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), row);
+      EXPECT_EQ(ComboChoices(combo), offered[static_cast<std::size_t>(row)]);
+    }
+    EXPECT_EQ(pt::ShownMessageBoxes().size(), 0u);
+    ASSERT_TRUE(pt::PickListItem(list, 1));
+    pt::PumpMessages();
+    EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), SheetPicture("shipped_further_settings_described.png")));
+  });
+}
+
+// Manage Favorites shows the printer's own favourite with the main page's
+// settings first, under "Main settings".
+TEST_F(ShippedDialogs, ManageFavoritesShowsTheMainSettingsOfStandard) {
+  OnDocumentPage(MAINP_FAVORITES_MANAGE, [&](HWND page) {
+    OnDialogOf(page, MAINP_FAVORITES_MANAGE, PG_COMMON_CANCEL, [&](HWND dialog) {
+      const auto rows = pt::ListTreeItems(GetDlgItem(dialog, FAV_DETAILS_TREE));
+      std::vector<std::string> roots;
+      for (const auto& row : rows)
+        if (row.depth == 0) roots.push_back(Ascii(row.text));
+      ASSERT_FALSE(roots.empty());
+      EXPECT_EQ(roots.front(), "Main settings");
+      const auto main = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.depth == 0; });
+      ASSERT_NE(main + 1, rows.end());
+      EXPECT_EQ(Ascii((main + 1)->text), "Job type : Normal");
+      // Opened, as a user looks into it.
+      EXPECT_TRUE(pt::ToggleTreeItem(GetDlgItem(dialog, FAV_DETAILS_TREE), main->item));
+      pt::PumpMessages();
+      EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_manage_favorites_standard.png")));
+    });
+  });
+}
+
+// Each job-type dialog names its rows apart: where the job's name comes from
+// and the name typed, each once.
+TEST_F(ShippedDialogs, TheJobTypeDialogsNameTheJobsNameAndItsSourceApart) {
+  OnDocumentPage(MAINP_JOB_TYPE_BUTTON, [&](HWND page) {
+    HWND combo = GetDlgItem(page, MAINP_JOB_TYPE_COMBO);
+    ASSERT_NE(combo, nullptr);
+    std::vector<int> seen;
+    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT entry = 1; entry < count; ++entry) {
+      SCOPED_TRACE(entry);
+      // The warnings a job type without its user or box raises are answered.
+      pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+      EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(entry)));
+      pt::PumpMessages();
+      OnDialogOf(page, MAINP_JOB_TYPE_BUTTON, PG_COMMON_CANCEL, [&](HWND dialog) {
+        seen.push_back(static_cast<int>(entry));
+        EXPECT_EQ(Unmarked(pt::WindowText(GetDlgItem(dialog, 1547))), u"Job name from:");
+        EXPECT_EQ(Unmarked(pt::WindowText(GetDlgItem(dialog, 1548))), u"Job name:");
+        std::vector<std::u16string> labels;
+        for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+          if (!IsWindowVisible(child) || Ascii(pt::WindowClass(child)) != "Static") continue;
+          const std::u16string text = Unmarked(pt::WindowText(child));
+          if (text.empty()) continue;
+          EXPECT_EQ(std::count(labels.begin(), labels.end(), text), 0) << Ascii(text) << " twice";
+          labels.push_back(text);
+        }
+      });
+      pt::SetUnexpectedMessageBoxHandler({});
+    }
+    EXPECT_EQ(seen.size(), 4u) << "secure, sample, stored and delayed printing";
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    EXPECT_TRUE(pt::PickComboItem(combo, 0));
+    pt::PumpMessages();
+    pt::SetUnexpectedMessageBoxHandler({});
+  });
+}
+
+// Custom Paper Sizes over an untouched printer: every slot is named after its
+// form, which its line shows once; a user outside the Administrators group
+// sees the name's box and field both greyed, an administrator both live.
+TEST_F(ShippedDialogs, CustomPaperSizesShowEachDefaultNameOnceWithBoxAndFieldAgreeing) {
+  for (bool admin : {false, true}) {
+    SCOPED_TRACE(admin ? "administrator" : "user");
+    pt::SetAdministrator(admin);
+    bool looked = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = TabWith(sheet, DEVP_CUSTOM_PAPER_BUTTON);
+      ASSERT_NE(page, nullptr);
+      OnDialogOf(page, DEVP_CUSTOM_PAPER_BUTTON, CPAPER_CANCEL_BUTTON, [&](HWND dialog) {
+        looked = true;
+        HWND list = GetDlgItem(dialog, CPAPER_LIST);
+        std::u16string line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, 0, 0)), u'\0');
+        SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line.data()));
+        EXPECT_EQ(Ascii(line), "Custom Paper1\t210 x 297 mm\t");
+        EXPECT_EQ(IsDlgButtonChecked(dialog, CPAPER_NAME_CHECK), BST_CHECKED);
+        const bool box = IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_CHECK)) != FALSE;
+        const bool field = IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_EDIT)) != FALSE;
+        EXPECT_EQ(box, admin);
+        EXPECT_EQ(field, admin);
+      });
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+    }});
+    PrinterProperties(nullptr, handle);
+    EXPECT_TRUE(looked);
+  }
+  pt::SetAdministrator(false);
+}
+
+}  // namespace
+}  // namespace ui_entry_test
