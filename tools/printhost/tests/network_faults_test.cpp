@@ -2,7 +2,9 @@
 // what the printer does, how kestprint ends (its exit status and the lines
 // it writes) and what the printer received. Each row prints a document
 // through the whole road (spooler, language monitor, Standard TCP/IP port
-// monitor) to the printer simulator on loopback, switched to the behaviour.
+// monitor) to the printer simulator on loopback, switched to the behaviour;
+// two rows are about kestprint itself: an interruption as the job file lands,
+// and the folders killed runs left in its temporary folder.
 // The port's limits are 45 s of the layer's clock; rows that meet them run
 // kestprint's clock faster (KEST_CLOCK_SPEED), so that they take seconds.
 // Each row also prints itself as a line of the table, for the record.
@@ -22,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "private_folder.h"
+#include "private_folder_steps.h"
 #include "printhost_world.h"
 #include "printer_sim.h"
 
@@ -118,25 +122,35 @@ class KestprintChild {
 // waits for a limit the row is about has failed its row long before.
 constexpr auto kRowCeiling = 600s;
 
-// Prints `document` to a simulator with `settings` at `clockSpeed`, the
-// simulator filing `jobs` jobs; with `interruptWhenFiled`, kestprint gets
-// SIGINT the moment the printer has closed the finished job and filed it.
-Outcome PrintToSimulator(const ScratchFolder& folder, printer_sim::Settings settings, Document document,
-                         double clockSpeed, unsigned jobs, bool interruptWhenFiled = false) {
+// One print to the simulator.
+struct SimulatorPrint {
+  printer_sim::Settings settings;  // its jobs folder aside
+  Document document = kLetter;
+  double clockSpeed = 1;  // of kestprint's clock
+  unsigned jobs = 1;      // the simulator files this many
+  // kestprint gets SIGINT the moment the printer has closed the finished
+  // job and filed it.
+  bool interruptWhenFiled = false;
+  std::vector<std::string> environment;  // for kestprint, besides the clock's speed
+};
+
+// Prints as `print` says.
+Outcome PrintToSimulator(const ScratchFolder& folder, SimulatorPrint print) {
   Outcome outcome;
+  const Document& document = print.document;
   folder.Write(document.name, MakeLongText(document.pages));
-  settings.jobsFolder = (folder / "jobs").string();
-  printer_sim::Printer printer(settings);
+  print.settings.jobsFolder = (folder / "jobs").string();
+  printer_sim::Printer printer(print.settings);
   std::atomic<pid_t> child{-1};
-  if (interruptWhenFiled) {
+  if (print.interruptWhenFiled) {
     printer.OnJob([&child](const printer_sim::JobResult&) {
       if (child > 0) kill(child, SIGINT);
     });
   }
   EXPECT_TRUE(printer.Start()) << printer.Error();
   outcome.uri = "socket://127.0.0.1:" + std::to_string(printer.Port());
-  std::vector<std::string> environment;
-  if (clockSpeed != 1) environment.push_back("KEST_CLOCK_SPEED=" + std::to_string(clockSpeed));
+  std::vector<std::string> environment = print.environment;
+  if (print.clockSpeed != 1) environment.push_back("KEST_CLOCK_SPEED=" + std::to_string(print.clockSpeed));
   {
     KestprintChild run(folder, {document.name, "--printer", outcome.uri}, environment);
     child = run.pid();
@@ -156,7 +170,7 @@ Outcome PrintToSimulator(const ScratchFolder& folder, printer_sim::Settings sett
   // The printer files a job once its connection has ended: a reset
   // connection at once, one the port closed in order when the printer lets
   // it go.
-  if (jobs > 0) printer.WaitForJob(jobs, 30s);
+  if (print.jobs > 0) printer.WaitForJob(print.jobs, 30s);
   printer.Stop();
   outcome.received = "connections: " + std::to_string(printer.Connections());
   const std::vector<printer_sim::JobResult> filed = printer.Jobs();
@@ -212,50 +226,100 @@ struct FaultRow {
   std::function<void(const Outcome&)> also = [](const Outcome&) {};
 };
 
-printer_sim::Settings ResettingTheJob() {
-  printer_sim::Settings s;
-  s.resetAtAcceptFrom = 2;  // kestprint's inquiry is answered; the job's connection is reset
-  return s;
+SimulatorPrint ResettingTheJob() {
+  SimulatorPrint p;
+  p.settings.resetAtAcceptFrom = 2;  // kestprint's inquiry is answered; the job's connection is reset
+  p.jobs = 0;
+  return p;
 }
-printer_sim::Settings HalfClosingUnread() {
-  printer_sim::Settings s;
-  s.halfCloseUnread = true;
-  return s;
+SimulatorPrint HalfClosingUnread() {
+  SimulatorPrint p;
+  p.settings.halfCloseUnread = true;
+  p.jobs = 2;  // the inquiry's connection is filed too: nothing was read to tell it apart
+  return p;
 }
 // At 10 times the speed: a status line every 10 s of kestprint's clock.
-printer_sim::Settings StalledButTalking() {
-  printer_sim::Settings s;
-  s.conditions = {{printer_sim::Event::kStall, 200000, 0}};
-  s.talkEvery = 1s;
-  s.stoppedHold = 30min;  // it never gives up the connection on its own
-  return s;
+SimulatorPrint StalledButTalking() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kStall, 200000, 0}};
+  p.settings.talkEvery = 1s;
+  p.settings.stoppedHold = 30min;  // it never gives up the connection on its own
+  p.document = {"long.txt", 150};
+  p.clockSpeed = 10;
+  return p;
 }
 // At 20 times the speed: 5000 bytes a second of kestprint's clock.
-printer_sim::Settings SlowSteadyReader() {
-  printer_sim::Settings s;
-  s.readRate = 100000;
-  return s;
+SimulatorPrint SlowSteadyReader() {
+  SimulatorPrint p;
+  p.settings.readRate = 100000;
+  p.document = {"long.txt", 260};
+  p.clockSpeed = 20;
+  return p;
 }
 // At 10 times the speed: 80 s of kestprint's clock.
-printer_sim::Settings HoldingTheJobOpen() {
-  printer_sim::Settings s;
-  s.holdOpen = 8s;
-  return s;
+SimulatorPrint HoldingTheJobOpen() {
+  SimulatorPrint p;
+  p.settings.holdOpen = 8s;
+  p.clockSpeed = 10;
+  return p;
+}
+SimulatorPrint InterruptedAsItCloses() {
+  SimulatorPrint p;
+  p.interruptWhenFiled = true;
+  return p;
+}
+SimulatorPrint JammedWithALongPanelText() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kJam, 0, 2}};
+  p.settings.panelText = PanelWords(400);
+  p.document = {"long.txt", 4};
+  return p;
+}
+
+// Prints to a simulator with kestprint's temporary folder holding what
+// runs killed at every step of their start, of their end and of their sweep
+// left (each killed in a folder of its own, its leavings moved over), and a
+// live run's folder; what the folder holds afterwards joins what the printer
+// received.
+Outcome PrintBesideLeftFolders(const ScratchFolder& folder) {
+  const fs::path base = folder / "tmp";
+  fs::create_directory(base);
+  int kills = 0;
+  const auto kill = [&](FolderPhase phase, FolderStep step, int nth) {
+    const fs::path own = folder / ("killed" + std::to_string(++kills));
+    fs::create_directory(own);
+    EXPECT_TRUE(KillRunAt(own, phase, step, nth)) << printhost::FolderStepName(step) << " never came";
+    for (const std::string& name : tooltest::EntriesOf(own)) fs::rename(own / name, base / name);
+    fs::remove(own);
+  };
+  for (int step = static_cast<int>(FolderStep::kBaseShared); step <= static_cast<int>(FolderStep::kStarted); ++step)
+    kill(FolderPhase::kStart, static_cast<FolderStep>(step), 1);
+  for (const FolderPhase phase : {FolderPhase::kEnd, FolderPhase::kSweep}) {
+    if (phase == FolderPhase::kSweep) {
+      kill(phase, FolderStep::kBaseAlone, 1);
+      kill(phase, FolderStep::kFolderClaimed, 1);
+    }
+    kill(phase, FolderStep::kEntryRemoved, 1);
+    kill(phase, FolderStep::kEntryRemoved, 2);
+    for (const FolderStep step : {FolderStep::kOwnerRemoved, FolderStep::kFolderRemoved}) kill(phase, step, 1);
+  }
+  printhost::PrivateFolder live = printhost::MakePrivateFolder(base);
+  FillFolder(live.path);
+  const std::string left = Holds(base);
+  SimulatorPrint print;
+  print.environment = {"TMPDIR=" + base.string()};
+  Outcome outcome = PrintToSimulator(folder, print);
+  outcome.received += "; $TMPDIR held " + std::to_string(kills) + " killed runs' leavings and a live run's folder (" +
+                      left + "), now: " + Holds(base);
+  printhost::RemovePrivateFolder(&live);
+  return outcome;
 }
 
 // The regular expression `pattern` with {uri} and {port} put in, escaped.
 std::string Pattern(const std::string& pattern, const std::string& uri) {
-  auto escaped = [](const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-      if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
-      out += c;
-    }
-    return out;
-  };
   std::string text = pattern;
   const std::string port = uri.substr(uri.rfind(':') + 1);
-  for (std::size_t at; (at = text.find("{uri}")) != std::string::npos;) text.replace(at, 5, escaped(uri));
+  for (std::size_t at; (at = text.find("{uri}")) != std::string::npos;) text.replace(at, 5, Escaped(uri));
   for (std::size_t at; (at = text.find("{port}")) != std::string::npos;) text.replace(at, 6, port);
   return text;
 }
@@ -272,7 +336,7 @@ const std::string kDelivered = "\nkestprint: interrupted \\(Ctrl-C\\) after the 
 const FaultRow kRows[] = {
     {"ResetAtAccept",
      "resets the job's connection as soon as it accepts it",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingTheJob(), kLetter, 1, 0); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingTheJob()); },
      1,
      // The reset may also beat the connect.
      kNotWhole + "(the printer reset the connection; its system had acknowledged ([0-9]+ of the job's [0-9]+ bytes|all "
@@ -286,7 +350,7 @@ const FaultRow kRows[] = {
     {"HalfCloseThenCloseUnread",
      "shuts its sending side as it accepts, reads nothing, then closes with the job unread (its system acknowledged "
      "every byte)",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, HalfClosingUnread(), kLetter, 1, 2); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, HalfClosingUnread()); },
      1,
      kNotWhole + "the printer closed its side before the job's end, then reset the connection; its system had "
                  "acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
@@ -294,7 +358,7 @@ const FaultRow kRows[] = {
      "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*"},
     {"StalledButTalking",
      "stops taking data at 200000 bytes of a 2 MB job and says its status every 10 s",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, StalledButTalking(), {"long.txt", 150}, 10, 1); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, StalledButTalking()); },
      1,
      kNotWhole + "the printer took no data for 45 s; its system had acknowledged [0-9]+ of the job's [0-9]+ bytes" +
          kWhere + "\n",
@@ -310,7 +374,7 @@ const FaultRow kRows[] = {
      }},
     {"SlowSteadyReader",
      "reads 5000 bytes a second, steadily, a job of more than 3 MB (more than 10 minutes)",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, SlowSteadyReader(), {"long.txt", 260}, 20, 1); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, SlowSteadyReader()); },
      0,
      kPrinted + "260 pages on 260 sheets, [0-9]+" + kToPrinter + "the printer counted 260 pages\n",
      "connections: 2; job 1: [0-9]+ bytes, 260 pages, \"[0-9A-F]+\", check ok",
@@ -321,7 +385,7 @@ const FaultRow kRows[] = {
      }},
     {"HoldsTheCompleteJobOpen",
      "acknowledges every byte, then keeps the connection open for 80 s before it closes it",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, HoldingTheJobOpen(), kLetter, 10, 1); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, HoldingTheJobOpen()); },
      0,
      kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
          "the printer's system acknowledged all [0-9]+ bytes of the job and the printer had not closed the connection "
@@ -335,7 +399,7 @@ const FaultRow kRows[] = {
      }},
     {"InterruptedAfterItClosedTheFinishedJob",
      "takes the whole job and closes the connection; kestprint gets Ctrl-C at that moment",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, {}, kLetter, 1, 1, true); },
+     [](const ScratchFolder& f) { return PrintToSimulator(f, InterruptedAsItCloses()); },
      0,
      kDelivered + "\\(to {uri}\\); its summary follows\n" + kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
          "the printer counted 1 page\n",
@@ -351,6 +415,26 @@ const FaultRow kRows[] = {
        EXPECT_NE(o.out.find(", " + std::to_string(o.jobBytes) + " bytes in "), std::string::npos)
            << "the summary names the file's size";
      }},
+    {"JammedWithALongPanelText",
+     "jams at page 2 with a panel text of 400 bytes (its SNMP answer takes BER's long form)",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, JammedWithALongPanelText()); },
+     1,
+     "kestprint: {uri}: the printer stopped the job: " + Escaped(PanelWords(400).substr(0, 160) + "...") + "\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", paper jam at page 2.*"},
+    {"FoldersLeftByKilledRuns",
+     "(kestprint's temporary folder) holds what runs killed at every step of their start, end or sweep left, and "
+     "a live run's folder",
+     [](const ScratchFolder& f) { return PrintBesideLeftFolders(f); },
+     0,
+     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page\n",
+     // Three of the steps leave nothing; the live run's folder is one of the
+     // three with two entries.
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok; " +
+         Escaped("$TMPDIR held 16 killed runs' leavings and a live run's folder (run: 0 entries; run: 0 entries; "
+                 "run: 0 entries; run: owner file, 0 entries; run: owner file, 0 entries; run: owner file, 0 "
+                 "entries; run: owner file, 0 entries; run: owner file, 0 entries; run: owner file, 0 entries; run: "
+                 "owner file, 1 entry; run: owner file, 1 entry; run: owner file, 2 entries; run: owner file, 2 "
+                 "entries; run: owner file, 2 entries), now: run: owner file, 2 entries")},
 };
 
 // A row is named by its behaviour in test listings.

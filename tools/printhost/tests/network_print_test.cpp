@@ -26,16 +26,6 @@
 namespace printhost_test {
 namespace {
 
-// `text` with the characters a regular expression reads as operators escaped.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // A simulated printer the test cannot do without.
 class NetworkPrinter : public SimulatedPrinter {
  public:
