@@ -344,7 +344,9 @@ TEST_F(OwnHeaderTest, AnOwnHeaderOnAConnectionThatIsGoneFailsTheWriteAtOnce) {
     DWORD written = 9;
     SetLastError(0);
     EXPECT_EQ(Write(record, stream, &written), c.result);
-    if (!c.result) EXPECT_EQ(GetLastError(), c.error);
+    if (!c.result) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
     EXPECT_EQ(written, 0u);
     EXPECT_EQ(printer->WriteCalls() - before, c.calls);
     ASSERT_NE(record->kind & LM_KIND_BIDI, 0u);

@@ -56,7 +56,9 @@ TEST_F(MonitorTest, BidiWriteStopsAtOnceOnAConnectionThatIsGone) {
     EXPECT_FALSE(LM_BidiWrite(record, reinterpret_cast<const BYTE*>("abc"), 3, &written, TRUE, FALSE));
     EXPECT_EQ(GetLastError(), c.error);
     EXPECT_EQ(printer->WriteCalls() - before, c.calls);
-    if (c.calls == 1) EXPECT_LT(GetTickCount() - start, 1000u) << "no pause before giving up";
+    if (c.calls == 1) {
+      EXPECT_LT(GetTickCount() - start, 1000u) << "no pause before giving up";
+    }
     EXPECT_EQ(written, 0u);
     // The bytes stay pending as the caller asked, for a later connection.
     ASSERT_EQ(record->pendingLength, 3u);

@@ -739,7 +739,9 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
     ASSERT_EQ(printer.Connections().size(), 1u);
-    if (c.whole) EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+    if (c.whole) {
+      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+    }
     // The printer sees how the connection ended once its thread got there.
     if (std::string(c.ending) != "open") {
       for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
