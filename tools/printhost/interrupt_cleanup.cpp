@@ -3,7 +3,10 @@
 // inside a signal handler.
 #include "interrupt_cleanup.h"
 
+#include <windows.h>
+
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -64,6 +67,35 @@ int NextSignal(int seconds) {
   }
 }
 
+// Removes the run's private folder while the run's other threads may still
+// make entries in it (a file copied in makes its folders anew): the folder
+// is moved aside under another run folder's name, a file takes its place so
+// that nothing can be made under its name any more, the folder goes, and the
+// file last. A process killed meanwhile leaves a folder whose owner file
+// nobody holds, which a later run's sweep removes.
+void RemoveUnderRunningThreads(PrivateFolder* folder) {
+  if (folder->path.empty()) return;
+  const fs::path path = folder->path;
+  std::string aside = (path.parent_path() / (std::string(kFolderPrefix) + "XXXXXX")).string();
+  int blocker = -1;
+  if (mkdtemp(aside.data()) != nullptr) {
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+      folder->path = aside;
+      blocker = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    } else {
+      rmdir(aside.c_str());
+    }
+  }
+  RemovePrivateFolder(folder);
+  std::error_code ignored;
+  if (blocker >= 0) {
+    close(blocker);
+    fs::remove(path, ignored);
+  } else {
+    fs::remove_all(path, ignored);  // made anew before the file could take its place
+  }
+}
+
 const char* SignalWords(int signal) {
   return signal == SIGINT ? "Ctrl-C" : "signal";
 }
@@ -88,7 +120,7 @@ const char* SignalWords(int signal) {
   NextSignal(kReportWaitSeconds);
   {
     std::lock_guard<std::mutex> guard(gLock);
-    RemovePrivateFolder(&gPrivateFolder);
+    RemoveUnderRunningThreads(&gPrivateFolder);
     reporting = gReporting;
     status = gReportStatus;
   }
@@ -130,18 +162,18 @@ void WaitForSignal() {
     gTurn.notify_all();
     LetTheRunReport(signal);
   }
-  {
-    std::lock_guard<std::mutex> guard(gLock);
-    std::error_code ignored;
-    if (!gPartialJob.empty()) fs::remove(gPartialJob, ignored);
-    RemovePrivateFolder(&gPrivateFolder);
-  }
   if (!found.words.empty()) {
     std::fprintf(stderr, "\nkestprint: interrupted (%s): %s\n", SignalWords(signal), found.words.c_str());
   } else {
     std::fprintf(stderr, "\nkestprint: interrupted (%s), no job written\n", SignalWords(signal));
   }
   std::fflush(stderr);
+  // The folder goes last, the exit right after it: the run's other threads
+  // go on until then.
+  std::lock_guard<std::mutex> guard(gLock);
+  std::error_code ignored;
+  if (!gPartialJob.empty()) fs::remove(gPartialJob, ignored);
+  RemoveUnderRunningThreads(&gPrivateFolder);
   _exit(128 + signal);
 }
 
@@ -159,6 +191,12 @@ fs::path StartInterruptCleanup() {
     gPrivateFolder = made;
   }
   setenv("TMPDIR", folder.c_str(), 1);
+  // The layer makes its drive C: in the private folder now, before there is
+  // a signal thread to remove the folder: a signal while the layer made it
+  // later would have the layer stop the process with its own line and
+  // status instead of the interruption's.
+  WCHAR windows[MAX_PATH];
+  GetWindowsDirectoryW(windows, MAX_PATH);
   const sigset_t set = Signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   std::thread(WaitForSignal).detach();
