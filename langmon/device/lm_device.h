@@ -8,6 +8,10 @@
 // ---- lm_port_io.cpp: I/O through the port monitor below
 BOOL LM_PortStartDoc(PortRecord* record, LPWSTR printerName, DWORD jobId, DWORD level, LPBYTE docInfo);
 BOOL LM_PortWrite(PortRecord* record, LPBYTE bytes, DWORD length, LPDWORD written);
+// Whether a failed write's error says the connection below is gone for good
+// (reset, aborted, closed, or the job cancelled on it): writing again on it
+// cannot succeed, so no write is attempted again.
+BOOL LM_ConnectionGone(DWORD error);
 BOOL LM_PortRead(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read);
 // The same read, telling whether the USB rule made it a success: a USB read
 // that failed with ERROR_GEN_FAILURE and no bytes counts, from Windows XP on,

@@ -34,6 +34,20 @@ BOOL SetTimeouts(PortRecord* record, const COMMTIMEOUTS& timeouts) {
 
 }  // namespace
 
+BOOL LM_ConnectionGone(DWORD error) {
+  switch (error) {
+    case WSAECONNRESET:
+    case WSAECONNABORTED:
+    case WSAENETRESET:
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+    case ERROR_PRINT_CANCELLED:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 BOOL LM_PortReadRule(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read, BOOL* byRule) {
   *byRule = FALSE;
   DWORD got = 0;
@@ -56,14 +70,16 @@ BOOL LM_PortReadRule(PortRecord* record, LPBYTE buffer, DWORD size, LPDWORD read
 namespace {
 
 // Writes with up to 50 attempts 1,000 ms apart until one sends a byte; a
-// failed USB write ends the attempts. *error receives the failure's error.
+// failed USB write ends the attempts, and so does a write that failed because
+// the connection is gone (LM_ConnectionGone): the attempts are for a port
+// that took nothing yet. *error receives the failure's error.
 DWORD WriteAttempts(PortRecord* record, const BYTE* bytes, DWORD length, DWORD* error) {
   const BOOL usb = LM_IsUsbName(record->portName);
   for (DWORD attempt = 1;; ++attempt) {
     DWORD sent = 0;
     const BOOL ok = LM_PortWrite(record, const_cast<LPBYTE>(bytes), length, &sent);
     if (!ok) *error = GetLastError();
-    if (!ok && usb) return 0;
+    if (!ok && (usb || LM_ConnectionGone(*error))) return 0;
     if (sent > 0) return sent < length ? sent : length;
     if (attempt >= kWriteAttempts) break;
     Sleep(kWriteRetryMs);

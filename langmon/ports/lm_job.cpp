@@ -150,8 +150,11 @@ HeaderOptions HeaderOptionsFor(const PortRecord* record) {
 
 // Step 9 of WritePort: the own header. Answers TRUE when the write goes on
 // with the job's bytes; FALSE when WritePort returns now (the mutex released,
-// *written set).
-BOOL WriteOwnHeader(PortRecord* record, LPDWORD written, BOOL owned) {
+// *written set). A header that could not be written because the connection
+// below is gone sets *gone to the error: writing again cannot help, so
+// WritePort fails with it instead of having the spooler offer the bytes again
+// for ever.
+BOOL WriteOwnHeader(PortRecord* record, LPDWORD written, BOOL owned, DWORD* gone) {
   const BOOL wasNotResponding = (record->state & LM_STATE_NOT_RESPONDING) != 0;
   if ((record->state & LM_STATE_HEADER_DONE) && record->headerWriteTime != 0xFFFFFFFFu) {
     if (GetTickCount() - record->headerWriteTime >= kHeaderRefreshMs) LM_RefreshDeviceInfo(record);
@@ -177,6 +180,8 @@ BOOL WriteOwnHeader(PortRecord* record, LPDWORD written, BOOL owned) {
         LM_BidiWrite(record, reinterpret_cast<const BYTE*>(header), length, &sent, FALSE, FALSE);
     record->headerWriteTime = (length > 0 && sent == 1) ? GetTickCount() : 0xFFFFFFFFu;
     if (!ok) {
+      const DWORD error = GetLastError();
+      if (LM_ConnectionGone(error)) *gone = error;
       if (owned) LM_ReleaseBusy(record);
       *written = 0;
       return FALSE;
@@ -422,7 +427,14 @@ BOOL WINAPI LM_WritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
     LM_SniffJobStream(record, pBuffer, cbBuf);
     LM_SetJobEntryText(record->jobControlId, LM_ENTRY_FIRST_TEXT, record);
   }
-  if ((record->state & LM_STATE_HEADER_PENDING) && !WriteOwnHeader(record, pcbWritten, owned)) return TRUE;
+  if (record->state & LM_STATE_HEADER_PENDING) {
+    DWORD gone = ERROR_SUCCESS;
+    if (!WriteOwnHeader(record, pcbWritten, owned, &gone)) {
+      if (gone == ERROR_SUCCESS) return TRUE;
+      SetLastError(gone);
+      return FALSE;
+    }
+  }
   BOOL ok = TRUE;
   DWORD error = ERROR_SUCCESS;
   const BOOL discarding = (record->state & LM_STATE_DISCARDING) != 0;

@@ -1,5 +1,6 @@
 // The job entry points on serial and USB ports.
 #include <cstring>
+#include <memory>
 
 #include "fake_snmp_agent.h"
 #include "lm_fixture.h"
@@ -235,28 +236,44 @@ namespace {
 const std::string kStatusLines =
     "@PJL USTATUS DEVICE=ON\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n@PJL INFO STATUS\r\n";
 
+// A Standard TCP/IP port "IP_127.0.0.1" beside the USB port, on Windows
+// Vista (where such a port is bidirectional): its address from the port
+// monitor's Xcv face, its printer's identifier from the SNMP agent on
+// loopback.
+class OwnHeaderTest : public MonitorTest {
+ protected:
+  void SetUp() override {
+    MonitorTest::SetUp();
+    t::SpoolerPort tcp;
+    tcp.name = u"IP_127.0.0.1";
+    tcp.monitorName = u"TCPMON.DLL";
+    testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
+    ConfigureWorld({tcp}, {{u"TCPMON.DLL", u"tcpmon.dll"}});
+    testsupport::FakePortMonitor::SetAddress(u"IP_127.0.0.1", "127.0.0.1");
+    snmp_fake::AgentSettings settings;
+    settings.community = "harbor";
+    settings.table = "1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202 STRING " + OwnModelIdentifier() + "\n";
+    agent_ = std::make_unique<snmp_fake::FakeSnmpAgent>(settings);
+    ASSERT_TRUE(agent_->Start()) << agent_->Error();
+    t::RemapPort(LM_SNMP_PORT, agent_->Port());
+    t::SetClockSpeed(10);  // the SNMP client's waits leave the agent time to answer
+    g_lm.osMajor = 6;
+  }
+  void TearDown() override {
+    agent_->Stop();
+    t::ClearPortRemaps();
+    MonitorTest::TearDown();
+  }
+
+  std::unique_ptr<snmp_fake::FakeSnmpAgent> agent_;
+};
+
 // The first WritePort of a job whose printer was identified as one of the
 // model table's models (as the device refresh marks it) and that has its
 // own header to write.
-TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDropped) {
+TEST_F(OwnHeaderTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDropped) {
   const GUID guid{0x12345678, 0x9ABC, 0xDEF0, {0x01, 0x02, 0x0A, 0xFF, 0x00, 0x10, 0x20, 0x30}};
   t::SetFixedGuid(&guid);
-  t::SpoolerPort tcp;
-  tcp.name = u"IP_127.0.0.1";
-  tcp.monitorName = u"TCPMON.DLL";
-  // The Standard TCP/IP port's printer: its address from the port monitor's
-  // Xcv face, its identifier from the SNMP agent on loopback.
-  testsupport::FakePortMonitor::RegisterModule(u"tcpmon.dll");
-  ConfigureWorld({tcp}, {{u"TCPMON.DLL", u"tcpmon.dll"}});
-  testsupport::FakePortMonitor::SetAddress(u"IP_127.0.0.1", "127.0.0.1");
-  snmp_fake::AgentSettings settings;
-  settings.community = "harbor";
-  settings.table = "1.3.6.1.4.1.64001.8.64.4.2.1.7.2.28110202 STRING " + OwnModelIdentifier() + "\n";
-  snmp_fake::FakeSnmpAgent agent(settings);
-  ASSERT_TRUE(agent.Start()) << agent.Error();
-  t::RemapPort(LM_SNMP_PORT, agent.Port());
-  t::SetClockSpeed(10);  // the SNMP client's waits leave the agent time to answer
-  g_lm.osMajor = 6;
   const std::string withId = kUel + "@PJL SET JOBATTR=\"@JCID=DRV42\"\r\n@PJL ENTER LANGUAGE=PCLXL\r\n) HP";
   const std::string noLanguage = kUel + "@PJL JOB\r\n";
   struct Case {
@@ -290,8 +307,55 @@ TEST_F(MonitorTest, TheOwnHeaderGoesOutBeforeTheFirstBufferAndTheDriversUelIsDro
     ASSERT_TRUE(LM_EndDocPort(record));
     Close(record);
   }
-  agent.Stop();
-  t::ClearPortRemaps();
+}
+
+// The own header meets a connection that is gone (the printer reset it as
+// soon as it accepted it): WritePort fails with the port's error at once,
+// after one attempt, instead of answering "nothing written" for the spooler
+// to offer the same bytes again and again. A port that merely took nothing
+// still answers "nothing written" after its 50 attempts, for the spooler to
+// offer them again.
+TEST_F(OwnHeaderTest, AnOwnHeaderOnAConnectionThatIsGoneFailsTheWriteAtOnce) {
+  const std::string stream = kUel + "@PJL JOB\r\n";
+  struct Case {
+    const char* printer;
+    DWORD error;  // of every write; 0: writes that take nothing
+    BOOL result;
+    unsigned calls;
+  };
+  const Case cases[] = {
+      {"resets the connection", WSAECONNRESET, FALSE, 1},
+      {"the job was cancelled on the connection", ERROR_PRINT_CANCELLED, FALSE, 1},
+      {"takes nothing", 0, TRUE, 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printer);
+    PortRecord* record = Open(u"IP_127.0.0.1");
+    ASSERT_NE(record, nullptr);
+    auto printer = PrinterOn(u"IP_127.0.0.1");
+    ASSERT_TRUE(StartDoc(record, SpoolJob()));
+    record->state = (record->state & ~LM_STATE_NOT_RESPONDING) | LM_STATE_IDENTIFIED | LM_STATE_HEADER_PENDING;
+    if (c.error != 0) {
+      printer->FailWrites(c.error);
+    } else {
+      printer->TakeUpTo(0);
+    }
+    const unsigned before = printer->WriteCalls();
+    DWORD written = 9;
+    SetLastError(0);
+    EXPECT_EQ(Write(record, stream, &written), c.result);
+    if (!c.result) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(printer->WriteCalls() - before, c.calls);
+    ASSERT_NE(record->kind & LM_KIND_BIDI, 0u);
+    EXPECT_NE(record->state & LM_STATE_HEADER_PENDING, 0u) << "the header was never written";
+    printer->FailWrites(0, 0);
+    printer->TakeUpTo(testsupport::ScriptedPrinter::kAll);
+    LM_EndDocPort(record);
+    Close(record);
+  }
 }
 
 }  // namespace

@@ -31,6 +31,41 @@ TEST_F(MonitorTest, BidiWriteGivesUpAfterFiftyTriesAndKeepsTheBytes) {
   EXPECT_EQ(record->state & LM_STATE_DOC_OPEN, 0u);
 }
 
+// The attempts are for a port that took nothing yet: a write that failed
+// because the connection is gone (reset, aborted, closed, or the job
+// cancelled on it) ends them at once, since writing again on it cannot
+// succeed; any other failure is tried again, 50 times 1,000 ms apart.
+TEST_F(MonitorTest, BidiWriteStopsAtOnceOnAConnectionThatIsGone) {
+  struct Case {
+    DWORD error;
+    unsigned calls;
+  };
+  const Case cases[] = {
+      {WSAECONNRESET, 1},  {WSAECONNABORTED, 1}, {WSAENETRESET, 1}, {WSAENOTCONN, 1},
+      {WSAESHUTDOWN, 1},   {ERROR_PRINT_CANCELLED, 1}, {ERROR_NOT_READY, 50}, {WSAETIMEDOUT, 50},
+  };
+  PortRecord* record = Open(u"COM1");
+  ASSERT_NE(record, nullptr);
+  auto printer = PrinterOn(u"COM1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    printer->FailWrites(c.error);
+    const unsigned before = printer->WriteCalls();
+    const DWORD start = GetTickCount();
+    DWORD written = 9;
+    EXPECT_FALSE(LM_BidiWrite(record, reinterpret_cast<const BYTE*>("abc"), 3, &written, TRUE, FALSE));
+    EXPECT_EQ(GetLastError(), c.error);
+    EXPECT_EQ(printer->WriteCalls() - before, c.calls);
+    if (c.calls == 1) {
+      EXPECT_LT(GetTickCount() - start, 1000u) << "no pause before giving up";
+    }
+    EXPECT_EQ(written, 0u);
+    // The bytes stay pending as the caller asked, for a later connection.
+    ASSERT_EQ(record->pendingLength, 3u);
+    LM_DropPendingPrefix(&record->pendingData, &record->pendingLength, 3);
+  }
+}
+
 TEST_F(MonitorTest, APartialFlushKeepsTheRestAndSendsNoneOfTheNewBytes) {
   PortRecord* record = Open(u"COM1");
   ASSERT_NE(record, nullptr);

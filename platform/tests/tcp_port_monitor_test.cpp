@@ -42,6 +42,13 @@ class LoopbackPrinter {
     bool neverRead = false;
     bool resetAtOnce = false;    // resets each connection as soon as it is accepted
     std::size_t slowPiece = 0;   // reads at most this much every 20 ms (0: as fast as it can)
+    // Shuts its sending side as it accepts; then reads nothing and closes
+    // with the job unread once no byte came for 300 ms (its system resets
+    // the connection), or, with `readAfterHalfClose`, reads as usual.
+    bool halfClose = false;
+    bool readAfterHalfClose = false;
+    std::size_t stallAfter = 0;  // stops reading after this many bytes (0: never)
+    std::string talk = "";       // said every 100 ms, whatever else it does ("": nothing)
   };
 
   explicit LoopbackPrinter(Script script, bool ipv6 = false) : script_(std::move(script)) {
@@ -59,9 +66,10 @@ class LoopbackPrinter {
       size = sizeof *v4;
     }
     listener_ = socket(a.ss_family, SOCK_STREAM, IPPROTO_TCP);
-    // A printer that never reads takes no more than a small window.
+    // A printer that never reads (or stops reading) takes no more than a
+    // small window.
     const int window = 64 * 1024;
-    if (script_.neverRead)
+    if (script_.neverRead || script_.stallAfter != 0)
       setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&window), sizeof window);
     if (bind(listener_, reinterpret_cast<sockaddr*>(&a), size) != 0 || listen(listener_, 4) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
@@ -109,10 +117,32 @@ class LoopbackPrinter {
         const linger reset{1, 0};
         setsockopt(c, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
         End(index, "printer");
+      } else if (script_.halfClose && !script_.readAfterHalfClose) {
+        shutdown(c, SD_SEND);
+        AwaitQuiet(c);
+        End(index, "printer");
       } else {
+        if (script_.halfClose) shutdown(c, SD_SEND);
         Talk(c, index);
       }
       closesocket(c);
+    }
+  }
+
+  // Until the sender has sent nothing for 300 ms with bytes waiting unread.
+  void AwaitQuiet(SOCKET c) {
+    u_long waiting = 0;
+    auto changed = std::chrono::steady_clock::now();
+    while (!stop_) {
+      Sleep(10);
+      u_long now = 0;
+      ioctlsocket(c, FIONREAD, &now);
+      if (now != waiting) {
+        waiting = now;
+        changed = std::chrono::steady_clock::now();
+      } else if (waiting > 0 && std::chrono::steady_clock::now() - changed > std::chrono::milliseconds(300)) {
+        return;
+      }
     }
   }
 
@@ -126,8 +156,13 @@ class LoopbackPrinter {
     setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
     bool answered = false;
     std::size_t total = 0;
+    auto nextTalk = std::chrono::steady_clock::now();
     while (!stop_) {
-      if (script_.neverRead) {
+      if (!script_.talk.empty() && std::chrono::steady_clock::now() >= nextTalk) {
+        send(c, script_.talk.data(), static_cast<int>(script_.talk.size()), 0);
+        nextTalk += std::chrono::milliseconds(100);
+      }
+      if (script_.neverRead || (script_.stallAfter != 0 && total >= script_.stallAfter)) {
         // It still notices a sender that resets the connection.
         int pending = 0;
         int size = sizeof pending;
@@ -140,7 +175,8 @@ class LoopbackPrinter {
         continue;
       }
       char buffer[65536];
-      const std::size_t piece = script_.slowPiece != 0 ? script_.slowPiece : sizeof buffer;
+      std::size_t piece = script_.slowPiece != 0 ? script_.slowPiece : sizeof buffer;
+      if (script_.stallAfter != 0) piece = std::min(piece, script_.stallAfter - total);
       if (script_.slowPiece != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const int n = recv(c, buffer, static_cast<int>(std::min(piece, sizeof buffer)), 0);
       if (n == SOCKET_ERROR && WSAGetLastError() == WSAETIMEDOUT) continue;
@@ -510,7 +546,7 @@ TEST_F(TcpPortMonitorTest, APrinterThatDoesNotTakeTheJobLeavesItInErrorWholeAndR
   };
   const Case cases[] = {
       {"black-holed port", true, 4096, "cannot connect to 127.0.0.1 port 9100: timed out (10060)"},
-      {"never reads", false, 24u << 20, "the printer took no data for 45 s; it had taken "},
+      {"never reads", false, 24u << 20, "the printer took no data for 45 s; its system had acknowledged "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -619,33 +655,53 @@ std::pair<DWORD, std::string> JobState(DWORD jobId) {
   return {0, "no such job"};
 }
 
-// A document counts as sent only once the printer has acknowledged every
-// byte and closed its side; how long that may take is bounded by progress,
-// not by the document's size. The write limit is 45 s of the layer's clock,
-// which runs 50 times as fast here: under a second of real time.
+// A document counts as sent only once the printer's system has acknowledged
+// every byte and the printer closed its side, or kept it open for the write
+// limit after that (it prints first): then the port closes in order, with a
+// note. How long that may take is bounded by progress, not by the
+// document's size, and progress is bytes acknowledged, not words from the
+// printer. The write limit is 45 s of the layer's clock, which runs 50 times
+// as fast here: under a second of real time.
 TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClosed) {
   struct Case {
     const char* printer;
     LoopbackPrinter::Script script;
     std::size_t size;
     const char* status;  // a pattern of the job's status text; "" for a job printed
+    const char* note;    // a pattern of the port's note on a printed job
     const char* ending;  // how the printer saw the connection end
+    bool whole;          // the printer read the whole job
   };
+  LoopbackPrinter::Script closing, deaf, resetting, slow, halfClosingReader, talking;
+  closing.closeAfter = 300000;
+  deaf.neverRead = true;
+  resetting.resetAtOnce = true;
+  slow.slowPiece = 4096;
+  halfClosingReader.halfClose = halfClosingReader.readAfterHalfClose = true;
+  talking.stallAfter = 100000;
+  talking.talk = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n\f";
   const Case cases[] = {
-      {"closes after 300000 bytes", {"", "", 300000}, 4u << 20,
-       "the printer (closed|reset) the connection after [0-9]+ of 4194304 bytes \\(127\\.0\\.0\\.1 port 9100\\)",
-       "printer"},
-      {"never reads a job its buffers hold", {"", "", 0, true}, 5000,
-       "the printer took 5000 of 5000 bytes but did not close the connection within 45 s \\(127\\.0\\.0\\.1 port "
-       "9100\\)",
-       "reset"},
-      {"resets as soon as it accepts", {"", "", 0, false, true}, 5000,
-       // Its side may have acknowledged what came before it reset ("after
-       // N"), or the reset may come before the connect is done.
-       "the printer (closed|reset) the connection after [0-9]+ of 5000 bytes \\(127\\.0\\.0\\.1 port 9100\\)|"
+      {"closes after 300000 bytes", closing, 4u << 20,
+       "the printer (closed|reset) the connection; its system had acknowledged [0-9]+ of the job's 4194304 bytes "
+       "\\(127\\.0\\.0\\.1 port 9100\\)",
+       "", "printer", false},
+      {"never reads a job its buffers hold", deaf, 5000, "",
+       "the printer's system acknowledged all 5000 bytes of the job and the printer had not closed the connection "
+       "45 s later; the port closed it in order \\(127\\.0\\.0\\.1 port 9100\\)",
+       "open", false},
+      {"resets as soon as it accepts", resetting, 5000,
+       // Its side may have acknowledged what came before it reset, or the
+       // reset may come before the connect is done.
+       "the printer reset the connection; its system had acknowledged ([0-9]+ of the job's 5000 bytes|all 5000 "
+       "bytes of the job) \\(127\\.0\\.0\\.1 port 9100\\)|"
        "cannot connect to 127\\.0\\.0\\.1 port 9100: connection reset by the printer \\(10054\\)",
-       "printer"},
-      {"reads slowly but steadily", {"", "", 0, false, false, 4096}, 1u << 20, "", "end"},
+       "", "printer", false},
+      {"reads slowly but steadily", slow, 1u << 20, "", "", "end", true},
+      {"closes its side at once and reads the job", halfClosingReader, 300000, "", "", "end", true},
+      {"stops reading and talks", talking, 300000,
+       "the printer took no data for 45 s; its system had acknowledged [0-9]+ of the job's 300000 bytes "
+       "\\(127\\.0\\.0\\.1 port 9100\\)",
+       "", "reset", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
@@ -661,21 +717,36 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
     ASSERT_NE(jobId, 0u);
     ASSERT_TRUE(t::AwaitDespooled(120000)) << "the despooler hangs on the port";
     const auto [status, text] = JobState(jobId);
+    const t::TcpPortDocument port = t::TcpPortDocumentState(TEXT("IP_127.0.0.1"));
+    EXPECT_EQ(port.jobId, jobId);
+    EXPECT_EQ(port.jobBytes, c.size);
     if (c.status[0] == 0) {
       EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED)) << text;
       EXPECT_EQ(text, "");
-      ASSERT_EQ(printer.Connections().size(), 1u);
-      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+      EXPECT_TRUE(port.delivered);
+      if (c.note[0] == 0) {
+        EXPECT_EQ(port.note, "");
+      } else {
+        EXPECT_THAT(port.note, ::testing::MatchesRegex(c.note));
+      }
     } else {
       EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_ERROR));
       EXPECT_THAT(text, ::testing::MatchesRegex(c.status));
+      EXPECT_FALSE(port.delivered);
+      EXPECT_EQ(port.words, text);
       // A refused document fails in bounded time: tens of seconds of the
       // layer's clock whatever its size, not minutes per megabyte.
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
+    ASSERT_EQ(printer.Connections().size(), 1u);
+    if (c.whole) {
+      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+    }
     // The printer sees how the connection ended once its thread got there.
-    for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (std::string(c.ending) != "open") {
+      for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(printer.Endings(), std::vector<std::string>{c.ending});
     t::ResetSpooler();
     t::ClearPortRemaps();
@@ -683,10 +754,98 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
   }
 }
 
+// A printer that closes its side before the job's end: its system
+// acknowledges every byte that comes, and a printer that then drops them
+// unread resets the connection as it closes. The port keeps its own side
+// open and ends the job only a moment (3 s) after the last acknowledgement:
+// the reset within that moment fails the document; a printer that reads
+// the job gets the port's end after it and has the job. The port is driven
+// without the spooler here, so that the printer has closed its side before
+// the job is written, as it has behind the language monitor, which asks the
+// printer's SNMP first.
+TEST_F(TcpPortMonitorTest, APrinterThatClosedItsSideFirstHasTheJobOnlyIfItDoesNotResetTheConnection) {
+  for (const bool reads : {false, true}) {
+    SCOPED_TRACE(reads ? "it reads the job" : "it drops the job unread");
+    LoopbackPrinter::Script script;
+    script.halfClose = true;
+    script.readAfterHalfClose = reads;
+    LoopbackPrinter printer(script);
+    ASSERT_NE(printer.Port(), 0);
+    t::RemapPort(9100, printer.Port());
+    HANDLE port = OpenPort(TEXT("IP_127.0.0.1"));
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(StartDoc(port));
+    for (int i = 0; i < 1000 && printer.Connections().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(printer.Connections().size(), 1u);
+    // A read finds the end of the printer's data once its end has come.
+    SetTimeouts(port, 5000, 0);
+    EXPECT_EQ(Read(port), "");
+    const std::string job(60000, 'h');  // the printer's buffers hold it whole
+    DWORD written = 0;
+    ASSERT_TRUE(Write(port, job, &written));
+    ASSERT_EQ(written, job.size());
+    const auto start = std::chrono::steady_clock::now();
+    const BOOL sent = table_->pfnEndDocPort(port);
+    const DWORD error = GetLastError();
+    const t::TcpPortDocument state = t::TcpPortDocumentState(TEXT("IP_127.0.0.1"));
+    if (reads) {
+      EXPECT_TRUE(sent) << error;
+      EXPECT_TRUE(state.delivered);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2900)) << "the port's end came at once";
+      EXPECT_TRUE(printer.Connections()[0] == job) << "the printer got " << printer.Connections()[0].size();
+    } else {
+      EXPECT_FALSE(sent);
+      EXPECT_EQ(error, static_cast<DWORD>(WSAECONNRESET));
+      EXPECT_FALSE(state.delivered);
+      EXPECT_EQ(state.words,
+                "the printer closed its side before the job's end, then reset the connection; its system had "
+                "acknowledged 60000 bytes (127.0.0.1 port 9100)");
+    }
+    for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(printer.Endings(), std::vector<std::string>{reads ? "end" : "printer"});
+    ASSERT_TRUE(table_->pfnClosePort(port));
+    t::ClearPortRemaps();
+  }
+}
+
+// A tool follows a job's document on the port: its counts and how it ended
+// stay readable after it, also when the language monitor talks to the
+// printer in a document of its own (job id -1) afterwards.
+TEST_F(TcpPortMonitorTest, AToolReadsTheJobsDocumentNotTheMonitorsOwn) {
+  LoopbackPrinter printer({});
+  ASSERT_NE(printer.Port(), 0);
+  t::RemapPort(9100, printer.Port());
+  HANDLE port = OpenPort(TEXT("IP_127.0.0.1"));
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(t::TcpPortDocumentState(TEXT("IP_127.0.0.1")).jobId, 0u) << "no job's document yet";
+  ASSERT_TRUE(StartDoc(port));
+  DWORD written = 0;
+  ASSERT_TRUE(Write(port, "the job's bytes", &written));
+  ASSERT_TRUE(table_->pfnEndDocPort(port));
+  const auto seen = [] {
+    const t::TcpPortDocument d = t::TcpPortDocumentState(TEXT("IP_127.0.0.1"));
+    return std::to_string(d.jobId) + (d.delivered ? " delivered " : " not delivered ") + std::to_string(d.sent) +
+           " " + std::to_string(d.acknowledged) + " '" + d.words + "' '" + d.note + "'";
+  };
+  EXPECT_EQ(seen(), "7 delivered 15 15 '' ''");
+  Text printerName = TEXT("P");
+  DOC_INFO_1W info{const_cast<LPWSTR>(TEXT("Status")), nullptr, nullptr};
+  ASSERT_TRUE(table_->pfnStartDocPort(port, printerName.data(), 0xFFFFFFFFu, 1, reinterpret_cast<LPBYTE>(&info)));
+  ASSERT_TRUE(Write(port, "@PJL INFO ID\r\n", &written));
+  EXPECT_EQ(seen(), "7 delivered 15 15 '' ''");
+  ASSERT_TRUE(table_->pfnEndDocPort(port));
+  EXPECT_EQ(seen(), "7 delivered 15 15 '' ''");
+  ASSERT_TRUE(table_->pfnClosePort(port));
+  EXPECT_FALSE(t::TcpPortDocumentState(TEXT("IP_127.0.0.1")).found) << "a closed port is gone";
+}
+
 // A job deleted while the printer holds it back is reset on the wire: what is
 // still queued for the printer is thrown away, not delivered later as a cut
-// job, and the port says how much the printer had taken. A tool that must
-// stop at once has the port abort it: the job fails at once with those words.
+// job, and the port says how much the printer's system had acknowledged. A
+// tool that must stop at once has the port abort it: the job fails at once
+// with those words.
 TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook) {
   for (const bool byTool : {false, true}) {
     SCOPED_TRACE(byTool ? "the tool aborts the port" : "the spooler deletes the job");
@@ -702,7 +861,7 @@ TEST_F(TcpPortMonitorTest, ADeletedJobIsResetOnTheWireAndSaysWhatThePrinterTook)
     ASSERT_EQ(deaf.Connections().size(), 1u);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto start = std::chrono::steady_clock::now();
-    const std::string taken = "; the printer had taken [0-9]+ of 8388608 bytes";
+    const std::string taken = "; the printer's system had acknowledged [0-9]+ of the job's 8388608 bytes";
     if (byTool) {
       EXPECT_THAT(t::AbortTcpPortDocument(TEXT("IP_127.0.0.1"), 5000),
                   ::testing::MatchesRegex("the job was aborted" + taken));

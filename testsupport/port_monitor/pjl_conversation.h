@@ -65,6 +65,9 @@ class PjlConversation {
   // reported at once.
   void SetStatus(const Status& status, std::string* out);
   const Status& CurrentStatus() const { return status_; }
+  // Appends a "@PJL USTATUS DEVICE" block with the status now, as a printer
+  // that tells its status unasked does.
+  void ReportStatus(std::string* out) const { StatusBlock("@PJL USTATUS DEVICE", out); }
 
   // ---- hearing ----
   void Hear(const char* bytes, std::size_t count, std::string* out, Listener* listener = nullptr);

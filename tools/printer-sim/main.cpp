@@ -7,6 +7,8 @@
 //               [--offline-after-bytes N] [--close-after-bytes N] [--stall-after-bytes N]
 //               [--device-id TEXT] [--community TEXT] [--no-snmp]
 //               [--give-up-after SECONDS] [--panel-text TEXT]
+//               [--reset-at-accept FROM] [--half-close-unread] [--talk-every SECONDS]
+//               [--read-rate BYTES] [--hold-open SECONDS]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -38,6 +40,9 @@ constexpr char kUsage[] =
     "                   [--community TEXT (harbor)] [--no-snmp]\n"
     "                   [--give-up-after SECONDS (60): a stopped printer then drops the job]\n"
     "                   [--panel-text TEXT: the panel's words over SNMP while stopped]\n"
+    "                   [--reset-at-accept FROM (1: every connection, 2: all but the first)]\n"
+    "                   [--half-close-unread] [--talk-every SECONDS]\n"
+    "                   [--read-rate BYTES (a second)] [--hold-open SECONDS]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
 
 // The longest panel text: its reply, with the other objects asked beside it,
@@ -58,6 +63,47 @@ unsigned long long Number(const char* text) {
   return errno == 0 && *end == '\0' ? value : 0;
 }
 
+// How the printer treats the connection itself: `flag` with its `value`
+// (null when there is none) put into `settings`. Answers 0 when the flag is
+// not one of these, 1 or 2 for the arguments it took, -1 with `problem` set
+// for a wrong value.
+int ConnectionFlag(const std::string& flag, const char* value, printer_sim::Settings* settings,
+                   std::string* problem) {
+  if (flag == "--half-close-unread") {
+    settings->halfCloseUnread = true;
+    return 1;
+  }
+  struct Valued {
+    const char* flag;
+    unsigned long long most;
+    const char* range;
+  };
+  static const Valued kValued[] = {
+      {"--reset-at-accept", 1000000, "a connection's number from 1"},
+      {"--talk-every", 3600, "1 to 3600 seconds"},
+      {"--read-rate", 100000000, "1 to 100000000 bytes a second"},
+      {"--hold-open", 86400, "1 to 86400 seconds"},
+  };
+  for (const Valued& v : kValued) {
+    if (flag != v.flag) continue;
+    if (value == nullptr) {
+      *problem = "missing the value of " + flag;
+      return -1;
+    }
+    const unsigned long long n = Number(value);
+    if (n == 0 || n > v.most) {
+      *problem = flag + " takes " + v.range;
+      return -1;
+    }
+    if (flag == "--reset-at-accept") settings->resetAtAcceptFrom = static_cast<unsigned>(n);
+    if (flag == "--talk-every") settings->talkEvery = std::chrono::seconds(n);
+    if (flag == "--read-rate") settings->readRate = static_cast<std::uint32_t>(n);
+    if (flag == "--hold-open") settings->holdOpen = std::chrono::seconds(n);
+    return 2;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +122,12 @@ int main(int argc, char** argv) {
     }
     if (flag == "--no-snmp") {
       settings.snmp = false;
+      continue;
+    }
+    std::string problem;
+    if (const int taken = ConnectionFlag(flag, value, &settings, &problem); taken != 0) {
+      if (taken < 0) return Usage(problem.c_str());
+      i += taken - 1;
       continue;
     }
     struct ConditionFlag {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -42,6 +43,14 @@ constexpr int kPortAttempts = 20;
 constexpr std::uint64_t kStoppedBuffer = 64u * 1024u;
 constexpr std::size_t kChunk = 64u * 1024u;
 constexpr std::size_t kInputBuffer = 256u * 1024u;
+// A slow reader reads this many times a second, through an input buffer
+// that holds a second of its reading (at least 4 KB): its system takes data
+// in small steps, as fast as it reads, so its sender sees steady progress.
+constexpr std::uint64_t kReadsPerSecond = 10;
+constexpr std::size_t kSlowInputBuffer = 4u * 1024u;
+// A printer that never reads gives up on its sender once no byte has come
+// for this long.
+constexpr std::uint64_t kQuietSenderMs = 300;
 
 const PjlConversation::Status kReady{10001, "READY", true};
 
@@ -164,10 +173,13 @@ class Connection : public PjlConversation::Listener {
         partPath_(std::move(partPath)),
         file_(partPath_, std::ios::binary | std::ios::trunc),
         conversation_(PjlConversation::Role::kPrinter),
+        talkMs_(static_cast<std::uint64_t>(std::max<std::int64_t>(settings.talkEvery.count(), 0))),
+        readRate_(settings.readRate),
         face_(face),
         row_(row) {
     conversation_.SetDeviceId(settings.deviceId);
     conversation_.NewChannel();
+    if (talkMs_ != 0) nextTalk_ = NowMs() + talkMs_;
     // A stop outlasts the connection it happened on (the agent goes on
     // saying so) until the next connection or Recover().
     if (settings.offline) {
@@ -187,13 +199,16 @@ class Connection : public PjlConversation::Listener {
     gaveUp_ = true;
   }
   bool GaveUp() const { return gaveUp_; }
+  bool Stalled() const { return stalled_; }
+  // Whether the connection carried a job (not PJL alone).
+  bool IsJob() const { return isJob_; }
 
   // How many bytes the next read may take: up to a byte condition, and
   // nothing while a stopped printer's buffer is full.
   std::size_t Room() const {
     if (closed_ || stalled_) return 0;
     if (stopped_ && bytes_ - stoppedAt_ >= kStoppedBuffer) return 0;
-    std::uint64_t room = kChunk;
+    std::uint64_t room = readRate_ != 0 ? std::max<std::uint64_t>(readRate_ / kReadsPerSecond, 1) : kChunk;
     for (const Condition& c : conditions_) {
       if (c.afterBytes > bytes_) room = std::min<std::uint64_t>(room, c.afterBytes - bytes_);
     }
@@ -205,6 +220,7 @@ class Connection : public PjlConversation::Listener {
     file_.write(bytes, static_cast<std::streamsize>(count));
     conversation_.Hear(bytes, count, &outbox_, this);
     bytes_ += count;
+    if (readRate_ != 0) readAt_ = std::max(readAt_, NowMs()) + count * 1000 / readRate_;
     for (const Condition& c : conditions_) {
       if (c.afterBytes != 0 && c.afterBytes == bytes_)
         Happen(c.event, "after " + std::to_string(bytes_) + " bytes");
@@ -232,8 +248,33 @@ class Connection : public PjlConversation::Listener {
     if (!stopped_) conversation_.HoldJobEnds(false, &outbox_);
   }
 
-  void Tick() { conversation_.Tick(NowMs(), &outbox_); }
-  std::uint64_t NextTimedReport() const { return conversation_.NextTimedReport(); }
+  // What falls due now: the timed status the sender asked for, and the
+  // status a talking printer says unasked.
+  void Tick() {
+    const std::uint64_t now = NowMs();
+    conversation_.Tick(now, &outbox_);
+    if (talkMs_ != 0 && now >= nextTalk_) {
+      conversation_.ReportStatus(&outbox_);
+      nextTalk_ = now + talkMs_;
+    }
+  }
+  // When Tick has something to say next; UINT64_MAX when nothing is due.
+  std::uint64_t NextSaying() const {
+    return std::min(conversation_.NextTimedReport(), talkMs_ != 0 ? nextTalk_ : UINT64_MAX);
+  }
+  // When a slow reader reads next (0: whenever data comes).
+  std::uint64_t ReadsAt() const { return readAt_; }
+  // A printer that never read its job: nothing kept, `unread` bytes left in
+  // its system's buffer as it closes.
+  void LeaveUnread(std::uint64_t unread) {
+    isJob_ = true;
+    closed_ = true;
+    stopText_ = "half-closed at accept, closed with " + std::to_string(unread) + " bytes unread";
+  }
+  // The sender reset the connection while the printer held it open.
+  void ResetWhileHeld() {
+    if (stopText_.empty()) stopText_ = "reset by the sender while held open";
+  }
   std::string& Outbox() { return outbox_; }
   bool Closed() const { return closed_; }
 
@@ -336,6 +377,10 @@ class Connection : public PjlConversation::Listener {
   bool gaveUp_ = false;
   bool stalled_ = false;
   std::string stopText_;
+  std::uint64_t talkMs_ = 0;
+  std::uint64_t nextTalk_ = 0;
+  std::uint32_t readRate_ = 0;
+  std::uint64_t readAt_ = 0;
   SnmpFace* face_;
   unsigned row_;
 };
@@ -361,6 +406,62 @@ void Flush(int connection, std::string& outbox, int limitMs) {
     if (poll(&writable, 1, static_cast<int>(end - NowMs())) <= 0) return;
     if (!SendSome(connection, outbox)) return;
   }
+}
+
+// Empties the wake pipe after a wake-up.
+void DrainWake(int wake) {
+  char drain[16];
+  if (read(wake, drain, sizeof drain) < 0) {
+    // Nothing to drain.
+  }
+}
+
+// The bytes waiting unread in the connection's input buffer.
+std::uint64_t Unread(int connection) {
+  int waiting = 0;
+  return ioctl(connection, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::uint64_t>(waiting) : 0;
+}
+
+// A printer that reads nothing waits until its sender has gone quiet with
+// bytes waiting, or has ended or broken its side; the bytes it leaves unread.
+std::uint64_t AwaitQuietSender(int connection, int wake, const std::atomic<bool>& running) {
+  std::uint64_t waiting = 0;
+  std::uint64_t changedAt = NowMs();
+  while (running) {
+    pollfd fds[2] = {{wake, POLLIN, 0}, {connection, POLLRDHUP, 0}};
+    const int ready = poll(fds, 2, 50);
+    if (ready > 0 && fds[0].revents != 0) DrainWake(wake);
+    const std::uint64_t now = Unread(connection);
+    if (now != waiting) {
+      waiting = now;
+      changedAt = NowMs();
+    }
+    if (ready > 0 && (fds[1].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) break;
+    if (waiting > 0 && NowMs() - changedAt >= kQuietSenderMs) break;
+  }
+  return Unread(connection);
+}
+
+// A printer that holds a connection whose job came whole: open for
+// `holdMs` (saying what falls due meanwhile); false when the sender reset it
+// in that time.
+bool HoldOpen(int connection, int wake, const std::atomic<bool>& running, Connection& c, std::uint64_t holdMs) {
+  const std::uint64_t end = NowMs() + holdMs;
+  while (running) {
+    const std::uint64_t at = NowMs();
+    if (at >= end) return true;
+    c.Tick();
+    SendSome(connection, c.Outbox());
+    // The end of the sender's data reads as readable for good: only a reset
+    // or room to say more wakes the wait.
+    pollfd fds[2] = {{wake, POLLIN, 0}, {connection, static_cast<short>(c.Outbox().empty() ? 0 : POLLOUT), 0}};
+    const std::uint64_t due = std::min(end, c.NextSaying());
+    const int timeout = due <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(due - at, 1000));
+    if (poll(fds, 2, timeout) <= 0) continue;
+    if (fds[0].revents != 0) DrainWake(wake);
+    if ((fds[1].revents & (POLLHUP | POLLERR)) != 0) return false;
+  }
+  return true;
 }
 
 std::string JobFileName(unsigned number) {
@@ -435,7 +536,9 @@ bool Printer::State::Listen(const sockaddr_storage& address, socklen_t length) {
   }
   // A printer's input buffer is small: a stopped printer soon holds its
   // sender instead of the machine's socket buffers taking whole jobs.
-  const int buffer = static_cast<int>(kInputBuffer);
+  const int buffer = static_cast<int>(
+      settings.readRate != 0 ? std::clamp<std::size_t>(settings.readRate, kSlowInputBuffer, kInputBuffer)
+                             : kInputBuffer);
   setsockopt(listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (settings.port != 0) {
     // A fixed port is taken again at once after an earlier run.
@@ -530,10 +633,7 @@ void Printer::State::Serve() {
     pollfd fds[2] = {{wake[0], POLLIN, 0}, {listen, POLLIN, 0}};
     if (poll(fds, 2, -1) <= 0) continue;
     if (fds[0].revents != 0) {
-      char drain[16];
-      if (read(wake[0], drain, sizeof drain) < 0) {
-        // Nothing to drain.
-      }
+      DrainWake(wake[0]);
       // Between connections only the agent may still tell of a stop.
       if (recover.exchange(false) && face) face->SetStatus(kReady);
       continue;
@@ -550,6 +650,18 @@ void Printer::State::Serve() {
 }
 
 void Printer::State::ServeConnection(int connection) {
+  unsigned accepted = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    accepted = connections;
+  }
+  if (settings.resetAtAcceptFrom != 0 && accepted >= settings.resetAtAcceptFrom) {
+    // Dropped before a byte is read: the sender's next call learns of the reset.
+    const linger reset{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(connection);
+    return;
+  }
   std::vector<Condition> now;
   unsigned number = 0;  // the number its job gets (one connection at a time)
   {
@@ -564,8 +676,14 @@ void Printer::State::ServeConnection(int connection) {
     close(connection);
     return;
   }
+  if (settings.halfCloseUnread) {
+    // Its system acknowledges what comes; the printer reads none of it.
+    shutdown(connection, SHUT_WR);
+    c.LeaveUnread(AwaitQuietSender(connection, wake[0], running));
+  }
   std::vector<char> buffer(kChunk);
   bool hungUp = false;
+  bool endedInOrder = false;  // the sender ended its side after the whole job
   // Since when a stopped printer has held the sender with a full buffer.
   std::uint64_t holdingSince = 0;
   const auto holdMs = static_cast<std::uint64_t>(std::max<std::int64_t>(settings.stoppedHold.count(), 0));
@@ -582,31 +700,30 @@ void Printer::State::ServeConnection(int connection) {
                                                         : std::to_string(holdMs) + " ms"));
       break;
     }
+    // A slow reader between two reads waits for its time (or a reset).
+    const bool paced = c.ReadsAt() > NowMs();
     const std::size_t room = c.Room();
     pollfd fds[2] = {{wake[0], POLLIN, 0}, {connection, 0, 0}};
-    // A full printer waits only to hear that the sender hung up.
-    fds[1].events = static_cast<short>((room > 0 ? POLLIN : POLLRDHUP) | (c.Outbox().empty() ? 0 : POLLOUT));
-    const std::uint64_t due = c.NextTimedReport();
+    // A full printer waits only to hear that the sender hung up; a hung one
+    // does not even notice that, only a reset (which poll always reports).
+    const short reading = paced ? 0 : room > 0 ? POLLIN : c.Stalled() ? 0 : POLLRDHUP;
+    fds[1].events = static_cast<short>(reading | (c.Outbox().empty() ? 0 : POLLOUT));
+    std::uint64_t due = c.NextSaying();
+    if (paced) due = std::min(due, c.ReadsAt());
+    // A held connection wakes to see whether its hold ran out.
+    if (holdingSince != 0) due = std::min(due, holdingSince + holdMs);
     int timeout = -1;
     if (due != UINT64_MAX) {
       const std::uint64_t at = NowMs();
       timeout = due <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(due - at, 1000));
     }
-    // A held connection wakes to see whether its hold ran out.
-    if (holdingSince != 0) {
-      const std::uint64_t end = holdingSince + holdMs, at = NowMs();
-      const int left = end <= at ? 0 : static_cast<int>(std::min<std::uint64_t>(end - at, 1000));
-      timeout = timeout < 0 ? left : std::min(timeout, left);
-    }
     if (poll(fds, 2, timeout) < 0) continue;
     if (fds[0].revents != 0) {
-      char drain[16];
-      if (read(wake[0], drain, sizeof drain) < 0) {
-        // Nothing to drain.
-      }
+      DrainWake(wake[0]);
       continue;
     }
     if ((fds[1].revents & (POLLIN | POLLRDHUP | POLLHUP | POLLERR)) == 0) continue;
+    if (paced && (fds[1].revents & (POLLHUP | POLLERR)) == 0) continue;
     if (room == 0) {
       // The sender is gone. One that reset the connection dropped its job:
       // what is still in the buffer is not taken. One that closed its side
@@ -629,10 +746,14 @@ void Printer::State::ServeConnection(int connection) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     if (n <= 0) {
       hungUp = true;
+      endedInOrder = n == 0;
       continue;
     }
     c.Take(buffer.data(), static_cast<std::size_t>(n));
   }
+  if (endedInOrder && c.IsJob() && !c.Closed() && settings.holdOpen.count() > 0 &&
+      !HoldOpen(connection, wake[0], running, c, static_cast<std::uint64_t>(settings.holdOpen.count())))
+    c.ResetWhileHeld();
   if (c.Closed()) {
     // A printer that drops a job (the close condition, or a stop held too
     // long) resets the connection, as a network printer that cancels a job

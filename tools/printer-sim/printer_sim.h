@@ -69,6 +69,28 @@ struct Settings {
   // place of the stop's own ("PAPER JAM"); empty: the stop's own. PJL still
   // reports the stop's own words.
   std::string panelText;
+
+  // ---- How it treats the connection itself (each off unless set) ----
+  // Resets every connection from this one on (1: every connection, 2: all
+  // but the first, ...) as soon as it has accepted it; 0: none. (The print
+  // host's inquiry is its first connection and the job its second.)
+  unsigned resetAtAcceptFrom = 0;
+  // Shuts its sending side as it accepts a connection, reads nothing, and
+  // once the sender has gone quiet (or ended its side) closes with the job
+  // unread: its system then resets the connection, though it had
+  // acknowledged every byte that came.
+  bool halfCloseUnread = false;
+  // Says its status ("@PJL USTATUS DEVICE") this often, unasked, whatever
+  // else it does (also while it stalls or holds a connection); 0: never.
+  std::chrono::milliseconds talkEvery{0};
+  // Reads at most this many bytes a second, steadily, through an input
+  // buffer that holds a second of its reading (so its system acknowledges
+  // data only about as fast as it reads); 0: as fast as it can.
+  std::uint32_t readRate = 0;
+  // Keeps a connection whose job has come whole (the sender ended its side)
+  // open this long before it closes it, as a printer that prints first;
+  // 0: it closes at once.
+  std::chrono::milliseconds holdOpen{0};
 };
 
 // A job the printer has finished with (its connection ended).
@@ -79,7 +101,9 @@ struct JobResult {
   unsigned pages = 0;    // pages printed (pages begun before a stop are not)
   std::string name;      // the NAME of its "@PJL JOB" line, else its JOBATTR identifier
   std::string stopped;   // empty, or what stopped it: "paper jam at page 3",
-                         // "closed by the printer after 100 bytes", "off-line";
+                         // "closed by the printer after 100 bytes", "off-line",
+                         // "half-closed at accept, closed with 5000 bytes
+                         // unread", "reset by the sender while held open";
                          // ", recovered" follows when Recover() ended the stop,
                          // ", given up after N s" when the hold ran out
   bool checkOk = false;  // the job check's verdict
@@ -119,7 +143,7 @@ class Printer {
   // The bytes of the Nth job; empty when there is no such job.
   std::string JobBytes(unsigned n) const;
   // Connections accepted so far, jobs or not (a connection that carried PJL
-  // alone is not a job).
+  // alone is not a job, nor is one reset at accept).
   unsigned Connections() const;
   // Pages printed since Start(), as the SNMP face's life page count says.
   std::uint64_t LifePages() const;

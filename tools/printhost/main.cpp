@@ -3,9 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <vector>
+
+#include <platform/testing.h>
 
 #include "host_failure.h"
 #include "interrupt_cleanup.h"
@@ -29,13 +32,16 @@ int Run(int argc, char** argv) {
   try {
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.help) {
+      BeginReport(kExitPrinted);
       std::fputs(UsageText().c_str(), stdout);
       return kExitPrinted;
     }
     HostPlace place;
     place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
     if (line.listOptions) {
-      std::fputs(RunListOptions(place).c_str(), stdout);
+      const std::string listing = RunListOptions(place);
+      BeginReport(kExitPrinted);
+      std::fputs(listing.c_str(), stdout);
       return kExitPrinted;
     }
     // A progress line on a terminal, for documents of more than a few pages.
@@ -48,15 +54,18 @@ int Run(int argc, char** argv) {
       };
     }
     const PrintSummary summary = RunPrint(line, place);
+    BeginReport(kExitPrinted);
     if (progressShown) std::fputs("\n", stderr);
     if (!summary.warning.empty()) std::fprintf(stderr, "kestprint: warning: %s\n", summary.warning.c_str());
     std::puts(SummaryLine(summary).c_str());
     return kExitPrinted;
   } catch (const HostFailure& failure) {
+    BeginReport(failure.status());
     if (progressShown) std::fputs("\n", stderr);
     std::fprintf(stderr, "kestprint: %s\n", failure.what());
     return failure.status();
   } catch (const std::exception& e) {
+    BeginReport(kExitFailed);
     if (progressShown) std::fputs("\n", stderr);
     std::fprintf(stderr, "kestprint: the print failed: %s\n", e.what());
     return kExitFailed;
@@ -66,6 +75,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // KEST_CLOCK_SPEED=N runs the layer's clock N times as fast, every wait of
+  // the spooler and the monitors with it: tests meet the port's 45 s limits
+  // in seconds.
+  if (const char* speed = std::getenv("KEST_CLOCK_SPEED"); speed != nullptr) {
+    const double times = std::atof(speed);
+    if (times >= 0.01 && times <= 1000) platform::testing::SetClockSpeed(times);
+  }
   // Before any thread starts: signals go to the cleanup thread alone.
   printhost::StartInterruptCleanup();
   const int status = Run(argc, argv);

@@ -38,12 +38,13 @@ constexpr DWORD kInquiryWaitMs = 5000;
 constexpr std::uint16_t kSnmpPort = 161;
 // The port monitor fails a job the printer stops taking within its write
 // time-out, however large the job; a slow printer that keeps taking data
-// prints. The host's own limit is only the last resort against a spooler
-// that never ends the job: ten minutes, and a second more for every 16 KB.
-constexpr DWORD kJobWaitMs = 600000;
-constexpr std::uint64_t kJobBytesPerSecond = 16 * 1024;
-// How long an aborted job's port may take to say what the printer had taken,
-// and the monitors to be done with it.
+// prints, however long that takes. The host's own limit is only the last
+// resort against a spooler or monitor that never ends the job: ten minutes
+// of the layer's clock in which nothing moves (no byte handed to the
+// printer's connection, none acknowledged by the printer's system).
+constexpr DWORD kJobStillMs = 600000;
+// How long an aborted job's port may take to say how much the printer's
+// system had acknowledged, and the monitors to be done with it.
 constexpr DWORD kAbortWordsMs = 3000;
 constexpr DWORD kAbortedJobEndMs = 10000;
 // How long the printer's SNMP agent may take to answer, and how often it is
@@ -280,8 +281,8 @@ std::string JobStatusText(HANDLE printer, DWORD jobId) {
 // now, so what is still queued never reaches the printer, and the job fails
 // through the monitors at once (a job deleted through the spooler would
 // reach the port only once the language monitor had waited for the
-// printer's word on it). Answers the port's words on how much the printer
-// had taken ("" when none came).
+// printer's word on it). Answers the port's words on how much the printer's
+// system had acknowledged ("" when none came).
 std::string AbortJob(const WString& printerName, const WString& portName, DWORD jobId) {
   std::string words = platform::testing::AbortTcpPortDocument(portName, kAbortWordsMs);
   HANDLE h = nullptr;
@@ -295,11 +296,13 @@ std::string AbortJob(const WString& printerName, const WString& portName, DWORD 
 // Waits until the spooler is done with the job: printed, or in error with
 // the port's words as its status text. While it prints, `stopped` is asked
 // now and then what stopped the printer (empty: nothing); a stop deletes the
-// job and fails the print with the printer's words.
-JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64_t size, const std::string& uri,
+// job and fails the print with the printer's words. A job in which nothing
+// moves for kJobStillMs is aborted.
+JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, const std::string& uri,
                        const std::function<std::string()>& stopped, std::string* statusText) {
-  const auto limit = std::chrono::milliseconds(kJobWaitMs) + std::chrono::seconds(size / kJobBytesPerSecond);
   const auto start = std::chrono::steady_clock::now();
+  platform::testing::TcpPortDocument seen = platform::testing::TcpPortDocumentState(printer.port());
+  DWORD lastMove = GetTickCount();
   HANDLE h = nullptr;
   if (!OpenPrinterW(const_cast<LPWSTR>(printer.name()), &h, nullptr))
     FailPrint("cannot open the printer to follow the job (last error " + std::to_string(GetLastError()) + ")");
@@ -338,10 +341,17 @@ JOB_INFO_1W WaitForJob(const InstalledPrinter& printer, DWORD jobId, std::uint64
         FailPrint(uri + ": the printer stopped the job: " + words + (aborted.empty() ? "" : "; " + aborted));
       }
     }
-    if (now - start > limit) {
+    const platform::testing::TcpPortDocument port = platform::testing::TcpPortDocumentState(printer.port());
+    if (port.sent != seen.sent || port.acknowledged != seen.acknowledged) {
+      seen = port;
+      lastMove = GetTickCount();
+    } else if (GetTickCount() - lastMove >= kJobStillMs) {
       ClosePrinter(h);
-      FailPrint(uri + ": the printer did not take the job within " +
-                std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s");
+      const std::string aborted = AbortJob(WString(printer.name()), printer.port(), jobId);
+      platform::testing::AwaitDespooled(kAbortedJobEndMs);
+      FailPrint(uri + ": the job did not move for " + std::to_string(kJobStillMs / 1000) +
+                " s (no byte went to the printer, none was acknowledged): " +
+                (aborted.empty() ? std::string("the job was aborted") : aborted));
     }
     Sleep(kJobPollMs);
   }
@@ -422,9 +432,21 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   // the job may reach the printer while the sheets are still being counted.
   const WString printerName = printer.name();
   const WString portName = printer.port();
-  SetJobAbortForCleanup([printerName, portName, jobId] {
-    const std::string words = AbortJob(printerName, portName, jobId);
-    return words.empty() ? std::string("the job was aborted") : words;
+  const std::string delivery = "to " + network->Uri();
+  SetJobAbortForCleanup([printerName, portName, jobId, delivery] {
+    // A job whose connection ended in order is the printer's: nothing to
+    // abort. The port's end is looked at again after the abort, which waits
+    // for a printer closing the finished job to be seen first.
+    const auto delivered = [&portName, jobId] {
+      const platform::testing::TcpPortDocument port = platform::testing::TcpPortDocumentState(portName);
+      return port.jobId == jobId && port.delivered;
+    };
+    JobAtInterruption found;
+    found.delivered = delivered();
+    const std::string words = found.delivered ? std::string() : AbortJob(printerName, portName, jobId);
+    found.delivered = found.delivered || delivered();
+    found.words = found.delivered ? delivery : words.empty() ? std::string("the job was aborted") : words;
+    return found;
   });
   struct AbortRegistration {
     ~AbortRegistration() { SetJobAbortForCleanup(nullptr); }
@@ -442,12 +464,16 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const auto stopped = [&network, answers = snmpBefore.answered]() -> std::string {
     return answers ? StopWords(ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs)) : std::string();
   };
-  const JOB_INFO_1W job = WaitForJob(printer, jobId, size, network->Uri(), stopped, &portWords);
+  const JOB_INFO_1W job = WaitForJob(printer, jobId, network->Uri(), stopped, &portWords);
   // The port monitor names what went wrong on the connection in the job's
   // status text, also when the spooler counted the job as sent.
   if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty())
     FailPrint(network->Uri() + ": the job did not reach the printer whole: " +
               (portWords.empty() ? std::string("the port failed") : portWords));
+  // The printer has the job: an interruption from now on does not deny it.
+  DeliverJob([] { return true; }, delivery);
+  const platform::testing::TcpPortDocument ended = platform::testing::TcpPortDocumentState(portName);
+  const std::string portNote = ended.jobId == jobId ? ended.note : std::string();
   // A printer that stopped after it took the whole job has not printed it.
   const PrinterSnmpStatus snmpAfter =
       snmpBefore.answered ? ReadPrinterSnmp(network->host, network->port, kSnmpWaitMs) : PrinterSnmpStatus{};
@@ -466,6 +492,7 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   summary.toPrinter = true;
   summary.path = printer.Road() + " -> " + network->Uri();
   summary.notes.push_back(PrinterSaid(before));
+  if (!portNote.empty()) summary.notes.push_back(portNote);
   summary.notes.push_back(pagesCounted);
   if (!document->Note().empty()) summary.notes.push_back(document->Note());
   summary.warning = document->Warning();
@@ -543,9 +570,16 @@ PrintSummary RunPrint(const CommandLine& line, const HostPlace& place) {
   if (!check.ok)
     FailPrint("the job failed the job check at offset " + std::to_string(check.offset) + ": " + check.error);
   const int sheets = SheetsOf(bytes);
-  if (const std::string problem = tooloutput::PlaceOutput(partial.path(), target); !problem.empty())
-    FailPrint(line.output + ": " + problem);
-  partial.Keep();
+  // Once the job is in place, an interruption does not deny it.
+  std::string problem;
+  DeliverJob(
+      [&] {
+        problem = tooloutput::PlaceOutput(partial.path(), target);
+        if (problem.empty()) partial.Keep();
+        return problem.empty();
+      },
+      "in place as " + line.output);
+  if (!problem.empty()) FailPrint(line.output + ": " + problem);
   if (line.dump) {
     const std::string listing = pclxl::FormatJob(pclxl::DecodeJob(bytes));
     if (const std::string problem = tooloutput::WriteOutput(listingTarget, listing); !problem.empty())

@@ -18,6 +18,8 @@ std::string Words(int error) {
       return "connection refused: no printer listens there";
     case WSAETIMEDOUT:
       return "no answer (timed out)";
+    case WSAECONNRESET:
+      return "the printer reset the connection";
     case WSAENETUNREACH:
     case WSAEHOSTUNREACH:
       return "the address cannot be reached";

@@ -8,6 +8,7 @@
 #include <winsplp.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -205,5 +206,21 @@ InitializePrintMonitor2Fn LayerTcpPortMonitor();
 // progress to see it. Answers the port's words on how much the printer had
 // taken ("the job was aborted; ..."), or "" when no document was under way.
 std::string AbortTcpPortDocument(const SpoolerText& port, DWORD timeoutMs);
+
+// What the layer's TCP/IP port `port` knows of its last job's document (the
+// one under way, or the last one that ended; the language monitor's status
+// documents do not count): read at any time, also while the port waits for
+// the printer, for a tool that follows a job's progress.
+struct TcpPortDocument {
+  bool found = false;      // the port is open
+  DWORD jobId = 0;         // the document's job; 0: no job's document yet
+  bool delivered = false;  // the document ended in order: the printer's system acknowledged every byte
+  std::uint64_t sent = 0;          // bytes handed to the connection
+  std::uint64_t acknowledged = 0;  // of those, acknowledged by the printer's system
+  std::uint64_t jobBytes = 0;      // the job's size as the spooler has it; 0: not known
+  std::string words;  // the status text of the document's failure; "" when none
+  std::string note;   // what the user should know of a delivered document; "" when nothing
+};
+TcpPortDocument TcpPortDocumentState(const SpoolerText& port);
 
 }  // namespace platform::testing

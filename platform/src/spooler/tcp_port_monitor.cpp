@@ -3,18 +3,22 @@
 // print port. StartDocPort connects (in bounded time), WritePort sends the
 // job's bytes as they come, ReadPort hands back what the printer has sent
 // (waiting at most the port's read time-out), EndDocPort ends the sending
-// side and waits until the printer has acknowledged every byte and closed its
-// side. Its Xcv face answers "IPAddress". Ports are read from the monitor's
-// key in the registry (tcp_port_address.h).
+// side and waits until the printer's system has acknowledged every byte and
+// the printer has closed its side. Its Xcv face answers "IPAddress". Ports
+// are read from the monitor's key in the registry (tcp_port_address.h).
 //
-// A document counts as sent only when the printer took all of it. Every wait
-// is bounded by progress: the printer may be slow, but a printer that takes
-// nothing for the write time-out fails the document. A connection that does
-// not end well (the job deleted, a failure, the process gone) is reset, not
-// closed: the bytes still queued are thrown away instead of reaching the
-// printer later as a truncated job. The connection is made with a zero linger
-// time for that reason, and gets the graceful close only once the printer has
-// taken the whole document.
+// A document counts as sent only when the printer's system acknowledged all
+// of it. That is all the connection tells of the printer: what the printer
+// itself read shows only when it drops unread bytes, which resets the
+// connection. Every wait is bounded by progress, and progress is the printer
+// acknowledging the job's bytes (what it says meanwhile is not): the printer
+// may be slow, but one that takes nothing for the write time-out fails the
+// document. A connection that does not end well (the job deleted, a failure,
+// the process gone) is reset, not closed: the bytes still queued are thrown
+// away instead of reaching the printer later as a truncated job. The
+// connection is made with a zero linger time for that reason, and gets the
+// graceful close only once the printer's system has acknowledged the whole
+// document.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <winspool.h>
@@ -52,6 +56,11 @@ constexpr DWORD kWaitSliceMs = 250;
 // At the end, once the printer has closed its side, how often the
 // acknowledgement of the last bytes is looked at.
 constexpr DWORD kAckPollMs = 20;
+// A printer that closed its side before the job's end has its system
+// acknowledge every byte and then, when it drops them unread, resets the
+// connection as it closes: the port keeps its own side open this long after
+// the last acknowledgement to see that reset, before it ends the job.
+constexpr DWORD kEarlyCloseWaitMs = 3000;
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
 // Set while the spooler closes its ports: writes waiting for the printer
@@ -71,11 +80,24 @@ struct TcpPort {
   // as the spooler has it (0: not known), and the error that ended it (0:
   // none), which every later call of the document answers.
   std::uint64_t sent = 0;
-  std::uint64_t taken = 0;  // acknowledged, as last seen
+  std::uint64_t taken = 0;  // acknowledged by the printer's system, as last seen
   std::uint64_t jobBytes = 0;
   int failure = 0;
   bool finSent = false;
-  std::string words;  // the status text the document's failure put on its job
+  bool printerFin = false;  // the printer has ended its sending side
+  std::string words;        // the status text the document's failure put on its job
+  // What a tool following a job reads of the port's last job document (the
+  // monitor's own status documents leave it be), from outside the port's
+  // lock, also while the port waits: the counts, whether the document ended
+  // in order, and under textLock the failure's words or a note on the end.
+  std::atomic<DWORD> shownJob{0};
+  std::atomic<std::uint64_t> shownSent{0};
+  std::atomic<std::uint64_t> shownTaken{0};
+  std::atomic<std::uint64_t> shownJobBytes{0};
+  std::atomic<bool> shownDelivered{false};
+  std::mutex textLock;
+  std::string shownWords;
+  std::string shownNote;
   // Set from outside the port's lock: the document is to end now.
   std::atomic<bool> abortRequested{false};
 };
@@ -180,11 +202,21 @@ std::uint64_t JobSize(const TcpPort& port) {
   return reinterpret_cast<const JOB_INFO_2W*>(info.data())->Size;
 }
 
+// Whether the document is a job's (not the monitor's status document).
+bool JobDocument(const TcpPort& port) {
+  return port.jobId != 0 && port.jobId != 0xFFFFFFFFu;
+}
+
 // Shows what went wrong on the document's job, as its status text, and keeps
 // `error` as the thread's last error.
-BOOL FailDocument(const TcpPort& port, const char* what, int error) {
-  ShowOnJob(port, std::string(what) + " " + port.target.host + " port " + std::to_string(port.target.port) + ": " +
-                      ErrorWords(error) + " (" + std::to_string(error) + ")");
+BOOL FailDocument(TcpPort& port, const char* what, int error) {
+  const std::string text = std::string(what) + " " + port.target.host + " port " + std::to_string(port.target.port) +
+                           ": " + ErrorWords(error) + " (" + std::to_string(error) + ")";
+  if (JobDocument(port)) {
+    std::lock_guard<std::mutex> guard(port.textLock);
+    port.shownWords = text;
+  }
+  ShowOnJob(port, text);
   return Fail(static_cast<DWORD>(error));
 }
 
@@ -205,6 +237,13 @@ int WaitReady(SOCKET s, bool write, DWORD ms) {
   return write ? select(0, nullptr, &ready, nullptr, &tv) : select(0, &ready, nullptr, nullptr, &tv);
 }
 
+// A job document's counts, for tools that follow it.
+void Show(TcpPort& port) {
+  if (!JobDocument(port)) return;
+  port.shownSent = port.sent;
+  port.shownTaken = port.taken;
+}
+
 // The bytes of the document the printer has acknowledged so far. A reset
 // connection forgets what it sent: then the last count it gave, and the
 // reset's error in `error` when asked.
@@ -218,14 +257,29 @@ std::uint64_t Taken(TcpPort& port, int* error = nullptr) {
   // The FIN takes one place in the queue once it is sent.
   if (port.finSent && queued > 0) --queued;
   port.taken = std::max(port.taken, port.sent > queued ? port.sent - queued : 0);
+  Show(port);
   return port.taken;
 }
 
-// "300000 of 1234567 bytes", or "300000 bytes" when the job's size is not known.
-std::string BytesText(const TcpPort& port, std::uint64_t taken) {
-  return std::to_string(taken) +
-         (port.jobBytes > 0 ? " of " + std::to_string(std::max(port.jobBytes, port.sent)) : std::string()) +
-         " bytes";
+// How much of the job the printer's system acknowledged, as "300000 of the
+// job's 1234567 bytes", "all 1234567 bytes of the job", or "300000 bytes"
+// when the job's size is not known. The job's size is the spooler's, the one
+// size every message names; the connection carries the language monitor's
+// framing too (a few dozen bytes at the job's start), so the bytes still
+// unacknowledged are the job's last ones, and the count is the job's size
+// less those, at most the bytes acknowledged.
+std::string AcknowledgedText(const TcpPort& port, std::uint64_t taken) {
+  const std::uint64_t job = port.jobBytes;
+  if (job == 0) return std::to_string(taken) + " bytes";
+  const std::uint64_t unacknowledged = port.sent > taken ? port.sent - taken : 0;
+  const std::uint64_t count = std::min(taken, job - std::min(unacknowledged, job));
+  if (count == job) return "all " + std::to_string(job) + " bytes of the job";
+  return std::to_string(count) + " of the job's " + std::to_string(job) + " bytes";
+}
+
+// "(127.0.0.1 port 9100)": where the document went.
+std::string WhereText(const TcpPort& port) {
+  return "(" + port.target.host + " port " + std::to_string(port.target.port) + ")";
 }
 
 // The write time-out of the port.
@@ -233,9 +287,40 @@ DWORD WriteLimit(const TcpPort& port) {
   return port.timeouts.WriteTotalTimeoutConstant != 0 ? port.timeouts.WriteTotalTimeoutConstant : kWriteTimeoutMs;
 }
 
-// Closes the connection gracefully: the printer took the whole document.
+// A receive found the end of the printer's data: it ended its sending side,
+// or reset the connection (whose error another call may have taken already).
+// The reset's error, or 0 with the end noted.
+int PrinterEnded(TcpPort& port) {
+  int reset = 0;
+  Taken(port, &reset);
+  if (reset == 0) port.printerFin = true;
+  return reset;
+}
+
+// Takes what the printer said that is there to read now, for ReadPort, and
+// notes when it has ended its sending side. A receive error that says the
+// connection broke is the answer; else 0.
+int TakeReplies(TcpPort& port) {
+  char late[4096];
+  while (port.link != INVALID_SOCKET && !port.printerFin) {
+    const int n = recv(port.link, late, sizeof late, 0);
+    if (n > 0) {
+      if (port.replies.size() + static_cast<std::size_t>(n) <= kMaxKeptReplies) port.replies.append(late, n);
+      continue;
+    }
+    if (n == 0) return PrinterEnded(port);
+    const int error = WSAGetLastError();
+    return error == WSAEWOULDBLOCK || error == WSAEINTR ? 0 : error;
+  }
+  return 0;
+}
+
+// Closes the connection gracefully: the printer's system took the whole
+// document. What the printer said last is read first: a connection closed
+// with bytes unread is reset.
 void CloseLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return;
+  TakeReplies(port);
   linger graceful{};
   setsockopt(port.link, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&graceful), sizeof graceful);
   closesocket(port.link);
@@ -260,17 +345,26 @@ BOOL FailTransfer(TcpPort& port, const std::string& text, int error) {
   AbortLink(port);
   port.failure = WSAECONNRESET;
   port.words = text;
+  if (JobDocument(port)) {
+    std::lock_guard<std::mutex> guard(port.textLock);
+    port.shownWords = text;
+  }
   ShowOnJob(port, text);
   return Fail(static_cast<DWORD>(error));
 }
 
-// The failure of a connection the printer ended or broke: `taken` bytes had
-// been acknowledged.
-BOOL FailByPrinter(TcpPort& port, int error, bool closedFirst, std::uint64_t taken) {
-  const std::string how = closedFirst || error != WSAECONNRESET ? "closed" : "reset";
+// The failure of a connection the printer reset or otherwise ended (closed):
+// `taken` bytes had been acknowledged. A printer that ended its own side
+// before the job's end and reset the connection afterwards dropped bytes its
+// system had acknowledged.
+BOOL FailByPrinter(TcpPort& port, int error, std::uint64_t taken) {
+  const bool reset = error == WSAECONNRESET;
+  const std::string how = !reset                ? "closed the connection"
+                          : port.printerFin     ? "closed its side before the job's end, then reset the connection"
+                                                : "reset the connection";
   return FailTransfer(port,
-                      "the printer " + how + " the connection after " + BytesText(port, taken) + " (" +
-                          port.target.host + " port " + std::to_string(port.target.port) + ")",
+                      "the printer " + how + "; its system had acknowledged " + AcknowledgedText(port, taken) +
+                          " " + WhereText(port),
                       WSAECONNRESET);
 }
 
@@ -278,8 +372,8 @@ BOOL FailByPrinter(TcpPort& port, int error, bool closedFirst, std::uint64_t tak
 BOOL FailStalled(TcpPort& port, std::uint64_t taken) {
   return FailTransfer(port,
                       "the printer took no data for " + std::to_string(WriteLimit(port) / 1000) +
-                          " s; it had taken " + BytesText(port, taken) + " (" + port.target.host + " port " +
-                          std::to_string(port.target.port) + ")",
+                          " s; its system had acknowledged " + AcknowledgedText(port, taken) + " " +
+                          WhereText(port),
                       WSAETIMEDOUT);
 }
 
@@ -288,7 +382,7 @@ BOOL FailDeleted(TcpPort& port) {
   const std::uint64_t taken = Taken(port);
   return FailTransfer(port,
                       std::string(port.abortRequested ? "the job was aborted" : "the job was deleted") +
-                          "; the printer had taken " + BytesText(port, taken),
+                          "; the printer's system had acknowledged " + AcknowledgedText(port, taken),
                       ERROR_PRINT_CANCELLED);
 }
 
@@ -296,8 +390,24 @@ BOOL FailDeleted(TcpPort& port) {
 // still held by the printer gives up at once, the connection reset so the
 // printer drops the unfinished job.
 BOOL FailClosing(TcpPort& port) {
-  return FailTransfer(port, "the spooler closed the port; the printer had taken " + BytesText(port, Taken(port)),
+  return FailTransfer(port,
+                      "the spooler closed the port; the printer's system had acknowledged " +
+                          AcknowledgedText(port, Taken(port)),
                       ERROR_PRINT_CANCELLED);
+}
+
+// Ends the document in order: its connection closed gracefully, `note` (""
+// for none) kept for whoever asks how it ended.
+BOOL Deliver(TcpPort& port, const std::string& note) {
+  CloseLink(port);
+  if (JobDocument(port)) {
+    {
+      std::lock_guard<std::mutex> guard(port.textLock);
+      port.shownNote = note;
+    }
+    port.shownDelivered = true;
+  }
+  return TRUE;
 }
 
 // Connects to the port's printer, giving up after kConnectTimeoutMs; the
@@ -367,68 +477,68 @@ bool Broken(int error) {
          error == WSAENETRESET;
 }
 
-// Ends the document's connection: nothing more is sent; the port waits until
-// the printer has acknowledged every byte and closed its side, keeping what it
-// still says for ReadPort. Waiting goes on while the printer makes progress
-// (takes bytes or talks) and ends after the write time-out without any.
-// TRUE, or FALSE with the job's status text saying what went wrong.
-BOOL EndLink(TcpPort& port) {
-  if (port.link == INVALID_SOCKET) return TRUE;
+// Ends the sending side: the printer learns that the job is complete.
+void EndSending(TcpPort& port) {
   shutdown(port.link, SD_SEND);
   port.finSent = true;
+}
+
+// Ends the document's connection: nothing more is sent; the port waits until
+// the printer's system has acknowledged every byte and the printer has closed
+// its side, keeping what it still says for ReadPort. Waiting goes on while
+// the printer acknowledges bytes and ends after the write time-out without
+// any (what the printer says meanwhile is not progress). A printer that
+// acknowledged every byte but keeps the connection open for the write
+// time-out (it prints first, say) has the job: the connection is closed in
+// order, with a note. A printer that ended its side before the job's end gets
+// the port's end only a moment after its system acknowledged every byte, and
+// a reset within that moment fails the document. TRUE, or FALSE with the
+// job's status text saying what went wrong.
+BOOL EndLink(TcpPort& port) {
+  if (port.link == INVALID_SOCKET) return TRUE;
+  if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
+  if (!port.printerFin) EndSending(port);
   const DWORD limit = WriteLimit(port);
   DWORD lastProgress = GetTickCount();
   std::uint64_t taken = Taken(port);
-  bool printerClosed = false;
-  char late[4096];
+  bool allTaken = false;
+  DWORD allTakenAt = 0;
   for (;;) {
-    if (g_portsClosing.load()) return FailClosing(port);
-    if (JobDeleted(port)) return FailDeleted(port);
+    // What the printer said and whether it closed its side are read first:
+    // a printer that closed after the whole job has it, whatever else
+    // happens now.
+    if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
     int reset = 0;
     const std::uint64_t now = Taken(port, &reset);
-    if (reset != 0) return FailByPrinter(port, reset, printerClosed, now);
+    if (reset != 0) return FailByPrinter(port, reset, now);
     if (now > taken) {
       taken = now;
       lastProgress = GetTickCount();
     }
-    // Done: the printer closed its side and every byte is acknowledged.
-    if (printerClosed && taken >= port.sent) {
-      CloseLink(port);
-      return TRUE;
+    if (!allTaken && taken >= port.sent) {
+      allTaken = true;
+      allTakenAt = GetTickCount();
     }
-    const DWORD idle = GetTickCount() - lastProgress;
-    if (idle >= limit) {
-      if (printerClosed) return FailByPrinter(port, WSAECONNRESET, true, taken);
-      if (taken < port.sent) return FailStalled(port, taken);
-      return FailTransfer(port,
-                          "the printer took " + BytesText(port, taken) + " but did not close the connection within " +
-                              std::to_string(limit / 1000) + " s (" + port.target.host + " port " +
-                              std::to_string(port.target.port) + ")",
-                          WSAETIMEDOUT);
+    if (allTaken && port.finSent && port.printerFin) return Deliver(port, std::string());
+    if (g_portsClosing.load()) return FailClosing(port);
+    if (JobDeleted(port)) return FailDeleted(port);
+    if (!allTaken) {
+      if (GetTickCount() - lastProgress >= limit) return FailStalled(port, taken);
+    } else if (!port.finSent) {
+      if (GetTickCount() - allTakenAt >= kEarlyCloseWaitMs) EndSending(port);
+    } else if (GetTickCount() - allTakenAt >= limit) {
+      return Deliver(port, "the printer's system acknowledged " + AcknowledgedText(port, taken) +
+                               " and the printer had not closed the connection " + std::to_string(limit / 1000) +
+                               " s later; the port closed it in order " + WhereText(port));
     }
-    if (printerClosed) {
+    if (port.printerFin) {
       // Only the acknowledgement (or the reset that says it will not come)
       // is awaited now; the end of the stream reads as readable at once.
-      const int n = recv(port.link, late, sizeof late, 0);
-      if (n == SOCKET_ERROR && Broken(WSAGetLastError())) return FailByPrinter(port, WSAECONNRESET, true, taken);
       Sleep(kAckPollMs);
       continue;
     }
-    const int ready = WaitReady(port.link, false, std::min(kWaitSliceMs, limit - idle));
-    if (ready == SOCKET_ERROR) return FailByPrinter(port, WSAGetLastError(), false, Taken(port));
-    if (ready == 0) continue;
-    const int n = recv(port.link, late, sizeof late, 0);
-    if (n > 0) {
-      lastProgress = GetTickCount();
-      if (port.replies.size() + static_cast<std::size_t>(n) <= kMaxKeptReplies) port.replies.append(late, n);
-      continue;
-    }
-    if (n == 0) {
-      printerClosed = true;
-      continue;
-    }
-    const int error = WSAGetLastError();
-    if (error != WSAEWOULDBLOCK && error != WSAEINTR) return FailByPrinter(port, error, false, Taken(port));
+    if (WaitReady(port.link, false, kWaitSliceMs) == SOCKET_ERROR)
+      return FailByPrinter(port, WSAGetLastError(), Taken(port));
   }
 }
 
@@ -463,9 +573,22 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   port->taken = 0;
   port->failure = 0;
   port->finSent = false;
+  port->printerFin = false;
   port->words.clear();
   port->abortRequested = false;
   port->jobBytes = JobSize(*port);
+  if (JobDocument(*port)) {
+    port->shownDelivered = false;
+    port->shownSent = 0;
+    port->shownTaken = 0;
+    port->shownJobBytes = port->jobBytes;
+    {
+      std::lock_guard<std::mutex> text(port->textLock);
+      port->shownWords.clear();
+      port->shownNote.clear();
+    }
+    port->shownJob = JobId;
+  }
   if (const int e = Connect(*port)) return FailDocument(*port, "cannot connect to", e);
   return TRUE;
 }
@@ -492,13 +615,13 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
     if (sent > 0) {
       done += static_cast<DWORD>(sent);
       port->sent += static_cast<std::uint64_t>(sent);
-      Taken(*port);  // kept: a reset later makes the connection forget it
+      Taken(*port);  // kept: a reset later makes the connection forget it (and shown)
       continue;
     }
     const int error = sent == SOCKET_ERROR ? WSAGetLastError() : WSAEWOULDBLOCK;
     if (error != WSAEWOULDBLOCK && error != WSAEINTR) {
       // The connection is of no more use: the document fails.
-      if (Broken(error)) return FailByPrinter(*port, error, error != WSAECONNRESET, Taken(*port));
+      if (Broken(error)) return FailByPrinter(*port, error, Taken(*port));
       return FailTransfer(*port,
                           "the job could not be sent to " + port->target.host + " port " +
                               std::to_string(port->target.port) + ": " + ErrorWords(error) + " (" +
@@ -513,7 +636,7 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
     if (g_portsClosing.load()) return FailClosing(*port);
     if (JobDeleted(*port)) return FailDeleted(*port);
     if (WaitReady(port->link, true, std::min(kWaitSliceMs, limit - spent)) == SOCKET_ERROR)
-      return FailByPrinter(*port, WSAGetLastError(), false, Taken(*port));
+      return FailByPrinter(*port, WSAGetLastError(), Taken(*port));
   }
   *pcbWritten = done;
   return TRUE;
@@ -540,6 +663,9 @@ BOOL WINAPI TcpReadPort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pc
   const int chunk = static_cast<int>(std::min<DWORD>(cbBuffer, 0x7FFFFFFF));
   const int n = recv(port->link, reinterpret_cast<char*>(pBuffer), chunk, 0);
   if (n == SOCKET_ERROR) return Fail(static_cast<DWORD>(WSAGetLastError()));
+  if (n == 0 && cbBuffer > 0) {
+    if (const int reset = PrinterEnded(*port)) return Fail(static_cast<DWORD>(reset));
+  }
   *pcbRead = static_cast<DWORD>(n);
   return TRUE;
 }
@@ -690,6 +816,29 @@ std::string AbortTcpPortDocument(const SpoolerText& port, DWORD timeoutMs) {
     }
   }
   return std::string();
+}
+
+TcpPortDocument TcpPortDocumentState(const SpoolerText& port) {
+  using namespace spooler::tcpmon;
+  TcpPortDocument state;
+  // The ports list lock is held throughout, so the port cannot close
+  // meanwhile; the port's own lock is not needed (a document's end may hold
+  // it for as long as it waits for the printer).
+  std::lock_guard<std::mutex> guard(g_portsLock);
+  for (TcpPort* open : g_ports) {
+    if (!spooler::SameName(open->name, port)) continue;
+    state.found = true;
+    state.jobId = open->shownJob;
+    state.delivered = open->shownDelivered;
+    state.sent = open->shownSent;
+    state.acknowledged = open->shownTaken;
+    state.jobBytes = open->shownJobBytes;
+    std::lock_guard<std::mutex> text(open->textLock);
+    state.words = open->shownWords;
+    state.note = open->shownNote;
+    return state;
+  }
+  return state;
 }
 
 }  // namespace platform::testing

@@ -524,6 +524,151 @@ TEST_F(PrinterSimTest, AStoppedPrinterGivesUpTheConnectionAfterItsHoldAndTakesTh
   }
 }
 
+// A raw connection to the printer's port, without a reader: for the tests
+// that watch how the printer ends it.
+int RawConnection(std::uint16_t port) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
+    ::close(s);
+    return -1;
+  }
+  return s;
+}
+
+// How the printer ended a raw connection, waiting up to `limit`: "end" (it
+// closed its side), "reset", or "open"; what it said on the way in `said`.
+std::string Ending(int s, std::chrono::milliseconds limit, std::string* said = nullptr) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd readable{s, POLLIN, 0};
+    if (::poll(&readable, 1, 20) != 1) continue;
+    const ssize_t n = ::recv(s, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      if (said != nullptr) said->append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    return n == 0 ? "end" : "reset";
+  }
+  return "open";
+}
+
+// How the printer treats the connection itself, each as its switch says:
+// it resets connections from a number on as it accepts them; it shuts its
+// side at once and drops the job unread; it talks unasked while stalled; it
+// reads slowly but steadily; it holds a complete job's connection open, and
+// notes a sender that reset it meanwhile.
+TEST_F(PrinterSimTest, ItTreatsTheConnectionAsItsSwitchesSay) {
+  const std::string job = simtest::SimJob(1, "C");
+  {
+    SCOPED_TRACE("reset at accept from the second connection");
+    printer_sim::Settings settings;
+    settings.resetAtAcceptFrom = 2;
+    StartPrinter(settings);
+    {
+      SimClient first(printer_->Port());
+      ASSERT_TRUE(first.Send(simtest::kUel + "@PJL ECHO first\r\n"));
+      EXPECT_TRUE(first.WaitFor("@PJL ECHO first\r\n\f"));
+    }
+    const int second = RawConnection(printer_->Port());
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(Ending(second, 10s), "reset");
+    ::close(second);
+    EXPECT_EQ(printer_->Connections(), 2u);
+    EXPECT_TRUE(printer_->Jobs().empty()) << "a connection reset at accept carries no job";
+    printer_.reset();
+  }
+  {
+    SCOPED_TRACE("half-closed at accept, closed with the job unread");
+    printer_sim::Settings settings;
+    settings.halfCloseUnread = true;
+    StartPrinter(settings);
+    const int s = RawConnection(printer_->Port());
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::send(s, job.data(), job.size(), MSG_NOSIGNAL), static_cast<ssize_t>(job.size()));
+    // Its side ends at once; the reset comes once the sender has been quiet.
+    char byte = 0;
+    EXPECT_EQ(::recv(s, &byte, 1, 0), 0);
+    const auto sent = std::chrono::steady_clock::now();
+    int error = 0;
+    for (int i = 0; i < 500 && error == 0; ++i) {
+      std::this_thread::sleep_for(20ms);
+      socklen_t size = sizeof error;
+      ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
+    }
+    // Linux names a reset that follows the peer's end EPIPE.
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error;
+    EXPECT_GE(std::chrono::steady_clock::now() - sent, 250ms) << "it waits for the sender to go quiet";
+    ::close(s);
+    const auto result = printer_->WaitForJob(1, 10s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bytes, 0u);
+    EXPECT_EQ(result->stopped, "half-closed at accept, closed with " + std::to_string(job.size()) + " bytes unread");
+    printer_.reset();
+  }
+  {
+    SCOPED_TRACE("stalled but talking");
+    printer_sim::Settings settings;
+    settings.conditions = {Condition{Event::kStall, 100, 0}};
+    settings.talkEvery = 200ms;
+    settings.stoppedHold = 60s;
+    StartPrinter(settings);
+    SimClient client(printer_->Port());
+    ASSERT_TRUE(client.Send(job));
+    client.Done();  // a hung printer does not notice the sender's end either
+    const std::string status = Device("10001", "READY", true);
+    ASSERT_TRUE(client.WaitFor(status + status + status, 10s));
+    EXPECT_FALSE(printer_->WaitForJob(1, 300ms)) << "the stalled printer still holds the connection";
+    printer_.reset();
+  }
+  {
+    SCOPED_TRACE("a slow steady reader");
+    printer_sim::Settings settings;
+    settings.readRate = 20000;
+    StartPrinter(settings);
+    const std::string big = simtest::SimJob(6, "Slow");
+    const auto start = std::chrono::steady_clock::now();
+    SendJob(big);
+    const auto result = printer_->WaitForJob(1, 60s);
+    ASSERT_TRUE(result);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(seconds, static_cast<double>(big.size()) / 20000 - 0.5) << "it read faster than its rate";
+    EXPECT_EQ(result->bytes, big.size());
+    EXPECT_TRUE(result->checkOk) << result->checkError;
+    printer_.reset();
+  }
+  for (const bool senderResets : {false, true}) {
+    SCOPED_TRACE(senderResets ? "held open, the sender resets" : "held open");
+    printer_sim::Settings settings;
+    settings.holdOpen = 1s;
+    StartPrinter(settings);
+    const int s = RawConnection(printer_->Port());
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::send(s, job.data(), job.size(), MSG_NOSIGNAL), static_cast<ssize_t>(job.size()));
+    ::shutdown(s, SHUT_WR);
+    const auto ended = std::chrono::steady_clock::now();
+    if (senderResets) {
+      std::this_thread::sleep_for(200ms);
+      const linger reset{1, 0};
+      ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    } else {
+      EXPECT_EQ(Ending(s, 10s), "end");
+      EXPECT_GE(std::chrono::steady_clock::now() - ended, 900ms) << "it closed before its hold ran out";
+    }
+    ::close(s);
+    const auto result = printer_->WaitForJob(1, 10s);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->bytes, job.size());
+    EXPECT_EQ(result->pages, 1u) << "the job printed before the hold";
+    EXPECT_EQ(result->stopped, senderResets ? "reset by the sender while held open" : "");
+    printer_.reset();
+  }
+}
+
 TEST(PrinterSimAddress, OnlyLoopbackIsServed) {
   SimFolder folder;
   struct Case {
@@ -682,6 +827,10 @@ TEST(PrinterSimProgram, RefusesWhatItCannotServe) {
       {{"--jobs", folder.path(), "--port", "70000"}, 2, "--port takes 0 to 65535"},
       {{"--jobs", folder.path(), "--colour"}, 2, "unknown option --colour"},
       {{"--jobs", folder.path(), "--panel-text", std::string(60001, 'P')}, 2, "--panel-text takes at most 60000 bytes"},
+      {{"--jobs", folder.path(), "--reset-at-accept", "0"}, 2, "--reset-at-accept takes a connection's number from 1"},
+      {{"--jobs", folder.path(), "--read-rate", "fast"}, 2, "--read-rate takes 1 to 100000000 bytes a second"},
+      {{"--jobs", folder.path(), "--hold-open"}, 2, "missing the value of --hold-open"},
+      {{"--jobs", folder.path(), "--talk-every", "7200"}, 2, "--talk-every takes 1 to 3600 seconds"},
       {{"--help"}, 0, "usage: printer-sim --jobs DIR"},
   };
   for (Case& c : cases) {

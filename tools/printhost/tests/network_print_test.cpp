@@ -26,16 +26,6 @@
 namespace printhost_test {
 namespace {
 
-// `text` with the characters a regular expression reads as operators escaped.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // A simulated printer the test cannot do without.
 class NetworkPrinter : public SimulatedPrinter {
  public:
@@ -201,17 +191,19 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     // much the printer had; a job the printer had taken whole just failed.
     EXPECT_THAT(run.err, testing::MatchesRegex("kestprint: " + Escaped(printer.Uri()) +
                                                ": the printer stopped the job: " + c.words +
-                                               "(; the job was aborted; the printer had taken [0-9]+ of [0-9]+ bytes)?\n"));
+                                               "(; the job was aborted; the printer's system had acknowledged [0-9]+ "
+                                               "of the job's [0-9]+ bytes)?\n"));
     EXPECT_EQ(run.err.find("; the job was aborted") != std::string::npos, c.condition.afterBytes != 0) << run.err;
     // A reset connection ends at once: the printer files what it had without
     // waiting to be cleared, and nothing of the job comes after.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
     ASSERT_TRUE(job.has_value());
     EXPECT_THAT(job->stopped, testing::StartsWith(c.stopped));
-    // What the port counts as taken is what the printer's side acknowledged:
-    // at least what the printer read.
-    if (const std::size_t at = run.err.find("had taken "); at != std::string::npos) {
-      EXPECT_GE(std::stoull(run.err.substr(at + 10)), job->bytes);
+    // What the port counts is what the printer's system acknowledged: at
+    // least what the printer read.
+    const std::string acknowledged = "had acknowledged ";
+    if (const std::size_t at = run.err.find(acknowledged); at != std::string::npos) {
+      EXPECT_GE(std::stoull(run.err.substr(at + acknowledged.size())), job->bytes);
     }
   }
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), entries);
@@ -305,7 +297,7 @@ TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) 
     EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
     const std::string line = tooltest::ReadWhole(err);
     EXPECT_THAT(line, testing::MatchesRegex("\nkestprint: interrupted \\((Ctrl-C|signal)\\): the job was aborted; the "
-                                            "printer had taken [0-9]+ of [0-9]+ bytes\n"));
+                                            "printer's system had acknowledged [0-9]+ of the job's [0-9]+ bytes\n"));
     // The reset ends the job on the printer's side at once, with what it read.
     const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
     ASSERT_TRUE(job.has_value()) << "the printer still holds the connection";

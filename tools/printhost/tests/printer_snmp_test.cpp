@@ -3,8 +3,9 @@
 // 128 bytes or more takes BER's long form) and bytes, and the life page
 // count of any counting type, from the test side's own agent, whose BER code
 // shares nothing with kestpmc's; strangers, garbage and other requests'
-// replies are passed over. And end to end: a stopped printer's long panel
-// text reaches the user's one line, cut at 160 characters.
+// replies are passed over. (End to end, a stopped printer's long panel text
+// reaching the user's one line cut at 160 characters is a row of the network
+// table, network_faults_test.cpp.)
 #include <gmock/gmock.h>
 #include <algorithm>
 #include <chrono>
@@ -16,7 +17,6 @@
 #include "fake_snmp_agent.h"
 #include "printer_mib.h"
 #include "printer_snmp.h"
-#include "printer_text.h"
 #include "printhost_world.h"
 #include "simulated_printer.h"
 
@@ -28,15 +28,6 @@ using printhost::PrinterSnmpStatus;
 // Long enough for any answer on a busy machine; a case that expects none
 // waits this long once.
 constexpr int kWaitMs = 3000;
-
-// `n` bytes of panel words, repeated.
-std::string PanelWords(std::size_t n) {
-  const std::string words = "PAPER JAM IN TRAY 2: OPEN THE REAR DOOR. ";
-  std::string text;
-  while (text.size() < n) text += words;
-  text.resize(n);
-  return text;
-}
 
 // A table line giving the panel text as octets (any bytes).
 std::string PanelLine(const std::string& text) {
@@ -175,32 +166,6 @@ TEST(PrinterSnmp, ReadsOverTheIpv6Loopback) {
   EXPECT_TRUE(status.answered);
   EXPECT_TRUE(status.down);
   EXPECT_EQ(status.panel, PanelWords(200));
-}
-
-// A printer that stops the job with a long panel text: the print fails in
-// one line with the panel's words, cut at 160 characters. The case as a row
-// of the network table: the printer's behaviour, the exit status, the line,
-// what the printer received.
-TEST(PrinterSnmp, AStoppedPrintersLongPanelTextReachesTheLineCut) {
-  ScratchFolder folder;
-  folder.Write("long.txt", MakeLongText(4));
-  const std::string panel = PanelWords(400);
-  printer_sim::Settings settings;
-  settings.jobsFolder = (folder / "jobs").string();
-  settings.conditions = {{printer_sim::Event::kJam, 0, 2}};
-  settings.panelText = panel;
-  SimulatedPrinter printer(settings);
-  ASSERT_TRUE(printer.ok()) << printer.sim().Error();
-
-  const tooltest::ToolRun run = RunKestprint(folder, "long.txt --printer " + printer.Uri());
-  EXPECT_EQ(run.exitCode, 1) << run.out;
-  EXPECT_EQ(run.out, "");
-  const std::string said = "kestprint: " + printer.Uri() + ": the printer stopped the job: " + panel.substr(0, 160) + "...";
-  EXPECT_EQ(run.err, said + "\n");
-  EXPECT_EQ(printhost::PrinterText(panel), panel.substr(0, 160) + "...");
-  const std::optional<printer_sim::JobResult> job = printer.sim().WaitForJob(1, std::chrono::seconds(60));
-  ASSERT_TRUE(job.has_value());
-  EXPECT_THAT(job->stopped, testing::StartsWith("paper jam at page 2"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -241,6 +242,25 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int resta
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+// `text` with the characters a regular expression reads as operators escaped.
+inline std::string Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::strchr(".[]()*+?^$\\|{}", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// `n` bytes of a printer's panel words, repeated.
+inline std::string PanelWords(std::size_t n) {
+  const std::string words = "PAPER JAM IN TRAY 2: OPEN THE REAR DOOR. ";
+  std::string text;
+  while (text.size() < n) text += words;
+  text.resize(n);
+  return text;
 }
 
 // A text of `pages` pages, each ended by a form feed: 12 numbered lines

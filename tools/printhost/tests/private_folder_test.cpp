@@ -16,79 +16,14 @@
 #include <vector>
 
 #include "private_folder.h"
+#include "private_folder_steps.h"
 #include "printhost_world.h"
 
 namespace printhost_test {
 namespace {
 
-using printhost::FolderStep;
-
-// What a temporary folder holds, run folders shown by their parts:
-// "run: owner file, 2 entries; other".
-std::string Holds(const fs::path& base) {
-  std::vector<std::string> parts;
-  for (const std::string& name : tooltest::EntriesOf(base)) {
-    if (name.rfind(printhost::kFolderPrefix, 0) != 0 || !fs::is_directory(base / name)) {
-      parts.push_back(name);
-      continue;
-    }
-    bool owner = false;
-    int entries = 0;
-    for (const std::string& inside : tooltest::EntriesOf(base / name)) {
-      if (inside == printhost::kOwnerFile)
-        owner = true;
-      else
-        ++entries;
-    }
-    parts.push_back(std::string("run:") + (owner ? " owner file," : "") + " " + std::to_string(entries) +
-                    (entries == 1 ? " entry" : " entries"));
-  }
-  std::sort(parts.begin(), parts.end());
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
-  return text;
-}
-
-// What a run keeps in its folder by the time it ends: a spool file and the
-// layer's drive folder with a file in it.
-void FillFolder(const fs::path& folder) {
-  std::ofstream(folder / "00001.SPL") << "spooled";
-  fs::create_directory(folder / "c");
-  std::ofstream(folder / "c" / "registry.dat") << "keys";
-}
-
-// Runs `work` in a child process that kills itself when the watch hears
-// `step` for the `nth` time; whether it was killed there.
-bool KilledAt(FolderStep step, int nth, const std::function<void(const printhost::FolderWatch&)>& work) {
-  const pid_t child = fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    int heard = 0;
-    work([&](FolderStep done) {
-      if (done == step && ++heard == nth) raise(SIGKILL);
-    });
-    _exit(3);  // the step never came
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return false;
-  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// A run that made its folder, filled it and was killed before its end.
-void LeaveAbandonedFolder(const fs::path& base) {
-  const pid_t child = fork();
-  if (child == 0) {
-    const printhost::PrivateFolder folder = printhost::MakePrivateFolder(base);
-    FillFolder(folder.path);
-    _exit(folder.path.empty() ? 4 : 0);  // its lock goes with it
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 TEST(PrivateFolder, AFolderLeftAtAnyStepIsRemovedByTheNextSweep) {
-  enum class Phase { kStart, kEnd, kSweep };
+  using Phase = FolderPhase;
   struct Case {
     Phase phase;
     FolderStep step;
@@ -124,19 +59,7 @@ TEST(PrivateFolder, AFolderLeftAtAnyStepIsRemovedByTheNextSweep) {
                  printhost::FolderStepName(c.step) + " #" + std::to_string(c.nth));
     const fs::path base = scratch / ("tmp" + std::to_string(++row));
     fs::create_directory(base);
-    if (c.phase == Phase::kSweep) LeaveAbandonedFolder(base);
-    const bool killed = KilledAt(c.step, c.nth, [&](const printhost::FolderWatch& watch) {
-      if (c.phase == Phase::kStart) {
-        printhost::MakePrivateFolder(base, watch);
-      } else if (c.phase == Phase::kEnd) {
-        printhost::PrivateFolder folder = printhost::MakePrivateFolder(base);
-        FillFolder(folder.path);
-        printhost::RemovePrivateFolder(&folder, watch);
-      } else {
-        printhost::RemoveAbandonedFolders(base, watch);
-      }
-    });
-    EXPECT_TRUE(killed) << "the step never came";
+    EXPECT_TRUE(KillRunAt(base, c.phase, c.step, c.nth)) << "the step never came";
     EXPECT_EQ(Holds(base), c.left);
     printhost::RemoveAbandonedFolders(base);
     EXPECT_EQ(Holds(base), "");

@@ -1,0 +1,465 @@
+// The network print against printers that misbehave, one row per behaviour:
+// what the printer does, how kestprint ends (its exit status and the lines
+// it writes) and what the printer received. Each row prints a document
+// through the whole road (spooler, language monitor, Standard TCP/IP port
+// monitor) to the printer simulator on loopback, switched to the behaviour;
+// two rows are about kestprint itself: an interruption as the job file lands,
+// and the folders killed runs left in its temporary folder.
+// The port's limits are 45 s of the layer's clock; rows that meet them run
+// kestprint's clock faster (KEST_CLOCK_SPEED), so that they take seconds.
+// Each row also prints itself as a line of the table, for the record.
+#include <gmock/gmock.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "private_folder.h"
+#include "private_folder_steps.h"
+#include "printhost_world.h"
+#include "printer_sim.h"
+
+extern char** environ;
+
+namespace printhost_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How a row ended.
+struct Outcome {
+  int exit = -1;         // -1: it did not exit by itself
+  std::string out, err;  // what kestprint wrote
+  std::string received;  // what the printer received, one "; " part per connection or job
+  std::string uri;       // the printer, as kestprint was given it
+  // Real seconds from the printer accepting the job's connection (its
+  // second: the first is kestprint's inquiry) to kestprint's exit; < 0 when
+  // no such connection came.
+  double afterJobConnection = -1;
+  std::uint64_t jobBytes = 0;  // what the summary or the job file says of the job's size
+};
+
+// A document of `pages` pages of text (about 13 KB of job a page).
+struct Document {
+  const char* name;
+  int pages;
+};
+constexpr Document kLetter{"letter.txt", 1};
+
+// kestprint started as a user starts it, in `folder`, with `extra` added to
+// the environment; its output in files beside the folder.
+class KestprintChild {
+ public:
+  KestprintChild(const ScratchFolder& folder, const std::vector<std::string>& args,
+                 const std::vector<std::string>& extra) {
+    out_ = folder.path().string() + ".out";
+    err_ = folder.path().string() + ".err";
+    // Everything the child needs is made before the fork: between fork and
+    // exec only async-signal-safe calls.
+    std::vector<std::string> argStrings = {KEST_KESTPRINT};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e) envStrings.emplace_back(*e);
+    envStrings.insert(envStrings.end(), extra.begin(), extra.end());
+    std::vector<char*> argv, envp;
+    for (std::string& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string where = folder.path().string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(where.c_str()) != 0) _exit(99);
+      const int outFile = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int errFile = open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (outFile < 0 || errFile < 0) _exit(98);
+      dup2(outFile, 1);
+      dup2(errFile, 2);
+      execve(KEST_KESTPRINT, argv.data(), envp.data());
+      _exit(97);
+    }
+  }
+  ~KestprintChild() {
+    if (pid_ > 0 && !done_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove(out_, ignored);
+    fs::remove(err_, ignored);
+  }
+  pid_t pid() const { return pid_; }
+
+  // Whether it has exited (its status then in `outcome`).
+  bool Exited(Outcome* outcome) {
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return pid_ <= 0;
+    done_ = true;
+    outcome->exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome->out = tooltest::ReadWhole(out_);
+    outcome->err = tooltest::ReadWhole(err_);
+    return true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool done_ = false;
+  std::string out_, err_;
+};
+
+// A ceiling well above what any row takes on a busy machine: a print that
+// waits for a limit the row is about has failed its row long before.
+constexpr auto kRowCeiling = 600s;
+
+// One print to the simulator.
+struct SimulatorPrint {
+  printer_sim::Settings settings;  // its jobs folder aside
+  Document document = kLetter;
+  double clockSpeed = 1;  // of kestprint's clock
+  unsigned jobs = 1;      // the simulator files this many
+  // kestprint gets SIGINT the moment the printer has closed the finished
+  // job and filed it.
+  bool interruptWhenFiled = false;
+  std::vector<std::string> environment;  // for kestprint, besides the clock's speed
+};
+
+// Prints as `print` says.
+Outcome PrintToSimulator(const ScratchFolder& folder, SimulatorPrint print) {
+  Outcome outcome;
+  const Document& document = print.document;
+  folder.Write(document.name, MakeLongText(document.pages));
+  print.settings.jobsFolder = (folder / "jobs").string();
+  printer_sim::Printer printer(print.settings);
+  std::atomic<pid_t> child{-1};
+  if (print.interruptWhenFiled) {
+    printer.OnJob([&child](const printer_sim::JobResult&) {
+      if (child > 0) kill(child, SIGINT);
+    });
+  }
+  EXPECT_TRUE(printer.Start()) << printer.Error();
+  outcome.uri = "socket://127.0.0.1:" + std::to_string(printer.Port());
+  std::vector<std::string> environment = print.environment;
+  if (print.clockSpeed != 1) environment.push_back("KEST_CLOCK_SPEED=" + std::to_string(print.clockSpeed));
+  {
+    KestprintChild run(folder, {document.name, "--printer", outcome.uri}, environment);
+    child = run.pid();
+    const auto start = Clock::now();
+    Clock::time_point jobConnection{};
+    while (!run.Exited(&outcome)) {
+      if (jobConnection == Clock::time_point{} && printer.Connections() >= 2) jobConnection = Clock::now();
+      if (Clock::now() - start > kRowCeiling) {
+        ADD_FAILURE() << "kestprint still runs after " << kRowCeiling.count() << " s";
+        break;
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+    if (jobConnection != Clock::time_point{})
+      outcome.afterJobConnection = std::chrono::duration<double>(Clock::now() - jobConnection).count();
+  }
+  // The printer files a job once its connection has ended: a reset
+  // connection at once, one the port closed in order when the printer lets
+  // it go.
+  if (print.jobs > 0) printer.WaitForJob(print.jobs, 30s);
+  printer.Stop();
+  outcome.received = "connections: " + std::to_string(printer.Connections());
+  const std::vector<printer_sim::JobResult> filed = printer.Jobs();
+  if (filed.empty()) outcome.received += "; no job";
+  for (const printer_sim::JobResult& job : filed) outcome.received += "; " + job.Line();
+  std::smatch size;
+  if (std::regex_search(outcome.out, size, std::regex(", ([0-9]+) bytes in "))) outcome.jobBytes = std::stoull(size[1]);
+  return outcome;
+}
+
+// Prints into a job file and interrupts kestprint the moment the file is in place.
+Outcome InterruptAsTheJobFileLands(const ScratchFolder& folder) {
+  Outcome outcome;
+  folder.Write(kLetter.name, MakeLongText(kLetter.pages));
+  const fs::path job = folder / "out.prn";
+  {
+    KestprintChild run(folder, {kLetter.name, "--output", "out.prn"}, {});
+    const auto start = Clock::now();
+    bool sent = false;
+    while (!run.Exited(&outcome)) {
+      if (!sent && fs::exists(job)) sent = kill(run.pid(), SIGINT) == 0;
+      if (Clock::now() - start > kRowCeiling) {
+        ADD_FAILURE() << "kestprint still runs after " << kRowCeiling.count() << " s";
+        break;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(sent) << "the job file never appeared";
+  }
+  if (fs::exists(job)) {
+    const std::vector<std::uint8_t> bytes = ReadJobFile(job);
+    const pclxl::JobCheck check = pclxl::CheckJob(bytes);
+    outcome.received = "out.prn: " + std::to_string(bytes.size()) + " bytes, " +
+                       (check.ok ? std::string("check ok") : "check failed: " + check.error);
+    outcome.jobBytes = bytes.size();
+  } else {
+    outcome.received = "no out.prn";
+  }
+  return outcome;
+}
+
+struct FaultRow {
+  const char* name;       // of the test
+  const char* behaviour;  // what the printer does
+  std::function<Outcome(const ScratchFolder&)> run;
+  int exit;
+  // Patterns of what kestprint wrote (standard error, then standard
+  // output) and of what the printer received; {uri} and {port} stand for
+  // the printer's.
+  std::string message;
+  std::string received;
+  // What else the row must show, beyond the patterns.
+  std::function<void(const Outcome&)> also = [](const Outcome&) {};
+};
+
+SimulatorPrint ResettingTheJob() {
+  SimulatorPrint p;
+  p.settings.resetAtAcceptFrom = 2;  // kestprint's inquiry is answered; the job's connection is reset
+  p.jobs = 0;
+  return p;
+}
+SimulatorPrint HalfClosingUnread() {
+  SimulatorPrint p;
+  p.settings.halfCloseUnread = true;
+  p.jobs = 2;  // the inquiry's connection is filed too: nothing was read to tell it apart
+  return p;
+}
+// At 10 times the speed: a status line every 10 s of kestprint's clock.
+SimulatorPrint StalledButTalking() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kStall, 200000, 0}};
+  p.settings.talkEvery = 1s;
+  p.settings.stoppedHold = 30min;  // it never gives up the connection on its own
+  p.document = {"long.txt", 150};
+  p.clockSpeed = 10;
+  return p;
+}
+// At 20 times the speed: 5000 bytes a second of kestprint's clock.
+SimulatorPrint SlowSteadyReader() {
+  SimulatorPrint p;
+  p.settings.readRate = 100000;
+  p.document = {"long.txt", 260};
+  p.clockSpeed = 20;
+  return p;
+}
+// At 10 times the speed: 80 s of kestprint's clock.
+SimulatorPrint HoldingTheJobOpen() {
+  SimulatorPrint p;
+  p.settings.holdOpen = 8s;
+  p.clockSpeed = 10;
+  return p;
+}
+SimulatorPrint InterruptedAsItCloses() {
+  SimulatorPrint p;
+  p.interruptWhenFiled = true;
+  return p;
+}
+SimulatorPrint JammedWithALongPanelText() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kJam, 0, 2}};
+  p.settings.panelText = PanelWords(400);
+  p.document = {"long.txt", 4};
+  return p;
+}
+
+// Prints to a simulator with kestprint's temporary folder holding what
+// runs killed at every step of their start, of their end and of their sweep
+// left (each killed in a folder of its own, its leavings moved over), and a
+// live run's folder; what the folder holds afterwards joins what the printer
+// received.
+Outcome PrintBesideLeftFolders(const ScratchFolder& folder) {
+  const fs::path base = folder / "tmp";
+  fs::create_directory(base);
+  int kills = 0;
+  const auto kill = [&](FolderPhase phase, FolderStep step, int nth) {
+    const fs::path own = folder / ("killed" + std::to_string(++kills));
+    fs::create_directory(own);
+    EXPECT_TRUE(KillRunAt(own, phase, step, nth)) << printhost::FolderStepName(step) << " never came";
+    for (const std::string& name : tooltest::EntriesOf(own)) fs::rename(own / name, base / name);
+    fs::remove(own);
+  };
+  for (int step = static_cast<int>(FolderStep::kBaseShared); step <= static_cast<int>(FolderStep::kStarted); ++step)
+    kill(FolderPhase::kStart, static_cast<FolderStep>(step), 1);
+  for (const FolderPhase phase : {FolderPhase::kEnd, FolderPhase::kSweep}) {
+    if (phase == FolderPhase::kSweep) {
+      kill(phase, FolderStep::kBaseAlone, 1);
+      kill(phase, FolderStep::kFolderClaimed, 1);
+    }
+    kill(phase, FolderStep::kEntryRemoved, 1);
+    kill(phase, FolderStep::kEntryRemoved, 2);
+    for (const FolderStep step : {FolderStep::kOwnerRemoved, FolderStep::kFolderRemoved}) kill(phase, step, 1);
+  }
+  printhost::PrivateFolder live = printhost::MakePrivateFolder(base);
+  FillFolder(live.path);
+  const std::string left = Holds(base);
+  SimulatorPrint print;
+  print.environment = {"TMPDIR=" + base.string()};
+  Outcome outcome = PrintToSimulator(folder, print);
+  outcome.received += "; $TMPDIR held " + std::to_string(kills) + " killed runs' leavings and a live run's folder (" +
+                      left + "), now: " + Holds(base);
+  printhost::RemovePrivateFolder(&live);
+  return outcome;
+}
+
+// The regular expression `pattern` with {uri} and {port} put in, escaped.
+std::string Pattern(const std::string& pattern, const std::string& uri) {
+  std::string text = pattern;
+  const std::string port = uri.substr(uri.rfind(':') + 1);
+  for (std::size_t at; (at = text.find("{uri}")) != std::string::npos;) text.replace(at, 5, Escaped(uri));
+  for (std::size_t at; (at = text.find("{port}")) != std::string::npos;) text.replace(at, 6, port);
+  return text;
+}
+
+// The parts of the lines every row shares.
+const std::string kNotWhole = "kestprint: {uri}: the job did not reach the printer whole: ";
+const std::string kWhere = " \\(127\\.0\\.0\\.1 port {port}\\)";
+const std::string kPrinted = "printed text: ";
+const std::string kToPrinter =
+    " bytes in [0-9.]+ s to {uri} \\(GDI -> .* -> {uri}\\); the printer: identifier \"MFG:ZQ;MDL:Lumora "
+    "M5530;CMD:NPDL,NMPS-C,PJL,PCLXL;\", status 10001 READY; ";
+const std::string kDelivered = "\nkestprint: interrupted \\(Ctrl-C\\) after the job was delivered ";
+
+const FaultRow kRows[] = {
+    {"ResetAtAccept",
+     "resets the job's connection as soon as it accepts it",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingTheJob()); },
+     1,
+     // The reset may also beat the connect.
+     kNotWhole + "(the printer reset the connection; its system had acknowledged ([0-9]+ of the job's [0-9]+ bytes|all "
+                 "[0-9]+ bytes of the job)" + kWhere + "|cannot connect to 127\\.0\\.0\\.1 port {port}: connection "
+                 "reset by the printer \\(10054\\))\n",
+     "connections: 2; no job",
+     [](const Outcome& o) {
+       ASSERT_GE(o.afterJobConnection, 0) << "the job's connection never came";
+       EXPECT_LT(o.afterJobConnection, 5) << "a reset connection is final: nothing is written on it again";
+     }},
+    {"HalfCloseThenCloseUnread",
+     "shuts its sending side as it accepts, reads nothing, then closes with the job unread (its system acknowledged "
+     "every byte)",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, HalfClosingUnread()); },
+     1,
+     kNotWhole + "the printer closed its side before the job's end, then reset the connection; its system had "
+                 "acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
+     "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
+     "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*"},
+    {"StalledButTalking",
+     "stops taking data at 200000 bytes of a 2 MB job and says its status every 10 s",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, StalledButTalking()); },
+     1,
+     kNotWhole + "the printer took no data for 45 s; its system had acknowledged [0-9]+ of the job's [0-9]+ bytes" +
+         kWhere + "\n",
+     "connections: 2; job 1: 200000 bytes, [0-9]+ pages, \"[0-9A-F]+\", stalled after 200000 bytes, check failed .*",
+     [](const Outcome& o) {
+       std::smatch counts;
+       ASSERT_TRUE(std::regex_search(o.err, counts, std::regex("acknowledged ([0-9]+) of the job's ([0-9]+) bytes")));
+       EXPECT_GE(std::stoull(counts[1]), 200000u) << "its system acknowledged what it read";
+       EXPECT_LT(std::stoull(counts[1]), std::stoull(counts[2]));
+       // 45 s of no progress are 4.5 s here; the printer's talk every
+       // second does not push that back.
+       EXPECT_LT(o.afterJobConnection, 120);
+     }},
+    {"SlowSteadyReader",
+     "reads 5000 bytes a second, steadily, a job of more than 3 MB (more than 10 minutes)",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, SlowSteadyReader()); },
+     0,
+     kPrinted + "260 pages on 260 sheets, [0-9]+" + kToPrinter + "the printer counted 260 pages\n",
+     "connections: 2; job 1: [0-9]+ bytes, 260 pages, \"[0-9A-F]+\", check ok",
+     [](const Outcome& o) {
+       // Past the host's old limit: 600 s and 1 s per 16 KB of the job.
+       EXPECT_GT(o.afterJobConnection * 20, 600.0 + static_cast<double>(o.jobBytes) / 16384)
+           << "the job took " << o.afterJobConnection * 20 << " s of kestprint's clock";
+     }},
+    {"HoldsTheCompleteJobOpen",
+     "acknowledges every byte, then keeps the connection open for 80 s before it closes it",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, HoldingTheJobOpen()); },
+     0,
+     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
+         "the printer's system acknowledged all [0-9]+ bytes of the job and the printer had not closed the connection "
+         "45 s later; the port closed it in order" + kWhere + "; the printer counted 1 page\n",
+     // Closed in order: the printer never saw a reset while it held the job.
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok",
+     [](const Outcome& o) {
+       // One size in every message: the summary's and the note's.
+       EXPECT_NE(o.out.find("acknowledged all " + std::to_string(o.jobBytes) + " bytes of the job"), std::string::npos)
+           << o.out;
+     }},
+    {"InterruptedAfterItClosedTheFinishedJob",
+     "takes the whole job and closes the connection; kestprint gets Ctrl-C at that moment",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, InterruptedAsItCloses()); },
+     0,
+     kDelivered + "\\(to {uri}\\); its summary follows\n" + kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
+         "the printer counted 1 page\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok"},
+    {"InterruptedAsTheJobFileLands",
+     "(no printer: --output) kestprint gets Ctrl-C the moment the checked job file is in place",
+     [](const ScratchFolder& f) { return InterruptAsTheJobFileLands(f); },
+     0,
+     kDelivered + "\\(in place as out\\.prn\\); its summary follows\n" + kPrinted +
+         "1 page on 1 sheet, [0-9]+ bytes in [0-9.]+ s into out\\.prn \\(GDI -> .*\\)\n",
+     "out\\.prn: [0-9]+ bytes, check ok",
+     [](const Outcome& o) {
+       EXPECT_NE(o.out.find(", " + std::to_string(o.jobBytes) + " bytes in "), std::string::npos)
+           << "the summary names the file's size";
+     }},
+    {"JammedWithALongPanelText",
+     "jams at page 2 with a panel text of 400 bytes (its SNMP answer takes BER's long form)",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, JammedWithALongPanelText()); },
+     1,
+     "kestprint: {uri}: the printer stopped the job: " + Escaped(PanelWords(400).substr(0, 160) + "...") + "\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", paper jam at page 2.*"},
+    {"FoldersLeftByKilledRuns",
+     "(kestprint's temporary folder) holds what runs killed at every step of their start, end or sweep left, and "
+     "a live run's folder",
+     [](const ScratchFolder& f) { return PrintBesideLeftFolders(f); },
+     0,
+     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page\n",
+     // Three of the steps leave nothing; the live run's folder is one of the
+     // three with two entries.
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok; " +
+         Escaped("$TMPDIR held 16 killed runs' leavings and a live run's folder (run: 0 entries; run: 0 entries; "
+                 "run: 0 entries; run: owner file, 0 entries; run: owner file, 0 entries; run: owner file, 0 "
+                 "entries; run: owner file, 0 entries; run: owner file, 0 entries; run: owner file, 0 entries; run: "
+                 "owner file, 1 entry; run: owner file, 1 entry; run: owner file, 2 entries; run: owner file, 2 "
+                 "entries; run: owner file, 2 entries), now: run: owner file, 2 entries")},
+};
+
+// A row is named by its behaviour in test listings.
+void PrintTo(const FaultRow& row, std::ostream* out) {
+  *out << row.behaviour;
+}
+
+class NetworkFaults : public testing::TestWithParam<FaultRow> {};
+
+TEST_P(NetworkFaults, EndAsTheTableSays) {
+  const FaultRow& row = GetParam();
+  ScratchFolder folder;
+  const Outcome o = row.run(folder);
+  const std::string message = o.err + o.out;
+  // The row as observed, for the record.
+  std::cout << "| " << row.behaviour << " | " << o.exit << " | " << message.substr(0, message.find_last_not_of('\n') + 1)
+            << " | " << o.received << " |\n";
+  EXPECT_EQ(o.exit, row.exit) << message;
+  EXPECT_THAT(message, testing::MatchesRegex(Pattern(row.message, o.uri)));
+  EXPECT_THAT(o.received, testing::MatchesRegex(row.received));
+  row.also(o);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, NetworkFaults, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace printhost_test
