@@ -244,7 +244,9 @@ TEST_F(Controls, ListTabStopsAreTheDialogsUnits) {
     HWND list = CreateWindowExW(0, TEXT("ListBox"), nullptr, WS_CHILD | WS_VISIBLE | LBS_USETABSTOPS, 0, 0, 400,
                                 60, dialog_, reinterpret_cast<HMENU>(602), nullptr, nullptr);
     SendMessageW(list, WM_SETFONT, font, FALSE);
-    if (set) EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data())));
+    if (set) {
+      EXPECT_TRUE(SendMessageW(list, LB_SETTABSTOPS, stops.size(), reinterpret_cast<LPARAM>(stops.data())));
+    }
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry));
     UpdateWindow(list);
     const int height = static_cast<int>(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
