@@ -238,11 +238,21 @@ TEST_F(HeaderFooterPrint, EachItemPrintsAtThePlaceTheDialogGaveIt) {
     EXPECT_GE(top, area.top);
     EXPECT_LE(bottom, area.bottom);
     // At its place, flush with the edges there.
-    if (e.header) EXPECT_NEAR(top, area.top, 2);
-    if (!e.header) EXPECT_NEAR(bottom, area.bottom, 2);
-    if (e.column == 0) EXPECT_NEAR(left, area.left, 2);
-    if (e.column == 1) EXPECT_NEAR((left + right) / 2, (area.left + area.right) / 2.0, 2);
-    if (e.column == 2) EXPECT_NEAR(right, area.right, 2);
+    if (e.header) {
+      EXPECT_NEAR(top, area.top, 2);
+    }
+    if (!e.header) {
+      EXPECT_NEAR(bottom, area.bottom, 2);
+    }
+    if (e.column == 0) {
+      EXPECT_NEAR(left, area.left, 2);
+    }
+    if (e.column == 1) {
+      EXPECT_NEAR((left + right) / 2, (area.left + area.right) / 2.0, 2);
+    }
+    if (e.column == 2) {
+      EXPECT_NEAR(right, area.right, 2);
+    }
   }
 }
 

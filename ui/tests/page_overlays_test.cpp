@@ -756,10 +756,18 @@ TEST_F(PagePictures, TheHeaderAndFooterLieWholeInsideThePrintableArea) {
     EXPECT_GE(edge.top, 0);
     EXPECT_LE(edge.right, kPrintableWidth);
     EXPECT_LE(edge.bottom, kPrintableHeight);
-    if ((c.position & 0xF) == 1) EXPECT_LT(edge.top, kTextHeight) << "flush with the top";
-    if ((c.position & 0xF) == 3) EXPECT_GT(edge.bottom, kPrintableHeight - kTextHeight) << "flush with the bottom";
-    if ((c.position >> 8) == 1) EXPECT_LT(edge.left, kTextHeight) << "flush with the left";
-    if ((c.position >> 8) == 3) EXPECT_GT(edge.right, kPrintableWidth - kTextHeight) << "flush with the right";
+    if ((c.position & 0xF) == 1) {
+      EXPECT_LT(edge.top, kTextHeight) << "flush with the top";
+    }
+    if ((c.position & 0xF) == 3) {
+      EXPECT_GT(edge.bottom, kPrintableHeight - kTextHeight) << "flush with the bottom";
+    }
+    if ((c.position >> 8) == 1) {
+      EXPECT_LT(edge.left, kTextHeight) << "flush with the left";
+    }
+    if ((c.position >> 8) == 3) {
+      EXPECT_GT(edge.right, kPrintableWidth - kTextHeight) << "flush with the right";
+    }
   }
 
   // What the page number reads.

@@ -54,7 +54,9 @@ void ExpectLooks(HWND window, const std::vector<Look>& looks) {
     HWND control = GetDlgItem(window, look.id);
     ASSERT_NE(control, nullptr) << look.id;
     EXPECT_EQ(IsWindowVisible(control) != FALSE, look.shown) << "control " << look.id << " shown";
-    if (look.shown) EXPECT_EQ(IsWindowEnabled(control) != FALSE, look.enabled) << "control " << look.id << " enabled";
+    if (look.shown) {
+      EXPECT_EQ(IsWindowEnabled(control) != FALSE, look.enabled) << "control " << look.id << " enabled";
+    }
   }
 }
 
