@@ -50,6 +50,11 @@ TEST_F(MonitorTest, BidiWriteStopsAtOnceOnAConnectionThatIsGone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
     printer->FailWrites(c.error);
+    // A connection that is gone is given up without the 1,000 ms retry pause.
+    // The fixture's fast clock would squeeze that pause below a slow build's
+    // own time (the serial port's two 100 ms pauses included), so those cases
+    // run at real speed and the fifty-attempt ones fast.
+    t::SetClockSpeed(c.calls == 1 ? 1 : 2000);
     const unsigned before = printer->WriteCalls();
     const DWORD start = GetTickCount();
     DWORD written = 9;
