@@ -26,7 +26,8 @@
 #include "utilities.h"
 
 static_assert(DEVP_IDS_KEY_KIND == IDS_KEY_ACCOUNT_TYPE && DEVP_IDS_KEY_NAME == IDS_KEY_USER_NAME &&
-              DEVP_IDS_KEY_CODE == IDS_KEY_ACCOUNT_CODE);
+              DEVP_IDS_KEY_CODE == IDS_KEY_ACCOUNT_CODE && DEVP_IDS_KEY_MODE == IDS_KEY_ACCOUNT_MODE &&
+              DEVP_MODE_LABEL == IDC_DEVICE_MODE_LABEL);
 
 namespace {
 
@@ -115,7 +116,9 @@ const CtrlInfo kDevpDefaultsItem =
              PG_NONE, &kDevpAnyUser);
 const CtrlInfo kDevpDmeItem = DevpItem(DEVP_DME_CHECK, kDevpDme, 1, PG_KIND_CHECK, &PG_DmeItemHandler, nullptr);
 const CtrlInfo kDevpAccountItem = DevpItem(DEVP_ACCOUNT_CHECK, kDevpAccount, 1, PG_KIND_CHECK, nullptr, nullptr);
-const CtrlInfo kDevpModeItem = DevpItem(DEVP_MODE_COMBO, kDevpMode, 1, PG_KIND_COMBO, nullptr, nullptr);
+// The mode's label follows its combo's state (a model may grey both).
+const CtrlInfo kDevpModeItem = CtrlInfo{DEVP_MODE_COMBO,   1,       kDevpMode, PG_KIND_COMBO, nullptr,
+                                        nullptr,           DEVP_MODE_LABEL, DEVP_IDS_KEY_MODE, nullptr};
 const CtrlInfo kDevpLockItem = DevpItem(DEVP_LOCK_COMBO, kDevpLock, 1, PG_KIND_COMBO, nullptr, nullptr);
 const CtrlInfo kDevpSpecialItem = DevpItem(DEVP_SPECIAL_CHECK, kDevpSpecial, 1, PG_KIND_CHECK, nullptr, nullptr);
 const CtrlInfo kDevpUserSizeItem = DevpItem(DEVP_USER_SIZE_CHECK, kDevpUserSize, 1, PG_KIND_CHECK, nullptr, nullptr);

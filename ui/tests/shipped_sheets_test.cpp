@@ -28,10 +28,15 @@
 #include "page_engine/slot_table.h"
 #include "page_engine/window_catalogue.h"
 #include "property_sheets_env.h"
+#include "engine_window_check.h"
 #include "window_checks.h"
 
 namespace ui_entry_test {
 namespace {
+
+using engine_window_check::CatalogueWindowOf;
+using engine_window_check::ExpectSound;
+using engine_window_check::ItemNumbers;
 
 // Controls the tests name.
 enum : int {
@@ -50,6 +55,9 @@ enum : int {
   kConfigurationOptionList = 1046,
   kConfigurationValueCombo = 3742,
   kBookletButton = 1352,
+  kDeviceAccount = 3484,
+  kDeviceAccountMode = 3474,
+  kDeviceAccountType = 1061,
 };
 
 // Colours of the model's drawings (zq_m5530_pcl6.pictures) at points the
@@ -179,17 +187,6 @@ void ExpectUntouchedChoices(HWND window) {
   }
 }
 
-// The catalogue's window a page or dialog is (its dispatch stub names it);
-// -1 for none.
-INT CatalogueWindowOf(HWND window) {
-  const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongPtrW(window, DWLP_DLGPROC));
-  for (INT n = 0; n < PG_WINDOW_SLOTS; ++n)
-    for (INT v = 0; v < 3; ++v)
-      if (const WindowRecord* record = PG_GetWindowRecord(n, v); record != nullptr && record->pfnDlgProc == proc)
-        return n;
-  return -1;
-}
-
 // The buttons of window nWindow (any variant) that open a dialog or a
 // nested sheet.
 std::vector<INT> OpeningButtons(INT nWindow) {
@@ -206,65 +203,6 @@ std::vector<INT> OpeningButtons(INT nWindow) {
     }
   }
   return ids;
-}
-
-// What the item behind a control of a page-engine window says of its
-// numbers: for a numeric field the range in the form the field shows it
-// (scaled, in the sheet's unit, with its decimal places), for an up-down or
-// trackbar the range of its positions (scaled as its kind data says).
-std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
-  HWND window = GetParent(control);
-  const INT nWindow = CatalogueWindowOf(window);
-  CatalogueWindow catalogue{};
-  if (nWindow < 0 || !PG_GetCatalogueWindow(nWindow, &catalogue)) return std::nullopt;
-  const CtrlInfo* item = PG_FindItemByControlId(window, nWindow, GetDlgCtrlID(control));
-  if (item == nullptr || item->pKindData == nullptr) return std::nullopt;
-  const BindingEntry* entry = PG_GetItemBinding(window, item);
-  const EditSpec* spec =
-      item->nKind == PG_KIND_EDIT ? static_cast<const EditKindData*>(item->pKindData)->pSpec : nullptr;
-  BOOL scaled = FALSE;
-  if (item->nKind == PG_KIND_UPDOWN) scaled = *static_cast<const INT*>(item->pKindData) != 0;
-  else if (item->nKind == PG_KIND_TRACKBAR) scaled = static_cast<const TrackbarSpec*>(item->pKindData)->fScaled;
-  else if (spec == nullptr || (spec->wFlags & PG_EDIT_NUMERIC) == 0) return std::nullopt;
-  if (entry == nullptr) return std::nullopt;
-  ControlContext context{};
-  INT least = 0;
-  INT most = 0;
-  if (!PG_InitControlContext(&context, window, nullptr, nWindow, 0, catalogue.nType) ||
-      !PG_GetItemRange(&context, item, &least, &most))
-    return window_checks::ItemNumbers{};
-  const std::string from = "setting " + std::to_string(entry->wSettingId) + " of its item";
-  if (spec == nullptr) {
-    const auto position = [&](INT value) {
-      if (scaled) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
-      return value;
-    };
-    return window_checks::ItemNumbers{window_checks::NumberRange{static_cast<double>(position(least)),
-                                                                 static_cast<double>(position(most)), from}};
-  }
-  // The engine's own conversions, on a copy of the format it rewrites.
-  NumberFormat format = spec->pFormat != nullptr ? *spec->pFormat : NumberFormat{0, 0};
-  EditSpec work = *spec;
-  work.pFormat = &format;
-  const auto shown = [&](INT value) {
-    if (format.fScaled != 0) CTL_ScaleItemNumber(2, entry->wSettingId, entry->wValueType, value, &value);
-    if ((work.wFlags & PG_EDIT_UNITS) != 0)
-      CTL_ConvertEditUnits(window, 2, entry->wSettingId, entry->wValueType, value, &value, &work);
-    return value;
-  };
-  const INT shownLeast = shown(least);
-  const INT shownMost = shown(most);
-  const double scale = (work.wFlags & PG_EDIT_DECIMALS) != 0 ? std::pow(10.0, format.wDecimals) : 1.0;
-  return window_checks::ItemNumbers{window_checks::NumberRange{shownLeast / scale, shownMost / scale, from}};
-}
-
-// Whatever the window check finds in a shown page or dialog, each finding
-// a failure named after the window's picture.
-void ExpectSound(HWND window, const std::string& picture) {
-  window_checks::WindowFacts facts;
-  facts.name = picture;
-  facts.itemNumbers = ItemNumbers;
-  for (const window_checks::Finding& finding : window_checks::CheckWindow(window, facts)) ADD_FAILURE() << finding;
 }
 
 class ShippedSheets : public PropertySheetsEnv {
@@ -486,10 +424,16 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
         sawConfiguration = true;
         ExpectPrinterPicture(printer);
       }
-      // A user who may change the printer may change each of its combos.
+      // A user who may change the printer may change each of its combos but
+      // the account's mode and type, greyed as the account management is:
+      // the printer keeps no accounts.
       for (const Shown& s : controls) {
         if (!s.visible || s.entries < 0) continue;
-        EXPECT_TRUE(s.enabled) << "control " << s.id << " is disabled";
+        const bool account = s.id == kDeviceAccountMode || s.id == kDeviceAccountType;
+        EXPECT_EQ(s.enabled, !account) << "control " << s.id;
+      }
+      if (const Shown* account = Find(controls, kDeviceAccount); account != nullptr) {
+        EXPECT_TRUE(account->visible && !account->enabled) << "use account management";
       }
     });
     EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "engine_window_check.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/sheet_state.h"
@@ -49,6 +50,7 @@ class TextItemsDialog : public TextItemsEnv {
         EXPECT_EQ(pt::WindowText(combo), pt::UserText(W(c.shown)));
         if (picture != nullptr) {
           EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(picture)));
+          engine_window_check::ExpectSound(dialog, picture);
         }
         const LRESULT entry = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                            reinterpret_cast<LPARAM>(W(c.picked)));

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "engine_window_check.h"
 #include "event_settings.h"
 #include "page_engine/choice_access.h"
 #include "page_engine/item_state.h"
@@ -412,6 +413,7 @@ TEST_F(WatermarkEditorsOverShippedModel, TheSizeAndColorCombosShowTheWatermarksO
     Use(mine);
     RunEditor(c.button, [&](HWND dialog) {
       EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath(c.picture)));
+      engine_window_check::ExpectSound(dialog, c.picture);
       for (INT id : {STAMP_EDIT_SIZE, STAMP_EDIT_COLOUR}) {
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
         EXPECT_GT(SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0), 1) << id;

@@ -4,6 +4,7 @@
 #include "window_checks.h"
 
 #include <commctrl.h>
+#include <platform/testing_shell.h>
 #include <platform/testing_user.h>
 
 #include <algorithm>
@@ -60,6 +61,37 @@ bool IsGroupBox(HWND window) {
 
 bool IsRadio(HWND window) {
   return IsButtonOfType(window, BS_RADIOBUTTON) || IsButtonOfType(window, BS_AUTORADIOBUTTON);
+}
+
+bool IsCheckBox(HWND window) {
+  return IsButtonOfType(window, BS_CHECKBOX) || IsButtonOfType(window, BS_AUTOCHECKBOX) ||
+         IsButtonOfType(window, BS_3STATE) || IsButtonOfType(window, BS_AUTO3STATE);
+}
+
+LRESULT CheckOf(HWND button) {
+  return SendMessageW(button, BM_GETCHECK, 0, 0);
+}
+
+const char* CheckName(LRESULT check) {
+  return check == BST_CHECKED ? "checked" : check == BST_INDETERMINATE ? "indeterminate" : "cleared";
+}
+
+// Clicks a button as a user does and lets what it sets off run; a message
+// box it raises is answered with its default (the handler the walks leave
+// set is none). Answers whether the click reached the button; *pAsked tells
+// whether a box came up.
+bool ClickAnswered(HWND button, bool* pAsked) {
+  bool asked = false;
+  pt::SetUnexpectedMessageBoxHandler([&](const pt::MessageBoxRecord&) { asked = true; });
+  const bool clicked = pt::Click(button);
+  pt::PumpMessages();
+  pt::SetUnexpectedMessageBoxHandler({});
+  *pAsked = asked;
+  return clicked;
+}
+
+bool Usable(HWND window) {
+  return IsWindow(window) && IsWindowVisible(window) && IsWindowEnabled(window);
 }
 
 // A static that shows text (not a picture, frame or owner drawing).
@@ -266,6 +298,8 @@ class Checker {
     AccessKeys();
     Labels();
     Texts();
+    // Last: the clicks change the window for a moment.
+    if (facts_.clickButtons) Clicks();
     return findings_;
   }
 
@@ -302,6 +336,8 @@ class Checker {
 
   // A combo's text is one of its entries (a typed combo's too, once it has
   // entries to choose from).
+  // A number typed into a typed combo whose item gives a range is one of
+  // that range.
   void ComboText(HWND combo, LRESULT count) {
     if (count <= 0 || !HasStrings(combo)) return;
     const Text text = pt::WindowText(combo);
@@ -312,6 +348,15 @@ class Checker {
       SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
       entry.resize(static_cast<std::size_t>(length));
       if (entry == text) return;
+    }
+    const std::optional<ItemNumbers> item = IsTypedCombo(combo) ? ItemOf(combo) : std::nullopt;
+    const std::optional<double> typed = item && item->range ? FieldNumber(combo) : std::nullopt;
+    if (typed) {
+      if (!Within(*typed, *item->range))
+        Add(combo, Rule::kOutOfRange,
+            "reads " + Number(*typed) + ", outside " + Number(item->range->least) + " to " +
+                Number(item->range->most) + " that " + item->range->from + " gives");
+      return;
     }
     Add(combo, Rule::kComboText, "its text \"" + Narrow(text) + "\" is none of its " + std::to_string(count) + " entries");
   }
@@ -426,14 +471,19 @@ class Checker {
     }
   }
 
-  // Groups start at WS_GROUP, as the dialog manager reads them.
-  void RadioGroups() {
+  // The visible radio buttons by group: groups start at WS_GROUP, as the
+  // dialog manager reads them.
+  std::vector<std::vector<HWND>> RadioGroupsShown() const {
     std::vector<std::vector<HWND>> groups;
     for (HWND c : children_) {
       if ((StyleOf(c) & WS_GROUP) != 0 || groups.empty()) groups.emplace_back();
       if (IsRadio(c) && IsVisible(c)) groups.back().push_back(c);
     }
-    for (const auto& group : groups) {
+    return groups;
+  }
+
+  void RadioGroups() {
+    for (const auto& group : RadioGroupsShown()) {
       if (group.empty()) continue;
       const bool chosen = std::any_of(group.begin(), group.end(), [](HWND radio) {
         return SendMessageW(radio, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -570,6 +620,7 @@ class Checker {
       while (before != nullptr && !IsVisible(before)) before = GetWindow(before, GW_HWNDPREV);
       bool named = before != nullptr && showsText(before);
       const RECT field = ShownRect(c);
+      named = named || FramedAlone(c);
       for (HWND other : children_) {
         if (named) break;
         const RECT r = ShownRect(other);
@@ -580,11 +631,71 @@ class Checker {
     }
   }
 
+  // A field that a visible group box with a caption frames with no other
+  // field: the caption names it ("Angle" over its slider and number).
+  bool FramedAlone(HWND field) const {
+    const RECT r = ShownRect(field);
+    for (HWND group : children_) {
+      if (!IsVisible(group) || !IsGroupBox(group) || pt::WindowText(group).empty() ||
+          !Inside(r, GroupInside(group)))
+        continue;
+      const RECT frame = GroupInside(group);
+      const bool alone = std::none_of(children_.begin(), children_.end(), [&](HWND other) {
+        return other != field && IsVisible(other) && (ClassIs(other, "Edit") || ClassIs(other, "ComboBox")) &&
+               Inside(ShownRect(other), frame);
+      });
+      if (alone) return true;
+    }
+    return false;
+  }
+
   // Every visible label and button caption shows whole in its control.
   void Texts() {
     for (HWND c : children_) {
       if (!IsVisible(c)) continue;
       if (!text_fit::StaticTextFits(c) || !text_fit::ButtonTextFits(c)) Add(c, Rule::kTextCut, "its text is cut");
+    }
+  }
+
+  // An enabled check box a click leaves as it was, or an enabled radio
+  // button a click does not choose: the control pretends to take a choice.
+  // A click the window answers with a message box (a refused change, told)
+  // is no finding. Each click that changed something is undone.
+  void Clicks() {
+    const auto clickable = [&](HWND button) {
+      return Usable(button) && !(facts_.leaveUnclicked && facts_.leaveUnclicked(button));
+    };
+    for (HWND c : children_) {
+      if (!IsCheckBox(c) || !clickable(c)) continue;
+      const LRESULT before = CheckOf(c);
+      bool asked = false;
+      if (!ClickAnswered(c, &asked) || !IsWindow(c)) continue;
+      const LRESULT after = CheckOf(c);
+      if (after == before) {
+        if (!asked) Add(c, Rule::kDeadClick, std::string("enabled, and a click leaves it ") + CheckName(before));
+        continue;
+      }
+      if (Usable(c)) ClickAnswered(c, &asked);
+      if (IsWindow(c) && CheckOf(c) != before)
+        Add(c, Rule::kDeadClick, std::string("a second click leaves it ") + CheckName(CheckOf(c)) + ", not " +
+                                     CheckName(before) + " as it was");
+    }
+    for (const auto& group : RadioGroupsShown()) {
+      const auto chosen = std::find_if(group.begin(), group.end(), [](HWND r) { return CheckOf(r) == BST_CHECKED; });
+      if (chosen == group.end()) continue;  // the unchosen group is a finding of its own
+      const HWND was = *chosen;
+      for (HWND radio : group) {
+        if (radio == was || !clickable(radio) || CheckOf(radio) == BST_CHECKED) continue;
+        bool asked = false;
+        if (!ClickAnswered(radio, &asked) || !IsWindow(radio)) continue;
+        if (CheckOf(radio) != BST_CHECKED) {
+          if (!asked) Add(radio, Rule::kDeadClick, "enabled, and a click does not choose it");
+          continue;
+        }
+        if (Usable(was)) ClickAnswered(was, &asked);
+        if (IsWindow(was) && CheckOf(was) != BST_CHECKED)
+          Add(was, Rule::kDeadClick, "is not chosen again by a click once another button of its group was");
+      }
     }
   }
 
@@ -623,6 +734,8 @@ const char* RuleName(Rule rule) {
       return "no label";
     case Rule::kTextCut:
       return "text cut";
+    case Rule::kDeadClick:
+      return "click does nothing";
   }
   return "?";
 }

@@ -17,7 +17,10 @@
 // - a control that reaches past its window's edge, or across a group box's
 //   frame;
 // - a label or button that lost the access key its template gives it;
-// - a field without a label, and a text its control cuts.
+// - a field without a label, and a text its control cuts;
+// - (when asked, as it clicks) a check box or radio button shown enabled
+//   whose click does not change its check: the box a user ticks stays as it
+//   was, so the setting behind it is none the model describes.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +48,7 @@ enum class Rule {
   kAccessKeyLost,
   kUnlabelled,
   kTextCut,
+  kDeadClick,
 };
 
 const char* RuleName(Rule rule);
@@ -85,6 +89,16 @@ struct WindowFacts {
   // The item behind a control that shows a number (a field, an up-down, a
   // trackbar); none for a control without one.
   std::function<std::optional<ItemNumbers>(HWND control)> itemNumbers;
+  // Whether the check may click the window's enabled check boxes and radio
+  // buttons to see that each click changes its check. Each click is undone
+  // (a second click, or a click of the button that was chosen), after the
+  // other rules have read the window; a message box a click raises is
+  // answered with its default and counts as an answer to the click.
+  bool clickButtons = false;
+  // A button the clicks leave alone: one whose click asks something outside
+  // the window (the printer) that the test has not set up, and whose refusal
+  // then is that outside's answer, with its own consequences.
+  std::function<bool(HWND button)> leaveUnclicked;
 };
 
 // Every finding of the window's own controls (its direct children).

@@ -75,6 +75,55 @@ window_checks::WindowFacts SheetsItem() {
   return facts;
 }
 
+// The check that clicks the window's check boxes and radio buttons.
+window_checks::WindowFacts Clicking() {
+  window_checks::WindowFacts facts;
+  facts.clickButtons = true;
+  return facts;
+}
+
+// A dialog with a live check box (141, the dialog manager ticks it) beside
+// one whose clicks nothing answers (140, a plain check box whose owner does
+// not tick it), and a radio group: two auto buttons (145, 146) and a plain
+// one (147) that no click chooses.
+TemplateBuilder Ticks() {
+  TemplateBuilder t(kDialog, u"Further Settings", 220, 70);
+  t.Add(kButtonAtom, kVisible | WS_GROUP | WS_TABSTOP | BS_CHECKBOX, 140, u"S&kip blank pages", 7, 7, 100, 10)
+      .Add(kButtonAtom, kVisible | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, 141, u"To&ner save", 110, 7, 100, 10)
+      .Add(kButtonAtom, kVisible | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, 145, u"&None", 7, 25, 50, 10)
+      .Add(kButtonAtom, kVisible | BS_AUTORADIOBUTTON, 146, u"&Circle", 60, 25, 50, 10)
+      .Add(kButtonAtom, kVisible | BS_RADIOBUTTON, 147, u"&Box", 113, 25, 50, 10)
+      .Add(kButtonAtom, kVisible | WS_GROUP | WS_TABSTOP, IDOK, u"OK", 160, 50, 50, 14);
+  return t;
+}
+
+// The dialog's radio group with its first button chosen, and the box that
+// does nothing shown as it is (`dead`) or greyed, as a control whose setting
+// cannot change must be.
+void SetUpTicks(HWND dialog, int dead, bool greyed) {
+  SendDlgItemMessageW(dialog, 145, BM_SETCHECK, BST_CHECKED, 0);
+  EnableWindow(GetDlgItem(dialog, dead), greyed ? FALSE : TRUE);
+}
+
+// The item of a watermark's typed size combo (161): any size from 7 to 600.
+window_checks::WindowFacts SizeItem() {
+  window_checks::WindowFacts facts;
+  facts.itemNumbers = [](HWND control) -> std::optional<window_checks::ItemNumbers> {
+    if (GetDlgCtrlID(control) != 161) return std::nullopt;
+    return window_checks::ItemNumbers{window_checks::NumberRange{7, 600, "its item"}};
+  };
+  return facts;
+}
+
+// A group box "Angle" framing two unlabelled number fields (151, 152).
+TemplateBuilder AngleGroup() {
+  TemplateBuilder t(kDialog, u"Watermark", 200, 70);
+  t.Add(kButtonAtom, kVisible | BS_GROUPBOX, -1, u"Angle", 7, 7, 150, 40)
+      .Add(kEditAtom, kField, 151, u"45", 14, 22, 30, 12)
+      .Add(kEditAtom, kField, 152, u"90", 60, 22, 30, 12);
+  return t;
+}
+
 struct Case {
   const char* name;
   Rule rule;
@@ -257,6 +306,39 @@ const std::vector<Case>& Cases() {
        },
        [](HWND) {},
        [](HWND d) { SetWindowPos(GetDlgItem(d, 120), nullptr, 2, 10, 110, 16, SWP_NOZORDER); }, {}},
+      {"a check box whose click does not tick it", Rule::kDeadClick, 140, Ticks,
+       [](HWND d) {
+         SetUpTicks(d, 147, true);
+         SetUpTicks(d, 140, false);
+       },
+       [](HWND d) {
+         SetUpTicks(d, 147, true);
+         SetUpTicks(d, 140, true);
+       },
+       Clicking()},
+      {"a radio button whose click does not choose it", Rule::kDeadClick, 147, Ticks,
+       [](HWND d) {
+         SetUpTicks(d, 140, true);
+         SetUpTicks(d, 147, false);
+       },
+       [](HWND d) {
+         SetUpTicks(d, 140, true);
+         SetUpTicks(d, 147, true);
+       },
+       Clicking()},
+      {"a size typed into a combo outside its item's range", Rule::kOutOfRange, 161,
+       [] { return LabelledField(u"Watermark", u"&Size:", kComboBoxAtom, kTyped, 161); },
+       [](HWND d) {
+         Fill(d, 161, {u"8", u"10", u"72"}, -1);
+         SetText(d, 161, u"700");
+       },
+       [](HWND d) {
+         Fill(d, 161, {u"8", u"10", u"72"}, -1);
+         SetText(d, 161, u"50");
+       },
+       SizeItem()},
+      {"a field that shares its group's caption with another", Rule::kUnlabelled, 152, AngleGroup, [](HWND) {},
+       [](HWND d) { ShowWindow(GetDlgItem(d, 151), SW_HIDE); }, {}},
       {"a text its control cuts", Rule::kTextCut, 130,
        [] {
          TemplateBuilder t(kDialog, u"Cut", 200, 60);
@@ -295,6 +377,26 @@ TEST(WindowChecks, EachRuleFindsItsFaultAndNothingInTheSoundForm) {
                        << window_checks::Describe(faulty);
     const auto sound = CheckMade(c, c.sound);
     EXPECT_TRUE(sound.empty()) << window_checks::Describe(sound);
+  }
+}
+
+// The clicks are undone: the live check box and the chosen radio button
+// stand as they stood before the check, whichever state they started in.
+TEST(WindowChecks, TheClicksLeaveTheButtonsAsTheyWere) {
+  for (const LRESULT ticked : {BST_CHECKED, BST_UNCHECKED}) {
+    const TemplateBuilder t = Ticks();
+    HWND dialog = CreateDialogIndirectParamW(nullptr, t.Get(), nullptr, &PlainDialog, 0);
+    ASSERT_NE(dialog, nullptr);
+    SetUpTicks(dialog, 140, true);
+    SetUpTicks(dialog, 147, true);
+    SendDlgItemMessageW(dialog, 146, BM_SETCHECK, BST_CHECKED, 0);
+    SendDlgItemMessageW(dialog, 145, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendDlgItemMessageW(dialog, 141, BM_SETCHECK, static_cast<WPARAM>(ticked), 0);
+    EXPECT_EQ(window_checks::Describe(window_checks::CheckWindow(dialog, Clicking())), "");
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 141, BM_GETCHECK, 0, 0), ticked);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 145, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, 146, BM_GETCHECK, 0, 0), BST_CHECKED);
+    DestroyWindow(dialog);
   }
 }
 

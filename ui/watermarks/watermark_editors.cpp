@@ -27,6 +27,7 @@
 #include "page_engine/text_services.h"
 #include "page_engine/choice_cache.h"
 #include "page_parts/font_selection.h"
+#include "resource_ids.h"
 #include "stores/stamp_store.h"
 #include "utilities.h"
 #include "watermarks/stamp_sync.h"
@@ -115,13 +116,16 @@ const CtrlInfo kEditorTextItems[] = {
     PG_TableItem(STAMP_EDIT_TEXT_BOX, kEditorText, PG_KIND_EDIT, &STAMP_OnTextEdit, &kEditorTextEdit,
                  STAMP_EDIT_TEXT_LABEL),
     PG_TableItem(STAMP_EDIT_FACE, kEditorFace, PG_KIND_COMBO, &STAMP_OnFontFace, nullptr, STAMP_EDIT_FACE_LABEL),
-    PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, &kEditorSizeList, STAMP_EDIT_SIZE_LABEL),
+    PG_TableItem(STAMP_EDIT_SIZE, kEditorSize, PG_KIND_COMBO, nullptr, &kEditorSizeList, STAMP_EDIT_SIZE_LABEL,
+                 IDS_KEY_STAMP_SIZE),
     PG_TableItem(STAMP_EDIT_BOLD, kEditorBold, PG_KIND_CHECK, nullptr, nullptr),
     PG_TableItem(STAMP_EDIT_ITALIC, kEditorItalic, PG_KIND_CHECK, nullptr, nullptr),
-    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
-    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT),
+    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT,
+                 IDS_KEY_STAMP_REPEAT),
+    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT,
+                 IDS_KEY_STAMP_LIGHT),
     PG_TableItem(STAMP_EDIT_COLOUR, kEditorColourChoice, PG_KIND_COMBO, &STAMP_OnColourChoice, nullptr,
-                 STAMP_EDIT_COLOUR_LABEL),
+                 STAMP_EDIT_COLOUR_LABEL, IDS_KEY_STAMP_COLOR),
     PG_TableItem(STAMP_EDIT_CUSTOM_COLOUR, kEditorColour, PG_KIND_BUTTON, &STAMP_OnCustomColourButton, nullptr),
     PG_TableItem(kEditorFrameIds[0], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
     PG_TableItem(kEditorFrameIds[1], kEditorFrame, PG_KIND_RADIO, nullptr, &kEditorFrameGroup),
@@ -155,8 +159,10 @@ const CtrlInfo kEditorBitmapItems[] = {
     PG_TableItem(STAMP_BITMAP_PATH, kEditorPath, PG_KIND_NONE, &STAMP_OnBitmapPathEdit, nullptr,
                  STAMP_BITMAP_PATH_LABEL),
     PG_UnboundItem(STAMP_BITMAP_BROWSE, PG_KIND_BUTTON, &STAMP_OnBrowseBitmap, nullptr),
-    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT),
-    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT),
+    PG_TableItem(STAMP_EDIT_REPEAT, kEditorRepeat, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_REPEAT,
+                 IDS_KEY_STAMP_REPEAT),
+    PG_TableItem(STAMP_EDIT_LIGHT, kEditorLight, PG_KIND_CHECK, nullptr, nullptr, STAMP_EDIT_LIGHT,
+                 IDS_KEY_STAMP_LIGHT),
     PG_TableItem(STAMP_BITMAP_SCALE_SLIDER, kEditorScale, PG_KIND_TRACKBAR, nullptr, &kEditorScaleTrackbar),
     PG_TableItem(STAMP_BITMAP_SCALE_UPDOWN, kEditorScale, PG_KIND_UPDOWN, nullptr, &kEditorScaled),
     PG_TableItem(STAMP_BITMAP_SCALE, kEditorScale, PG_KIND_EDIT, nullptr, &kEditorScaleEdit),

@@ -63,7 +63,9 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
       435, 436, 451, 452, 1831, 1858, 5129, 5130, 5159,
       // device settings page: accounts and the administrator lock
       5121, 5127, 5138, 5148, 5150, 5152, 5160, 5161, 5163, 5164, 5165, 5166, 5167, 5178, 5179, 5180, 5181,
-      5182, 5199, 5202, 8209, 8212,
+      5182, 5199, 5202, 5203, 8209, 8212,
+      // the check boxes of the device settings page, the Further Settings page and its font dialog
+      1320, 1334, 1335, 5146, 5147, 5153, 5200,
       // installable options: lower tray unit, finisher, punch unit
       4097, 4359, 4363, 4364,
       // colour page and its adjustment, level and profile pages
