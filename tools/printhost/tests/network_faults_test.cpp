@@ -10,7 +10,9 @@
 // Each row also prints itself as a line of the table, for the record.
 #include <gmock/gmock.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,14 +107,28 @@ class KestprintChild {
   bool Exited(Outcome* outcome) {
     int status = 0;
     if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) != pid_) return pid_ <= 0;
+    Ended(status, outcome);
+    return true;
+  }
+
+  // Stops it where it is (SIGSTOP) and waits until it has stopped; false
+  // when it ended first (its status then in `outcome`).
+  bool Stop(Outcome* outcome) {
+    int status = 0;
+    if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0 || waitpid(pid_, &status, WUNTRACED) != pid_) return false;
+    if (WIFSTOPPED(status)) return true;
+    Ended(status, outcome);
+    return false;
+  }
+
+ private:
+  void Ended(int status, Outcome* outcome) {
     done_ = true;
     outcome->exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome->out = tooltest::ReadWhole(out_);
     outcome->err = tooltest::ReadWhole(err_);
-    return true;
   }
 
- private:
   pid_t pid_ = -1;
   bool done_ = false;
   std::string out_, err_;
@@ -182,24 +198,62 @@ Outcome PrintToSimulator(const ScratchFolder& folder, SimulatorPrint print) {
 }
 
 // Prints into a job file and interrupts kestprint the moment the file is in place.
+// Whether the inotify events waiting on `watch` name `name`; reads them all.
+bool LandedIn(int watch, const char* name) {
+  alignas(inotify_event) char buffer[4096];
+  bool named = false;
+  for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (char* at = buffer; at < buffer + got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      named = named || (event->len > 0 && std::strcmp(event->name, name) == 0);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return named;
+}
+
 Outcome InterruptAsTheJobFileLands(const ScratchFolder& folder) {
   Outcome outcome;
   folder.Write(kLetter.name, MakeLongText(kLetter.pages));
   const fs::path job = folder / "out.prn";
-  {
-    KestprintChild run(folder, {kLetter.name, "--output", "out.prn"}, {});
-    const auto start = Clock::now();
-    bool sent = false;
-    while (!run.Exited(&outcome)) {
-      if (!sent && fs::exists(job)) sent = kill(run.pid(), SIGINT) == 0;
-      if (Clock::now() - start > kRowCeiling) {
-        ADD_FAILURE() << "kestprint still runs after " << kRowCeiling.count() << " s";
-        break;
-      }
-      std::this_thread::sleep_for(1ms);
+  // The moment the job file is renamed into place kestprint is stopped, so
+  // that the signal lands before it ends however fast it runs; a run that
+  // ended before it could be stopped is tried again.
+  bool landed = false;
+  for (int attempt = 0; attempt < 5 && !landed; ++attempt) {
+    outcome = Outcome{};
+    std::error_code ignored;
+    fs::remove(job, ignored);
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, folder.path().c_str(), IN_MOVED_TO) < 0) {
+      ADD_FAILURE() << "cannot watch the folder: " << std::strerror(errno);
+      return outcome;
     }
-    EXPECT_TRUE(sent) << "the job file never appeared";
+    {
+      KestprintChild run(folder, {kLetter.name, "--output", "out.prn"}, {});
+      const auto start = Clock::now();
+      bool tried = false;
+      while (!run.Exited(&outcome)) {
+        pollfd ready{watch, POLLIN, 0};
+        if (!tried && poll(&ready, 1, 5) > 0 && LandedIn(watch, "out.prn")) {
+          tried = true;
+          if (run.Stop(&outcome)) {
+            landed = kill(run.pid(), SIGINT) == 0;
+            kill(run.pid(), SIGCONT);
+          } else {
+            break;  // it ended before it could be stopped
+          }
+        }
+        if (Clock::now() - start > kRowCeiling) {
+          ADD_FAILURE() << "kestprint still runs after " << kRowCeiling.count() << " s";
+          break;
+        }
+      }
+      EXPECT_TRUE(tried) << "the job file never appeared";
+    }
+    close(watch);
   }
+  EXPECT_TRUE(landed) << "kestprint ended each time before the signal could land";
   if (fs::exists(job)) {
     const std::vector<std::uint8_t> bytes = ReadJobFile(job);
     const pclxl::JobCheck check = pclxl::CheckJob(bytes);
@@ -408,7 +462,9 @@ const FaultRow kRows[] = {
      "(no printer: --output) kestprint gets Ctrl-C the moment the checked job file is in place",
      [](const ScratchFolder& f) { return InterruptAsTheJobFileLands(f); },
      0,
-     kDelivered + "\\(in place as out\\.prn\\); its summary follows\n" + kPrinted +
+     // The line about the interruption comes when the signal beats the run
+     // to its last lines; once the run writes them they are all there is.
+     "(" + kDelivered + "\\(in place as out\\.prn\\); its summary follows\n)?" + kPrinted +
          "1 page on 1 sheet, [0-9]+ bytes in [0-9.]+ s into out\\.prn \\(GDI -> .*\\)\n",
      "out\\.prn: [0-9]+ bytes, check ok",
      [](const Outcome& o) {
