@@ -5,6 +5,7 @@
 // PrinterPropertiesW, whose changed device mode prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -333,14 +334,9 @@ class SpoolerRoad : public SheetRoad {
 
   // The index of a combo box's entry of that text, -1 when it has none.
   static int ComboIndexOf(HWND combo, const char16_t* text) {
-    const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-      WCHAR entry[128] = {};
-      if (SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) >= 128) continue;
-      SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(entry));
-      if (WText(entry) == W(text)) return static_cast<int>(i);
-    }
-    return -1;
+    const auto entries = pt::ItemTexts(combo);
+    const auto found = std::find(entries.begin(), entries.end(), W(text));
+    return found != entries.end() ? static_cast<int>(found - entries.begin()) : -1;
   }
 };
 

@@ -96,12 +96,7 @@ class ShippedDialogs : public PropertySheetsEnv {
 // The choices of the value combo, in order.
 std::vector<std::string> ComboChoices(HWND combo) {
   std::vector<std::string> choices;
-  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)), u'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    choices.push_back(Ascii(text));
-  }
+  for (const auto& text : pt::ItemTexts(combo)) choices.push_back(Ascii(text));
   return choices;
 }
 
@@ -124,8 +119,7 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
       // The list's row reads "setting<tab>value", the label "setting:", with
       // the same access key (E) for every row: on the name's first "e", or
       // after a name without one.
-      std::u16string line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, row, 0)), u'\0');
-      SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(line.data()));
+      const std::u16string line = pt::ItemTexts(list)[static_cast<std::size_t>(row)];
       const std::string name = Ascii(line.substr(0, line.find(u'\t')));
       const std::string keyed =
           name.find_first_of("eE") != std::string::npos
@@ -238,9 +232,9 @@ TEST_F(ShippedDialogs, CustomPaperSizesShowEachDefaultNameOnceWithBoxAndFieldAgr
       OnDialogOf(page, DEVP_CUSTOM_PAPER_BUTTON, CPAPER_CANCEL_BUTTON, [&](HWND dialog) {
         looked = true;
         HWND list = GetDlgItem(dialog, CPAPER_LIST);
-        std::u16string line(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, 0, 0)), u'\0');
-        SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(line.data()));
-        EXPECT_EQ(Ascii(line), "Custom Paper1\t210 x 297 mm\t");
+        const auto lines = pt::ItemTexts(list);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(Ascii(lines[0]), "Custom Paper1\t210 x 297 mm\t");
         EXPECT_EQ(IsDlgButtonChecked(dialog, CPAPER_NAME_CHECK), BST_CHECKED);
         const bool box = IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_CHECK)) != FALSE;
         const bool field = IsWindowEnabled(GetDlgItem(dialog, CPAPER_NAME_EDIT)) != FALSE;

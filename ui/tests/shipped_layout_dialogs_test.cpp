@@ -89,12 +89,7 @@ void ExpectGroupsHoldTogether(HWND window) {
 // A combo's entries and the text of its choice.
 std::vector<std::string> ComboEntries(HWND combo) {
   std::vector<std::string> entries;
-  const LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < count; ++i) {
-    std::u16string text(static_cast<std::size_t>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0)), u'\0');
-    SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-    entries.push_back(Narrow(text));
-  }
+  for (const auto& text : pt::ItemTexts(combo)) entries.push_back(Narrow(text));
   return entries;
 }
 

@@ -179,10 +179,9 @@ void ExpectUntouchedChoices(HWND window) {
     HWND control = GetDlgItem(window, combo.id);
     if (control == nullptr || !IsWindowVisible(control)) continue;
     const LRESULT chosen = SendMessageW(control, CB_GETCURSEL, 0, 0);
-    std::u16string text(
-        static_cast<std::size_t>(std::max<LRESULT>(SendMessageW(control, CB_GETLBTEXTLEN, chosen, 0), 0)),
-        u'\0');
-    SendMessageW(control, CB_GETLBTEXT, chosen, reinterpret_cast<LPARAM>(text.data()));
+    const auto entries = pt::ItemTexts(control);
+    const std::u16string text =
+        chosen >= 0 && chosen < static_cast<LRESULT>(entries.size()) ? entries[chosen] : std::u16string();
     EXPECT_EQ(Narrow(text), combo.choice) << "combo " << combo.id << " is not at the default's choice";
   }
 }

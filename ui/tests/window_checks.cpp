@@ -341,14 +341,8 @@ class Checker {
   void ComboText(HWND combo, LRESULT count) {
     if (count <= 0 || !HasStrings(combo)) return;
     const Text text = pt::WindowText(combo);
-    for (LRESULT i = 0; i < count; ++i) {
-      const LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-      if (length < 0) continue;
-      Text entry(static_cast<std::size_t>(length) + 1, u'\0');
-      SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(entry.data()));
-      entry.resize(static_cast<std::size_t>(length));
+    for (const Text& entry : pt::ItemTexts(combo))
       if (entry == text) return;
-    }
     const std::optional<ItemNumbers> item = IsTypedCombo(combo) ? ItemOf(combo) : std::nullopt;
     const std::optional<double> typed = item && item->range ? FieldNumber(combo) : std::nullopt;
     if (typed) {

@@ -95,6 +95,9 @@ std::size_t LiveWindowCount();
 UserText WindowText(HWND window);
 // The window's class name.
 UserText WindowClass(HWND window);
+// The text of every entry of a combo box or list box, in order, as
+// CB_GETLBTEXT or LB_GETTEXT gives it; nothing for another window.
+std::vector<UserText> ItemTexts(HWND comboOrList);
 // The resource id of the template a dialog or property-sheet page was made
 // from (its module is the window's GWLP_HINSTANCE); 0 for a template in
 // memory or a window that is no dialog.

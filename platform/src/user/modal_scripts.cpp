@@ -146,6 +146,34 @@ UserText WindowClass(HWND window) {
   return platform::user::WindowClassName(window);
 }
 
+std::vector<UserText> ItemTexts(HWND comboOrList) {
+  const UserText name = platform::user::WindowClassName(comboOrList);
+  const auto named = [&name](const char* wanted) {
+    std::size_t i = 0;
+    for (; wanted[i] != 0 && i < name.size(); ++i)
+      if ((name[i] | 0x20) != (wanted[i] | 0x20)) return false;
+    return wanted[i] == 0 && i == name.size();
+  };
+  const bool combo = named("combobox");
+  if (!combo && !named("listbox")) return {};
+  const UINT count = combo ? CB_GETCOUNT : LB_GETCOUNT;
+  const UINT length = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+  const UINT text = combo ? CB_GETLBTEXT : LB_GETTEXT;
+  std::vector<UserText> items;
+  const LRESULT entries = SendMessageW(comboOrList, count, 0, 0);
+  for (LRESULT i = 0; i < entries; ++i) {
+    const LRESULT size = SendMessageW(comboOrList, length, static_cast<WPARAM>(i), 0);
+    UserText item(size > 0 ? static_cast<std::size_t>(size) : 0, u'\0');
+    if (size > 0) {
+      const LRESULT got =
+          SendMessageW(comboOrList, text, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(item.data()));
+      item.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 UINT DialogTemplateId(HWND dialog) {
   const platform::user::DialogState* d = platform::user::DialogOf(dialog);
   return d != nullptr ? d->templateId : 0;
