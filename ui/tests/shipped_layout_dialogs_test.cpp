@@ -18,6 +18,7 @@
 #include "page_engine/icon_panel.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/window_catalogue.h"
+#include "pages/layout_page.h"
 #include "property_sheets_env.h"
 
 namespace ui_entry_test {
@@ -571,6 +572,37 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
       RunSteps(binding, nested, std::vector<Step>(steps.begin() + 3, steps.end()));
       EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
     });
+  });
+}
+
+// The layout page's zoom: without "Own zoom" the page works the zoom out
+// from the paper and the output paper and shows it read-only (a typed number
+// would be worked out again at once); ticked, the field takes the user's
+// number, starting at 100; unticked again, it shows the worked-out zoom.
+TEST_F(ShippedLayoutDialogs, TheZoomIsTypedOnlyWithAnOwnZoom) {
+  enum : int { kOwnZoom = LAYP_ZOOM_CHECK, kZoom = LAYP_ZOOM_EDIT, kZoomLabel = 1177 };
+  const auto expectZoom = [](HWND page, bool own, const char* text) {
+    HWND field = GetDlgItem(page, kZoom);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(IsWindowVisible(field) && IsWindowEnabled(field)) << "its number is read either way";
+    EXPECT_EQ((GetWindowLongW(field, GWL_STYLE) & ES_READONLY) != 0, !own) << "read-only without an own zoom";
+    EXPECT_EQ(Narrow(pt::WindowText(field)), text);
+    EXPECT_EQ(SheetValue(page, LAYP_SET_ZOOM_ON), own ? 1 : 0);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kZoomLabel))) << "the label of a number one can read";
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kZoom);
+    ASSERT_NE(page, nullptr);
+    expectZoom(page, false, "100");
+    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_layout_zoom_worked_out.png")));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kOwnZoom));
+    pt::PumpMessages();
+    expectZoom(page, true, "100");
+    EXPECT_EQ(GetFocus(), GetDlgItem(page, kZoom)) << "ticking it moves to the field";
+    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_layout_zoom_own.png")));
+    ASSERT_TRUE(pt::ClickDlgItem(page, kOwnZoom));
+    pt::PumpMessages();
+    expectZoom(page, false, "100");
   });
 }
 
