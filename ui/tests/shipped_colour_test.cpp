@@ -6,7 +6,8 @@
 // - each level row reads a level from -3 to 3 and lights as many swatches,
 //   and the rows and their channel are out of reach while the levels are off;
 // - each colour-matching button is named for what its value makes the
-//   renderer do.
+//   renderer do, and the profiles page offers live only what the chosen
+//   method uses.
 // Its keyboard is tried with the other windows' (shipped_keys_test.cpp).
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "constraints/conflict_messages.h"
 #include "constraints/constraint_engine.h"
 #include "property_sheets_env.h"
+#include "window_steps.h"
 
 namespace ui_entry_test {
 namespace shipped_colour_test {
@@ -286,6 +288,70 @@ TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
     EXPECT_EQ(WText(text), WText(u"Color matching method"));
   }
+}
+
+// The colour profiles page: the renderer converts with the temperature and
+// the gamma under the driver's matching alone, and with the profiles under
+// the ICC profiles alone, so each row is live only under its method, its
+// label with it; the buttons that choose the method always are. A profile
+// entry picked sticks (the model describes the switches the combos write)
+// and reaches the printer's settings on OK: the CMYK combo's first entry
+// takes the RGB source profile for images too (1304 and 1305 on), its second
+// the driver's own (both off).
+TEST_F(ShippedColour, TheProfilesPageOffersWhatTheMatchingMethodUses) {
+  enum : int {
+    kDriver = 1191, kIcc = 1192, kTemperatureLabel = 1193, kTemperature = 1196, kGammaLabel = 1194,
+    kGamma = 1195, kRgbLabel = 1076, kRgb = 1081, kRgbBrowse = 1000, kCmykLabel = 1078, kCmyk = 1082,
+    kCmykBrowse = 1001, kDefaults = 1090,
+  };
+  enum : WORD { kMethod = 286, kRgbFile = 1303, kCmykFile = 1304, kCmykSame = 1305 };
+  const auto looks = [](bool preset, bool profiles) {
+    std::vector<Look> all = LooksOf({kMatchingNone, kDriver, kIcc, kDefaults}, true, true);
+    for (const Look& look : LooksOf({kTemperatureLabel, kTemperature, kGammaLabel, kGamma}, true, preset))
+      all.push_back(look);
+    for (const Look& look : LooksOf({kRgbLabel, kRgb, kRgbBrowse, kCmykLabel, kCmyk, kCmykBrowse}, true, profiles))
+      all.push_back(look);
+    return all;
+  };
+  // A step's check that the CMYK combo shows `entry` and the switches hold
+  // what it stands for.
+  const auto cmykShows = [](HWND page, int entry, int file, int same) {
+    EXPECT_EQ(SendDlgItemMessageW(page, kCmyk, CB_GETCURSEL, 0, 0), entry);
+    EXPECT_EQ(SheetValue(page, kCmykFile), file);
+    EXPECT_EQ(SheetValue(page, kCmykSame), same);
+  };
+  OnDocumentPage(kColourTitle, true, [&](HWND, HWND colourPage) {
+    OnNestedPage(colourPage, kProfilesButton, kProfilesPage, true, [&](HWND sheet, HWND page) {
+      EXPECT_EQ(SheetValue(page, kMethod), 0) << "an untouched printer converts nothing";
+      EXPECT_EQ(SheetValue(page, kRgbFile), 0);
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet,
+               {{"shipped_profiles_none.png", nullptr, looks(false, false), {}},
+                {"shipped_profiles_driver.png", Click(kDriver), looks(true, false), {}},
+                {"shipped_profiles_icc.png", Click(kIcc), looks(false, true), {}},
+                {"shipped_profiles_cmyk_driver.png", PickEntry(kCmyk, 1), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+      // The page's defaults: no conversion, and both combos at their first
+      // entry, which the switches then hold.
+      RunSteps(page, sheet, {{"shipped_profiles_defaults.png", Click(kDefaults), looks(false, false), {}}});
+      EXPECT_EQ(SheetValue(page, kMethod), 0);
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet, {{"shipped_profiles_icc_after_defaults.png", Click(kIcc), looks(false, true), {}},
+                             {"shipped_profiles_cmyk_driver_picked.png", PickEntry(kCmyk, 1), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+      RunSteps(page, sheet, {{"shipped_profiles_cmyk_rgb.png", PickEntry(kCmyk, 0), looks(false, true), {}}});
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet, {{"shipped_profiles_cmyk_driver_again.png", PickEntry(kCmyk, 1), looks(false, true), {}},
+                             {"shipped_profiles_none_again.png", Click(kMatchingNone), looks(false, false), {}}});
+      cmykShows(page, 1, 0, 0);
+      RunSteps(page, sheet, {{"shipped_profiles_icc_again.png", Click(kIcc), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+    });
+  });
+  std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+  EXPECT_EQ(Number(kMethod, output.data(), printerSettings.data()), 2);
+  EXPECT_EQ(Number(kCmykFile, output.data(), printerSettings.data()), 0) << "the pick reaches the printer";
+  EXPECT_EQ(Number(kCmykSame, output.data(), printerSettings.data()), 0);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 // templates), as a new user meets them: the Further Settings page describes
 // every choice of every setting it lists, Manage Favorites shows the main
 // settings of the printer's own favourite, the job-type dialogs name the
-// job's name and where it comes from apart, and Custom Paper Sizes shows
-// each default name once with its box and field agreeing.
+// job's name and where it comes from apart, Custom Paper Sizes shows each
+// default name once with its box and field agreeing, and the punch edge is
+// live wherever a punch uses it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -25,6 +26,7 @@
 #include "pages/settings_list_page.h"
 #include "property_sheets_env.h"
 #include "text_fit.h"
+#include "window_steps.h"
 
 namespace ui_entry_test {
 namespace {
@@ -247,6 +249,49 @@ TEST_F(ShippedDialogs, CustomPaperSizesShowEachDefaultNameOnceWithBoxAndFieldAgr
     EXPECT_TRUE(looked);
   }
   pt::SetAdministrator(false);
+}
+
+// The punch edge (445): no print road reads it; the main page's summary
+// names it with the main page's punch (341), the paper and finishing
+// picture draws the holes along it with that dialog's punch holes (343). So
+// it is live, on the main page and in Paper and Finishing alike, while
+// either punches, and greyed while neither does; each punch stays live.
+TEST_F(ShippedDialogs, ThePunchEdgeIsLiveWhileAPunchUsesIt) {
+  enum : int {
+    kPunch = MAINP_PUNCH_COMBO, kEdgeLeft = 1763, kEdgeTop = 1769, kEdgeRight = 1764, kPaperAndFinishing = 1003,
+    kHoles = 1531, kHolesLeft = 1780, kHolesTop = 1782, kHolesRight = 1781,
+  };
+  enum : WORD { kSettingEdge = 445, kSettingHoles = 343 };
+  const auto mainLooks = [](bool edge) {
+    std::vector<Look> looks = LooksOf({MAINP_PUNCH_EDGE_LABEL, kEdgeLeft, kEdgeTop, kEdgeRight}, true, edge);
+    looks.push_back({kPunch, true, true});
+    return looks;
+  };
+  const auto dialogLooks = [](bool edge) {
+    std::vector<Look> looks = LooksOf({kHolesLeft, kHolesTop, kHolesRight}, true, edge);
+    looks.push_back({kHoles, true, true});
+    return looks;
+  };
+  OnDocumentPage(kPunch, [&](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    RunSteps(page, sheet,
+             {{"shipped_punch_edge_off.png", nullptr, mainLooks(false), {}},
+              {"shipped_punch_edge_left.png", PickEntry(kPunch, 1), mainLooks(true), {}},
+              {"shipped_punch_edge_off_again.png", PickEntry(kPunch, 0), mainLooks(false), {}}});
+    OnDialogOf(page, kPaperAndFinishing, PG_COMMON_OK, [&](HWND dialog) {
+      RunSteps(dialog, dialog,
+               {{"shipped_punch_holes_off.png", nullptr, dialogLooks(false), {{kHoles, false}}},
+                {"shipped_punch_holes_on.png", Click(kHoles), dialogLooks(true), {{kHoles, true}}},
+                {"shipped_punch_holes_top.png", Click(kHolesTop), dialogLooks(true), {{kHolesTop, true}}},
+                {"shipped_punch_holes_off_again.png", Click(kHoles), dialogLooks(false), {{kHoles, false}}},
+                {"shipped_punch_holes_on_again.png", Click(kHoles), dialogLooks(true), {{kHolesTop, true}}}});
+      EXPECT_EQ(SheetValue(dialog, kSettingEdge), 1) << "the top edge";
+    });
+    // Back on the main page the dialog's punch holes keep the edge live,
+    // with the edge the dialog chose.
+    RunSteps(page, sheet, {{"shipped_punch_edge_holes.png", nullptr, mainLooks(true), {{kEdgeTop, true}}}});
+    EXPECT_EQ(SheetValue(page, kSettingHoles), 1);
+  });
 }
 
 }  // namespace
