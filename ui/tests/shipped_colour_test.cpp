@@ -2,7 +2,9 @@
 // through the spooler's own road (the real kestui, kestres.xrs's templates),
 // as a user meets it:
 // - each adjustment slider spans its row's range, stands at the number its
-//   field shows and moves with it, with a tick every fifth step;
+//   field shows and moves with it, with a tick every fifth step; the kind of
+//   objects to adjust is live only for an adjustment per kind, the
+//   saturation only in colour;
 // - each level row reads a level from -3 to 3 and lights as many swatches,
 //   and the rows and their channel are out of reach while the levels are off;
 // - each colour-matching button is named for what its value makes the
@@ -162,6 +164,50 @@ TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRa
       EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_colour_adjustments_moved.png")));
     });
   });
+}
+
+// The adjustments page: with one adjustment for the whole page each row
+// shows the whole page's value whatever kind of objects is picked, so the
+// pick is live only while each kind is adjusted; the renderer reads the
+// saturation only in colour, so its row is greyed in grayscale, brightness
+// and contrast live either way.
+TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyInColour) {
+  enum : int {
+    kWholePage = 1311, kEachKind = 1317, kKindLabel = 3530, kKind = 1098, kColourMode = 1079,
+    kBrightnessLabel = 1173, kSaturationLabel = 1106, kContrastLabel = 1107,
+  };
+  enum : WORD { kSettingPerKind = 1314 };
+  const auto looks = [](bool kind, bool saturation) {
+    std::vector<Look> all = LooksOf({kWholePage, kEachKind, kBrightnessLabel, kContrastLabel}, true, true);
+    for (const AdjustmentRow& row : kAdjustmentRows) {
+      const bool live = row.field != kAdjustmentRows[1].field || saturation;
+      for (const Look& look : LooksOf({row.field, row.upDown, row.slider}, true, live)) all.push_back(look);
+    }
+    for (const Look& look : LooksOf({kKindLabel, kKind}, true, kind)) all.push_back(look);
+    all.push_back({kSaturationLabel, true, saturation});
+    return all;
+  };
+  // In colour, as an untouched printer prints, then in grayscale.
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "grayscale");
+    const std::string mode = colour ? "colour" : "grayscale";
+    const std::string pictures[] = {"shipped_adjustments_" + mode + "_whole_page.png",
+                                    "shipped_adjustments_" + mode + "_each_kind.png",
+                                    "shipped_adjustments_" + mode + "_whole_page_again.png"};
+    OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+      if (!colour) {
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(colourPage, kColourMode), 1));
+        pt::PumpMessages();
+      }
+      OnNestedPage(colourPage, kAdjustmentsButton, kAdjustmentsPage, false, [&](HWND sheet, HWND page) {
+        EXPECT_EQ(SheetValue(page, kSettingPerKind), 0) << "one adjustment for the whole page";
+        RunSteps(page, sheet,
+                 {{pictures[0].c_str(), nullptr, looks(false, colour), {}},
+                  {pictures[1].c_str(), Click(kEachKind), looks(true, colour), {}},
+                  {pictures[2].c_str(), Click(kWholePage), looks(false, colour), {}}});
+      });
+    });
+  }
 }
 
 // The swatch j of level row `row` as the level area shows it.
