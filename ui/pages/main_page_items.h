@@ -17,6 +17,7 @@ enum : INT {
   MAINP_SOURCE_COMBO = 1016,  // layout 580: setting 265
   MAINP_STAPLE_COMBO = 1018,
   MAINP_PUNCH_COMBO = 1019,
+  MAINP_PUNCH_EDGE_LABEL = 1762,  // layout 518: greyed with the edge's radio buttons
   MAINP_OUTPUT_COMBO = 1021,  // setting 444
   MAINP_OFFSET_CHECK = 1023,  // setting 331
   MAINP_COLLATE_CHECK = 1031,

@@ -2,11 +2,14 @@
 // through the spooler's own road (the real kestui, kestres.xrs's templates),
 // as a user meets it:
 // - each adjustment slider spans its row's range, stands at the number its
-//   field shows and moves with it, with a tick every fifth step;
+//   field shows and moves with it, with a tick every fifth step; the kind of
+//   objects to adjust is live only for an adjustment per kind, the
+//   saturation only in colour;
 // - each level row reads a level from -3 to 3 and lights as many swatches,
 //   and the rows and their channel are out of reach while the levels are off;
 // - each colour-matching button is named for what its value makes the
-//   renderer do.
+//   renderer do, and the profiles page offers live only what the chosen
+//   method uses.
 // Its keyboard is tried with the other windows' (shipped_keys_test.cpp).
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "constraints/conflict_messages.h"
 #include "constraints/constraint_engine.h"
 #include "property_sheets_env.h"
+#include "window_steps.h"
 
 namespace ui_entry_test {
 namespace shipped_colour_test {
@@ -162,6 +166,50 @@ TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRa
   });
 }
 
+// The adjustments page: with one adjustment for the whole page each row
+// shows the whole page's value whatever kind of objects is picked, so the
+// pick is live only while each kind is adjusted; the renderer reads the
+// saturation only in colour, so its row is greyed in grayscale, brightness
+// and contrast live either way.
+TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyInColour) {
+  enum : int {
+    kWholePage = 1311, kEachKind = 1317, kKindLabel = 3530, kKind = 1098, kColourMode = 1079,
+    kBrightnessLabel = 1173, kSaturationLabel = 1106, kContrastLabel = 1107,
+  };
+  enum : WORD { kSettingPerKind = 1314 };
+  const auto looks = [](bool kind, bool saturation) {
+    std::vector<Look> all = LooksOf({kWholePage, kEachKind, kBrightnessLabel, kContrastLabel}, true, true);
+    for (const AdjustmentRow& row : kAdjustmentRows) {
+      const bool live = row.field != kAdjustmentRows[1].field || saturation;
+      for (const Look& look : LooksOf({row.field, row.upDown, row.slider}, true, live)) all.push_back(look);
+    }
+    for (const Look& look : LooksOf({kKindLabel, kKind}, true, kind)) all.push_back(look);
+    all.push_back({kSaturationLabel, true, saturation});
+    return all;
+  };
+  // In colour, as an untouched printer prints, then in grayscale.
+  for (const bool colour : {true, false}) {
+    SCOPED_TRACE(colour ? "colour" : "grayscale");
+    const std::string mode = colour ? "colour" : "grayscale";
+    const std::string pictures[] = {"shipped_adjustments_" + mode + "_whole_page.png",
+                                    "shipped_adjustments_" + mode + "_each_kind.png",
+                                    "shipped_adjustments_" + mode + "_whole_page_again.png"};
+    OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+      if (!colour) {
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(colourPage, kColourMode), 1));
+        pt::PumpMessages();
+      }
+      OnNestedPage(colourPage, kAdjustmentsButton, kAdjustmentsPage, false, [&](HWND sheet, HWND page) {
+        EXPECT_EQ(SheetValue(page, kSettingPerKind), 0) << "one adjustment for the whole page";
+        RunSteps(page, sheet,
+                 {{pictures[0].c_str(), nullptr, looks(false, colour), {}},
+                  {pictures[1].c_str(), Click(kEachKind), looks(true, colour), {}},
+                  {pictures[2].c_str(), Click(kWholePage), looks(false, colour), {}}});
+      });
+    });
+  }
+}
+
 // The swatch j of level row `row` as the level area shows it.
 COLORREF Swatch(HWND page, int row, int j) {
   static constexpr int kSwatches[3][7] = {{1242, 1241, 1240, 1239, 1238, 1237, 1236},
@@ -286,6 +334,70 @@ TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
     EXPECT_EQ(WText(text), WText(u"Color matching method"));
   }
+}
+
+// The colour profiles page: the renderer converts with the temperature and
+// the gamma under the driver's matching alone, and with the profiles under
+// the ICC profiles alone, so each row is live only under its method, its
+// label with it; the buttons that choose the method always are. A profile
+// entry picked sticks (the model describes the switches the combos write)
+// and reaches the printer's settings on OK: the CMYK combo's first entry
+// takes the RGB source profile for images too (1304 and 1305 on), its second
+// the driver's own (both off).
+TEST_F(ShippedColour, TheProfilesPageOffersWhatTheMatchingMethodUses) {
+  enum : int {
+    kDriver = 1191, kIcc = 1192, kTemperatureLabel = 1193, kTemperature = 1196, kGammaLabel = 1194,
+    kGamma = 1195, kRgbLabel = 1076, kRgb = 1081, kRgbBrowse = 1000, kCmykLabel = 1078, kCmyk = 1082,
+    kCmykBrowse = 1001, kDefaults = 1090,
+  };
+  enum : WORD { kMethod = 286, kRgbFile = 1303, kCmykFile = 1304, kCmykSame = 1305 };
+  const auto looks = [](bool preset, bool profiles) {
+    std::vector<Look> all = LooksOf({kMatchingNone, kDriver, kIcc, kDefaults}, true, true);
+    for (const Look& look : LooksOf({kTemperatureLabel, kTemperature, kGammaLabel, kGamma}, true, preset))
+      all.push_back(look);
+    for (const Look& look : LooksOf({kRgbLabel, kRgb, kRgbBrowse, kCmykLabel, kCmyk, kCmykBrowse}, true, profiles))
+      all.push_back(look);
+    return all;
+  };
+  // A step's check that the CMYK combo shows `entry` and the switches hold
+  // what it stands for.
+  const auto cmykShows = [](HWND page, int entry, int file, int same) {
+    EXPECT_EQ(SendDlgItemMessageW(page, kCmyk, CB_GETCURSEL, 0, 0), entry);
+    EXPECT_EQ(SheetValue(page, kCmykFile), file);
+    EXPECT_EQ(SheetValue(page, kCmykSame), same);
+  };
+  OnDocumentPage(kColourTitle, true, [&](HWND, HWND colourPage) {
+    OnNestedPage(colourPage, kProfilesButton, kProfilesPage, true, [&](HWND sheet, HWND page) {
+      EXPECT_EQ(SheetValue(page, kMethod), 0) << "an untouched printer converts nothing";
+      EXPECT_EQ(SheetValue(page, kRgbFile), 0);
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet,
+               {{"shipped_profiles_none.png", nullptr, looks(false, false), {}},
+                {"shipped_profiles_driver.png", Click(kDriver), looks(true, false), {}},
+                {"shipped_profiles_icc.png", Click(kIcc), looks(false, true), {}},
+                {"shipped_profiles_cmyk_driver.png", PickEntry(kCmyk, 1), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+      // The page's defaults: no conversion, and both combos at their first
+      // entry, which the switches then hold.
+      RunSteps(page, sheet, {{"shipped_profiles_defaults.png", Click(kDefaults), looks(false, false), {}}});
+      EXPECT_EQ(SheetValue(page, kMethod), 0);
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet, {{"shipped_profiles_icc_after_defaults.png", Click(kIcc), looks(false, true), {}},
+                             {"shipped_profiles_cmyk_driver_picked.png", PickEntry(kCmyk, 1), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+      RunSteps(page, sheet, {{"shipped_profiles_cmyk_rgb.png", PickEntry(kCmyk, 0), looks(false, true), {}}});
+      cmykShows(page, 0, 1, 1);
+      RunSteps(page, sheet, {{"shipped_profiles_cmyk_driver_again.png", PickEntry(kCmyk, 1), looks(false, true), {}},
+                             {"shipped_profiles_none_again.png", Click(kMatchingNone), looks(false, false), {}}});
+      cmykShows(page, 1, 0, 0);
+      RunSteps(page, sheet, {{"shipped_profiles_icc_again.png", Click(kIcc), looks(false, true), {}}});
+      cmykShows(page, 1, 0, 0);
+    });
+  });
+  std::vector<BYTE> printerSettings(DMA_PRINTER_SETTINGS_SIZE, 0);
+  EXPECT_EQ(Number(kMethod, output.data(), printerSettings.data()), 2);
+  EXPECT_EQ(Number(kCmykFile, output.data(), printerSettings.data()), 0) << "the pick reaches the printer";
+  EXPECT_EQ(Number(kCmykSame, output.data(), printerSettings.data()), 0);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // templates), as a new user meets them: the Further Settings page describes
 // every choice of every setting it lists, Manage Favorites shows the main
 // settings of the printer's own favourite, the job-type dialogs name the
-// job's name and where it comes from apart, and Custom Paper Sizes shows
-// each default name once with its box and field agreeing.
+// job's name and where it comes from apart (the typed name live only while
+// it is the one used), the page order is live only with several pages a
+// sheet, Custom Paper Sizes shows each default name once with its box and
+// field agreeing, and the punch edge is live wherever a punch uses it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -25,6 +27,7 @@
 #include "pages/settings_list_page.h"
 #include "property_sheets_env.h"
 #include "text_fit.h"
+#include "window_steps.h"
 
 namespace ui_entry_test {
 namespace {
@@ -109,7 +112,9 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
     HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
     HWND description = GetDlgItem(page, SLIST_DESCRIPTION);
     const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
-    EXPECT_GE(rows, 6) << "the further settings the driver acts on";
+    // In colour, as an untouched printer prints, printing in black means
+    // nothing and is left out (ThePrintersBlackAndGraysAreListedInTheColourModeThatUsesThem).
+    EXPECT_GE(rows, 5) << "the further settings the driver acts on";
     std::vector<std::vector<std::string>> offered;
     for (LRESULT row = 0; row < rows; ++row) {
       ASSERT_TRUE(pt::PickListItem(list, static_cast<int>(row)));
@@ -159,6 +164,61 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
   });
 }
 
+// The rows of the Further Settings list, by name.
+std::vector<std::string> ListedSettings(HWND page) {
+  std::vector<std::string> names;
+  for (const auto& line : pt::ItemTexts(GetDlgItem(page, SLIST_LIST))) names.push_back(Ascii(line.substr(0, line.find(u'\t'))));
+  return names;
+}
+
+// The renderer prints gray text and graphics with black toner alone (455)
+// only in colour, and text and graphics in black (454) only in grayscale:
+// each is a row of the Further Settings list in the colour mode that uses
+// it, and left out in the other, as the list leaves out a greyed setting.
+// In grayscale each choice of printing in black is offered and described.
+TEST_F(ShippedDialogs, ThePrintersBlackAndGraysAreListedInTheColourModeThatUsesThem) {
+  enum : int { kColourMode = 1079 };
+  const auto has = [](const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  OnDocumentPage(SLIST_LIST, [&](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    std::vector<std::string> names = ListedSettings(page);
+    EXPECT_TRUE(has(names, "Grays in black toner"));
+    EXPECT_FALSE(has(names, "Print in black")) << "in colour";
+    // Grayscale, picked on the colour page.
+    HWND colourPage = TabWith(sheet, kColourMode);
+    ASSERT_NE(colourPage, nullptr);
+    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(colourPage, kColourMode), 1));
+    pt::PumpMessages();
+    ASSERT_EQ(TabWith(sheet, SLIST_LIST), page);
+    names = ListedSettings(page);
+    EXPECT_FALSE(has(names, "Grays in black toner")) << "in grayscale";
+    ASSERT_TRUE(has(names, "Print in black"));
+    const int row = static_cast<int>(std::find(names.begin(), names.end(), "Print in black") - names.begin());
+    ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, SLIST_LIST), row));
+    pt::PumpMessages();
+    HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
+    ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
+    const std::vector<std::string> choices = ComboChoices(combo);
+    EXPECT_EQ(choices, (std::vector<std::string>{"None", "Text", "Graphics", "Text and graphics"}));
+    for (std::size_t choice = 0; choice < choices.size(); ++choice) {
+      ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(choice)));
+      pt::PumpMessages();
+      EXPECT_FALSE(pt::WindowText(GetDlgItem(page, SLIST_DESCRIPTION)).empty()) << choices[choice];
+    }
+    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_further_settings_grayscale.png")));
+    // Colour again.
+    ASSERT_TRUE(pt::PickComboItem(GetDlgItem(TabWith(sheet, kColourMode), kColourMode), 0));
+    pt::PumpMessages();
+    ASSERT_EQ(TabWith(sheet, SLIST_LIST), page);
+    names = ListedSettings(page);
+    EXPECT_TRUE(has(names, "Grays in black toner"));
+    EXPECT_FALSE(has(names, "Print in black"));
+    EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_further_settings_colour.png")));
+  });
+}
+
 // Manage Favorites shows the printer's own favourite with the main page's
 // settings first, under "Main settings".
 TEST_F(ShippedDialogs, ManageFavoritesShowsTheMainSettingsOfStandard) {
@@ -199,6 +259,23 @@ TEST_F(ShippedDialogs, TheJobTypeDialogsNameTheJobsNameAndItsSourceApart) {
         seen.push_back(static_cast<int>(entry));
         EXPECT_EQ(Unmarked(pt::WindowText(GetDlgItem(dialog, 1547))), u"Job name from:");
         EXPECT_EQ(Unmarked(pt::WindowText(GetDlgItem(dialog, 1548))), u"Job name:");
+        // The typed name is live only while the job's name is the one typed:
+        // taken from the document, the field is greyed with its label (and a
+        // stored job then asks for no typed name).
+        HWND source = GetDlgItem(dialog, JOBD_DOC_NAME_COMBO);
+        ASSERT_NE(source, nullptr);
+        const auto typedNameLive = [&](bool live) {
+          EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, JOBD_DOC_NAME_EDIT)) != FALSE, live);
+          EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, 1548)) != FALSE, live) << "its label";
+        };
+        typedNameLive(true);
+        EXPECT_TRUE(pt::PickComboItem(source, 1));
+        pt::PumpMessages();
+        typedNameLive(false);
+        if (entry == 1) EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_job_name_from_document.png")));
+        EXPECT_TRUE(pt::PickComboItem(source, 0));
+        pt::PumpMessages();
+        typedNameLive(true);
         std::vector<std::u16string> labels;
         for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
           if (!IsWindowVisible(child) || Ascii(pt::WindowClass(child)) != "Static") continue;
@@ -215,6 +292,21 @@ TEST_F(ShippedDialogs, TheJobTypeDialogsNameTheJobsNameAndItsSourceApart) {
     EXPECT_TRUE(pt::PickComboItem(combo, 0));
     pt::PumpMessages();
     pt::SetUnexpectedMessageBoxHandler({});
+  });
+}
+
+// The layout page's page order: one page a sheet has no order, so it is
+// greyed with its label; with several pages a sheet it is live.
+TEST_F(ShippedDialogs, ThePageOrderIsLiveOnlyWithSeveralPagesASheet) {
+  enum : int { kPagesPerSheet = 1351, kPageOrder = 1107, kPageOrderLabel = 1176 };
+  OnDocumentPage(kPagesPerSheet, [&](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    RunSteps(page, sheet,
+             {{"shipped_page_order_one_page.png", nullptr, LooksOf({kPageOrder, kPageOrderLabel}, true, false), {}},
+              {"shipped_page_order_two_pages.png", PickEntry(kPagesPerSheet, 1),
+               LooksOf({kPageOrder, kPageOrderLabel}, true, true), {}},
+              {"shipped_page_order_one_page_again.png", PickEntry(kPagesPerSheet, 0),
+               LooksOf({kPageOrder, kPageOrderLabel}, true, false), {}}});
   });
 }
 
@@ -247,6 +339,49 @@ TEST_F(ShippedDialogs, CustomPaperSizesShowEachDefaultNameOnceWithBoxAndFieldAgr
     EXPECT_TRUE(looked);
   }
   pt::SetAdministrator(false);
+}
+
+// The punch edge (445): no print road reads it; the main page's summary
+// names it with the main page's punch (341), the paper and finishing
+// picture draws the holes along it with that dialog's punch holes (343). So
+// it is live, on the main page and in Paper and Finishing alike, while
+// either punches, and greyed while neither does; each punch stays live.
+TEST_F(ShippedDialogs, ThePunchEdgeIsLiveWhileAPunchUsesIt) {
+  enum : int {
+    kPunch = MAINP_PUNCH_COMBO, kEdgeLeft = 1763, kEdgeTop = 1769, kEdgeRight = 1764, kPaperAndFinishing = 1003,
+    kHoles = 1531, kHolesLeft = 1780, kHolesTop = 1782, kHolesRight = 1781,
+  };
+  enum : WORD { kSettingEdge = 445, kSettingHoles = 343 };
+  const auto mainLooks = [](bool edge) {
+    std::vector<Look> looks = LooksOf({MAINP_PUNCH_EDGE_LABEL, kEdgeLeft, kEdgeTop, kEdgeRight}, true, edge);
+    looks.push_back({kPunch, true, true});
+    return looks;
+  };
+  const auto dialogLooks = [](bool edge) {
+    std::vector<Look> looks = LooksOf({kHolesLeft, kHolesTop, kHolesRight}, true, edge);
+    looks.push_back({kHoles, true, true});
+    return looks;
+  };
+  OnDocumentPage(kPunch, [&](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    RunSteps(page, sheet,
+             {{"shipped_punch_edge_off.png", nullptr, mainLooks(false), {}},
+              {"shipped_punch_edge_left.png", PickEntry(kPunch, 1), mainLooks(true), {}},
+              {"shipped_punch_edge_off_again.png", PickEntry(kPunch, 0), mainLooks(false), {}}});
+    OnDialogOf(page, kPaperAndFinishing, PG_COMMON_OK, [&](HWND dialog) {
+      RunSteps(dialog, dialog,
+               {{"shipped_punch_holes_off.png", nullptr, dialogLooks(false), {{kHoles, false}}},
+                {"shipped_punch_holes_on.png", Click(kHoles), dialogLooks(true), {{kHoles, true}}},
+                {"shipped_punch_holes_top.png", Click(kHolesTop), dialogLooks(true), {{kHolesTop, true}}},
+                {"shipped_punch_holes_off_again.png", Click(kHoles), dialogLooks(false), {{kHoles, false}}},
+                {"shipped_punch_holes_on_again.png", Click(kHoles), dialogLooks(true), {{kHolesTop, true}}}});
+      EXPECT_EQ(SheetValue(dialog, kSettingEdge), 1) << "the top edge";
+    });
+    // Back on the main page the dialog's punch holes keep the edge live,
+    // with the edge the dialog chose.
+    RunSteps(page, sheet, {{"shipped_punch_edge_holes.png", nullptr, mainLooks(true), {{kEdgeTop, true}}}});
+    EXPECT_EQ(SheetValue(page, kSettingHoles), 1);
+  });
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "page_engine/window_catalogue.h"
 #include "pages/layout_page.h"
 #include "property_sheets_env.h"
+#include "window_steps.h"
 
 namespace ui_entry_test {
 namespace shipped_layout {
@@ -37,54 +38,10 @@ enum : int {
   kImageShiftTab = 1,
 };
 
-// How one control looks: shown, and (when shown) enabled.
-struct Look {
-  int id;
-  bool shown;
-  bool enabled;
-};
-
 std::string Narrow(const std::u16string& text) {
   std::string out;
   for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
   return out;
-}
-
-void ExpectLooks(HWND window, const std::vector<Look>& looks) {
-  for (const Look& look : looks) {
-    HWND control = GetDlgItem(window, look.id);
-    ASSERT_NE(control, nullptr) << look.id;
-    EXPECT_EQ(IsWindowVisible(control) != FALSE, look.shown) << "control " << look.id << " shown";
-    if (look.shown) {
-      EXPECT_EQ(IsWindowEnabled(control) != FALSE, look.enabled) << "control " << look.id << " enabled";
-    }
-  }
-}
-
-// No control standing inside a hidden group box is shown or live: a group
-// leaves with everything in it.
-void ExpectGroupsHoldTogether(HWND window) {
-  std::vector<HWND> controls;
-  for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-    controls.push_back(child);
-  for (HWND group : controls) {
-    if ((GetWindowLongW(group, GWL_STYLE) & 0xF) != BS_GROUPBOX || Narrow(pt::WindowClass(group)) != "Button")
-      continue;
-    RECT frame{};
-    GetWindowRect(group, &frame);
-    if (IsWindowVisible(group)) continue;
-    for (HWND control : controls) {
-      RECT r{};
-      GetWindowRect(control, &r);
-      if (control == group || r.left < frame.left || r.top < frame.top || r.right > frame.right ||
-          r.bottom > frame.bottom)
-        continue;
-      SCOPED_TRACE(::testing::Message() << "control " << GetDlgCtrlID(control) << " in group "
-                                        << GetDlgCtrlID(group));
-      EXPECT_FALSE(IsWindowVisible(control));
-      EXPECT_FALSE(IsWindowEnabled(control));
-    }
-  }
 }
 
 // A combo's entries and the text of its choice.
@@ -245,37 +202,6 @@ void ExpectTipsOverIcons(HWND window, int panelId) {
         << "," << expected.bottom << ")";
   }
   EXPECT_GT(lit, 0) << "an untouched printer lights some groups";
-}
-
-// What a user does to a window between two looks at it, and what the window
-// then shows, ticked or not for the check boxes named.
-struct Step {
-  const char* picture;
-  std::function<void(HWND window)> act;
-  std::vector<Look> looks;
-  std::vector<std::pair<int, bool>> ticked;
-};
-
-// A step's action: a click on control `id`.
-std::function<void(HWND window)> Click(int id) {
-  return [id](HWND window) { EXPECT_TRUE(pt::ClickDlgItem(window, id)) << id; };
-}
-
-// Runs each step, then checks what the window shows and paints it as the
-// step's picture (the whole window painted again, so that a group box shown
-// over its controls is painted before them).
-void RunSteps(HWND window, HWND painted, const std::vector<Step>& steps) {
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.picture);
-    if (step.act) step.act(window);
-    pt::PumpMessages();
-    ExpectLooks(window, step.looks);
-    ExpectGroupsHoldTogether(window);
-    for (const auto& [id, ticked] : step.ticked)
-      EXPECT_EQ(IsDlgButtonChecked(window, id) == BST_CHECKED, ticked) << "check box " << id;
-    RedrawWindow(painted, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    EXPECT_TRUE(pt::WriteWindowPng(painted, SheetPicture(step.picture)));
-  }
 }
 
 class ShippedLayoutDialogs : public PropertySheetsEnv {
@@ -551,14 +477,11 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
         {kSecondUpDown, true, edge},  {kSecondUnit, true, edge},   {kUnitsLabel, true, edge},
         {kMillimetres, true, edge},   {kInches, true, edge}};
   };
-  const auto pick = [](int entry) {
-    return [entry](HWND window) { EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, kBinding), entry)); };
-  };
   const std::vector<Step> steps = {
       {"shipped_binding_none.png", nullptr, looks(false), {{kShiftTheImage, true}}},
-      {"shipped_binding_long_edge.png", pick(1), looks(true), {{kShiftTheImage, true}}},
+      {"shipped_binding_long_edge.png", PickEntry(kBinding, 1), looks(true), {{kShiftTheImage, true}}},
       {"shipped_binding_narrowed.png", Click(kShiftTheImage), looks(true), {{kShiftTheImage, false}}},
-      {"shipped_binding_none_again.png", pick(0), looks(false), {{kShiftTheImage, false}}},
+      {"shipped_binding_none_again.png", PickEntry(kBinding, 0), looks(false), {{kShiftTheImage, false}}},
   };
   WithDocumentSheet([&](HWND sheet) {
     HWND page = ShowPageHolding(sheet, kLayoutMarginsAndShift);

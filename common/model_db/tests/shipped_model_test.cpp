@@ -70,7 +70,9 @@ TEST_F(ShippedModel, DescribesEverySettingItsReadersRead) {
       4097, 4359, 4363, 4364,
       // colour page and its adjustment, level and profile pages
       272, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 284, 285, 286, 287, 288, 291, 391, 392, 393, 394, 395,
-      396, 397, 398, 399, 400, 401, 402, 403, 1289, 1314, 1315};
+      396, 397, 398, 399, 400, 401, 402, 403, 1289, 1314, 1315,
+      // the profile switches the colour profiles page's combos write
+      1303, 1304, 1305};
   for (const WORD setting : settings) {
     SCOPED_TRACE(::testing::Message() << "setting " << setting);
     WORD count = 0;
