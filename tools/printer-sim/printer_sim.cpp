@@ -266,10 +266,14 @@ class Connection : public PjlConversation::Listener {
   std::uint64_t ReadsAt() const { return readAt_; }
   // A printer that never read its job: nothing kept, `unread` bytes left in
   // its system's buffer as it closes.
-  void LeaveUnread(std::uint64_t unread) {
+  // `late`: the sender had ended its side before the printer got to accept
+  // the connection, so the sender saw its own end first.
+  void LeaveUnread(std::uint64_t unread, bool late) {
     isJob_ = true;
     closed_ = true;
-    stopText_ = "half-closed at accept, closed with " + std::to_string(unread) + " bytes unread";
+    stopText_ = std::string(late ? "half-closed at accept after the sender had ended its side"
+                                 : "half-closed at accept") +
+                ", closed with " + std::to_string(unread) + " bytes unread";
   }
   // The sender reset the connection while the printer held it open.
   void ResetWhileHeld() {
@@ -677,9 +681,15 @@ void Printer::State::ServeConnection(int connection) {
     return;
   }
   if (settings.halfCloseUnread) {
-    // Its system acknowledges what comes; the printer reads none of it.
+    // Its system acknowledges what comes; the printer reads none of it. The
+    // connection is made by the system before the printer accepts it, so a
+    // quick sender may have sent its whole job and ended its side by now:
+    // that sender sees the printer's end after its own, as from a printer
+    // that read the job, and the job's line says so.
+    pollfd ended{connection, POLLRDHUP, 0};
+    const bool late = poll(&ended, 1, 0) > 0 && (ended.revents & POLLRDHUP) != 0;
     shutdown(connection, SHUT_WR);
-    c.LeaveUnread(AwaitQuietSender(connection, wake[0], running));
+    c.LeaveUnread(AwaitQuietSender(connection, wake[0], running), late);
   }
   std::vector<char> buffer(kChunk);
   bool hungUp = false;

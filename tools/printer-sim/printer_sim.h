@@ -103,7 +103,9 @@ struct JobResult {
   std::string stopped;   // empty, or what stopped it: "paper jam at page 3",
                          // "closed by the printer after 100 bytes", "off-line",
                          // "half-closed at accept, closed with 5000 bytes
-                         // unread", "reset by the sender while held open";
+                         // unread" (or "half-closed at accept after the
+                         // sender had ended its side, closed with ..."),
+                         // "reset by the sender while held open";
                          // ", recovered" follows when Recover() ended the stop,
                          // ", given up after N s" when the hold ran out
   bool checkOk = false;  // the job check's verdict

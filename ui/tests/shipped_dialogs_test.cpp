@@ -272,7 +272,9 @@ TEST_F(ShippedDialogs, TheJobTypeDialogsNameTheJobsNameAndItsSourceApart) {
         EXPECT_TRUE(pt::PickComboItem(source, 1));
         pt::PumpMessages();
         typedNameLive(false);
-        if (entry == 1) EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_job_name_from_document.png")));
+        if (entry == 1) {
+          EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("shipped_job_name_from_document.png")));
+        }
         EXPECT_TRUE(pt::PickComboItem(source, 0));
         pt::PumpMessages();
         typedNameLive(true);

@@ -292,6 +292,20 @@ SimulatorPrint HalfClosingUnread() {
   p.jobs = 2;  // the inquiry's connection is filed too: nothing was read to tell it apart
   return p;
 }
+// Prints to a printer that half-closes each connection as it accepts it. The
+// system makes a connection before the printer accepts it, so on a busy
+// machine a small job may be sent whole, and the port's side ended, before
+// the printer gets to its half-close; the port then sees the printer end
+// after itself, as a printer that read the job would, and cannot tell (the
+// README says so). Such a run, which the simulator marks, is tried again.
+Outcome PrintToHalfClosingPrinter(const ScratchFolder& folder) {
+  Outcome outcome;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    outcome = PrintToSimulator(folder, HalfClosingUnread());
+    if (outcome.received.find("after the sender had ended its side") == std::string::npos) break;
+  }
+  return outcome;
+}
 // At 10 times the speed: a status line every 10 s of kestprint's clock.
 SimulatorPrint StalledButTalking() {
   SimulatorPrint p;
@@ -404,7 +418,7 @@ const FaultRow kRows[] = {
     {"HalfCloseThenCloseUnread",
      "shuts its sending side as it accepts, reads nothing, then closes with the job unread (its system acknowledged "
      "every byte)",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, HalfClosingUnread()); },
+     [](const ScratchFolder& f) { return PrintToHalfClosingPrinter(f); },
      1,
      kNotWhole + "the printer closed its side before the job's end, then reset the connection; its system had "
                  "acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
