@@ -18,7 +18,6 @@
 namespace {
 
 constexpr WORD kAcctShown = PG_CHECK_ON_ACTIVATE | PG_CHECK_ON_REFRESH;
-constexpr ItemSetting kAcctKind[] = {{DEVP_SET_KIND_0, kAcctShown}, {DEVP_SET_KIND_1, kAcctShown}};
 constexpr ItemSetting kAcctPopup[] = {{DEVP_SET_POPUP_0, kAcctShown}, {DEVP_SET_POPUP_1, kAcctShown}};
 constexpr ItemSetting kAcctText[] = {{DEVP_SET_TEXT_0, kAcctShown}, {DEVP_SET_TEXT_1, kAcctShown}};
 constexpr ItemSetting kAcctFirstField[] = {{DEVP_SET_FIELD_FIRST_0, kAcctShown}, {DEVP_SET_FIELD_FIRST_1, kAcctShown}};
