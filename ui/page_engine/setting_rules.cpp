@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "constraints/constraint_engine.h"
+#include "dm_client.h"
+#include "item_values.h"
 #include "page_engine/edit_records.h"
 #include "page_engine/item_bindings.h"
 #include "page_engine/sheet_state.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/text_services.h"
+#include "setting_names.h"
 #include "settings_ids.h"
 
 namespace {
@@ -229,6 +232,71 @@ WORD PG_UpdateFinishingPositions(const ConflictContext* pContext, const ChangedS
   return CNF_RecomputeFinishing(pContext, pList);
 }
 
+namespace {
+
+// The punch as three settings: the main page's punch (341), the value the
+// job carries, and Paper and Finishing's punch holes (343, on or off) with
+// the punch edge (445) that both windows show. Each punch value that has an
+// edge, with that edge's value.
+struct PunchEdge {
+  WORD wPunch;
+  BYTE bEdge;
+};
+constexpr PunchEdge kPunchEdges[] = {{1, 0}, {4, 1}, {3, 2}};  // left, top, right
+constexpr WORD kSettingPunchHoles = 343;
+constexpr WORD kSettingPunchEdge = 445;
+
+BOOL ReadStoredNumber(const ConflictContext* pContext, WORD wId, DWORD* pdwValue) {
+  WORD type = 0;
+  INT size = 0;
+  ULONG_PTR value = 0;
+  if (DMAC_GetValue(wId, pContext->pSettings, pContext->pPrinterSettings, &type, &size, &value) != DMA_OK)
+    return FALSE;
+  *pdwValue = ITEM_ValueAsDword(&value, type);
+  return TRUE;
+}
+
+// Writes the value when the setting holds another one, and lists the setting.
+BOOL WriteFollower(const ConflictContext* pContext, WORD wId, WORD wType, DWORD dwValue, ChangedIdList* pList) {
+  DWORD held = 0;
+  if (!ReadStoredNumber(pContext, wId, &held)) return FALSE;
+  if (held == dwValue) return TRUE;
+  ULONG_PTR value = dwValue;
+  const ChangedSetting change{wId, wType, &value};
+  return CNF_SetItemValue(pContext, &change) == 0 && AppendId(pList, wId);
+}
+
+}  // namespace
+
+WORD PG_FollowPunch(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList) {
+  if (pContext == nullptr || pList == nullptr) return 1;
+  if (wChangedId != SETID_PUNCH && wChangedId != kSettingPunchHoles && wChangedId != kSettingPunchEdge) return 0;
+  DWORD punch = 0, holes = 0, edge = 0;
+  if (!ReadStoredNumber(pContext, SETID_PUNCH, &punch) || !ReadStoredNumber(pContext, kSettingPunchHoles, &holes) ||
+      !ReadStoredNumber(pContext, kSettingPunchEdge, &edge))
+    return 1;
+  const PunchEdge* byPunch = nullptr;
+  const PunchEdge* byEdge = nullptr;
+  for (const PunchEdge& row : kPunchEdges) {
+    if (row.wPunch == punch) byPunch = &row;
+    if (row.bEdge == edge) byEdge = &row;
+  }
+  BOOL ok = TRUE;
+  if (wChangedId == SETID_PUNCH) {
+    // The punch leads: the holes say whether it punches, the edge where.
+    ok = WriteFollower(pContext, kSettingPunchHoles, DMA_TYPE_WORD, punch != 0 ? 1 : 0, pList) &&
+         (byPunch == nullptr || WriteFollower(pContext, kSettingPunchEdge, DMA_TYPE_BYTE, byPunch->bEdge, pList));
+  } else if (wChangedId == kSettingPunchHoles && holes == 0) {
+    ok = WriteFollower(pContext, SETID_PUNCH, DMA_TYPE_WORD, 0, pList);
+  } else if (holes != 0 || punch != 0) {
+    // Punch holes ticked, or an edge picked while punching: the punch goes
+    // along the edge shown, and the holes show that it punches.
+    ok = byEdge != nullptr && WriteFollower(pContext, SETID_PUNCH, DMA_TYPE_WORD, byEdge->wPunch, pList) &&
+         WriteFollower(pContext, kSettingPunchHoles, DMA_TYPE_WORD, 1, pList);
+  }
+  return ok ? 0 : 1;
+}
+
 WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
                         LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue, WORD** ppwIds,
                         ConflictResult* pResult) {
@@ -273,6 +341,7 @@ WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pMo
     if (answer == PG_CHANGE_WRITTEN && (flags & PG_RULE_FINISHING) != 0 &&
         PG_UpdateFinishingPositions(&context, &item, &list) != 0)
       answer = PG_CHANGE_ERROR;
+    if (answer == PG_CHANGE_WRITTEN && PG_FollowPunch(&context, wSettingId, &list) != 0) answer = PG_CHANGE_ERROR;
     if (answer == PG_CHANGE_WRITTEN && pResult->wConflictCode == CNF_ACCEPT) CNF_ShowRuleNotice(hWnd, &context, pResult);
     if (answer != PG_CHANGE_WRITTEN && answer != PG_CHANGE_KEPT && before.IsTaken()) before.Restore();
   }

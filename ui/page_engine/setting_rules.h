@@ -90,3 +90,11 @@ enum : WORD {
 // it converts units (2) and scales its values (1); flags 4 and decimals 0
 // when there is none. Answers 1 (0 for a missing output).
 BOOL PG_FindEditFormat(HWND hWnd, INT nMode, WORD wSettingId, DWORD* pdwDecimals, WORD* pwFlags);
+
+// After a write of the punch (341), Paper and Finishing's punch holes (343)
+// or the punch edge (445): the other two follow, so that every window shows
+// the punch the job carries. The punch sets the holes (on while it punches)
+// and the edge; clearing the holes clears the punch; ticking them, or picking
+// an edge while punching, sets the punch to that edge. The ones rewritten
+// join pList. 0 ok (also for another setting), 1 error.
+WORD PG_FollowPunch(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList);

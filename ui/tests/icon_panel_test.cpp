@@ -80,7 +80,6 @@ TEST_F(IconPanelTest, GroupLinesFollowTheSettings) {
       {{{339, 1}}, 0, 3, u"Overlay: On"},
       {{{1299, 1}}, 0, 3, u"Watermark on pages: On"},
       {{{320, 9}}, 0, 4, u"Staple: Two on the left"},
-      {{{341, 5}}, 0, 4, u"Punch: Two holes"},
       {{{320, 11}}, 0, 4, u""},  // staples other than 9 and 10 are not named
       {{{1330, 1}}, 0, 4, u"Cover sheet: Front"},
       {{{448, 1}}, 0, 5, u"Poster: 2 x 2"},
@@ -108,7 +107,7 @@ TEST_F(IconPanelTest, TheLinesGiveBackEveryRecordTheyRead) {
   Set(1313, 1);
   Set(332, 1);
   Set(339, 1);
-  Set(341, 5);
+  Set(320, 9);
   Set(448, 1);
   Texts();
   for (DWORD orientation : {1u, 3u}) {  // 3: no choice of the orientation matches
@@ -124,7 +123,7 @@ TEST_F(IconPanelTest, ToolsSitOverTheIconsInColumnsOfFour) {
   Set(437, 1);
   Set(1313, 1);
   Set(339, 1);
-  Set(341, 5);
+  Set(320, 9);
   Set(448, 1);
   ASSERT_TRUE(CTL_InitIconPanel(&context));
   ASSERT_NE(state.hPageTooltip, nullptr);
@@ -146,7 +145,7 @@ TEST_F(IconPanelTest, ToolsSitOverTheIconsInColumnsOfFour) {
     EXPECT_EQ(tools[j].rect.right - tools[j].rect.left, 32) << j;
     EXPECT_EQ(tools[j].rect.bottom - tools[j].rect.top, 32) << j;
   }
-  EXPECT_EQ(tools[4].text, WText(W(u"Punch: Two holes")));
+  EXPECT_EQ(tools[4].text, WText(W(u"Staple: Two on the left")));
 
   // A group without text has no area and no text.
   Set(448, 0);

@@ -212,8 +212,10 @@ TEST_F(LayoutDialogsTest, Window29ShowsTheShiftControlsOnlyWhileSetting459Is1) {
     EXPECT_EQ(Text(page, 1651), WText(W(u"Front side")));
     EXPECT_EQ(Text(page, 1653), WText(W(u"Back side")));
     // Each shift field is labelled with its setting's name and range.
-    EXPECT_EQ(Text(page, 2773), WText(W(u"&Front shift (0.0 to 20.0 mm):")));
-    EXPECT_EQ(Text(page, 2777), WText(W(u"&Back shift (0.0 to 20.0 mm):")));
+    EXPECT_EQ(Text(page, 2773), WText(W(u"F&ront shift (0.0 to 20.0 mm):")));
+    // The fixture keeps the old names; the access keys are those of the shipped
+    // "Move right" and "Move down", so one letter stands in brackets.
+    EXPECT_EQ(Text(page, 2777), WText(W(u"Back shift (0.0 to 20.0 mm)(&D):")));
     EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), PicturePath("window29.png")));
   });
 }

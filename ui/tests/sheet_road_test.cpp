@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "dm_client.h"
@@ -432,6 +433,108 @@ TEST_F(SpoolerRoad, APickedChoiceOfAByteSettingSticks) {
     ULONG_PTR value = 0;
     ASSERT_EQ(DMAC_GetValue(c.setting, full.data(), printer.data(), &type, &size, &value), DMA_OK);
     EXPECT_EQ(ITEM_ValueAsDword(&value, type), c.value);
+  }
+}
+
+// Settings the user changes in the windows of a prompted sheet: `play` acts
+// on the open sheet, OK hands the changed device mode back.
+class SpoolerChanges : public SpoolerRoad {
+ protected:
+  std::vector<BYTE> start = std::vector<BYTE>(UIDRV_SHEET_DEVMODE_SIZE, 0);
+
+  void SetUp() override {
+    SpoolerRoad::SetUp();
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+  }
+
+  std::vector<BYTE> Changed(const std::function<void(HWND sheet)>& play) {
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                                      play(sheet);
+                                      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+                                    }});
+    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  reinterpret_cast<PDEVMODEW>(start.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    return changed;
+  }
+
+  // A setting of a device mode the sheet handed back.
+  DWORD Held(const std::vector<BYTE>& devmode, WORD id) {
+    std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::copy(devmode.begin(), devmode.end(), full.begin());
+    WORD type = 0;
+    INT size = 0;
+    ULONG_PTR value = 0;
+    EXPECT_EQ(DMAC_GetValue(id, full.data(), printer.data(), &type, &size, &value), DMA_OK) << id;
+    return ITEM_ValueAsDword(&value, type);
+  }
+
+  // The dialog that button `id` of `page` opens, played by `act`, then OK.
+  static void InDialog(HWND page, int id, int ok, const std::function<void(HWND dialog)>& act) {
+    bool opened = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+                                      opened = true;
+                                      act(dialog);
+                                      pt::ClickDlgItem(dialog, ok);
+                                    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, id));
+    pt::PumpMessages();
+    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
+    if (!opened) pt::ResetModals();
+  }
+
+  // The value of a PJL "@PJL SET key=" line of the job, empty without one.
+  static std::string PjlValue(const pclxl::Job& job, const std::string& key) {
+    const std::string prefix = "@PJL SET " + key + "=";
+    for (const pclxl::TextLine& line : job.pjl)
+      if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
+    return std::string();
+  }
+};
+
+// The punch either window sets is the one that prints: the main page's
+// Punch and Paper and Finishing's punch holes and edge hand back one punch,
+// which the job asks the printer for; an untouched sheet punches nothing.
+TEST_F(SpoolerChanges, ThePunchEitherWindowSetsIsThePunchThatPrints) {
+  enum : int { kPunchCombo = 1019, kPaperAndFinishing = 1003, kHoles = 1531, kHolesLeft = 1780, kOk = 1092 };
+  EXPECT_EQ(PjlValue(PrintPage(start), "PUNCH"), "");
+  struct Case {
+    const char* how;
+    std::function<void(HWND sheet)> play;
+    DWORD punch;  // 341, with 343 on and 445 on its edge
+    DWORD edge;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"the main page's punch at the top",
+       [](HWND sheet) {
+         HWND page = ShowPageHolding(sheet, kPunchCombo);
+         ASSERT_NE(page, nullptr);
+         EXPECT_TRUE(pt::PickComboItem(GetDlgItem(page, kPunchCombo), 2));
+       },
+       4, 1, "TOP"},
+      {"Paper and Finishing's holes along the left",
+       [](HWND sheet) {
+         HWND page = ShowPageHolding(sheet, kPaperAndFinishing);
+         ASSERT_NE(page, nullptr);
+         InDialog(page, kPaperAndFinishing, kOk, [](HWND dialog) {
+           EXPECT_TRUE(pt::ClickDlgItem(dialog, kHoles));
+           EXPECT_TRUE(pt::ClickDlgItem(dialog, kHolesLeft));
+         });
+       },
+       1, 0, "LEFT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::vector<BYTE> changed = Changed(c.play);
+    EXPECT_EQ(Held(changed, 341), c.punch);
+    EXPECT_EQ(Held(changed, 343), 1u);
+    EXPECT_EQ(Held(changed, 445), c.edge);
+    EXPECT_EQ(PjlValue(PrintPage(changed), "PUNCH"), c.printed);
   }
 }
 

@@ -6,7 +6,7 @@
 // job's name and where it comes from apart (the typed name live only while
 // it is the one used), the page order is live only with several pages a
 // sheet, Custom Paper Sizes shows each default name once with its box and
-// field agreeing, and the punch edge is live wherever a punch uses it.
+// field agreeing, and the punch reads the same in every window that shows it.
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -343,46 +343,76 @@ TEST_F(ShippedDialogs, CustomPaperSizesShowEachDefaultNameOnceWithBoxAndFieldAgr
   pt::SetAdministrator(false);
 }
 
-// The punch edge (445): no print road reads it; the main page's summary
-// names it with the main page's punch (341), the paper and finishing
-// picture draws the holes along it with that dialog's punch holes (343). So
-// it is live, on the main page and in Paper and Finishing alike, while
-// either punches, and greyed while neither does; each punch stays live.
-TEST_F(ShippedDialogs, ThePunchEdgeIsLiveWhileAPunchUsesIt) {
+// The text of a combo's chosen entry, as the user reads it.
+std::string ComboShows(HWND window, int id) {
+  HWND combo = GetDlgItem(window, id);
+  const LRESULT chosen = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  const auto entries = pt::ItemTexts(combo);
+  return chosen >= 0 && static_cast<std::size_t>(chosen) < entries.size() ? Ascii(entries[chosen]) : std::string();
+}
+
+// One punch, whichever window shows it: the main page's Punch (341, the value
+// the job carries) with its edge buttons, and Paper and Finishing's punch
+// holes (343) with the same edge buttons (445). A change in either window
+// reads the same in the other. The punch names edges only (no hole count),
+// its edge buttons are live while it punches, and Right, an edge the punch
+// does not offer, stays greyed.
+TEST_F(ShippedDialogs, OnePunchShowsTheSameInEveryWindow) {
   enum : int {
     kPunch = MAINP_PUNCH_COMBO, kEdgeLeft = 1763, kEdgeTop = 1769, kEdgeRight = 1764, kPaperAndFinishing = 1003,
     kHoles = 1531, kHolesLeft = 1780, kHolesTop = 1782, kHolesRight = 1781,
   };
-  enum : WORD { kSettingEdge = 445, kSettingHoles = 343 };
+  enum : WORD { kSettingPunch = 341, kSettingHoles = 343, kSettingEdge = 445 };
   const auto mainLooks = [](bool edge) {
-    std::vector<Look> looks = LooksOf({MAINP_PUNCH_EDGE_LABEL, kEdgeLeft, kEdgeTop, kEdgeRight}, true, edge);
+    std::vector<Look> looks = LooksOf({MAINP_PUNCH_EDGE_LABEL, kEdgeLeft, kEdgeTop}, true, edge);
+    looks.push_back({kEdgeRight, true, false});
     looks.push_back({kPunch, true, true});
     return looks;
   };
   const auto dialogLooks = [](bool edge) {
-    std::vector<Look> looks = LooksOf({kHolesLeft, kHolesTop, kHolesRight}, true, edge);
+    std::vector<Look> looks = LooksOf({kHolesLeft, kHolesTop}, true, edge);
+    looks.push_back({kHolesRight, true, false});
     looks.push_back({kHoles, true, true});
     return looks;
   };
+  // The punch as every setting behind the two windows holds it.
+  const auto expectPunch = [](HWND window, int punch, int holes, int edge) {
+    EXPECT_EQ(SheetValue(window, kSettingPunch), punch);
+    EXPECT_EQ(SheetValue(window, kSettingHoles), holes);
+    EXPECT_EQ(SheetValue(window, kSettingEdge), edge);
+  };
   OnDocumentPage(kPunch, [&](HWND page) {
     HWND sheet = GetAncestor(page, GA_ROOT);
+    EXPECT_EQ(ComboChoices(GetDlgItem(page, kPunch)), (std::vector<std::string>{"Off", "Left", "Top"}));
     RunSteps(page, sheet,
              {{"shipped_punch_edge_off.png", nullptr, mainLooks(false), {}},
-              {"shipped_punch_edge_left.png", PickEntry(kPunch, 1), mainLooks(true), {}},
-              {"shipped_punch_edge_off_again.png", PickEntry(kPunch, 0), mainLooks(false), {}}});
+              {"shipped_punch_edge_left.png", PickEntry(kPunch, 1), mainLooks(true), {{kEdgeLeft, true}}},
+              {"shipped_punch_edge_top.png", PickEntry(kPunch, 2), mainLooks(true), {{kEdgeTop, true}}}});
+    expectPunch(page, 4, 1, 1);
+    // Paper and Finishing opens on the main page's punch, and its own changes
+    // move that punch.
     OnDialogOf(page, kPaperAndFinishing, PG_COMMON_OK, [&](HWND dialog) {
       RunSteps(dialog, dialog,
-               {{"shipped_punch_holes_off.png", nullptr, dialogLooks(false), {{kHoles, false}}},
-                {"shipped_punch_holes_on.png", Click(kHoles), dialogLooks(true), {{kHoles, true}}},
-                {"shipped_punch_holes_top.png", Click(kHolesTop), dialogLooks(true), {{kHolesTop, true}}},
-                {"shipped_punch_holes_off_again.png", Click(kHoles), dialogLooks(false), {{kHoles, false}}},
-                {"shipped_punch_holes_on_again.png", Click(kHoles), dialogLooks(true), {{kHolesTop, true}}}});
-      EXPECT_EQ(SheetValue(dialog, kSettingEdge), 1) << "the top edge";
+               {{"shipped_punch_holes_top.png", nullptr, dialogLooks(true), {{kHoles, true}, {kHolesTop, true}}},
+                {"shipped_punch_holes_off.png", Click(kHoles), dialogLooks(false), {{kHoles, false}}},
+                {"shipped_punch_holes_on.png", Click(kHoles), dialogLooks(true), {{kHoles, true}, {kHolesTop, true}}},
+                {"shipped_punch_holes_left.png", Click(kHolesLeft), dialogLooks(true),
+                 {{kHoles, true}, {kHolesLeft, true}}}});
+      expectPunch(dialog, 1, 1, 0);
     });
-    // Back on the main page the dialog's punch holes keep the edge live,
-    // with the edge the dialog chose.
-    RunSteps(page, sheet, {{"shipped_punch_edge_holes.png", nullptr, mainLooks(true), {{kEdgeTop, true}}}});
-    EXPECT_EQ(SheetValue(page, kSettingHoles), 1);
+    RunSteps(page, sheet, {{"shipped_punch_edge_holes.png", nullptr, mainLooks(true), {{kEdgeLeft, true}}}});
+    EXPECT_EQ(ComboShows(page, kPunch), "Left");
+    // An edge picked on the main page moves its punch too.
+    RunSteps(page, sheet, {{"shipped_punch_edge_top_button.png", Click(kEdgeTop), mainLooks(true), {{kEdgeTop, true}}}});
+    EXPECT_EQ(ComboShows(page, kPunch), "Top");
+    expectPunch(page, 4, 1, 1);
+    // Cleared in Paper and Finishing, the main page punches no more.
+    OnDialogOf(page, kPaperAndFinishing, PG_COMMON_OK, [&](HWND dialog) {
+      RunSteps(dialog, dialog, {{"shipped_punch_holes_off_again.png", Click(kHoles), dialogLooks(false), {{kHoles, false}}}});
+    });
+    RunSteps(page, sheet, {{"shipped_punch_edge_off_again.png", nullptr, mainLooks(false), {}}});
+    EXPECT_EQ(ComboShows(page, kPunch), "Off");
+    expectPunch(page, 0, 0, 1);
   });
 }
 

@@ -498,6 +498,107 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
   });
 }
 
+// The binding settings are four, each with its own printed effect, so each
+// is named for what it does and none reads like another: the binding page's
+// binding margin (267, the sheet edge kept clear by the front and back
+// margins, shifting the pages or shrinking them), the image shift page's
+// page alignment (382, where a page smaller than its cell sits) and page
+// move (459, every page moved right and down), and Paper and Finishing's
+// binding side (437). The binding margin offers edges, not the long or short
+// edge its values never meant.
+TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
+  enum : int {
+    kMarginLabel = 1200, kMargin = 1006, kShiftBox = 1201, kFrontLabel = 1202, kBackLabel = 1203,
+    kAlignmentLabel = 1647, kNotMoved = 2787, kMoved = 2786, kRightLabel = 2773, kDownLabel = 2777, kNote = 2771,
+    kPaperAndFinishing = 1003, kBindingSideLabel = 1778, kBindingTab = 0,
+  };
+  const auto text = [](HWND window, int id) {
+    std::string t = Narrow(pt::WindowText(GetDlgItem(window, id)));
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    return t;
+  };
+  std::vector<std::string> names;
+  WithDocumentSheet([&](HWND sheet) {
+    HWND page = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+    ASSERT_NE(page, nullptr);
+    WithOpened(page, kLayoutMarginsAndShift, [&](HWND nested) {
+      ASSERT_TRUE(pt::ClickSheetTab(nested, kBindingTab));
+      HWND binding = pt::ReadPropertySheet(nested)->pages[kBindingTab].window;
+      EXPECT_EQ(text(binding, kMarginLabel), "Binding margin:");
+      EXPECT_EQ(ComboEntries(GetDlgItem(binding, kMargin)),
+                (std::vector<std::string>{"None", "Left edge", "Right edge"}));
+      EXPECT_EQ(text(binding, kShiftBox), "Shift the pages (cleared: shrink them)");
+      EXPECT_EQ(text(binding, kFrontLabel).rfind("Front side margin", 0), 0u) << text(binding, kFrontLabel);
+      EXPECT_EQ(text(binding, kBackLabel).rfind("Back side margin", 0), 0u) << text(binding, kBackLabel);
+      names.push_back(text(binding, kMarginLabel));
+      names.push_back(text(binding, kShiftBox));
+      ASSERT_TRUE(pt::ClickSheetTab(nested, kImageShiftTab));
+      HWND shift = pt::ReadPropertySheet(nested)->pages[kImageShiftTab].window;
+      EXPECT_EQ(text(shift, kAlignmentLabel), "Page alignment:");
+      EXPECT_EQ(text(shift, kNotMoved), "Not moved");
+      EXPECT_EQ(text(shift, kMoved), "Move the pages");
+      Choose(shift, nested, {kMoved}, {{kRightLabel, true, true}, {kDownLabel, true, true}},
+             "shipped_image_shift_moved.png");
+      EXPECT_EQ(text(shift, kRightLabel).rfind("Move right", 0), 0u) << text(shift, kRightLabel);
+      EXPECT_EQ(text(shift, kDownLabel).rfind("Move down", 0), 0u) << text(shift, kDownLabel);
+      EXPECT_EQ(text(shift, kNote), "Every page moves, front and back alike.");
+      names.push_back(text(shift, kAlignmentLabel));
+      names.push_back(text(shift, kMoved));
+      EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+    });
+    HWND basic = ShowPageHolding(sheet, kPaperAndFinishing);
+    ASSERT_NE(basic, nullptr);
+    WithOpened(basic, kPaperAndFinishing, [&](HWND dialog) {
+      names.push_back(text(dialog, kBindingSideLabel));
+      EXPECT_EQ(names.back(), "Binding side:");
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
+    });
+  });
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two binding settings share a name";
+}
+
+// The manual feed's paper type (388) is one setting that two dialogs of the
+// paper source dialog show, the manual feed's and the layout options': a
+// type picked in either is the one the other shows, and the one OK keeps.
+TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInBothDialogs) {
+  enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711 };
+  enum : WORD { kSettingManualType = 388 };
+  const auto pick = [](HWND dialog, int id, const char* entry) {
+    const std::vector<std::string> entries = ComboEntries(GetDlgItem(dialog, id));
+    const auto found = std::find(entries.begin(), entries.end(), entry);
+    ASSERT_NE(found, entries.end()) << entry;
+    EXPECT_TRUE(pt::PickComboItem(GetDlgItem(dialog, id), static_cast<int>(found - entries.begin())));
+    pt::PumpMessages();
+  };
+  WithDocumentSheet([&](HWND sheet) {
+    HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
+    ASSERT_NE(basic, nullptr);
+    WithOpened(basic, kBasicPaperSource, [&](HWND source) {
+      // The manual feed's dialog first offers to feed from it.
+      pt::ExpectMessageBox(pt::ExpectedMessageBox{IDYES, std::nullopt, pt::ShellText(u"Printer Settings"), std::nullopt});
+      WithOpened(source, kManualFeed, [&](HWND manual) {
+        pick(manual, kManualType, "Thick paper");
+        EXPECT_TRUE(pt::WriteWindowPng(manual, SheetPicture("shipped_manual_feed_thick.png")));
+        EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_OK));
+      });
+      WithOpened(source, kPaperSourceLayout, [&](HWND options) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Thick paper");
+        pick(options, kOptionsType, "Recycled paper");
+        EXPECT_TRUE(pt::WriteWindowPng(options, SheetPicture("shipped_layout_options_recycled.png")));
+        EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_OK));
+      });
+      WithOpened(source, kManualFeed, [&](HWND manual) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(manual, kManualType)), "Recycled paper");
+        EXPECT_EQ(SheetValue(manual, kSettingManualType), 258);
+        EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_CANCEL));
+      });
+      EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
+    });
+  });
+}
+
 // The layout page's zoom: without "Own zoom" the page works the zoom out
 // from the paper and the output paper and shows it read-only (a typed number
 // would be worked out again at once); ticked, the field takes the user's

@@ -499,8 +499,8 @@ TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
     int labelId;
   };
   const Field fields[] = {
-      {1204, 0, 30, "&First shift (0 to 30 mm):", 1202},  {1010, 0, 30, "Second s&hift (0 to 30 mm):", 1203},
-      {2774, 0, 20, "&Front shift (0.0 to 20.0 mm):", 2773}, {2778, 0, 20, "&Back shift (0.0 to 20.0 mm):", 2777},
+      {1204, 0, 30, "&Front side margin (0 to 30 mm):", 1202}, {1010, 0, 30, "Bac&k side margin (0 to 30 mm):", 1203},
+      {2774, 0, 20, "Move &right (0.0 to 20.0 mm):", 2773}, {2778, 0, 20, "Move &down (0.0 to 20.0 mm):", 2777},
       {1666, 0, 50, "&Top margin (0.0 to 50.0 mm):", 1665},  {1681, 0, 50, "&Bottom margin (0.0 to 50.0 mm):", 1680},
       {1676, 0, 50, "&Right margin (0.0 to 50.0 mm):", 1675}, {1686, 0, 50, "&Left margin (0.0 to 50.0 mm):", 1685},
       {1509, 0, 30, "Margin &width (0 to 30 mm):", 1511},
@@ -535,7 +535,7 @@ TEST_F(ShippedSheets, TheLayoutLengthsHaveTheirRanges) {
     ASSERT_TRUE(pt::ClickDlgItem(window, kInch));
     pt::PumpMessages();
     EXPECT_EQ(Narrow(pt::WindowText(first)), "1.0");
-    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1202))), "&First shift (0.0 to 1.2 in):");
+    EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(window, 1202))), "&Front side margin (0.0 to 1.2 in):");
     ASSERT_TRUE(pt::ClickDlgItem(window, kMillimetre));
     pt::PumpMessages();
     EXPECT_EQ(SheetValue(window, 268), 250);
