@@ -238,7 +238,10 @@ class Consistency {
     return true;
   }
 
-  // A page the job information calls monochrome holds no colour.
+  // A page the job information calls monochrome holds no colour. It may
+  // draw in an RGB space (an automatic-colour page is recorded as drawn
+  // until its colour is known, black text in RGB among it), as long as
+  // every colour, palette entry and pixel there is grey.
   bool Colour(const std::vector<PageFacts>& pages) {
     std::vector<const TextLine*> modes;
     for (const TextLine& line : pageInfo_)
@@ -251,11 +254,6 @@ class Consistency {
       const bool mono = perPage ? modes[i]->text.find(":MODE[MONOCHROME]") != std::string::npos : allMono;
       if (mono && pages[i].colour)
         return Fail(pages[i].colourOffset, "colour on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
-      // A monochrome page is sent in grey: an RGB space there makes the
-      // printer run its colour path for it.
-      if (mono && pages[i].rgbSpace)
-        return Fail(pages[i].rgbSpaceOffset,
-                    "an RGB colour space on page " + std::to_string(i + 1) + ", which the job calls MONOCHROME");
     }
     return true;
   }
@@ -372,26 +370,46 @@ void PageFactsCollector::Take(const Operator& op) {
     }
     pages_.push_back(page);
     open_ = true;
+    spaces_.assign(1, Space{kGraySpace, false});
+    raster_.End();
     return;
   }
   if (op.name == "EndPage") open_ = false;
   if (!open_) return;
-  PageFacts& page = pages_.back();
-  if (op.name == "SetColorSpace" && !page.rgbSpace) {
-    const Attribute* space = op.Find("ColorSpace");
-    if (space != nullptr && space->value.Integer() != kGraySpace && op.Find("PaletteData") == nullptr) {
-      page.rgbSpace = true;
-      page.rgbSpaceOffset = op.offset;
-    }
+  Colour(op);
+}
+
+// Follows the colour space in force and marks the page at its first colour.
+void PageFactsCollector::Colour(const Operator& op) {
+  if (op.name == "PushGS") {
+    spaces_.push_back(spaces_.back());
+    return;
   }
+  if (op.name == "PopGS") {
+    if (spaces_.size() > 1) spaces_.pop_back();
+    return;
+  }
+  const Attribute* space = op.name == "SetColorSpace" ? op.Find("ColorSpace") : nullptr;
+  if (space != nullptr && !space->value.IsReal()) spaces_.back() = Space{space->value.Integer(), op.Has("PaletteData")};
+  if (op.name == "BeginImage" || op.name == "BeginRastPattern") {
+    raster_.Begin(op, spaces_.back().space != kGraySpace && !spaces_.back().palette);
+    return;
+  }
+  if (op.name == "EndImage" || op.name == "EndRastPattern") {
+    raster_.End();
+    return;
+  }
+  PageFacts& page = pages_.back();
   if (page.colour) return;
   bool colour = false;
-  if (op.name == "SetColorSpace") {
-    const Attribute* space = op.Find("ColorSpace");
-    const Attribute* palette = op.Find("PaletteData");
+  if (op.name == "ReadImage" || op.name == "ReadRastPattern") {
+    colour = raster_.BlockHasColour(op);
+  } else if (op.name == "SetColorSpace") {
     // An RGB space alone is no colour (black text may be sent in RGB); a
     // palette with a colour in it is.
-    colour = space != nullptr && space->value.Integer() != kGraySpace && palette != nullptr && !GrayPalette(*palette);
+    const Attribute* palette = op.Find("PaletteData");
+    colour = space != nullptr && !space->value.IsReal() && space->value.Integer() != kGraySpace && palette != nullptr &&
+             !GrayPalette(*palette);
   } else if (const Attribute* rgb = op.Find("RGBColor"); rgb != nullptr && rgb->value.Count() == 3) {
     colour = rgb->value.Number(0) != rgb->value.Number(1) || rgb->value.Number(0) != rgb->value.Number(2);
   }

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "raster_colour.h"
+
 namespace pclxl {
 
 // The bytes of a job: a buffer in memory, or a file read a piece at a time
@@ -224,10 +226,10 @@ struct PageFacts {
   std::size_t offset = 0;
   std::int64_t duplexMode = -1;  // DuplexPageMode, -1 when not given
   bool simplexMode = false;
-  bool colour = false;           // a colour palette or a colour that is not grey
+  // A colour that is not grey: an RGB colour, a palette entry, or a pixel of
+  // an image or raster pattern whose components differ.
+  bool colour = false;
   std::size_t colourOffset = 0;
-  bool rgbSpace = false;         // an RGB colour space without a palette
-  std::size_t rgbSpaceOffset = 0;
   std::string paper;              // BeginPage's tray and paper: MediaSource, MediaSize, CustomMediaSize
 };
 class PageFactsCollector {
@@ -236,8 +238,16 @@ class PageFactsCollector {
   const std::vector<PageFacts>& Pages() const { return pages_; }
 
  private:
+  struct Space {
+    std::int64_t space;
+    bool palette;
+  };
+  void Colour(const Operator& op);
+
   std::vector<PageFacts> pages_;
   bool open_ = false;
+  std::vector<Space> spaces_;  // the colour space in force, one per graphics state pushed
+  RasterColour raster_;
 };
 
 // The second half of CheckJob on a decoded job that passed the first: false

@@ -310,13 +310,6 @@ TEST(JobCheckAgainstItself, EachDisagreementIsFound) {
          s.info.replace(s.info.find("ESTIMATEDSHEETS=2"), 17, "ESTIMATEDSHEETS=6");
        }),
        "JOBCOPIES=1 against collated copies 3"},
-      {"an RGB colour space on a monochrome page",
-       with([](Story& s) {
-         s.mode = "MONOCHROME";
-         s.pages[0] = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, UbyteArray({0, 0, 0}, kRgbColorId),
-                            {kSetBrushSource}});
-       }),
-       "an RGB colour space on page 1, which the job calls MONOCHROME"},
       {"more pages counted than sent",
        with([](Story& s) { s.info.replace(s.info.find("PHYSICALPAGES=3"), 15, "PHYSICALPAGES=4"); }),
        "PHYSICALPAGES=4 but the job prints 3 pages"},
@@ -399,6 +392,79 @@ TEST(JobCheck, AJobFileIsReadInPiecesWithTheVerdictOfTheWholeJob) {
   // A job file that is not there is named so.
   pclxl::JobBytes missing(file.path() + ".missing");
   EXPECT_EQ(pclxl::CheckJob(missing).error, "the job file cannot be read");
+}
+
+// An image or raster pattern of direct RGB pixels, 2 x 2, in one block of
+// the given compression and data.
+CheckBytes RgbRaster(bool pattern, std::uint8_t compression, const CheckBytes& data) {
+  enum : std::uint8_t {
+    kColorDepthId = 98, kBlockHeightId = 99, kColorMappingId = 100, kCompressModeId = 101, kDestinationSizeId = 103,
+    kPatternPersistenceId = 104, kPatternDefineId = 105, kSourceHeightId = 107, kSourceWidthId = 108,
+    kStartLineId = 109, kPadBytesMultipleId = 110,
+  };
+  const CheckBytes size = {0xD1, 2, 0, 2, 0, 0xF8, kDestinationSizeId};
+  CheckBytes begin = Join({Ubyte(0, kColorMappingId), Ubyte(2, kColorDepthId), Uint16(2, kSourceWidthId),
+                           Uint16(2, kSourceHeightId), size});
+  if (pattern) begin = Join({begin, Sint16(1, kPatternDefineId), Ubyte(0, kPatternPersistenceId)});
+  CheckBytes length = {0xFA};
+  for (int k = 0; k < 4; ++k) length.push_back(static_cast<std::uint8_t>(data.size() >> (8 * k)));
+  return Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, begin, {static_cast<std::uint8_t>(pattern ? 0xB3 : 0xB0)},
+               Uint16(0, kStartLineId), Uint16(2, kBlockHeightId), Ubyte(compression, kCompressModeId),
+               Ubyte(4, kPadBytesMultipleId), {static_cast<std::uint8_t>(pattern ? 0xB4 : 0xB1)}, length, data,
+               {static_cast<std::uint8_t>(pattern ? 0xB5 : 0xB2)}});
+}
+
+// A page the job calls MONOCHROME may draw in an RGB space (an automatic-
+// colour page goes out as it was drawn), but every colour there is grey:
+// brush colours, and the pixels of images and patterns in each compression.
+TEST(JobCheckAgainstItself, AMonochromePageDrawsOnlyGreyInAnRgbSpace) {
+  // Rows of 2 pixels (6 bytes) padded to 8; the second row's last pixel
+  // is grey (9, 9, 9) or not (9, 9, 10).
+  const auto rows = [](std::uint8_t last) {
+    return CheckBytes{0, 0, 0, 200, 200, 200, 0, 0, 255, 255, 255, 9, 9, last, 0, 0};
+  };
+  // Run-length: a literal run of the first row, then of the second.
+  const auto runs = [&](std::uint8_t last) {
+    const CheckBytes r = rows(last);
+    return Join({{7}, CheckBytes(r.begin(), r.begin() + 8), {7}, CheckBytes(r.begin() + 8, r.end())});
+  };
+  // Delta rows: the first row replaces bytes 3-5 of the zero seed; the
+  // second row changes bytes 0-5 and keeps the padding.
+  const auto deltas = [](std::uint8_t last) {
+    return CheckBytes{4, 0, 0x43, 200, 200, 200, 7, 0, 0xA0, 255, 255, 255, 9, 9, last};
+  };
+  struct Case {
+    const char* what;
+    CheckBytes body;
+    bool grey;
+  };
+  const CheckBytes rgbBlack = Join({Ubyte(2, kColorSpaceId), {kSetColorSpace}, UbyteArray({0, 0, 0}, kRgbColorId),
+                                    {kSetBrushSource}});
+  const Case cases[] = {
+      {"black text in RGB", rgbBlack, true},
+      {"a grey image", RgbRaster(false, 0, rows(9)), true},
+      {"a colour image", RgbRaster(false, 0, rows(10)), false},
+      {"a grey run-length image", RgbRaster(false, 1, runs(9)), true},
+      {"a colour run-length image", RgbRaster(false, 1, runs(10)), false},
+      {"a grey delta-row image", RgbRaster(false, 3, deltas(9)), true},
+      {"a colour delta-row image", RgbRaster(false, 3, deltas(10)), false},
+      {"a grey pattern", RgbRaster(true, 0, rows(9)), true},
+      {"a colour pattern", RgbRaster(true, 0, rows(10)), false},
+      // A colour in the padding is not drawn.
+      {"colour only in the padding", RgbRaster(false, 0, {0, 0, 0, 1, 1, 1, 50, 90, 2, 2, 2, 3, 3, 3, 77, 1}), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Story story;
+    story.mode = "MONOCHROME";
+    story.pages[1] = c.body;
+    const pclxl::JobCheck check = Check(story.Bytes());
+    EXPECT_EQ(check.ok, c.grey) << check.error;
+    if (!c.grey) EXPECT_NE(check.error.find("colour on page 2, which the job calls MONOCHROME"), std::string::npos);
+    // The same page in a colour job is sound either way.
+    story.mode = "COLOR";
+    EXPECT_TRUE(Check(story.Bytes()).ok);
+  }
 }
 
 TEST(JobCheck, ReportsTheOffsetOfTheFault) {
