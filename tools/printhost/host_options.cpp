@@ -209,6 +209,11 @@ void RefuseConflicts(const std::vector<std::pair<std::string, std::string>>& giv
   if (poster && nup)
     FailUsage(spelt("poster") + " and " + spelt("number-up") +
               " conflict: a poster enlarges each page over several sheets");
+  // The driver prints a poster's tiles one to a sheet whatever the sides,
+  // while the job would still ask the printer for two-sided sheets.
+  if (poster && job.duplex.value_or(DMDUP_SIMPLEX) != DMDUP_SIMPLEX)
+    FailUsage(spelt("poster") + " and " + spelt("sides") +
+              " conflict: a poster prints each tile on a sheet of its own, one-sided");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "host_failure.h"
@@ -209,46 +210,6 @@ TEST(HostOptionTable, EveryOptionSetPrintsWhatItPromises) {
   }
 }
 
-// Every paper the host lists prints on its own media size.
-TEST(HostOptionTable, EveryListedMediaPrints) {
-  ScratchFolder folder;
-  folder.Write("1.txt", NumberedText(1));
-  const tooltest::ToolRun list = RunKestprint(folder, "--list-options");
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  const std::size_t at = list.out.find("media: ");
-  ASSERT_NE(at, std::string::npos);
-  std::string values = list.out.substr(at + 7, list.out.find(" (default", at) - at - 7);
-  std::vector<std::string> papers;
-  for (std::size_t start = 0; start <= values.size();) {
-    const std::size_t comma = values.find(", ", start);
-    papers.push_back(values.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-    if (comma == std::string::npos) break;
-    start = comma + 2;
-  }
-  // The last value names the custom sizes, printed below.
-  ASSERT_GE(papers.size(), 3u);
-  EXPECT_EQ(papers.back().rfind("Custom.WxHmm from ", 0), 0u) << papers.back();
-  papers.pop_back();
-  std::set<std::int64_t> sizes;
-  std::size_t slots = 0;
-  for (const std::string& paper : papers) {
-    SCOPED_TRACE(paper);
-    const tooltest::ToolRun run = RunKestprint(folder, "1.txt -o 'media=" + paper + "' --output job.prn");
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const PrintedJob printed = ReadCheckedJob(folder / "job.prn");
-    ASSERT_EQ(printed.pages.size(), 1u);
-    // A custom slot prints on the size stored in its slot (A4 by default).
-    if (paper.rfind("Custom Paper", 0) == 0) {
-      ++slots;
-      continue;
-    }
-    sizes.insert(printed.pages[0].Attribute("MediaSize", 1000 + static_cast<std::int64_t>(sizes.size())));
-  }
-  EXPECT_EQ(slots, 1u) << "the default database's first custom slot";
-  // Each other paper reaches the printer as a size of its own.
-  EXPECT_EQ(sizes.size(), papers.size() - slots);
-}
-
 // A custom size prints on a page of that size, as a custom media size in
 // millimetres; the range's edges (the custom paper dialog's least and
 // largest lengths; its largest size is Legal's, which goes out as Legal)
@@ -290,33 +251,200 @@ TEST(HostOptionTable, CustomMediaSizesPrint) {
   }
 }
 
-// Every value --list-options offers for the imposition options prints, and
-// two of them together are refused before anything is printed.
-TEST(HostOptionTable, ListedImpositionValuesPrintAndConflictsAreRefused) {
+// Two imposition options together are refused before anything is printed.
+TEST(HostOptionTable, ImpositionConflictsAreRefused) {
   ScratchFolder folder;
   folder.Write("4.txt", NumberedText(4));
-  const tooltest::ToolRun list = RunKestprint(folder, "--list-options");
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  for (const char* option : {"number-up", "poster"}) {
-    const std::size_t at = list.out.find(std::string(option) + ": ");
-    ASSERT_NE(at, std::string::npos) << option;
-    const std::size_t from = at + std::string(option).size() + 2;
-    const std::string values = list.out.substr(from, list.out.find(" (default", from) - from);
-    std::istringstream in(values);
-    std::string value;
-    while (std::getline(in, value, ',')) {
-      value.erase(0, value.find_first_not_of(' '));
-      SCOPED_TRACE(std::string(option) + "=" + value);
-      const tooltest::ToolRun run = RunKestprint(folder, "4.txt -o " + std::string(option) + "=" + value);
-      EXPECT_EQ(run.exitCode, 0) << run.err;
-      if (run.exitCode == 0) ReadCheckedJob(folder / "document.prn");
-    }
-  }
   const tooltest::ToolRun conflict = RunKestprint(folder, "4.txt -o booklet=true -o number-up=4 --output no.prn");
   EXPECT_EQ(conflict.exitCode, 2);
   EXPECT_THAT(conflict.err, testing::StartsWith("kestprint: -o booklet=true and -o number-up=4 conflict: "));
   EXPECT_EQ(std::count(conflict.err.begin(), conflict.err.end(), '\n'), 1);
   EXPECT_FALSE(fs::exists(folder / "no.prn"));
+}
+
+// ---- every value --list-options offers, on three small documents ----------------
+
+// The values --list-options offers for each option, in its order, and each
+// option's default; a range "1-999" gives its two ends, free text one name.
+struct OfferedValues {
+  std::map<std::string, std::vector<std::string>> values;
+  std::map<std::string, std::string> defaults;
+};
+
+OfferedValues ReadOfferedValues(const std::string& listing) {
+  OfferedValues offered;
+  std::istringstream lines(listing);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t colon = line.find(": ");
+    const std::size_t open = line.rfind(" (default ");
+    if (colon == std::string::npos || open == std::string::npos || open < colon) continue;
+    const std::string name = line.substr(0, colon);
+    offered.defaults[name] = line.substr(open + 10, line.size() - open - 11);
+    const std::string text = line.substr(colon + 2, open - colon - 2);
+    std::vector<std::string>& values = offered.values[name];
+    if (text == "any text") {
+      values.push_back("Listed values");
+      continue;
+    }
+    for (std::size_t start = 0; start <= text.size();) {
+      const std::size_t comma = text.find(", ", start);
+      values.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 2;
+    }
+    if (values.size() == 1 && values[0].find('-') != std::string::npos && std::isdigit(values[0][0])) {
+      const std::string range = values[0];
+      values = {range.substr(0, range.find('-')), range.substr(range.find('-') + 1)};
+    }
+  }
+  return offered;
+}
+
+// The custom-size entry "Custom.WxHmm from 76.2x127.0mm to 215.9x355.6mm"
+// gives the two limits as values of their own.
+std::vector<std::string> CustomLimits(const std::string& entry) {
+  const std::size_t from = entry.find(" from "), to = entry.find(" to ");
+  if (from == std::string::npos || to == std::string::npos) return {};
+  return {"Custom." + entry.substr(from + 6, to - from - 6), "Custom." + entry.substr(to + 4)};
+}
+
+// One PAGEINFO line's sub-field ("SIZE", "MODE"), empty without it.
+std::string PageField(const std::string& line, const std::string& field) {
+  std::size_t at = line.find(":" + field + "[");
+  if (at == std::string::npos) at = line.find("=" + field + "[");
+  if (at == std::string::npos) return std::string();
+  const std::size_t start = at + field.size() + 2;
+  return line.substr(start, line.find(']', start) - start);
+}
+
+std::vector<std::string> PageInfoLines(const pclxl::Job& job) {
+  std::vector<std::string> lines;
+  const std::string prefix = "@PJL COMMENT ZQJOBINFO PAGEINFO=";
+  for (const pclxl::TextLine& l : job.pjl)
+    if (l.text.rfind(prefix, 0) == 0) lines.push_back(l.text);
+  return lines;
+}
+
+// The three small documents each value is printed on, and whether each
+// holds colour.
+struct SmallDocument {
+  const char* file;
+  bool colour;
+};
+constexpr SmallDocument kSmallDocuments[] = {{"page.txt", false}, {"colour.png", true}, {"grey.png", false}};
+
+// The size the job information gives a listed paper, in millimetres.
+std::string ListedPaperSize(const std::string& media) {
+  static const std::map<std::string, std::string> sizes = {
+      {"Letter", "215.9X279.4"},      {"Legal", "215.9X355.6"},      {"A4", "210.0X297.0"},
+      {"A5", "148.0X210.0"},         {"B5 (JIS)", "182.0X257.0"},   {"Executive", "184.2X266.7"},
+      {"Envelope DL", "110.0X220.0"}, {"Envelope C5", "162.0X229.0"},
+      // The first custom slot holds A4 until a custom size is stored in it.
+      {"Custom Paper1 (210 x 297 mm)", "210.0X297.0"},
+      // The custom sizes' limits: the largest is Legal's, which goes out as Legal.
+      {"Custom.76.2x127.0mm", "*76.2X127.0"}, {"Custom.215.9x355.6mm", "215.9X355.6"},
+  };
+  const auto it = sizes.find(media);
+  return it != sizes.end() ? it->second : "unknown paper " + media;
+}
+
+// One print of the table: an option set and what the job must say of itself.
+struct ListedRow {
+  std::vector<std::pair<std::string, std::string>> options;
+  std::string size;     // each printed page's SIZE
+  std::string colour;   // auto, color or mono
+  long dpi = 0;
+  std::size_t pages = 1;  // pages printed (not blank)
+};
+
+// The rows of the table: row i takes the i-th value of each option (the
+// shorter lists wrapping round), so that every value is printed and a host
+// is not started for each value alone. The imposition options exclude each
+// other and take turns as one list.
+std::vector<ListedRow> ListedRows(const OfferedValues& offered) {
+  const auto& values = offered.values;
+  std::vector<std::string> media = values.at("media");
+  const std::vector<std::string> limits = CustomLimits(media.back());
+  EXPECT_EQ(limits.size(), 2u) << media.back();
+  media.pop_back();
+  media.insert(media.end(), limits.begin(), limits.end());
+  std::vector<std::pair<std::string, std::string>> imposition;
+  for (const char* option : {"booklet", "poster", "number-up"})
+    for (const std::string& v : values.at(option)) imposition.push_back({option, v});
+  std::size_t count = std::max(media.size(), imposition.size());
+  for (const auto& [option, list] : values) count = std::max(count, list.size());
+  std::vector<ListedRow> rows;
+  for (std::size_t i = 0; i < count; ++i) {
+    ListedRow row;
+    for (const auto& [option, list] : values) {
+      if (option == "media" || option == "number-up" || option == "poster" || option == "booklet") continue;
+      row.options.push_back({option, list[i % list.size()]});
+    }
+    row.options.push_back({"media", media[i % media.size()]});
+    row.options.push_back(imposition[i % imposition.size()]);
+    // A poster prints one-sided (two-sided is refused with it).
+    if (row.options.back().first == "poster" && row.options.back().second != "none")
+      for (auto& [option, value] : row.options)
+        if (option == "sides") value = "one-sided";
+    for (const auto& [option, value] : row.options) {
+      if (option == "media") row.size = ListedPaperSize(value);
+      if (option == "color") row.colour = value;
+      if (option == "resolution") row.dpi = std::stol(value);
+      if (option == "poster" && value != "none")
+        row.pages = std::stoul(value.substr(0, value.find('x'))) * std::stoul(value.substr(value.find('x') + 1));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Every value --list-options offers prints on a text page, a colour picture
+// and a grey picture; each job passes the job check and says of itself what
+// the options ask: the pages it prints, each page's size and colour mode,
+// and the resolution of its session.
+TEST(HostOptionTable, EveryListedValuePrintsOnTextAColourAndAGreyPicture) {
+  ScratchFolder folder;
+  folder.Write("page.txt", "A page of text for each listed value.\nIts second line.\n");
+  // Taller than wide, so that each picture prints upright on its page.
+  folder.Write("colour.png", MakePng(48, 64));
+  folder.Write("grey.png", MakeGrayPng(48, 64));
+  const tooltest::ToolRun list = RunKestprint(folder, "--list-options");
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  const OfferedValues offered = ReadOfferedValues(list.out);
+  for (const char* option : {"copies", "collate", "sides", "number-up", "orientation", "media", "color",
+                             "resolution", "reverse", "booklet", "poster", "document-name"})
+    ASSERT_EQ(offered.values.count(option), 1u) << "--list-options does not list " << option;
+  for (const ListedRow& row : ListedRows(offered)) {
+    std::string options;
+    for (const auto& [option, value] : row.options) options += " -o '" + option + "=" + value + "'";
+    for (const SmallDocument& document : kSmallDocuments) {
+      const std::string args = std::string(document.file) + options + " --output job.prn";
+      SCOPED_TRACE(args);
+      const tooltest::ToolRun run = RunKestprint(folder, args);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      const PrintedJob job = ReadCheckedJob(folder / "job.prn");
+      const std::vector<std::string> lines = PageInfoLines(job.job);
+      ASSERT_EQ(lines.size(), job.pages.size());
+      // In automatic colour a page without colour is MONOCHROME.
+      const std::string mode =
+          row.colour == "mono" || (row.colour == "auto" && !document.colour) ? "MONOCHROME" : "COLOR";
+      std::size_t printed = 0;
+      for (const std::string& line : lines) {
+        if (PageField(line, "MODE") == "EMPTY") continue;
+        ++printed;
+        EXPECT_EQ(PageField(line, "SIZE"), row.size) << line;
+        EXPECT_EQ(PageField(line, "MODE"), mode) << line;
+      }
+      EXPECT_EQ(printed, row.pages);
+      EXPECT_EQ(JobInfo(job.job, "PHYSICALPAGES"), std::to_string(row.pages));
+      ASSERT_FALSE(job.job.streams.empty());
+      const pclxl::Operator* session = job.job.streams[0].body.First("BeginSession");
+      ASSERT_NE(session, nullptr);
+      EXPECT_EQ(session->At("UnitsPerMeasure").Number(0), row.dpi);
+      EXPECT_EQ(session->At("UnitsPerMeasure").Number(1), row.dpi);
+    }
+  }
 }
 
 }  // namespace

@@ -206,6 +206,8 @@ TEST(HostOptionTable, OptionsThatCannotBePrintedTogetherAreRefusedNamingBoth) {
       {{{"booklet", "true"}, {"number-up", "4"}}, "-o booklet=true and -o number-up=4 conflict: "},
       {{{"poster", "2x2"}, {"number-up", "2"}}, "-o poster=2x2 and -o number-up=2 conflict: "},
       {{{"poster", "3x3"}, {"booklet", "true"}}, "-o booklet=true and -o poster=3x3 conflict: "},
+      {{{"sides", "two-sided-short-edge"}, {"poster", "3x3"}},
+       "-o poster=3x3 and -o sides=two-sided-short-edge conflict: "},
   };
   for (const Case& c : cases) {
     const auto [status, text] = Outcome([&] { printhost::ResolveOptions(c.options, model); });
@@ -215,7 +217,8 @@ TEST(HostOptionTable, OptionsThatCannotBePrintedTogetherAreRefusedNamingBoth) {
   }
   // Turned off, they go with anything.
   EXPECT_EQ(Outcome([&] {
-              printhost::ResolveOptions({{"booklet", "false"}, {"poster", "none"}, {"number-up", "4"}}, model);
+              printhost::ResolveOptions(
+                  {{"booklet", "false"}, {"poster", "none"}, {"number-up", "4"}, {"sides", "two-sided-long-edge"}}, model);
             }).first,
             0);
 }

@@ -209,6 +209,29 @@ inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows 
   return sink.bytes;
 }
 
+// A grey PNG (one channel) of a gradient.
+inline std::string MakeGrayPng(std::uint32_t width, std::uint32_t height) {
+  PngWriteSink sink;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return std::string();
+  }
+  png_set_write_fn(png, &sink, PngSinkWrite, PngSinkFlush);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(width);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) row[x] = static_cast<png_byte>((x + y) * 255 / (width + height));
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return sink.bytes;
+}
+
 // A baseline JPEG of a gradient; with `restartRows`, a restart marker after
 // every that many rows of blocks.
 inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int restartRows = 0) {
