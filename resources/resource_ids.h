@@ -245,13 +245,13 @@
 // Its six icons in group order, lit, then the same six unlit.
 #define IDI_PANEL_ORIENTATION 7020
 #define IDI_PANEL_COPIES 7021
-#define IDI_PANEL_PAGES 7022
+#define IDI_PANEL_ADDED_SHEETS 7022
 #define IDI_PANEL_WATERMARK 7023
 #define IDI_PANEL_FINISHING 7024
 #define IDI_PANEL_OUTPUT 7025
 #define IDI_PANEL_ORIENTATION_OFF 7026
 #define IDI_PANEL_COPIES_OFF 7027
-#define IDI_PANEL_PAGES_OFF 7028
+#define IDI_PANEL_ADDED_SHEETS_OFF 7028
 #define IDI_PANEL_WATERMARK_OFF 7029
 #define IDI_PANEL_FINISHING_OFF 7030
 #define IDI_PANEL_OUTPUT_OFF 7031
@@ -282,8 +282,9 @@
 #define IDS_FAV_TREE_MORE 5177
 #define IDS_FAV_TREE_FONTS 5106
 #define IDS_FAV_TREE_DEVICE 9400
-// Page overlays: the suffix of the annotation's page number.
-#define IDS_ANNOTATION_PAGE_SUFFIX 5145
+// Page overlays: the word before the annotation's page number (none
+// follows it in English: string 5145 is left out).
+#define IDS_ANNOTATION_PAGE_PREFIX 5140
 // Lists and combo boxes: the row of an empty settings list and the value of
 // a conflicting setting.
 #define IDS_EMPTY_SETTINGS_LIST 391

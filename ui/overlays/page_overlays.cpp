@@ -16,7 +16,9 @@ namespace {
 
 constexpr INT kWatermarkTextChars = 66;
 constexpr INT kBitmapPathChars = MAX_PATH + 1;
-constexpr INT kPageSuffixChars = 20;
+constexpr INT kPageAffixChars = 20;
+// The words before and after the page number and the number itself.
+constexpr INT kPageNumberChars = 2 * kPageAffixChars + 12;
 constexpr INT kLineChars = 1024;
 constexpr WCHAR kFieldSeparator[] = TEXT(" : ");
 
@@ -133,11 +135,17 @@ INT DOCEV_DrawAnnotation(HDC hdc, LPVOID pSettings, const EscOverlayFlags* pFlag
   const COLORREF color = static_cast<COLORREF>(NumberOf(OVERLAY_SET_ANNOTATION_COLOR, pSettings));
   const INT resolution = NumberOf(OVERLAY_SET_RESOLUTION, pSettings);
   const LOGFONTW font = FontOf(OVERLAY_SET_ANNOTATION_FONT, pSettings);
-  WCHAR suffix[kPageSuffixChars + 1] = {};
+  // The number between the resource file's words before and after it, so
+  // that each language puts "page" where it reads: "Page 3", "3 ページ".
+  WCHAR prefix[kPageAffixChars + 1] = {};
+  WCHAR suffix[kPageAffixChars + 1] = {};
   const HMODULE resources = UTIL_ResourceModule();
-  if (resources != nullptr) LoadStringW(resources, OVERLAY_IDS_PAGE_SUFFIX, suffix, kPageSuffixChars + 1);
-  WCHAR pageNumber[40];
-  wsprintfW(pageNumber, TEXT("%d%s"), static_cast<INT>(block.pageNumber), suffix);
+  if (resources != nullptr) {
+    LoadStringW(resources, OVERLAY_IDS_PAGE_PREFIX, prefix, kPageAffixChars + 1);
+    LoadStringW(resources, OVERLAY_IDS_PAGE_SUFFIX, suffix, kPageAffixChars + 1);
+  }
+  WCHAR pageNumber[kPageNumberChars];
+  wsprintfW(pageNumber, TEXT("%s%d%s"), prefix, static_cast<INT>(block.pageNumber), suffix);
 
   constexpr INT kFields = 6;
   constexpr INT kUserAndHost = 1;
@@ -145,7 +153,7 @@ INT DOCEV_DrawAnnotation(HDC hdc, LPVOID pSettings, const EscOverlayFlags* pFlag
       {block.userName, ESC_ANNOTATION_USER_CHARS},
       {block.userAndHost, ESC_ANNOTATION_HOST_CHARS},
       {block.documentName, ESC_ANNOTATION_DOCUMENT_CHARS},
-      {pageNumber, 40},
+      {pageNumber, kPageNumberChars},
       {block.date, ESC_ANNOTATION_DATE_CHARS},
       {block.time, ESC_ANNOTATION_TIME_CHARS},
   };

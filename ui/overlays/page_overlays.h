@@ -30,7 +30,9 @@ constexpr WORD OVERLAY_SET_WATERMARK_ON_PAGE = 1288;  // 0: placed in the drawin
 constexpr WORD OVERLAY_SET_BITMAP_SCALE = 1856;
 constexpr WORD OVERLAY_SET_BITMAP_PATH = 1857;
 
-// The resource string appended to the page number of the annotation.
+// The resource strings put before and after the page number of the
+// annotation.
+constexpr UINT OVERLAY_IDS_PAGE_PREFIX = 5140;
 constexpr UINT OVERLAY_IDS_PAGE_SUFFIX = 5145;
 
 // The overlays of the page just drawn (phase 0, ENDPAGE) or of the document's

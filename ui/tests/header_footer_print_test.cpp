@@ -216,7 +216,7 @@ TEST_F(HeaderFooterPrint, EachItemPrintsAtThePlaceTheDialogGaveIt) {
   };
   const Expected expected[] = {
       {Narrow(kDocument), 2, false},
-      {"1 | Page", 0, false},
+      {"Page 1", 0, false},
       {"03/10/2026", 1, true},
   };
   std::vector<std::string> measured;

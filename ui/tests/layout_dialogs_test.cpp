@@ -455,7 +455,7 @@ TEST_F(LayoutDialogsTest, Window16BooklettextAndTheBindingOfFeatureBit45) {
   // The pseudo setting has no stored value, and the check still lets the dialog open.
   EXPECT_NE(DMAC_GetValue(36891, settings.data(), printer.data(), &type, &size, &value), DMA_OK);
   OpenFromHost(16, [&](HWND dialog) {
-    EXPECT_EQ(Text(dialog, W16_BOOKLET_TEXT), WText(W(u"5 sheets (20 pages) per booklet")));
+    EXPECT_EQ(Text(dialog, W16_BOOKLET_TEXT), WText(W(u"By printer: 5 sheets (20 pages)")));
     for (INT id : {W16_BOOKLET_TEXT, W16_BINDING_STATE}) {
       const CtrlInfo* item = PG_FindItemByControlId(dialog, 16, id);
       ASSERT_NE(item, nullptr);

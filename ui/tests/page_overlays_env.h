@@ -94,12 +94,15 @@ inline std::vector<std::string> PageSteps(const std::vector<std::string>& record
   return out;
 }
 
-// The page number as the annotation prints it: the number, then the
-// resource file's suffix (plain ASCII text).
+// The page number as the annotation prints it: the resource file's words
+// before and after the number (plain ASCII text).
 inline std::string PrintedPageNumber(int number) {
-  WCHAR suffix[21] = {};
+  WCHAR prefix[21] = {}, suffix[21] = {};
+  LoadStringW(UTIL_ResourceModule(), OVERLAY_IDS_PAGE_PREFIX, prefix, 21);
   LoadStringW(UTIL_ResourceModule(), OVERLAY_IDS_PAGE_SUFFIX, suffix, 21);
-  std::string text = std::to_string(number);
+  std::string text;
+  for (const WCHAR* c = prefix; *c != 0; ++c) text.push_back(static_cast<char>(*c));
+  text += std::to_string(number);
   for (const WCHAR* c = suffix; *c != 0; ++c) text.push_back(static_cast<char>(*c));
   return text;
 }

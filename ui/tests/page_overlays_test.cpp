@@ -718,8 +718,8 @@ TEST_F(PagePictures, PicturesOfAnA4Page) {
 // The header and footer lie whole inside the printable area, flush with its
 // edges: a text at the top or the bottom of the area shows as tall as the
 // same text in its middle, nothing of it cut, and its ink reaches within a
-// text height of the edge. The page number reads the number, then the
-// suffix of the resource file, " | Page".
+// text height of the edge. The page number reads as English writes it,
+// "Page 3".
 TEST_F(PagePictures, TheHeaderAndFooterLieWholeInsideThePrintableArea) {
   Fill(renderer.annotation.documentName, u"Quarterly report (jpg)");
   renderer.annotation.pageNumber = 3;
@@ -778,8 +778,8 @@ TEST_F(PagePictures, TheHeaderAndFooterLieWholeInsideThePrintableArea) {
   EXPECT_EQ(DOCEV_DrawAnnotation(dc.get(), settings.data(), &renderer.flags), 1);
   const std::vector<std::string> texts = LinesOf(dc.TakeRecord(), {"TextOutW"});
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(PrintedPageNumber(3), "3 | Page");
-  EXPECT_NE(texts[0].find("\"3 | Page\""), std::string::npos) << texts[0];
+  EXPECT_EQ(PrintedPageNumber(3), "Page 3");
+  EXPECT_NE(texts[0].find("\"Page 3\""), std::string::npos) << texts[0];
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "custom_paper/custom_paper_dialog.h"
@@ -108,6 +109,15 @@ std::vector<std::string> ComboChoices(HWND combo) {
 // each choice that shows whole in the page's Description box.
 TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
   OnDocumentPage(SLIST_LIST, [&](HWND page) {
+    // The two combos under the list are labelled with their settings' whole
+    // names: "Text: Off" would read as if no text printed.
+    const std::pair<INT, const char*> labelled[] = {{SLIST_FIRST_COMBO, "Text enhancement:"},
+                                                    {SLIST_SECOND_COMBO, "Graphics mode:"}};
+    for (const auto& [id, name] : labelled) {
+      std::string label = Ascii(pt::WindowText(GetWindow(GetDlgItem(page, id), GW_HWNDPREV)));
+      label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
+      EXPECT_EQ(label, name);
+    }
     HWND list = GetDlgItem(page, SLIST_LIST);
     HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
     HWND description = GetDlgItem(page, SLIST_DESCRIPTION);
@@ -122,15 +132,14 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
       const std::string label = Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL)));
       SCOPED_TRACE(label);
       // The list's row reads "setting<tab>value", the label "setting:", with
-      // the same access key (E) for every row: on the name's first "e", or
-      // after a name without one.
+      // the same access key (R) for every row, underlined in the name as
+      // every other label of the page has it: each listed name has an "r".
       const std::u16string line = pt::ItemTexts(list)[static_cast<std::size_t>(row)];
       const std::string name = Ascii(line.substr(0, line.find(u'\t')));
-      const std::string keyed =
-          name.find_first_of("eE") != std::string::npos
-              ? name.substr(0, name.find_first_of("eE")) + "&" + name.substr(name.find_first_of("eE")) + ":"
-              : name + " (&E):";
-      EXPECT_EQ(Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL))), keyed);
+      const std::size_t key = name.find_first_of("rR");
+      ASSERT_NE(key, std::string::npos) << "no letter to underline";
+      EXPECT_EQ(Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL))),
+                name.substr(0, key) + "&" + name.substr(key) + ":");
       ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
       offered.push_back(ComboChoices(combo));
       EXPECT_GE(offered.back().size(), 2u);
@@ -198,6 +207,9 @@ TEST_F(ShippedDialogs, ThePrintersBlackAndGraysAreListedInTheColourModeThatUsesT
     const int row = static_cast<int>(std::find(names.begin(), names.end(), "Print in black") - names.begin());
     ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, SLIST_LIST), row));
     pt::PumpMessages();
+    // Its label underlines its key as the others do, with no letter in
+    // brackets after it.
+    EXPECT_EQ(Ascii(pt::WindowText(GetDlgItem(page, SLIST_VALUE_LABEL))), "P&rint in black:");
     HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
     ASSERT_TRUE(IsWindowVisible(combo) && IsWindowEnabled(combo));
     const std::vector<std::string> choices = ComboChoices(combo);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constraints/conflict_messages.h"
@@ -63,6 +64,24 @@ RECT PanelIcon(int j) {
   const int left = (j / 4) * 34 + 2;
   const int top = (j % 4) * 32;
   return RECT{left, top, left + 32, top + 32};
+}
+
+// The groups of a window's icon panel that are lit, with their tooltip
+// texts ("" for an unlit one), as the panel last read them.
+struct PanelLight {
+  std::vector<int> lit;
+  std::vector<std::string> tips;
+};
+PanelLight LightOf(HWND window) {
+  PanelLight light;
+  const IconPanelTips* tips = CTL_GetIconPanel(PG_GetSheetState(window));
+  EXPECT_NE(tips, nullptr);
+  if (tips == nullptr) return light;
+  for (int j = 0; j < PG_ICON_PANEL_GROUPS; ++j) {
+    if (tips->entries[j].present) light.lit.push_back(j);
+    light.tips.push_back(tips->entries[j].present ? Narrow(tips->entries[j].szText) : std::string());
+  }
+  return light;
 }
 
 // A drawn pixel that borders the panel's face and hardly stands apart from
@@ -313,6 +332,11 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
     WithOpened(page, kLayoutBooklet, [&](HWND dialog) {
       for (const Case& c : cases) {
         Choose(dialog, dialog, c.clicks, c.looks, c.picture);
+        // The panel's groups hold no layout: whichever layout is chosen the
+        // same two icons are lit, orientation and collate.
+        const PanelLight light = LightOf(dialog);
+        EXPECT_EQ(light.lit, (std::vector<int>{0, 1})) << c.picture;
+        EXPECT_EQ(light.tips[0], "Orientation: Portrait") << c.picture;
         // The size combo shows the poster's size, greyed or not: the sizes
         // the renderer prints, each beside its picture, with 2 x 2 the
         // printer's own.
@@ -320,6 +344,9 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
         EXPECT_EQ(ComboEntries(size), (std::vector<std::string>{"2 x 2", "3 x 3", "4 x 4"}));
         EXPECT_EQ(ComboChoice(size), "2 x 2");
       }
+      // The count beside the saddle stitch is the printer's own split, which
+      // holds whichever split is chosen (here one booklet).
+      EXPECT_EQ(Narrow(pt::WindowText(GetDlgItem(dialog, kBookletSheets))), "By printer: 5 sheets (20 pages)");
       ExpectPanelClean(dialog, kBookletPanel);
       ExpectTipsOverIcons(dialog, kBookletPanel);
       EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_CANCEL) || pt::ClickDlgItem(dialog, IDCANCEL));
@@ -449,6 +476,17 @@ TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
     WithOpened(basic, kBasicPaperSource, [&](HWND source) {
       WithOpened(source, kPaperSourceLayout, [&](HWND options) {
         RunSteps(options, options, steps);
+        // The icon of the sheets the job adds lights with the slip sheets and
+        // its tooltip says so; the panel follows each click.
+        EXPECT_EQ(LightOf(options).lit, (std::vector<int>{0, 1}));
+        ASSERT_TRUE(pt::ClickDlgItem(options, kSlipSheets));
+        pt::PumpMessages();
+        const PanelLight on = LightOf(options);
+        EXPECT_EQ(on.lit, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(on.tips[2], "Slip sheets: On");
+        ASSERT_TRUE(pt::ClickDlgItem(options, kSlipSheets));
+        pt::PumpMessages();
+        EXPECT_EQ(LightOf(options).lit, (std::vector<int>{0, 1}));
         EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL) || pt::ClickDlgItem(options, IDCANCEL));
       });
       EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
@@ -635,11 +673,22 @@ TEST_F(ShippedLayoutDialogs, TheZoomIsTypedOnlyWithAnOwnZoom) {
 // of the paper source dialog every icon shows whole and the unlit ones draw
 // no pale marks on the panel's face.
 TEST_F(ShippedLayoutDialogs, TheIconPanelShowsEveryIconWholeAndCleanly) {
+  enum : int { kOrientation = 1355 };
   WithDocumentSheet([&](HWND sheet) {
     HWND layout = ShowPageHolding(sheet, kLayoutPagePanel);
     ASSERT_NE(layout, nullptr);
     ExpectPanelClean(layout, kLayoutPagePanel);
     ExpectTipsOverIcons(layout, kLayoutPagePanel);
+    // The orientation's icon is lit in either orientation; its tooltip names
+    // the one chosen, read again on each change.
+    for (const auto& [entry, tip] : {std::pair<int, const char*>{1, "Orientation: Landscape"},
+                                     std::pair<int, const char*>{0, "Orientation: Portrait"}}) {
+      ASSERT_TRUE(pt::PickComboItem(GetDlgItem(layout, kOrientation), entry));
+      pt::PumpMessages();
+      const PanelLight light = LightOf(layout);
+      EXPECT_EQ(light.lit, (std::vector<int>{0, 1}));
+      EXPECT_EQ(light.tips[0], tip);
+    }
     HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
     ASSERT_NE(basic, nullptr);
     WithOpened(basic, kBasicPaperSource, [&](HWND source) {

@@ -8,8 +8,10 @@
 #include <platform/testing_pixels.h>
 #include <platform/testing_storage.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine_window_check.h"
 #include "page_engine/choice_access.h"
@@ -211,6 +213,42 @@ TEST_F(TextItemsDialog, TheValueAndThePlacesFollowTheListsRow) {
     pt::PumpMessages();
     EXPECT_EQ(DialogNumber(dialog, 1299), 0u);
     EXPECT_EQ(pt::WindowText(value), std::u16string(u"0"));
+  });
+}
+
+// The dialog says how an item is switched: a note beside the list names
+// the double click, and the field under it reads as the switch it is. A
+// double click on "Page number" shows it on in its row and the field, and
+// writes it; a second one switches it off again.
+TEST_F(TextItemsDialog, TheDialogSaysHowAnItemIsSwitchedOnAndTheRowShowsIt) {
+  RunDialog([&](HWND dialog) {
+    // The statics of the dialog, by text.
+    std::vector<std::u16string> statics;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      if (pt::WindowClass(child) == u"Static" && IsWindowVisible(child)) statics.push_back(pt::WindowText(child));
+    const auto shows = [&](const char16_t* text) {
+      return std::find(statics.begin(), statics.end(), std::u16string(text)) != statics.end();
+    };
+    EXPECT_TRUE(shows(u"Double-click an item to switch it on or off."));
+    // The field's label comes right before it and names what its number means.
+    EXPECT_EQ(pt::WindowText(GetWindow(GetDlgItem(dialog, TXTD_EDIT), GW_HWNDPREV)), u"&On (1) or off (0):");
+    EXPECT_FALSE(shows(u"&Value:"));
+
+    HWND list = GetDlgItem(dialog, TXTD_LIST);
+    HWND value = GetDlgItem(dialog, TXTD_EDIT);
+    constexpr INT kPageNumber = 3;
+    ASSERT_EQ(Row(dialog, kPageNumber), u"Page number\tOff\tFooter center");
+    ASSERT_TRUE(pt::PickListItem(list, kPageNumber, true));
+    pt::PumpMessages();
+    EXPECT_EQ(Row(dialog, kPageNumber), u"Page number\tOn\tFooter center");
+    EXPECT_EQ(DialogNumber(dialog, 1299), 1u);
+    EXPECT_EQ(pt::WindowText(value), u"1");
+    EXPECT_TRUE(pt::WriteWindowPng(dialog, PicturePath("text_items_page_number_on.png")));
+    ASSERT_TRUE(pt::PickListItem(list, kPageNumber, true));
+    pt::PumpMessages();
+    EXPECT_EQ(Row(dialog, kPageNumber), u"Page number\tOff\tFooter center");
+    EXPECT_EQ(DialogNumber(dialog, 1299), 0u);
+    EXPECT_EQ(pt::WindowText(value), u"0");
   });
 }
 

@@ -1,5 +1,6 @@
 // PropertySheetW: a modal frame dialog with OK, Cancel, Apply (and Help)
-// buttons that shows one page at a time. A page's dialog is created the first
+// buttons that shows one page at a time. The frame is sized to its largest
+// page's template before it is shown; a page's dialog is created the first
 // time it is shown, so only the pages the user visited exist at the end, and
 // only they take part in OK (PSN_KILLACTIVE to the current page, then
 // PSN_APPLY to each), Apply and Cancel (PSN_QUERYCANCEL, then PSN_RESET).
@@ -20,6 +21,7 @@
 
 #include "../user/controls/control_paint.h"
 #include "../user/dialog_template.h"
+#include "../user/dialog_units.h"
 #include "../user/window_internal.h"
 #include "sheet_pages.h"
 
@@ -98,6 +100,30 @@ WString PageTitle(const PROPSHEETPAGEW& p) {
   return parsed && !parsed->title.isOrdinal ? parsed->title.text : WString();
 }
 
+// The page's template as bytes of its own: a resource as long as it says; an
+// in-memory template carries no size, so it is as long as where it first
+// reads as a whole template.
+std::optional<std::vector<BYTE>> PageTemplateBytes(const PROPSHEETPAGEW& p) {
+  std::optional<std::pair<const BYTE*, std::size_t>> t = PageTemplate(p);
+  if (!t || !user::ParseDialogTemplate(t->first, t->second)) return std::nullopt;
+  std::size_t size = t->second;
+  if ((p.dwFlags & PSP_DLGINDIRECT) != 0) {
+    size = 18;
+    while (size < kMaxTemplateBytes && !user::ParseDialogTemplate(t->first, size)) size += 2;
+  }
+  return std::vector<BYTE>(t->first, t->first + size);
+}
+
+// The pixels the page's template asks for; nothing for a page without a
+// readable template.
+std::optional<SIZE> PageSize(const PROPSHEETPAGEW& p) {
+  std::optional<std::vector<BYTE>> bytes = PageTemplateBytes(p);
+  if (!bytes) return std::nullopt;
+  std::optional<user::DialogTemplate> parsed = user::ParseDialogTemplate(bytes->data(), bytes->size());
+  if (!parsed) return std::nullopt;
+  return user::TemplateClientSize(*parsed);
+}
+
 // A page lives inside the frame: its template becomes a child's, whatever
 // caption or frame it was written with.
 void MakeChildTemplate(std::vector<BYTE>& bytes) {
@@ -131,11 +157,11 @@ RECT PageArea(HWND sheet) {
   return r;
 }
 
-// Grows the frame so that the page and the button row below it fit.
-void FitFrame(HWND sheet, HWND page) {
+// Grows the frame so that a page of `page` pixels and the button row below
+// it fit.
+void FitFrame(HWND sheet, SIZE page) {
   RECT area = PageArea(sheet);
-  RECT pageRect{};
-  GetWindowRect(page, &pageRect);
+  const RECT pageRect{0, 0, page.cx, page.cy};
   RECT units{0, 0, kMargin * 2 + kButtonHeight, kMargin};
   MapDialogRect(sheet, &units);
   RECT client{};
@@ -302,21 +328,12 @@ HWND EnsurePage(HWND sheet, SheetState& s, int index) {
     slot.failed = true;
     return nullptr;
   }
-  std::optional<std::pair<const BYTE*, std::size_t>> t = PageTemplate(*record);
-  std::optional<user::DialogTemplate> parsed;
-  if (t) parsed = user::ParseDialogTemplate(t->first, t->second);
-  if (!parsed) {
+  std::optional<std::vector<BYTE>> read = PageTemplateBytes(*record);
+  if (!read) {
     slot.failed = true;
     return nullptr;
   }
-  // A resource tells its size; an in-memory template carries none, so its
-  // length is where it first reads as a whole template.
-  std::size_t size = t->second;
-  if ((record->dwFlags & PSP_DLGINDIRECT) != 0) {
-    size = 18;
-    while (size < kMaxTemplateBytes && !user::ParseDialogTemplate(t->first, size)) size += 2;
-  }
-  std::vector<BYTE> bytes(t->first, t->first + size);
+  std::vector<BYTE>& bytes = *read;
   MakeChildTemplate(bytes);
   // A page made from a resource keeps its id, as a dialog does.
   const UINT templateId = (record->dwFlags & PSP_DLGINDIRECT) == 0 && IS_INTRESOURCE(record->pszTemplate)
@@ -331,7 +348,11 @@ HWND EnsurePage(HWND sheet, SheetState& s, int index) {
   const RECT area = PageArea(sheet);
   SetWindowPos(page, HWND_TOP, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   slot.window = page;
-  FitFrame(sheet, page);
+  // The frame was sized for the templates before it was shown; a page that
+  // made itself bigger while it was set up still gets its room.
+  RECT made{};
+  GetWindowRect(page, &made);
+  FitFrame(sheet, SIZE{made.right - made.left, made.bottom - made.top});
   return page;
 }
 
@@ -590,7 +611,7 @@ void PutButton(std::vector<BYTE>& b, WORD id, const WString& text, bool isDefaul
 }
 
 // A DIALOG template for the frame: caption, font, and the buttons the flags
-// ask for. The pages make it big enough as they come.
+// ask for. It takes the size of the largest page once it holds them.
 std::vector<BYTE> FrameTemplate(const WString& caption, bool applyButton, bool helpButton) {
   std::vector<BYTE> b;
   const WORD count = static_cast<WORD>(2 + (applyButton ? 1 : 0) + (helpButton ? 1 : 0));
@@ -718,6 +739,16 @@ INT_PTR RunPropertySheet(const PROPSHEETHEADERW* h) {
   user::SetWindowExtension(sheet, std::move(state));
   user::SetDialogKeyFilter(sheet, [sheet](const MSG& msg) { return TabKey(sheet, msg); });
   UpdateApplyButton(sheet, s);
+  // The frame takes the size of its largest page before it is shown, so that
+  // it keeps its size while pages are made as their tabs are first opened.
+  SIZE largest{0, 0};
+  for (const PageSlot& slot : s.pages) {
+    const std::optional<SIZE> size = PageSize(*slot.page->Record());
+    if (!size) continue;
+    largest.cx = std::max(largest.cx, size->cx);
+    largest.cy = std::max(largest.cy, size->cy);
+  }
+  FitFrame(sheet, largest);
   if ((h->dwFlags & PSH_USECALLBACK) != 0 && h->pfnCallback != nullptr) {
     h->pfnCallback(sheet, PSCB_INITIALIZED, 0);
   }

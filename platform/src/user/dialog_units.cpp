@@ -30,6 +30,20 @@ SIZE SystemFontBaseUnits() {
   return MeasureBaseUnits(nullptr);
 }
 
+int MapX(int v, const SIZE& units) {
+  return MulDiv(v, units.cx, 4);
+}
+int MapY(int v, const SIZE& units) {
+  return MulDiv(v, units.cy, 8);
+}
+
+SIZE TemplateClientSize(const DialogTemplate& t) {
+  DialogFont font = MakeDialogFont(t);
+  const SIZE size{MapX(t.cx, font.baseUnits), MapY(t.cy, font.baseUnits)};
+  FreeDialogFont(font);
+  return size;
+}
+
 DialogFont MakeDialogFont(const DialogTemplate& t) {
   DialogFont out;
   out.baseUnits = SystemFontBaseUnits();

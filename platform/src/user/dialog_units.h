@@ -25,4 +25,10 @@ SIZE SystemFontBaseUnits();
 // The base units of a font: its average letter width and its height.
 SIZE MeasureBaseUnits(HFONT font);
 
+// Dialog units across and down in pixels, by a font's base units.
+int MapX(int v, const SIZE& units);
+int MapY(int v, const SIZE& units);
+// The pixels a template's client area takes, in its own font's units.
+SIZE TemplateClientSize(const DialogTemplate& t);
+
 }  // namespace platform::user

@@ -41,13 +41,6 @@ NameArgument TitleArgument(const TemplateName& name) {
   return a;
 }
 
-int MapX(int v, const SIZE& units) {
-  return MulDiv(v, units.cx, 4);
-}
-int MapY(int v, const SIZE& units) {
-  return MulDiv(v, units.cy, 8);
-}
-
 HWND CreateFromTemplate(HINSTANCE instance, const BYTE* data, std::size_t size, HWND owner, DLGPROC proc,
                         LPARAM param, UINT templateId, bool modal) {
   if (ShouldFail("CreateDialogIndirectParamW")) {

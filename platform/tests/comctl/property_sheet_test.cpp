@@ -311,6 +311,58 @@ TEST_F(Sheets, ASheetOpenedFromAPageIsModalToTheOuterSheet) {
   EXPECT_EQ(inner, 1);
 }
 
+// The frame takes its largest page's size before it is shown: opening a
+// bigger page later neither grows the frame nor moves its buttons, and the
+// frame is the same whichever page it starts on.
+TEST_F(Sheets, TheFrameFitsItsLargestPageBeforeItIsShown) {
+  const PageTemplate small(TEXT("Small"), 100, 60), large(TEXT("Large"), 180, 150);
+  pages_[0].pResource = small.Get();
+  pages_[2].pResource = large.Get();
+  struct Seen {
+    RECT frame{}, ok{};
+  };
+  const auto run = [&](UINT start) {
+    std::vector<Seen> seen;
+    ExpectModal(ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+                              const auto look = [&] {
+                                // The frame's size, and the button where it
+                                // sits in the frame.
+                                Seen now;
+                                GetWindowRect(sheet, &now.frame);
+                                OffsetRect(&now.frame, -now.frame.left, -now.frame.top);
+                                GetWindowRect(GetDlgItem(sheet, IDOK), &now.ok);
+                                MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&now.ok), 2);
+                                seen.push_back(now);
+                              };
+                              look();
+                              for (int tab : {1, 2, 0}) {
+                                ASSERT_TRUE(ClickSheetTab(sheet, tab));
+                                look();
+                              }
+                              // The largest page lies wholly above the buttons.
+                              RECT page{}, client{};
+                              GetWindowRect(ReadPropertySheet(sheet)->pages[2].window, &page);
+                              MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&page), 2);
+                              GetClientRect(sheet, &client);
+                              EXPECT_LE(page.bottom, seen.back().ok.top);
+                              EXPECT_LT(page.right, client.right);
+                              ClickSheetButton(sheet, SheetButton::kCancel);
+                            }});
+    const PROPSHEETHEADERW h = Header(start);
+    EXPECT_EQ(PropertySheetW(&h), 0);
+    return seen;
+  };
+  const std::vector<Seen> fromSmall = run(0), fromLarge = run(2);
+  ASSERT_EQ(fromSmall.size(), 4u);
+  ASSERT_EQ(fromLarge.size(), 4u);
+  for (const std::vector<Seen>* seen : {&fromSmall, &fromLarge}) {
+    for (const Seen& now : *seen) {
+      EXPECT_TRUE(EqualRect(&now.frame, &fromLarge[0].frame));
+      EXPECT_TRUE(EqualRect(&now.ok, &fromLarge[0].ok));
+    }
+  }
+}
+
 TEST_F(Sheets, ControlsOfAPageTemplateTalkToThePage) {
   // Scroll messages are logged as position * 0x100 + code.
   PageTemplate page(TEXT("Colour"));
