@@ -253,6 +253,43 @@ void WarnQualityReset(const ControlContext* pContext) {
   GlobalFree(text);
 }
 
+// Each adjustment's sample bar and the slider of its row.
+struct SampleRow {
+  INT nSample;
+  INT nSlider;
+};
+constexpr SampleRow kSampleRows[] = {
+    {CLRP_BRIGHTNESS_SAMPLE, 1097}, {CLRP_SATURATION_SAMPLE, 1101}, {CLRP_CONTRAST_SAMPLE, 1104}};
+
+// FALSE when the sample's row is greyed: its slider is there and disabled.
+BOOL SampleRowLive(HWND hSample) {
+  const INT id = GetDlgCtrlID(hSample);
+  for (const SampleRow& row : kSampleRows) {
+    if (row.nSample != id) continue;
+    HWND slider = GetDlgItem(GetParent(hSample), row.nSlider);
+    return slider == nullptr || IsWindowEnabled(slider);
+  }
+  return TRUE;
+}
+
+// Greys what hdc shows over the control's client area, as a greyed row
+// reads: each pixel its grey, halfway to the dialog's face.
+void GreySample(HWND hControl, HDC hdc) {
+  RECT client{};
+  GetClientRect(hControl, &client);
+  const COLORREF face = GetSysColor(COLOR_3DFACE);
+  const INT faceGrey = (GetRValue(face) * 30 + GetGValue(face) * 59 + GetBValue(face) * 11) / 100;
+  for (INT y = 0; y < client.bottom; ++y) {
+    for (INT x = 0; x < client.right; ++x) {
+      const COLORREF c = GetPixel(hdc, x, y);
+      if (c == CLR_INVALID) continue;
+      const INT grey = (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) / 100;
+      const BYTE shown = static_cast<BYTE>((grey + faceGrey) / 2);
+      SetPixel(hdc, x, y, RGB(shown, shown, shown));
+    }
+  }
+}
+
 // The stretched bitmap over the control's client area in hdc.
 void StretchSample(HWND hControl, HDC hdc, DWORD dwBitmapId) {
   HMODULE module = UTIL_ResourceModule();
@@ -528,6 +565,8 @@ LRESULT PG_StretchPicturePaint(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM l
   HDC hdc = GetDC(hWnd);
   if (hdc == nullptr) return 0;
   StretchSample(hWnd, hdc, static_cast<const PictureSpec*>(pItem->pKindData)->dwBitmapId);
+  // A greyed row's bar is greyed with it, so that it does not read as live.
+  if (!SampleRowLive(hWnd)) GreySample(hWnd, hdc);
   ReleaseDC(hWnd, hdc);
   return 0;
 }

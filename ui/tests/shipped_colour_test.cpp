@@ -174,7 +174,7 @@ TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRa
 TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyInColour) {
   enum : int {
     kWholePage = 1311, kEachKind = 1317, kKindLabel = 3530, kKind = 1098, kColourMode = 1079,
-    kBrightnessLabel = 1173, kSaturationLabel = 1106, kContrastLabel = 1107,
+    kBrightnessLabel = 1173, kSaturationLabel = 1106, kContrastLabel = 1107, kSaturationBar = 1102,
   };
   enum : WORD { kSettingPerKind = 1314 };
   const auto looks = [](bool kind, bool saturation) {
@@ -205,6 +205,19 @@ TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyI
                  {{pictures[0].c_str(), nullptr, looks(false, colour), {}},
                   {pictures[1].c_str(), Click(kEachKind), looks(true, colour), {}},
                   {pictures[2].c_str(), Click(kWholePage), looks(false, colour), {}}});
+        // The saturation's bar, grey to red, is greyed with its row: no
+        // pixel of it keeps a colour in grayscale; in colour its red shows.
+        HWND bar = GetDlgItem(page, kSaturationBar);
+        RECT area{};
+        GetClientRect(bar, &area);
+        int coloured = 0;
+        for (int y = 0; y < area.bottom; ++y)
+          for (int x = 0; x < area.right; ++x) {
+            const COLORREF c = pt::WindowPixel(bar, x, y);
+            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) ++coloured;
+          }
+        if (colour) EXPECT_GT(coloured, 0) << "the bar shows its red";
+        else EXPECT_EQ(coloured, 0) << "the greyed row's bar keeps a colour";
       });
     });
   }
