@@ -226,8 +226,9 @@ TEST_F(SettingsListPage, TheValueComboShowsThePlaceholderOrIsReadOnlyWithoutPerm
             }
           } else {
             EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 2);
-            // The setting's name, its access key on its first "e".
-            EXPECT_EQ(Text(page, SLIST_VALUE_LABEL), W(u"&Economy mode:"));
+            // The setting's name with the list's access key: a name without
+            // an "r" takes it after the name.
+            EXPECT_EQ(Text(page, SLIST_VALUE_LABEL), W(u"Economy mode (&R):"));
           }
         },
         ListPage());
