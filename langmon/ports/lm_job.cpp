@@ -582,13 +582,18 @@ BOOL WINAPI LM_EndDocPort(HANDLE hPort) {
       LM_PublishQueueEmpty(record);
       LM_FinishJobQueue(record, TRUE);
     }
+    // Bytes still pending are the poller's to send; a printer that takes
+    // none of them for kFlushLimitMs has them dropped, as a job's end without
+    // the poller does, and the job ends as cancelled: the end never waits
+    // longer than that for them.
+    const DWORD pendingSince = GetTickCount();
     while (record->pendingLength > 0) {
       Sleep(kTcpPendingCheckMs);
       if (record->state & LM_STATE_QUEUE_PUBLISHED) {
         LM_FinishJobQueue(record, TRUE);
         break;
       }
-      if (record->state & LM_STATE_CANCELLING) {
+      if ((record->state & LM_STATE_CANCELLING) || GetTickCount() - pendingSince >= kFlushLimitMs) {
         DropPending(record);
         LM_PublishQueueEmpty(record);
         LM_FinishJobQueue(record, TRUE);

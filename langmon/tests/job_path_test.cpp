@@ -358,5 +358,38 @@ TEST_F(OwnHeaderTest, AnOwnHeaderOnAConnectionThatIsGoneFailsTheWriteAtOnce) {
   }
 }
 
+// On a Standard TCP/IP port the bytes still pending at a job's end are the
+// poller's to send. A printer that takes none of them does not hold the
+// job's end for ever: after 60,000 ms they are dropped and the job ends as
+// cancelled, as at the end of a job without the poller.
+TEST_F(OwnHeaderTest, PendingBytesThePrinterNeverTakesEndTheJobWithinAMinute) {
+  PortRecord* record = Open(u"IP_127.0.0.1");
+  ASSERT_NE(record, nullptr);
+  auto printer = PrinterOn(u"IP_127.0.0.1");
+  const DWORD job = SpoolJob();
+  ASSERT_TRUE(StartDoc(record, job));
+  // The poller is taken to run, as on a port with a printer node; on a
+  // Standard TCP/IP port it never writes held bytes itself.
+  record->state |= LM_STATE_POLLER_STARTED;
+  ASSERT_TRUE(LM_PollerRuns(record));
+  printer->TakeUpTo(0);
+  const std::string held = "the rest of the job";
+  ASSERT_TRUE(LM_AppendPending(&record->pendingData, &record->pendingLength,
+                               reinterpret_cast<const BYTE*>(held.data()), static_cast<DWORD>(held.size())));
+  const std::size_t sent = printer->AllBytes().size();
+  t::SetClockSpeed(200);
+  const DWORD start = GetTickCount();
+  LM_EndDocPort(record);
+  const DWORD spent = GetTickCount() - start;
+  EXPECT_GE(spent, 60000u);
+  EXPECT_LT(spent, 75000u);
+  EXPECT_EQ(record->pendingLength, 0u) << "the bytes no printer took are dropped";
+  EXPECT_EQ(printer->AllBytes().size(), sent);
+  EXPECT_EQ(record->state & LM_STATE_JOB_RUNNING, 0u);
+  record->state &= ~LM_STATE_POLLER_STARTED;
+  printer->TakeUpTo(testsupport::ScriptedPrinter::kAll);
+  Close(record);
+}
+
 }  // namespace
 }  // namespace lmtest

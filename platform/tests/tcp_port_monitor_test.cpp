@@ -17,6 +17,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +49,9 @@ class LoopbackPrinter {
     bool halfClose = false;
     bool readAfterHalfClose = false;
     std::size_t stallAfter = 0;  // stops reading after this many bytes (0: never)
+    // Reads this many bytes, then shuts its sending side and closes at once
+    // with the rest unread (its system resets the connection); 0: never.
+    std::size_t dropAfter = 0;
     std::string talk = "";       // said every 100 ms, whatever else it does ("": nothing)
   };
 
@@ -177,6 +181,7 @@ class LoopbackPrinter {
       char buffer[65536];
       std::size_t piece = script_.slowPiece != 0 ? script_.slowPiece : sizeof buffer;
       if (script_.stallAfter != 0) piece = std::min(piece, script_.stallAfter - total);
+      if (script_.dropAfter != 0) piece = std::min(piece, script_.dropAfter - total);
       if (script_.slowPiece != 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       const int n = recv(c, buffer, static_cast<int>(std::min(piece, sizeof buffer)), 0);
       if (n == SOCKET_ERROR && WSAGetLastError() == WSAETIMEDOUT) continue;
@@ -194,6 +199,11 @@ class LoopbackPrinter {
         answered = true;
       }
       if (script_.closeAfter != 0 && total >= script_.closeAfter) {
+        End(index, "printer");
+        return;
+      }
+      if (script_.dropAfter != 0 && total >= script_.dropAfter) {
+        shutdown(c, SD_SEND);
         End(index, "printer");
         return;
       }
@@ -662,6 +672,12 @@ std::pair<DWORD, std::string> JobState(DWORD jobId) {
 // document's size, and progress is bytes acknowledged, not words from the
 // printer. The write limit is 45 s of the layer's clock, which runs 50 times
 // as fast here: under a second of real time.
+// What the port says of a printer that closed its side and reset the
+// connection, or reset it: how much of the job its system had acknowledged.
+const char kDropped[] =
+    "the printer (closed its side before the job's end, then reset|reset|closed) the connection; its system had "
+    "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes) \\(127\\.0\\.0\\.1 port 9100\\)";
+
 TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClosed) {
   struct Case {
     const char* printer;
@@ -672,7 +688,7 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
     const char* ending;  // how the printer saw the connection end
     bool whole;          // the printer read the whole job
   };
-  LoopbackPrinter::Script closing, deaf, resetting, slow, halfClosingReader, talking;
+  LoopbackPrinter::Script closing, deaf, resetting, slow, halfClosingReader, talking, headerOnly, partReader;
   closing.closeAfter = 300000;
   deaf.neverRead = true;
   resetting.resetAtOnce = true;
@@ -680,6 +696,8 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
   halfClosingReader.halfClose = halfClosingReader.readAfterHalfClose = true;
   talking.stallAfter = 100000;
   talking.talk = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n\f";
+  headerOnly.dropAfter = 300;
+  partReader.dropAfter = 100000;
   const Case cases[] = {
       {"closes after 300000 bytes", closing, 4u << 20,
        "the printer (closed|reset) the connection; its system had acknowledged [0-9]+ of the job's 4194304 bytes "
@@ -698,6 +716,14 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
        "", "printer", false},
       {"reads slowly but steadily", slow, 1u << 20, "", "", "end", true},
       {"closes its side at once and reads the job", halfClosingReader, 300000, "", "", "end", true},
+      // A printer that drops the job ends its side with its reset right
+      // behind, before the port's end, however small the job: its system
+      // held what it did not read.
+      {"reads 300 bytes, ends its side and closes", headerOnly, 5000, kDropped, "", "printer", false},
+      {"reads 300 bytes of a job its buffers hold, ends its side and closes", headerOnly, 200000, kDropped, "",
+       "printer", false},
+      {"reads 100000 bytes of a larger job, ends its side and closes", partReader, 4u << 20, kDropped, "", "printer",
+       false},
       {"stops reading and talks", talking, 300000,
        "the printer took no data for 45 s; its system had acknowledged [0-9]+ of the job's 300000 bytes "
        "\\(127\\.0\\.0\\.1 port 9100\\)",
@@ -734,6 +760,13 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
       EXPECT_THAT(text, ::testing::MatchesRegex(c.status));
       EXPECT_FALSE(port.delivered);
       EXPECT_EQ(port.words, text);
+      // The count is the connection's own at the end: at least what the
+      // printer read, at most the job.
+      std::smatch count;
+      if (std::regex_search(text, count, std::regex("acknowledged (all )?([0-9]+)"))) {
+        EXPECT_GE(std::stoull(count[2]), printer.Connections()[0].size()) << "less than the printer read";
+        EXPECT_LE(std::stoull(count[2]), c.size);
+      }
       // A refused document fails in bounded time: tens of seconds of the
       // layer's clock whatever its size, not minutes per megabyte.
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));

@@ -7,8 +7,8 @@
 //               [--offline-after-bytes N] [--close-after-bytes N] [--stall-after-bytes N]
 //               [--device-id TEXT] [--community TEXT] [--no-snmp]
 //               [--give-up-after SECONDS] [--panel-text TEXT]
-//               [--reset-at-accept FROM] [--half-close-unread] [--talk-every SECONDS]
-//               [--read-rate BYTES] [--hold-open SECONDS]
+//               [--reset-at-accept FROM] [--half-close-unread] [--header-only]
+//               [--talk-every SECONDS] [--read-rate BYTES] [--hold-open SECONDS]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -41,7 +41,7 @@ constexpr char kUsage[] =
     "                   [--give-up-after SECONDS (60): a stopped printer then drops the job]\n"
     "                   [--panel-text TEXT: the panel's words over SNMP while stopped]\n"
     "                   [--reset-at-accept FROM (1: every connection, 2: all but the first)]\n"
-    "                   [--half-close-unread] [--talk-every SECONDS]\n"
+    "                   [--half-close-unread] [--header-only] [--talk-every SECONDS]\n"
     "                   [--read-rate BYTES (a second)] [--hold-open SECONDS]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
 
@@ -71,6 +71,10 @@ int ConnectionFlag(const std::string& flag, const char* value, printer_sim::Sett
                    std::string* problem) {
   if (flag == "--half-close-unread") {
     settings->halfCloseUnread = true;
+    return 1;
+  }
+  if (flag == "--header-only") {
+    settings->headerOnly = true;
     return 1;
   }
   struct Valued {

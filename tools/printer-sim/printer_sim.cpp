@@ -275,6 +275,15 @@ class Connection : public PjlConversation::Listener {
                                  : "half-closed at accept") +
                 ", closed with " + std::to_string(unread) + " bytes unread";
   }
+  // A printer that read the job's header only and drops the rest: `unread`
+  // bytes left in its system's buffer as it closes. `late`: the sender had
+  // ended its side before the printer ended its own.
+  void DropAfterHeader(std::uint64_t unread, bool late) {
+    isJob_ = true;
+    closed_ = true;
+    stopText_ = std::string(late ? "read the header after the sender had ended its side" : "read the header") +
+                ", then closed with " + std::to_string(unread) + " bytes unread";
+  }
   // The sender reset the connection while the printer held it open.
   void ResetWhileHeld() {
     if (stopText_.empty()) stopText_ = "reset by the sender while held open";
@@ -424,6 +433,31 @@ void DrainWake(int wake) {
 std::uint64_t Unread(int connection) {
   int waiting = 0;
   return ioctl(connection, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::uint64_t>(waiting) : 0;
+}
+
+// How much a printer that reads a job's header only may read of the
+// `count` bytes waiting (seen at `bytes`): through the end of the "@PJL
+// ENTER LANGUAGE" line, with `headerEnds` set, when that line is there
+// whole; else the whole lines (a PJL conversation goes on as usual); 0 while
+// a line has not come whole, unless the bytes fill a read (the caller takes
+// the rest of a sender that ended its side).
+std::size_t HeaderRoom(const char* bytes, std::size_t count, std::size_t room, bool* headerEnds) {
+  static const char kEnter[] = "@PJL ENTER LANGUAGE";
+  *headerEnds = false;
+  const char* end = bytes + count;
+  const char* enter = std::search(bytes, end, kEnter, kEnter + sizeof kEnter - 1);
+  if (enter != end) {
+    const char* line = std::find(enter, end, '\n');
+    if (line != end) {
+      *headerEnds = true;
+      return static_cast<std::size_t>(line - bytes) + 1;
+    }
+    end = enter;
+  }
+  for (const char* at = end; at != bytes; --at) {
+    if (at[-1] == '\n') return static_cast<std::size_t>(at - bytes);
+  }
+  return count >= room ? count : 0;
 }
 
 // A printer that reads nothing waits until its sender has gone quiet with
@@ -752,7 +786,22 @@ void Printer::State::ServeConnection(int connection) {
       hungUp = true;
       continue;
     }
-    const ssize_t n = recv(connection, buffer.data(), room, MSG_DONTWAIT);
+    std::size_t take = room;
+    bool headerEnds = false;
+    if (settings.headerOnly) {
+      const ssize_t seen = recv(connection, buffer.data(), room, MSG_PEEK | MSG_DONTWAIT);
+      if (seen > 0) {
+        take = HeaderRoom(buffer.data(), static_cast<std::size_t>(seen), room, &headerEnds);
+        pollfd ended{connection, POLLRDHUP, 0};
+        if (take == 0 && poll(&ended, 1, 0) > 0 && (ended.revents & POLLRDHUP) != 0) take = static_cast<std::size_t>(seen);
+        if (take == 0) {
+          // A line is still on its way.
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+      }
+    }
+    const ssize_t n = recv(connection, buffer.data(), take, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
     if (n <= 0) {
       hungUp = true;
@@ -760,6 +809,16 @@ void Printer::State::ServeConnection(int connection) {
       continue;
     }
     c.Take(buffer.data(), static_cast<std::size_t>(n));
+    if (headerEnds) {
+      // The job's header came: the printer ends its side and closes at once,
+      // so its reset follows its end. A sender that had ended its own side
+      // by then sees the printer's end after its own, as from a printer that
+      // read the job.
+      pollfd ended{connection, POLLRDHUP, 0};
+      const bool late = poll(&ended, 1, 0) > 0 && (ended.revents & POLLRDHUP) != 0;
+      shutdown(connection, SHUT_WR);
+      c.DropAfterHeader(Unread(connection), late);
+    }
   }
   if (endedInOrder && c.IsJob() && !c.Closed() && settings.holdOpen.count() > 0 &&
       !HoldOpen(connection, wake[0], running, c, static_cast<std::uint64_t>(settings.holdOpen.count())))

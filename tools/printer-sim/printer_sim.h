@@ -80,6 +80,11 @@ struct Settings {
   // unread: its system then resets the connection, though it had
   // acknowledged every byte that came.
   bool halfCloseUnread = false;
+  // Reads the job's PJL header only (up to the end of its "@PJL ENTER
+  // LANGUAGE" line), then shuts its sending side and closes with the rest of
+  // the job unread, as a printer that will not print the job: its system,
+  // which had acknowledged what came, then resets the connection.
+  bool headerOnly = false;
   // Says its status ("@PJL USTATUS DEVICE") this often, unasked, whatever
   // else it does (also while it stalls or holds a connection); 0: never.
   std::chrono::milliseconds talkEvery{0};
@@ -105,6 +110,9 @@ struct JobResult {
                          // "half-closed at accept, closed with 5000 bytes
                          // unread" (or "half-closed at accept after the
                          // sender had ended its side, closed with ..."),
+                         // "read the header, then closed with 5000 bytes
+                         // unread" (or "read the header after the sender
+                         // had ended its side, then closed with ..."),
                          // "reset by the sender while held open";
                          // ", recovered" follows when Recover() ended the stop,
                          // ", given up after N s" when the hold ran out

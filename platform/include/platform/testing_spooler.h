@@ -223,4 +223,11 @@ struct TcpPortDocument {
 };
 TcpPortDocument TcpPortDocumentState(const SpoolerText& port);
 
+// Whether the layer's TCP/IP ports hold back the end of a job's connection a
+// moment after the printer's system acknowledged its last byte (on unless
+// switched off). Off, a port ends its side as soon as the job is handed to
+// it, as it did before it held the end back: for a benchmark that measures
+// what the hold costs a healthy print.
+void SetTcpPortEndHold(bool on);
+
 }  // namespace platform::testing

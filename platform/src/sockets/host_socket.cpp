@@ -372,28 +372,39 @@ class HostSocket final : public Socket {
     return 0;
   }
 
-  int BytesUnacknowledged(std::uint32_t* count) override {
-    // A connection that has ended no longer counts what it sent: ended in
-    // order (both sides closed, every byte and the FIN acknowledged) nothing
-    // is left unacknowledged; reset, the reset is the answer. The reset's
-    // error is read once: after a receive or a wait took it, the connection
-    // reads like an orderly end, so the peer's count of acknowledged bytes
-    // tells the two apart (an orderly end acknowledged every byte and the FIN).
+  int Progress(StreamProgress* progress) override {
+    // The host's own count of bytes the peer acknowledged outlives the
+    // connection, also a reset one: the write queue is thrown away, the count
+    // stays what it was when the reset came. It includes the SYN on a
+    // connecting side and a FIN once acknowledged, which are not data.
+    *progress = StreamProgress{};
     TcpInfoWithAcked info{};
     socklen_t length = sizeof info;
-    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.base.tcpi_state == TCP_CLOSE) {
-      int pending = 0;
-      socklen_t size = sizeof pending;
-      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) return FromErrno(pending);
-      if (connected_ && length >= offsetof(TcpInfoWithAcked, bytesAcked) + sizeof info.bytesAcked &&
-          info.bytesAcked < ackedBeforeData_ + sentTotal_.load() + 1)
-        return kWsaEConnReset;
-      *count = 0;
-      return 0;
+    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return FromErrno(errno);
+    const std::uint64_t sent = sentTotal_.load();
+    progress->roundTripUs = info.base.tcpi_rtt;
+    const bool counted = length >= offsetof(TcpInfoWithAcked, bytesAcked) + sizeof info.bytesAcked;
+    if (counted) {
+      const std::uint64_t acked = info.bytesAcked > ackedBeforeData_ ? info.bytesAcked - ackedBeforeData_ : 0;
+      progress->acknowledged = std::min(acked, sent);
+    } else if (info.base.tcpi_state != TCP_CLOSE) {
+      // An older host: what was sent less what waits in the send queue (a
+      // FIN sent takes one place there).
+      int queued = 0;
+      if (::ioctl(fd_, SIOCOUTQ, &queued) != 0) return FromErrno(errno);
+      const std::uint64_t waiting = static_cast<std::uint64_t>(std::max(queued, 0));
+      progress->acknowledged = sent > waiting ? sent - waiting : 0;
     }
-    int n = 0;
-    if (::ioctl(fd_, SIOCOUTQ, &n) != 0) return FromErrno(errno);
-    *count = static_cast<std::uint32_t>(std::max(n, 0));
+    if (info.base.tcpi_state != TCP_CLOSE) return 0;
+    // A connection that has ended: in order (both sides closed, every byte
+    // and the FIN acknowledged), or reset. The reset's error is read once:
+    // after a receive or a wait took it, the connection reads like an
+    // orderly end, and the peer's count tells the two apart (an orderly end
+    // acknowledged every byte and the FIN).
+    int pending = 0;
+    socklen_t size = sizeof pending;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &pending, &size) == 0 && pending != 0) return FromErrno(pending);
+    if (connected_ && counted && info.bytesAcked < ackedBeforeData_ + sent + 1) return kWsaEConnReset;
     return 0;
   }
 

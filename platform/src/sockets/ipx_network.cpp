@@ -238,9 +238,9 @@ class IpxSocket final : public Socket {
     return 0;
   }
 
-  // Datagrams only: nothing waits for an acknowledgement.
-  int BytesUnacknowledged(std::uint32_t* count) override {
-    *count = 0;
+  // Datagrams only: nothing is acknowledged.
+  int Progress(StreamProgress* progress) override {
+    *progress = StreamProgress{};
     return 0;
   }
 

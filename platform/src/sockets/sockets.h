@@ -83,6 +83,17 @@ struct Endpoint {
   Ipv6Address ipv6{};  // AF_INET6: ::1 ends in one 1 byte
 };
 
+// What a stream connection's own counters say of the data sent on it.
+struct StreamProgress {
+  // Bytes of data the peer's system acknowledged (its SYN and FIN aside).
+  // The count stays what it was when the connection ended: after a reset,
+  // what the peer had acknowledged when the reset came.
+  std::uint64_t acknowledged = 0;
+  // The connection's smoothed round-trip time in microseconds; 0 while none
+  // was measured (and on sockets that have none).
+  std::uint32_t roundTripUs = 0;
+};
+
 // What select asks of a socket and what it answers.
 enum Readiness : unsigned { kReadable = 1, kWritable = 2, kException = 4 };
 
@@ -114,11 +125,11 @@ class Socket : public KernelObject {
   virtual int SetLinger(bool on, int seconds) = 0;
   virtual int GetLinger(bool* on, int* seconds) = 0;
   virtual int BytesReadable(std::uint32_t* count) = 0;
-  // Bytes sent on a stream that the peer has not acknowledged yet (still in
-  // the send queue or in flight); a FIN sent counts as one. A connection
-  // that ended in order has none; one that was reset answers the reset's
-  // error (once).
-  virtual int BytesUnacknowledged(std::uint32_t* count) = 0;
+  // What a stream connection's own counters say of the data sent on it
+  // (StreamProgress above). Answers 0, or the error of a connection that was
+  // reset (the progress is filled then too); a connection that ended in
+  // order answers 0.
+  virtual int Progress(StreamProgress* progress) = 0;
   // The descriptor poll watches, and what select makes of what it reported.
   virtual int PollDescriptor() const = 0;
   virtual short PollEvents(unsigned wanted) const = 0;
@@ -145,10 +156,10 @@ struct WaitItem {
 int WaitDescriptors(WaitItem* items, std::size_t count, std::uint32_t timeoutMs,
                     const std::atomic<bool>* abandon = nullptr);
 
-// The unacknowledged bytes of the socket named by a SOCKET handle, for the
-// layer's port monitor, which has no Windows call that tells them; 0 or an
-// error code.
-int UnacknowledgedBytes(std::uintptr_t socket, std::uint32_t* count);
+// The progress of the stream named by a SOCKET handle, for the layer's port
+// monitor, which has no Windows call that tells it; 0, the reset's error, or
+// another error code.
+int StreamProgressOf(std::uintptr_t socket, StreamProgress* progress);
 
 // ---- Sockets over the host ----------------------------------------------
 

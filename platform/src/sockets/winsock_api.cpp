@@ -768,10 +768,10 @@ void WSAAPI freeaddrinfo(PADDRINFOA pAddrInfo) {
 
 namespace platform::sockets {
 
-int UnacknowledgedBytes(std::uintptr_t socket, std::uint32_t* count) {
+int StreamProgressOf(std::uintptr_t socket, StreamProgress* progress) {
   std::shared_ptr<Socket> object;
   if (const int e = Find(static_cast<SOCKET>(socket), &object)) return e;
-  return object->BytesUnacknowledged(count);
+  return object->Progress(progress);
 }
 
 }  // namespace platform::sockets

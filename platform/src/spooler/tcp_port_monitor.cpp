@@ -61,11 +61,19 @@ constexpr DWORD kAckPollMs = 20;
 // connection as it closes: the port keeps its own side open this long after
 // the last acknowledgement to see that reset, before it ends the job.
 constexpr DWORD kEarlyCloseWaitMs = 3000;
+// Every job's end is held back a moment after the printer's system
+// acknowledged its last byte (EndHold): this many round trips of the
+// connection, within these bounds.
+constexpr std::uint64_t kEndHoldRoundTrips = 8;
+constexpr std::uint64_t kEndHoldFloorMs = 20;
+constexpr std::uint64_t kEndHoldCeilingMs = 1000;
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
 // Set while the spooler closes its ports: writes waiting for the printer
 // give up with ERROR_PRINT_CANCELLED.
 std::atomic<bool> g_portsClosing{false};
+// Whether a job's end is held back (EndHold); a benchmark switches it off.
+std::atomic<bool> g_endHold{true};
 
 struct TcpPort {
   Text name;
@@ -85,6 +93,7 @@ struct TcpPort {
   int failure = 0;
   bool finSent = false;
   bool printerFin = false;  // the printer has ended its sending side
+  std::uint32_t roundTripUs = 0;  // the connection's smoothed round trip, as last seen
   std::string words;        // the status text the document's failure put on its job
   // What a tool following a job reads of the port's last job document (the
   // monitor's own status documents leave it be), from outside the port's
@@ -244,19 +253,17 @@ void Show(TcpPort& port) {
   port.shownTaken = port.taken;
 }
 
-// The bytes of the document the printer has acknowledged so far. A reset
-// connection forgets what it sent: then the last count it gave, and the
-// reset's error in `error` when asked.
+// The bytes of the document the printer's system has acknowledged so far,
+// by the connection's own count, which stays what it was when the
+// connection ended (also when the printer reset it); the reset's error in
+// `error` when asked.
 std::uint64_t Taken(TcpPort& port, int* error = nullptr) {
-  std::uint32_t queued = 0;
   if (port.link == INVALID_SOCKET) return port.taken;
-  if (const int e = sockets::UnacknowledgedBytes(static_cast<std::uintptr_t>(port.link), &queued)) {
-    if (error != nullptr) *error = e;
-    return port.taken;
-  }
-  // The FIN takes one place in the queue once it is sent.
-  if (port.finSent && queued > 0) --queued;
-  port.taken = std::max(port.taken, port.sent > queued ? port.sent - queued : 0);
+  sockets::StreamProgress progress;
+  const int e = sockets::StreamProgressOf(static_cast<std::uintptr_t>(port.link), &progress);
+  if (e != 0 && error != nullptr) *error = e;
+  port.taken = std::max(port.taken, std::min(progress.acknowledged, port.sent));
+  if (progress.roundTripUs != 0) port.roundTripUs = progress.roundTripUs;
   Show(port);
   return port.taken;
 }
@@ -483,61 +490,96 @@ void EndSending(TcpPort& port) {
   port.finSent = true;
 }
 
+// How long the port keeps its side open once the printer's system has
+// acknowledged the job's last byte (or once the printer ended its side
+// after that), before it ends its own side: a few of the connection's round
+// trips, so that the end of a printer that drops the job as it comes, with
+// its reset right behind, is back before the port's; never less than a
+// printer's moment to act on what came, never more than a second.
+DWORD EndHold(const TcpPort& port) {
+  const std::uint64_t roundTrips = static_cast<std::uint64_t>(port.roundTripUs) * kEndHoldRoundTrips / 1000;
+  return static_cast<DWORD>(std::clamp<std::uint64_t>(roundTrips, kEndHoldFloorMs, kEndHoldCeilingMs));
+}
+
 // Ends the document's connection: nothing more is sent; the port waits until
-// the printer's system has acknowledged every byte and the printer has closed
+// the printer's system has acknowledged every byte, keeps its side open a
+// moment longer (EndHold), ends it, and waits until the printer has closed
 // its side, keeping what it still says for ReadPort. Waiting goes on while
 // the printer acknowledges bytes and ends after the write time-out without
 // any (what the printer says meanwhile is not progress). A printer that
 // acknowledged every byte but keeps the connection open for the write
 // time-out (it prints first, say) has the job: the connection is closed in
-// order, with a note. A printer that ended its side before the job's end gets
-// the port's end only a moment after its system acknowledged every byte, and
-// a reset within that moment fails the document. TRUE, or FALSE with the
-// job's status text saying what went wrong.
+// order, with a note. A printer that ends its side before the port does and
+// then resets the connection (it closed with bytes of the job unread) fails
+// the document; one that ended its side before its system acknowledged the
+// job's last byte gets the port's end only a while (kEarlyCloseWaitMs) after
+// that, so that its reset is seen however late it drops the job. TRUE, or
+// FALSE with the job's status text saying what went wrong.
 BOOL EndLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return TRUE;
-  if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
-  if (!port.printerFin) EndSending(port);
+  if (!g_endHold.load()) {
+    if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
+    if (!port.printerFin) EndSending(port);
+  }
   const DWORD limit = WriteLimit(port);
   DWORD lastProgress = GetTickCount();
   std::uint64_t taken = Taken(port);
   bool allTaken = false;
   DWORD allTakenAt = 0;
+  // The printer ended its side before its system took the job's last byte.
+  bool endedEarly = false;
+  DWORD printerFinAt = 0;
+  DWORD pollMs = 1;
   for (;;) {
     // What the printer said and whether it closed its side are read first:
     // a printer that closed after the whole job has it, whatever else
     // happens now.
+    const bool finSeen = port.printerFin;
     if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
+    if (!finSeen && port.printerFin) printerFinAt = GetTickCount();
     int reset = 0;
     const std::uint64_t now = Taken(port, &reset);
     if (reset != 0) return FailByPrinter(port, reset, now);
     if (now > taken) {
       taken = now;
       lastProgress = GetTickCount();
+      pollMs = 1;
     }
     if (!allTaken && taken >= port.sent) {
       allTaken = true;
       allTakenAt = GetTickCount();
+      endedEarly = port.printerFin;
     }
     if (allTaken && port.finSent && port.printerFin) return Deliver(port, std::string());
     if (g_portsClosing.load()) return FailClosing(port);
     if (JobDeleted(port)) return FailDeleted(port);
+    DWORD waitMs = kWaitSliceMs;
     if (!allTaken) {
       if (GetTickCount() - lastProgress >= limit) return FailStalled(port, taken);
+      // The last acknowledgements are looked for often, then less often.
+      waitMs = pollMs;
+      pollMs = std::min<DWORD>(pollMs * 2, kWaitSliceMs);
     } else if (!port.finSent) {
-      if (GetTickCount() - allTakenAt >= kEarlyCloseWaitMs) EndSending(port);
+      const DWORD since = endedEarly ? allTakenAt : port.printerFin ? printerFinAt : allTakenAt;
+      const DWORD open = endedEarly ? kEarlyCloseWaitMs : EndHold(port);
+      const DWORD spent = GetTickCount() - since;
+      if (spent >= open) {
+        EndSending(port);
+        continue;
+      }
+      waitMs = std::min(open - spent, kWaitSliceMs);
     } else if (GetTickCount() - allTakenAt >= limit) {
       return Deliver(port, "the printer's system acknowledged " + AcknowledgedText(port, taken) +
                                " and the printer had not closed the connection " + std::to_string(limit / 1000) +
                                " s later; the port closed it in order " + WhereText(port));
     }
     if (port.printerFin) {
-      // Only the acknowledgement (or the reset that says it will not come)
-      // is awaited now; the end of the stream reads as readable at once.
-      Sleep(kAckPollMs);
+      // The end of the stream reads as readable at once: only the
+      // acknowledgement or the reset is awaited now.
+      Sleep(std::min(waitMs, kAckPollMs));
       continue;
     }
-    if (WaitReady(port.link, false, kWaitSliceMs) == SOCKET_ERROR)
+    if (WaitReady(port.link, false, waitMs) == SOCKET_ERROR)
       return FailByPrinter(port, WSAGetLastError(), Taken(port));
   }
 }
@@ -574,6 +616,7 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   port->failure = 0;
   port->finSent = false;
   port->printerFin = false;
+  port->roundTripUs = 0;
   port->words.clear();
   port->abortRequested = false;
   port->jobBytes = JobSize(*port);
@@ -816,6 +859,10 @@ std::string AbortTcpPortDocument(const SpoolerText& port, DWORD timeoutMs) {
     }
   }
   return std::string();
+}
+
+void SetTcpPortEndHold(bool on) {
+  spooler::tcpmon::g_endHold.store(on);
 }
 
 TcpPortDocument TcpPortDocumentState(const SpoolerText& port) {

@@ -171,11 +171,12 @@ TEST_F(Streams, SendingToAPeerThatWentAwayFailsWithoutASignal) {
   closesocket(client);
 }
 
-// The port monitor's proof that a printer took a whole job: after the
-// connection ended, nothing is left unacknowledged if it ended in order, and
-// a reset stays a reset even after a receive took its error (the connection
-// then reads as closed, like an orderly end).
-TEST_F(Streams, AnEndedConnectionCountsItsBytesAcknowledgedOnlyWhenItEndedInOrder) {
+// The port monitor's proof that a printer took a whole job, and its count of
+// what a printer that reset the connection had taken: after the connection
+// ended, the bytes the peer acknowledged are still counted, whether it ended
+// in order or was reset, and a reset stays a reset even after a receive took
+// its error (the connection then reads as closed, like an orderly end).
+TEST_F(Streams, AnEndedConnectionKeepsItsCountOfBytesAcknowledgedAndTellsAResetApart) {
   struct Case {
     const char* name;
     bool connectingSideSends;
@@ -225,19 +226,22 @@ TEST_F(Streams, AnEndedConnectionCountsItsBytesAcknowledgedOnlyWhenItEndedInOrde
     } else {
       EXPECT_EQ(end, 0);
     }
-    // The sender's FIN may still be on its way to being acknowledged.
-    std::uint32_t queued = 1;
+    // The sender's FIN may still be on its way to being acknowledged. The
+    // count of bytes acknowledged outlives the connection, reset or not.
+    platform::sockets::StreamProgress progress;
     int error = 0;
     for (int i = 0; i < 400; ++i) {
-      error = platform::sockets::UnacknowledgedBytes(static_cast<std::uintptr_t>(sender), &queued);
-      if (error != 0 || queued == 0) break;
+      error = platform::sockets::StreamProgressOf(static_cast<std::uintptr_t>(sender), &progress);
+      if (error != 0 || (progress.acknowledged == data.size() && !c.peerResets)) break;
       Sleep(5);
     }
+    EXPECT_EQ(error, c.peerResets ? WSAECONNRESET : 0);
+    EXPECT_EQ(progress.acknowledged, data.size());
+    // Taken once, the reset is still told by the count: the FIN was never
+    // acknowledged.
     if (c.peerResets) {
-      EXPECT_EQ(error, WSAECONNRESET);
-    } else {
-      EXPECT_EQ(error, 0);
-      EXPECT_EQ(queued, 0u);
+      EXPECT_EQ(platform::sockets::StreamProgressOf(static_cast<std::uintptr_t>(sender), &progress), WSAECONNRESET);
+      EXPECT_EQ(progress.acknowledged, data.size());
     }
     closesocket(sender);
   }
