@@ -559,7 +559,8 @@ std::string Ending(int s, std::chrono::milliseconds limit, std::string* said = n
 
 // How the printer treats the connection itself, each as its switch says:
 // it resets connections from a number on as it accepts them; it shuts its
-// side at once and drops the job unread; it talks unasked while stalled; it
+// side at once and drops the job unread; it reads a job's header only and
+// drops the rest; it talks unasked while stalled; it
 // reads slowly but steadily; it holds a complete job's connection open, and
 // notes a sender that reset it meanwhile.
 TEST_F(PrinterSimTest, ItTreatsTheConnectionAsItsSwitchesSay) {
@@ -608,6 +609,40 @@ TEST_F(PrinterSimTest, ItTreatsTheConnectionAsItsSwitchesSay) {
     ASSERT_TRUE(result);
     EXPECT_EQ(result->bytes, 0u);
     EXPECT_EQ(result->stopped, "half-closed at accept, closed with " + std::to_string(job.size()) + " bytes unread");
+    printer_.reset();
+  }
+  {
+    SCOPED_TRACE("reads the job's header only, then ends its side and closes");
+    printer_sim::Settings settings;
+    settings.headerOnly = true;
+    StartPrinter(settings);
+    {
+      // PJL alone is answered as usual.
+      SimClient inquiry(printer_->Port());
+      ASSERT_TRUE(inquiry.Send(simtest::kUel + "@PJL ECHO asked\r\n"));
+      EXPECT_TRUE(inquiry.WaitFor("@PJL ECHO asked\r\n\f"));
+    }
+    const int s = RawConnection(printer_->Port());
+    ASSERT_GE(s, 0);
+    ASSERT_EQ(::send(s, job.data(), job.size(), MSG_NOSIGNAL), static_cast<ssize_t>(job.size()));
+    // Its end, then its reset right behind it.
+    char byte = 0;
+    EXPECT_EQ(::recv(s, &byte, 1, 0), 0);
+    int error = 0;
+    for (int i = 0; i < 100 && error == 0; ++i) {
+      socklen_t size = sizeof error;
+      ::getsockopt(s, SOL_SOCKET, SO_ERROR, &error, &size);
+      if (error == 0) std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(error == ECONNRESET || error == EPIPE) << error;
+    ::close(s);
+    const auto result = printer_->WaitForJob(1, 10s);
+    ASSERT_TRUE(result);
+    const std::size_t header = job.find("PCLXL\r\n") + 7;
+    EXPECT_EQ(result->bytes, header);
+    EXPECT_EQ(result->stopped, "read the header, then closed with " + std::to_string(job.size() - header) +
+                                   " bytes unread");
+    EXPECT_EQ(printer_->Jobs().size(), 1u) << "the inquiry is not a job";
     printer_.reset();
   }
   {

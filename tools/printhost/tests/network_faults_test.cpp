@@ -50,14 +50,28 @@ struct Outcome {
   // no such connection came.
   double afterJobConnection = -1;
   std::uint64_t jobBytes = 0;  // what the summary or the job file says of the job's size
+  // A row printed several times: each run's exit status, in order; the
+  // fields above are the last run's.
+  std::string exits;
 };
 
-// A document of `pages` pages of text (about 13 KB of job a page).
+// A document of `pages` pages of text (about 13 KB of job a page), or a
+// JPEG picture (a photo.jpg of `pages` times 100 thousand pixels).
 struct Document {
   const char* name;
   int pages;
 };
 constexpr Document kLetter{"letter.txt", 1};
+constexpr Document kPhoto{"photo.jpg", 3};
+
+// The bytes of `document`'s file.
+std::string DocumentBytes(const Document& document) {
+  if (std::string(document.name).ends_with(".jpg")) {
+    const auto pixels = static_cast<std::uint32_t>(document.pages) * 100000;
+    return MakeJpeg(pixels / 300, 300);
+  }
+  return MakeLongText(document.pages);
+}
 
 // kestprint started as a user starts it, in `folder`, with `extra` added to
 // the environment; its output in files beside the folder.
@@ -154,7 +168,7 @@ struct SimulatorPrint {
 Outcome PrintToSimulator(const ScratchFolder& folder, SimulatorPrint print) {
   Outcome outcome;
   const Document& document = print.document;
-  folder.Write(document.name, MakeLongText(document.pages));
+  folder.Write(document.name, DocumentBytes(document));
   print.settings.jobsFolder = (folder / "jobs").string();
   printer_sim::Printer printer(print.settings);
   std::atomic<pid_t> child{-1};
@@ -306,6 +320,51 @@ Outcome PrintToHalfClosingPrinter(const ScratchFolder& folder) {
   }
   return outcome;
 }
+// A printer that reads the job's PJL header only, then ends its side and
+// closes with the rest unread (its system holds it: it resets the
+// connection right behind its end).
+SimulatorPrint ReadingTheHeaderOnly(Document document) {
+  SimulatorPrint p;
+  p.settings.headerOnly = true;
+  p.document = document;
+  return p;
+}
+
+// Prints `document` `runs` times to a printer as `make` makes it; the
+// outcome of the last run, with every run's exit status. A run that exits 0
+// ends the row there. A run in which the simulator saw the port's end
+// before it dropped the job (it says so: "after the sender had ended its
+// side") is one the port cannot tell from a printed job (the README says
+// so): it is printed again, at most twice.
+Outcome PrintRepeatedly(const ScratchFolder& folder, int runs, Document document,
+                        SimulatorPrint (*make)(Document)) {
+  Outcome outcome;
+  std::string exits;
+  for (int run = 0; run < runs; ++run) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      outcome = PrintToSimulator(folder, make(document));
+      if (outcome.received.find("after the sender had ended its side") == std::string::npos) break;
+    }
+    exits += (exits.empty() ? "" : " ") + std::to_string(outcome.exit);
+    if (outcome.exit == 0) break;
+  }
+  outcome.exits = exits;
+  return outcome;
+}
+SimulatorPrint HalfClosingUnreadOf(Document document) {
+  SimulatorPrint p = HalfClosingUnread();
+  p.document = document;
+  return p;
+}
+// A printer that reads 200000 bytes of a job of 60 pages (about 1.1 MB) and
+// resets the connection.
+SimulatorPrint ResettingAfterReading() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kClose, 200000, 0}};
+  p.document = {"long.txt", 60};
+  return p;
+}
+
 // At 10 times the speed: a status line every 10 s of kestprint's clock.
 SimulatorPrint StalledButTalking() {
   SimulatorPrint p;
@@ -400,6 +459,25 @@ const std::string kToPrinter =
     " bytes in [0-9.]+ s to {uri} \\(GDI -> .* -> {uri}\\); the printer: identifier \"MFG:ZQ;MDL:Lumora "
     "M5530;CMD:NPDL,NMPS-C,PJL,PCLXL;\", status 10001 READY; ";
 const std::string kDelivered = "\nkestprint: interrupted \\(Ctrl-C\\) after the job was delivered ";
+// A printer that ended its side and reset the connection, or reset it, with
+// bytes of the job unread.
+const std::string kDropped =
+    kNotWhole + "the printer (closed its side before the job's end, then reset|reset) the connection; its system had "
+                "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
+const std::string kHeaderDropped =
+    "connections: 2; job 1: [0-9]+ bytes, 0 pages, \"[0-9A-F]+\", read the header, then closed with [0-9]+ bytes "
+    "unread, check failed .*";
+const std::string kHalfClosedUnread =
+    "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
+    "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*";
+// Each of `runs` runs failed.
+std::function<void(const Outcome&)> EveryRunFailed(int runs) {
+  return [runs](const Outcome& o) {
+    std::string all = "1";
+    for (int run = 1; run < runs; ++run) all += " 1";
+    EXPECT_EQ(o.exits, all) << "a printer that dropped the job was reported printed";
+  };
+}
 
 const FaultRow kRows[] = {
     {"ResetAtAccept",
@@ -424,6 +502,42 @@ const FaultRow kRows[] = {
                  "acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
      "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
      "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*"},
+    {"HeaderOnlyThenEndsAndClosesSmallText",
+     "reads the PJL header of a 2-page text only, then ends its side and closes with the rest unread (4 runs)",
+     [](const ScratchFolder& f) { return PrintRepeatedly(f, 4, {"letter.txt", 2}, ReadingTheHeaderOnly); },
+     1, kDropped, kHeaderDropped, EveryRunFailed(4)},
+    {"HeaderOnlyThenEndsAndClosesJpeg",
+     "reads the PJL header of a JPEG picture only, then ends its side and closes with the rest unread (4 runs)",
+     [](const ScratchFolder& f) { return PrintRepeatedly(f, 4, kPhoto, ReadingTheHeaderOnly); },
+     1, kDropped, kHeaderDropped, EveryRunFailed(4)},
+    {"HeaderOnlyThenEndsAndClosesTwelvePages",
+     "reads the PJL header of a 12-page text (its buffers hold the job) only, then ends its side and closes (3 runs)",
+     [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 12}, ReadingTheHeaderOnly); },
+     1, kDropped, kHeaderDropped, EveryRunFailed(3)},
+    {"HalfCloseThenCloseUnreadSixPages",
+     "shuts its sending side as it accepts, its buffers hold a 6-page text whole, then closes with it unread (3 runs)",
+     [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 6}, HalfClosingUnreadOf); },
+     1, kDropped, kHalfClosedUnread, EveryRunFailed(3)},
+    {"HalfCloseThenCloseUnreadTwelvePages",
+     "shuts its sending side as it accepts, its buffers hold a 12-page text whole, then closes with it unread (3 runs)",
+     [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 12}, HalfClosingUnreadOf); },
+     1, kDropped, kHalfClosedUnread, EveryRunFailed(3)},
+    {"ResetAfterReadingPart",
+     "reads 200000 bytes of a 60-page text (about 1.1 MB), then resets the connection",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingAfterReading()); },
+     1,
+     kNotWhole + "the printer reset the connection; its system had acknowledged [0-9]+ of the job's [0-9]+ bytes" +
+         kWhere + "\n",
+     "connections: 2; job 1: 200000 bytes, [0-9]+ pages, \"[0-9A-F]+\", closed by the printer after 200000 bytes, "
+     "check failed .*",
+     [](const Outcome& o) {
+       // The connection's own count when the reset came: at least what the
+       // printer read, at most the job.
+       std::smatch counts;
+       ASSERT_TRUE(std::regex_search(o.err, counts, std::regex("acknowledged ([0-9]+) of the job's ([0-9]+) bytes")));
+       EXPECT_GE(std::stoull(counts[1]), 200000u) << "less than the printer read";
+       EXPECT_LE(std::stoull(counts[1]), std::stoull(counts[2]));
+     }},
     {"StalledButTalking",
      "stops taking data at 200000 bytes of a 2 MB job and says its status every 10 s",
      [](const ScratchFolder& f) { return PrintToSimulator(f, StalledButTalking()); },
