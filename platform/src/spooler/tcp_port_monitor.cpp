@@ -2,15 +2,18 @@
 // port sends each document over its own TCP connection to the printer's raw
 // print port. StartDocPort connects (in bounded time), WritePort sends the
 // job's bytes as they come, ReadPort hands back what the printer has sent
-// (waiting at most the port's read time-out), EndDocPort ends the sending
-// side and waits until the printer's system has acknowledged every byte and
-// the printer has closed its side. Its Xcv face answers "IPAddress". Ports
+// (waiting at most the port's read time-out), EndDocPort waits until the
+// printer's system has acknowledged every byte, ends the sending side a
+// moment later and waits until the printer has closed its side. Its Xcv face
+// answers "IPAddress". Ports
 // are read from the monitor's key in the registry (tcp_port_address.h).
 //
 // A document counts as sent only when the printer's system acknowledged all
 // of it. That is all the connection tells of the printer: what the printer
 // itself read shows only when it drops unread bytes, which resets the
-// connection. Every wait is bounded by progress, and progress is the printer
+// connection, and only while the printer has not seen the port's end too
+// (once both sides have ended, its close sends nothing): so the port ends
+// its side only a moment after the last acknowledgement. Every wait is bounded by progress, and progress is the printer
 // acknowledging the job's bytes (what it says meanwhile is not): the printer
 // may be slow, but one that takes nothing for the write time-out fails the
 // document. A connection that does not end well (the job deleted, a failure,
@@ -28,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -528,7 +532,11 @@ BOOL EndLink(TcpPort& port) {
   DWORD allTakenAt = 0;
   // The printer ended its side before its system took the job's last byte.
   bool endedEarly = false;
-  DWORD printerFinAt = 0;
+  // Since when the port's end is held back (EndHold): the last
+  // acknowledgement, or the printer's end after it. The hold is about the
+  // printer and the network, so it runs on real time, not on the layer's
+  // clock, which tests speed up.
+  std::chrono::steady_clock::time_point holdFrom{};
   DWORD pollMs = 1;
   for (;;) {
     // What the printer said and whether it closed its side are read first:
@@ -536,7 +544,7 @@ BOOL EndLink(TcpPort& port) {
     // happens now.
     const bool finSeen = port.printerFin;
     if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
-    if (!finSeen && port.printerFin) printerFinAt = GetTickCount();
+    if (!finSeen && port.printerFin) holdFrom = std::chrono::steady_clock::now();
     int reset = 0;
     const std::uint64_t now = Taken(port, &reset);
     if (reset != 0) return FailByPrinter(port, reset, now);
@@ -549,6 +557,7 @@ BOOL EndLink(TcpPort& port) {
       allTaken = true;
       allTakenAt = GetTickCount();
       endedEarly = port.printerFin;
+      holdFrom = std::chrono::steady_clock::now();
     }
     if (allTaken && port.finSent && port.printerFin) return Deliver(port, std::string());
     if (g_portsClosing.load()) return FailClosing(port);
@@ -560,9 +569,12 @@ BOOL EndLink(TcpPort& port) {
       waitMs = pollMs;
       pollMs = std::min<DWORD>(pollMs * 2, kWaitSliceMs);
     } else if (!port.finSent) {
-      const DWORD since = endedEarly ? allTakenAt : port.printerFin ? printerFinAt : allTakenAt;
       const DWORD open = endedEarly ? kEarlyCloseWaitMs : EndHold(port);
-      const DWORD spent = GetTickCount() - since;
+      const DWORD spent =
+          endedEarly ? GetTickCount() - allTakenAt
+                     : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                              std::chrono::steady_clock::now() - holdFrom)
+                                              .count());
       if (spent >= open) {
         EndSending(port);
         continue;

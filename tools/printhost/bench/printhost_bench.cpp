@@ -6,7 +6,8 @@
 // to the printer simulator (through the spooler, the language monitor and the
 // TCP port monitor) against the same into a file, the ratio of their times:
 // the median of the ratios of pairs printed back to back, beside the ratio
-// of the sums.
+// of the sums. And what the port's hold at a job's end costs a network print:
+// the same print with it and without it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <windows.h>
@@ -50,6 +51,7 @@ struct BenchFiles {
     folder = pattern;
     Write("listing.txt", Text(40));
     Write("text300.txt", Text(300));
+    Write("letter.txt", Text(2));
     Write("photo.jpg", Photo(4760, 6816));
   }
   ~BenchFiles() {
@@ -217,6 +219,21 @@ void BM_JpegCheckAgainstPrintPhoto600(benchmark::State& state) {
   state.counters["check_per_print"] = checkSeconds / printSeconds;
 }
 
+// What the command's end does after a print, outside its time. In process
+// the world is taken down before the next print, and the language monitor's
+// port waits up to two minutes of its clock for its job queue to empty; on a
+// Standard TCP/IP port a job the printer's job table reports printed leaves
+// it through the status-monitor application, which the host does not have:
+// on a fast clock. Every kind of print ends the same way, so each starts
+// from the same world.
+void EndPrint() {
+  platform::testing::SetClockSpeed(1000);
+  platform::testing::ResetSpooler();
+  platform::testing::ResetClock();
+  // The simulator keeps every job it took: not the benchmark's disk.
+  for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
+}
+
 // The same document into a file and to the simulated network printer, in
 // pairs printed back to back, so that the machine's load, which drifts on a
 // shared machine, weighs on both alike; every other pair prints the network
@@ -240,17 +257,7 @@ void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
   // One print, timed; then, outside the time, what the command's end does.
   const auto print = [&place](const printhost::CommandLine& line) {
     const double seconds = printhost::RunPrint(line, place).seconds;
-    // In process the world is taken down before the next print, and the
-    // language monitor's port waits up to two minutes of its clock for its
-    // job queue to empty; on a Standard TCP/IP port a job the printer's job
-    // table reports printed leaves it through the status-monitor
-    // application, which the host does not have: on a fast clock. Both
-    // kinds of print end the same way, so each starts from the same world.
-    platform::testing::SetClockSpeed(1000);
-    platform::testing::ResetSpooler();
-    platform::testing::ResetClock();
-    // The simulator keeps every job it took: not the benchmark's disk.
-    for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
+    EndPrint();
     return seconds;
   };
   double fileSeconds = 0, networkSeconds = 0;
@@ -280,6 +287,58 @@ void BM_NetworkAgainstFilePhoto600(benchmark::State& state) {
   PrintFileAndNetwork(state, "photo.jpg");
 }
 
+// What the port's hold at a job's end costs a healthy print: the same
+// document printed to the simulated printer with the hold and without it
+// (the port then ends its side as soon as the job is handed to it, as it did
+// before it held the end back), in pairs back to back, every other pair
+// without it first. The counters give the medians of each kind's times, the
+// median of the pairs' ratios (held / not held) and the added time.
+void PrintHeldAndNot(benchmark::State& state, const std::string& document) {
+  static printhost_test::SimulatedPrinter printer(Files().folder / "printer-jobs");
+  if (!printer.ok()) {
+    state.SkipWithError("no loopback port for the simulated printer");
+    return;
+  }
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  printhost::CommandLine line;
+  line.document = (Files().folder / document).string();
+  line.output = "document.prn";
+  line.printer = printer.Uri();
+  const auto print = [&](bool held) {
+    platform::testing::SetTcpPortEndHold(held);
+    const double seconds = printhost::RunPrint(line, place).seconds;
+    platform::testing::SetTcpPortEndHold(true);
+    EndPrint();
+    return seconds;
+  };
+  std::vector<double> heldTimes, plainTimes, ratios;
+  for (auto _ : state) {
+    const bool plainFirst = ratios.size() % 2 == 1;
+    const double before = plainFirst ? print(false) : 0;
+    const double held = print(true);
+    const double plain = plainFirst ? before : print(false);
+    heldTimes.push_back(held);
+    plainTimes.push_back(plain);
+    ratios.push_back(held / plain);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  };
+  state.counters["held_s"] = median(heldTimes);
+  state.counters["not_held_s"] = median(plainTimes);
+  state.counters["added_ms"] = (median(heldTimes) - median(plainTimes)) * 1000;
+  state.counters["pairs_median"] = median(ratios);
+}
+void BM_EndHeldAgainstNotLetter(benchmark::State& state) {
+  PrintHeldAndNot(state, "letter.txt");
+}
+void BM_EndHeldAgainstNotText300(benchmark::State& state) {
+  PrintHeldAndNot(state, "text300.txt");
+}
+
 BENCHMARK(BM_PrintText40)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintSample)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PrintPhoto600)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -291,5 +350,9 @@ BENCHMARK(BM_JpegCheckAgainstPrintPhoto600)->Unit(benchmark::kMillisecond)->Iter
 // weighs more on each: 21 of them.
 BENCHMARK(BM_NetworkAgainstFileText300)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_NetworkAgainstFilePhoto600)->Unit(benchmark::kMillisecond)->Iterations(21);
+// Eleven pairs of a 2-page letter (where the hold weighs most) and five of
+// the 300-page text.
+BENCHMARK(BM_EndHeldAgainstNotLetter)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_EndHeldAgainstNotText300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
