@@ -515,9 +515,10 @@ DWORD EndHold(const TcpPort& port) {
 // time-out (it prints first, say) has the job: the connection is closed in
 // order, with a note. A printer that ends its side before the port does and
 // then resets the connection (it closed with bytes of the job unread) fails
-// the document; one that ended its side before its system acknowledged the
-// job's last byte gets the port's end only a while (kEarlyCloseWaitMs) after
-// that, so that its reset is seen however late it drops the job. TRUE, or
+// the document; one that ended its side before the port did gets the port's
+// end only a while (kEarlyCloseWaitMs) after the last acknowledgement, or
+// after its own end when that came later, so that its reset is seen however
+// late it drops the job in that while. TRUE, or
 // FALSE with the job's status text saying what went wrong.
 BOOL EndLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return TRUE;
@@ -537,6 +538,7 @@ BOOL EndLink(TcpPort& port) {
   // printer and the network, so it runs on real time, not on the layer's
   // clock, which tests speed up.
   std::chrono::steady_clock::time_point holdFrom{};
+  DWORD printerFinAt = 0;
   DWORD pollMs = 1;
   for (;;) {
     // What the printer said and whether it closed its side are read first:
@@ -544,7 +546,7 @@ BOOL EndLink(TcpPort& port) {
     // happens now.
     const bool finSeen = port.printerFin;
     if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
-    if (!finSeen && port.printerFin) holdFrom = std::chrono::steady_clock::now();
+    if (!finSeen && port.printerFin) printerFinAt = GetTickCount();
     int reset = 0;
     const std::uint64_t now = Taken(port, &reset);
     if (reset != 0) return FailByPrinter(port, reset, now);
@@ -569,12 +571,17 @@ BOOL EndLink(TcpPort& port) {
       waitMs = pollMs;
       pollMs = std::min<DWORD>(pollMs * 2, kWaitSliceMs);
     } else if (!port.finSent) {
-      const DWORD open = endedEarly ? kEarlyCloseWaitMs : EndHold(port);
+      // A printer that ended its side before the port did may still drop
+      // the job however late: the port's end waits kEarlyCloseWaitMs after
+      // the last acknowledgement, or after the printer's end when that came
+      // later (once the printer has the port's end too, its close sends no
+      // reset). Else the port's end waits the hold.
+      const DWORD open = port.printerFin ? kEarlyCloseWaitMs : EndHold(port);
       const DWORD spent =
-          endedEarly ? GetTickCount() - allTakenAt
-                     : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              std::chrono::steady_clock::now() - holdFrom)
-                                              .count());
+          port.printerFin ? GetTickCount() - (endedEarly ? allTakenAt : printerFinAt)
+                          : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                   std::chrono::steady_clock::now() - holdFrom)
+                                                   .count());
       if (spent >= open) {
         EndSending(port);
         continue;

@@ -178,13 +178,19 @@ TEST(NetworkPrint, APrinterThatStopsMidJobFailsThePrintWithItsWords) {
     SCOPED_TRACE(c.stopped);
     const std::string jobs = std::string("jobs-") + c.words[0] + c.words[6];
     entries.insert(jobs);
-    NetworkPrinter printer(folder / jobs, {c.condition});
+    printer_sim::Settings settings;
+    settings.jobsFolder = (folder / jobs).string();
+    settings.conditions = {c.condition};
+    settings.stoppedHold = std::chrono::minutes(10);
+    SimulatedPrinter printer(settings);
+    ASSERT_TRUE(printer.ok()) << printer.sim().Error();
     const auto start = std::chrono::steady_clock::now();
     const tooltest::ToolRun run = RunKestprint(folder, std::string(c.document) + " --printer " + printer.Uri());
     // A ceiling, not a measure: a print that waited for the stopped printer
-    // to give up the connection would take its minute's hold; a busy machine
-    // takes far less than that to print and fail the job.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(45));
+    // to give up the connection would take its ten minutes' hold; a busy
+    // machine, or a sanitizer's build, takes far less than that to print and
+    // fail the job.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(5));
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_EQ(run.out, "");
     // A job still on its way is aborted on the wire, and the line says how
@@ -285,8 +291,13 @@ TEST(NetworkPrint, AnInterruptedPrintIsResetOnTheWireAndSaysWhatThePrinterTook) 
       execl(KEST_KESTPRINT, KEST_KESTPRINT, "picture.png", "--printer", uri.c_str(), static_cast<char*>(nullptr));
       _exit(98);
     }
-    // The job's connection (after the inquiry's) is held by the hung printer.
-    for (int i = 0; i < 6000 && printer.sim().Connections() < 2; ++i)
+    // The job's connection (after the inquiry's) is held by the hung printer
+    // once it has taken its 300000 bytes (however slowly a sanitizer's build
+    // gets there): they reach its job file as they come, but for what its
+    // file buffer still holds.
+    const fs::path taking = folder / jobs / "incoming.part";
+    std::error_code unknown;
+    for (int i = 0; i < 12000 && (printer.sim().Connections() < 2 || fs::file_size(taking, unknown) < 250000); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(printer.sim().Connections(), 2u);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
