@@ -772,15 +772,16 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
       EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     }
     ASSERT_EQ(printer.Connections().size(), 1u);
-    if (c.whole) {
-      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
-    }
-    // The printer sees how the connection ended once its thread got there.
+    // The printer sees how the connection ended once its thread got there
+    // (a printer that had ended its side may still be reading its buffers).
     if (std::string(c.ending) != "open") {
       for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(printer.Endings(), std::vector<std::string>{c.ending});
+    if (c.whole) {
+      EXPECT_TRUE(printer.Connections()[0] == bytes) << "the printer got " << printer.Connections()[0].size();
+    }
     t::ResetSpooler();
     t::ClearPortRemaps();
     t::ResetClock();
