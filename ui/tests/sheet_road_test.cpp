@@ -335,6 +335,28 @@ class SpoolerRoad : public SheetRoad {
     return nullptr;
   }
 
+  // The dialog that button `id` of `page` opens, played by `act`, then OK.
+  static void InDialog(HWND page, int id, int ok, const std::function<void(HWND dialog)>& act) {
+    bool opened = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+                                      opened = true;
+                                      act(dialog);
+                                      pt::ClickDlgItem(dialog, ok);
+                                    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, id));
+    pt::PumpMessages();
+    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
+    if (!opened) pt::ResetModals();
+  }
+
+  // The value of a PJL "@PJL SET key=" line of the job, empty without one.
+  static std::string PjlValue(const pclxl::Job& job, const std::string& key) {
+    const std::string prefix = "@PJL SET " + key + "=";
+    for (const pclxl::TextLine& line : job.pjl)
+      if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
+    return std::string();
+  }
+
   // The index of a combo box's entry of that text, -1 when it has none.
   static int ComboIndexOf(HWND combo, const char16_t* text) {
     const auto entries = pt::ItemTexts(combo);
@@ -474,34 +496,13 @@ class SpoolerChanges : public SpoolerRoad {
     EXPECT_EQ(DMAC_GetValue(id, full.data(), printer.data(), &type, &size, &value), DMA_OK) << id;
     return ITEM_ValueAsDword(&value, type);
   }
-
-  // The dialog that button `id` of `page` opens, played by `act`, then OK.
-  static void InDialog(HWND page, int id, int ok, const std::function<void(HWND dialog)>& act) {
-    bool opened = false;
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
-                                      opened = true;
-                                      act(dialog);
-                                      pt::ClickDlgItem(dialog, ok);
-                                    }});
-    EXPECT_TRUE(pt::ClickDlgItem(page, id));
-    pt::PumpMessages();
-    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
-    if (!opened) pt::ResetModals();
-  }
-
-  // The value of a PJL "@PJL SET key=" line of the job, empty without one.
-  static std::string PjlValue(const pclxl::Job& job, const std::string& key) {
-    const std::string prefix = "@PJL SET " + key + "=";
-    for (const pclxl::TextLine& line : job.pjl)
-      if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
-    return std::string();
-  }
 };
 
 // The punch either window sets is the one that prints: the main page's
 // Punch and Paper and Finishing's punch holes and edge hand back one punch,
 // which the job asks the printer for; an untouched sheet punches nothing.
 TEST_F(SpoolerChanges, ThePunchEitherWindowSetsIsThePunchThatPrints) {
+  StorePrinterSetting(4363, 1);  // the punch unit, without which every punch is greyed
   enum : int { kPunchCombo = 1019, kPaperAndFinishing = 1003, kHoles = 1531, kHolesLeft = 1780, kOk = 1092 };
   EXPECT_EQ(PjlValue(PrintPage(start), "PUNCH"), "");
   struct Case {
@@ -576,21 +577,6 @@ class ShippedSpoolerRoad : public SpoolerRoad {
                        [&](const auto& entry) { return entry.rfind(W(text), 0) == 0; });
   }
 
-  // The dialog that button `id` of `page` opens, played by `act` and closed
-  // by its button `close`.
-  static void OnDialog(HWND page, int id, int close, const std::function<void(HWND dialog)>& act) {
-    bool opened = false;
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
-      opened = true;
-      act(dialog);
-      if (IsWindow(dialog) && IsWindowVisible(dialog)) EXPECT_TRUE(pt::ClickDlgItem(dialog, close));
-    }});
-    EXPECT_TRUE(pt::ClickDlgItem(page, id));
-    pt::PumpMessages();
-    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
-    if (!opened) pt::ResetModals();
-  }
-
   // The MediaSource of each page of a job.
   static std::vector<std::int64_t> PageSources(const pclxl::Job& job) {
     std::vector<std::int64_t> sources;
@@ -606,7 +592,8 @@ class ShippedSpoolerRoad : public SpoolerRoad {
 // offset, staple mode and saddle stitch; the punch unit's punch and punch
 // holes), and the lower tray unit's Tray 2 is in every tray list only while
 // the unit is installed: then it is picked and printed from (MediaSource 4,
-// against 1 for the automatic tray). Taking the units out again sets back
+// against 1 for the automatic tray), as a punch picked with the punch unit
+// is asked for ("@PJL SET PUNCH=LEFT"). Taking the units out again sets back
 // what a device mode of the document sheet still holds of them, and says so
 // when the sheet opens on it.
 TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTheJobAsks) {
@@ -675,7 +662,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
         EXPECT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_PUNCH_COMBO), 1));
         pt::PumpMessages();
       }
-      OnDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+      InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)) != FALSE, c.finisher) << "staple mode";
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)) != FALSE, c.finisher) << "saddle stitch";
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kPunchHoles)) != FALSE, c.punchUnit) << "punch holes";
@@ -683,7 +670,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
           EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("spooler_paper_and_finishing_no_options.png")));
         }
       });
-      OnDialog(page, kPaperSourceButton, kDialogOk, [&](HWND dialog) {
+      InDialog(page, kPaperSourceButton, kDialogOk, [&](HWND dialog) {
         HWND source = GetDlgItem(dialog, kSourceCombo);
         ASSERT_NE(source, nullptr);
         EXPECT_EQ(Offers(source, u"Tray 2"), c.lowerTray) << "the paper source";
@@ -706,8 +693,9 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
     std::copy(changed.begin(), changed.end(), full.begin());
     EXPECT_EQ(Number(kSettingStaple, full.data(), printer.data()) != 0, c.finisher);
     EXPECT_EQ(Number(kSettingPunch, full.data(), printer.data()) != 0, c.punchUnit);
-    EXPECT_EQ(PageSources(PrintPage(changed)),
-              (std::vector<std::int64_t>{c.lowerTray ? kTray2Source : kAutomaticSource}));
+    const pclxl::Job job = PrintPage(changed);
+    EXPECT_EQ(PageSources(job), (std::vector<std::int64_t>{c.lowerTray ? kTray2Source : kAutomaticSource}));
+    EXPECT_EQ(PjlValue(job, "PUNCH"), c.punchUnit ? "LEFT" : "");
     if (!c.lowerTray && !c.finisher && !c.punchUnit) continue;
     // The units taken out again: the sheet opened on the same device mode
     // sets back what needed them, names it, and the job takes the automatic
@@ -730,7 +718,9 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
                                   DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
               IDOK);
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the sheet names what it set back";
-    EXPECT_EQ(PageSources(PrintPage(without)), (std::vector<std::int64_t>{kAutomaticSource}));
+    const pclxl::Job again = PrintPage(without);
+    EXPECT_EQ(PageSources(again), (std::vector<std::int64_t>{kAutomaticSource}));
+    EXPECT_EQ(PjlValue(again, "PUNCH"), "");
   }
 }
 
