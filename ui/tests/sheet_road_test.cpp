@@ -15,7 +15,9 @@
 #include "item_values.h"
 #include "pclxl_decoder.h"
 #include "page_engine/icon_panel.h"
+#include "page_engine/item_routing.h"
 #include "page_engine/list_box.h"
+#include "pages/main_page_items.h"
 #include "property_sheets_env.h"
 #include "setting_names.h"
 #include "status_monitor/status_monitor.h"
@@ -333,6 +335,28 @@ class SpoolerRoad : public SheetRoad {
     return nullptr;
   }
 
+  // The dialog that button `id` of `page` opens, played by `act`, then OK.
+  static void InDialog(HWND page, int id, int ok, const std::function<void(HWND dialog)>& act) {
+    bool opened = false;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+                                      opened = true;
+                                      act(dialog);
+                                      pt::ClickDlgItem(dialog, ok);
+                                    }});
+    EXPECT_TRUE(pt::ClickDlgItem(page, id));
+    pt::PumpMessages();
+    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
+    if (!opened) pt::ResetModals();
+  }
+
+  // The value of a PJL "@PJL SET key=" line of the job, empty without one.
+  static std::string PjlValue(const pclxl::Job& job, const std::string& key) {
+    const std::string prefix = "@PJL SET " + key + "=";
+    for (const pclxl::TextLine& line : job.pjl)
+      if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
+    return std::string();
+  }
+
   // The index of a combo box's entry of that text, -1 when it has none.
   static int ComboIndexOf(HWND combo, const char16_t* text) {
     const auto entries = pt::ItemTexts(combo);
@@ -472,34 +496,13 @@ class SpoolerChanges : public SpoolerRoad {
     EXPECT_EQ(DMAC_GetValue(id, full.data(), printer.data(), &type, &size, &value), DMA_OK) << id;
     return ITEM_ValueAsDword(&value, type);
   }
-
-  // The dialog that button `id` of `page` opens, played by `act`, then OK.
-  static void InDialog(HWND page, int id, int ok, const std::function<void(HWND dialog)>& act) {
-    bool opened = false;
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
-                                      opened = true;
-                                      act(dialog);
-                                      pt::ClickDlgItem(dialog, ok);
-                                    }});
-    EXPECT_TRUE(pt::ClickDlgItem(page, id));
-    pt::PumpMessages();
-    EXPECT_TRUE(opened) << "button " << id << " opened nothing";
-    if (!opened) pt::ResetModals();
-  }
-
-  // The value of a PJL "@PJL SET key=" line of the job, empty without one.
-  static std::string PjlValue(const pclxl::Job& job, const std::string& key) {
-    const std::string prefix = "@PJL SET " + key + "=";
-    for (const pclxl::TextLine& line : job.pjl)
-      if (line.text.rfind(prefix, 0) == 0) return line.text.substr(prefix.size());
-    return std::string();
-  }
 };
 
 // The punch either window sets is the one that prints: the main page's
 // Punch and Paper and Finishing's punch holes and edge hand back one punch,
 // which the job asks the printer for; an untouched sheet punches nothing.
 TEST_F(SpoolerChanges, ThePunchEitherWindowSetsIsThePunchThatPrints) {
+  StorePrinterSetting(4363, 1);  // the punch unit, without which every punch is greyed
   enum : int { kPunchCombo = 1019, kPaperAndFinishing = 1003, kHoles = 1531, kHolesLeft = 1780, kOk = 1092 };
   EXPECT_EQ(PjlValue(PrintPage(start), "PUNCH"), "");
   struct Case {
@@ -559,6 +562,166 @@ TEST_F(SpoolerRoad, PrinterPropertiesWOpensTheDeviceSheet) {
   EXPECT_EQ(kind, PG_SHEET_DEVICE);
   // The save ran: the directory-service values are published.
   EXPECT_TRUE(Data(u"printDuplexSupported", u"DsDriver").has_value());
+}
+
+// The spooler's road over the package's own resource file, whose pages and
+// dialogs are the ones a user meets.
+class ShippedSpoolerRoad : public SpoolerRoad {
+ protected:
+  ShippedSpoolerRoad() { resourceFile = u"kestres.xrs"; }
+
+  // Whether a list or combo box offers an entry that starts with `text`.
+  static bool Offers(HWND box, const char16_t* text) {
+    const auto entries = pt::ItemTexts(box);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const auto& entry) { return entry.rfind(W(text), 0) == 0; });
+  }
+
+  // The MediaSource of each page of a job.
+  static std::vector<std::int64_t> PageSources(const pclxl::Job& job) {
+    std::vector<std::int64_t> sources;
+    for (const pclxl::Operator* op : job.Operators())
+      if (op->name == "BeginPage" && op->Has("MediaSource")) sources.push_back(op->At("MediaSource").integers.at(0));
+    return sources;
+  }
+};
+
+// The installed options a user sets on the device sheet's configuration page
+// decide what the document sheet offers and what the job asks for. A choice
+// that needs a unit the printer lacks is greyed (the finisher's staple,
+// offset, staple mode and saddle stitch; the punch unit's punch and punch
+// holes), and the lower tray unit's Tray 2 is in every tray list only while
+// the unit is installed: then it is picked and printed from (MediaSource 4,
+// against 1 for the automatic tray), as a punch picked with the punch unit
+// is asked for ("@PJL SET PUNCH=LEFT"). Taking the units out again sets back
+// what a device mode of the document sheet still holds of them, and says so
+// when the sheet opens on it.
+TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTheJobAsks) {
+  enum : int {
+    kOptionList = 1046, kOptionValue = 3742, kTrayList = 1739,
+    kPaperSourceButton = 3855, kSourceCombo = 1016,
+    kPaperAndFinishing = 1003, kStapleMode = 1532, kPunchHoles = 1531, kSaddleStitch = 1533, kDialogOk = PG_COMMON_OK,
+  };
+  enum : WORD { kSettingSource = 265, kSettingStaple = 320, kSettingPunch = 341, kSettingOffset = 331 };
+  constexpr std::int64_t kAutomaticSource = 1;
+  constexpr std::int64_t kTray2Source = 4;
+  struct Case {
+    const char* name;
+    bool lowerTray, finisher, punchUnit;
+  };
+  const Case cases[] = {
+      {"nothing installed", false, false, false},
+      {"the lower tray unit", true, false, false},
+      {"the finisher and the punch unit", false, true, true},
+      {"the punch unit alone", false, false, true},
+      {"every option", true, true, true},
+  };
+  // The device sheet's configuration page sets the three options (option
+  // list rows 0-2, value 1 installed) and shows the trays; OK keeps them.
+  const auto configure = [&](const bool (&installed)[3], bool tray2Listed) {
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, kOptionList);
+      ASSERT_NE(page, nullptr);
+      for (int row = 0; row < 3; ++row) {
+        ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kOptionList), row));
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, kOptionValue), installed[row] ? 1 : 0));
+        pt::PumpMessages();
+      }
+      EXPECT_EQ(Offers(GetDlgItem(page, kTrayList), u"Tray 2"), tray2Listed) << "the configuration page's trays";
+      EXPECT_TRUE(Offers(GetDlgItem(page, kTrayList), u"Tray 1"));
+      if (installed[0] && installed[1] && installed[2]) {
+        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_device_configuration_all_options.png")));
+      }
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    EXPECT_TRUE(PrinterPropertiesW(nullptr, handle));
+  };
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    configure({c.lowerTray, c.finisher, c.punchUnit}, c.lowerTray);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, MAINP_STAPLE_COMBO);
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, MAINP_STAPLE_COMBO)) != FALSE, c.finisher) << "staple";
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, MAINP_OFFSET_CHECK)) != FALSE, c.finisher) << "offset";
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(page, MAINP_PUNCH_COMBO)) != FALSE, c.punchUnit) << "punch";
+      EXPECT_EQ(Offers(GetDlgItem(page, MAINP_OUTPUT_COMBO), u"Finisher tray"), c.finisher) << "output tray";
+      if (!c.lowerTray && !c.finisher && !c.punchUnit) {
+        EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_document_basic_no_options.png")));
+      }
+      if (c.finisher) {
+        HWND staple = GetDlgItem(page, MAINP_STAPLE_COMBO);
+        EXPECT_TRUE(pt::PickComboItem(staple, 1));
+        pt::PumpMessages();
+      }
+      if (c.punchUnit) {
+        EXPECT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_PUNCH_COMBO), 1));
+        pt::PumpMessages();
+      }
+      InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)) != FALSE, c.finisher) << "staple mode";
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)) != FALSE, c.finisher) << "saddle stitch";
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kPunchHoles)) != FALSE, c.punchUnit) << "punch holes";
+        if (!c.lowerTray && !c.finisher && !c.punchUnit) {
+          EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("spooler_paper_and_finishing_no_options.png")));
+        }
+      });
+      InDialog(page, kPaperSourceButton, kDialogOk, [&](HWND dialog) {
+        HWND source = GetDlgItem(dialog, kSourceCombo);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(Offers(source, u"Tray 2"), c.lowerTray) << "the paper source";
+        EXPECT_TRUE(Offers(source, u"Tray 1"));
+        const int tray2 = ComboIndexOf(source, u"Tray 2");
+        if (tray2 >= 0) {
+          EXPECT_TRUE(pt::PickComboItem(source, tray2));
+          pt::PumpMessages();
+          EXPECT_EQ(SheetValue(dialog, kSettingSource), 3);
+        }
+      });
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  reinterpret_cast<PDEVMODEW>(start.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::copy(changed.begin(), changed.end(), full.begin());
+    EXPECT_EQ(Number(kSettingStaple, full.data(), printer.data()) != 0, c.finisher);
+    EXPECT_EQ(Number(kSettingPunch, full.data(), printer.data()) != 0, c.punchUnit);
+    const pclxl::Job job = PrintPage(changed);
+    EXPECT_EQ(PageSources(job), (std::vector<std::int64_t>{c.lowerTray ? kTray2Source : kAutomaticSource}));
+    EXPECT_EQ(PjlValue(job, "PUNCH"), c.punchUnit ? "LEFT" : "");
+    if (!c.lowerTray && !c.finisher && !c.punchUnit) continue;
+    // The units taken out again: the sheet opened on the same device mode
+    // sets back what needed them, names it, and the job takes the automatic
+    // tray.
+    configure({false, false, false}, false);
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, std::nullopt, std::nullopt, std::nullopt});
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, MAINP_STAPLE_COMBO);
+      ASSERT_NE(page, nullptr);
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, MAINP_STAPLE_COMBO)));
+      EXPECT_EQ(SheetValue(page, kSettingStaple), 0);
+      EXPECT_EQ(SheetValue(page, kSettingPunch), 0);
+      EXPECT_EQ(SheetValue(page, kSettingOffset), 0);
+      EXPECT_NE(SheetValue(page, kSettingSource), 3);
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    std::vector<BYTE> without(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(without.data()),
+                                  reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the sheet names what it set back";
+    const pclxl::Job again = PrintPage(without);
+    EXPECT_EQ(PageSources(again), (std::vector<std::int64_t>{kAutomaticSource}));
+    EXPECT_EQ(PjlValue(again, "PUNCH"), "");
+  }
 }
 
 }  // namespace

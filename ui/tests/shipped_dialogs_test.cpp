@@ -368,8 +368,10 @@ std::string ComboShows(HWND window, int id) {
 // holes (343) with the same edge buttons (445). A change in either window
 // reads the same in the other. The punch names edges only (no hole count),
 // its edge buttons are live while it punches, and Right, an edge the punch
-// does not offer, stays greyed.
+// does not offer, stays greyed. The printer has its punch unit: without it
+// every punch is greyed.
 TEST_F(ShippedDialogs, OnePunchShowsTheSameInEveryWindow) {
+  StorePrinterSetting(4363, 1);
   enum : int {
     kPunch = MAINP_PUNCH_COMBO, kEdgeLeft = 1763, kEdgeTop = 1769, kEdgeRight = 1764, kPaperAndFinishing = 1003,
     kHoles = 1531, kHolesLeft = 1780, kHolesTop = 1782, kHolesRight = 1781,

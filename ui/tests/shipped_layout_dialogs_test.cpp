@@ -273,7 +273,8 @@ class ShippedLayoutDialogs : public PropertySheetsEnv {
 // show for a booklet, where the count of sheets a part waits for a split by
 // that count and the margin's creep, width and units for a gutter; the
 // booklet's cover sheet is greyed but for a booklet; and the booklet mode of
-// printers with another finisher never shows.
+// printers with another finisher never shows. The untouched printer has no
+// finisher, so the saddle stitch and its note stay greyed.
 TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   enum : int {
     kPagesPerSheet = 1513, kBooklet = 1514, kPoster = 1515,
@@ -301,7 +302,7 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
     return std::vector<Look>{
         {kBookletGroup, shown, true},  {kLeftToRight, shown, true},      {kRightToLeft, shown, true},
         {kOneBooklet, shown, true},    {kSplitByPrinter, shown, true},   {kSplitBySheets, shown, true},
-        {kSaddleStitch, shown, true},  {kBookletSheets, shown, true},    {kSheetsLabel, shown, bySheets},
+        {kSaddleStitch, shown, false}, {kBookletSheets, shown, false},   {kSheetsLabel, shown, bySheets},
         {kSheets, shown, bySheets},    {kSheetsUpDown, shown, bySheets}, {kBookletIcon, shown, true},
         {kBookletIcon2, shown, true},  {kMarginsGroup, shown, true},     {kGutter, shown, true},
         {kCreep, shown, gutter},       {kWidthLabel, shown, gutter},     {kWidth, shown, gutter},
@@ -360,8 +361,10 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
 // booklet's binding (0 the pages read left to right, 1 right to left, the
 // sheets turned), 1328 has the printer fold each booklet and stitch it in the
 // fold. Each button stores its own value, and the settings' names and values
-// in the constraint messages say the same as the buttons.
+// in the constraint messages say the same as the buttons. The printer has its
+// finisher, which stitches.
 TEST_F(ShippedLayoutDialogs, TheBookletsDirectionAndStitchAreNamedForWhatTheyDo) {
+  StorePrinterSetting(4359, 1);
   enum : int { kBooklet = 1514, kLeftToRight = 1496, kRightToLeft = 1497, kSaddleStitch = 1521 };
   struct Choice {
     int button;
