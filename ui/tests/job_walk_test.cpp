@@ -106,7 +106,10 @@ const std::vector<NotInTheJob> kBeingMendedElsewhere = {
 // What the walk found that is still open: each control below leaves the job
 // as it was although a part of the print road reads its setting, or no
 // display rule greys it yet. They are listed so that the check stays on for
-// every other control; each row goes once its fault is mended.
+// every other control; each row goes once its fault is mended. The job-type
+// dialogs' rows share one cause to find first: the secure and stored jobs are
+// cancelled for want of a user ID as they start, before and after a user ID
+// is typed in the secure print dialog.
 const std::vector<NotInTheJob> kFoundStillOpen = {
     {{11, 1094}, "brightness: the adjustments reach no colour of the page"},
     {{11, 1097}, "brightness slider"},
@@ -121,13 +124,10 @@ const std::vector<NotInTheJob> kFoundStillOpen = {
     {{3, 1093}, "colour matching (293)"},
     {{3, 1225}, "screening (291)"},
     {{3, 1353}, "gray text in black (1289)"},
-    {{13, 3295}, "text enhancement (458)"},
-    {{13, 3297}, "graphics mode (456)"},
     {{13, 3303}, "tray selection (457)"},
     {{4, 871}, "device font (384)"},
     {{4, 1390}, "device font size (385)"},
     {{4, 3140}, "TrueType fonts as graphics (1335)"},
-    {{20, 1009}, "fold (328)"},
     {{16, 2984}, "booklet sheet orientation while no booklet is chosen"},
     {{40, 3462}, "manual feed edge (438)"},
     {{41, 3491}, "automatic tray paper type"},
@@ -467,6 +467,8 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
 void DrawPage(HDC dc) {
   HFONT font = CreateFontW(-120, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, TEXT("Arial"));
+  // A line in the device context's own font, the printer's default font.
+  EXPECT_TRUE(TextOutW(dc, 600, 150, TEXT("Page 1"), 6));
   HGDIOBJ previous = SelectObject(dc, font);
   SetTextColor(dc, RGB(0, 0, 0));
   EXPECT_TRUE(TextOutW(dc, 600, 300, TEXT("Quarterly report"), 16));
