@@ -82,6 +82,8 @@ const std::vector<NotInTheJob> kNotInTheJob = {
     {{6, 1744}, "describes the printer: how the paper lies in the tray; the job asks for paper, not a tray"},
     {{6, 1750}, "the printer's address, which the status monitor asks; no part of a job"},
     {{6, 1753}, "links the status monitor to the printer; no part of a job"},
+    {{3, 1093}, "switches the driver's own matching on: the adjustments it opens are what print"},
+    {{26, 1227}, "opens the levels' rows: the levels set there are what print"},
 };
 
 // Controls this walk finds whose mending is another piece of work under way:
@@ -111,18 +113,7 @@ const std::vector<NotInTheJob> kBeingMendedElsewhere = {
 // cancelled for want of a user ID as they start, before and after a user ID
 // is typed in the secure print dialog.
 const std::vector<NotInTheJob> kFoundStillOpen = {
-    {{11, 1094}, "brightness: the adjustments reach no colour of the page"},
-    {{11, 1097}, "brightness slider"},
-    {{11, 1099}, "saturation"},
-    {{11, 1101}, "saturation slider"},
-    {{11, 1103}, "contrast"},
-    {{11, 1104}, "contrast slider"},
-    {{11, 1311}, "one adjustment for the whole page or one per kind of object"},
-    {{26, 1227}, "the levels of each colour"},
-    {{27, 1190}, "colour matching method (286)"},
     {{3, 1080}, "colour processing (271)"},
-    {{3, 1093}, "colour matching (293)"},
-    {{3, 1225}, "screening (291)"},
     {{3, 1353}, "gray text in black (1289)"},
     {{13, 3303}, "tray selection (457)"},
     {{4, 871}, "device font (384)"},
@@ -754,6 +745,69 @@ std::vector<WalkCase> Cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, JobWalk, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
+}  // namespace ui_entry_test
+
+namespace ui_entry_test {
+namespace {
+
+// The colour adjustments print where the driver matches colours itself: with
+// the printer's matching chosen on the Color page and a brightness set for
+// the whole page in the adjustments, the page's colours are no longer the
+// document's. With another matching the adjustments are greyed: the
+// renderer reads none of them then.
+class PrintedAdjustments : public JobWalk {
+ protected:
+  static constexpr int kColorMatching = 1093;
+  static constexpr int kAdjustments = 1087;
+  static constexpr int kBrightness = 1094;
+
+  // The job of the Color page with the printer's matching, and `adjust` done
+  // on the adjustments' first page.
+  std::vector<std::string> Job(const std::function<void(HWND)>& adjust) {
+    InSheet(2, true, [&](HWND page) {
+      HWND combo = GetDlgItem(page, kColorMatching);
+      const auto entries = pt::ItemTexts(combo);
+      const auto printer = std::find(entries.begin(), entries.end(), u"Printer");
+      ASSERT_NE(printer, entries.end());
+      Make(page, Choice{Act::kPickCombo, kColorMatching, static_cast<int>(printer - entries.begin()), {}, "Printer"});
+      GoIn(page, {Step{kAdjustments, 0}}, 0, true, adjust);
+    });
+    std::vector<std::string> job = PrintPage();
+    Restore();
+    return job;
+  }
+
+  // The colours the job's brushes take.
+  static std::vector<std::string> Brushes(const std::vector<std::string>& job) {
+    std::vector<std::string> brushes;
+    for (const std::string& line : job)
+      if (line.rfind("SetBrushSource RGBColor", 0) == 0) brushes.push_back(line);
+    return brushes;
+  }
+};
+
+TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
+  // Without the printer's matching nothing reads the adjustments: greyed.
+  InSheet(2, false, [&](HWND page) {
+    GoIn(page, {Step{kAdjustments, 0}}, 0, false,
+         [](HWND window) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kBrightness))); });
+  });
+  Restore();
+  const std::vector<std::string> matched = Job([](HWND) {});
+  const std::vector<std::string> brighter = Job([](HWND window) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kBrightness))) << "the brightness is live with the printer's matching";
+    Make(window, Choice{Act::kType, kBrightness, 0, u"10", "10"});
+  });
+  ASSERT_FALSE(matched.empty());
+  const std::vector<std::string> before = Brushes(matched);
+  EXPECT_NE(Brushes(brighter), before) << FirstDifference(brighter, matched);
+  EXPECT_NE(std::find(before.begin(), before.end(), "SetBrushSource RGBColor=ubyte_array:200,80,40,"), before.end())
+      << "without an adjustment the document's colour prints";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedAdjustments, ::testing::Values(WalkCase{false, false, 2}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test
