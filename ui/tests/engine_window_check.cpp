@@ -132,6 +132,22 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   return window_checks::ItemNumbers{window_checks::NumberRange{shownLeast / scale, shownMost / scale, from}};
 }
 
+std::vector<INT> OpeningButtons(INT nWindow) {
+  std::vector<INT> ids;
+  for (INT v = 0; v < 3; ++v) {
+    const WndInfoEntry* entry = PG_GetWindowEntry(nWindow, v);
+    if (entry == nullptr || entry->pInfo == nullptr) continue;
+    for (WORD i = 0; i < entry->pInfo->cItems; ++i) {
+      const CtrlInfo& item = entry->pInfo->pItems[i];
+      if (item.nKind != PG_KIND_BUTTON || item.pKindData == nullptr || item.nControlId == PG_NONE) continue;
+      const auto* action = static_cast<const ButtonActionData*>(item.pKindData);
+      if (action->nAction != PG_ACTION_DIALOG && action->nAction != PG_ACTION_NESTED_SHEET) continue;
+      if (std::find(ids.begin(), ids.end(), item.nControlId) == ids.end()) ids.push_back(item.nControlId);
+    }
+  }
+  return ids;
+}
+
 void ExpectSound(HWND window, const std::string& picture) {
   window_checks::WindowFacts facts;
   facts.name = picture;

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "window_checks.h"
 
@@ -15,6 +16,10 @@ namespace engine_window_check {
 // The catalogue's window a page or dialog is (its dispatch stub names it);
 // -1 for none.
 INT CatalogueWindowOf(HWND window);
+
+// The buttons of catalogue window nWindow (any variant) that open a dialog
+// or a nested sheet.
+std::vector<INT> OpeningButtons(INT nWindow);
 
 // What the item behind a control of a page-engine window says of its
 // numbers: for a numeric field the range in the form the field shows it

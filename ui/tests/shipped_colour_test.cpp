@@ -13,6 +13,8 @@
 // Its keyboard is tried with the other windows' (shipped_keys_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ enum : int {
   kLevelChannelLabel = 2606,
   kLevelArea = 2607,
   kMatchingNone = 1190,
+  kColorMatching = 1093,
 };
 
 // The pages of the colour page's nested sheet, in their order.
@@ -92,7 +95,12 @@ class ShippedColour : public PropertySheetsEnv {
         if (shown->pages[i].title != WText(title)) continue;
         found = true;
         ASSERT_TRUE(pt::ClickSheetTab(sheet, static_cast<int>(i)));
-        act(sheet, pt::ReadPropertySheet(sheet)->pages[i].window);
+        HWND page = pt::ReadPropertySheet(sheet)->pages[i].window;
+        // The adjustments, the levels' method and the profiles are read only
+        // while the driver matches colours itself (greyed otherwise): the
+        // tests of what they show pick the printer's matching first.
+        if (WText(title) == WText(kColourTitle)) PickPrintersMatching(page);
+        act(sheet, page);
       }
       EXPECT_TRUE(pt::ClickSheetButton(sheet, ok ? pt::SheetButton::kOk : pt::SheetButton::kCancel));
     }});
@@ -101,6 +109,17 @@ class ShippedColour : public PropertySheetsEnv {
                                      &result),
               ok ? CPSUI_OK : CPSUI_CANCEL);
     EXPECT_TRUE(found) << "no page " << Narrow(title);
+  }
+
+  // Picks the printer's colour matching on the Color page, as a user does.
+  static void PickPrintersMatching(HWND page) {
+    HWND combo = GetDlgItem(page, kColorMatching);
+    ASSERT_NE(combo, nullptr);
+    const auto entries = pt::ItemTexts(combo);
+    const auto printer = std::find(entries.begin(), entries.end(), WText(u"Printer"));
+    ASSERT_NE(printer, entries.end());
+    ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(printer - entries.begin())));
+    pt::PumpMessages();
   }
 
   // Opens the nested sheet that `button` of `page` opens, shows its page

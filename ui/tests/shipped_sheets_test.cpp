@@ -37,6 +37,7 @@ namespace {
 using engine_window_check::CatalogueWindowOf;
 using engine_window_check::ExpectSound;
 using engine_window_check::ItemNumbers;
+using engine_window_check::OpeningButtons;
 
 // Controls the tests name.
 enum : int {
@@ -184,24 +185,6 @@ void ExpectUntouchedChoices(HWND window) {
         chosen >= 0 && chosen < static_cast<LRESULT>(entries.size()) ? entries[chosen] : std::u16string();
     EXPECT_EQ(Narrow(text), combo.choice) << "combo " << combo.id << " is not at the default's choice";
   }
-}
-
-// The buttons of window nWindow (any variant) that open a dialog or a
-// nested sheet.
-std::vector<INT> OpeningButtons(INT nWindow) {
-  std::vector<INT> ids;
-  for (INT v = 0; v < 3; ++v) {
-    const WndInfoEntry* entry = PG_GetWindowEntry(nWindow, v);
-    if (entry == nullptr || entry->pInfo == nullptr) continue;
-    for (WORD i = 0; i < entry->pInfo->cItems; ++i) {
-      const CtrlInfo& item = entry->pInfo->pItems[i];
-      if (item.nKind != PG_KIND_BUTTON || item.pKindData == nullptr || item.nControlId == PG_NONE) continue;
-      const auto* action = static_cast<const ButtonActionData*>(item.pKindData);
-      if (action->nAction != PG_ACTION_DIALOG && action->nAction != PG_ACTION_NESTED_SHEET) continue;
-      if (std::find(ids.begin(), ids.end(), item.nControlId) == ids.end()) ids.push_back(item.nControlId);
-    }
-  }
-  return ids;
 }
 
 class ShippedSheets : public PropertySheetsEnv {

@@ -112,7 +112,7 @@ TEST_F(DefaultDatabase, OpensWithItsModelRegistryBaseAndValidDefaults) {
       ++features;
     }
   }
-  EXPECT_EQ(features, 198u);  // 2 printer features, 196 document features
+  EXPECT_EQ(features, 199u);  // 2 printer features, 197 document features
   // Every paper has its size, margins and limits.
   for (WORD i = 1; i <= DDD_GetRecordCount(db.main(), DDD_REC_PAPER); ++i) {
     Record paper;

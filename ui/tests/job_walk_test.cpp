@@ -1,0 +1,813 @@
+// Every live control of both sheets over the shipped model, each choice of it
+// made as a user makes it and the sheet taken with OK, then one page printed
+// through the real kestui and kestgr and its job compared with the job of
+// the untouched sheet: a control whose every choice leaves the job as it was
+// tells its user something the printout will not do. The walk is the window
+// check's: every page of the sheet and every page of a nested sheet or
+// dialog its buttons open, once with no installable option installed and
+// once with every one. The controls whose effect is by nature not in the job
+// are listed below, each with its reason.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <span>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_window_check.h"
+#include "page_engine/item_routing.h"
+#include "pclxl_decoder.h"
+#include "property_sheets_env.h"
+
+namespace ui_entry_test {
+namespace {
+
+using engine_window_check::CatalogueWindowOf;
+
+// The configuration page's installable options: the list of options and the
+// combo of the selected one's state.
+constexpr int kOptionList = 1046;
+constexpr int kOptionState = 3742;
+constexpr WORD kLowerTrayUnit = 4097;
+constexpr WORD kFinisher = 4359;
+
+// A control of a window, named by the catalogue's window number and its id.
+struct ControlName {
+  INT window;
+  int control;
+};
+
+// Controls whose choices by nature leave the job unchanged: what they set is
+// the user's or the sheet's own business (favourites, units, navigation, the
+// user's own tables, the sheets' administration), or describes the printer
+// to the driver, not to the page. Each with its reason.
+struct NotInTheJob {
+  ControlName name;
+  const char* reason;
+};
+const std::vector<NotInTheJob> kNotInTheJob = {
+    {{1, 1013}, "favourites: a favourite is a set of other settings, whose own controls are walked"},
+    {{35, 1698}, "favourites: the name a favourite is saved under"},
+    {{35, 1700}, "favourites: the comment a favourite is saved with"},
+    {{36, 1707}, "favourites: which favourite the manage dialog shows"},
+    {{2, 1184}, "opens the zoom field to the user's number; the zoom typed there is what prints"},
+    {{28, 1361}, "navigation: which paper's margins the rows show"},
+    {{28, 1674}, "units: the margins are shown in millimetres or inches"},
+    {{13, 3300}, "navigation: which further setting the value combo shows"},
+    {{23, 1223}, "the user's own table: which row of the font substitution table is shown"},
+    {{23, 1268}, "the user's own table: the device font of the row, used where a document has its font"},
+    {{24, 1286}, "the user's own table: which custom paper size the fields show"},
+    {{24, 1010}, "the user's own table: a custom paper size's width, printed where a document asks for it"},
+    {{24, 1011}, "the user's own table: a custom paper size's length, printed where a document asks for it"},
+    {{24, 1565}, "units: the custom paper sizes are shown in millimetres or inches"},
+    {{55, 3804}, "units: the custom paper size is shown in millimetres or inches"},
+    {{5, 1063}, "the sheets' administration: which settings a user who is no administrator may change"},
+    {{5, 3483}, "the sheets' administration: how the sheets answer a broken rule"},
+    {{5, 3481}, "the sheets' administration: whether users may define paper sizes of their own"},
+    {{6, 1046}, "navigation: which installable option the state combo shows"},
+    {{6, 3742}, "describes the printer: an installed option; the walk runs with every option and with none"},
+    {{6, 1739}, "navigation: which input tray the paper rows show"},
+    {{6, 1741}, "describes the printer: the paper type loaded in the tray; the job asks for paper, not a tray"},
+    {{6, 1743}, "describes the printer: the paper size loaded in the tray; the job asks for paper, not a tray"},
+    {{6, 1744}, "describes the printer: how the paper lies in the tray; the job asks for paper, not a tray"},
+    {{6, 1750}, "the printer's address, which the status monitor asks; no part of a job"},
+    {{6, 1753}, "links the status monitor to the printer; no part of a job"},
+    {{3, 1093}, "switches the driver's own matching on: the adjustments it opens are what print"},
+    {{26, 1227}, "opens the levels' rows: the levels set there are what print"},
+};
+
+// Controls this walk finds whose mending is another piece of work under way:
+// punch, binding, the image shift and the manual feed paper types; the
+// finisher's, punch unit's and trays' choices. Each row goes once that work
+// has landed.
+const std::vector<NotInTheJob> kBeingMendedElsewhere = {
+    {{1, 1019}, "punch (341): the main page's punch"},
+    {{20, 1531}, "punch (343): paper and finishing's punch holes"},
+    {{14, 1006}, "binding (267)"},
+    {{29, 1648}, "binding position (325)"},
+    {{29, 2787}, "image shift (459)"},
+    {{10, 2711}, "manual feed paper type, layout options"},
+    {{40, 3466}, "manual feed paper type, manual feed dialog"},
+    {{1, 1018}, "staple (320), also with the finisher installed"},
+    {{20, 1532}, "staple mode, also with the finisher installed"},
+    {{20, 1533}, "saddle stitch, also with the finisher installed"},
+    {{1, 1023}, "offset (331), also with the finisher installed"},
+    {{1, 1021}, "output tray (444), also with the finisher installed"},
+};
+
+// What the walk found that is still open: each control below leaves the job
+// as it was although a part of the print road reads its setting, or no
+// display rule greys it yet. They are listed so that the check stays on for
+// every other control; each row goes once its fault is mended. The job-type
+// dialogs' rows share one cause to find first: the secure and stored jobs are
+// cancelled for want of a user ID as they start, before and after a user ID
+// is typed in the secure print dialog.
+const std::vector<NotInTheJob> kFoundStillOpen = {
+    {{3, 1080}, "colour processing (271)"},
+    {{3, 1353}, "gray text in black (1289)"},
+    {{13, 3303}, "tray selection (457)"},
+    {{4, 871}, "device font (384)"},
+    {{4, 1390}, "device font size (385)"},
+    {{4, 3140}, "TrueType fonts as graphics (1335)"},
+    {{16, 2984}, "booklet sheet orientation while no booklet is chosen"},
+    {{40, 3462}, "manual feed edge (438)"},
+    {{41, 3491}, "automatic tray paper type"},
+    {{55, 3791}, "the document's custom paper width while another paper is chosen"},
+    {{55, 3792}, "the document's custom paper length while another paper is chosen"},
+    {{22, 1549}, "secure print: user ID"},
+    {{22, 1550}, "secure print: password"},
+    {{22, 1552}, "secure print: job name"},
+    {{22, 1553}, "secure print: where the job name comes from"},
+    {{42, 1552}, "sample print: job name"},
+    {{42, 1553}, "sample print: where the job name comes from"},
+    {{43, 1552}, "delayed print: job name"},
+    {{43, 1553}, "delayed print: where the job name comes from"},
+    {{43, 3371}, "delayed print: hour"},
+    {{43, 3374}, "delayed print: minute"},
+    {{44, 1552}, "stored print: job name"},
+    {{44, 1553}, "stored print: where the job name comes from"},
+    {{44, 1557}, "stored print: box number"},
+    {{44, 1558}, "stored print: box password"},
+};
+
+const NotInTheJob* Listed(const std::vector<NotInTheJob>& list, INT window, int control) {
+  for (const NotInTheJob& row : list)
+    if (row.name.window == window && row.name.control == control) return &row;
+  return nullptr;
+}
+
+std::string Ascii(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text)
+    if (c != u'&') out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+bool ClassIs(HWND window, const char* name) {
+  const std::string cls = Ascii(pt::WindowClass(window));
+  return std::equal(cls.begin(), cls.end(), name, name + std::char_traits<char>::length(name),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+DWORD ButtonType(HWND button) { return static_cast<DWORD>(GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK; }
+bool IsRadio(HWND w) {
+  return ClassIs(w, "Button") && (ButtonType(w) == BS_RADIOBUTTON || ButtonType(w) == BS_AUTORADIOBUTTON);
+}
+bool IsCheckBox(HWND w) {
+  const DWORD type = ButtonType(w);
+  return ClassIs(w, "Button") && (type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE ||
+                                  type == BS_AUTO3STATE);
+}
+bool Live(HWND w) { return IsWindowVisible(w) && IsWindowEnabled(w); }
+
+// One step further in from a sheet's page: the button that opens a dialog or
+// a nested sheet, and in a nested sheet the tab shown.
+// A step may first pick an entry of a combo (a job type, whose dialog its
+// button then opens).
+struct Step {
+  int button = 0;
+  int tab = -1;
+  int combo = 0;
+  int entry = -1;
+};
+
+// The main page's job type and the button that opens its dialog.
+constexpr int kJobType = 1699;
+constexpr int kJobTypeButton = 3833;
+
+// Where a window lies: the tab of the sheet, then the steps in.
+struct Place {
+  int tab = 0;
+  std::vector<Step> steps;
+  std::string name;
+};
+
+// How a choice is made.
+enum class Act { kPickCombo, kClick, kType, kPickList, kKey };
+
+struct Choice {
+  Act act = Act::kClick;
+  int control = 0;  // the control acted on (a radio button of the group)
+  int index = 0;    // the combo or list entry, or the key
+  std::u16string text;
+  std::string shown;  // for the failure text
+};
+
+// A live control as the walk found it, with the choices it offers beside
+// the one it shows.
+struct Walked {
+  Place place;
+  INT window = -1;
+  int control = 0;
+  std::string what;
+  std::vector<Choice> choices;
+};
+
+// The static just before a control in the tab order: its label.
+std::string LabelOf(HWND control) {
+  const std::string own = Ascii(pt::WindowText(control));
+  if (!own.empty() && (ClassIs(control, "Button"))) return own;
+  for (HWND before = GetWindow(control, GW_HWNDPREV); before != nullptr; before = GetWindow(before, GW_HWNDPREV)) {
+    if (ClassIs(before, "Static")) {
+      const std::string text = Ascii(pt::WindowText(before));
+      if (!text.empty()) return text;
+    }
+    if (!ClassIs(before, "Static") && !ClassIs(before, "msctls_updown32")) break;
+  }
+  return own;
+}
+
+// The choices of one live control of a window beside what it shows: every
+// other entry of a list or combo, the other state of a check box, the other
+// buttons of a radio group, the two ends of a field's or a trackbar's range
+// (a text field a typed word).
+std::optional<Walked> ChoicesOf(HWND window, HWND c, const std::vector<HWND>& children) {
+  Walked w;
+  w.control = GetDlgCtrlID(c);
+  w.what = Ascii(pt::WindowClass(c)) + " \"" + LabelOf(c) + "\"";
+  if (ClassIs(c, "ComboBox")) {
+    const LRESULT shown = SendMessageW(c, CB_GETCURSEL, 0, 0);
+    const auto texts = pt::ItemTexts(c);
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+      if (i != shown) w.choices.push_back(Choice{Act::kPickCombo, w.control, i, {}, Ascii(texts[i])});
+    return w;
+  }
+  if (ClassIs(c, "ListBox")) {
+    const LRESULT shown = SendMessageW(c, LB_GETCURSEL, 0, 0);
+    const auto texts = pt::ItemTexts(c);
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i)
+      if (i != shown) w.choices.push_back(Choice{Act::kPickList, w.control, i, {}, Ascii(texts[i])});
+    return w;
+  }
+  if (IsCheckBox(c)) {
+    w.choices.push_back(Choice{Act::kClick, w.control, 0, {}, "clicked"});
+    return w;
+  }
+  if (IsRadio(c)) {
+    // A group is walked once, from its first live button: the group runs from
+    // the button with WS_GROUP to the next.
+    auto at = std::find(children.begin(), children.end(), c);
+    auto first = at;
+    while (first != children.begin() && (GetWindowLongW(*first, GWL_STYLE) & WS_GROUP) == 0) --first;
+    std::vector<HWND> group;
+    for (auto it = first; it != children.end(); ++it) {
+      if (it != first && (GetWindowLongW(*it, GWL_STYLE) & WS_GROUP) != 0) break;
+      if (IsRadio(*it)) group.push_back(*it);
+    }
+    const auto firstLive = std::find_if(group.begin(), group.end(), Live);
+    if (firstLive == group.end() || *firstLive != c) return std::nullopt;
+    for (HWND r : group)
+      if (Live(r) && SendMessageW(r, BM_GETCHECK, 0, 0) != BST_CHECKED)
+        w.choices.push_back(Choice{Act::kClick, GetDlgCtrlID(r), 0, {}, Ascii(pt::WindowText(r))});
+    w.what = "radio group \"" + LabelOf(c) + "\"";
+    return w;
+  }
+  if (ClassIs(c, "Edit")) {
+    if ((GetWindowLongW(c, GWL_STYLE) & ES_READONLY) != 0) return std::nullopt;
+    const std::u16string now = pt::WindowText(c);
+    const auto numbers = engine_window_check::ItemNumbers(c);
+    if (numbers && numbers->range) {
+      for (double end : {numbers->range->least, numbers->range->most}) {
+        std::ostringstream text;
+        text << end;
+        const std::string typed = text.str();
+        const std::u16string wide(typed.begin(), typed.end());
+        if (wide != now) w.choices.push_back(Choice{Act::kType, w.control, 0, wide, typed});
+      }
+    } else {
+      w.choices.push_back(Choice{Act::kType, w.control, 0, u"Walk", "Walk"});
+    }
+    return w;
+  }
+  if (ClassIs(c, "msctls_trackbar32")) {
+    const LRESULT pos = SendMessageW(c, TBM_GETPOS, 0, 0);
+    if (pos != SendMessageW(c, TBM_GETRANGEMIN, 0, 0)) w.choices.push_back(Choice{Act::kKey, w.control, VK_HOME, {}, "least"});
+    if (pos != SendMessageW(c, TBM_GETRANGEMAX, 0, 0)) w.choices.push_back(Choice{Act::kKey, w.control, VK_END, {}, "most"});
+    return w;
+  }
+  (void)window;
+  return std::nullopt;  // statics, frames, push buttons, up-downs (their field is walked)
+}
+
+// Makes a choice in a window as a user does; a message box it raises is
+// answered with its default.
+void Make(HWND window, const Choice& choice) {
+  HWND c = GetDlgItem(window, choice.control);
+  ASSERT_NE(c, nullptr) << choice.control;
+  pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+  switch (choice.act) {
+    case Act::kPickCombo: EXPECT_TRUE(pt::PickComboItem(c, choice.index)); break;
+    case Act::kPickList: EXPECT_TRUE(pt::PickListItem(c, choice.index)); break;
+    case Act::kClick: EXPECT_TRUE(pt::Click(c)); break;
+    case Act::kKey: EXPECT_TRUE(pt::FocusControl(c) && pt::PressKey(c, static_cast<UINT>(choice.index))); break;
+    case Act::kType:
+      SetWindowTextW(c, TEXT(""));
+      EXPECT_TRUE(pt::TypeText(c, choice.text));
+      // The user goes on to the next field, as a tab would.
+      if (HWND next = GetNextDlgTabItem(window, c, FALSE); next != nullptr && next != c) pt::FocusControl(next);
+      break;
+  }
+  pt::PumpMessages();
+  pt::SetUnexpectedMessageBoxHandler({});
+}
+
+// The buttons that end a dialog: its OK (Close where that is all it has)
+// and its Cancel.
+int EndButton(HWND dialog, bool ok) {
+  const std::vector<const char*> names = ok ? std::vector<const char*>{"OK", "Close"}
+                                            : std::vector<const char*>{"Cancel", "Close", "OK"};
+  for (const char* name : names)
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT))
+      if (ClassIs(c, "Button") && Ascii(pt::WindowText(c)) == name && Live(c)) return GetDlgCtrlID(c);
+  return ok ? (GetDlgItem(dialog, PG_COMMON_OK) != nullptr ? PG_COMMON_OK : IDOK)
+            : (GetDlgItem(dialog, PG_COMMON_CANCEL) != nullptr ? PG_COMMON_CANCEL : IDCANCEL);
+}
+
+// Ends a dialog with OK (a refused OK, told in a box, then with Cancel).
+void EndDialog(HWND dialog, bool ok) {
+  pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+  pt::ClickDlgItem(dialog, EndButton(dialog, ok));
+  pt::PumpMessages();
+  if (IsWindow(dialog) && IsWindowVisible(dialog)) pt::ClickDlgItem(dialog, EndButton(dialog, false));
+  pt::PumpMessages();
+  pt::SetUnexpectedMessageBoxHandler({});
+}
+
+void EndSheet(HWND sheet, bool ok) {
+  pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+  pt::ClickSheetButton(sheet, ok ? pt::SheetButton::kOk : pt::SheetButton::kCancel);
+  pt::PumpMessages();
+  if (IsWindow(sheet) && IsWindowVisible(sheet)) pt::ClickSheetButton(sheet, pt::SheetButton::kCancel);
+  pt::SetUnexpectedMessageBoxHandler({});
+}
+
+HWND ShowTab(HWND sheet, int tab) {
+  if (!pt::ClickSheetTab(sheet, tab)) return nullptr;
+  const auto now = pt::ReadPropertySheet(sheet);
+  return now && tab < static_cast<int>(now->pages.size()) ? now->pages[tab].window : nullptr;
+}
+
+// Opens what button `id` of `window` opens, as a user does (a button whose
+// dialog belongs to another setting's choice asks first: the user says yes),
+// and hands it to `inside`; whether anything opened.
+bool OpenFrom(HWND window, const Step& step, const std::function<void(HWND)>& inside) {
+  const int id = step.button;
+  bool opened = false;
+  bool asked = false;
+  const auto look = [&](HWND shown) {
+    opened = true;
+    inside(shown);
+  };
+  pt::SetUnexpectedMessageBoxHandler([&](const pt::MessageBoxRecord&) { asked = true; });
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, look});
+  // A job type the printer enforces opens its dialog as soon as it is
+  // picked; otherwise its button does.
+  if (step.combo != 0) {
+    pt::PickComboItem(GetDlgItem(window, step.combo), step.entry);
+    pt::PumpMessages();
+  }
+  if (!opened) pt::ClickDlgItem(window, id);
+  pt::SetUnexpectedMessageBoxHandler({});
+  if (!opened && asked) {
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDYES, std::nullopt, std::nullopt, std::nullopt});
+    pt::ClickDlgItem(window, id);
+  }
+  if (!opened) pt::ResetModals();
+  return opened;
+}
+
+// Goes in along the steps from `window`, lets `act` work in the window at
+// their end and leaves each dialog and nested sheet on the way with OK
+// (`ok`) or Cancel.
+void GoIn(HWND window, const std::vector<Step>& steps, std::size_t i, bool ok, const std::function<void(HWND)>& act) {
+  if (i == steps.size()) {
+    act(window);
+    return;
+  }
+  const Step step = steps[i];
+  const bool opened = OpenFrom(window, step, [&](HWND shown) {
+    if (step.tab >= 0) {
+      HWND page = ShowTab(shown, step.tab);
+      EXPECT_NE(page, nullptr);
+      if (page != nullptr) GoIn(page, steps, i + 1, ok, act);
+      EndSheet(shown, ok);
+    } else {
+      GoIn(shown, steps, i + 1, ok, act);
+      if (IsWindow(shown) && IsWindowVisible(shown)) EndDialog(shown, ok);
+    }
+  });
+  EXPECT_TRUE(opened) << "button " << step.button << " opened nothing";
+}
+
+// A job as lines to compare: the PJL lines and each operator with its
+// attributes and a digest of its data.
+std::vector<std::string> JobLines(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::string> lines;
+  const pclxl::JobCheck check = pclxl::CheckJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(check.ok) << check.error << " at " << check.offset;
+  const pclxl::Job job = pclxl::DecodeJob(std::span<const std::uint8_t>(bytes.data(), bytes.size()));
+  EXPECT_TRUE(job.ok) << job.error;
+  for (const pclxl::TextLine& line : job.pjl) lines.push_back(line.text);
+  for (const pclxl::Operator* op : job.Operators()) {
+    std::ostringstream out;
+    out << op->name;
+    // The job log's comments carry the milliseconds each step took
+    // ("[51ms]StartPage"): a clock no test holds still.
+    if (op->name == "Comment" && op->Has("CommentData")) {
+      out << ' ' << std::regex_replace(op->At("CommentData").Text(), std::regex("\\[[0-9]+ms\\]"), "[ms]");
+      lines.push_back(out.str());
+      continue;
+    }
+    for (const pclxl::Attribute& a : op->attributes) {
+      out << ' ' << (a.name.empty() ? std::to_string(a.id) : std::string(a.name)) << '=' << a.value.TypeName() << ':';
+      for (std::int64_t v : a.value.integers) out << v << ',';
+      for (float v : a.value.reals) out << v << ',';
+    }
+    if (op->hasData) {
+      std::uint64_t digest = 1469598103934665603ull;
+      for (std::uint8_t b : op->data) digest = (digest ^ b) * 1099511628211ull;
+      out << " data " << op->dataLength << ':' << std::hex << digest;
+    }
+    lines.push_back(out.str());
+  }
+  return lines;
+}
+
+// Where two jobs first differ, for a failure's text.
+std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::size_t i = 0;
+  while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+  return "line " + std::to_string(i) + ": \"" + (i < a.size() ? a[i] : "(end)") + "\" against \"" +
+         (i < b.size() ? b[i] : "(end)") + "\"";
+}
+
+// What a page of an office document holds, small: black and gray text in
+// a TrueType face, a coloured area with a black frame and a colour picture,
+// so that what the colour, text and graphics settings do to each shows.
+void DrawPage(HDC dc) {
+  HFONT font = CreateFontW(-120, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, TEXT("Arial"));
+  // A line in the device context's own font, the printer's default font.
+  EXPECT_TRUE(TextOutW(dc, 600, 150, TEXT("Page 1"), 6));
+  HGDIOBJ previous = SelectObject(dc, font);
+  SetTextColor(dc, RGB(0, 0, 0));
+  EXPECT_TRUE(TextOutW(dc, 600, 300, TEXT("Quarterly report"), 16));
+  SetTextColor(dc, RGB(128, 128, 128));
+  EXPECT_TRUE(TextOutW(dc, 600, 450, TEXT("Draft"), 5));
+  SelectObject(dc, previous);
+  DeleteObject(font);
+  HBRUSH brush = CreateSolidBrush(RGB(200, 80, 40));
+  previous = SelectObject(dc, brush);
+  EXPECT_TRUE(Rectangle(dc, 600, 600, 1800, 1200));
+  SelectObject(dc, previous);
+  DeleteObject(brush);
+  // An 8 x 8 picture: a ramp from red to blue over a green ramp.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = 8;
+  info.bmiHeader.biHeight = 8;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<BYTE> pixels(8 * 8 * 3);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      BYTE* p = &pixels[(y * 8 + x) * 3];
+      p[0] = static_cast<BYTE>(x * 32);        // blue
+      p[1] = static_cast<BYTE>(y * 32);        // green
+      p[2] = static_cast<BYTE>(255 - x * 32);  // red
+    }
+  EXPECT_GT(StretchDIBits(dc, 2000, 600, 400, 400, 0, 0, 8, 8, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
+}
+
+struct WalkCase {
+  bool device;
+  bool installed;
+  int tab;
+};
+
+std::string CaseName(const ::testing::TestParamInfo<WalkCase>& info) {
+  return std::string(info.param.device ? "Device" : "Document") + (info.param.installed ? "AllOptions" : "NoOptions") +
+         "Tab" + std::to_string(info.param.tab);
+}
+
+class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<WalkCase> {
+ protected:
+  JobWalk() { resourceFile = u"kestres.xrs"; }
+
+  void SetUp() override {
+    PropertySheetsEnv::SetUp();
+    pt::SetLocalTime(SYSTEMTIME{2026, 3, 2, 10, 9, 30, 0, 0});
+    if (GetParam().installed) InstallEveryOption();
+    registry = pt::SnapshotRegistry();
+    spooler = pt::DescribeSpooler();
+  }
+
+  // The configuration page with each installable option at its last state,
+  // taken with OK, as a user installs them.
+  void InstallEveryOption() {
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, kOptionList);
+      ASSERT_NE(page, nullptr);
+      HWND list = GetDlgItem(page, kOptionList);
+      const int rows = static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0));
+      ASSERT_GT(rows, 0);
+      for (int row = 0; row < rows; ++row) {
+        ASSERT_TRUE(pt::PickListItem(list, row));
+        HWND state = GetDlgItem(page, kOptionState);
+        const int last = static_cast<int>(SendMessageW(state, CB_GETCOUNT, 0, 0)) - 1;
+        ASSERT_GT(last, 0);
+        ASSERT_TRUE(pt::PickComboItem(state, last));
+        pt::PumpMessages();
+      }
+      EndSheet(sheet, true);
+    }});
+    EXPECT_EQ(PrinterProperties(nullptr, handle), TRUE);
+    // The printer now has them: the lower tray unit and the finisher.
+    std::vector<BYTE> stored(DMA_PRINTER_SETTINGS_SIZE, 0);
+    std::vector<BYTE> block(DMA_SETTINGS_BUFFER_SIZE, 0);
+    ASSERT_TRUE(UPG_LoadPrinterSettings(handle, stored.data(), context));
+    EXPECT_EQ(Number(kLowerTrayUnit, block.data(), stored.data()), 1);
+    EXPECT_EQ(Number(kFinisher, block.data(), stored.data()), 1);
+  }
+
+  // Back to the printer as the walk started from: its registry and its
+  // spooler world (whose printer data the device sheet writes).
+  void Restore() {
+    ClosePrinter(handle);
+    pt::ResetRegistry();
+    ASSERT_TRUE(pt::SeedRegistry(registry));
+    pt::ConfigureSpooler(spooler);
+    handle = OpenPrinter();
+    ASSERT_NE(handle, nullptr);
+  }
+
+  // Opens the sheet, goes to the tab's page and lets `act` work there; the
+  // sheet is left with OK or Cancel. A document sheet left with OK hands its
+  // device mode back into `output`.
+  void InSheet(int tab, bool ok, const std::function<void(HWND)>& act) {
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowTab(sheet, tab);
+      if (page != nullptr) act(page);
+      else pages = static_cast<int>(pt::ReadPropertySheet(sheet)->pages.size());
+      EndSheet(sheet, ok);
+    }});
+    if (GetParam().device) {
+      PrinterProperties(nullptr, handle);
+    } else {
+      DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+      DWORD result = 0;
+      UIDRV_RunPropertySheet(nullptr, &DrvDocumentPropertySheets, reinterpret_cast<LPARAM>(&header), &result);
+    }
+    pt::ResetModals();
+  }
+
+  // Prints one page with what the sheet left: the document sheet's device
+  // mode, or the printer's own after the device sheet.
+  std::vector<std::string> PrintPage() {
+    const DEVMODEW* devmode = GetParam().device ? nullptr : reinterpret_cast<const DEVMODEW*>(output.data());
+    // What printing asks (a stored job's missing user) is answered with the
+    // box's default, as a user who reads it and goes on.
+    pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+    struct Unset {
+      ~Unset() { pt::SetUnexpectedMessageBoxHandler({}); }
+    } unset;
+    HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, devmode);
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (dc == nullptr) return {};
+    DOCINFOW info{sizeof(DOCINFOW), TEXT("Job walk"), nullptr, nullptr, 0};
+    // A job the driver cancels as it starts (a secure or stored job without
+    // its user) is a job too: none.
+    if (StartDocW(dc, &info) <= 0) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANCELLED));
+      EXPECT_TRUE(DeleteDC(dc));
+      return {"(no job: the driver cancelled it as it started)"};
+    }
+    EXPECT_GT(StartPage(dc), 0);
+    DrawPage(dc);
+    EXPECT_GT(EndPage(dc), 0);
+    // A blank page after it, which a printer told to skip blank pages skips.
+    EXPECT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+    const std::vector<pt::SpoolerJob> jobs = pt::SpoolerJobs(W(kPrinterName));
+    EXPECT_FALSE(jobs.empty());
+    if (jobs.empty()) return {};
+    const std::vector<BYTE> bytes = jobs.back().Bytes();
+    return JobLines(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+
+  // The job of one trip: the sheet opened afresh, `act` at the place, the
+  // way out with OK, one page printed, the printer restored.
+  std::vector<std::string> Trip(const Place& place, const std::function<void(HWND)>& act) {
+    InSheet(place.tab, true, [&](HWND page) { GoIn(page, place.steps, 0, true, act); });
+    std::vector<std::string> job = PrintPage();
+    Restore();
+    return job;
+  }
+
+  // Every window under the tab's page, with the live controls of each.
+  void Find(HWND window, const Place& place, int depth, std::vector<Walked>& found) {
+    const INT n = CatalogueWindowOf(window);
+    std::vector<HWND> children;
+    for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+    for (HWND c : children) {
+      if (!Live(c)) continue;
+      if (auto walked = ChoicesOf(window, c, children)) {
+        walked->place = place;
+        walked->window = n;
+        found.push_back(*walked);
+      }
+    }
+    if (n < 0 || depth > 2) return;
+    std::vector<Step> ways;
+    for (INT id : engine_window_check::OpeningButtons(n)) {
+      HWND button = GetDlgItem(window, id);
+      if (button != nullptr && Live(button)) ways.push_back(Step{id});
+    }
+    // Each job type that needs more (secure, sample, stored and delayed
+    // printing) has its dialog: picked, then its button.
+    if (HWND jobType = GetDlgItem(window, kJobType); jobType != nullptr && Live(jobType)) {
+      const int entries = static_cast<int>(SendMessageW(jobType, CB_GETCOUNT, 0, 0));
+      for (int entry = 1; entry < entries; ++entry) ways.push_back(Step{kJobTypeButton, -1, kJobType, entry});
+    }
+    for (const Step& way : ways) {
+      Place inner = place;
+      inner.name += " > " + std::to_string(way.button) + (way.combo != 0 ? "@" + std::to_string(way.entry) : "");
+      OpenFrom(window, way, [&](HWND shown) {
+        if (const auto sheet = pt::ReadPropertySheet(shown)) {
+          for (std::size_t t = 0; t < sheet->pages.size(); ++t) {
+            Place tabbed = inner;
+            Step step = way;
+            step.tab = static_cast<int>(t);
+            tabbed.steps.push_back(step);
+            tabbed.name += "/" + std::to_string(t);
+            if (HWND page = ShowTab(shown, static_cast<int>(t))) Find(page, tabbed, depth + 1, found);
+          }
+          EndSheet(shown, false);
+          return;
+        }
+        inner.steps.push_back(way);
+        Find(shown, inner, depth + 1, found);
+        if (IsWindow(shown) && IsWindowVisible(shown)) EndDialog(shown, false);
+      });
+      // A picked job type stays picked after its dialog; the page goes back.
+      if (way.combo != 0) {
+        pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
+        pt::PickComboItem(GetDlgItem(window, way.combo), 0);
+        pt::PumpMessages();
+        pt::SetUnexpectedMessageBoxHandler({});
+      }
+    }
+  }
+
+  std::string registry;
+  pt::SpoolerDescription spooler;
+  int pages = -1;
+};
+
+TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
+  const auto started = std::chrono::steady_clock::now();
+  const WalkCase& walk = GetParam();
+  // The untouched sheet's job, twice: the job must not vary from run to run,
+  // or an unchanged job could not be told from a changed one.
+  const Place top{walk.tab, {}, std::string(walk.device ? "device" : "document") + " tab " + std::to_string(walk.tab)};
+  const std::vector<std::string> untouched = Trip(top, [](HWND) {});
+  if (pages >= 0) GTEST_SKIP() << "the sheet has " << pages << " pages";
+  ASSERT_FALSE(untouched.empty());
+  if (const char* dump = std::getenv("KEST_JOB_WALK_DUMP")) {
+    std::ofstream out(dump);
+    for (const std::string& line : untouched) out << line << '\n';
+  }
+  const std::vector<std::string> again = Trip(top, [](HWND) {});
+  ASSERT_TRUE(again == untouched) << "the untouched sheet's job varies: " << FirstDifference(again, untouched);
+
+  std::vector<Walked> found;
+  InSheet(walk.tab, false, [&](HWND page) { Find(page, top, 0, found); });
+  Restore();
+  ASSERT_FALSE(found.empty());
+
+  // Each window's own starting job: the sheet taken with OK after going in
+  // and out of the window without a choice. It is the untouched sheet's job
+  // unless the way in chooses something itself (a job type whose dialog it
+  // is); a control's choice is held to it, so that what the way in chose is
+  // not taken for what the control did.
+  std::map<std::string, std::vector<std::string>> starting{{top.name, untouched}};
+  std::size_t trips = 2;
+  for (const Walked& w : found) {
+    const NotInTheJob* exempt = Listed(kNotInTheJob, w.window, w.control);
+    if (exempt == nullptr) exempt = Listed(kBeingMendedElsewhere, w.window, w.control);
+    // KEST_JOB_WALK_OPEN=1 walks the open ones too, to see which still fail.
+    if (exempt == nullptr && std::getenv("KEST_JOB_WALK_OPEN") == nullptr)
+      exempt = Listed(kFoundStillOpen, w.window, w.control);
+    if (exempt != nullptr) continue;
+    if (starting.count(w.place.name) == 0) {
+      ++trips;
+      starting[w.place.name] = Trip(w.place, [](HWND) {});
+    }
+    const std::vector<std::string>& before = starting[w.place.name];
+    bool changed = false;
+    for (const Choice& choice : w.choices) {
+      ++trips;
+      if (Trip(w.place, [&](HWND window) { Make(window, choice); }) != before) {
+        changed = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(changed) << w.place.name << ": window " << w.window << " control " << w.control << " (" << w.what
+                         << "): each of its " << w.choices.size() << " choices leaves the job unchanged";
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  RecordProperty("trips", static_cast<int>(trips));
+  std::cout << "[ walk ] " << top.name << ": " << found.size() << " controls, " << trips << " trips, " << seconds
+            << " s\n";
+}
+
+std::vector<WalkCase> Cases() {
+  std::vector<WalkCase> cases;
+  for (bool device : {false, true})
+    for (bool installed : {false, true})
+      for (int tab = 0; tab < (device ? 2 : 4); ++tab) cases.push_back(WalkCase{device, installed, tab});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, JobWalk, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace
+}  // namespace ui_entry_test
+
+namespace ui_entry_test {
+namespace {
+
+// The colour adjustments print where the driver matches colours itself: with
+// the printer's matching chosen on the Color page and a brightness set for
+// the whole page in the adjustments, the page's colours are no longer the
+// document's. With another matching the adjustments are greyed: the
+// renderer reads none of them then.
+class PrintedAdjustments : public JobWalk {
+ protected:
+  static constexpr int kColorMatching = 1093;
+  static constexpr int kAdjustments = 1087;
+  static constexpr int kBrightness = 1094;
+
+  // The job of the Color page with the printer's matching, and `adjust` done
+  // on the adjustments' first page.
+  std::vector<std::string> Job(const std::function<void(HWND)>& adjust) {
+    InSheet(2, true, [&](HWND page) {
+      HWND combo = GetDlgItem(page, kColorMatching);
+      const auto entries = pt::ItemTexts(combo);
+      const auto printer = std::find(entries.begin(), entries.end(), u"Printer");
+      ASSERT_NE(printer, entries.end());
+      Make(page, Choice{Act::kPickCombo, kColorMatching, static_cast<int>(printer - entries.begin()), {}, "Printer"});
+      GoIn(page, {Step{kAdjustments, 0}}, 0, true, adjust);
+    });
+    std::vector<std::string> job = PrintPage();
+    Restore();
+    return job;
+  }
+
+  // The colours the job's brushes take.
+  static std::vector<std::string> Brushes(const std::vector<std::string>& job) {
+    std::vector<std::string> brushes;
+    for (const std::string& line : job)
+      if (line.rfind("SetBrushSource RGBColor", 0) == 0) brushes.push_back(line);
+    return brushes;
+  }
+};
+
+TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
+  // Without the printer's matching nothing reads the adjustments: greyed.
+  InSheet(2, false, [&](HWND page) {
+    GoIn(page, {Step{kAdjustments, 0}}, 0, false,
+         [](HWND window) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kBrightness))); });
+  });
+  Restore();
+  const std::vector<std::string> matched = Job([](HWND) {});
+  const std::vector<std::string> brighter = Job([](HWND window) {
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kBrightness))) << "the brightness is live with the printer's matching";
+    Make(window, Choice{Act::kType, kBrightness, 0, u"10", "10"});
+  });
+  ASSERT_FALSE(matched.empty());
+  const std::vector<std::string> before = Brushes(matched);
+  EXPECT_NE(Brushes(brighter), before) << FirstDifference(brighter, matched);
+  EXPECT_NE(std::find(before.begin(), before.end(), "SetBrushSource RGBColor=ubyte_array:200,80,40,"), before.end())
+      << "without an adjustment the document's colour prints";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedAdjustments, ::testing::Values(WalkCase{false, false, 2}), CaseName);
+
+}  // namespace
+}  // namespace ui_entry_test
