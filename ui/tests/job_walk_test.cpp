@@ -84,25 +84,8 @@ const std::vector<NotInTheJob> kNotInTheJob = {
     {{6, 1753}, "links the status monitor to the printer; no part of a job"},
     {{3, 1093}, "switches the driver's own matching on: the adjustments it opens are what print"},
     {{26, 1227}, "opens the levels' rows: the levels set there are what print"},
-};
-
-// Controls this walk finds whose mending is another piece of work under way:
-// punch, binding, the image shift and the manual feed paper types; the
-// finisher's, punch unit's and trays' choices. Each row goes once that work
-// has landed.
-const std::vector<NotInTheJob> kBeingMendedElsewhere = {
-    {{1, 1019}, "punch (341): the main page's punch"},
-    {{20, 1531}, "punch (343): paper and finishing's punch holes"},
-    {{14, 1006}, "binding (267)"},
-    {{29, 1648}, "binding position (325)"},
-    {{29, 2787}, "image shift (459)"},
-    {{10, 2711}, "manual feed paper type, layout options"},
-    {{40, 3466}, "manual feed paper type, manual feed dialog"},
-    {{1, 1018}, "staple (320), also with the finisher installed"},
-    {{20, 1532}, "staple mode, also with the finisher installed"},
-    {{20, 1533}, "saddle stitch, also with the finisher installed"},
-    {{1, 1023}, "offset (331), also with the finisher installed"},
-    {{1, 1021}, "output tray (444), also with the finisher installed"},
+    {{14, 1006}, "opens the binding margins, 0 mm until typed: the margins typed there are what print"},
+    {{29, 2787}, "opens the move's distances, 0 mm until typed: the distances typed there are what print"},
 };
 
 // What the walk found that is still open: each control below leaves the job
@@ -113,6 +96,14 @@ const std::vector<NotInTheJob> kBeingMendedElsewhere = {
 // cancelled for want of a user ID as they start, before and after a user ID
 // is typed in the secure print dialog.
 const std::vector<NotInTheJob> kFoundStillOpen = {
+    {{1, 1018}, "staple (320): nothing on the print road reads it, also with the finisher installed"},
+    {{20, 1532}, "staple mode (342): nothing on the print road reads it, also with the finisher installed"},
+    {{20, 1533}, "saddle stitch (1329): nothing on the print road reads it, also with the finisher installed"},
+    {{1, 1023}, "offset (331): nothing on the print road reads it, also with the finisher installed"},
+    {{1, 1021}, "output tray (444): nothing on the print road reads it, also with the finisher installed"},
+    {{29, 1648}, "page alignment (382): it moves only a page smaller than its cell, which one page a sheet is not"},
+    {{10, 2711}, "manual feed paper type (388), layout options: read only for a two-sided manual feed"},
+    {{40, 3466}, "manual feed paper type (388), manual feed dialog: read only for a two-sided manual feed"},
     {{3, 1080}, "colour processing (271)"},
     {{3, 1353}, "gray text in black (1289)"},
     {{13, 3303}, "tray selection (457)"},
@@ -708,7 +699,6 @@ TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
   std::size_t trips = 2;
   for (const Walked& w : found) {
     const NotInTheJob* exempt = Listed(kNotInTheJob, w.window, w.control);
-    if (exempt == nullptr) exempt = Listed(kBeingMendedElsewhere, w.window, w.control);
     // KEST_JOB_WALK_OPEN=1 walks the open ones too, to see which still fail.
     if (exempt == nullptr && std::getenv("KEST_JOB_WALK_OPEN") == nullptr)
       exempt = Listed(kFoundStillOpen, w.window, w.control);
