@@ -96,11 +96,6 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // cancelled for want of a user ID as they start, before and after a user ID
 // is typed in the secure print dialog.
 const std::vector<NotInTheJob> kFoundStillOpen = {
-    {{1, 1018}, "staple (320): nothing on the print road reads it, also with the finisher installed"},
-    {{20, 1532}, "staple mode (342): nothing on the print road reads it, also with the finisher installed"},
-    {{20, 1533}, "saddle stitch (1329): nothing on the print road reads it, also with the finisher installed"},
-    {{1, 1023}, "offset (331): nothing on the print road reads it, also with the finisher installed"},
-    {{1, 1021}, "output tray (444): nothing on the print road reads it, also with the finisher installed"},
     {{29, 1648}, "page alignment (382): it moves only a page smaller than its cell, which one page a sheet is not"},
     {{10, 2711}, "manual feed paper type (388), layout options: read only for a two-sided manual feed"},
     {{40, 3466}, "manual feed paper type (388), manual feed dialog: read only for a two-sided manual feed"},

@@ -593,7 +593,8 @@ class ShippedSpoolerRoad : public SpoolerRoad {
 // holes), and the lower tray unit's Tray 2 is in every tray list only while
 // the unit is installed: then it is picked and printed from (MediaSource 4,
 // against 1 for the automatic tray), as a punch picked with the punch unit
-// is asked for ("@PJL SET PUNCH=LEFT"). Taking the units out again sets back
+// is asked for ("@PJL SET PUNCH=LEFT"), and so is a staple picked with the
+// finisher ("@PJL SET STAPLE=TOPLEFT"). Taking the units out again sets back
 // what a device mode of the document sheet still holds of them, and says so
 // when the sheet opens on it.
 TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTheJobAsks) {
@@ -696,6 +697,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
     const pclxl::Job job = PrintPage(changed);
     EXPECT_EQ(PageSources(job), (std::vector<std::int64_t>{c.lowerTray ? kTray2Source : kAutomaticSource}));
     EXPECT_EQ(PjlValue(job, "PUNCH"), c.punchUnit ? "LEFT" : "");
+    EXPECT_EQ(PjlValue(job, "STAPLE"), c.finisher ? "TOPLEFT" : "");
     if (!c.lowerTray && !c.finisher && !c.punchUnit) continue;
     // The units taken out again: the sheet opened on the same device mode
     // sets back what needed them, names it, and the job takes the automatic
@@ -721,6 +723,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
     const pclxl::Job again = PrintPage(without);
     EXPECT_EQ(PageSources(again), (std::vector<std::int64_t>{kAutomaticSource}));
     EXPECT_EQ(PjlValue(again, "PUNCH"), "");
+    EXPECT_EQ(PjlValue(again, "STAPLE"), "");
   }
 }
 
