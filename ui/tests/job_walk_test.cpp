@@ -500,6 +500,13 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
   void SetUp() override {
     PropertySheetsEnv::SetUp();
     pt::SetLocalTime(SYSTEMTIME{2026, 3, 2, 10, 9, 30, 0, 0});
+    // The printer as the spooler hands it over once it is added: the driver
+    // has initialised it, so that its stored settings are there. Without
+    // them the printer runs on the model's defaults and a user's own record
+    // (the user ID a secure job prints under) is never read back.
+    WText name(W(kPrinterName));
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    ASSERT_TRUE(Fn<PrinterEventFn>("DrvPrinterEvent")(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
     if (GetParam().installed) InstallEveryOption();
     registry = pt::SnapshotRegistry();
     spooler = pt::DescribeSpooler();
@@ -798,6 +805,52 @@ TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedAdjustments, ::testing::Values(WalkCase{false, false, 2}), CaseName);
+
+}  // namespace
+}  // namespace ui_entry_test
+
+namespace ui_entry_test {
+namespace {
+
+// A job type whose dialog asks for entries is printed as the user chose it
+// once the entries are typed, key by key, as a user types them: the password
+// of four digits too, which must not be taken back while it is still short.
+struct HeldJob {
+  int entry;  // of the main page's job type
+  std::vector<std::pair<int, std::u16string>> typed;
+  const char* line;  // the job's line that tells the printer to hold it
+};
+
+class HeldJobs : public JobWalk {};
+
+TEST_P(HeldJobs, TypedEntriesReachTheJob) {
+  const std::vector<HeldJob> jobs = {
+      {1, {{1549, u"alice"}, {1550, u"1234"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=SECURITY"},
+      {2, {{1549, u"alice"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PROOF"},
+      {3, {{1557, u"12"}, {1558, u"4321"}, {1552, u"Report"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PERSONALBOX"},
+  };
+  for (const HeldJob& held : jobs) {
+    SCOPED_TRACE(held.line);
+    InSheet(0, true, [&](HWND page) {
+      GoIn(page, {Step{kJobTypeButton, -1, kJobType, held.entry}}, 0, true, [&](HWND window) {
+        for (const auto& [control, text] : held.typed) {
+          HWND box = GetDlgItem(window, control);
+          ASSERT_TRUE(pt::FocusControl(box));
+          for (char16_t key : text) ASSERT_TRUE(pt::TypeText(box, std::u16string(1, key)));
+          EXPECT_EQ(pt::WindowText(box), text) << "control " << control << " keeps what was typed";
+        }
+      });
+      EXPECT_EQ(SendMessageW(GetDlgItem(page, kJobType), CB_GETCURSEL, 0, 0), held.entry)
+          << "the dialog took its entries: the job type stays";
+    });
+    const std::vector<std::string> job = PrintPage();
+    Restore();
+    EXPECT_NE(std::find(job.begin(), job.end(), held.line), job.end())
+        << (job.empty() ? std::string("no job") : job.front());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, HeldJobs, ::testing::Values(WalkCase{false, false, 0}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test
