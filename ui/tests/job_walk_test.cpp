@@ -818,19 +818,27 @@ namespace {
 struct HeldJob {
   int entry;  // of the main page's job type
   std::vector<std::pair<int, std::u16string>> typed;
-  const char* line;  // the job's line that tells the printer to hold it
+  std::vector<std::string> lines;  // the job's lines that hold it and name its owner
 };
 
 class HeldJobs : public JobWalk {};
 
 TEST_P(HeldJobs, TypedEntriesReachTheJob) {
   const std::vector<HeldJob> jobs = {
-      {1, {{1549, u"alice"}, {1550, u"1234"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=SECURITY"},
-      {2, {{1549, u"alice"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PROOF"},
-      {3, {{1557, u"12"}, {1558, u"4321"}, {1552, u"Report"}}, "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PERSONALBOX"},
+      {1,
+       {{1549, u"alice"}, {1550, u"1234"}},
+       {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\"",
+        "@PJL SET HOLDKEY=\"1234\"", "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=SECURITY"}},
+      {2,
+       {{1549, u"alice"}},
+       {"@PJL SET HOLD=PROOF", "@PJL SET USERNAME=\"alice\"", "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PROOF"}},
+      {3,
+       {{1557, u"12"}, {1558, u"4321"}, {1552, u"Report"}},
+       {"@PJL SET HOLD=STORE", "@PJL SET BOXNUMBER=12", "@PJL SET BOXKEY=\"4321\"", "@PJL SET JOBNAME=\"Report\"",
+        "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PERSONALBOX"}},
   };
   for (const HeldJob& held : jobs) {
-    SCOPED_TRACE(held.line);
+    SCOPED_TRACE(held.lines.front());
     InSheet(0, true, [&](HWND page) {
       GoIn(page, {Step{kJobTypeButton, -1, kJobType, held.entry}}, 0, true, [&](HWND window) {
         for (const auto& [control, text] : held.typed) {
@@ -845,8 +853,9 @@ TEST_P(HeldJobs, TypedEntriesReachTheJob) {
     });
     const std::vector<std::string> job = PrintPage();
     Restore();
-    EXPECT_NE(std::find(job.begin(), job.end(), held.line), job.end())
-        << (job.empty() ? std::string("no job") : job.front());
+    for (const std::string& line : held.lines)
+      EXPECT_NE(std::find(job.begin(), job.end(), line), job.end()) << line << " in "
+                                                                      << (job.empty() ? std::string("no job") : job.front());
   }
 }
 
