@@ -459,8 +459,14 @@ void CheckWhileTyping(ControlContext* pContext, const CtrlInfo* pItem, EditSpec*
     PG_LoadItemBindingValues(pContext, pItem);
     GlobalFree(stored);
   }
+  // A text still short of the least length its setting takes is one being
+  // typed (a four-digit password after its first digit): the live commit
+  // would refuse it and take it back, so that it could never be typed. It is
+  // checked whole when the box is left and when the dialog is taken.
+  const BOOL growing = bytes < minimum;
   if (typed != nullptr) GlobalFree(typed);
-  if ((pSpec->wFlags & PG_EDIT_UNITS) != 0 && IsWindowEnabled(box) && GetFocus() == box && !g_fLiveCommit) {
+  if ((pSpec->wFlags & PG_EDIT_UNITS) != 0 && !growing && IsWindowEnabled(box) && GetFocus() == box &&
+      !g_fLiveCommit) {
     g_fLiveCommit = TRUE;
     CommitWithSpec(pContext, WM_COMMAND, pItem, pSpec, TRUE);
     g_fLiveCommit = FALSE;

@@ -110,20 +110,9 @@ const std::vector<NotInTheJob> kFoundStillOpen = {
     {{41, 3491}, "automatic tray paper type"},
     {{55, 3791}, "the document's custom paper width while another paper is chosen"},
     {{55, 3792}, "the document's custom paper length while another paper is chosen"},
-    {{22, 1549}, "secure print: user ID"},
-    {{22, 1550}, "secure print: password"},
-    {{22, 1552}, "secure print: job name"},
-    {{22, 1553}, "secure print: where the job name comes from"},
-    {{42, 1552}, "sample print: job name"},
-    {{42, 1553}, "sample print: where the job name comes from"},
-    {{43, 1552}, "delayed print: job name"},
-    {{43, 1553}, "delayed print: where the job name comes from"},
-    {{43, 3371}, "delayed print: hour"},
-    {{43, 3374}, "delayed print: minute"},
-    {{44, 1552}, "stored print: job name"},
-    {{44, 1553}, "stored print: where the job name comes from"},
-    {{44, 1557}, "stored print: box number"},
-    {{44, 1558}, "stored print: box password"},
+    {{43, 3371}, "delayed print: hour; the hour typed does not reach setting 451 (the job prints at 00:00), "
+                 "and the shipped model has a second record for 451 with a range of -10 to 10"},
+    {{43, 3374}, "delayed print: minute; as the hour, the minute typed does not reach the job's time"},
 };
 
 const NotInTheJob* Listed(const std::vector<NotInTheJob>& list, INT window, int control) {
@@ -272,7 +261,11 @@ std::optional<Walked> ChoicesOf(HWND window, HWND c, const std::vector<HWND>& ch
         if (wide != now) w.choices.push_back(Choice{Act::kType, w.control, 0, wide, typed});
       }
     } else {
+      // A word, and for a field that takes digits only (a password, a box
+      // number) a long and a short number.
       w.choices.push_back(Choice{Act::kType, w.control, 0, u"Walk", "Walk"});
+      w.choices.push_back(Choice{Act::kType, w.control, 0, u"1357", "1357"});
+      w.choices.push_back(Choice{Act::kType, w.control, 0, u"12", "12"});
     }
     return w;
   }
@@ -373,6 +366,28 @@ bool OpenFrom(HWND window, const Step& step, const std::function<void(HWND)>& in
   return opened;
 }
 
+// What a user types into a job type's dialog before its OK is taken: the
+// entries it asks for (a user ID, a password, a box) and a job name, so that
+// the job type holds and each control's choice is seen against that job.
+struct Entry {
+  INT window;
+  int control;
+  const char16_t* text;
+};
+constexpr Entry kJobTypeEntries[] = {
+    {22, 1549, u"Walker"}, {22, 1550, u"2468"}, {42, 1549, u"Walker"}, {44, 1557, u"7"},
+    {22, 1552, u"Walk job"}, {42, 1552, u"Walk job"}, {43, 1552, u"Walk job"}, {44, 1552, u"Walk job"},
+};
+
+void Make(HWND window, const Choice& choice);
+
+void FillJobTypeEntries(HWND dialog) {
+  const INT n = CatalogueWindowOf(dialog);
+  for (const Entry& e : kJobTypeEntries)
+    if (e.window == n && Live(GetDlgItem(dialog, e.control)))
+      Make(dialog, Choice{Act::kType, e.control, 0, e.text, "entry"});
+}
+
 // Goes in along the steps from `window`, lets `act` work in the window at
 // their end and leaves each dialog and nested sheet on the way with OK
 // (`ok`) or Cancel.
@@ -389,6 +404,7 @@ void GoIn(HWND window, const std::vector<Step>& steps, std::size_t i, bool ok, c
       if (page != nullptr) GoIn(page, steps, i + 1, ok, act);
       EndSheet(shown, ok);
     } else {
+      if (step.combo != 0) FillJobTypeEntries(shown);
       GoIn(shown, steps, i + 1, ok, act);
       if (IsWindow(shown) && IsWindowVisible(shown)) EndDialog(shown, ok);
     }
@@ -495,6 +511,13 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
   void SetUp() override {
     PropertySheetsEnv::SetUp();
     pt::SetLocalTime(SYSTEMTIME{2026, 3, 2, 10, 9, 30, 0, 0});
+    // The printer as the spooler hands it over once it is added: the driver
+    // has initialised it, so that its stored settings are there. Without
+    // them the printer runs on the model's defaults and a user's own record
+    // (the user ID a secure job prints under) is never read back.
+    WText name(W(kPrinterName));
+    using PrinterEventFn = BOOL(WINAPI*)(LPWSTR, INT, DWORD, LPARAM);
+    ASSERT_TRUE(Fn<PrinterEventFn>("DrvPrinterEvent")(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
     if (GetParam().installed) InstallEveryOption();
     registry = pt::SnapshotRegistry();
     spooler = pt::DescribeSpooler();
@@ -793,6 +816,62 @@ TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedAdjustments, ::testing::Values(WalkCase{false, false, 2}), CaseName);
+
+}  // namespace
+}  // namespace ui_entry_test
+
+namespace ui_entry_test {
+namespace {
+
+// A job type whose dialog asks for entries is printed as the user chose it
+// once the entries are typed, key by key, as a user types them: the password
+// of four digits too, which must not be taken back while it is still short.
+struct HeldJob {
+  int entry;  // of the main page's job type
+  std::vector<std::pair<int, std::u16string>> typed;
+  std::vector<std::string> lines;  // the job's lines that hold it and name its owner
+};
+
+class HeldJobs : public JobWalk {};
+
+TEST_P(HeldJobs, TypedEntriesReachTheJob) {
+  const std::vector<HeldJob> jobs = {
+      {1,
+       {{1549, u"alice"}, {1550, u"1234"}},
+       {"@PJL SET HOLD=ON", "@PJL SET HOLDTYPE=PRIVATE", "@PJL SET USERNAME=\"alice\"",
+        "@PJL SET HOLDKEY=\"1234\"", "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=SECURITY"}},
+      {2,
+       {{1549, u"alice"}},
+       {"@PJL SET HOLD=PROOF", "@PJL SET USERNAME=\"alice\"", "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PROOF"}},
+      {3,
+       {{1557, u"12"}, {1558, u"4321"}, {1552, u"Report"}},
+       {"@PJL SET HOLD=STORE", "@PJL SET BOXNUMBER=12", "@PJL SET BOXKEY=\"4321\"", "@PJL SET JOBNAME=\"Report\"",
+        "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PERSONALBOX"}},
+  };
+  for (const HeldJob& held : jobs) {
+    SCOPED_TRACE(held.lines.front());
+    InSheet(0, true, [&](HWND page) {
+      GoIn(page, {Step{kJobTypeButton, -1, kJobType, held.entry}}, 0, true, [&](HWND window) {
+        for (const auto& [control, text] : held.typed) {
+          HWND box = GetDlgItem(window, control);
+          ASSERT_TRUE(pt::FocusControl(box));
+          SetWindowTextW(box, TEXT(""));  // what the walk typed on its way in goes
+          for (char16_t key : text) ASSERT_TRUE(pt::TypeText(box, std::u16string(1, key)));
+          EXPECT_EQ(pt::WindowText(box), text) << "control " << control << " keeps what was typed";
+        }
+      });
+      EXPECT_EQ(SendMessageW(GetDlgItem(page, kJobType), CB_GETCURSEL, 0, 0), held.entry)
+          << "the dialog took its entries: the job type stays";
+    });
+    const std::vector<std::string> job = PrintPage();
+    Restore();
+    for (const std::string& line : held.lines)
+      EXPECT_NE(std::find(job.begin(), job.end(), line), job.end()) << line << " in "
+                                                                      << (job.empty() ? std::string("no job") : job.front());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, HeldJobs, ::testing::Values(WalkCase{false, false, 0}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test
