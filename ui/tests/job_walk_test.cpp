@@ -91,10 +91,7 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // What the walk found that is still open: each control below leaves the job
 // as it was although a part of the print road reads its setting, or no
 // display rule greys it yet. They are listed so that the check stays on for
-// every other control; each row goes once its fault is mended. The job-type
-// dialogs' rows share one cause to find first: the secure and stored jobs are
-// cancelled for want of a user ID as they start, before and after a user ID
-// is typed in the secure print dialog.
+// every other control; each row goes once its fault is mended.
 const std::vector<NotInTheJob> kFoundStillOpen = {
     {{29, 1648}, "page alignment (382): it moves only a page smaller than its cell, which one page a sheet is not"},
     {{10, 2711}, "manual feed paper type (388), layout options: read only for a two-sided manual feed"},
@@ -110,8 +107,7 @@ const std::vector<NotInTheJob> kFoundStillOpen = {
     {{41, 3491}, "automatic tray paper type"},
     {{55, 3791}, "the document's custom paper width while another paper is chosen"},
     {{55, 3792}, "the document's custom paper length while another paper is chosen"},
-    {{43, 3371}, "delayed print: hour; the hour typed does not reach setting 451 (the job prints at 00:00), "
-                 "and the shipped model has a second record for 451 with a range of -10 to 10"},
+    {{43, 3371}, "delayed print: hour; the hour typed does not reach the job's time (it prints at 00:00)"},
     {{43, 3374}, "delayed print: minute; as the hour, the minute typed does not reach the job's time"},
 };
 
