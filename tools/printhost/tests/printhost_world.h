@@ -178,9 +178,9 @@ inline void PngSinkWrite(png_structp png, png_bytep data, png_size_t size) {
 }
 inline void PngSinkFlush(png_structp) {}
 
-// An RGB PNG of a gradient; with rows = false only its signature and header
-// (a picture that declares its size and has no data).
-inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows = true) {
+// A PNG of a gradient, RGB or grey (one channel); with rows = false only its
+// signature and header (a picture that declares its size and has no data).
+inline std::string MakeGradientPng(std::uint32_t width, std::uint32_t height, bool rows, bool grey) {
   PngWriteSink sink;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -190,16 +190,20 @@ inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows 
   }
   png_set_write_fn(png, &sink, PngSinkWrite, PngSinkFlush);
   png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, 8, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   if (rows) {
-    std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * (grey ? 1 : 3));
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
-        row[x * 3] = static_cast<png_byte>(x * 255 / width);
-        row[x * 3 + 1] = static_cast<png_byte>(y * 255 / height);
-        row[x * 3 + 2] = static_cast<png_byte>(128);
+        if (grey) {
+          row[x] = static_cast<png_byte>((x + y) * 255 / (width + height));
+        } else {
+          row[x * 3] = static_cast<png_byte>(x * 255 / width);
+          row[x * 3 + 1] = static_cast<png_byte>(y * 255 / height);
+          row[x * 3 + 2] = static_cast<png_byte>(128);
+        }
       }
       png_write_row(png, row.data());
     }
@@ -209,27 +213,14 @@ inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows 
   return sink.bytes;
 }
 
+// An RGB PNG of a gradient; with rows = false only its signature and header.
+inline std::string MakePng(std::uint32_t width, std::uint32_t height, bool rows = true) {
+  return MakeGradientPng(width, height, rows, false);
+}
+
 // A grey PNG (one channel) of a gradient.
 inline std::string MakeGrayPng(std::uint32_t width, std::uint32_t height) {
-  PngWriteSink sink;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return std::string();
-  }
-  png_set_write_fn(png, &sink, PngSinkWrite, PngSinkFlush);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<png_byte> row(width);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) row[x] = static_cast<png_byte>((x + y) * 255 / (width + height));
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return sink.bytes;
+  return MakeGradientPng(width, height, true, true);
 }
 
 // A baseline JPEG of a gradient; with `restartRows`, a restart marker after
