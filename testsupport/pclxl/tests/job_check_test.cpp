@@ -460,7 +460,9 @@ TEST(JobCheckAgainstItself, AMonochromePageDrawsOnlyGreyInAnRgbSpace) {
     story.pages[1] = c.body;
     const pclxl::JobCheck check = Check(story.Bytes());
     EXPECT_EQ(check.ok, c.grey) << check.error;
-    if (!c.grey) EXPECT_NE(check.error.find("colour on page 2, which the job calls MONOCHROME"), std::string::npos);
+    if (!c.grey) {
+      EXPECT_NE(check.error.find("colour on page 2, which the job calls MONOCHROME"), std::string::npos);
+    }
     // The same page in a colour job is sound either way.
     story.mode = "COLOR";
     EXPECT_TRUE(Check(story.Bytes()).ok);
