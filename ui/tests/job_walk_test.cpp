@@ -96,8 +96,6 @@ const std::vector<NotInTheJob> kFoundStillOpen = {
     {{29, 1648}, "page alignment (382): it moves only a page smaller than its cell, which one page a sheet is not"},
     {{10, 2711}, "manual feed paper type (388), layout options: read only for a two-sided manual feed"},
     {{40, 3466}, "manual feed paper type (388), manual feed dialog: read only for a two-sided manual feed"},
-    {{3, 1080}, "colour processing (271)"},
-    {{3, 1353}, "gray text in black (1289)"},
     {{13, 3303}, "tray selection (457)"},
     {{4, 871}, "device font (384)"},
     {{4, 1390}, "device font size (385)"},

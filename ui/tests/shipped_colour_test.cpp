@@ -337,6 +337,28 @@ TEST_F(ShippedColour, EachLevelRowReadsItsLevelAndLightsAsManySwatches) {
   });
 }
 
+// The colour processing (271) reaches nothing the printer receives, and
+// whether near gray counts as gray (1289) only a job whose colour mode is
+// automatic, which the colour mode's choices do not offer: in colour and in
+// grayscale both are greyed at their defaults, labels with them, while the
+// colour mode and the matching stay live.
+TEST_F(ShippedColour, TheColourProcessingAndTheNearGraySwitchAreGreyedUnderEitherColourMode) {
+  enum : int {
+    kColourMode = 1079, kProcessingLabel = 1077, kProcessing = 1080, kNearGray = 1353,
+  };
+  enum : WORD { kSettingProcessing = 271, kSettingNearGray = 1289 };
+  std::vector<Look> looks = LooksOf({kColourMode, kColorMatching}, true, true);
+  for (const Look& look : LooksOf({kProcessingLabel, kProcessing, kNearGray}, true, false)) looks.push_back(look);
+  OnDocumentPage(kColourTitle, false, [&](HWND sheet, HWND page) {
+    EXPECT_EQ(Plain(pt::WindowText(GetDlgItem(page, kNearGray))), WText(u"Treat near-gray colors as gray"));
+    RunSteps(page, sheet,
+             {{"shipped_colour_page_colour.png", nullptr, looks, {{kNearGray, false}}},
+              {"shipped_colour_page_grayscale.png", PickEntry(kColourMode, 1), looks, {{kNearGray, false}}}});
+    EXPECT_EQ(SheetValue(page, kSettingProcessing), 1) << "Standard";
+    EXPECT_EQ(SheetValue(page, kSettingNearGray), 0);
+  });
+}
+
 // Colour matching (286): 0 leaves the colours to the printer, 1 converts them
 // with the driver's temperature and gamma, 2 with the ICC profiles the user
 // picks. Each button says so, the setting's values and its name in the
