@@ -274,7 +274,9 @@ class ShippedLayoutDialogs : public PropertySheetsEnv {
 // that count and the margin's creep, width and units for a gutter; the
 // booklet's cover sheet is greyed but for a booklet; and the booklet mode of
 // printers with another finisher never shows. The untouched printer has no
-// finisher, so the saddle stitch and its note stay greyed.
+// finisher, so the saddle stitch and its note stay greyed. With one page a
+// sheet, a poster and a booklet whose pages are aligned left the sheet's
+// orientation turns nothing, so it is greyed in every step here.
 TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   enum : int {
     kPagesPerSheet = 1513, kBooklet = 1514, kPoster = 1515,
@@ -289,11 +291,11 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   };
 
   // What every layout shows the same way: the choice of layout, the
-  // binding edge and the sheet's orientation, and never the booklet mode.
+  // binding edge, the sheet's orientation greyed, and never the booklet mode.
   const std::vector<Look> always = {
       {kPagesPerSheet, true, true}, {kBooklet, true, true},         {kPoster, true, true},
-      {kBindingLabel, true, true},  {kBinding, true, true},         {kSheetLayoutLabel, true, true},
-      {kSheetLayout, true, true},   {kModeLabel, false, false},     {kMode, false, false},
+      {kBindingLabel, true, true},  {kBinding, true, true},         {kSheetLayoutLabel, true, false},
+      {kSheetLayout, true, false},  {kModeLabel, false, false},     {kMode, false, false},
   };
   const auto poster = [](bool live) {
     return std::vector<Look>{{kPosterSizeLabel, true, live}, {kPosterSize, true, live}, {kPosterMarks, true, live}};
@@ -498,11 +500,12 @@ TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
 }
 
 // The binding page of the layout page's nested sheet: the binding margins
-// keep a bound edge clear, by shifting the image ("Shift the image" ticked)
-// or by narrowing it (unticked), so without a binding edge the margins, their
-// range labels and units, and the choice between shifting and narrowing are
-// greyed; with an edge all of it is live, ticked or not, and the box writes
-// what the renderer reads: 0 shifts, 1 narrows.
+// keep a bound edge clear, by shifting the pages (the box ticked) or by
+// narrowing them (unticked), so without a binding edge the margins, their
+// range labels and units are greyed and the choice between shifting and
+// narrowing is hidden: ticked, even greyed, it would say the pages shift
+// where nothing moves them. With an edge all of it is live, ticked or not,
+// and the box writes what the renderer reads: 0 shifts, 1 narrows.
 TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge) {
   enum : int {
     kBindingLabel = 1200, kBinding = 1006, kShiftTheImage = 1201, kFirstLabel = 1202, kFirst = 1204,
@@ -512,7 +515,7 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
   enum : WORD { kSettingShrinkOnly = 1283 };
   const auto looks = [](bool edge) {
     return std::vector<Look>{
-        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, true, edge},
+        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, edge, edge},
         {kFirstLabel, true, edge},    {kFirst, true, edge},        {kFirstUpDown, true, edge},
         {kFirstUnit, true, edge},     {kSecondLabel, true, edge},  {kSecond, true, edge},
         {kSecondUpDown, true, edge},  {kSecondUnit, true, edge},   {kUnitsLabel, true, edge},
@@ -600,11 +603,12 @@ TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two binding settings share a name";
 }
 
-// The manual feed's paper type (388) is one setting that two dialogs of the
-// paper source dialog show, the manual feed's and the layout options': a
-// type picked in either is the one the other shows, and the one OK keeps.
-TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInBothDialogs) {
-  enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711 };
+// The manual feed's paper type (388) is one setting that three dialogs of the
+// paper source dialog show, the manual feed's, the layout options' and the
+// banner sheets': a type picked in any is the one the others show, and the
+// one OK keeps.
+TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
+  enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711, kBannerSheets = 1004, kBannerType = 1562 };
   enum : WORD { kSettingManualType = 388 };
   const auto pick = [](HWND dialog, int id, const char* entry) {
     const std::vector<std::string> entries = ComboEntries(GetDlgItem(dialog, id));
@@ -624,15 +628,29 @@ TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInBothDialogs) {
         EXPECT_TRUE(pt::WriteWindowPng(manual, SheetPicture("shipped_manual_feed_thick.png")));
         EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_OK));
       });
+      WithOpened(source, kBannerSheets, [&](HWND banner) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(banner, kBannerType)), "Thick paper");
+        EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_CANCEL));
+      });
       WithOpened(source, kPaperSourceLayout, [&](HWND options) {
         EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Thick paper");
         pick(options, kOptionsType, "Recycled paper");
         EXPECT_TRUE(pt::WriteWindowPng(options, SheetPicture("shipped_layout_options_recycled.png")));
         EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_OK));
       });
+      WithOpened(source, kBannerSheets, [&](HWND banner) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(banner, kBannerType)), "Recycled paper");
+        pick(banner, kBannerType, "Transparency");
+        EXPECT_TRUE(pt::WriteWindowPng(banner, SheetPicture("shipped_banner_transparency.png")));
+        EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_OK));
+      });
+      WithOpened(source, kPaperSourceLayout, [&](HWND options) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Transparency");
+        EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL));
+      });
       WithOpened(source, kManualFeed, [&](HWND manual) {
-        EXPECT_EQ(ComboChoice(GetDlgItem(manual, kManualType)), "Recycled paper");
-        EXPECT_EQ(SheetValue(manual, kSettingManualType), 258);
+        EXPECT_EQ(ComboChoice(GetDlgItem(manual, kManualType)), "Transparency");
+        EXPECT_EQ(SheetValue(manual, kSettingManualType), 2);
         EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_CANCEL));
       });
       EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
