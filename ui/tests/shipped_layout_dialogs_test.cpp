@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,15 @@ std::vector<std::string> ComboEntries(HWND combo) {
   std::vector<std::string> entries;
   for (const auto& text : pt::ItemTexts(combo)) entries.push_back(Narrow(text));
   return entries;
+}
+
+// Picks the entry of combo `id` that reads `entry`, as a user does.
+void PickText(HWND window, int id, const char* entry) {
+  const std::vector<std::string> entries = ComboEntries(GetDlgItem(window, id));
+  const auto found = std::find(entries.begin(), entries.end(), entry);
+  ASSERT_NE(found, entries.end()) << entry;
+  EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, id), static_cast<int>(found - entries.begin())));
+  pt::PumpMessages();
 }
 
 std::string ComboChoice(HWND combo) {
@@ -610,13 +620,6 @@ TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
 TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
   enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711, kBannerSheets = 1004, kBannerType = 1562 };
   enum : WORD { kSettingManualType = 388 };
-  const auto pick = [](HWND dialog, int id, const char* entry) {
-    const std::vector<std::string> entries = ComboEntries(GetDlgItem(dialog, id));
-    const auto found = std::find(entries.begin(), entries.end(), entry);
-    ASSERT_NE(found, entries.end()) << entry;
-    EXPECT_TRUE(pt::PickComboItem(GetDlgItem(dialog, id), static_cast<int>(found - entries.begin())));
-    pt::PumpMessages();
-  };
   WithDocumentSheet([&](HWND sheet) {
     HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
     ASSERT_NE(basic, nullptr);
@@ -624,7 +627,7 @@ TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
       // The manual feed's dialog first offers to feed from it.
       pt::ExpectMessageBox(pt::ExpectedMessageBox{IDYES, std::nullopt, pt::ShellText(u"Printer Settings"), std::nullopt});
       WithOpened(source, kManualFeed, [&](HWND manual) {
-        pick(manual, kManualType, "Thick paper");
+        PickText(manual, kManualType, "Thick paper");
         EXPECT_TRUE(pt::WriteWindowPng(manual, SheetPicture("shipped_manual_feed_thick.png")));
         EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_OK));
       });
@@ -634,13 +637,13 @@ TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
       });
       WithOpened(source, kPaperSourceLayout, [&](HWND options) {
         EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Thick paper");
-        pick(options, kOptionsType, "Recycled paper");
+        PickText(options, kOptionsType, "Recycled paper");
         EXPECT_TRUE(pt::WriteWindowPng(options, SheetPicture("shipped_layout_options_recycled.png")));
         EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_OK));
       });
       WithOpened(source, kBannerSheets, [&](HWND banner) {
         EXPECT_EQ(ComboChoice(GetDlgItem(banner, kBannerType)), "Recycled paper");
-        pick(banner, kBannerType, "Transparency");
+        PickText(banner, kBannerType, "Transparency");
         EXPECT_TRUE(pt::WriteWindowPng(banner, SheetPicture("shipped_banner_transparency.png")));
         EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_OK));
       });
@@ -656,6 +659,62 @@ TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
       EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
     });
   });
+}
+
+// Turning the page, or putting several pages on a sheet, keeps the main
+// page's punch and the binding margin on their own choices. The holes stay on
+// the paper edge they were on where the punch punches along that edge of the
+// page as it lies now (portrait Top is landscape Left), and stay on the page
+// edge the punch names where the other would be an edge it does not punch
+// along; the binding margin keeps the sheet edge it names. Turned back, both
+// read as before. What each shows is what the settings hold.
+TEST_F(ShippedLayoutDialogs, TurningThePageKeepsThePunchAndTheBindingMarginOnTheirChoices) {
+  StorePrinterSetting(4363, 1);  // the punch unit
+  enum : int { kPunch = 1019, kOrientation = 1355, kPagesPerSheet = 1351, kMargin = 1006, kBindingTab = 0 };
+  enum : WORD { kSettingPunch = 341, kSettingMargin = 267 };
+  // Four steps; each case reads the punch before them and after each.
+  const std::pair<int, const char*> steps[] = {
+      {kOrientation, "Landscape"}, {kPagesPerSheet, "2"}, {kOrientation, "Portrait"}, {kPagesPerSheet, "1"}};
+  struct Case {
+    const char* margin;
+    INT marginValue;
+    const char* punch[5];  // before the steps, then after each
+  } cases[] = {
+      {"Left edge", 1, {"Left", "Left", "Left", "Left", "Left"}},
+      {"Right edge", 2, {"Top", "Left", "Top", "Left", "Top"}},
+  };
+  const std::map<std::string, INT> punchValues = {{"Left", 1}, {"Top", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.punch[0]);
+    WithDocumentSheet([&](HWND sheet) {
+      PickText(ShowPageHolding(sheet, kPunch), kPunch, c.punch[0]);
+      // The layout page (the main page has a control 1355 too).
+      HWND layout = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+      ASSERT_NE(layout, nullptr);
+      const auto margin = [&](const char* entry) {
+        std::string shown;
+        WithOpened(layout, kLayoutMarginsAndShift, [&](HWND nested) {
+          ASSERT_TRUE(pt::ClickSheetTab(nested, kBindingTab));
+          HWND binding = pt::ReadPropertySheet(nested)->pages[kBindingTab].window;
+          if (entry != nullptr) PickText(binding, kMargin, entry);
+          shown = ComboChoice(GetDlgItem(binding, kMargin));
+          EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+        });
+        return shown;
+      };
+      EXPECT_EQ(margin(c.margin), c.margin);
+      for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& [control, entry] = steps[i];
+        SCOPED_TRACE(entry);
+        PickText(ShowPageHolding(sheet, kLayoutMarginsAndShift), control, entry);
+        EXPECT_EQ(margin(nullptr), c.margin);
+        EXPECT_EQ(SheetValue(layout, kSettingMargin), c.marginValue);
+        HWND page = ShowPageHolding(sheet, kPunch);
+        EXPECT_EQ(ComboChoice(GetDlgItem(page, kPunch)), c.punch[i + 1]);
+        EXPECT_EQ(SheetValue(page, kSettingPunch), punchValues.at(c.punch[i + 1]));
+      }
+    });
+  }
 }
 
 // The layout page's zoom: without "Own zoom" the page works the zoom out
