@@ -97,6 +97,37 @@ TEST_F(DefaultConstraints, EnvelopesAndTransparenciesAreNotStapled) {
   }
 }
 
+// A transparency takes no print on its back: refused for the manual feed
+// while 2-sided pages are fed from it, by either source setting; taken for a
+// banner from the manual feed in front of 2-sided pages from another tray,
+// and for one-sided pages.
+TEST_F(DefaultConstraints, TransparenciesInTheManualFeedAreNotFedTwoSided) {
+  struct Case {
+    const char* what;
+    DWORD duplex, source, tray;  // stored 16, 13 and 265
+    DWORD media;                 // proposed 388
+    WORD code;
+  } cases[] = {
+      {"2-sided from the manual feed", 2, 4, 4, 2, 10},
+      {"short edge, the paper tray the manual feed", 3, 7, 4, 2, 10},
+      {"long edge, the paper source the manual feed", 2, 4, 7, 2, 10},
+      {"2-sided from the automatic tray", 2, 7, 7, 2, 0},
+      {"2-sided from tray 1", 3, 1, 1, 2, 0},
+      {"one-sided from the manual feed", 1, 4, 4, 2, 0},
+      {"thick paper 2-sided from the manual feed", 2, 4, 4, 257, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Set(16, c.duplex);
+    Set(13, c.source);
+    Set(265, c.tray);
+    HeldResult result;
+    EXPECT_EQ(CheckProposed(CNF_MODE_PLAIN, 388, DMA_TYPE_WORD, c.media, result.p), 0);
+    EXPECT_EQ(result->wConflictCode, c.code);
+    EXPECT_EQ(Entries(result->pwForward, result->wForwardCount), c.code != 0 ? V{9} : V{});
+  }
+}
+
 TEST_F(DefaultConstraints, TheManualFeedTakesPapersWithinItsRange) {
   Set(265, 258);  // the source of the device mode
   Set(262, 267);  // the paper of the device mode

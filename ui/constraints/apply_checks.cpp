@@ -5,6 +5,7 @@
 // finisher, the changes are listed in one text, and the configuration file's
 // enforced values are written last.
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "config_file.h"
@@ -38,6 +39,30 @@ struct PositionRule {
 constexpr PositionRule kPositionRules[] = {{SETID_FINISH_CHOICE, SETID_FINISH_POSITION},
                                            {SETID_STAPLE, SETID_STAPLE_CODE},
                                            {SETID_PUNCH, SETID_PUNCH_CODE}};
+
+// Whether the model offers `dwValue` as a choice of setting `wId`.
+BOOL OffersValue(const ConflictContext* pContext, WORD wId, DWORD dwValue) {
+  ModelContext* model = pContext->pModelContext;
+  BYTE lookup[8] = {};
+  std::memcpy(lookup, &dwValue, sizeof(dwValue));
+  ModelRecord* record = nullptr;
+  WORD type = 0;
+  if (DDD_FindItemRecord(TRUE, model->main, model->companion, wId, lookup, &type, &record) != DDD_OK) return FALSE;
+  if (record != nullptr) {
+    if (type == 0)
+      DDD_FreeMemory(record);
+    else
+      DDD_ReleaseRecord(record);
+  }
+  return TRUE;
+}
+
+// The punch as older models stored it: a count of holes (5, two holes)
+// punched along the edge of the punch edge setting (445). The punch names
+// the edge now; each edge's punch value, left, top and right.
+constexpr WORD kSettingPunchEdge = 445;
+constexpr DWORD kPunchTwoHoles = 5;
+constexpr DWORD kPunchOfEdge[] = {1, 4, 3};
 
 BOOL Append(ChangedIdList* pList, WORD wId) {
   return CNF_AppendUniqueId(wId, CNF_CHANGED_INLINE, &pList->pwIds, &pList->wCount) == 0;
@@ -206,6 +231,24 @@ BOOL ResetJobType(const ConflictContext* pContext, ChangedIdList* pList) {
   return WriteNumber(pContext, SETID_JOB_TYPE, jobTypeType, 0) && Append(pList, SETID_JOB_TYPE);
 }
 
+// A punch of two holes that a device mode of an older model brought in reads
+// as the punch along its edge, where the model offers that punch: no choice
+// shows the count, and the job names an edge. 0 done or nothing to do, 1 a
+// read or write failed.
+WORD ReadOldPunch(const ConflictContext* pContext, ChangedIdList* pList) {
+  WORD type = 0;
+  ULONG_PTR stored = 0;
+  if (CnfReadStored(pContext, SETID_PUNCH, &type, &stored) != DMA_OK) return 1;
+  if (CnfNumberOf(type, &stored) != kPunchTwoHoles || OffersValue(pContext, SETID_PUNCH, kPunchTwoHoles)) return 0;
+  DWORD edge = 0;
+  if (!CnfSettingNumber(pContext, nullptr, kSettingPunchEdge, &edge)) return 1;
+  // An edge the punch does not punch along (the right) reads as the left.
+  DWORD punch = edge < std::size(kPunchOfEdge) ? kPunchOfEdge[edge] : kPunchOfEdge[0];
+  if (!OffersValue(pContext, SETID_PUNCH, punch)) punch = kPunchOfEdge[0];
+  if (!OffersValue(pContext, SETID_PUNCH, punch)) return 0;
+  return WriteNumber(pContext, SETID_PUNCH, type, punch) && Append(pList, SETID_PUNCH) ? 0 : 1;
+}
+
 }  // namespace
 
 void CNF_InitChangedList(ChangedIdList* pList) {
@@ -242,6 +285,14 @@ WORD CNF_RecomputeFinishing(const ConflictContext* pContext, ChangedIdList* pLis
                            : UTIL_MapFinishPositionOf(rule.wSetting, &key, &mapped);
     if (status != 0) return 1;
     if (mapped == current) continue;
+    // Mapped back for the page as it lies now, a position may give a value
+    // the model does not offer: the binding margin's other value of the same
+    // sheet edge, or a page edge the punch does not punch along. It would
+    // show as no choice at all and, for the punch, leave the job without its
+    // punch line; the value held stays then, and so does its position.
+    if (rule.wSetting != SETID_STAPLE && !OffersValue(pContext, rule.wSetting, mapped) &&
+        OffersValue(pContext, rule.wSetting, current))
+      continue;
     if (!WriteNumber(pContext, rule.wSetting, type, mapped) || !Append(pList, rule.wSetting)) return 1;
   }
   return 0;
@@ -300,6 +351,7 @@ WORD CNF_ApplyRangeRules(HANDLE hPrinter, const ConflictContext* pContext, Chang
     for (DWORD id = range->wFirst; id <= range->wLast; ++id)
       if (ApplyRulesOf(hPrinter, pContext, static_cast<WORD>(id), pChanged) != 0) return 1;
   }
+  if (ReadOldPunch(pContext, pChanged) != 0) return 1;
   return CNF_RecomputeFinishing(pContext, pChanged);
 }
 

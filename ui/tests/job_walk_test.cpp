@@ -93,18 +93,12 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // display rule greys it yet. They are listed so that the check stays on for
 // every other control; each row goes once its fault is mended.
 const std::vector<NotInTheJob> kFoundStillOpen = {
-    {{29, 1648}, "page alignment (382): it moves only a page smaller than its cell, which one page a sheet is not"},
-    {{10, 2711}, "manual feed paper type (388), layout options: read only for a two-sided manual feed"},
-    {{40, 3466}, "manual feed paper type (388), manual feed dialog: read only for a two-sided manual feed"},
     {{13, 3303}, "tray selection (457)"},
     {{4, 871}, "device font (384)"},
     {{4, 1390}, "device font size (385)"},
     {{4, 3140}, "TrueType fonts as graphics (1335)"},
-    {{16, 2984}, "booklet sheet orientation while no booklet is chosen"},
     {{40, 3462}, "manual feed edge (438)"},
     {{41, 3491}, "automatic tray paper type"},
-    {{55, 3791}, "the document's custom paper width while another paper is chosen"},
-    {{55, 3792}, "the document's custom paper length while another paper is chosen"},
     {{43, 3371}, "delayed print: hour; the hour typed does not reach the job's time (it prints at 00:00)"},
     {{43, 3374}, "delayed print: minute; as the hour, the minute typed does not reach the job's time"},
 };
@@ -172,6 +166,69 @@ struct Choice {
   std::u16string text;
   std::string shown;  // for the failure text
 };
+
+// A choice the walk makes before it tries a control: on the sheet's tab,
+// in the window the steps open from its page, as a user makes it. `opens`:
+// the choice opens a dialog of its own, which the user takes with OK.
+struct StateChoice {
+  int tab = 0;
+  std::vector<Step> steps;
+  Choice choice;
+  bool opens = false;
+};
+
+// The document sheet's controls whose setting prints only in a state the
+// untouched sheet is not in, with the choices that make that state and why.
+// The walk makes those choices first and holds each choice of the control
+// to the job of that same state without it.
+struct StateFirst {
+  ControlName name;
+  std::vector<StateChoice> state;
+  const char* reason;
+};
+
+constexpr int kDuplex = 1012;         // main page: 2-sided printing
+constexpr int kPaperSourceButton = 3855;
+constexpr int kPaperSize = 1006;      // paper source dialog: the document's paper
+constexpr int kPaperSource = 1016;    // paper source dialog: the tray
+constexpr int kPagesPerSheet = 1351;  // layout page
+
+const StateChoice kTwoPagesPerSheet{1, {}, Choice{Act::kPickCombo, kPagesPerSheet, 0, u"2", "2 pages per sheet"}};
+const StateChoice kTwoSided{0, {}, Choice{Act::kPickCombo, kDuplex, 0, u"Long edge", "2-sided, long edge"}};
+const StateChoice kManualFeed{
+    0, {Step{kPaperSourceButton}}, Choice{Act::kPickCombo, kPaperSource, 0, u"Manual feed", "the manual feed"}};
+constexpr int kPageOptionsButton = 1004;  // paper source dialog: the banner sheets
+constexpr int kBanner = 1558;
+constexpr int kBannerPosition = 1560;
+const StateChoice kBannerOn{
+    0, {Step{kPaperSourceButton}, Step{kPageOptionsButton}}, Choice{Act::kPickCombo, kBanner, 0, u"On", "a banner"}};
+const StateChoice kBannerFromManualFeed{0,
+                                        {Step{kPaperSourceButton}, Step{kPageOptionsButton}},
+                                        Choice{Act::kPickCombo, kBannerPosition, 0, u"Between copies",
+                                               "the banner from the manual feed"}};
+const StateChoice kCustomPaper{0,
+                               {Step{kPaperSourceButton}},
+                               Choice{Act::kPickCombo, kPaperSize, 0, u"Custom paper -", "the custom paper size"},
+                               true};
+
+const std::vector<StateFirst> kStateFirst = {
+    {{29, 1648}, {kTwoPagesPerSheet},
+     "page alignment moves a page within its cell, which one page per sheet fills: two pages a sheet leave room"},
+    {{10, 2711}, {kBannerOn, kBannerFromManualFeed, kTwoSided},
+     "the manual feed's paper type decides whether a sheet fed there takes a print on its back: a banner from the "
+     "manual feed before 2-sided pages"},
+    {{40, 3466}, {kBannerOn, kBannerFromManualFeed, kTwoSided},
+     "the manual feed's paper type decides whether a sheet fed there takes a print on its back: a banner from the "
+     "manual feed before 2-sided pages"},
+    {{55, 3791}, {kCustomPaper}, "the custom paper's width prints on the custom paper: it chosen as the paper size"},
+    {{55, 3792}, {kCustomPaper}, "the custom paper's length prints on the custom paper: it chosen as the paper size"},
+};
+
+const StateFirst* StateOf(INT window, int control) {
+  for (const StateFirst& row : kStateFirst)
+    if (row.name.window == window && row.name.control == control) return &row;
+  return nullptr;
+}
 
 // A live control as the walk found it, with the choices it offers beside
 // the one it shows.
@@ -280,7 +337,24 @@ void Make(HWND window, const Choice& choice) {
   ASSERT_NE(c, nullptr) << choice.control;
   pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
   switch (choice.act) {
-    case Act::kPickCombo: EXPECT_TRUE(pt::PickComboItem(c, choice.index)); break;
+    case Act::kPickCombo: {
+      // A choice named by its entry's text (a state set before a control is
+      // tried) is looked up in the list the combo offers now: the entry that
+      // begins with it (an entry may go on with what it holds, a size).
+      int index = choice.index;
+      if (!choice.text.empty()) {
+        const auto texts = pt::ItemTexts(c);
+        const auto at = std::find_if(texts.begin(), texts.end(), [&](const std::u16string& text) {
+          return text.compare(0, choice.text.size(), choice.text) == 0;
+        });
+        std::string offered;
+        for (const auto& text : texts) offered += " \"" + Ascii(text) + "\"";
+        ASSERT_NE(at, texts.end()) << choice.shown << ": not among" << offered;
+        index = static_cast<int>(at - texts.begin());
+      }
+      EXPECT_TRUE(pt::PickComboItem(c, index));
+      break;
+    }
     case Act::kPickList: EXPECT_TRUE(pt::PickListItem(c, choice.index)); break;
     case Act::kClick: EXPECT_TRUE(pt::Click(c)); break;
     case Act::kKey: EXPECT_TRUE(pt::FocusControl(c) && pt::PressKey(c, static_cast<UINT>(choice.index))); break;
@@ -614,11 +688,42 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
 
   // The job of one trip: the sheet opened afresh, `act` at the place, the
   // way out with OK, one page printed, the printer restored.
-  std::vector<std::string> Trip(const Place& place, const std::function<void(HWND)>& act) {
-    InSheet(place.tab, true, [&](HWND page) { GoIn(page, place.steps, 0, true, act); });
+  // With a state, its choices are made first, each on its own tab, and the
+  // sheet goes back to the place's tab.
+  std::vector<std::string> Trip(const Place& place, const std::function<void(HWND)>& act,
+                                const StateFirst* state = nullptr) {
+    InSheet(place.tab, true, [&](HWND page) {
+      if (state != nullptr) {
+        EXPECT_FALSE(GetParam().device) << "a state is made on the document sheet";
+        HWND sheet = GetParent(page);
+        for (const StateChoice& first : state->state) {
+          HWND at = ShowTab(sheet, first.tab);
+          ASSERT_NE(at, nullptr) << first.choice.shown;
+          GoIn(at, first.steps, 0, true, [&](HWND window) { MakeState(window, first); });
+        }
+        page = ShowTab(sheet, place.tab);
+        ASSERT_NE(page, nullptr);
+      }
+      GoIn(page, place.steps, 0, true, act);
+    });
     std::vector<std::string> job = PrintPage();
     Restore();
     return job;
+  }
+
+  // One choice of a state, and the dialog it opens taken with OK.
+  static void MakeState(HWND window, const StateChoice& first) {
+    bool opened = false;
+    if (first.opens)
+      pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND dialog) {
+        opened = true;
+        EndDialog(dialog, true);
+      }});
+    Make(window, first.choice);
+    if (first.opens) {
+      EXPECT_TRUE(opened) << first.choice.shown << " opened no dialog";
+      if (!opened) pt::ResetModals();
+    }
   }
 
   // Every window under the tab's page, with the live controls of each.
@@ -715,20 +820,24 @@ TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
     if (exempt == nullptr && std::getenv("KEST_JOB_WALK_OPEN") == nullptr)
       exempt = Listed(kFoundStillOpen, w.window, w.control);
     if (exempt != nullptr) continue;
-    if (starting.count(w.place.name) == 0) {
+    const StateFirst* state = StateOf(w.window, w.control);
+    std::string key = w.place.name;
+    if (state != nullptr)
+      for (const StateChoice& first : state->state) key += " + " + first.choice.shown;
+    if (starting.count(key) == 0) {
       ++trips;
-      starting[w.place.name] = Trip(w.place, [](HWND) {});
+      starting[key] = Trip(w.place, [](HWND) {}, state);
     }
-    const std::vector<std::string>& before = starting[w.place.name];
+    const std::vector<std::string>& before = starting[key];
     bool changed = false;
     for (const Choice& choice : w.choices) {
       ++trips;
-      if (Trip(w.place, [&](HWND window) { Make(window, choice); }) != before) {
+      if (Trip(w.place, [&](HWND window) { Make(window, choice); }, state) != before) {
         changed = true;
         break;
       }
     }
-    EXPECT_TRUE(changed) << w.place.name << ": window " << w.window << " control " << w.control << " (" << w.what
+    EXPECT_TRUE(changed) << key << ": window " << w.window << " control " << w.control << " (" << w.what
                          << "): each of its " << w.choices.size() << " choices leaves the job unchanged";
   }
   const double seconds =
@@ -810,6 +919,55 @@ TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedAdjustments, ::testing::Values(WalkCase{false, false, 2}), CaseName);
+
+// The sheet orientation turns a sheet of several pages, and on a booklet's
+// sheet (always turned) it mirrors the page alignment of every other page:
+// there it is live and what it says prints. One page on a sheet of its own,
+// a poster's tiles and a booklet's pages aligned left lie alike whatever it
+// says: there it is greyed.
+class SheetOrientation : public JobWalk {
+ protected:
+  static constexpr int kBookletAndPoster = 1352;
+  static constexpr int kSheetOrientation = 2984;
+  inline static const StateChoice kPagesAlignedRight{
+      1, {Step{1354, 1}}, Choice{Act::kPickCombo, 1648, 0, u"Right", "the pages aligned right"}};
+};
+
+TEST_P(SheetOrientation, IsLiveWhereItTurnsTheSheetAndPrintsThere) {
+  struct Case {
+    const char* what;
+    std::vector<StateChoice> layout;  // on the layout page first
+    int kind;                         // the booklet dialog's radio: pages per sheet, booklet or poster
+    bool live;
+  } cases[] = {
+      {"one page a sheet", {}, 1513, false},
+      {"a poster", {}, 1515, false},
+      {"a booklet, its pages aligned left", {}, 1514, false},
+      {"two pages a sheet", {kTwoPagesPerSheet}, 1513, true},
+      {"a booklet, its pages aligned right", {kPagesAlignedRight}, 1514, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const StateFirst state{{16, kSheetOrientation}, c.layout, c.what};
+    const Place place{1, {Step{kBookletAndPoster}}, c.what};
+    const auto job = [&](const char16_t* orientation) {
+      return Trip(place, [&](HWND dialog) {
+        if (SendMessageW(GetDlgItem(dialog, c.kind), BM_GETCHECK, 0, 0) != BST_CHECKED)
+          Make(dialog, Choice{Act::kClick, c.kind, 0, {}, "the layout"});
+        HWND combo = GetDlgItem(dialog, kSheetOrientation);
+        EXPECT_EQ(IsWindowEnabled(combo) != FALSE, c.live);
+        if (c.live) Make(dialog, Choice{Act::kPickCombo, kSheetOrientation, 0, orientation, "the orientation"});
+      }, &state);
+    };
+    const std::vector<std::string> portrait = job(u"Portrait");
+    ASSERT_FALSE(portrait.empty());
+    if (!c.live) continue;
+    const std::vector<std::string> landscape = job(u"Landscape");
+    EXPECT_NE(landscape, portrait) << "a landscape sheet prints as a portrait one";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, SheetOrientation, ::testing::Values(WalkCase{false, false, 1}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test

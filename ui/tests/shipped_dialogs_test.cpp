@@ -63,8 +63,11 @@ class ShippedDialogs : public PropertySheetsEnv {
 
   // The document sheet of an untouched printer, opened on the page holding
   // control `id`; `act` plays that page, then the sheet is cancelled.
-  void OnDocumentPage(int id, const std::function<void(HWND page)>& act) {
-    DOCUMENTPROPERTYHEADER header = DocumentHeader(DM_COPY | DM_PROMPT);
+  // `input`: the device mode the sheet is opened on (else the printer's).
+  void OnDocumentPage(int id, const std::function<void(HWND page)>& act, std::vector<BYTE>* input = nullptr) {
+    DOCUMENTPROPERTYHEADER header =
+        input == nullptr ? DocumentHeader(DM_COPY | DM_PROMPT)
+                         : DocumentHeader(DM_COPY | DM_PROMPT | DM_IN_BUFFER, reinterpret_cast<PDEVMODEW>(input->data()));
     bool played = false;
     pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
       HWND page = TabWith(sheet, id);
@@ -428,6 +431,48 @@ TEST_F(ShippedDialogs, OnePunchShowsTheSameInEveryWindow) {
     EXPECT_EQ(ComboShows(page, kPunch), "Off");
     expectPunch(page, 0, 0, 1);
   });
+}
+
+// A device mode of an older model whose punch is "Two holes" (5), a count of
+// holes punched along the punch edge, reads as the punch along that edge: a
+// choice the combo lists and the value whose line the job carries. The
+// right edge, which the punch does not punch along, reads as the left.
+TEST_F(ShippedDialogs, AnOlderTwoHolePunchReadsAsThePunchAlongItsEdge) {
+  StorePrinterSetting(4363, 1);
+  enum : WORD { kSettingPunch = 341, kSettingEdge = 445 };
+  struct Case {
+    INT edge;
+    const char* shown;
+    INT punch;
+  } cases[] = {{0, "Left", 1}, {1, "Top", 4}, {2, "Left", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    SheetData* base = UIDRV_CreateSheet(handle, nullptr, 0);
+    ASSERT_NE(base, nullptr);
+    std::vector<BYTE> mode(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::vector<BYTE> scratch(DMA_PRINTER_SETTINGS_SIZE, 0);
+    std::memcpy(mode.data(), base->current.pSettings, DMA_DEVMODE_SIZE);
+    UIDRV_FreeSheet(base);
+    for (auto [id, value] : {std::pair<WORD, INT>{kSettingPunch, 5}, std::pair<WORD, INT>{kSettingEdge, c.edge}}) {
+      WORD type = 0;
+      INT size = 0;
+      ULONG_PTR current = 0;
+      ASSERT_EQ(DMAC_GetValue(id, mode.data(), scratch.data(), &type, &size, &current), DMA_OK) << id;
+      ASSERT_EQ(DMAC_SetValue(id, mode.data(), scratch.data(), type, size, &value), DMA_OK) << id;
+    }
+    mode.resize(DMA_DEVMODE_SIZE);
+    // The sheet tells what it read the old punch as.
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{
+        IDOK, pt::ShellText(u"These settings were changed:\nPunch: ") + (c.punch == 1 ? u"Left" : u"Top"),
+        pt::ShellText(u"Printer Settings"), std::nullopt});
+    OnDocumentPage(
+        MAINP_PUNCH_COMBO,
+        [&](HWND page) {
+          EXPECT_EQ(ComboShows(page, MAINP_PUNCH_COMBO), c.shown);
+          EXPECT_EQ(SheetValue(page, kSettingPunch), c.punch);
+        },
+        &mode);
+  }
 }
 
 }  // namespace

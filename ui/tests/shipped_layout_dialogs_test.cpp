@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,15 @@ std::vector<std::string> ComboEntries(HWND combo) {
   std::vector<std::string> entries;
   for (const auto& text : pt::ItemTexts(combo)) entries.push_back(Narrow(text));
   return entries;
+}
+
+// Picks the entry of combo `id` that reads `entry`, as a user does.
+void PickText(HWND window, int id, const char* entry) {
+  const std::vector<std::string> entries = ComboEntries(GetDlgItem(window, id));
+  const auto found = std::find(entries.begin(), entries.end(), entry);
+  ASSERT_NE(found, entries.end()) << entry;
+  EXPECT_TRUE(pt::PickComboItem(GetDlgItem(window, id), static_cast<int>(found - entries.begin())));
+  pt::PumpMessages();
 }
 
 std::string ComboChoice(HWND combo) {
@@ -274,7 +284,9 @@ class ShippedLayoutDialogs : public PropertySheetsEnv {
 // that count and the margin's creep, width and units for a gutter; the
 // booklet's cover sheet is greyed but for a booklet; and the booklet mode of
 // printers with another finisher never shows. The untouched printer has no
-// finisher, so the saddle stitch and its note stay greyed.
+// finisher, so the saddle stitch and its note stay greyed. With one page a
+// sheet, a poster and a booklet whose pages are aligned left the sheet's
+// orientation turns nothing, so it is greyed in every step here.
 TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   enum : int {
     kPagesPerSheet = 1513, kBooklet = 1514, kPoster = 1515,
@@ -289,11 +301,11 @@ TEST_F(ShippedLayoutDialogs, TheBookletDialogShowsWhatEachLayoutUses) {
   };
 
   // What every layout shows the same way: the choice of layout, the
-  // binding edge and the sheet's orientation, and never the booklet mode.
+  // binding edge, the sheet's orientation greyed, and never the booklet mode.
   const std::vector<Look> always = {
       {kPagesPerSheet, true, true}, {kBooklet, true, true},         {kPoster, true, true},
-      {kBindingLabel, true, true},  {kBinding, true, true},         {kSheetLayoutLabel, true, true},
-      {kSheetLayout, true, true},   {kModeLabel, false, false},     {kMode, false, false},
+      {kBindingLabel, true, true},  {kBinding, true, true},         {kSheetLayoutLabel, true, false},
+      {kSheetLayout, true, false},  {kModeLabel, false, false},     {kMode, false, false},
   };
   const auto poster = [](bool live) {
     return std::vector<Look>{{kPosterSizeLabel, true, live}, {kPosterSize, true, live}, {kPosterMarks, true, live}};
@@ -498,11 +510,12 @@ TEST_F(ShippedLayoutDialogs, TheLayoutOptionsOfferTheSlipSheetsOnlyWhenTicked) {
 }
 
 // The binding page of the layout page's nested sheet: the binding margins
-// keep a bound edge clear, by shifting the image ("Shift the image" ticked)
-// or by narrowing it (unticked), so without a binding edge the margins, their
-// range labels and units, and the choice between shifting and narrowing are
-// greyed; with an edge all of it is live, ticked or not, and the box writes
-// what the renderer reads: 0 shifts, 1 narrows.
+// keep a bound edge clear, by shifting the pages (the box ticked) or by
+// narrowing them (unticked), so without a binding edge the margins, their
+// range labels and units are greyed and the choice between shifting and
+// narrowing is hidden: ticked, even greyed, it would say the pages shift
+// where nothing moves them. With an edge all of it is live, ticked or not,
+// and the box writes what the renderer reads: 0 shifts, 1 narrows.
 TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge) {
   enum : int {
     kBindingLabel = 1200, kBinding = 1006, kShiftTheImage = 1201, kFirstLabel = 1202, kFirst = 1204,
@@ -512,7 +525,7 @@ TEST_F(ShippedLayoutDialogs, TheBindingPageOffersItsMarginsOnlyWithABindingEdge)
   enum : WORD { kSettingShrinkOnly = 1283 };
   const auto looks = [](bool edge) {
     return std::vector<Look>{
-        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, true, edge},
+        {kBindingLabel, true, true},  {kBinding, true, true},      {kShiftTheImage, edge, edge},
         {kFirstLabel, true, edge},    {kFirst, true, edge},        {kFirstUpDown, true, edge},
         {kFirstUnit, true, edge},     {kSecondLabel, true, edge},  {kSecond, true, edge},
         {kSecondUpDown, true, edge},  {kSecondUnit, true, edge},   {kUnitsLabel, true, edge},
@@ -600,19 +613,13 @@ TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two binding settings share a name";
 }
 
-// The manual feed's paper type (388) is one setting that two dialogs of the
-// paper source dialog show, the manual feed's and the layout options': a
-// type picked in either is the one the other shows, and the one OK keeps.
-TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInBothDialogs) {
-  enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711 };
+// The manual feed's paper type (388) is one setting that three dialogs of the
+// paper source dialog show, the manual feed's, the layout options' and the
+// banner sheets': a type picked in any is the one the others show, and the
+// one OK keeps.
+TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInEveryDialog) {
+  enum : int { kManualFeed = 2832, kManualType = 3466, kOptionsType = 2711, kBannerSheets = 1004, kBannerType = 1562 };
   enum : WORD { kSettingManualType = 388 };
-  const auto pick = [](HWND dialog, int id, const char* entry) {
-    const std::vector<std::string> entries = ComboEntries(GetDlgItem(dialog, id));
-    const auto found = std::find(entries.begin(), entries.end(), entry);
-    ASSERT_NE(found, entries.end()) << entry;
-    EXPECT_TRUE(pt::PickComboItem(GetDlgItem(dialog, id), static_cast<int>(found - entries.begin())));
-    pt::PumpMessages();
-  };
   WithDocumentSheet([&](HWND sheet) {
     HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
     ASSERT_NE(basic, nullptr);
@@ -620,24 +627,94 @@ TEST_F(ShippedLayoutDialogs, TheManualFeedPaperTypeReadsTheSameInBothDialogs) {
       // The manual feed's dialog first offers to feed from it.
       pt::ExpectMessageBox(pt::ExpectedMessageBox{IDYES, std::nullopt, pt::ShellText(u"Printer Settings"), std::nullopt});
       WithOpened(source, kManualFeed, [&](HWND manual) {
-        pick(manual, kManualType, "Thick paper");
+        PickText(manual, kManualType, "Thick paper");
         EXPECT_TRUE(pt::WriteWindowPng(manual, SheetPicture("shipped_manual_feed_thick.png")));
         EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_OK));
       });
+      WithOpened(source, kBannerSheets, [&](HWND banner) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(banner, kBannerType)), "Thick paper");
+        EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_CANCEL));
+      });
       WithOpened(source, kPaperSourceLayout, [&](HWND options) {
         EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Thick paper");
-        pick(options, kOptionsType, "Recycled paper");
+        PickText(options, kOptionsType, "Recycled paper");
         EXPECT_TRUE(pt::WriteWindowPng(options, SheetPicture("shipped_layout_options_recycled.png")));
         EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_OK));
       });
+      WithOpened(source, kBannerSheets, [&](HWND banner) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(banner, kBannerType)), "Recycled paper");
+        PickText(banner, kBannerType, "Transparency");
+        EXPECT_TRUE(pt::WriteWindowPng(banner, SheetPicture("shipped_banner_transparency.png")));
+        EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_OK));
+      });
+      WithOpened(source, kPaperSourceLayout, [&](HWND options) {
+        EXPECT_EQ(ComboChoice(GetDlgItem(options, kOptionsType)), "Transparency");
+        EXPECT_TRUE(pt::ClickDlgItem(options, PG_COMMON_CANCEL));
+      });
       WithOpened(source, kManualFeed, [&](HWND manual) {
-        EXPECT_EQ(ComboChoice(GetDlgItem(manual, kManualType)), "Recycled paper");
-        EXPECT_EQ(SheetValue(manual, kSettingManualType), 258);
+        EXPECT_EQ(ComboChoice(GetDlgItem(manual, kManualType)), "Transparency");
+        EXPECT_EQ(SheetValue(manual, kSettingManualType), 2);
         EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_CANCEL));
       });
       EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
     });
   });
+}
+
+// Turning the page, or putting several pages on a sheet, keeps the main
+// page's punch and the binding margin on their own choices. The holes stay on
+// the paper edge they were on where the punch punches along that edge of the
+// page as it lies now (portrait Top is landscape Left), and stay on the page
+// edge the punch names where the other would be an edge it does not punch
+// along; the binding margin keeps the sheet edge it names. Turned back, both
+// read as before. What each shows is what the settings hold.
+TEST_F(ShippedLayoutDialogs, TurningThePageKeepsThePunchAndTheBindingMarginOnTheirChoices) {
+  StorePrinterSetting(4363, 1);  // the punch unit
+  enum : int { kPunch = 1019, kOrientation = 1355, kPagesPerSheet = 1351, kMargin = 1006, kBindingTab = 0 };
+  enum : WORD { kSettingPunch = 341, kSettingMargin = 267 };
+  // Four steps; each case reads the punch before them and after each.
+  const std::pair<int, const char*> steps[] = {
+      {kOrientation, "Landscape"}, {kPagesPerSheet, "2"}, {kOrientation, "Portrait"}, {kPagesPerSheet, "1"}};
+  struct Case {
+    const char* margin;
+    INT marginValue;
+    const char* punch[5];  // before the steps, then after each
+  } cases[] = {
+      {"Left edge", 1, {"Left", "Left", "Left", "Left", "Left"}},
+      {"Right edge", 2, {"Top", "Left", "Top", "Left", "Top"}},
+  };
+  const std::map<std::string, INT> punchValues = {{"Left", 1}, {"Top", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.punch[0]);
+    WithDocumentSheet([&](HWND sheet) {
+      PickText(ShowPageHolding(sheet, kPunch), kPunch, c.punch[0]);
+      // The layout page (the main page has a control 1355 too).
+      HWND layout = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+      ASSERT_NE(layout, nullptr);
+      const auto margin = [&](const char* entry) {
+        std::string shown;
+        WithOpened(layout, kLayoutMarginsAndShift, [&](HWND nested) {
+          ASSERT_TRUE(pt::ClickSheetTab(nested, kBindingTab));
+          HWND binding = pt::ReadPropertySheet(nested)->pages[kBindingTab].window;
+          if (entry != nullptr) PickText(binding, kMargin, entry);
+          shown = ComboChoice(GetDlgItem(binding, kMargin));
+          EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kOk));
+        });
+        return shown;
+      };
+      EXPECT_EQ(margin(c.margin), c.margin);
+      for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& [control, entry] = steps[i];
+        SCOPED_TRACE(entry);
+        PickText(ShowPageHolding(sheet, kLayoutMarginsAndShift), control, entry);
+        EXPECT_EQ(margin(nullptr), c.margin);
+        EXPECT_EQ(SheetValue(layout, kSettingMargin), c.marginValue);
+        HWND page = ShowPageHolding(sheet, kPunch);
+        EXPECT_EQ(ComboChoice(GetDlgItem(page, kPunch)), c.punch[i + 1]);
+        EXPECT_EQ(SheetValue(page, kSettingPunch), punchValues.at(c.punch[i + 1]));
+      }
+    });
+  }
 }
 
 // The layout page's zoom: without "Own zoom" the page works the zoom out
