@@ -1182,6 +1182,52 @@ TEST_F(PrinterPageTest, DeviceFontsAreEnumeratedAndSelectedByName) {
   }
 }
 
+// Text a program draws without selecting a font prints in the device's
+// default font where the driver names one (at the height it gave, in device
+// pixels, whatever the mapping); a font the program selects replaces it,
+// and selecting the stock font again brings it back. A driver that names no
+// default font leaves the system font, a TrueType face.
+TEST_F(PrinterPageTest, TheDcsOwnFontIsTheDevicesDefaultFont) {
+  struct Case {
+    const char* name;
+    DWORD height;  // the driver's default font, 0 for none
+    const char* ownFont;
+  };
+  const Case cases[] = {
+      {"em 50", 50, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (130,200) (145,200) color=0x000000"},
+      {"em 100", 100, "gr DrvTextOut device face=1 first=0x1068 \"hi!\" (100,200) (160,200) (190,200) color=0x000000"},
+      {"no default font", 0, "gr DrvTextOut truetype \"hi!\" (100,200) "},
+  };
+  for (const Case& c : cases) {
+    Configure(c.height != 0 ? std::vector<pt::SpoolerDataValue>{Dword(u"DefaultFontHeight", c.height)}
+                            : std::vector<pt::SpoolerDataValue>{});
+    HDC dc = Open();
+    ASSERT_NE(dc, nullptr) << c.name;
+    SetTextAlign(dc, TA_BASELINE);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 2, 2, nullptr);
+    SetViewportExtEx(dc, 1, 1, nullptr);
+    const auto text = [&] {
+      EXPECT_TRUE(TextOutW(dc, 200, 400, TEXT("hi!"), 3)) << c.name;
+      const std::vector<std::string> log = Log();
+      return log.size() == 1 ? log[0] : "(" + std::to_string(log.size()) + " lines)";
+    };
+    const std::string own = text();
+    EXPECT_EQ(own.rfind(c.ownFont, 0), 0u) << c.name << ": " << own;
+    HFONT trueType = CreateFontW(-50, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, TEXT("DejaVu Sans"));
+    HGDIOBJ old = SelectObject(dc, trueType);
+    const std::string selected = text();
+    EXPECT_EQ(selected.rfind("gr DrvTextOut truetype \"hi!\" (100,200) ", 0), 0u) << c.name << ": " << selected;
+    SelectObject(dc, old);
+    DeleteObject(trueType);
+    EXPECT_EQ(text(), own) << c.name;
+    EndPage(dc_);
+    EndDoc(dc_);
+    DeleteDC(dc_);
+    dc_ = nullptr;
+  }
+}
+
 TEST_F(PrinterPageTest, DrawTextLaysOutLinesInTheDcsFont) {
   HDC dc = Open();
   ASSERT_NE(dc, nullptr);

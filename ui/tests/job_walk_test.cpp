@@ -94,9 +94,6 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // every other control; each row goes once its fault is mended.
 const std::vector<NotInTheJob> kFoundStillOpen = {
     {{13, 3303}, "tray selection (457)"},
-    {{4, 871}, "device font (384)"},
-    {{4, 1390}, "device font size (385)"},
-    {{4, 3140}, "TrueType fonts as graphics (1335)"},
     {{40, 3462}, "manual feed edge (438)"},
     {{41, 3491}, "automatic tray paper type"},
     {{43, 3371}, "delayed print: hour; the hour typed does not reach the job's time (it prints at 00:00)"},
@@ -522,9 +519,11 @@ std::string FirstDifference(const std::vector<std::string>& a, const std::vector
          (i < b.size() ? b[i] : "(end)") + "\"";
 }
 
-// What a page of an office document holds, small: black and gray text in
-// a TrueType face, a coloured area with a black frame and a colour picture,
-// so that what the colour, text and graphics settings do to each shows.
+// What a page of an office document holds, small: a line in the printer's
+// default font, black and gray text in a TrueType face (one word with a
+// letter no device font has), a coloured area with a black frame and a
+// colour picture, so that what the colour, text, font and graphics settings
+// do to each shows.
 void DrawPage(HDC dc) {
   HFONT font = CreateFontW(-120, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, TEXT("Arial"));
@@ -533,6 +532,9 @@ void DrawPage(HDC dc) {
   HGDIOBJ previous = SelectObject(dc, font);
   SetTextColor(dc, RGB(0, 0, 0));
   EXPECT_TRUE(TextOutW(dc, 600, 300, TEXT("Quarterly report"), 16));
+  // A word with a letter the printer's own fonts lack: the TrueType face
+  // itself prints it, as a font or as pictures of its glyphs.
+  EXPECT_TRUE(TextOutW(dc, 1800, 300, TEXT("Z\u00fcrich"), 6));
   SetTextColor(dc, RGB(128, 128, 128));
   EXPECT_TRUE(TextOutW(dc, 600, 450, TEXT("Draft"), 5));
   SelectObject(dc, previous);
@@ -1024,6 +1026,82 @@ TEST_P(HeldJobs, TypedEntriesReachTheJob) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, HeldJobs, ::testing::Values(WalkCase{false, false, 0}), CaseName);
+
+// The Fonts dialog's choices print as they say: the device font and its size
+// are the font of the page's line drawn without a font of its own, and
+// TrueType text that no device font can print goes as a soft font, or as
+// pictures of its glyphs once "Print TrueType fonts as graphics" is ticked.
+class PrintedFonts : public JobWalk {
+ protected:
+  static constexpr int kFurtherSettingsTab = 3;
+  static constexpr int kFontsButton = 3311;
+  static constexpr int kAsGraphics = 3140;
+  static constexpr int kDeviceFont = 871;
+  static constexpr int kFontSize = 1390;
+
+  // Each SetFont of a job: the font's name without its padding, and its size.
+  static std::vector<std::string> Fonts(const std::vector<std::string>& job) {
+    static const std::regex setFont("^SetFont FontName=ubyte_array:([0-9,]+) CharSize=real32:([0-9.]+),");
+    std::vector<std::string> fonts;
+    for (const std::string& line : job) {
+      std::smatch m;
+      if (!std::regex_search(line, m, setFont)) continue;
+      std::string name;
+      std::istringstream bytes(m[1].str());
+      for (std::string byte; std::getline(bytes, byte, ',');) name += static_cast<char>(std::stoi(byte));
+      name.erase(name.find_last_not_of(' ') + 1);
+      fonts.push_back(name + " " + m[2].str());
+    }
+    return fonts;
+  }
+
+  // The entry of a combo of the dialog that reads `text`.
+  static int Entry(HWND window, int combo, const std::u16string& text) {
+    const auto entries = pt::ItemTexts(GetDlgItem(window, combo));
+    const auto at = std::find(entries.begin(), entries.end(), text);
+    EXPECT_NE(at, entries.end()) << Ascii(text);
+    return static_cast<int>(at - entries.begin());
+  }
+};
+
+TEST_P(PrintedFonts, TheFontsDialogsChoicesReachTheText) {
+  struct Case {
+    const char* name;
+    std::u16string font, size;  // empty: left as it is
+    bool asGraphics;
+    std::vector<std::string> fonts;  // the page's fonts, in the order the page draws them
+  };
+  // At 600 dpi a point is 600 / 72 dots: 12 point is 100, 18 point 150, 24
+  // point 200. The TrueType words print in the substituted Univers, but for
+  // the word with a letter Univers lacks: an outline font ("OL"), or a
+  // bitmap font ("BM") named with its size (120.0) and scale (1.0).
+  const Case cases[] = {
+      {"untouched", u"", u"", false, {"Courier 100", "Univers 120", "DejaVu Sans:OL 120", "Univers 120"}},
+      {"CG Times, 18 point", u"CG Times", u"18 point", false,
+       {"CG Times 150", "Univers 120", "DejaVu Sans:OL 120", "Univers 120"}},
+      {"Univers, 24 point", u"Univers", u"24 point", false,
+       {"Univers 200", "Univers 120", "DejaVu Sans:OL 120", "Univers 120"}},
+      {"TrueType as graphics", u"", u"", true,
+       {"Courier 100", "Univers 120", "DejaVu Sans:42F00000:0000:3F800000:BM 120", "Univers 120"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InSheet(kFurtherSettingsTab, true, [&](HWND page) {
+      GoIn(page, {Step{kFontsButton}}, 0, true, [&](HWND window) {
+        if (!c.font.empty())
+          Make(window, Choice{Act::kPickCombo, kDeviceFont, Entry(window, kDeviceFont, c.font), {}, "font"});
+        if (!c.size.empty())
+          Make(window, Choice{Act::kPickCombo, kFontSize, Entry(window, kFontSize, c.size), {}, "size"});
+        if (c.asGraphics) Make(window, Choice{Act::kClick, kAsGraphics, 0, {}, "clicked"});
+      });
+    });
+    const std::vector<std::string> job = PrintPage();
+    Restore();
+    EXPECT_EQ(Fonts(job), c.fonts);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, PrintedFonts, ::testing::Values(WalkCase{false, false, 3}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test

@@ -382,10 +382,18 @@ struct RunFont {
 
 // Picks the font of the DC a call took for text: a device face of that
 // family where the printer has one, else the catalogue's TrueType face.
+// While the program has selected no font of its own (the DC's stock system
+// font), a printer that names a default font in its DEVINFO prints in that
+// one, whose height the driver already gave in device pixels.
 bool ResolveRunFont(HDC hdc, const Call& call, RunFont* font) {
+  const LOGFONTW& deviceDefault = call.device->DevInfo().lfDefaultFont;
   const bool read = WithDc(hdc, false, [&](World& w, Dc& dc) {
     const GdiObject* selected = FindObjectOf(w, dc.state.font, Kind::Font);
     if (selected == nullptr) return false;
+    if (dc.state.font == Stock(w, SYSTEM_FONT) && deviceDefault.lfFaceName[0] != 0 && deviceDefault.lfHeight != 0) {
+      font->lf = deviceDefault;
+      return true;
+    }
     const DcState& s = dc.state;
     font->lf = selected->font;
     const LONG height = font->lf.lfHeight == 0 ? 12 : font->lf.lfHeight;

@@ -1,9 +1,11 @@
 // A rendering driver for the printer DC tests. It logs every DDI call with
 // what it was given (device mode, paths, clips, glyph positions, pictures),
 // draws nothing itself, reports one device face ("Kest Mono") through the
-// font queries, and reads two printer-data values: "Hooks" (the
-// HOOK_* flags its 24-bit bitmap surface hooks; all drawing by default) and
-// "Fail" (a DWORD naming the INDEX_Drv* function that answers failure).
+// font queries, and reads printer-data values: "Hooks" (the HOOK_* flags
+// its 24-bit bitmap surface hooks; all drawing by default), "Fail" (a DWORD
+// naming the INDEX_Drv* function that answers failure) and
+// "DefaultFontHeight" (when set, the device's default font is "Kest Mono"
+// of that many pixels to the em; none otherwise).
 #include <windows.h>
 
 #include <winddi.h>
@@ -128,6 +130,14 @@ DHPDEV APIENTRY FixEnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG cjCaps
   info.iDitherFormat = BMF_24BPP;
   // The printer's own faces: the engine asks for their number.
   info.cFonts = static_cast<ULONG>(-1);
+  if (const DWORD height = Setting(hDriver, TEXT("DefaultFontHeight"), 0); height != 0) {
+    info.lfDefaultFont.lfHeight = -static_cast<LONG>(height);
+    info.lfDefaultFont.lfWeight = FW_NORMAL;
+    info.lfDefaultFont.lfCharSet = ANSI_CHARSET;
+    info.lfDefaultFont.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
+    const char face[] = "Kest Mono";
+    for (std::size_t i = 0; i < sizeof face; ++i) info.lfDefaultFont.lfFaceName[i] = static_cast<WCHAR>(face[i]);
+  }
   *pdi = info;
   return reinterpret_cast<DHPDEV>(pdev);
 }
