@@ -93,9 +93,6 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // display rule greys it yet. They are listed so that the check stays on for
 // every other control; each row goes once its fault is mended.
 const std::vector<NotInTheJob> kFoundStillOpen = {
-    {{13, 3303}, "tray selection (457)"},
-    {{40, 3462}, "manual feed edge (438)"},
-    {{41, 3491}, "automatic tray paper type"},
     {{43, 3371}, "delayed print: hour; the hour typed does not reach the job's time (it prints at 00:00)"},
     {{43, 3374}, "delayed print: minute; as the hour, the minute typed does not reach the job's time"},
 };
@@ -544,23 +541,27 @@ void DrawPage(HDC dc) {
   EXPECT_TRUE(Rectangle(dc, 600, 600, 1800, 1200));
   SelectObject(dc, previous);
   DeleteObject(brush);
-  // An 8 x 8 picture: a ramp from red to blue over a green ramp.
+  // An 80 x 80 picture, the size of a small photo (what the renderer does
+  // to a picture only, such as sending it turned to the paper's feed, leaves
+  // the tiniest ones alone): a ramp from red to blue over a green ramp.
+  constexpr int kSide = 80;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = 8;
-  info.bmiHeader.biHeight = 8;
+  info.bmiHeader.biWidth = kSide;
+  info.bmiHeader.biHeight = kSide;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  std::vector<BYTE> pixels(8 * 8 * 3);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) {
-      BYTE* p = &pixels[(y * 8 + x) * 3];
-      p[0] = static_cast<BYTE>(x * 32);        // blue
-      p[1] = static_cast<BYTE>(y * 32);        // green
-      p[2] = static_cast<BYTE>(255 - x * 32);  // red
+  std::vector<BYTE> pixels(kSide * kSide * 3);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      BYTE* p = &pixels[(y * kSide + x) * 3];
+      p[0] = static_cast<BYTE>(x * 255 / (kSide - 1));        // blue
+      p[1] = static_cast<BYTE>(y * 255 / (kSide - 1));        // green
+      p[2] = static_cast<BYTE>(255 - x * 255 / (kSide - 1));  // red
     }
-  EXPECT_GT(StretchDIBits(dc, 2000, 600, 400, 400, 0, 0, 8, 8, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_GT(StretchDIBits(dc, 2000, 600, 400, 400, 0, 0, kSide, kSide, pixels.data(), &info, DIB_RGB_COLORS, SRCCOPY),
+            0);
 }
 
 struct WalkCase {
@@ -734,6 +735,7 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
     std::vector<HWND> children;
     for (HWND c = GetWindow(window, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
     for (HWND c : children) {
+      if (IsWindowVisible(c) && (ClassIs(c, "ComboBox") || ClassIs(c, "ListBox"))) NoteTrays(c, place, n);
       if (!Live(c)) continue;
       if (auto walked = ChoicesOf(window, c, children)) {
         walked->place = place;
@@ -783,10 +785,46 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
     }
   }
 
+  // A list of trays (one that offers Tray 1) as Find saw it, shown greyed or
+  // not: where it is and whether it offers the lower tray unit's Tray 2.
+  struct TrayList {
+    std::string where;
+    bool tray2 = false;
+  };
+  void NoteTrays(HWND box, const Place& place, INT window) {
+    const auto entries = pt::ItemTexts(box);
+    const auto offers = [&](const char16_t* name) {
+      return std::any_of(entries.begin(), entries.end(), [&](const std::u16string& e) { return e.rfind(name, 0) == 0; });
+    };
+    if (!offers(u"Tray 1")) return;
+    trays.push_back(TrayList{place.name + ": window " + std::to_string(window) + " control " +
+                                 std::to_string(GetDlgCtrlID(box)),
+                             offers(u"Tray 2")});
+  }
+
   std::string registry;
   pt::SpoolerDescription spooler;
   int pages = -1;
+  std::vector<TrayList> trays;
 };
+
+// The lower tray unit's Tray 2 is in every list of trays of both sheets (the
+// paper source, the slip sheets', the configuration page's) while the unit is
+// installed, and in none while it is not.
+TEST_P(JobWalk, EveryTrayListOffersTheLowerTrayOnlyWhileItsUnitIsInstalled) {
+  const WalkCase& walk = GetParam();
+  const Place top{walk.tab, {}, std::string(walk.device ? "device" : "document") + " tab " + std::to_string(walk.tab)};
+  std::vector<Walked> found;
+  InSheet(walk.tab, false, [&](HWND page) { Find(page, top, 0, found); });
+  if (pages >= 0) GTEST_SKIP() << "the sheet has " << pages << " pages";
+  for (const TrayList& list : trays) {
+    std::cout << "[ trays ] " << list.where << (list.tray2 ? ": Tray 2" : "") << '\n';
+    EXPECT_EQ(list.tray2, walk.installed) << list.where;
+  }
+  // The tabs that hold the paper source and the configuration page show
+  // their trays.
+  if (walk.tab == (walk.device ? 1 : 0)) EXPECT_FALSE(trays.empty());
+}
 
 TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
   const auto started = std::chrono::steady_clock::now();

@@ -286,9 +286,9 @@ class SpoolerRoad : public SheetRoad {
 
   LPWSTR Name() { return const_cast<LPWSTR>(W(kPrinterName)); }
 
-  // Prints one page with the device mode; the job as the port's file holds
-  // it, after the decoder's job check.
-  pclxl::Job PrintPage(const std::vector<BYTE>& devmode) {
+  // Prints one page with the device mode (a rectangle, or what `draw` draws);
+  // the job as the port's file holds it, after the decoder's job check.
+  pclxl::Job PrintPage(const std::vector<BYTE>& devmode, const std::function<void(HDC)>& draw = {}) {
     DeleteFileW(W(kJobFile));
     HDC dc = CreateDCW(nullptr, W(kPrinterName), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data()));
     EXPECT_NE(dc, nullptr) << GetLastError();
@@ -296,7 +296,11 @@ class SpoolerRoad : public SheetRoad {
     DOCINFOW info{sizeof(DOCINFOW), TEXT("Spooler road"), nullptr, nullptr, 0};
     EXPECT_GT(StartDocW(dc, &info), 0);
     EXPECT_GT(StartPage(dc), 0);
-    EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+    if (draw) {
+      draw(dc);
+    } else {
+      EXPECT_TRUE(Rectangle(dc, 100, 100, 900, 600));
+    }
     EXPECT_GT(EndPage(dc), 0);
     EXPECT_GT(EndDoc(dc), 0);
     EXPECT_TRUE(DeleteDC(dc));
@@ -724,6 +728,107 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
     EXPECT_EQ(PageSources(again), (std::vector<std::int64_t>{kAutomaticSource}));
     EXPECT_EQ(PjlValue(again, "PUNCH"), "");
     EXPECT_EQ(PjlValue(again, "STAPLE"), "");
+  }
+}
+
+// The manual feed's feed edge decides which way its paper goes in, and so
+// whether a page's pictures are sent turned to the paper's feed: a portrait
+// page fed long edge first lies across the paper's feed, a landscape page
+// fed short edge first too; the picture then goes out with its sides
+// exchanged under a page turned by 90 degrees. Only the manual feed is fed
+// either way: with the source left at Automatic (the user declines the
+// switch the manual feed button offers) the edge is greyed and the page's
+// picture goes out as it stands.
+TEST_F(ShippedSpoolerRoad, TheManualFeedsEdgeSendsThePicturesOfAPageFedAcrossTurned) {
+  enum : int { kPaperSourceButton = 3855, kManualFeedButton = 2832, kFeedEdge = 3462, kDialogOk = PG_COMMON_OK };
+  constexpr LONG kWide = 100;
+  constexpr LONG kHigh = 70;
+  constexpr std::int64_t kAutomaticSource = 1;
+  constexpr std::int64_t kManualFeedSource = 2;
+  struct Case {
+    const char* name;
+    bool toManualFeed;
+    const char16_t* edge;
+    short orientation;
+    bool turned;
+  };
+  const Case cases[] = {
+      {"portrait, short edge first", true, u"Short edge first", DMORIENT_PORTRAIT, false},
+      {"portrait, long edge first", true, u"Long edge first", DMORIENT_PORTRAIT, true},
+      {"landscape, short edge first", true, u"Short edge first", DMORIENT_LANDSCAPE, true},
+      {"landscape, long edge first", true, u"Long edge first", DMORIENT_LANDSCAPE, false},
+      {"automatic tray", false, nullptr, DMORIENT_PORTRAIT, false},
+  };
+  // A 100 x 70 picture, bottom-up rows of grey.
+  const auto draw = [&](HDC dc) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWide;
+    info.bmiHeader.biHeight = kHigh;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(kWide * kHigh * 3));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<BYTE>(i * 7 % 251);
+    EXPECT_GT(StretchDIBits(dc, 300, 300, kWide * 4, kHigh * 4, 0, 0, kWide, kHigh, pixels.data(), &info,
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                  DM_OUT_BUFFER),
+              IDOK);
+    auto* dm = reinterpret_cast<DEVMODEW*>(start.data());
+    dm->dmOrientation = c.orientation;
+    dm->dmFields |= DM_ORIENTATION;
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, kPaperSourceButton);
+      ASSERT_NE(page, nullptr);
+      InDialog(page, kPaperSourceButton, kDialogOk, [&](HWND source) {
+        pt::ExpectMessageBox(pt::ExpectedMessageBox{c.toManualFeed ? IDYES : IDNO, std::nullopt, std::nullopt,
+                                                    std::nullopt});
+        InDialog(source, kManualFeedButton, kDialogOk, [&](HWND manual) {
+          HWND edge = GetDlgItem(manual, kFeedEdge);
+          ASSERT_NE(edge, nullptr);
+          EXPECT_EQ(IsWindowEnabled(edge) != FALSE, c.toManualFeed);
+          if (!c.toManualFeed) return;
+          const int entry = ComboIndexOf(edge, c.edge);
+          ASSERT_GE(entry, 0);
+          EXPECT_TRUE(pt::PickComboItem(edge, entry));
+          pt::PumpMessages();
+        });
+      });
+      EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the manual feed button offered the switch";
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
+                                  reinterpret_cast<PDEVMODEW>(start.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    const pclxl::Job job = PrintPage(changed, draw);
+    EXPECT_EQ(PageSources(job), (std::vector<std::int64_t>{c.toManualFeed ? kManualFeedSource : kAutomaticSource}));
+    // The picture's sides as sent, and the page turns it was drawn under:
+    // the page's own, then a quarter turn more for a picture sent turned.
+    std::vector<std::int64_t> sides;
+    std::vector<std::int64_t> turns;
+    for (const pclxl::Operator* op : job.Operators()) {
+      if (op->name == "SetPageRotation" && op->Has("PageAngle")) turns.push_back(op->At("PageAngle").integers.at(0));
+      if (op->name == "BeginImage") {
+        sides = {op->At("SourceWidth").integers.at(0), op->At("SourceHeight").integers.at(0)};
+        break;
+      }
+    }
+    const std::int64_t pageAngle = c.orientation == DMORIENT_LANDSCAPE ? 90 : 0;
+    EXPECT_EQ(sides, c.turned ? (std::vector<std::int64_t>{kHigh, kWide}) : (std::vector<std::int64_t>{kWide, kHigh}));
+    ASSERT_GE(turns.size(), c.turned ? 2u : 1u);
+    if (c.turned) {
+      EXPECT_EQ(turns.back(), 90);
+      turns.pop_back();
+    }
+    EXPECT_EQ(std::count(turns.begin(), turns.end(), pageAngle), static_cast<std::ptrdiff_t>(turns.size()));
   }
 }
 

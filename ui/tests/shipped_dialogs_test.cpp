@@ -107,6 +107,13 @@ std::vector<std::string> ComboChoices(HWND combo) {
   return choices;
 }
 
+// The rows of the Further Settings list, by name.
+std::vector<std::string> ListedSettings(HWND page) {
+  std::vector<std::string> names;
+  for (const auto& line : pt::ItemTexts(GetDlgItem(page, SLIST_LIST))) names.push_back(Ascii(line.substr(0, line.find(u'\t'))));
+  return names;
+}
+
 // Every setting the Further Settings page lists offers its own choices in
 // the value combo, picked by mouse or by arrow key, with a description of
 // each choice that shows whole in the page's Description box.
@@ -126,8 +133,12 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
     HWND description = GetDlgItem(page, SLIST_DESCRIPTION);
     const LRESULT rows = SendMessageW(list, LB_GETCOUNT, 0, 0);
     // In colour, as an untouched printer prints, printing in black means
-    // nothing and is left out (ThePrintersBlackAndGraysAreListedInTheColourModeThatUsesThem).
-    EXPECT_GE(rows, 5) << "the further settings the driver acts on";
+    // nothing and is left out (ThePrintersBlackAndGraysAreListedInTheColourModeThatUsesThem);
+    // so is the tray selection, greyed since this printer lets no
+    // application pick the tray.
+    EXPECT_GE(rows, 4) << "the further settings the driver acts on";
+    const std::vector<std::string> names = ListedSettings(page);
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Tray selection"), names.end());
     std::vector<std::vector<std::string>> offered;
     for (LRESULT row = 0; row < rows; ++row) {
       ASSERT_TRUE(pt::PickListItem(list, static_cast<int>(row)));
@@ -174,13 +185,6 @@ TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
     pt::PumpMessages();
     EXPECT_TRUE(pt::WriteWindowPng(GetParent(page), SheetPicture("shipped_further_settings_described.png")));
   });
-}
-
-// The rows of the Further Settings list, by name.
-std::vector<std::string> ListedSettings(HWND page) {
-  std::vector<std::string> names;
-  for (const auto& line : pt::ItemTexts(GetDlgItem(page, SLIST_LIST))) names.push_back(Ascii(line.substr(0, line.find(u'\t'))));
-  return names;
 }
 
 // The renderer prints gray text and graphics with black toner alone (455)

@@ -206,17 +206,20 @@ TEST_F(ShippedModel, TheUserPaperSizeStartsAsA4WithinTheCustomPaperLimits) {
 // Which papers a tray takes is said by its tray record: the custom paper's
 // setting (262) first, so the custom-size range applies to the tray, then
 // fixed papers that lie within the tray's least and largest size, each with
-// the code 0 beside it (the feed left to the job's settings, the tooltip
-// showing what the tray holds). The configuration page's papers of Tray 1
-// (6145) and Tray 2 (tray code 3, 6146) are those papers in the same order.
+// its feed code beside it: 0 for the trays (the feed left to the job's
+// settings, the tooltip showing what the tray holds), 3 for the manual feed,
+// whose papers go in as its feed edge says. The configuration page's papers
+// of Tray 1 (6145) and Tray 2 (tray code 3, 6146) are those papers in the
+// same order.
 TEST_F(ShippedModel, EachTraysPapersAreTheOnesItsTrayRecordTakes) {
   OpenContext db(kShipped);
   ASSERT_NE(db.context, nullptr);
   struct Case {
     WORD tray;
     WORD papers;  // the configuration page's setting, 0 for none
+    WORD feed;    // the feed code of each of its papers
   };
-  for (const Case c : {Case{1, 6145}, Case{3, 6146}, Case{4, 0}, Case{7, 0}}) {
+  for (const Case c : {Case{1, 6145, 0}, Case{3, 6146, 0}, Case{4, 0, 3}, Case{7, 0, 0}}) {
     SCOPED_TRACE(c.tray);
     Record tray;
     ASSERT_EQ(DDD_ReadRecord(TRUE, db.main(), db.companion(), DDD_REC_RANGE, c.tray, 0, &tray.p), DDD_OK);
@@ -230,7 +233,7 @@ TEST_F(ShippedModel, EachTraysPapersAreTheOnesItsTrayRecordTakes) {
     for (; DDD_GetRangeListEntry(tray.p, i, &cell) == DDD_OK; ++i) {
       WORD rule = 0;
       EXPECT_EQ(DDD_GetRangeCode(tray.p, i, &rule), DDD_OK) << "paper " << cell->wFirst << " has its rule";
-      EXPECT_EQ(rule, 0) << "paper " << cell->wFirst << ": the feed is left to the job";
+      EXPECT_EQ(rule, c.feed) << "paper " << cell->wFirst << ": its feed code";
       if (i == 1) {
         EXPECT_EQ(cell->wFirst, 262) << "the custom paper's setting comes first";
         continue;
