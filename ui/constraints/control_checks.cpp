@@ -90,7 +90,9 @@ WORD CheckFixedRange(const ChangedSetting* pChanged, WORD* pwAction, NumericRang
 }
 
 // The value of option record wOptionId of type wType: u16 for value types 2
-// and 3, else 32 bits.
+// and 3, a byte for value type 8 (the limits of a byte setting, such as a
+// delayed job's hour, are bytes: read as 32 bits they could not be read, and
+// every value typed would be refused), else 32 bits.
 BOOL ReadOptionLimit(ModelContext* pModel, WORD wType, WORD wOptionId, DWORD* pdwLimit) {
   ModelRecord* record = nullptr;
   if (DDD_ReadRecord(FALSE, pModel->main, pModel->companion, wType, wOptionId, 0, &record) != DDD_OK ||
@@ -104,6 +106,11 @@ BOOL ReadOptionLimit(ModelContext* pModel, WORD wType, WORD wOptionId, DWORD* pd
     ok = value.wLength >= sizeof(narrow);
     if (ok) std::memcpy(&narrow, data, sizeof(narrow));
     *pdwLimit = value.wType == 2 ? static_cast<DWORD>(static_cast<INT>(static_cast<SHORT>(narrow))) : narrow;
+  } else if (ok && value.wType == DMA_TYPE_BYTE) {
+    BYTE byte = 0;
+    ok = value.wLength >= sizeof(byte);
+    if (ok) std::memcpy(&byte, data, sizeof(byte));
+    *pdwLimit = byte;
   } else if (ok) {
     DWORD wide = 0;
     ok = value.wLength >= sizeof(wide);

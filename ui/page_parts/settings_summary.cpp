@@ -269,7 +269,9 @@ BOOL AppendStapleText(const ControlContext* pContext, const FinishingSummaryValu
 
 // ", ", the holes (string 9446 while setting 445 is hidden), " " and the
 // punch position; for the punch of a paper pair only its part from the last
-// "(" on.
+// "(" on. Holes whose text only repeats the position's (a model whose 445 is
+// the punch's edge, kept on the punch's own edge) are said as string 9446
+// too: the edge is named once, by the position ("Punch Top", not "Top Top").
 BOOL AppendPunchText(const ControlContext* pContext, const FinishingSummaryValues& values, LPWSTR pszText,
                      INT* pnBudget) {
   if (values.punch == 0) return TRUE;
@@ -284,13 +286,21 @@ BOOL AppendPunchText(const ControlContext* pContext, const FinishingSummaryValue
                                         kPunchHoles, 0, nullptr, result, nullptr, 0) == 0;
   const BOOL hidden = result->wConflictCode == kStateHidden;
   CNF_FreeConflictResult(result);
-  if (!checked || !AppendBudgeted(pszText, kJoiner, pnBudget)) return FALSE;
-  const BOOL holes = hidden ? AppendStringBudgeted(SUM_IDS_PUNCH, pszText, pnBudget)
-                            : AppendChoiceBudgeted(pContext, kPunchHoles, pszText, pnBudget);
-  LPCWSTR position = nullptr;
-  if (!holes || !AppendBudgeted(pszText, TEXT(" "), pnBudget) ||
-      !PG_GetSettingChoiceText(pContext, kPunch, &position) || position == nullptr)
+  LPCWSTR choice = nullptr;
+  if (!checked || !PG_GetSettingChoiceText(pContext, kPunch, &choice) || choice == nullptr ||
+      lstrlenW(choice) >= kFinishingChars || !AppendBudgeted(pszText, kJoiner, pnBudget))
     return FALSE;
+  // A copy: the holes' choice list may be built after the punch's was read.
+  WCHAR punch[kFinishingChars] = {};
+  lstrcpynW(punch, choice, kFinishingChars);
+  LPCWSTR position = punch;
+  LPCWSTR holesText = nullptr;
+  if (!hidden && (!PG_GetSettingChoiceText(pContext, kPunchHoles, &holesText) || holesText == nullptr))
+    return FALSE;
+  const BOOL repeats = holesText != nullptr && lstrcmpiW(holesText, position) == 0;
+  const BOOL holes = hidden || repeats ? AppendStringBudgeted(SUM_IDS_PUNCH, pszText, pnBudget)
+                                       : AppendBudgeted(pszText, holesText, pnBudget);
+  if (!holes || !AppendBudgeted(pszText, TEXT(" "), pnBudget)) return FALSE;
   if (values.punch == kPunchOnPaperPair) {
     for (INT n = lstrlenW(position) - 1; n >= 0; --n) {
       if (position[n] != TEXT('(')) continue;

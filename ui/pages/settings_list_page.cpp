@@ -113,11 +113,15 @@ constexpr CtrlInfo ListItem(INT nControlId, const ItemSetting* pSettings, INT cS
 constexpr CtrlInfo kListItems[] = {
     ListItem(SLIST_PAGE_CHECK, kPageCheck, 1, PG_KIND_CHECK, nullptr, nullptr),
     ListItem(SLIST_SECOND_CHECK, kSecondCheck, 1, PG_KIND_CHECK, nullptr, nullptr),
-    ListItem(SLIST_FIRST_COMBO, kFirstCombo, 1, PG_KIND_COMBO, nullptr, nullptr),
+    // The two combos' labels follow their settings' states, as every label
+    // of an item does: a greyed combo beside a black label reads as live.
+    PG_TableItem(SLIST_FIRST_COMBO, kFirstCombo, PG_KIND_COMBO, nullptr, nullptr, SLIST_FIRST_COMBO_LABEL,
+                 IDS_KEY_TEXT_ENHANCEMENT),
     ListItem(SLIST_LINKED_CHECK, kLinkedCheck, 1, PG_KIND_CHECK, nullptr, nullptr, &kUsersOwn),
     ListItem(SLIST_LINKED_EDIT, kLinkedText, 1, PG_KIND_EDIT, &PG_LinkedTextEditHandler, &kLinkedTextData,
              &kUsersOwn),
-    ListItem(SLIST_SECOND_COMBO, kSecondCombo, 1, PG_KIND_COMBO, nullptr, nullptr),
+    PG_TableItem(SLIST_SECOND_COMBO, kSecondCombo, PG_KIND_COMBO, nullptr, nullptr, SLIST_SECOND_COMBO_LABEL,
+                 IDS_KEY_GRAPHICS_MODE),
     ListItem(SLIST_LIST, kListSettings, SLIST_LIST_SETTINGS, PG_KIND_LIST, &PG_SettingsListHandler,
              &kListSpec),
     // The combo's label is its handler's: it names the list's setting, or

@@ -93,8 +93,6 @@ const std::vector<NotInTheJob> kNotInTheJob = {
 // display rule greys it yet. They are listed so that the check stays on for
 // every other control; each row goes once its fault is mended.
 const std::vector<NotInTheJob> kFoundStillOpen = {
-    {{43, 3371}, "delayed print: hour; the hour typed does not reach the job's time (it prints at 00:00)"},
-    {{43, 3374}, "delayed print: minute; as the hour, the minute typed does not reach the job's time"},
 };
 
 const NotInTheJob* Listed(const std::vector<NotInTheJob>& list, INT window, int control) {
@@ -1039,6 +1037,14 @@ TEST_P(HeldJobs, TypedEntriesReachTheJob) {
        {{1557, u"12"}, {1558, u"4321"}, {1552, u"Report"}},
        {"@PJL SET HOLD=STORE", "@PJL SET BOXNUMBER=12", "@PJL SET BOXKEY=\"4321\"", "@PJL SET JOBNAME=\"Report\"",
         "@PJL COMMENT ZQJOBINFO STOREDJOBTYPE=PERSONALBOX"}},
+      // A delayed job prints at the hour and minute typed: today while that
+      // time is still to come (the clock stands at 09:30 on 10 March),
+      // tomorrow once it has passed; both ends of both ranges.
+      {4, {{3371, u"23"}, {3374, u"59"}}, {"@PJL SET JOBATTR=\"@TIME=2026:03:10:23:59\""}},
+      {4, {{3371, u"0"}, {3374, u"0"}}, {"@PJL SET JOBATTR=\"@TIME=2026:03:11:00:00\""}},
+      {4, {{3371, u"9"}, {3374, u"30"}}, {"@PJL SET JOBATTR=\"@TIME=2026:03:10:09:30\""}},
+      {4, {{3371, u"9"}, {3374, u"29"}}, {"@PJL SET JOBATTR=\"@TIME=2026:03:11:09:29\""}},
+      {4, {{3374, u"5"}, {3371, u"17"}}, {"@PJL SET JOBATTR=\"@TIME=2026:03:10:17:05\""}},
   };
   for (const HeldJob& held : jobs) {
     SCOPED_TRACE(held.lines.front());

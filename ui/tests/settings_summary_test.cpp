@@ -252,6 +252,8 @@ TEST_F(SettingsSummary, FinishingSummaryParts) {
       {"punch holes hidden without the punch unit", {{341, 1}, {445, 2}}, u"Uncollated, Punch Left"},
       {"punch holes named with the punch unit", {{341, 1}, {445, 2}, {kPunchUnit, 1}},
        u"Uncollated, 4 holes Left"},
+      {"holes named as the punch's own edge: the edge once", {{341, 1}, {445, 3}, {kPunchUnit, 1}},
+       u"Uncollated, Punch Left"},
       {"punch of a paper pair: its bracketed part and the two papers",
        {{341, 5}, {445, 1}, {kPunchUnit, 1}},
        u"Uncollated, 2 holes (two holes)\r\nPaper sizes: A4 Portrait, A5 Landscape"},

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -361,6 +362,38 @@ class SpoolerRoad : public SheetRoad {
     return std::string();
   }
 
+  // The device mode `in` through the document sheet the user plays (the
+  // modal script set before), as an application asks for it.
+  std::vector<BYTE> ThroughDocumentSheet(std::vector<BYTE> in) {
+    std::vector<BYTE> out(UIDRV_SHEET_DEVMODE_SIZE, 0);
+    EXPECT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(out.data()),
+                                  reinterpret_cast<PDEVMODEW>(in.data()),
+                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
+              IDOK);
+    return out;
+  }
+
+  // The device sheet's configuration page sets the three installable options
+  // (option list rows 0-2: the lower tray unit, the finisher, the punch unit;
+  // value 1 installed); `look` sees the sheet and the page before OK keeps
+  // them.
+  void ConfigureOptions(const std::array<bool, 3>& installed,
+                        const std::function<void(HWND sheet, HWND page)>& look = nullptr) {
+    enum : int { kOptionList = 1046, kOptionValue = 3742 };
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, kOptionList);
+      ASSERT_NE(page, nullptr);
+      for (std::size_t row = 0; row < installed.size(); ++row) {
+        ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kOptionList), static_cast<int>(row)));
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, kOptionValue), installed[row] ? 1 : 0));
+        pt::PumpMessages();
+      }
+      if (look) look(sheet, page);
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    EXPECT_TRUE(PrinterPropertiesW(nullptr, handle));
+  }
+
   // The index of a combo box's entry of that text, -1 when it has none.
   static int ComboIndexOf(HWND combo, const char16_t* text) {
     const auto entries = pt::ItemTexts(combo);
@@ -449,11 +482,7 @@ TEST_F(SpoolerRoad, APickedChoiceOfAByteSettingSticks) {
                                       EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), entry) << "the pick stays";
                                       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
                                     }});
-    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
-    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
-                                  reinterpret_cast<PDEVMODEW>(start.data()),
-                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDOK);
+    std::vector<BYTE> changed = ThroughDocumentSheet(start);
     std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
     std::copy(changed.begin(), changed.end(), full.begin());
     WORD type = 0;
@@ -482,12 +511,7 @@ class SpoolerChanges : public SpoolerRoad {
                                       play(sheet);
                                       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
                                     }});
-    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
-    EXPECT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
-                                  reinterpret_cast<PDEVMODEW>(start.data()),
-                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDOK);
-    return changed;
+    return ThroughDocumentSheet(start);
   }
 
   // A setting of a device mode the sheet handed back.
@@ -603,8 +627,7 @@ class ShippedSpoolerRoad : public SpoolerRoad {
 // when the sheet opens on it.
 TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTheJobAsks) {
   enum : int {
-    kOptionList = 1046, kOptionValue = 3742, kTrayList = 1739,
-    kPaperSourceButton = 3855, kSourceCombo = 1016,
+    kTrayList = 1739, kPaperSourceButton = 3855, kSourceCombo = 1016,
     kPaperAndFinishing = 1003, kStapleMode = 1532, kPunchHoles = 1531, kSaddleStitch = 1533, kDialogOk = PG_COMMON_OK,
   };
   enum : WORD { kSettingSource = 265, kSettingStaple = 320, kSettingPunch = 341, kSettingOffset = 331 };
@@ -621,25 +644,15 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
       {"the punch unit alone", false, false, true},
       {"every option", true, true, true},
   };
-  // The device sheet's configuration page sets the three options (option
-  // list rows 0-2, value 1 installed) and shows the trays; OK keeps them.
-  const auto configure = [&](const bool (&installed)[3], bool tray2Listed) {
-    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
-      HWND page = ShowPageHolding(sheet, kOptionList);
-      ASSERT_NE(page, nullptr);
-      for (int row = 0; row < 3; ++row) {
-        ASSERT_TRUE(pt::PickListItem(GetDlgItem(page, kOptionList), row));
-        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, kOptionValue), installed[row] ? 1 : 0));
-        pt::PumpMessages();
-      }
+  // The configuration page shows the trays of the options it sets.
+  const auto configure = [&](const std::array<bool, 3>& installed, bool tray2Listed) {
+    ConfigureOptions(installed, [&](HWND sheet, HWND page) {
       EXPECT_EQ(Offers(GetDlgItem(page, kTrayList), u"Tray 2"), tray2Listed) << "the configuration page's trays";
       EXPECT_TRUE(Offers(GetDlgItem(page, kTrayList), u"Tray 1"));
       if (installed[0] && installed[1] && installed[2]) {
         EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("spooler_device_configuration_all_options.png")));
       }
-      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
-    }});
-    EXPECT_TRUE(PrinterPropertiesW(nullptr, handle));
+    });
   };
   std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
   ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
@@ -689,11 +702,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
       });
       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
     }});
-    std::vector<BYTE> changed(UIDRV_SHEET_DEVMODE_SIZE, 0);
-    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(changed.data()),
-                                  reinterpret_cast<PDEVMODEW>(start.data()),
-                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDOK);
+    std::vector<BYTE> changed = ThroughDocumentSheet(start);
     std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
     std::copy(changed.begin(), changed.end(), full.begin());
     EXPECT_EQ(Number(kSettingStaple, full.data(), printer.data()) != 0, c.finisher);
@@ -718,11 +727,7 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
       EXPECT_NE(SheetValue(page, kSettingSource), 3);
       EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
     }});
-    std::vector<BYTE> without(UIDRV_SHEET_DEVMODE_SIZE, 0);
-    ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(without.data()),
-                                  reinterpret_cast<PDEVMODEW>(changed.data()),
-                                  DM_IN_BUFFER | DM_IN_PROMPT | DM_OUT_BUFFER),
-              IDOK);
+    std::vector<BYTE> without = ThroughDocumentSheet(changed);
     EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the sheet names what it set back";
     const pclxl::Job again = PrintPage(without);
     EXPECT_EQ(PageSources(again), (std::vector<std::int64_t>{kAutomaticSource}));
@@ -829,6 +834,105 @@ TEST_F(ShippedSpoolerRoad, TheManualFeedsEdgeSendsThePicturesOfAPageFedAcrossTur
       turns.pop_back();
     }
     EXPECT_EQ(std::count(turns.begin(), turns.end(), pageAngle), static_cast<std::ptrdiff_t>(turns.size()));
+  }
+}
+
+// The printer staples a job once, so the sheets never ask for saddle stitch
+// (Paper and Finishing) together with another staple: the main page's staple
+// and saddle stitch are refused together with a message that names the one
+// chosen first; Paper and Finishing's staple mode and saddle stitch grey each
+// other while one is chosen. The job asks for one staple ("@PJL SET STAPLE="
+// once).
+TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
+  enum : int {
+    kPaperAndFinishing = 1003, kStapleMode = 1532, kSaddleStitch = 1533, kDialogOk = PG_COMMON_OK,
+  };
+  ConfigureOptions({false, true, false});  // the finisher
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  const auto tickSaddle = [](HWND dialog) {
+    ASSERT_TRUE(pt::Click(GetDlgItem(dialog, kSaddleStitch)));
+    pt::PumpMessages();
+  };
+  const auto saddleTicked = [](HWND dialog) {
+    return SendMessageW(GetDlgItem(dialog, kSaddleStitch), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  };
+  // The refusal's message names what was chosen first.
+  const auto refusedNaming = [](const char16_t* first) {
+    pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(first), std::nullopt, std::nullopt});
+  };
+  struct Case {
+    const char* name;
+    std::function<void(HWND page)> choose;
+    const char* printed;  // the one STAPLE value of the job
+  };
+  const Case cases[] = {
+      {"a staple, then saddle stitch",
+       [&](HWND page) {
+         ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
+         pt::PumpMessages();
+         InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+           refusedNaming(u"Staple: Top left");
+           tickSaddle(dialog);
+           EXPECT_FALSE(saddleTicked(dialog)) << "saddle stitch is refused";
+         });
+       },
+       "TOPLEFT"},
+      {"saddle stitch, then a staple",
+       [&](HWND page) {
+         InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+           tickSaddle(dialog);
+           EXPECT_TRUE(saddleTicked(dialog));
+         });
+         refusedNaming(u"Saddle stitch: On");
+         ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
+         pt::PumpMessages();
+         EXPECT_EQ(SendMessageW(GetDlgItem(page, MAINP_STAPLE_COMBO), CB_GETCURSEL, 0, 0), 0)
+             << "the staple stays off";
+       },
+       "SADDLE"},
+      {"a staple mode greys saddle stitch",
+       [&](HWND page) {
+         InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
+           ASSERT_TRUE(pt::PickComboItem(GetDlgItem(dialog, kStapleMode), 1));
+           pt::PumpMessages();
+           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
+           EXPECT_TRUE(
+               pt::WriteWindowPng(dialog, SheetPicture("shipped_paper_and_finishing_staple_mode.png")));
+         });
+       },
+       "TOPLEFT"},
+      {"saddle stitch greys the staple mode",
+       [&](HWND page) {
+         InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
+           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
+           tickSaddle(dialog);
+           EXPECT_TRUE(saddleTicked(dialog));
+           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
+           EXPECT_TRUE(
+               pt::WriteWindowPng(dialog, SheetPicture("shipped_paper_and_finishing_saddle_stitch.png")));
+         });
+       },
+       "SADDLE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+      HWND page = ShowPageHolding(sheet, MAINP_STAPLE_COMBO);
+      ASSERT_NE(page, nullptr);
+      c.choose(page);
+      EXPECT_EQ(pt::PendingMessageBoxes(), 0u) << "the refusal is told";
+      EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kOk));
+    }});
+    std::vector<BYTE> changed = ThroughDocumentSheet(start);
+    const pclxl::Job job = PrintPage(changed);
+    std::vector<std::string> staples;
+    for (const pclxl::TextLine& line : job.pjl)
+      if (line.text.rfind("@PJL SET STAPLE=", 0) == 0) staples.push_back(line.text);
+    EXPECT_EQ(staples, (std::vector<std::string>{std::string("@PJL SET STAPLE=") + c.printed}));
   }
 }
 

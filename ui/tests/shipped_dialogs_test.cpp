@@ -120,13 +120,17 @@ std::vector<std::string> ListedSettings(HWND page) {
 TEST_F(ShippedDialogs, FurtherSettingsDescribeEveryChoiceOfEverySetting) {
   OnDocumentPage(SLIST_LIST, [&](HWND page) {
     // The two combos under the list are labelled with their settings' whole
-    // names: "Text: Off" would read as if no text printed.
+    // names: "Text: Off" would read as if no text printed. Nothing prints
+    // either setting, so both combos are greyed, and their labels with them.
     const std::pair<INT, const char*> labelled[] = {{SLIST_FIRST_COMBO, "Text enhancement:"},
                                                     {SLIST_SECOND_COMBO, "Graphics mode:"}};
     for (const auto& [id, name] : labelled) {
-      std::string label = Ascii(pt::WindowText(GetWindow(GetDlgItem(page, id), GW_HWNDPREV)));
-      label.erase(std::remove(label.begin(), label.end(), '&'), label.end());
-      EXPECT_EQ(label, name);
+      HWND label = GetWindow(GetDlgItem(page, id), GW_HWNDPREV);
+      std::string text = Ascii(pt::WindowText(label));
+      text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+      EXPECT_EQ(text, name);
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, id))) << name;
+      EXPECT_FALSE(IsWindowEnabled(label)) << name << " stays black beside its greyed combo";
     }
     HWND list = GetDlgItem(page, SLIST_LIST);
     HWND combo = GetDlgItem(page, SLIST_VALUE_COMBO);
