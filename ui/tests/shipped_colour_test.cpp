@@ -359,6 +359,21 @@ TEST_F(ShippedColour, TheColourProcessingAndTheNearGraySwitchAreGreyedUnderEithe
   });
 }
 
+// Screening is read for a colour page only, under the printer's matching: a
+// grayscale job never screens, so the combo and its label grey with the
+// colour mode and come back with colour.
+TEST_F(ShippedColour, ScreeningIsLiveForAColourPageOnly) {
+  enum : int { kColourMode = 1079, kScreeningLabel = 1170, kScreening = 1225 };
+  const std::vector<Look> live = LooksOf({kScreeningLabel, kScreening}, true, true);
+  const std::vector<Look> greyed = LooksOf({kScreeningLabel, kScreening}, true, false);
+  OnDocumentPage(kColourTitle, false, [&](HWND sheet, HWND page) {
+    RunSteps(page, sheet,
+             {{"shipped_colour_page_colour_screening.png", nullptr, live, {}},
+              {"shipped_colour_page_grayscale_screening.png", PickEntry(kColourMode, 1), greyed, {}},
+              {"shipped_colour_page_colour_again_screening.png", PickEntry(kColourMode, 0), live, {}}});
+  });
+}
+
 // Colour matching (286): 0 leaves the colours to the printer, 1 converts them
 // with the driver's temperature and gamma, 2 with the ICC profiles the user
 // picks. Each button says so, the setting's values and its name in the
