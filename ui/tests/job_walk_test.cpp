@@ -210,7 +210,6 @@ const std::vector<StateFirst> kStateFirst = {
     {{10, 2711}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
     {{40, 3466}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
     {{21, 1562}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
-    {{21, kBannerPosition}, {kBannerOn}, "the banner position is the tray the banner comes from: a banner to print"},
     {{55, 3791}, {kCustomPaper}, "the custom paper's width prints on the custom paper: it chosen as the paper size"},
     {{55, 3792}, {kCustomPaper}, "the custom paper's length prints on the custom paper: it chosen as the paper size"},
 };
@@ -1009,6 +1008,31 @@ TEST_P(SheetOrientation, IsLiveWhereItTurnsTheSheetAndPrintsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, SheetOrientation, ::testing::Values(WalkCase{false, false, 1}), CaseName);
+
+// The banner position is the tray the banner sheet comes from: greyed while
+// no banner prints, and with a banner the sheet comes from where it says.
+class BannerPosition : public JobWalk {};
+
+TEST_P(BannerPosition, IsLiveWithABannerAndPrintsThere) {
+  const Place place{0, {Step{kPaperSourceButton}, Step{kPageOptionsButton}}, "the banner sheets"};
+  for (const bool banner : {false, true}) {
+    SCOPED_TRACE(banner ? "a banner" : "no banner");
+    const StateFirst state{{21, kBannerPosition}, banner ? std::vector<StateChoice>{kBannerOn} : std::vector<StateChoice>{},
+                           "a banner or none"};
+    const auto job = [&](const char16_t* position) {
+      return Trip(place, [&](HWND dialog) {
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kBannerPosition)) != FALSE, banner);
+        if (banner) Make(dialog, Choice{Act::kPickCombo, kBannerPosition, 0, position, "the banner position"});
+      }, &state);
+    };
+    const std::vector<std::string> beforeTheJob = job(u"Before the job");
+    ASSERT_FALSE(beforeTheJob.empty());
+    if (!banner) continue;
+    EXPECT_NE(job(u"Between copies"), beforeTheJob) << "the banner comes from the same tray wherever it is put";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, BannerPosition, ::testing::Values(WalkCase{false, false, 0}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test
