@@ -109,9 +109,9 @@ const CtrlInfo kWindow20Items[] = {
 };
 
 const CtrlInfo kWindow21Items[] = {
-    PG_TableItem(1558, kBannerSetting, PG_KIND_COMBO, nullptr, nullptr, 1557),
-    PG_TableItem(1560, kBannerPositionSetting, PG_KIND_COMBO, nullptr, nullptr, 1559),
-    PG_TableItem(1562, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 1561),
+    PG_TableItem(1558, kBannerSetting, PG_KIND_COMBO, nullptr, nullptr, 1557, IDS_KEY_BANNER),
+    PG_TableItem(1560, kBannerPositionSetting, PG_KIND_COMBO, nullptr, nullptr, 1559, IDS_KEY_BANNER_POSITION),
+    PG_TableItem(1562, kBannerPaperSetting, PG_KIND_COMBO, nullptr, nullptr, 1561, IDS_KEY_MANUAL_PAPER_TYPE),
     PG_TableItem(LAYD_BANNER_NOTE, kBannerSetting, PG_KIND_DESCRIPTION, &PG_Note332Handler, &kOwnDescription),
     PG_UnboundItem(ILL_LAYOUT_PICTURE_WINDOW21, PG_KIND_PICTURE, &ILL_HandleLayoutPicture, &g_LayoutPicture),
     PG_UnboundItem(3838, PG_KIND_STATIC, &CTL_PaintSummaryStatic, &kSummarySpec),

@@ -15,6 +15,7 @@
 #include "page_engine/item_routing.h"
 #include "page_engine/slot_table.h"
 #include "page_engine/window_catalogue.h"
+#include "page_parts/main_page.h"
 #include "pages/configuration_page.h"
 #include "settings_ids.h"
 
@@ -132,6 +133,23 @@ std::optional<window_checks::ItemNumbers> ItemNumbers(HWND control) {
   return window_checks::ItemNumbers{window_checks::NumberRange{shownLeast / scale, shownMost / scale, from}};
 }
 
+namespace {
+
+bool Opens(const CtrlInfo& item) {
+  if (item.nKind != PG_KIND_BUTTON || item.pKindData == nullptr) return false;
+  // A variant button's kind data is its item sets' records, not an action:
+  // it opens what the record of the sheet's item set opens.
+  if (item.pfnHandler == &PG_VariantButtonHandler) {
+    const auto* variants = static_cast<const VariantButtonData*>(item.pKindData);
+    if (variants->pRecords == nullptr) return false;
+    return std::any_of(variants->pRecords, variants->pRecords + variants->cRecords, Opens);
+  }
+  const auto* action = static_cast<const ButtonActionData*>(item.pKindData);
+  return action->nAction == PG_ACTION_DIALOG || action->nAction == PG_ACTION_NESTED_SHEET;
+}
+
+}  // namespace
+
 std::vector<INT> OpeningButtons(INT nWindow) {
   std::vector<INT> ids;
   for (INT v = 0; v < 3; ++v) {
@@ -139,9 +157,7 @@ std::vector<INT> OpeningButtons(INT nWindow) {
     if (entry == nullptr || entry->pInfo == nullptr) continue;
     for (WORD i = 0; i < entry->pInfo->cItems; ++i) {
       const CtrlInfo& item = entry->pInfo->pItems[i];
-      if (item.nKind != PG_KIND_BUTTON || item.pKindData == nullptr || item.nControlId == PG_NONE) continue;
-      const auto* action = static_cast<const ButtonActionData*>(item.pKindData);
-      if (action->nAction != PG_ACTION_DIALOG && action->nAction != PG_ACTION_NESTED_SHEET) continue;
+      if (item.nControlId == PG_NONE || !Opens(item)) continue;
       if (std::find(ids.begin(), ids.end(), item.nControlId) == ids.end()) ids.push_back(item.nControlId);
     }
   }

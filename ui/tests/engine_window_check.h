@@ -18,7 +18,8 @@ namespace engine_window_check {
 INT CatalogueWindowOf(HWND window);
 
 // The buttons of catalogue window nWindow (any variant) that open a dialog
-// or a nested sheet.
+// or a nested sheet, a variant button among them where a record of its item
+// sets opens one.
 std::vector<INT> OpeningButtons(INT nWindow);
 
 // What the item behind a control of a page-engine window says of its

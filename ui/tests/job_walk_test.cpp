@@ -182,14 +182,11 @@ struct StateFirst {
 constexpr int kDuplex = 1012;         // main page: 2-sided printing
 constexpr int kPaperSourceButton = 3855;
 constexpr int kPaperSize = 1006;      // paper source dialog: the document's paper
-constexpr int kPaperSource = 1016;    // paper source dialog: the tray
 constexpr int kPagesPerSheet = 1351;  // layout page
 
 const StateChoice kTwoPagesPerSheet{1, {}, Choice{Act::kPickCombo, kPagesPerSheet, 0, u"2", "2 pages per sheet"}};
 const StateChoice kTwoSided{0, {}, Choice{Act::kPickCombo, kDuplex, 0, u"Long edge", "2-sided, long edge"}};
-const StateChoice kManualFeed{
-    0, {Step{kPaperSourceButton}}, Choice{Act::kPickCombo, kPaperSource, 0, u"Manual feed", "the manual feed"}};
-constexpr int kPageOptionsButton = 1004;  // paper source dialog: the banner sheets
+constexpr int kPageOptionsButton = 1004;  // paper source dialog: the banner sheets (the item set's window)
 constexpr int kBanner = 1558;
 constexpr int kBannerPosition = 1560;
 const StateChoice kBannerOn{
@@ -203,15 +200,16 @@ const StateChoice kCustomPaper{0,
                                Choice{Act::kPickCombo, kPaperSize, 0, u"Custom paper -", "the custom paper size"},
                                true};
 
+constexpr const char* kManualFeedPaperType =
+    "the manual feed's paper type decides whether a sheet fed there takes a print on its back: a banner from the "
+    "manual feed before 2-sided pages";
+
 const std::vector<StateFirst> kStateFirst = {
     {{29, 1648}, {kTwoPagesPerSheet},
      "page alignment moves a page within its cell, which one page per sheet fills: two pages a sheet leave room"},
-    {{10, 2711}, {kBannerOn, kBannerFromManualFeed, kTwoSided},
-     "the manual feed's paper type decides whether a sheet fed there takes a print on its back: a banner from the "
-     "manual feed before 2-sided pages"},
-    {{40, 3466}, {kBannerOn, kBannerFromManualFeed, kTwoSided},
-     "the manual feed's paper type decides whether a sheet fed there takes a print on its back: a banner from the "
-     "manual feed before 2-sided pages"},
+    {{10, 2711}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
+    {{40, 3466}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
+    {{21, 1562}, {kBannerOn, kBannerFromManualFeed, kTwoSided}, kManualFeedPaperType},
     {{55, 3791}, {kCustomPaper}, "the custom paper's width prints on the custom paper: it chosen as the paper size"},
     {{55, 3792}, {kCustomPaper}, "the custom paper's length prints on the custom paper: it chosen as the paper size"},
 };
@@ -322,8 +320,8 @@ std::optional<Walked> ChoicesOf(HWND window, HWND c, const std::vector<HWND>& ch
   return std::nullopt;  // statics, frames, push buttons, up-downs (their field is walked)
 }
 
-// Makes a choice in a window as a user does; a message box it raises is
-// answered with its default.
+// Makes a choice in a window as a user does; a message box it raises goes
+// unanswered (the layer answers 0), which the driver takes as a No.
 void Make(HWND window, const Choice& choice) {
   HWND c = GetDlgItem(window, choice.control);
   ASSERT_NE(c, nullptr) << choice.control;
@@ -397,9 +395,13 @@ HWND ShowTab(HWND sheet, int tab) {
   return now && tab < static_cast<int>(now->pages.size()) ? now->pages[tab].window : nullptr;
 }
 
-// Opens what button `id` of `window` opens, as a user does (a button whose
-// dialog belongs to another setting's choice asks first: the user says yes),
-// and hands it to `inside`; whether anything opened.
+// Opens what button `id` of `window` opens, as a user does, and hands it to
+// `inside`; whether anything opened. A button whose dialog belongs to another
+// setting's choice (the paper source's manual feed and automatic tray
+// buttons) first offers that choice in a box: the box goes unanswered (the
+// layer answers 0), which the button takes as a No, and its dialog opens with
+// the other setting as it was. Only a button that opens nothing after such a
+// box is clicked again, its box then answered Yes.
 bool OpenFrom(HWND window, const Step& step, const std::function<void(HWND)>& inside) {
   const int id = step.button;
   bool opened = false;
@@ -655,8 +657,8 @@ class JobWalk : public PropertySheetsEnv, public ::testing::WithParamInterface<W
   // mode, or the printer's own after the device sheet.
   std::vector<std::string> PrintPage() {
     const DEVMODEW* devmode = GetParam().device ? nullptr : reinterpret_cast<const DEVMODEW*>(output.data());
-    // What printing asks (a stored job's missing user) is answered with the
-    // box's default, as a user who reads it and goes on.
+    // What printing asks (a stored job's missing user) goes unanswered (the
+    // layer answers 0), as a user who closes the box and goes on.
     pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord&) {});
     struct Unset {
       ~Unset() { pt::SetUnexpectedMessageBoxHandler({}); }
@@ -1006,6 +1008,31 @@ TEST_P(SheetOrientation, IsLiveWhereItTurnsTheSheetAndPrintsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, SheetOrientation, ::testing::Values(WalkCase{false, false, 1}), CaseName);
+
+// The banner position is the tray the banner sheet comes from: greyed while
+// no banner prints, and with a banner the sheet comes from where it says.
+class BannerPosition : public JobWalk {};
+
+TEST_P(BannerPosition, IsLiveWithABannerAndPrintsThere) {
+  const Place place{0, {Step{kPaperSourceButton}, Step{kPageOptionsButton}}, "the banner sheets"};
+  for (const bool banner : {false, true}) {
+    SCOPED_TRACE(banner ? "a banner" : "no banner");
+    const StateFirst state{{21, kBannerPosition}, banner ? std::vector<StateChoice>{kBannerOn} : std::vector<StateChoice>{},
+                           "a banner or none"};
+    const auto job = [&](const char16_t* position) {
+      return Trip(place, [&](HWND dialog) {
+        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kBannerPosition)) != FALSE, banner);
+        if (banner) Make(dialog, Choice{Act::kPickCombo, kBannerPosition, 0, position, "the banner position"});
+      }, &state);
+    };
+    const std::vector<std::string> beforeTheJob = job(u"Before the job");
+    ASSERT_FALSE(beforeTheJob.empty());
+    if (!banner) continue;
+    EXPECT_NE(job(u"Between copies"), beforeTheJob) << "the banner comes from the same tray wherever it is put";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSheets, BannerPosition, ::testing::Values(WalkCase{false, false, 0}), CaseName);
 
 }  // namespace
 }  // namespace ui_entry_test
