@@ -88,13 +88,6 @@ const std::vector<NotInTheJob> kNotInTheJob = {
     {{29, 2787}, "opens the move's distances, 0 mm until typed: the distances typed there are what print"},
 };
 
-// What the walk found that is still open: each control below leaves the job
-// as it was although a part of the print road reads its setting, or no
-// display rule greys it yet. They are listed so that the check stays on for
-// every other control; each row goes once its fault is mended.
-const std::vector<NotInTheJob> kFoundStillOpen = {
-};
-
 const NotInTheJob* Listed(const std::vector<NotInTheJob>& list, INT window, int control) {
   for (const NotInTheJob& row : list)
     if (row.name.window == window && row.name.control == control) return &row;
@@ -855,11 +848,7 @@ TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
   std::map<std::string, std::vector<std::string>> starting{{top.name, untouched}};
   std::size_t trips = 2;
   for (const Walked& w : found) {
-    const NotInTheJob* exempt = Listed(kNotInTheJob, w.window, w.control);
-    // KEST_JOB_WALK_OPEN=1 walks the open ones too, to see which still fail.
-    if (exempt == nullptr && std::getenv("KEST_JOB_WALK_OPEN") == nullptr)
-      exempt = Listed(kFoundStillOpen, w.window, w.control);
-    if (exempt != nullptr) continue;
+    if (Listed(kNotInTheJob, w.window, w.control) != nullptr) continue;
     const StateFirst* state = StateOf(w.window, w.control);
     std::string key = w.place.name;
     if (state != nullptr)
