@@ -40,6 +40,14 @@ constexpr PositionRule kPositionRules[] = {{SETID_FINISH_CHOICE, SETID_FINISH_PO
                                            {SETID_STAPLE, SETID_STAPLE_CODE},
                                            {SETID_PUNCH, SETID_PUNCH_CODE}};
 
+// Frees a record an item lookup found: a bare block (type 0) or a record.
+void FreeFoundRecord(ModelRecord* pRecord, WORD wType) {
+  if (wType == 0)
+    DDD_FreeMemory(pRecord);
+  else
+    DDD_ReleaseRecord(pRecord);
+}
+
 // Whether the model offers `dwValue` as a choice of setting `wId`.
 BOOL OffersValue(const ConflictContext* pContext, WORD wId, DWORD dwValue) {
   ModelContext* model = pContext->pModelContext;
@@ -48,12 +56,7 @@ BOOL OffersValue(const ConflictContext* pContext, WORD wId, DWORD dwValue) {
   ModelRecord* record = nullptr;
   WORD type = 0;
   if (DDD_FindItemRecord(TRUE, model->main, model->companion, wId, lookup, &type, &record) != DDD_OK) return FALSE;
-  if (record != nullptr) {
-    if (type == 0)
-      DDD_FreeMemory(record);
-    else
-      DDD_ReleaseRecord(record);
-  }
+  if (record != nullptr) FreeFoundRecord(record, type);
   return TRUE;
 }
 
@@ -104,11 +107,7 @@ BOOL IsKnownPaper(const ConflictContext* pContext, DWORD dwPaper) {
           DDD_OK ||
       record == nullptr)
     return FALSE;
-  if (type == 0) {
-    DDD_FreeMemory(record);
-  } else {
-    DDD_ReleaseRecord(record);
-  }
+  FreeFoundRecord(record, type);
   return TRUE;
 }
 
