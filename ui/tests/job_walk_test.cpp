@@ -816,7 +816,9 @@ TEST_P(JobWalk, EveryTrayListOffersTheLowerTrayOnlyWhileItsUnitIsInstalled) {
   }
   // The tabs that hold the paper source and the configuration page show
   // their trays.
-  if (walk.tab == (walk.device ? 1 : 0)) EXPECT_FALSE(trays.empty());
+  if (walk.tab == (walk.device ? 1 : 0)) {
+    EXPECT_FALSE(trays.empty());
+  }
 }
 
 TEST_P(JobWalk, EveryLiveControlChangesTheJobOrIsListedWithItsReason) {
