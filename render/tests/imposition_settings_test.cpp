@@ -320,6 +320,49 @@ TEST_F(PageGeometryTest, TheSheetKnowsItsPaperByTheModelsSizeRange) {
   EXPECT_EQ(layout.currentPaper.bottomMargin, 42);
 }
 
+// A custom slot's paper has no media-size code of its own: when the model's
+// default paper takes it, the output paper keeps only that paper's record.
+// The sheet is then the page's paper (turned back when the page is
+// landscape) under the page's paper value, so that it equals the page paper
+// and every reader of the sheet finds the slot's size.
+TEST_F(PageGeometryTest, AnOutputPaperWithoutASizeOfItsOwnIsThePagesPaper) {
+  DddPaperRecord model{};
+  model.head.wType = DDD_REC_PAPER;
+  model.bByte = 9;  // a fixed size: known
+  for (const BOOL turned : {FALSE, TRUE}) {
+    SCOPED_TRACE(turned ? "landscape" : "portrait");
+    PaperRecord slot{};
+    slot.width = Master(turned ? 1500 : 1000);
+    slot.length = Master(turned ? 1000 : 1500);
+    slot.left = Master(42);
+    slot.top = Master(42);
+    slot.right = Master(turned ? 1458 : 958);
+    slot.bottom = Master(turned ? 958 : 1458);
+    slot.landscape = turned;
+    pdev->documentPaper = slot;
+    PaperRecord recordOnly{};
+    recordOnly.kind = PDEV_PAPER_DEFAULT;
+    recordOnly.modelPaper = &model.head;
+    pdev->outputPaper = recordOnly;
+    Apply({{IMP_SETID_OUTPUT_PAPER, IMP_PAPER_AS_PAGE}});
+    layout.marginRecord.paperValue = 262;
+    pdev->layout.marginRecord.paperValue = 262;
+    ASSERT_EQ(IMP_ReadPageGeometry(pdev.get(), &layout, &landscape, &noMediaCode), 0);
+    ASSERT_EQ(IMP_ReadCurrentPaper(pdev.get(), &layout.currentPaper), 0);
+    const PaperGeometry& sheet = layout.currentPaper;
+    EXPECT_EQ(sheet.paperValue, 262);
+    EXPECT_EQ(sheet.width, 1000);
+    EXPECT_EQ(sheet.height, 1500);
+    EXPECT_EQ(sheet.printableWidth, 916);
+    EXPECT_EQ(sheet.printableHeight, 1416);
+    EXPECT_EQ(sheet.leftOffset, 42);
+    EXPECT_EQ(sheet.leftMargin, 42);
+    EXPECT_EQ(sheet.knownPaper, 1);
+    EXPECT_EQ(IMP_SamePaper(&layout.pagePaper, &sheet), 1);
+  }
+  pdev->outputPaper.modelPaper = nullptr;
+}
+
 TEST_F(PageGeometryTest, APaperWithoutAMediaCodeOfItsOwnIsFlagged) {
   Papers(FALSE);
   DddPaperRecord model{};
