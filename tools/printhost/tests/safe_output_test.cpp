@@ -206,6 +206,42 @@ TEST(HostOutput, AWriteThatFailsAtTheEndNamesTheOutput) {
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt", "kept.prn"}));
 }
 
+// A step of the print that fails says what could not be done in words (the
+// page it was on, why when the system names it, that the driver gave no
+// reason when it did not) and then the call with its last error; no job
+// file is left.
+TEST(HostOutput, AFailedStepIsNamedInWordsAndLeavesNoJob) {
+  struct Case {
+    const char* call;
+    unsigned nth;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"CreateDCW", 1, "the driver could not open the printer for the job and gave no reason (CreateDCW failed, last error 0)"},
+      {"EndPagePrinter", 2, "the driver could not finish page 2: Not enough memory (EndPage failed, last error 8)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScratchFolder folder;
+    folder.Write("doc.txt", "page one\fpage two\fpage three\n");
+    printhost::CommandLine line;
+    line.document = (folder / "doc.txt").string();
+    line.output = (folder / "doc.prn").string();
+    printhost::HostPlace place;
+    place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+    platform::testing::FailNthCall(c.call, c.nth);
+    std::string failure;
+    try {
+      printhost::RunPrint(line, place);
+    } catch (const printhost::HostFailure& e) {
+      failure = e.what();
+    }
+    platform::testing::ClearFailures();
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt"}));
+  }
+}
+
 TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
   ScratchFolder folder;
   folder.Write("in.txt", "x");
