@@ -11,6 +11,8 @@
 #include "default_model.h"
 #include "imposition_fixture.h"
 #include "job/imposition_layout.h"
+#include "job/page_sequence.h"
+#include "job/session_framing.h"
 #include "model_db/model_db.h"
 #include "units.h"
 
@@ -360,6 +362,52 @@ TEST_F(PageGeometryTest, AnOutputPaperWithoutASizeOfItsOwnIsThePagesPaper) {
     EXPECT_EQ(sheet.knownPaper, 1);
     EXPECT_EQ(IMP_SamePaper(&layout.pagePaper, &sheet), 1);
   }
+  pdev->outputPaper.modelPaper = nullptr;
+}
+
+// The BeginPage's media size follows the sheet: a custom slot's sheet (an
+// output paper with only the default paper's record) is asked for by the
+// slot's own record, a size range without a code: in millimetres, or as A4
+// when it is A4's size; an output paper of its own keeps its record's code.
+TEST_F(PageGeometryTest, ASlotsSheetIsAskedForByTheSlotsOwnRecord) {
+  DddPaperRecord slotModel{};
+  slotModel.head.wType = DDD_REC_PAPER;
+  slotModel.wValue1 = 0xFFFF;  // no media code of its own
+  slotModel.minimum = {762, 1270};
+  slotModel.maximum = {2159, 3556};
+  DddPaperRecord a4Model{};
+  a4Model.head.wType = DDD_REC_PAPER;
+  a4Model.wValue1 = 2;
+  a4Model.minimum = {2016, 2886};
+  a4Model.maximum = {2016, 2886};
+  struct Case {
+    BOOL recordOnly;
+    SHORT width, height;
+    BYTE code;
+  };
+  const Case cases[] = {{TRUE, 1000, 1500, RJOB_MEDIA_SIZE_CUSTOM}, {TRUE, 2100, 2970, 2}, {FALSE, 1000, 1500, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.recordOnly ? " record only" : " own size"));
+    pdev->documentPaper = PaperRecord{};
+    pdev->documentPaper.modelPaper = &slotModel.head;
+    pdev->outputPaper = PaperRecord{};
+    pdev->outputPaper.modelPaper = &a4Model.head;
+    pdev->outputPaper.kind = c.recordOnly ? PDEV_PAPER_DEFAULT : PDEV_PAPER_MATCHED;
+    if (!c.recordOnly) {
+      pdev->outputPaper.width = Master(2100);
+      pdev->outputPaper.length = Master(2970);
+    }
+    PaperGeometry sheet{};
+    sheet.width = c.width;
+    sheet.height = c.height;
+    BYTE code = 0;
+    FLOAT width = 0, length = 0;
+    ASSERT_EQ(RJOB_GetMediaSize(pdev.get(), &sheet, &code, &width, &length), 0);
+    EXPECT_EQ(code, c.code);
+    EXPECT_FLOAT_EQ(width, c.width / 10.0f);
+    EXPECT_FLOAT_EQ(length, c.height / 10.0f);
+  }
+  pdev->documentPaper.modelPaper = nullptr;
   pdev->outputPaper.modelPaper = nullptr;
 }
 
