@@ -138,7 +138,6 @@ bool PaperLacksArea(const PaperRecord& paper) {
   return paper.width <= 0 || paper.length <= 0 || paper.left >= paper.right || paper.top >= paper.bottom;
 }
 
-// An output paper left with the model default's record and no geometry of its own.
 }  // namespace
 
 // ---- model paper records ----------------------------------------------------------------
