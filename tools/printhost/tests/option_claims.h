@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
@@ -105,8 +106,8 @@ struct JobClaims {
   std::string size;         // each printed page's SIZE
   std::string mode;         // each printed page's MODE
   std::size_t pages = 1;    // pages printed (PAGEINFO lines not EMPTY, and PHYSICALPAGES)
-  long dpi = 0;             // the session's units per inch
-  long long sheets = -1;    // ESTIMATEDSHEETS, -1 for not checked
+  std::int64_t dpi = 0;     // the session's units per inch
+  std::int64_t sheets = -1; // ESTIMATEDSHEETS, -1 for not checked
 };
 
 // Checks the claims against the job: a page line for each page sent, the

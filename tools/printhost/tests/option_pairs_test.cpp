@@ -102,15 +102,15 @@ std::vector<Row> CoveringRows(const std::vector<Factor>& f) {
     for (const std::size_t k : order) {
       if (row[k] != kUnset) continue;
       std::size_t best = kUnset;
-      long gainOfBest = -1;
+      std::int64_t gainOfBest = -1;
       for (std::size_t v = 0; v < f[k].values.size(); ++v) {
-        long gain = 0;
+        std::int64_t gain = 0;
         bool allowed = true;
         for (std::size_t i = 0; i < f.size() && allowed; ++i) {
           if (row[i] == kUnset) continue;
           allowed = !Conflict(f[k].option, f[k].values[v], f[i].option, f[i].values[row[i]]);
           const Pair p = i < k ? Pair{i, row[i], k, v} : Pair{k, v, i, row[i]};
-          gain += static_cast<long>(open.count(p));
+          gain += static_cast<std::int64_t>(open.count(p));
         }
         if (allowed && gain > gainOfBest) {
           best = v;
@@ -184,8 +184,8 @@ PairClaims ClaimsOf(const std::vector<std::pair<std::string, std::string>>& sett
   const std::string colour = s.at("color");
   claims.job.mode = colour == "mono" || (colour == "auto" && !document.colourInAuto) ? "MONOCHROME" : "COLOR";
   claims.job.pages = printed;
-  claims.job.dpi = std::stol(s.at("resolution"));
-  claims.job.sheets = static_cast<long long>(sheets) * copies;
+  claims.job.dpi = std::stoll(s.at("resolution"));
+  claims.job.sheets = static_cast<std::int64_t>(sheets) * copies;
   // A booklet folds on its short edge whatever the sides asked.
   claims.duplex = booklet || sides != "one-sided" ? "ON" : "OFF";
   claims.binding = booklet || sides == "two-sided-short-edge" ? "SHORTEDGE"
