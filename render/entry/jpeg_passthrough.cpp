@@ -233,6 +233,17 @@ INT JpegEmbed(DeviceRecord* pdev, const JpegPart& part, bool first, bool complet
   return failed != 0 ? -1 : answer;
 }
 
+// Whether the job prints in black and white and the image's first part is
+// not a one-component (grey) JPEG. The printer decodes the bytes as they
+// are, so a colour image passed through would put colour on a page the job
+// calls monochrome; declined, the application draws it as a bitmap, which
+// is greyed like every other image of such a job.
+bool JpegColourInMonochrome(const DeviceRecord* pdev, const JpegPart& part) {
+  if (pdev->jobSettings.colorMode != RJOB_PAGE_COLOR_MONO) return false;
+  INT components = 0;
+  return FEAT_ScanJpegComponents(part.data, part.length, &components) != 0 || components != 1;
+}
+
 bool JpegStartOfFrame(BYTE marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
@@ -291,6 +302,8 @@ INT FEAT_PassJpeg(DeviceRecord* pdev, ULONG cjIn, const void* pvIn) {
   if (!JpegReadPart(cjIn, static_cast<const BYTE*>(pvIn), &part)) return -4;
   if (part.rop != kJpegSourceCopy) return 0;
   if (RJOB_EnsurePageStarted(pdev) != 0) return -1;
+  // Decided once the page has begun: the job's colour mode is final then.
+  if (pdev->features.receivingImage == 0 && JpegColourInMonochrome(pdev, part)) return 0;
   if (part.sourceX != 0 || part.sourceY != 0 || part.headerWidth != part.sourceWidth ||
       part.headerHeight != part.sourceHeight)
     return -5;

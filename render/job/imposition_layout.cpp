@@ -2,6 +2,7 @@
 
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
+#include "paper/paper_setup.h"
 
 namespace {
 
@@ -242,10 +243,18 @@ INT IMP_ReadPageGeometry(DeviceRecord* pdev, LayoutRecord* layout, DWORD* landsc
 
 INT IMP_ReadCurrentPaper(DeviceRecord* pdev, PaperGeometry* paper) {
   if (pdev == nullptr || paper == nullptr) return -1;
-  const PaperRecord& source = pdev->outputPaper;
-  paper->paperValue = PDEV_GetSettingShort(pdev, IMP_SETID_OUTPUT_PAPER);
-  ImpFillSizes(source, paper, FALSE);
-  ImpKnownPaper(source.modelPaper, paper->width, paper->height, &paper->knownPaper);
+  const PaperRecord& output = pdev->outputPaper;
+  // An output paper that holds only the default paper's record (a custom
+  // slot's paper, which has no media-size code to follow) has no size of its
+  // own: the sheet is the page's paper, unturned, under the page's paper
+  // value, so that its size reaches everything that reads the sheet and each
+  // page of that paper finds the sheet unchanged.
+  const bool asPage = PAPER_IsRecordOnly(&output) != FALSE;
+  const PaperRecord& source = asPage ? pdev->documentPaper : output;
+  paper->paperValue = asPage ? static_cast<SHORT>(pdev->layout.marginRecord.paperValue)
+                             : PDEV_GetSettingShort(pdev, IMP_SETID_OUTPUT_PAPER);
+  ImpFillSizes(source, paper, asPage && source.landscape != 0);
+  ImpKnownPaper(output.modelPaper, paper->width, paper->height, &paper->knownPaper);
   if (pdev->jobSettings.edgeToEdge != 0) ImpEdgeToEdge(paper);
   paper->leftMargin = paper->leftOffset;
   paper->rightMargin = paper->leftOffset;

@@ -7,7 +7,6 @@
 
 #include "device_record.h"
 #include "job/booklet_side_count.h"
-#include "job/imposition_layout.h"
 #include "pjl/pjl_job_info.h"
 
 namespace {
@@ -107,15 +106,8 @@ INT RJOB_AddPageInfo(DeviceRecord* pdev, INT custom) {
   const RenderJobState& state = pdev->jobState;
   if (job.formJob != 0 && record->pPages != nullptr && record->pPages->cUsed > 0) return 0;
   if (!JOBINFO_AddPage(record)) return -1;
-  // A sheet that takes the page's paper (the custom-size slots, which have no
-  // media-size code of their own to follow) has no size of its own: the page's
-  // paper gives it, as the BeginPage's media size does.
-  const LayoutRecord& layout = pdev->layout;
-  const PaperGeometry& sheet =
-      layout.currentPaper.paperValue == IMP_PAPER_AS_PAGE && layout.currentPaper.width == 0 ? layout.pagePaper
-                                                                                          : layout.currentPaper;
-  INT shorter = sheet.width;
-  INT longer = sheet.height;
+  INT shorter = pdev->layout.currentPaper.width;
+  INT longer = pdev->layout.currentPaper.height;
   if (shorter > longer) {
     const INT t = shorter;
     shorter = longer;

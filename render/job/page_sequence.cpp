@@ -18,6 +18,7 @@
 #include "model_db/model_db.h"
 #include "model_db/model_queries.h"
 #include "output/page_recording.h"
+#include "paper/paper_setup.h"
 #include "pclxl/xl_operators.h"
 #include "pclxl/xl_state_cache.h"
 #include "utilities.h"
@@ -265,7 +266,11 @@ INT RJOB_GetMediaSize(DeviceRecord* pdev, const PaperGeometry* paper, BYTE* code
   *code = RJOB_MEDIA_SIZE_CUSTOM;
   *width = static_cast<FLOAT>(paper->width) / 10.0f;
   *length = static_cast<FLOAT>(paper->height) / 10.0f;
-  const ModelRecord* model = pdev->outputPaper.modelPaper;
+  // A sheet that is the page's paper (an output paper with only the default
+  // paper's record: a custom slot's) takes its media code from the page's
+  // paper record, so that the printer is asked for the slot's size.
+  const ModelRecord* model = PAPER_IsRecordOnly(&pdev->outputPaper) ? pdev->documentPaper.modelPaper
+                                                                    : pdev->outputPaper.modelPaper;
   if (model == nullptr || model->wType != DDD_REC_PAPER) return 0;
   const WORD media = DDD_GetPaperSizeValue(model);
   const BYTE media8 = media == kSeqNoMediaCode ? RJOB_MEDIA_SIZE_CUSTOM : static_cast<BYTE>(media);

@@ -138,11 +138,6 @@ bool PaperLacksArea(const PaperRecord& paper) {
   return paper.width <= 0 || paper.length <= 0 || paper.left >= paper.right || paper.top >= paper.bottom;
 }
 
-// An output paper left with the model default's record and no geometry of its own.
-bool PaperIsRecordOnly(const PaperRecord& paper) {
-  return paper.kind == PDEV_PAPER_DEFAULT && paper.width == 0 && paper.length == 0;
-}
-
 }  // namespace
 
 // ---- model paper records ----------------------------------------------------------------
@@ -615,6 +610,10 @@ INT PAPER_SetupOutputPaper(DeviceRecord* pdev, const PaperRecord* pDocument, Pap
   return PaperTakeRecord(pdev, &fallback, pOutput, PDEV_PAPER_DEFAULT);
 }
 
+BOOL PAPER_IsRecordOnly(const PaperRecord* pPaper) {
+  return pPaper != nullptr && pPaper->kind == PDEV_PAPER_DEFAULT && pPaper->width == 0 && pPaper->length == 0;
+}
+
 void PAPER_FreeRecords(DeviceRecord* pdev) {
   if (pdev == nullptr) return;
   PaperRelease(&pdev->documentPaper.modelPaper);
@@ -626,7 +625,7 @@ INT PAPER_Setup(DeviceRecord* pdev) {
   PaperClearBoth(pdev);
   PaperRecord& document = pdev->documentPaper;
   if (!PAPER_SetupDocumentPaper(pdev, &document) || !PAPER_SetupOutputPaper(pdev, &document, &pdev->outputPaper) ||
-      PaperLacksArea(document) || (PaperLacksArea(pdev->outputPaper) && !PaperIsRecordOnly(pdev->outputPaper))) {
+      PaperLacksArea(document) || (PaperLacksArea(pdev->outputPaper) && !PAPER_IsRecordOnly(&pdev->outputPaper))) {
     PaperClearBoth(pdev);
     return 0;
   }

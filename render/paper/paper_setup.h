@@ -44,6 +44,11 @@ INT PAPER_SetupDocumentPaper(DeviceRecord* pdev, PaperRecord* pPaper);
 INT PAPER_SetupOutputPaper(DeviceRecord* pdev, const PaperRecord* pDocument, PaperRecord* pOutput);
 // The model's default paper's size and margins; name and record pointer are left. 1 or 0.
 INT PAPER_SetupDefaultPaper(DeviceRecord* pdev, PaperRecord* pPaper);
+// Whether the output paper kept no geometry of its own, only the model's
+// default paper record: the document paper has no media-size code of its own
+// (a custom slot) and fits the default paper. The sheet is then the
+// document's paper.
+BOOL PAPER_IsRecordOnly(const PaperRecord* pPaper);
 // Frees the model records both papers hold and clears the pointers.
 void PAPER_FreeRecords(DeviceRecord* pdev);
 

@@ -11,6 +11,8 @@
 #include "default_model.h"
 #include "imposition_fixture.h"
 #include "job/imposition_layout.h"
+#include "job/page_sequence.h"
+#include "job/session_framing.h"
 #include "model_db/model_db.h"
 #include "units.h"
 
@@ -318,6 +320,95 @@ TEST_F(PageGeometryTest, TheSheetKnowsItsPaperByTheModelsSizeRange) {
   EXPECT_EQ(layout.currentPaper.rightMargin, 42);
   EXPECT_EQ(layout.currentPaper.topMargin, 42);
   EXPECT_EQ(layout.currentPaper.bottomMargin, 42);
+}
+
+// A custom slot's paper has no media-size code of its own: when the model's
+// default paper takes it, the output paper keeps only that paper's record.
+// The sheet is then the page's paper (turned back when the page is
+// landscape) under the page's paper value, so that it equals the page paper
+// and every reader of the sheet finds the slot's size.
+TEST_F(PageGeometryTest, AnOutputPaperWithoutASizeOfItsOwnIsThePagesPaper) {
+  DddPaperRecord model{};
+  model.head.wType = DDD_REC_PAPER;
+  model.bByte = 9;  // a fixed size: known
+  for (const BOOL turned : {FALSE, TRUE}) {
+    SCOPED_TRACE(turned ? "landscape" : "portrait");
+    PaperRecord slot{};
+    slot.width = Master(turned ? 1500 : 1000);
+    slot.length = Master(turned ? 1000 : 1500);
+    slot.left = Master(42);
+    slot.top = Master(42);
+    slot.right = Master(turned ? 1458 : 958);
+    slot.bottom = Master(turned ? 958 : 1458);
+    slot.landscape = turned;
+    pdev->documentPaper = slot;
+    PaperRecord recordOnly{};
+    recordOnly.kind = PDEV_PAPER_DEFAULT;
+    recordOnly.modelPaper = &model.head;
+    pdev->outputPaper = recordOnly;
+    Apply({{IMP_SETID_OUTPUT_PAPER, IMP_PAPER_AS_PAGE}});
+    layout.marginRecord.paperValue = 262;
+    pdev->layout.marginRecord.paperValue = 262;
+    ASSERT_EQ(IMP_ReadPageGeometry(pdev.get(), &layout, &landscape, &noMediaCode), 0);
+    ASSERT_EQ(IMP_ReadCurrentPaper(pdev.get(), &layout.currentPaper), 0);
+    const PaperGeometry& sheet = layout.currentPaper;
+    EXPECT_EQ(sheet.paperValue, 262);
+    EXPECT_EQ(sheet.width, 1000);
+    EXPECT_EQ(sheet.height, 1500);
+    EXPECT_EQ(sheet.printableWidth, 916);
+    EXPECT_EQ(sheet.printableHeight, 1416);
+    EXPECT_EQ(sheet.leftOffset, 42);
+    EXPECT_EQ(sheet.leftMargin, 42);
+    EXPECT_EQ(sheet.knownPaper, 1);
+    EXPECT_EQ(IMP_SamePaper(&layout.pagePaper, &sheet), 1);
+  }
+  pdev->outputPaper.modelPaper = nullptr;
+}
+
+// The BeginPage's media size follows the sheet: a custom slot's sheet (an
+// output paper with only the default paper's record) is asked for by the
+// slot's own record, a size range without a code: in millimetres, or as A4
+// when it is A4's size; an output paper of its own keeps its record's code.
+TEST_F(PageGeometryTest, ASlotsSheetIsAskedForByTheSlotsOwnRecord) {
+  DddPaperRecord slotModel{};
+  slotModel.head.wType = DDD_REC_PAPER;
+  slotModel.wValue1 = 0xFFFF;  // no media code of its own
+  slotModel.minimum = {762, 1270};
+  slotModel.maximum = {2159, 3556};
+  DddPaperRecord a4Model{};
+  a4Model.head.wType = DDD_REC_PAPER;
+  a4Model.wValue1 = 2;
+  a4Model.minimum = {2016, 2886};
+  a4Model.maximum = {2016, 2886};
+  struct Case {
+    BOOL recordOnly;
+    SHORT width, height;
+    BYTE code;
+  };
+  const Case cases[] = {{TRUE, 1000, 1500, RJOB_MEDIA_SIZE_CUSTOM}, {TRUE, 2100, 2970, 2}, {FALSE, 1000, 1500, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + (c.recordOnly ? " record only" : " own size"));
+    pdev->documentPaper = PaperRecord{};
+    pdev->documentPaper.modelPaper = &slotModel.head;
+    pdev->outputPaper = PaperRecord{};
+    pdev->outputPaper.modelPaper = &a4Model.head;
+    pdev->outputPaper.kind = c.recordOnly ? PDEV_PAPER_DEFAULT : PDEV_PAPER_MATCHED;
+    if (!c.recordOnly) {
+      pdev->outputPaper.width = Master(2100);
+      pdev->outputPaper.length = Master(2970);
+    }
+    PaperGeometry sheet{};
+    sheet.width = c.width;
+    sheet.height = c.height;
+    BYTE code = 0;
+    FLOAT width = 0, length = 0;
+    ASSERT_EQ(RJOB_GetMediaSize(pdev.get(), &sheet, &code, &width, &length), 0);
+    EXPECT_EQ(code, c.code);
+    EXPECT_FLOAT_EQ(width, c.width / 10.0f);
+    EXPECT_FLOAT_EQ(length, c.height / 10.0f);
+  }
+  pdev->documentPaper.modelPaper = nullptr;
+  pdev->outputPaper.modelPaper = nullptr;
 }
 
 TEST_F(PageGeometryTest, APaperWithoutAMediaCodeOfItsOwnIsFlagged) {

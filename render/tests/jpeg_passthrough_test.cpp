@@ -95,8 +95,11 @@ std::vector<BYTE> PartBlock(const JpegPartSpec& p) {
 
 class JpegPassThroughTest : public EscapeWorld {
  protected:
-  // A page open in a document with the family enabled.
+  // A page open in a document with the family enabled; printed in colour
+  // unless the overrides say otherwise (a monochrome job declines colour
+  // JPEGs).
   void OpenPage(std::vector<std::pair<WORD, DWORD>> overrides = {}) {
+    overrides.insert(overrides.begin(), {kSetColorMode, 2});
     StartDocument(std::move(overrides));
     ASSERT_TRUE(Player().StartPage()) << Player().Error();
     ASSERT_EQ(Esc(4209, Request(1, 0)), 1);
@@ -120,7 +123,7 @@ class JpegPassThroughTest : public EscapeWorld {
 };
 
 TEST_F(JpegPassThroughTest, DisabledFamilyAnswersZero) {
-  StartDocument();
+  StartDocument({{kSetColorMode, 2}});
   ASSERT_TRUE(Player().StartPage()) << Player().Error();
   EXPECT_EQ(Send(Whole(MakeJpeg(16, 8, 3))), 0);
   ASSERT_EQ(Esc(4209, Request(1, 0)), 1);
@@ -244,6 +247,38 @@ TEST_F(JpegPassThroughTest, ColourJpegMarksThePageAndRotationTurnsThePage) {
   EXPECT_EQ(std::vector<std::string>(around.end() - 5, around.end()),
             (std::vector<std::string>{"rotation 270", "cursor 200,-164", "BeginImage", "EndImage", "rotation 90"}));
 }
+
+// A job printed in black and white declines a colour JPEG (the printer
+// would decode it in colour on a page the job calls monochrome), writing
+// nothing and opening no image, so that the application draws it as a
+// bitmap; it takes a grey one. Automatic and colour jobs take both.
+struct JpegModeCase {
+  DWORD colorMode;
+  bool colourTaken;
+};
+
+class JpegColourModeTest : public JpegPassThroughTest, public testing::WithParamInterface<JpegModeCase> {};
+
+TEST_P(JpegColourModeTest, AMonochromeJobDeclinesColourJpegsOnly) {
+  OpenPage({{kSetColorMode, GetParam().colorMode}});
+  const INT colour = Send(Whole(MakeJpeg(16, 8, 3)));
+  if (GetParam().colourTaken) {
+    EXPECT_GT(colour, 0);
+  } else {
+    EXPECT_EQ(colour, 0);
+  }
+  // The next image starts as a first part: a declined one leaves nothing open.
+  EXPECT_GT(Send(Whole(MakeJpeg(16, 8, 1))), 0);
+  const pclxl::Job job = Finish();
+  std::vector<std::int64_t> spaces;
+  for (const pclxl::Operator* op : job.Operators())
+    if (op->name == "SetColorSpace") spaces.push_back(op->At("ColorSpace").Integer());
+  // sRGB (6) for the colour image, grey (1) for the grey one.
+  EXPECT_EQ(spaces, GetParam().colourTaken ? (std::vector<std::int64_t>{6, 1}) : (std::vector<std::int64_t>{1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourModes, JpegColourModeTest,
+                         testing::Values(JpegModeCase{0, true}, JpegModeCase{1, false}, JpegModeCase{2, true}));
 
 TEST_F(JpegPassThroughTest, LongPartGoesOutWhole) {
   OpenPage();

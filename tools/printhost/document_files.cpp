@@ -10,15 +10,50 @@
 
 namespace printhost {
 
+// The system's words for a file error the spooler met putting the job into
+// its output file, as the C library says them; null for other errors.
+const char* FileErrorWords(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return "No space left on device";
+    case ERROR_ACCESS_DENIED:
+      return "Permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "No such file or directory";
+    case ERROR_WRITE_FAULT:
+      return "Input/output error";
+    default:
+      return nullptr;
+  }
+}
+
+// A step of the print the driver failed, for the user: what could not be
+// done, why in words when the last error is one we can name ("gave no
+// reason" when the driver set none), and the call with its last error for
+// whoever looks further. `what` is "finish page 2" and the like.
+void FailDriverStep(const std::string& what, const char* call) {
+  const DWORD error = GetLastError();
+  const char* words = FileErrorWords(error);
+  if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY) words = "Not enough memory";
+  std::string text = "the driver could not " + what;
+  if (error == ERROR_SUCCESS) {
+    text += " and gave no reason";
+  } else if (words != nullptr) {
+    text += std::string(": ") + words;
+  }
+  FailPrint(text + " (" + call + " failed, last error " + std::to_string(error) + ")");
+}
+
 void DrawCheck::operator()(BOOL ok, const char* call) const {
   // Cleared after each call that worked, so a refusal that sets no last
-  // error shows 0 rather than an older call's.
+  // error shows none rather than an older call's.
   if (ok) {
     SetLastError(ERROR_SUCCESS);
     return;
   }
-  FailPrint(std::string("the driver refused ") + call + " on page " + std::to_string(page_ + 1) +
-            " (last error " + std::to_string(GetLastError()) + ")");
+  FailDriverStep("draw on page " + std::to_string(page_ + 1), call);
 }
 
 PageFrame FrameOf(HDC dc) {

@@ -11,6 +11,16 @@
 
 namespace printhost {
 
+// The system's words for a file error, as the C library says them; null for
+// other errors.
+const char* FileErrorWords(DWORD error);
+
+// Fails the print at a step the driver could not do, for the user: what
+// could not be done ("finish page 2"), why in words when the last error is
+// one we can name or that the driver gave no reason when it set none, then
+// the call (`call`) with its last error for whoever looks further.
+[[noreturn]] void FailDriverStep(const std::string& what, const char* call);
+
 // Calls a GDI drawing function's answer; a refused call fails the print
 // with the call's name, the page and the last error.
 class DrawCheck {

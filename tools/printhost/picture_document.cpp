@@ -88,11 +88,16 @@ class PictureDocument : public Document {
     if (facts_.format == PictureFormat::kJpeg) {
       std::string reason = PixelReason(facts_);
       if (reason.empty()) {
-        if (SendJpegFile(dc, path_, facts_, to, check)) {
+        // The driver may take JPEG and still decline one picture (a colour
+        // JPEG in a monochrome job): the note says which.
+        if (!JpegFeatureReady(dc)) {
+          reason = "the driver does not take JPEG";
+        } else if (SendJpegFile(dc, path_, facts_, to, check)) {
           note_ = "JPEG sent as JPEG";
           return;
+        } else {
+          reason = "the driver declined this JPEG";
         }
-        reason = "the driver does not take JPEG";
       }
       note_ = "JPEG sent as pixels (" + reason + ")";
     }

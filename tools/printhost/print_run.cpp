@@ -54,29 +54,6 @@ constexpr auto kStatusPollInterval = std::chrono::milliseconds(250);
 // How often the spooler's job is looked at while it prints.
 constexpr DWORD kJobPollMs = 2;
 
-std::string LastErrorText(const char* call) {
-  return std::string(call) + " failed (last error " + std::to_string(GetLastError()) + ")";
-}
-
-// The system's words for a file error the spooler met putting the job into
-// its output file, as the C library says them; null for other errors.
-const char* FileErrorWords(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return "No space left on device";
-    case ERROR_ACCESS_DENIED:
-      return "Permission denied";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return "No such file or directory";
-    case ERROR_WRITE_FAULT:
-      return "Input/output error";
-    default:
-      return nullptr;
-  }
-}
-
 // The temporary job file: removed on every path unless it was renamed.
 class PartialJob {
  public:
@@ -176,9 +153,12 @@ int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document
                   const WString& docName, const WCHAR* output, const HostPlace& place, DWORD* jobId = nullptr,
                   const std::string& shownOutput = std::string()) {
   std::vector<BYTE> devmode = printer.ConvertedDevMode(options, orientation);
+  // Each step starts from no error, so that one the driver leaves unset
+  // reads as none.
+  SetLastError(ERROR_SUCCESS);
   PrinterDc dc(
       CreateDCW(nullptr, printer.name(), nullptr, reinterpret_cast<const DEVMODEW*>(devmode.data())));
-  if (dc.get() == nullptr) FailPrint("the driver refused the job: " + LastErrorText("CreateDCW"));
+  if (dc.get() == nullptr) FailDriverStep("open the printer for the job", "CreateDCW");
   document.Layout(dc.get());
   const int pages = document.PageCount();
 
@@ -186,8 +166,9 @@ int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document
   info.cbSize = sizeof info;
   info.lpszDocName = docName.c_str();
   info.lpszOutput = output;
+  SetLastError(ERROR_SUCCESS);
   const int job = StartDocW(dc.get(), &info);
-  if (job <= 0) FailPrint("the driver refused the job: " + LastErrorText("StartDocW"));
+  if (job <= 0) FailDriverStep("start the job", "StartDocW");
   if (jobId != nullptr) *jobId = static_cast<DWORD>(job);
   dc.DocumentOpen(true);
   // Pages without an orientation of their own take the document's.
@@ -199,28 +180,26 @@ int PrintDocument(InstalledPrinter& printer, const JobOptions& options, Document
     const SHORT wanted = document.PageOrientation(page) != 0 ? document.PageOrientation(page) : base;
     if (wanted != current) {
       devmode = printer.ConvertedDevMode(options, wanted);
+      SetLastError(ERROR_SUCCESS);
       if (ResetDCW(dc.get(), reinterpret_cast<const DEVMODEW*>(devmode.data())) == nullptr)
-        FailPrint("the driver refused the job: " + LastErrorText("ResetDCW") + " before page " +
-                  std::to_string(page + 1));
+        FailDriverStep("change the orientation for page " + std::to_string(page + 1), "ResetDCW");
       current = wanted;
     }
     SetLastError(ERROR_SUCCESS);
-    if (StartPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("StartPage") + " on page " +
-                std::to_string(page + 1));
+    if (StartPage(dc.get()) <= 0) FailDriverStep("start page " + std::to_string(page + 1), "StartPage");
     document.DrawPage(dc.get(), page);
-    if (EndPage(dc.get()) <= 0)
-      FailPrint("the driver refused the job: " + LastErrorText("EndPage") + " on page " +
-                std::to_string(page + 1));
+    SetLastError(ERROR_SUCCESS);
+    if (EndPage(dc.get()) <= 0) FailDriverStep("finish page " + std::to_string(page + 1), "EndPage");
     if (place.progress) place.progress(page + 1, pages);
   }
+  SetLastError(ERROR_SUCCESS);
   if (EndDoc(dc.get()) <= 0) {
     // EndDoc is where the spooler writes the job into its file.
     const DWORD error = GetLastError();
     if (const char* words = FileErrorWords(error); words != nullptr && !shownOutput.empty())
       FailPrint(shownOutput + ": cannot be written (" + words + "; EndDoc failed, last error " +
                 std::to_string(error) + ")");
-    FailPrint("the driver refused the job: " + LastErrorText("EndDoc"));
+    FailDriverStep("finish the job", "EndDoc");
   }
   dc.DocumentOpen(false);
 

@@ -1,6 +1,8 @@
 // Regions as lists of rectangles, and the clip of pixel DCs.
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "../failure_injection.h"
 #include "gdi_world.h"
@@ -17,24 +19,59 @@ bool Contains(const std::vector<RECT>& rects, LONG x, LONG y) {
   return false;
 }
 
-// Combines two rectangle sets cell by cell over the grid of their edges, and
-// joins neighbouring cells of one row band.
+using Span = std::pair<LONG, LONG>;  // [left, right)
+
+// The x spans of `rects` over the row band that starts at y: merged where
+// they overlap or touch, left to right.
+std::vector<Span> SpansAt(const std::vector<RECT>& rects, LONG y) {
+  std::vector<Span> spans;
+  for (const RECT& r : rects)
+    if (r.top <= y && y < r.bottom && r.left < r.right) spans.push_back({r.left, r.right});
+  std::sort(spans.begin(), spans.end());
+  std::vector<Span> merged;
+  for (const Span& s : spans) {
+    if (!merged.empty() && s.first <= merged.back().second) {
+      merged.back().second = std::max(merged.back().second, s.second);
+    } else {
+      merged.push_back(s);
+    }
+  }
+  return merged;
+}
+
+bool InSpans(const std::vector<Span>& spans, std::size_t* at, LONG x) {
+  while (*at < spans.size() && spans[*at].second <= x) ++*at;
+  return *at < spans.size() && spans[*at].first <= x;
+}
+
+// Combines two rectangle sets band by band: a band between each two
+// neighbouring edges in y, and in it a rectangle for each run of x where the
+// mode takes the point (the sets' spans over the band decide, so the work
+// grows with the rectangles and bands, not with the cells of their grid).
 std::vector<RECT> Combine(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
-  std::set<LONG> xs, ys;
+  std::set<LONG> ys;
   for (const auto* set : {&a, &b})
     for (const RECT& r : *set) {
-      xs.insert(r.left);
-      xs.insert(r.right);
       ys.insert(r.top);
       ys.insert(r.bottom);
     }
-  const std::vector<LONG> vx(xs.begin(), xs.end()), vy(ys.begin(), ys.end());
+  const std::vector<LONG> vy(ys.begin(), ys.end());
   std::vector<RECT> out;
   for (std::size_t j = 0; j + 1 < vy.size(); ++j) {
+    const std::vector<Span> sa = SpansAt(a, vy[j]), sb = SpansAt(b, vy[j]);
+    std::vector<LONG> vx;
+    for (const auto* spans : {&sa, &sb})
+      for (const Span& s : *spans) {
+        vx.push_back(s.first);
+        vx.push_back(s.second);
+      }
+    std::sort(vx.begin(), vx.end());
+    vx.erase(std::unique(vx.begin(), vx.end()), vx.end());
+    std::size_t atA = 0, atB = 0;
     bool open = false;
     RECT run{};
     for (std::size_t i = 0; i + 1 < vx.size(); ++i) {
-      const bool inA = Contains(a, vx[i], vy[j]), inB = Contains(b, vx[i], vy[j]);
+      const bool inA = InSpans(sa, &atA, vx[i]), inB = InSpans(sb, &atB, vx[i]);
       const bool in = mode == RGN_AND    ? (inA && inB)
                       : mode == RGN_OR   ? (inA || inB)
                       : mode == RGN_XOR  ? (inA != inB)

@@ -492,6 +492,64 @@ TEST_F(PixelsTest, SaveAndRestoreBringBackTheClipAndObjects) {
   DeleteObject(other);
 }
 
+// Each mode keeps exactly the points it takes of its two regions, whatever
+// their shapes: overlapping, touching, nested, apart, and a staircase of many
+// bands; the region's kind follows from what is left.
+TEST_F(PixelsTest, CombinedRegionsHoldExactlyThePointsTheModeTakes) {
+  struct Shapes {
+    const char* name;
+    std::vector<RECT> a, b;
+  };
+  std::vector<RECT> stairs, steps;
+  for (LONG k = 0; k < 12; ++k) {
+    stairs.push_back(RECT{k, 2 * k, 30 - k, 2 * k + 2});
+    steps.push_back(RECT{3 * k % 17, k * 3, 3 * k % 17 + 9, k * 3 + 3});
+  }
+  const std::vector<Shapes> shapes = {
+      {"overlapping", {{2, 2, 12, 10}}, {{8, 5, 20, 15}}},
+      {"touching", {{0, 0, 10, 10}}, {{10, 0, 20, 10}, {0, 10, 10, 20}}},
+      {"nested", {{0, 0, 30, 30}}, {{10, 10, 20, 20}}},
+      {"apart", {{0, 0, 5, 5}}, {{20, 20, 25, 25}}},
+      {"empty beside", {{3, 3, 9, 9}}, {}},
+      {"staircases", stairs, steps},
+  };
+  // Many rectangles become one region as the user interface builds them.
+  const auto regionOf = [](const std::vector<RECT>& rects) {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : rects) {
+      HRGN one = CreateRectRgnIndirect(&r);
+      CombineRgn(region, region, one, RGN_OR);
+      DeleteObject(one);
+    }
+    return region;
+  };
+  for (const Shapes& shape : shapes) {
+    HRGN a = regionOf(shape.a), b = regionOf(shape.b);
+    for (const int mode : {RGN_AND, RGN_OR, RGN_XOR, RGN_DIFF, RGN_COPY}) {
+      SCOPED_TRACE(std::string(shape.name) + " mode " + std::to_string(mode));
+      HRGN combined = CreateRectRgn(0, 0, 0, 0);
+      const int kind = CombineRgn(combined, a, b, mode);
+      int points = 0;
+      for (int y = -1; y <= 40; ++y)
+        for (int x = -1; x <= 40; ++x) {
+          const bool inA = PtInRegion(a, x, y) != FALSE, inB = PtInRegion(b, x, y) != FALSE;
+          const bool want = mode == RGN_AND    ? inA && inB
+                            : mode == RGN_OR   ? inA || inB
+                            : mode == RGN_XOR  ? inA != inB
+                            : mode == RGN_DIFF ? inA && !inB
+                                               : inA;
+          ASSERT_EQ(PtInRegion(combined, x, y) != FALSE, want) << "at " << x << "," << y;
+          points += want ? 1 : 0;
+        }
+      if (points == 0) EXPECT_EQ(kind, NULLREGION);
+      if (points != 0) EXPECT_NE(kind, NULLREGION);
+      DeleteObject(combined);
+    }
+    DeleteObject(a);
+    DeleteObject(b);
+  }
+}
+
 TEST_F(PixelsTest, IconsDrawAsDestinationAndMaskXorColour) {
   // 2x1: the left pixel is opaque red, the right keeps the destination
   // but is XOR-ed with blue.

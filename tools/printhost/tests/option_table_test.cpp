@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "host_failure.h"
-#include "printhost_world.h"
+#include "option_claims.h"
 
 namespace printhost_test {
 namespace {
@@ -116,14 +116,6 @@ std::string OrderText(const std::vector<std::vector<int>>& order) {
   return out.str();
 }
 
-// The first value of "@PJL SET KEY=" in the header, empty without one.
-std::string PjlSet(const pclxl::Job& job, const std::string& key) {
-  const std::string prefix = "@PJL SET " + key + "=";
-  for (const pclxl::TextLine& l : job.pjl)
-    if (l.text.rfind(prefix, 0) == 0) return l.text.substr(prefix.size());
-  return std::string();
-}
-
 // Whether any side sets an RGB colour space (without a palette) or an RGB
 // colour that is not grey: colour printing sends even black text in RGB.
 bool UsesColour(const std::vector<JobPage>& sides) {
@@ -185,6 +177,16 @@ TEST(HostOptionTable, EveryOptionSetPrintsWhatItPromises) {
       {"16.txt", "-o number-up=16", 1, "1", "OFF", "", "COPIES=1",
        "[1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16]", true},
       {"3.txt", "-o poster=2x2", 12, "12", "OFF", "", "COPIES=1", "[1][1][1][1][2][2][2][2][3][3][3][3]", true},
+      // The custom paper slot's sheet is its paper's size: each side finds
+      // the same sheet as the one before, and a poster's tiles fill it.
+      {"3.txt", "-o 'media=Custom Paper1 (210 x 297 mm)' -o sides=two-sided-long-edge", 3, "2", "ON", "LONGEDGE",
+       "COPIES=1", "[1][2][3]", true},
+      {"3.txt", "-o 'media=Custom Paper1 (210 x 297 mm)' -o sides=two-sided-short-edge -o reverse=true", 4, "2", "ON",
+       "SHORTEDGE", "COPIES=1", "[][3][2][1]", true},
+      {"3.txt", "-o 'media=Custom Paper1 (210 x 297 mm)' -o poster=2x2", 12, "12", "OFF", "", "COPIES=1",
+       "[1][1][1][1][2][2][2][2][3][3][3][3]", true},
+      {"4.txt", "-o 'media=Custom Paper1 (210 x 297 mm)' -o booklet=true", 2, "1", "ON", "SHORTEDGE", "COPIES=1",
+       "[4 1][2 3]", true},
   };
   for (const Row& row : rows) {
     const std::string args = (std::string(row.document) == "sample" ? std::string() : std::string(row.document)) +
@@ -264,68 +266,6 @@ TEST(HostOptionTable, ImpositionConflictsAreRefused) {
 
 // ---- every value --list-options offers, on three small documents ----------------
 
-// The values --list-options offers for each option, in its order, and each
-// option's default; a range "1-999" gives its two ends, free text one name.
-struct OfferedValues {
-  std::map<std::string, std::vector<std::string>> values;
-  std::map<std::string, std::string> defaults;
-};
-
-OfferedValues ReadOfferedValues(const std::string& listing) {
-  OfferedValues offered;
-  std::istringstream lines(listing);
-  std::string line;
-  while (std::getline(lines, line)) {
-    const std::size_t colon = line.find(": ");
-    const std::size_t open = line.rfind(" (default ");
-    if (colon == std::string::npos || open == std::string::npos || open < colon) continue;
-    const std::string name = line.substr(0, colon);
-    offered.defaults[name] = line.substr(open + 10, line.size() - open - 11);
-    const std::string text = line.substr(colon + 2, open - colon - 2);
-    std::vector<std::string>& values = offered.values[name];
-    if (text == "any text") {
-      values.push_back("Listed values");
-      continue;
-    }
-    for (std::size_t start = 0; start <= text.size();) {
-      const std::size_t comma = text.find(", ", start);
-      values.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 2;
-    }
-    if (values.size() == 1 && values[0].find('-') != std::string::npos && std::isdigit(values[0][0])) {
-      const std::string range = values[0];
-      values = {range.substr(0, range.find('-')), range.substr(range.find('-') + 1)};
-    }
-  }
-  return offered;
-}
-
-// The custom-size entry "Custom.WxHmm from 76.2x127.0mm to 215.9x355.6mm"
-// gives the two limits as values of their own.
-std::vector<std::string> CustomLimits(const std::string& entry) {
-  const std::size_t from = entry.find(" from "), to = entry.find(" to ");
-  if (from == std::string::npos || to == std::string::npos) return {};
-  return {"Custom." + entry.substr(from + 6, to - from - 6), "Custom." + entry.substr(to + 4)};
-}
-
-// One PAGEINFO line's sub-field ("SIZE", "MODE"), empty without it.
-std::string PageField(const std::string& line, const std::string& field) {
-  std::size_t at = line.find(":" + field + "[");
-  if (at == std::string::npos) at = line.find("=" + field + "[");
-  if (at == std::string::npos) return std::string();
-  const std::size_t start = at + field.size() + 2;
-  return line.substr(start, line.find(']', start) - start);
-}
-
-std::vector<std::string> PageInfoLines(const pclxl::Job& job) {
-  std::vector<std::string> lines;
-  const std::string prefix = "@PJL COMMENT ZQJOBINFO PAGEINFO=";
-  for (const pclxl::TextLine& l : job.pjl)
-    if (l.text.rfind(prefix, 0) == 0) lines.push_back(l.text);
-  return lines;
-}
-
 // The three small documents each value is printed on, and whether each
 // holds colour.
 struct SmallDocument {
@@ -333,21 +273,6 @@ struct SmallDocument {
   bool colour;
 };
 constexpr SmallDocument kSmallDocuments[] = {{"page.txt", false}, {"colour.png", true}, {"grey.png", false}};
-
-// The size the job information gives a listed paper, in millimetres.
-std::string ListedPaperSize(const std::string& media) {
-  static const std::map<std::string, std::string> sizes = {
-      {"Letter", "215.9X279.4"},      {"Legal", "215.9X355.6"},      {"A4", "210.0X297.0"},
-      {"A5", "148.0X210.0"},         {"B5 (JIS)", "182.0X257.0"},   {"Executive", "184.2X266.7"},
-      {"Envelope DL", "110.0X220.0"}, {"Envelope C5", "162.0X229.0"},
-      // The first custom slot holds A4 until a custom size is stored in it.
-      {"Custom Paper1 (210 x 297 mm)", "210.0X297.0"},
-      // The custom sizes' limits: the largest is Legal's, which goes out as Legal.
-      {"Custom.76.2x127.0mm", "*76.2X127.0"}, {"Custom.215.9x355.6mm", "215.9X355.6"},
-  };
-  const auto it = sizes.find(media);
-  return it != sizes.end() ? it->second : "unknown paper " + media;
-}
 
 // One print of the table: an option set and what the job must say of itself.
 struct ListedRow {
@@ -424,25 +349,10 @@ TEST(HostOptionTable, EveryListedValuePrintsOnTextAColourAndAGreyPicture) {
       const tooltest::ToolRun run = RunKestprint(folder, args);
       ASSERT_EQ(run.exitCode, 0) << run.err;
       const PrintedJob job = ReadCheckedJob(folder / "job.prn");
-      const std::vector<std::string> lines = PageInfoLines(job.job);
-      ASSERT_EQ(lines.size(), job.pages.size());
       // In automatic colour a page without colour is MONOCHROME.
       const std::string mode =
           row.colour == "mono" || (row.colour == "auto" && !document.colour) ? "MONOCHROME" : "COLOR";
-      std::size_t printed = 0;
-      for (const std::string& line : lines) {
-        if (PageField(line, "MODE") == "EMPTY") continue;
-        ++printed;
-        EXPECT_EQ(PageField(line, "SIZE"), row.size) << line;
-        EXPECT_EQ(PageField(line, "MODE"), mode) << line;
-      }
-      EXPECT_EQ(printed, row.pages);
-      EXPECT_EQ(JobInfo(job.job, "PHYSICALPAGES"), std::to_string(row.pages));
-      ASSERT_FALSE(job.job.streams.empty());
-      const pclxl::Operator* session = job.job.streams[0].body.First("BeginSession");
-      ASSERT_NE(session, nullptr);
-      EXPECT_EQ(session->At("UnitsPerMeasure").Number(0), row.dpi);
-      EXPECT_EQ(session->At("UnitsPerMeasure").Number(1), row.dpi);
+      ExpectJobClaims(job, JobClaims{row.size, mode, row.pages, row.dpi});
     }
   }
 }

@@ -307,21 +307,30 @@ TEST(HostPrints, JpegGoesAsJpegWherePrintersDecodeItElsePixels) {
   folder.Write("progressive.jpg", HalvesJpeg(800, 600, 0, true));
   folder.Write("cmyk.jpg", HalvesJpeg(800, 600, 0, false, true));
   folder.Write("phone.jpg", HalvesJpeg(800, 600, 6));
+  folder.Write("grey.jpg", MakeGrayJpeg(800, 600));
   struct Case {
     const char* file;
+    const char* options;
     const char* note;
     bool asJpeg;
   };
+  // A colour JPEG in monochrome is declined by the driver, which cannot grey
+  // what the printer decodes: drawn as pixels, it is greyed like any picture
+  // (the job check finds no colour on its MONOCHROME page). A grey one goes
+  // as it is.
   const Case cases[] = {
-      {"plain.jpg", "; JPEG sent as JPEG", true},
-      {"progressive.jpg", "; JPEG sent as pixels (progressive)", false},
-      {"cmyk.jpg", "; JPEG sent as pixels (CMYK)", false},
-      {"phone.jpg", "; JPEG sent as pixels (turned by its EXIF orientation)", false},
+      {"plain.jpg", "", "; JPEG sent as JPEG", true},
+      {"plain.jpg", "-o color=auto", "; JPEG sent as JPEG", true},
+      {"plain.jpg", "-o color=mono", "; JPEG sent as pixels (the driver declined this JPEG)", false},
+      {"grey.jpg", "-o color=mono", "; JPEG sent as JPEG", true},
+      {"progressive.jpg", "", "; JPEG sent as pixels (progressive)", false},
+      {"cmyk.jpg", "", "; JPEG sent as pixels (CMYK)", false},
+      {"phone.jpg", "", "; JPEG sent as pixels (turned by its EXIF orientation)", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
+    SCOPED_TRACE(std::string(c.file) + " " + c.options);
     const std::string job = std::string(c.file) + ".prn";
-    const HostPrint print = PrintInto(folder, std::string(c.file) + " --output " + job, job);
+    const HostPrint print = PrintInto(folder, std::string(c.file) + " " + c.options + " --output " + job, job);
     EXPECT_THAT(print.run.out, testing::HasSubstr(c.note));
     ASSERT_EQ(print.printed.pages.size(), 1u);
     bool jpegImage = false;

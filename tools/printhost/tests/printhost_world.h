@@ -223,9 +223,9 @@ inline std::string MakeGrayPng(std::uint32_t width, std::uint32_t height) {
   return MakeGradientPng(width, height, true, true);
 }
 
-// A baseline JPEG of a gradient; with `restartRows`, a restart marker after
-// every that many rows of blocks.
-inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int restartRows = 0) {
+// A baseline JPEG of a gradient, RGB or grey (one component); with
+// `restartRows`, a restart marker after every that many rows of blocks.
+inline std::string MakeGradientJpeg(std::uint32_t width, std::uint32_t height, int restartRows, bool grey) {
   jpeg_compress_struct c{};
   jpeg_error_mgr errors{};
   c.err = jpeg_std_error(&errors);
@@ -235,8 +235,8 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int resta
   jpeg_mem_dest(&c, &out, &size);
   c.image_width = width;
   c.image_height = height;
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = grey ? 1 : 3;
+  c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 85, TRUE);
   c.restart_in_rows = restartRows;
@@ -244,9 +244,13 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int resta
   std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
   while (c.next_scanline < height) {
     for (std::uint32_t x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(c.next_scanline * 255 / height);
-      row[x * 3 + 2] = 60;
+      if (grey) {
+        row[x] = static_cast<JSAMPLE>((x + c.next_scanline) * 255 / (width + height));
+      } else {
+        row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
+        row[x * 3 + 1] = static_cast<JSAMPLE>(c.next_scanline * 255 / height);
+        row[x * 3 + 2] = 60;
+      }
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&c, rows, 1);
@@ -256,6 +260,17 @@ inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int resta
   std::string bytes(reinterpret_cast<const char*>(out), size);
   std::free(out);
   return bytes;
+}
+
+// An RGB baseline JPEG of a gradient; with `restartRows`, a restart marker
+// after every that many rows of blocks.
+inline std::string MakeJpeg(std::uint32_t width, std::uint32_t height, int restartRows = 0) {
+  return MakeGradientJpeg(width, height, restartRows, false);
+}
+
+// A grey (one-component) baseline JPEG of a gradient.
+inline std::string MakeGrayJpeg(std::uint32_t width, std::uint32_t height) {
+  return MakeGradientJpeg(width, height, 0, true);
 }
 
 // `text` with the characters a regular expression reads as operators escaped.

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <platform/testing.h>
@@ -178,6 +179,27 @@ TEST(HostOutput, AnOutputThatCannotBeWrittenIsNamedWithTheSystemsReason) {
   }
 }
 
+// A print of `document` into `output` in this process, failures planned
+// before it or after a page (through `progress`, which may be empty): the
+// line it fails with, "" when it printed. The plans are cleared after.
+std::string InProcessFailure(const fs::path& document, const fs::path& output,
+                             const std::function<void(int, int)>& progress) {
+  printhost::CommandLine line;
+  line.document = document.string();
+  line.output = output.string();
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  place.progress = progress;
+  std::string failure;
+  try {
+    printhost::RunPrint(line, place);
+  } catch (const printhost::HostFailure& e) {
+    failure = e.what();
+  }
+  platform::testing::ClearFailures();
+  return failure;
+}
+
 // The spooler writes the job into its file at EndDoc: a write that fails
 // there (the file system filled up while the document was drawn) names the
 // output and the reason, and the job already there stays. Printed in this
@@ -186,24 +208,38 @@ TEST(HostOutput, AWriteThatFailsAtTheEndNamesTheOutput) {
   ScratchFolder folder;
   folder.Write("doc.txt", "one page\n");
   folder.Write("kept.prn", "old");
-  printhost::CommandLine line;
-  line.document = (folder / "doc.txt").string();
-  line.output = (folder / "kept.prn").string();
-  printhost::HostPlace place;
-  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
-  place.progress = [](int done, int pages) {
-    if (done == pages) platform::testing::FailNthCall("WriteFile", 1, true);
-  };
-  std::string failure;
-  try {
-    printhost::RunPrint(line, place);
-  } catch (const printhost::HostFailure& e) {
-    failure = e.what();
-  }
-  platform::testing::ClearFailures();
-  EXPECT_EQ(failure, line.output + ": cannot be written (No space left on device; EndDoc failed, last error 112)");
+  const std::string failure =
+      InProcessFailure(folder / "doc.txt", folder / "kept.prn", [](int done, int pages) {
+        if (done == pages) platform::testing::FailNthCall("WriteFile", 1, true);
+      });
+  EXPECT_EQ(failure,
+            (folder / "kept.prn").string() + ": cannot be written (No space left on device; EndDoc failed, last error 112)");
   EXPECT_EQ(tooltest::ReadWhole(folder / "kept.prn"), "old");
   EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt", "kept.prn"}));
+}
+
+// A step of the print that fails says what could not be done in words (the
+// page it was on, why when the system names it, that the driver gave no
+// reason when it did not) and then the call with its last error; no job
+// file is left.
+TEST(HostOutput, AFailedStepIsNamedInWordsAndLeavesNoJob) {
+  struct Case {
+    const char* call;
+    unsigned nth;
+    const char* failure;
+  };
+  const Case cases[] = {
+      {"CreateDCW", 1, "the driver could not open the printer for the job and gave no reason (CreateDCW failed, last error 0)"},
+      {"EndPagePrinter", 2, "the driver could not finish page 2: Not enough memory (EndPage failed, last error 8)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ScratchFolder folder;
+    folder.Write("doc.txt", "page one\fpage two\fpage three\n");
+    platform::testing::FailNthCall(c.call, c.nth);
+    EXPECT_EQ(InProcessFailure(folder / "doc.txt", folder / "doc.prn", nullptr), c.failure);
+    EXPECT_EQ(tooltest::EntriesOf(folder.path()), (std::set<std::string>{"doc.txt"}));
+  }
 }
 
 TEST(ToolOutputs, ExamineNamesTheProblemBeforeAnythingIsWritten) {
