@@ -169,6 +169,13 @@ void ExpectSound(HWND window, const std::string& picture) {
   facts.name = picture;
   facts.itemNumbers = ItemNumbers;
   facts.clickButtons = true;
+  // The engine paints the pictures and choice icons of its items itself.
+  facts.isPicture = [](HWND control) {
+    HWND window = GetParent(control);
+    const INT nWindow = CatalogueWindowOf(window);
+    const CtrlInfo* item = nWindow < 0 ? nullptr : PG_FindItemByControlId(window, nWindow, GetDlgCtrlID(control));
+    return item != nullptr && (item->nKind == PG_KIND_PICTURE || item->nKind == PG_KIND_ICON);
+  };
   // Ticking the status-monitor link asks the printer for its options: the
   // tests' printer is a file that never answers, and the box then unticks
   // itself and empties the printer's address, as a printer out of reach

@@ -98,7 +98,7 @@ class ShippedColour : public PropertySheetsEnv {
         HWND page = pt::ReadPropertySheet(sheet)->pages[i].window;
         // The adjustments, the levels' method and the profiles are read only
         // while the driver matches colours itself (greyed otherwise): the
-        // tests of what they show pick the printer's matching first.
+        // tests of what they show pick the driver's matching first.
         if (WText(title) == WText(kColourTitle)) PickPrintersMatching(page);
         act(sheet, page);
       }
@@ -111,12 +111,12 @@ class ShippedColour : public PropertySheetsEnv {
     EXPECT_TRUE(found) << "no page " << Narrow(title);
   }
 
-  // Picks the printer's colour matching on the Color page, as a user does.
+  // Picks the driver's colour matching on the Color page, as a user does.
   static void PickPrintersMatching(HWND page) {
     HWND combo = GetDlgItem(page, kColorMatching);
     ASSERT_NE(combo, nullptr);
     const auto entries = pt::ItemTexts(combo);
-    const auto printer = std::find(entries.begin(), entries.end(), WText(u"Printer"));
+    const auto printer = std::find(entries.begin(), entries.end(), WText(u"Driver"));
     ASSERT_NE(printer, entries.end());
     ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(printer - entries.begin())));
     pt::PumpMessages();
@@ -359,7 +359,7 @@ TEST_F(ShippedColour, TheColourProcessingAndTheNearGraySwitchAreGreyedUnderEithe
   });
 }
 
-// Screening is read for a colour page only, under the printer's matching: a
+// Screening is read for a colour page only, under the driver's matching: a
 // grayscale job never screens, so the combo and its label grey with the
 // colour mode and come back with colour.
 TEST_F(ShippedColour, ScreeningIsLiveForAColourPageOnly) {
@@ -374,16 +374,18 @@ TEST_F(ShippedColour, ScreeningIsLiveForAColourPageOnly) {
   });
 }
 
-// Colour matching (286): 0 leaves the colours to the printer, 1 converts them
-// with the driver's temperature and gamma, 2 with the ICC profiles the user
-// picks. Each button says so, the setting's values and its name in the
-// constraint messages too, and each button stores its own value.
+// The colour conversion (286): 0 leaves the colours to the printer, 1 converts
+// them with the driver's temperature and gamma, 2 with the ICC profiles the
+// user picks. Each button says so, the setting's values and its name in the
+// constraint messages too, and each button stores its own value; the name is
+// not the Color page's "Color matching", nor does a button say "Driver", the
+// Color page's choice that turns the conversion on.
 TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
   struct Method {
     DWORD value;
     const char16_t* name;
   };
-  const Method methods[] = {{0, u"None"}, {1, u"Driver"}, {2, u"ICC profiles"}};
+  const Method methods[] = {{0, u"None"}, {1, u"Temperature and gamma"}, {2, u"ICC profiles"}};
   for (const Method& m : methods) {
     SCOPED_TRACE(m.value);
     const int button = kMatchingNone + static_cast<int>(m.value);
@@ -401,7 +403,7 @@ TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, &m.value, nullptr));
     EXPECT_EQ(WText(text), WText(m.name));
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
-    EXPECT_EQ(WText(text), WText(u"Color matching method"));
+    EXPECT_EQ(WText(text), WText(u"Color conversion"));
   }
 }
 
