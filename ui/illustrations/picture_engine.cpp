@@ -368,6 +368,10 @@ WORD ILL_ComposeLayers(HMODULE hModule, HWND hControl, HDC hdc, const RECT* pRec
       surface = memoryDc;
     }
   }
+  // A picture without a background of its own drawn apart to be faded
+  // starts from the face the control shows around it.
+  if (status == ILL_STATUS_OK && faded && !offscreen && !fFill)
+    FillRect(surface, pRect, GetSysColorBrush(COLOR_BTNFACE));
   // The pattern's palette, when it had to make one, goes with this paint.
   HPALETTE fillPalette = hPalette;
   if (status == ILL_STATUS_OK && fFill &&

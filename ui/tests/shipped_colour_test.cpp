@@ -242,6 +242,44 @@ TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyI
   }
 }
 
+// The colour-balance sample beside the adjustments shows what they do: with
+// no colour matching nothing reads them, and the sample is greyed and drawn
+// faded with them; under the driver's matching it is live, in its colours.
+TEST_F(ShippedColour, TheColourBalanceSampleIsGreyedWithTheAdjustments) {
+  enum : int { kSample = 1282 };
+  for (const bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "the driver's matching" : "no colour matching");
+    OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+      if (!driver) {
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(colourPage, kColorMatching), 0));
+        pt::PumpMessages();
+      }
+      OnNestedPage(colourPage, kAdjustmentsButton, kAdjustmentsPage, false, [&](HWND sheet, HWND page) {
+        HWND sample = GetDlgItem(page, kSample);
+        ASSERT_NE(sample, nullptr);
+        UpdateWindow(sheet);
+        EXPECT_EQ(IsWindowEnabled(sample) != FALSE, driver);
+        RECT area{};
+        GetClientRect(sample, &area);
+        int coloured = 0;
+        for (int y = 0; y < area.bottom; ++y)
+          for (int x = 0; x < area.right; ++x) {
+            const COLORREF c = pt::WindowPixel(sample, x, y);
+            if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) -
+                    std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) > 24)
+              ++coloured;
+          }
+        if (driver) {
+          EXPECT_GT(coloured, 0) << "the sample shows its colours";
+        } else {
+          EXPECT_EQ(coloured, 0) << "the greyed sample keeps its colours";
+          EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_adjustments_no_matching.png")));
+        }
+      });
+    });
+  }
+}
+
 // The swatch j of level row `row` as the level area shows it.
 COLORREF Swatch(HWND page, int row, int j) {
   static constexpr int kSwatches[3][7] = {{1242, 1241, 1240, 1239, 1238, 1237, 1236},
