@@ -185,6 +185,22 @@ TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRa
   });
 }
 
+// The pixels of a control that show a colour: whose channels lie more than
+// `spread` apart.
+int ColouredPixels(HWND control, int spread) {
+  RECT area{};
+  GetClientRect(control, &area);
+  int coloured = 0;
+  for (int y = 0; y < area.bottom; ++y)
+    for (int x = 0; x < area.right; ++x) {
+      const COLORREF c = pt::WindowPixel(control, x, y);
+      if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) - std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) >
+          spread)
+        ++coloured;
+    }
+  return coloured;
+}
+
 // The adjustments page: with one adjustment for the whole page each row
 // shows the whole page's value whatever kind of objects is picked, so the
 // pick is live only while each kind is adjusted; the renderer reads the
@@ -226,15 +242,7 @@ TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyI
                   {pictures[2].c_str(), Click(kWholePage), looks(false, colour), {}}});
         // The saturation's bar, grey to red, is greyed with its row: no
         // pixel of it keeps a colour in grayscale; in colour its red shows.
-        HWND bar = GetDlgItem(page, kSaturationBar);
-        RECT area{};
-        GetClientRect(bar, &area);
-        int coloured = 0;
-        for (int y = 0; y < area.bottom; ++y)
-          for (int x = 0; x < area.right; ++x) {
-            const COLORREF c = pt::WindowPixel(bar, x, y);
-            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) ++coloured;
-          }
+        const int coloured = ColouredPixels(GetDlgItem(page, kSaturationBar), 0);
         if (colour) EXPECT_GT(coloured, 0) << "the bar shows its red";
         else EXPECT_EQ(coloured, 0) << "the greyed row's bar keeps a colour";
       });
@@ -259,16 +267,7 @@ TEST_F(ShippedColour, TheColourBalanceSampleIsGreyedWithTheAdjustments) {
         ASSERT_NE(sample, nullptr);
         UpdateWindow(sheet);
         EXPECT_EQ(IsWindowEnabled(sample) != FALSE, driver);
-        RECT area{};
-        GetClientRect(sample, &area);
-        int coloured = 0;
-        for (int y = 0; y < area.bottom; ++y)
-          for (int x = 0; x < area.right; ++x) {
-            const COLORREF c = pt::WindowPixel(sample, x, y);
-            if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) -
-                    std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) > 24)
-              ++coloured;
-          }
+        const int coloured = ColouredPixels(sample, 24);
         if (driver) {
           EXPECT_GT(coloured, 0) << "the sample shows its colours";
         } else {
