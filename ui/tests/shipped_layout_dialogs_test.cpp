@@ -937,14 +937,17 @@ MarkedSheet MarksOf(HWND picture) {
   return found;
 }
 
-enum EdgeBit : unsigned { kLeftEdge = 1, kRightEdge = 2, kTopEdge = 4, kBottomEdge = 8 };
+constexpr unsigned kLeftEdge = 1;
+constexpr unsigned kRightEdge = 2;
+constexpr unsigned kTopEdge = 4;
+constexpr unsigned kBottomEdge = 8;
 
 // The edges a choice's name names ("Top left", "Two on the left", "Right
 // edge").
 unsigned EdgesNamed(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
   unsigned edges = 0;
-  const std::pair<const char*, EdgeBit> words[] = {
+  const std::pair<const char*, unsigned> words[] = {
       {"left", kLeftEdge}, {"right", kRightEdge}, {"top", kTopEdge}, {"bottom", kBottomEdge}};
   for (const auto& [word, bit] : words)
     if (name.find(word) != std::string::npos) edges |= bit;
