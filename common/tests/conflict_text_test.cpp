@@ -116,7 +116,7 @@ TEST_F(ConflictText, DisplayTextsFollowEachSettingsRule) {
       {1296, true, 0, FALSE, u"Color separation"},
       {1301, false, 1, FALSE, u"On"},
       {1297, false, 0x100, FALSE, u"Off"},
-      {286, true, 0, FALSE, u"Color matching method"},
+      {286, true, 0, FALSE, u"Color conversion"},
       {298, true, 0, FALSE, u"Watermark"},
       {327, true, 0, FALSE, u"Second paper (Output)"},
       {303, true, 0, FALSE, u"Checked setting"},

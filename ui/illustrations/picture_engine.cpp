@@ -113,6 +113,34 @@ constexpr FixedPictureRow kFixedPictures[] = {
     {ILL_COLOUR_BALANCE_CONTROL, &ILL_ChooseColourBalancePicture, 0, ILL_BACKGROUND_NONE},
 };
 
+// A picture's pixels faded as a greyed control's image reads: each turned to
+// its grey and carried most of the way to the button face, so that the
+// picture beside a greyed setting is greyed with it and none of its colours
+// or dark strokes stand out.
+void FadeBitmap(HDC hdc, HBITMAP hBitmap, LONG cx, LONG cy) {
+  if (hBitmap == nullptr || cx <= 0 || cy <= 0) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = cx;
+  info.bmiHeader.biHeight = -cy;  // top-down rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  const SIZE_T bytes = static_cast<SIZE_T>(cx) * static_cast<SIZE_T>(cy) * 4;
+  BYTE* pixels = static_cast<BYTE*>(GlobalAlloc(GPTR, bytes));
+  if (pixels == nullptr) return;
+  if (GetDIBits(hdc, hBitmap, 0, static_cast<UINT>(cy), pixels, &info, DIB_RGB_COLORS) == cy) {
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const INT faceRgb[3] = {GetBValue(face), GetGValue(face), GetRValue(face)};  // the DIB's byte order
+    for (SIZE_T i = 0; i < bytes; i += 4) {
+      const INT grey = (pixels[i + 2] * 30 + pixels[i + 1] * 59 + pixels[i] * 11) / 100;
+      for (INT c = 0; c < 3; ++c) pixels[i + c] = static_cast<BYTE>((faceRgb[c] * 3 + grey * 2) / 5);
+    }
+    SetDIBits(hdc, hBitmap, 0, static_cast<UINT>(cy), pixels, &info, DIB_RGB_COLORS);
+  }
+  GlobalFree(pixels);
+}
+
 const FixedPictureRow* FixedPictureOf(INT nControlId) {
   for (const FixedPictureRow& row : kFixedPictures)
     if (row.nControlId == nControlId) return &row;
@@ -322,12 +350,15 @@ WORD ILL_ComposeLayers(HMODULE hModule, HWND hControl, HDC hdc, const RECT* pRec
     RealizePalette(hdc);
   }
   const bool offscreen = dwOffscreen == 1;
+  // A greyed picture is composed apart too, to be faded before it is shown;
+  // its layers keep the transparency the spec gives them.
+  const bool faded = hControl != nullptr && !IsWindowEnabled(hControl);
   HDC surface = hdc;
   HDC memoryDc = nullptr;
   HBITMAP memoryBitmap = nullptr;
   HGDIOBJ previousBitmap = nullptr;
   WORD status = ILL_STATUS_OK;
-  if (offscreen) {
+  if (offscreen || faded) {
     memoryDc = CreateCompatibleDC(hdc);
     memoryBitmap = memoryDc != nullptr ? CreateCompatibleBitmap(hdc, pRect->right, pRect->bottom) : nullptr;
     if (memoryBitmap == nullptr) {
@@ -337,6 +368,10 @@ WORD ILL_ComposeLayers(HMODULE hModule, HWND hControl, HDC hdc, const RECT* pRec
       surface = memoryDc;
     }
   }
+  // A picture without a background of its own drawn apart to be faded
+  // starts from the face the control shows around it.
+  if (status == ILL_STATUS_OK && faded && !offscreen && !fFill)
+    FillRect(surface, pRect, GetSysColorBrush(COLOR_BTNFACE));
   // The pattern's palette, when it had to make one, goes with this paint.
   HPALETTE fillPalette = hPalette;
   if (status == ILL_STATUS_OK && fFill &&
@@ -345,7 +380,13 @@ WORD ILL_ComposeLayers(HMODULE hModule, HWND hControl, HDC hdc, const RECT* pRec
   if (fillPalette != hPalette) DeleteObject(fillPalette);
   for (PictureLayer* layer = pLayers; status == ILL_STATUS_OK && layer->bitmap != nullptr; ++layer)
     if (!ILL_DrawLayer(surface, layer, offscreen)) status = ILL_STATUS_FAILED;
-  if (offscreen && status == ILL_STATUS_OK &&
+  if (faded && status == ILL_STATUS_OK) {
+    // The bitmap is read while it is not selected, as GetDIBits asks.
+    SelectObject(memoryDc, previousBitmap);
+    FadeBitmap(memoryDc, memoryBitmap, pRect->right, pRect->bottom);
+    SelectObject(memoryDc, memoryBitmap);
+  }
+  if ((offscreen || faded) && status == ILL_STATUS_OK &&
       !BitBlt(hdc, pRect->left, pRect->top, pRect->right - pRect->left, pRect->bottom - pRect->top, memoryDc,
               pRect->left, pRect->top, SRCCOPY))
     status = ILL_STATUS_FAILED;

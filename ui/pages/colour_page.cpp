@@ -66,6 +66,9 @@ constexpr ItemSetting kClrGrayText[] = {{1289, kClrBoth}};
 constexpr ItemSetting kClrScreening[] = {{291, kClrBoth}};
 constexpr ItemSetting kClrPerObject[] = {{CLRP_SET_PER_OBJECT, kClrBoth}};
 constexpr ItemSetting kClrAdjustTarget[] = {{CLRP_SET_ADJUST_TARGET, kClrBoth}};
+// The whole page's brightness: greyed exactly while nothing reads the
+// adjustments.
+constexpr WORD kClrPageBrightness = 274;
 // Each row: the text, graphics and photo settings, then the whole page's.
 constexpr ItemSetting kClrBrightness[] = {{275, kClrBoth}, {276, kClrBoth}, {277, kClrBoth}, {274, kClrBoth}};
 constexpr ItemSetting kClrSaturation[] = {{279, kClrBoth}, {280, kClrBoth}, {281, kClrBoth}, {278, kClrBoth}};
@@ -154,7 +157,7 @@ constexpr CtrlInfo kClrMonoItems[] = {
     PG_TableItem(1150, kClrContrastLabel, PG_KIND_STATIC, &PG_AdjustRowHandler, &kClrStateOnly),
     PG_UnboundItem(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
     PG_UnboundItem(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
-    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
+    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &PG_ColourBalanceSampleHandler, nullptr),
     PG_UnboundItem(CLRP_DEFAULTS_BUTTON, PG_KIND_BUTTON, &PG_ColourDefaultsButtonPlain, &kClrDefaultsAction),
 };
 
@@ -179,7 +182,7 @@ constexpr CtrlInfo kClrAdjustmentItems[] = {
     PG_UnboundItem(CLRP_BRIGHTNESS_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrBrightnessSample),
     PG_UnboundItem(CLRP_SATURATION_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrSaturationSample),
     PG_UnboundItem(CLRP_CONTRAST_SAMPLE, PG_KIND_PICTURE, nullptr, &kClrContrastSample),
-    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &ILL_HandleFixedPicture, nullptr),
+    PG_UnboundItem(ILL_COLOUR_BALANCE_CONTROL, PG_KIND_NONE, &PG_ColourBalanceSampleHandler, nullptr),
 };
 
 // ---- window 26 --------------------------------------------------------------------
@@ -569,4 +572,23 @@ LRESULT PG_StretchPicturePaint(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM l
   if (!SampleRowLive(hWnd)) GreySample(hWnd, hdc);
   ReleaseDC(hWnd, hdc);
   return 0;
+}
+
+// The colour-balance sample shows what the adjustments do: it is greyed
+// with them (the whole page's brightness, greyed under a colour matching
+// that reads no adjustment), and so drawn faded, then shown again.
+INT_PTR PG_ColourBalanceSampleHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                      const CtrlInfo* pItem, LPCVOID pKindData) {
+  const INT_PTR answer = ILL_HandleFixedPicture(pContext, uMessage, wParam, lParam, pItem, pKindData);
+  if (pContext == nullptr || pItem == nullptr || !PG_IsShowMessage(uMessage, lParam)) return answer;
+  HWND sample = GetDlgItem(pContext->hWindow, pItem->nControlId);
+  WORD state = PG_STATE_NORMAL;
+  if (sample == nullptr || !PG_GetSettingState(pContext->hWindow, kClrPageBrightness, &state, nullptr))
+    return answer;
+  const BOOL live = state != PG_STATE_DISABLED && state != PG_STATE_DISABLED_SHOWN && state != PG_STATE_HIDDEN;
+  if ((IsWindowEnabled(sample) != FALSE) != (live != FALSE)) {
+    EnableWindow(sample, live);
+    InvalidateRect(sample, nullptr, FALSE);
+  }
+  return answer;
 }

@@ -121,6 +121,14 @@ INT_PTR PG_ChannelRowHandler(ControlContext* pContext, UINT uMessage, WPARAM wPa
 INT_PTR PG_ChannelSwatchPaint(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
                               const CtrlInfo* pItem, LPCVOID pKindData);
 
+// The colour-balance sample (1282): the fixed picture's behaviour, and on
+// activation and refresh greyed exactly while the adjustments are (the state
+// of setting 274, the whole page's brightness), so that the engine draws it
+// faded. Answers what the fixed
+// picture's handler answers.
+INT_PTR PG_ColourBalanceSampleHandler(ControlContext* pContext, UINT uMessage, WPARAM wParam, LPARAM lParam,
+                                      const CtrlInfo* pItem, LPCVOID pKindData);
+
 // The procedure of pictures 1100, 1102 and 1110: WM_PAINT lets the control
 // paint, then stretches the picture's bitmap over its whole client area;
 // every other message is the picture engine's.

@@ -262,8 +262,12 @@ const ItemSetting CONF_OptionSettings[CONF_OPTION_COUNT] = {
     {4127, kConfShown}, {4128, kConfShown}, {4360, kConfShown}, {4361, kConfShown}, {4353, kConfShown}, {4354, kConfShown},
     {4357, kConfShown}, {4365, kConfShown}};
 
+// The options list's label, greyed with the list on the read-only page of a
+// user without permission.
+constexpr INT kConfReadOnlyLabels[] = {IDC_CONFIG_OPTIONS_LABEL, PG_NONE};
+
 const WndInfo CONF_PageInfo = {kConfItems, static_cast<WORD>(sizeof(kConfItems) / sizeof(kConfItems[0])), kConfHelpTopic, nullptr,
-                               nullptr, 0};
+                               kConfReadOnlyLabels, 0};
 
 BOOL PG_IsAddressStaleSetting(WORD wSettingId) {
   for (const ConfIdRun& run : kConfStaleRuns)

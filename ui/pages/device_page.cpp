@@ -261,10 +261,15 @@ const BYTE DEVP_SelfDecidedFlags = PG_ITEM_LABEL_FOLLOWS;
 const EditKindData DEVP_NameData = {&kDevpNameSpec};
 const EditKindData DEVP_CodeData = {&g_devpCodeSpec};
 
+// The labels of the driver management's mode and the administrator lock,
+// greyed with their combos on the read-only page of a user without
+// permission.
+constexpr INT kDevpReadOnlyLabels[] = {IDC_DEVICE_DME_MODE_LABEL, IDC_DEVICE_LOCK_LABEL, PG_NONE};
+
 const WndInfo DEVP_PageInfo5 = {kDevpItems5, static_cast<WORD>(sizeof(kDevpItems5) / sizeof(kDevpItems5[0])), kDevpHelpTopic,
-                                nullptr, nullptr, 0};
+                                nullptr, kDevpReadOnlyLabels, 0};
 const WndInfo DEVP_PageInfo46 = {kDevpItems46, static_cast<WORD>(sizeof(kDevpItems46) / sizeof(kDevpItems46[0])), kDevpHelpTopic,
-                                 nullptr, nullptr, 0};
+                                 nullptr, kDevpReadOnlyLabels, 0};
 
 BOOL PG_FindModeSetting(INT nControlId, INT nMode, WORD* pwSetting) {
   if (pwSetting == nullptr || nMode < 0 || nMode > 1) return FALSE;

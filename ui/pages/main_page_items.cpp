@@ -17,6 +17,7 @@
 #include "pages/main_page_pictures.h"
 #include "page_parts/settings_summary.h"
 #include "page_parts/shared_handlers.h"
+#include "resource_ids.h"
 
 namespace {
 
@@ -148,9 +149,11 @@ const CtrlInfo kMpItems518[] = {
     PG_TableItem(MAINP_NOTE_CHANGE_BUTTON, kMpPaperFinishingButton, PG_KIND_BUTTON, &PG_NoteChangeButton,
                  &kMpOpenPaperFinishing.action),
     PG_TableItem(MAINP_COLLATE_CHECK, kMpCollateSetting, PG_KIND_CHECK, nullptr, nullptr),
-    PG_TableItem(MAINP_STAPLE_COMBO, kMpStapleSetting, PG_KIND_COMBO, nullptr, nullptr),
+    PG_TableItem(MAINP_STAPLE_COMBO, kMpStapleSetting, PG_KIND_COMBO, nullptr, nullptr, MAINP_STAPLE_LABEL,
+                 IDS_KEY_MAIN_STAPLE),
     PG_TableItem(MAINP_STAPLE_PICTURE, kMpStapleSetting, PG_KIND_PICTURE, nullptr, &g_StaplePicture),
-    PG_TableItem(MAINP_PUNCH_COMBO, kMpPunchSetting, PG_KIND_COMBO, nullptr, nullptr),
+    PG_TableItem(MAINP_PUNCH_COMBO, kMpPunchSetting, PG_KIND_COMBO, nullptr, nullptr, MAINP_PUNCH_LABEL,
+                 IDS_KEY_MAIN_PUNCH),
     PG_TableItem(MAINP_PUNCH_PICTURE, kMpPunchSetting, PG_KIND_PICTURE, nullptr, &g_PunchPicture),
     PG_TableItem(1763, kMpPunchEdgeSetting, PG_KIND_RADIO, nullptr, &kMpPunchEdgeGroup,
                  MAINP_PUNCH_EDGE_LABEL),

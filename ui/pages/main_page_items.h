@@ -18,6 +18,8 @@ enum : INT {
   MAINP_STAPLE_COMBO = 1018,
   MAINP_PUNCH_COMBO = 1019,
   MAINP_PUNCH_EDGE_LABEL = 1762,  // layout 518: greyed with the edge's radio buttons
+  MAINP_STAPLE_LABEL = 2830,      // layout 518: greyed with the staple's combo
+  MAINP_PUNCH_LABEL = 2831,       // layout 518: greyed with the punch's combo
   MAINP_OUTPUT_COMBO = 1021,  // setting 444
   MAINP_OFFSET_CHECK = 1023,  // setting 331
   MAINP_COLLATE_CHECK = 1031,

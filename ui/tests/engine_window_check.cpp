@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "choice_list.h"
+#include "illustrations/picture_engine.h"
 #include "page_engine/bars.h"
 #include "page_engine/control_context.h"
 #include "page_engine/edit_box.h"
@@ -169,6 +170,15 @@ void ExpectSound(HWND window, const std::string& picture) {
   facts.name = picture;
   facts.itemNumbers = ItemNumbers;
   facts.clickButtons = true;
+  // The engine paints the pictures and choice icons of its items itself,
+  // and the pictures it binds by id (subclassed by its picture procedure).
+  facts.isPicture = [](HWND control) {
+    if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(control, GWLP_WNDPROC)) == &ILL_SubclassProc) return true;
+    HWND window = GetParent(control);
+    const INT nWindow = CatalogueWindowOf(window);
+    const CtrlInfo* item = nWindow < 0 ? nullptr : PG_FindItemByControlId(window, nWindow, GetDlgCtrlID(control));
+    return item != nullptr && (item->nKind == PG_KIND_PICTURE || item->nKind == PG_KIND_ICON);
+  };
   // Ticking the status-monitor link asks the printer for its options: the
   // tests' printer is a file that never answers, and the box then unticks
   // itself and empties the printer's address, as a printer out of reach

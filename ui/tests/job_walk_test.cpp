@@ -186,7 +186,7 @@ const StateChoice kBannerOn{
     0, {Step{kPaperSourceButton}, Step{kPageOptionsButton}}, Choice{Act::kPickCombo, kBanner, 0, u"On", "a banner"}};
 const StateChoice kBannerFromManualFeed{0,
                                         {Step{kPaperSourceButton}, Step{kPageOptionsButton}},
-                                        Choice{Act::kPickCombo, kBannerPosition, 0, u"Between copies",
+                                        Choice{Act::kPickCombo, kBannerPosition, 0, u"Manual feed",
                                                "the banner from the manual feed"}};
 const StateChoice kCustomPaper{0,
                                {Step{kPaperSourceButton}},
@@ -895,7 +895,7 @@ namespace ui_entry_test {
 namespace {
 
 // The colour adjustments print where the driver matches colours itself: with
-// the printer's matching chosen on the Color page and a brightness set for
+// the driver's matching chosen on the Color page and a brightness set for
 // the whole page in the adjustments, the page's colours are no longer the
 // document's. With another matching the adjustments are greyed: the
 // renderer reads none of them then.
@@ -905,15 +905,15 @@ class PrintedAdjustments : public JobWalk {
   static constexpr int kAdjustments = 1087;
   static constexpr int kBrightness = 1094;
 
-  // The job of the Color page with the printer's matching, and `adjust` done
+  // The job of the Color page with the driver's matching, and `adjust` done
   // on the adjustments' first page.
   std::vector<std::string> Job(const std::function<void(HWND)>& adjust) {
     InSheet(2, true, [&](HWND page) {
       HWND combo = GetDlgItem(page, kColorMatching);
       const auto entries = pt::ItemTexts(combo);
-      const auto printer = std::find(entries.begin(), entries.end(), u"Printer");
+      const auto printer = std::find(entries.begin(), entries.end(), u"Driver");
       ASSERT_NE(printer, entries.end());
-      Make(page, Choice{Act::kPickCombo, kColorMatching, static_cast<int>(printer - entries.begin()), {}, "Printer"});
+      Make(page, Choice{Act::kPickCombo, kColorMatching, static_cast<int>(printer - entries.begin()), {}, "Driver"});
       GoIn(page, {Step{kAdjustments, 0}}, 0, true, adjust);
     });
     std::vector<std::string> job = PrintPage();
@@ -931,7 +931,7 @@ class PrintedAdjustments : public JobWalk {
 };
 
 TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
-  // Without the printer's matching nothing reads the adjustments: greyed.
+  // Without the driver's matching nothing reads the adjustments: greyed.
   InSheet(2, false, [&](HWND page) {
     GoIn(page, {Step{kAdjustments, 0}}, 0, false,
          [](HWND window) { EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kBrightness))); });
@@ -939,7 +939,7 @@ TEST_P(PrintedAdjustments, ABrightnessForTheWholePageReachesItsColours) {
   Restore();
   const std::vector<std::string> matched = Job([](HWND) {});
   const std::vector<std::string> brighter = Job([](HWND window) {
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kBrightness))) << "the brightness is live with the printer's matching";
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, kBrightness))) << "the brightness is live with the driver's matching";
     Make(window, Choice{Act::kType, kBrightness, 0, u"10", "10"});
   });
   ASSERT_FALSE(matched.empty());
@@ -1000,8 +1000,9 @@ TEST_P(SheetOrientation, IsLiveWhereItTurnsTheSheetAndPrintsThere) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedSheets, SheetOrientation, ::testing::Values(WalkCase{false, false, 1}), CaseName);
 
-// The banner position is the tray the banner sheet comes from: greyed while
-// no banner prints, and with a banner the sheet comes from where it says.
+// The banner paper source is the tray the banner sheet comes from: greyed
+// while no banner prints, and with a banner the sheet comes from where it
+// says.
 class BannerPosition : public JobWalk {};
 
 TEST_P(BannerPosition, IsLiveWithABannerAndPrintsThere) {
@@ -1013,13 +1014,13 @@ TEST_P(BannerPosition, IsLiveWithABannerAndPrintsThere) {
     const auto job = [&](const char16_t* position) {
       return Trip(place, [&](HWND dialog) {
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kBannerPosition)) != FALSE, banner);
-        if (banner) Make(dialog, Choice{Act::kPickCombo, kBannerPosition, 0, position, "the banner position"});
+        if (banner) Make(dialog, Choice{Act::kPickCombo, kBannerPosition, 0, position, "the banner paper source"});
       }, &state);
     };
-    const std::vector<std::string> beforeTheJob = job(u"Before the job");
-    ASSERT_FALSE(beforeTheJob.empty());
+    const std::vector<std::string> fromTray1 = job(u"Tray 1");
+    ASSERT_FALSE(fromTray1.empty());
     if (!banner) continue;
-    EXPECT_NE(job(u"Between copies"), beforeTheJob) << "the banner comes from the same tray wherever it is put";
+    EXPECT_NE(job(u"Manual feed"), fromTray1) << "the banner comes from the same tray whichever is picked";
   }
 }
 

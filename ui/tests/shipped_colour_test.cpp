@@ -98,7 +98,7 @@ class ShippedColour : public PropertySheetsEnv {
         HWND page = pt::ReadPropertySheet(sheet)->pages[i].window;
         // The adjustments, the levels' method and the profiles are read only
         // while the driver matches colours itself (greyed otherwise): the
-        // tests of what they show pick the printer's matching first.
+        // tests of what they show pick the driver's matching first.
         if (WText(title) == WText(kColourTitle)) PickPrintersMatching(page);
         act(sheet, page);
       }
@@ -111,12 +111,12 @@ class ShippedColour : public PropertySheetsEnv {
     EXPECT_TRUE(found) << "no page " << Narrow(title);
   }
 
-  // Picks the printer's colour matching on the Color page, as a user does.
+  // Picks the driver's colour matching on the Color page, as a user does.
   static void PickPrintersMatching(HWND page) {
     HWND combo = GetDlgItem(page, kColorMatching);
     ASSERT_NE(combo, nullptr);
     const auto entries = pt::ItemTexts(combo);
-    const auto printer = std::find(entries.begin(), entries.end(), WText(u"Printer"));
+    const auto printer = std::find(entries.begin(), entries.end(), WText(u"Driver"));
     ASSERT_NE(printer, entries.end());
     ASSERT_TRUE(pt::PickComboItem(combo, static_cast<int>(printer - entries.begin())));
     pt::PumpMessages();
@@ -185,6 +185,22 @@ TEST_F(ShippedColour, EachAdjustmentSliderStandsAtItsFieldsNumberWithinTheRowsRa
   });
 }
 
+// The pixels of a control that show a colour: whose channels lie more than
+// `spread` apart.
+int ColouredPixels(HWND control, int spread) {
+  RECT area{};
+  GetClientRect(control, &area);
+  int coloured = 0;
+  for (int y = 0; y < area.bottom; ++y)
+    for (int x = 0; x < area.right; ++x) {
+      const COLORREF c = pt::WindowPixel(control, x, y);
+      if (std::max({GetRValue(c), GetGValue(c), GetBValue(c)}) - std::min({GetRValue(c), GetGValue(c), GetBValue(c)}) >
+          spread)
+        ++coloured;
+    }
+  return coloured;
+}
+
 // The adjustments page: with one adjustment for the whole page each row
 // shows the whole page's value whatever kind of objects is picked, so the
 // pick is live only while each kind is adjusted; the renderer reads the
@@ -226,17 +242,38 @@ TEST_F(ShippedColour, TheAdjustmentsOfferTheKindOnlyPerKindAndTheSaturationOnlyI
                   {pictures[2].c_str(), Click(kWholePage), looks(false, colour), {}}});
         // The saturation's bar, grey to red, is greyed with its row: no
         // pixel of it keeps a colour in grayscale; in colour its red shows.
-        HWND bar = GetDlgItem(page, kSaturationBar);
-        RECT area{};
-        GetClientRect(bar, &area);
-        int coloured = 0;
-        for (int y = 0; y < area.bottom; ++y)
-          for (int x = 0; x < area.right; ++x) {
-            const COLORREF c = pt::WindowPixel(bar, x, y);
-            if (GetRValue(c) != GetGValue(c) || GetGValue(c) != GetBValue(c)) ++coloured;
-          }
+        const int coloured = ColouredPixels(GetDlgItem(page, kSaturationBar), 0);
         if (colour) EXPECT_GT(coloured, 0) << "the bar shows its red";
         else EXPECT_EQ(coloured, 0) << "the greyed row's bar keeps a colour";
+      });
+    });
+  }
+}
+
+// The colour-balance sample beside the adjustments shows what they do: with
+// no colour matching nothing reads them, and the sample is greyed and drawn
+// faded with them; under the driver's matching it is live, in its colours.
+TEST_F(ShippedColour, TheColourBalanceSampleIsGreyedWithTheAdjustments) {
+  enum : int { kSample = 1282 };
+  for (const bool driver : {true, false}) {
+    SCOPED_TRACE(driver ? "the driver's matching" : "no colour matching");
+    OnDocumentPage(kColourTitle, false, [&](HWND, HWND colourPage) {
+      if (!driver) {
+        ASSERT_TRUE(pt::PickComboItem(GetDlgItem(colourPage, kColorMatching), 0));
+        pt::PumpMessages();
+      }
+      OnNestedPage(colourPage, kAdjustmentsButton, kAdjustmentsPage, false, [&](HWND sheet, HWND page) {
+        HWND sample = GetDlgItem(page, kSample);
+        ASSERT_NE(sample, nullptr);
+        UpdateWindow(sheet);
+        EXPECT_EQ(IsWindowEnabled(sample) != FALSE, driver);
+        const int coloured = ColouredPixels(sample, 24);
+        if (driver) {
+          EXPECT_GT(coloured, 0) << "the sample shows its colours";
+        } else {
+          EXPECT_EQ(coloured, 0) << "the greyed sample keeps its colours";
+          EXPECT_TRUE(pt::WriteWindowPng(sheet, SheetPicture("shipped_adjustments_no_matching.png")));
+        }
       });
     });
   }
@@ -359,7 +396,7 @@ TEST_F(ShippedColour, TheColourProcessingAndTheNearGraySwitchAreGreyedUnderEithe
   });
 }
 
-// Screening is read for a colour page only, under the printer's matching: a
+// Screening is read for a colour page only, under the driver's matching: a
 // grayscale job never screens, so the combo and its label grey with the
 // colour mode and come back with colour.
 TEST_F(ShippedColour, ScreeningIsLiveForAColourPageOnly) {
@@ -374,16 +411,18 @@ TEST_F(ShippedColour, ScreeningIsLiveForAColourPageOnly) {
   });
 }
 
-// Colour matching (286): 0 leaves the colours to the printer, 1 converts them
-// with the driver's temperature and gamma, 2 with the ICC profiles the user
-// picks. Each button says so, the setting's values and its name in the
-// constraint messages too, and each button stores its own value.
+// The colour conversion (286): 0 leaves the colours to the printer, 1 converts
+// them with the driver's temperature and gamma, 2 with the ICC profiles the
+// user picks. Each button says so, the setting's values and its name in the
+// constraint messages too, and each button stores its own value; the name is
+// not the Color page's "Color matching", nor does a button say "Driver", the
+// Color page's choice that turns the conversion on.
 TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
   struct Method {
     DWORD value;
     const char16_t* name;
   };
-  const Method methods[] = {{0, u"None"}, {1, u"Driver"}, {2, u"ICC profiles"}};
+  const Method methods[] = {{0, u"None"}, {1, u"Temperature and gamma"}, {2, u"ICC profiles"}};
   for (const Method& m : methods) {
     SCOPED_TRACE(m.value);
     const int button = kMatchingNone + static_cast<int>(m.value);
@@ -401,7 +440,7 @@ TEST_F(ShippedColour, EachColourMatchingButtonIsNamedForWhatItsValueDoes) {
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, &m.value, nullptr));
     EXPECT_EQ(WText(text), WText(m.name));
     ASSERT_TRUE(CNF_FormatItemText(FALSE, UTIL_ResourceModule(), &conflict, text, 286, nullptr, nullptr));
-    EXPECT_EQ(WText(text), WText(u"Color matching method"));
+    EXPECT_EQ(WText(text), WText(u"Color conversion"));
   }
 }
 

@@ -817,6 +817,304 @@ TEST_F(ShippedLayoutDialogs, EveryLayoutPreviewsPlaceHoldsTheIconPanel) {
   EXPECT_EQ(previews, (std::vector<INT>{2, 10, 16, 21}));
 }
 
+
+// The banner sheets name the tray the banner comes from, and their note on
+// loading the manual feed, whose paper then takes print on its front alone,
+// shows only while that is true: a banner comes from the manual feed before
+// 2-sided pages, on a paper whose back takes no print. Without a banner, from
+// Tray 1, on a paper whose back may be printed, or before 1-sided pages (where
+// no back is printed anyway), the note is hidden.
+TEST_F(ShippedLayoutDialogs, TheBannerNamesItsTrayAndItsNoteShowsOnlyWhileTrue) {
+  enum : int {
+    kDuplex = 1012, kBannerSheets = 1004, kBanner = 1558, kSourceLabel = 1559, kSource = 1560, kType = 1562,
+    kNote = 1573,
+  };
+  struct Case {
+    const char* duplex;
+    const char* banner;
+    const char* source;  // null: left as it is (greyed without a banner)
+    const char* type;
+    bool note;
+    const char* picture;
+  } cases[] = {
+      {"Long edge", "Off", nullptr, "Transparency", false, "shipped_banner_off.png"},
+      {"Long edge", "On", "Tray 1", "Transparency", false, "shipped_banner_tray_1.png"},
+      {"Long edge", "On", "Manual feed", "Transparency", true, "shipped_banner_manual_feed.png"},
+      {"Long edge", "On", "Manual feed", "Plain paper", false, "shipped_banner_manual_feed_plain.png"},
+      {"Off", "On", "Manual feed", "Transparency", false, "shipped_banner_manual_feed_one_sided.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.picture);
+    WithDocumentSheet([&](HWND sheet) {
+      HWND basic = ShowPageHolding(sheet, kBasicPaperSource);
+      ASSERT_NE(basic, nullptr);
+      PickText(basic, kDuplex, c.duplex);
+      WithOpened(basic, kBasicPaperSource, [&](HWND source) {
+        WithOpened(source, kBannerSheets, [&](HWND banner) {
+          std::u16string label = pt::WindowText(GetDlgItem(banner, kSourceLabel));
+          label.erase(std::remove(label.begin(), label.end(), u'&'), label.end());
+          EXPECT_EQ(Narrow(label), "Banner paper source:");
+          EXPECT_EQ(ComboEntries(GetDlgItem(banner, kSource)), (std::vector<std::string>{"Tray 1", "Manual feed"}));
+          PickText(banner, kType, c.type);
+          PickText(banner, kBanner, c.banner);
+          if (c.source != nullptr) PickText(banner, kSource, c.source);
+          EXPECT_EQ(IsWindowVisible(GetDlgItem(banner, kNote)) != FALSE, c.note);
+          EXPECT_TRUE(pt::WriteWindowPng(banner, SheetPicture(c.picture)));
+          EXPECT_TRUE(pt::ClickDlgItem(banner, PG_COMMON_CANCEL));
+        });
+        EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
+      });
+    });
+  }
+}
+
+// ---- pictures of choices that name an edge or a corner --------------------------
+
+// The colours the pictures draw with (resources/pictures/kestres.pictures):
+// the paper, the tinted back of a sheet, and the marks a choice puts on the
+// page: staples and holes, and the highlighted part (a bound or aligned edge,
+// the edge fed first).
+constexpr COLORREF kPaper = RGB(0xFF, 0xFF, 0xFF);
+constexpr COLORREF kBackPaper = RGB(0xE4, 0xE9, 0xEF);
+constexpr COLORREF kStapleOrHole = RGB(0x2B, 0x2F, 0x36);
+constexpr COLORREF kHighlight = RGB(0x2A, 0x6F, 0xBF);
+
+bool Near(COLORREF a, COLORREF b) {
+  return std::max({std::abs(static_cast<int>(GetRValue(a)) - GetRValue(b)),
+                   std::abs(static_cast<int>(GetGValue(a)) - GetGValue(b)),
+                   std::abs(static_cast<int>(GetBValue(a)) - GetBValue(b))}) <= 6;
+}
+
+// The sheet a picture puts its marks on (the paper and marks reached from the
+// first mark, side by side) and the bounds of the marks on it.
+struct MarkedSheet {
+  RECT sheet{0, 0, 0, 0};
+  RECT marks{0, 0, 0, 0};
+  bool found = false;
+};
+
+MarkedSheet MarksOf(HWND picture) {
+  RECT client{};
+  GetClientRect(picture, &client);
+  const int w = client.right;
+  const int h = client.bottom;
+  std::vector<COLORREF> pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = pt::WindowPixel(picture, x, y);
+  const auto mark = [&](int i) { return Near(pixels[i], kStapleOrHole) || Near(pixels[i], kHighlight); };
+  const auto paper = [&](int i) { return mark(i) || Near(pixels[i], kPaper) || Near(pixels[i], kBackPaper); };
+  MarkedSheet found;
+  int start = -1;
+  for (int i = 0; i < w * h && start < 0; ++i)
+    if (mark(i)) start = i;
+  if (start < 0) return found;
+  found.found = true;
+  found.sheet = RECT{w, h, 0, 0};
+  found.marks = RECT{w, h, 0, 0};
+  std::vector<bool> seen(pixels.size(), false);
+  std::vector<int> todo{start};
+  seen[start] = true;
+  const auto grow = [](RECT& r, int x, int y) {
+    r = RECT{std::min<LONG>(r.left, x), std::min<LONG>(r.top, y), std::max<LONG>(r.right, x + 1),
+             std::max<LONG>(r.bottom, y + 1)};
+  };
+  while (!todo.empty()) {
+    const int i = todo.back();
+    todo.pop_back();
+    const int x = i % w;
+    const int y = i / w;
+    grow(found.sheet, x, y);
+    if (mark(i)) grow(found.marks, x, y);
+    const std::pair<int, int> next[] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& [nx, ny] : next) {
+      if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+      const int n = ny * w + nx;
+      if (seen[n] || !paper(n)) continue;
+      seen[n] = true;
+      todo.push_back(n);
+    }
+  }
+  return found;
+}
+
+constexpr unsigned kLeftEdge = 1;
+constexpr unsigned kRightEdge = 2;
+constexpr unsigned kTopEdge = 4;
+constexpr unsigned kBottomEdge = 8;
+
+// The edges a choice's name names ("Top left", "Two on the left", "Right
+// edge").
+unsigned EdgesNamed(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+  unsigned edges = 0;
+  const std::pair<const char*, unsigned> words[] = {
+      {"left", kLeftEdge}, {"right", kRightEdge}, {"top", kTopEdge}, {"bottom", kBottomEdge}};
+  for (const auto& [word, bit] : words)
+    if (name.find(word) != std::string::npos) edges |= bit;
+  return edges;
+}
+
+// The edge the back of a sheet bound on its long side shows a place of the
+// front on: left and right change places.
+unsigned Mirrored(unsigned edges) {
+  return (edges & ~(kLeftEdge | kRightEdge)) | ((edges & kLeftEdge) != 0 ? kRightEdge : 0) |
+         ((edges & kRightEdge) != 0 ? kLeftEdge : 0);
+}
+
+std::string Place(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
+// The marks lie on each named edge: in the half of the sheet towards it, and
+// no further from it than a quarter of the sheet across.
+void ExpectMarksOnEdges(HWND picture, unsigned edges) {
+  const MarkedSheet m = MarksOf(picture);
+  ASSERT_TRUE(m.found) << "picture " << GetDlgCtrlID(picture) << " draws no mark";
+  const LONG w = m.sheet.right - m.sheet.left;
+  const LONG h = m.sheet.bottom - m.sheet.top;
+  const std::string where =
+      "picture " + std::to_string(GetDlgCtrlID(picture)) + ": marks " + Place(m.marks) + " on the sheet " + Place(m.sheet);
+  // Measured inwards from each edge: how far the marks reach, and how far
+  // their nearest part stands off it.
+  struct Side {
+    unsigned bit;
+    const char* name;
+    LONG reach;
+    LONG gap;
+    LONG across;
+  };
+  const Side sides[] = {
+      {kLeftEdge, "on its left", m.marks.right - m.sheet.left, m.marks.left - m.sheet.left, w},
+      {kRightEdge, "on its right", m.sheet.right - m.marks.left, m.sheet.right - m.marks.right, w},
+      {kTopEdge, "at its top", m.marks.bottom - m.sheet.top, m.marks.top - m.sheet.top, h},
+      {kBottomEdge, "at its bottom", m.sheet.bottom - m.marks.top, m.sheet.bottom - m.marks.bottom, h},
+  };
+  for (const Side& side : sides) {
+    if ((edges & side.bit) == 0) continue;
+    EXPECT_LE(2 * side.reach, side.across) << where << " lie not " << side.name;
+    EXPECT_LE(4 * side.gap, side.across) << where << " lie not " << side.name;
+  }
+}
+
+// The feed edge's picture: the sheet goes in leftwards, its leading (left)
+// edge highlighted along its whole length, which is the sheet's long side
+// for "Long edge first" and its short side for "Short edge first".
+void ExpectFedEdge(HWND picture, const std::string& choice) {
+  const MarkedSheet m = MarksOf(picture);
+  ASSERT_TRUE(m.found) << "the feed edge's picture highlights no edge";
+  const LONG w = m.sheet.right - m.sheet.left;
+  const LONG h = m.sheet.bottom - m.sheet.top;
+  const std::string where = "marks " + Place(m.marks) + " on the sheet " + Place(m.sheet);
+  EXPECT_LE(m.marks.left - m.sheet.left, 1) << where;
+  EXPECT_LE(4 * (m.marks.right - m.marks.left), w) << where << ": more than an edge";
+  EXPECT_GE(10 * (m.marks.bottom - m.marks.top), 9 * h) << where << ": not the whole edge";
+  const bool longEdge = choice.find("Long") == 0;
+  ASSERT_TRUE(longEdge || choice.find("Short") == 0) << choice;
+  EXPECT_EQ(h > w, longEdge) << where << ": the " << (h > w ? "long" : "short") << " edge goes first";
+}
+
+// Where each picture is, and the combo whose choice it shows.
+enum class Where { kBasic, kBinding, kImageShift, kManualFeed };
+struct EdgePicture {
+  int id;
+  bool back;  // the back of the sheet: the mirrored place
+};
+struct EdgeCase {
+  const char* what;
+  Where where;
+  int combo;
+  std::vector<EdgePicture> pictures;
+  bool feedEdge;
+};
+
+// Every picture whose choice names an edge or a corner of the page shows its
+// marks there, on the upright and on the turned page: the main page's staple
+// and punch, the binding margin of the upright and of the turned sheet, the
+// page alignment on the front and (mirrored) on the back, and the edge of a
+// sheet the manual feed takes first. The finisher and the punch unit are
+// installed, so every picture is live and drawn in its colours.
+TEST_F(ShippedLayoutDialogs, EveryPictureOfAnEdgeOrCornerShowsItsMarksThere) {
+  StorePrinterSetting(4359, 1);  // the finisher
+  StorePrinterSetting(4363, 1);  // the punch unit
+  enum : int { kOrientation = 1355, kBindingTab = 0, kManualFeedButton = 2832 };
+  const EdgeCase cases[] = {
+      {"staple", Where::kBasic, 1018, {{3850, false}}, false},
+      {"punch", Where::kBasic, 1019, {{3851, false}}, false},
+      {"binding_margin", Where::kBinding, 1006, {{1199, false}, {1205, false}}, false},
+      {"page_alignment", Where::kImageShift, 1648, {{1645, false}, {1646, true}}, false},
+      {"feed_edge", Where::kManualFeed, 3462, {{3465, false}}, true},
+  };
+  for (const char* orientation : {"Portrait", "Landscape"}) {
+    SCOPED_TRACE(orientation);
+    WithDocumentSheet([&](HWND sheet) {
+      HWND layout = ShowPageHolding(sheet, kLayoutMarginsAndShift);
+      ASSERT_NE(layout, nullptr);
+      PickText(layout, kOrientation, orientation);
+      for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int checked = 0;
+        const auto check = [&](HWND window, HWND painted) {
+          HWND combo = GetDlgItem(window, c.combo);
+          ASSERT_NE(combo, nullptr);
+          ASSERT_TRUE(IsWindowEnabled(combo));
+          const std::vector<std::string> entries = ComboEntries(combo);
+          for (std::size_t e = 0; e < entries.size(); ++e) {
+            const unsigned edges = EdgesNamed(entries[e]);
+            if (edges == 0 && !c.feedEdge) continue;
+            SCOPED_TRACE(entries[e]);
+            EXPECT_TRUE(pt::PickComboItem(combo, static_cast<int>(e)));
+            pt::PumpMessages();
+            ASSERT_EQ(ComboChoice(combo), entries[e]) << "the choice was refused";
+            UpdateWindow(GetAncestor(painted, GA_ROOT));
+            ++checked;
+            for (const EdgePicture& p : c.pictures) {
+              HWND picture = GetDlgItem(window, p.id);
+              ASSERT_NE(picture, nullptr) << p.id;
+              if (c.feedEdge) ExpectFedEdge(picture, entries[e]);
+              else ExpectMarksOnEdges(picture, p.back ? Mirrored(edges) : edges);
+            }
+            std::string name = std::string("shipped_edge_") + c.what + "_" + orientation + "_" + entries[e] + ".png";
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](char ch) { return ch == ' ' ? '_' : static_cast<char>(std::tolower(ch)); });
+            EXPECT_TRUE(pt::WriteWindowPng(painted, SheetPicture(name.c_str())));
+          }
+        };
+        switch (c.where) {
+          case Where::kBasic: {
+            HWND basic = ShowPageHolding(sheet, c.combo);
+            ASSERT_NE(basic, nullptr);
+            check(basic, sheet);
+            break;
+          }
+          case Where::kBinding:
+          case Where::kImageShift:
+            WithOpened(ShowPageHolding(sheet, kLayoutMarginsAndShift), kLayoutMarginsAndShift, [&](HWND nested) {
+              const int tab = c.where == Where::kBinding ? static_cast<int>(kBindingTab) : static_cast<int>(kImageShiftTab);
+              ASSERT_TRUE(pt::ClickSheetTab(nested, tab));
+              check(pt::ReadPropertySheet(nested)->pages[tab].window, nested);
+              EXPECT_TRUE(pt::ClickSheetButton(nested, pt::SheetButton::kCancel));
+            });
+            break;
+          case Where::kManualFeed:
+            WithOpened(ShowPageHolding(sheet, kBasicPaperSource), kBasicPaperSource, [&](HWND source) {
+              // The manual feed's dialog first offers to feed from it.
+              pt::ExpectMessageBox(
+                  pt::ExpectedMessageBox{IDYES, std::nullopt, pt::ShellText(u"Printer Settings"), std::nullopt});
+              WithOpened(source, kManualFeedButton, [&](HWND manual) {
+                check(manual, manual);
+                EXPECT_TRUE(pt::ClickDlgItem(manual, PG_COMMON_CANCEL));
+              });
+              EXPECT_TRUE(pt::ClickDlgItem(source, PG_COMMON_CANCEL) || pt::ClickDlgItem(source, IDCANCEL));
+            });
+            break;
+        }
+        EXPECT_GT(checked, 0) << "no choice names an edge";
+      }
+    });
+  }
+}
+
 }  // namespace
 }  // namespace shipped_layout
 }  // namespace ui_entry_test

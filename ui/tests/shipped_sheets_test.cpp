@@ -425,6 +425,28 @@ TEST_F(ShippedSheets, TheDeviceSheetShowsEverySettingOfAnUntouchedPrinter) {
 }
 
 
+// A user who may not change the printer sees its device sheet read-only:
+// every combo greyed, and with each its label (the window check of every page
+// and dialog reads the labels beside the greyed fields).
+TEST_F(ShippedSheets, TheDeviceSheetOfAUserWithoutPermissionGreysEachLabelWithItsField) {
+  DEVICEPROPERTYHEADER header{sizeof header, DPS_NOPERMISSION, handle, nullptr};
+  bool ran = false;
+  pt::ExpectModal(pt::ModalScript{std::nullopt, std::nullopt, [&](HWND sheet) {
+    ran = true;
+    VisitPages(sheet, "shipped_device_no_permission", [&](const WText&, const std::vector<Shown>& controls, HWND) {
+      for (const Shown& s : controls) {
+        if (s.visible && s.entries >= 0) {
+          EXPECT_FALSE(s.enabled) << "control " << s.id;
+        }
+      }
+    });
+    EXPECT_TRUE(pt::ClickSheetButton(sheet, pt::SheetButton::kCancel));
+  }});
+  DWORD result = 0;
+  UIDRV_RunPropertySheet(nullptr, &DrvDevicePropertySheets, reinterpret_cast<LPARAM>(&header), &result);
+  EXPECT_TRUE(ran);
+}
+
 // The booklet dialog over the shipped model: a booklet split by the user's
 // count shows that count (setting 323, five sheets a part to start with) in
 // the booklet's group, which a poster hides; the split's three buttons are

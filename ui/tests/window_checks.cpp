@@ -298,6 +298,8 @@ class Checker {
     AccessKeys();
     Labels();
     Texts();
+    LabelStates();
+    Pictures();
     // Last: the clicks change the window for a moment.
     if (facts_.clickButtons) Clicks();
     return findings_;
@@ -651,6 +653,106 @@ class Checker {
     }
   }
 
+  // A field a label may name: one a user types into, picks from or slides,
+  // or a radio button of a group.
+  static bool IsField(HWND c) {
+    return ClassIs(c, "Edit") || ClassIs(c, "ComboBox") || ClassIs(c, "ListBox") ||
+           ClassIs(c, "msctls_trackbar32") || IsRadio(c);
+  }
+
+  // A radio button's group is live while any of its shown buttons is.
+  bool Live(HWND field) const {
+    if (!IsRadio(field)) return IsWindowEnabled(field) != FALSE;
+    for (const auto& group : RadioGroupsShown())
+      if (std::find(group.begin(), group.end(), field) != group.end())
+        return std::any_of(group.begin(), group.end(), [](HWND r) { return IsWindowEnabled(r) != FALSE; });
+    return IsWindowEnabled(field) != FALSE;
+  }
+
+  bool IsPicture(HWND c) const {
+    if (!ClassIs(c, "Static")) return false;
+    const DWORD type = StyleOf(c) & SS_TYPEMASK;
+    if (type == SS_ICON || type == SS_BITMAP) return true;
+    return facts_.isPicture && facts_.isPicture(c);
+  }
+
+  // A label (a text ending in a colon) is greyed exactly while the field it
+  // names is: the field that follows it at once (a label followed by a text
+  // names that text, as "Output paper:" names the paper it shows).
+  void LabelStates() {
+    for (HWND c : children_) {
+      if (!IsVisible(c) || !IsTextStatic(c) || IsPicture(c)) continue;
+      Text text = pt::WindowText(c);
+      while (!text.empty() && text.back() == u' ') text.pop_back();
+      if (text.empty() || text.back() != u':') continue;
+      HWND target = GetWindow(c, GW_HWNDNEXT);
+      while (target != nullptr && !IsVisible(target)) target = GetWindow(target, GW_HWNDNEXT);
+      if (target == nullptr || !IsField(target)) continue;
+      const bool live = Live(target);
+      if (live == (IsWindowEnabled(c) != FALSE)) continue;
+      Add(c, Rule::kLabelNotGreyed,
+          std::string(live ? "greyed beside the live " : "black beside the greyed ") + Describe(target) + " (" +
+              std::to_string(GetDlgCtrlID(target)) + ")");
+    }
+  }
+
+  // The field a picture stands beside: the nearest shown combo, list or
+  // editable field on its left whose line holds the picture's middle, the
+  // picture no taller than a few such lines (a preview beside a column of
+  // fields belongs to none of them).
+  HWND FieldBeside(HWND picture) const {
+    const RECT p = ShownRect(picture);
+    const LONG middle = (p.top + p.bottom) / 2;
+    HWND nearest = nullptr;
+    LONG nearestRight = -0x7FFFFFFF;
+    for (HWND other : children_) {
+      if (other == picture || !IsVisible(other)) continue;
+      const bool field = ClassIs(other, "ComboBox") || ClassIs(other, "ListBox") ||
+                         (ClassIs(other, "Edit") && (StyleOf(other) & ES_READONLY) == 0);
+      if (!field) continue;
+      const RECT o = ShownRect(other);
+      if (o.right > p.left || middle < o.top || middle > o.bottom || p.bottom - p.top > 3 * (o.bottom - o.top))
+        continue;
+      if (o.right <= nearestRight) continue;
+      nearest = other;
+      nearestRight = o.right;
+    }
+    return nearest;
+  }
+
+  // Faded: no pixel stands out by its colour or its darkness.
+  static bool Faded(HWND picture) {
+    RECT r{};
+    GetClientRect(picture, &r);
+    for (int y = 0; y < r.bottom; ++y) {
+      for (int x = 0; x < r.right; ++x) {
+        const COLORREF pixel = pt::WindowPixel(picture, x, y);
+        const int red = GetRValue(pixel), green = GetGValue(pixel), blue = GetBValue(pixel);
+        const int chroma = std::max({red, green, blue}) - std::min({red, green, blue});
+        if (chroma > kFadedChroma || (red * 30 + green * 59 + blue * 11) / 100 < kFadedLeast) return false;
+      }
+    }
+    return true;
+  }
+  static constexpr int kFadedChroma = 24;
+  static constexpr int kFadedLeast = 96;
+
+  // A picture greyed itself, or standing beside a greyed field, is drawn
+  // faded: a full-colour picture beside a greyed choice reads as a choice
+  // that applies.
+  void Pictures() {
+    for (HWND c : children_) {
+      if (!IsVisible(c) || !IsPicture(c)) continue;
+      HWND beside = FieldBeside(c);
+      const bool greyedBeside = beside != nullptr && !IsWindowEnabled(beside);
+      if ((IsWindowEnabled(c) && !greyedBeside) || Faded(c)) continue;
+      Add(c, Rule::kPictureNotFaded,
+          greyedBeside ? "drawn in full beside the greyed " + Describe(beside) + " (" +
+                             std::to_string(GetDlgCtrlID(beside)) + ")"
+                       : std::string("greyed, and drawn in full"));
+    }
+  }
+
   // An enabled check box a click leaves as it was, or an enabled radio
   // button a click does not choose: the control pretends to take a choice.
   // A click the window answers with a message box (a refused change, told)
@@ -730,6 +832,10 @@ const char* RuleName(Rule rule) {
       return "text cut";
     case Rule::kDeadClick:
       return "click does nothing";
+    case Rule::kLabelNotGreyed:
+      return "label not greyed with its field";
+    case Rule::kPictureNotFaded:
+      return "picture not faded with its field";
   }
   return "?";
 }

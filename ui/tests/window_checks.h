@@ -18,6 +18,10 @@
 //   frame;
 // - a label or button that lost the access key its template gives it;
 // - a field without a label, and a text its control cuts;
+// - a label that names a field (its text ends in a colon) black beside the
+//   greyed field, or greyed beside the live one;
+// - a picture greyed, or beside a greyed field on its row, that is drawn in
+//   full colour or with dark strokes rather than faded;
 // - (when asked, as it clicks) a check box or radio button shown enabled
 //   whose click does not change its check: the box a user ticks stays as it
 //   was, so the setting behind it is none the model describes.
@@ -49,6 +53,8 @@ enum class Rule {
   kUnlabelled,
   kTextCut,
   kDeadClick,
+  kLabelNotGreyed,
+  kPictureNotFaded,
 };
 
 const char* RuleName(Rule rule);
@@ -95,6 +101,9 @@ struct WindowFacts {
   // other rules have read the window; a message box a click raises is
   // answered with its default and counts as an answer to the click.
   bool clickButtons = false;
+  // Whether a control is a picture the window paints itself (a static with
+  // no text of its own); statics that hold an icon or a bitmap always are.
+  std::function<bool(HWND control)> isPicture;
   // A button the clicks leave alone: one whose click asks something outside
   // the window (the printer) that the test has not set up, and whose refusal
   // then is that outside's answer, with its own consequences.

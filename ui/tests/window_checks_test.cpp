@@ -8,6 +8,7 @@
 #include <platform/testing_user.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,45 @@ TemplateBuilder SheetCount(DWORD updownStyle) {
 void SetItemRange(HWND dialog, bool ranged) {
   SetWindowLongPtrW(GetDlgItem(dialog, 51), GWLP_USERDATA, ranged ? 1 : 0);
 }
+
+// A bitmap of one colour, made once for the test's run.
+HBITMAP Swatch(COLORREF colour) {
+  static std::map<COLORREF, HBITMAP> made;
+  if (const auto found = made.find(colour); found != made.end()) return found->second;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 20, 20);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT all{0, 0, 20, 20};
+  FillRect(dc, &all, brush);
+  DeleteObject(brush);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  made.emplace(colour, bitmap);
+  return bitmap;
+}
+
+// The staple's combo (181, labelled by 180) with its picture beside it (182).
+TemplateBuilder StapleRow() {
+  TemplateBuilder t = LabelledField(u"Finishing", u"&Staple:", kComboBoxAtom, kDropList, 181);
+  t.Add(kStaticAtom, kVisible | SS_BITMAP, 182, u"", 204, 7, 12, 12);
+  return t;
+}
+
+// The row as a state shows it: the combo (and with it its label) greyed or
+// live, the picture greyed or live, in full colour or faded.
+void SetUpStapleRow(HWND dialog, bool comboLive, bool labelLive, bool pictureLive, COLORREF picture) {
+  Fill(dialog, 181, {u"Off", u"Top left"}, 1);
+  EnableWindow(GetDlgItem(dialog, 181), comboLive ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, 180), labelLive ? TRUE : FALSE);
+  EnableWindow(GetDlgItem(dialog, 182), pictureLive ? TRUE : FALSE);
+  SendDlgItemMessageW(dialog, 182, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(Swatch(picture)));
+}
+
+constexpr COLORREF kFullColour = RGB(0x2A, 0x6F, 0xBF);
+constexpr COLORREF kFadedGrey = RGB(0xB8, 0xB8, 0xB4);
 
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
@@ -339,6 +379,18 @@ const std::vector<Case>& Cases() {
        SizeItem()},
       {"a field that shares its group's caption with another", Rule::kUnlabelled, 152, AngleGroup, [](HWND) {},
        [](HWND d) { ShowWindow(GetDlgItem(d, 151), SW_HIDE); }, {}},
+      {"a label black beside its greyed field", Rule::kLabelNotGreyed, 180, StapleRow,
+       [](HWND d) { SetUpStapleRow(d, false, true, false, kFadedGrey); },
+       [](HWND d) { SetUpStapleRow(d, false, false, false, kFadedGrey); }, {}},
+      {"a label greyed beside its live field", Rule::kLabelNotGreyed, 180, StapleRow,
+       [](HWND d) { SetUpStapleRow(d, true, false, true, kFullColour); },
+       [](HWND d) { SetUpStapleRow(d, true, true, true, kFullColour); }, {}},
+      {"a greyed picture drawn in full colour", Rule::kPictureNotFaded, 182, StapleRow,
+       [](HWND d) { SetUpStapleRow(d, true, true, false, kFullColour); },
+       [](HWND d) { SetUpStapleRow(d, true, true, false, kFadedGrey); }, {}},
+      {"a picture drawn in full colour beside its greyed field", Rule::kPictureNotFaded, 182, StapleRow,
+       [](HWND d) { SetUpStapleRow(d, false, false, true, kFullColour); },
+       [](HWND d) { SetUpStapleRow(d, false, false, true, kFadedGrey); }, {}},
       {"a text its control cuts", Rule::kTextCut, 130,
        [] {
          TemplateBuilder t(kDialog, u"Cut", 200, 60);
