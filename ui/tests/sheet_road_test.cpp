@@ -838,14 +838,16 @@ TEST_F(ShippedSpoolerRoad, TheManualFeedsEdgeSendsThePicturesOfAPageFedAcrossTur
 }
 
 // The printer staples a job once, so the sheets never ask for saddle stitch
-// (Paper and Finishing) together with another staple: the main page's staple
-// and saddle stitch are refused together with a message that names the one
-// chosen first; Paper and Finishing's staple mode and saddle stitch grey each
-// other while one is chosen. The job asks for one staple ("@PJL SET STAPLE="
-// once).
+// together with another staple. Saddle stitch is a booklet's, stitched in its
+// fold, and live only for a booklet; a booklet greys the staple and the
+// staple mode, and a staple refuses a booklet with a message that names the
+// staple chosen first. Paper and Finishing's staple mode and saddle stitch
+// grey each other while one is chosen. The job asks for one staple ("@PJL
+// SET STAPLE=" once).
 TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
   enum : int {
     kPaperAndFinishing = 1003, kStapleMode = 1532, kSaddleStitch = 1533, kDialogOk = PG_COMMON_OK,
+    kBookletAndPoster = 1352, kBooklet = 1514,
   };
   ConfigureOptions({false, true, false});  // the finisher
   std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
@@ -863,40 +865,50 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
   const auto refusedNaming = [](const char16_t* first) {
     pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(first), std::nullopt, std::nullopt});
   };
+  // The layout page's booklet dialog, a booklet picked there; whether it is
+  // a booklet after.
+  const auto pickBooklet = [](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    HWND layout = ShowPageHolding(sheet, kBookletAndPoster);
+    bool booklet = false;
+    InDialog(layout, kBookletAndPoster, kDialogOk, [&](HWND dialog) {
+      ASSERT_TRUE(pt::Click(GetDlgItem(dialog, kBooklet)));
+      pt::PumpMessages();
+      booklet = SendMessageW(GetDlgItem(dialog, kBooklet), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    ShowPageHolding(sheet, MAINP_STAPLE_COMBO);
+    return booklet;
+  };
   struct Case {
     const char* name;
     std::function<void(HWND page)> choose;
     const char* printed;  // the one STAPLE value of the job
   };
   const Case cases[] = {
-      {"a staple, then saddle stitch",
+      {"a staple, then a booklet",
        [&](HWND page) {
          ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
          pt::PumpMessages();
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           refusedNaming(u"Staple: Top left");
-           tickSaddle(dialog);
-           EXPECT_FALSE(saddleTicked(dialog)) << "saddle stitch is refused";
+           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch))) << "flat pages have no fold to stitch";
          });
+         refusedNaming(u"Staple: Top left");
+         EXPECT_FALSE(pickBooklet(page)) << "the booklet is refused";
        },
        "TOPLEFT"},
-      {"saddle stitch, then a staple",
+      {"a booklet's saddle stitch, then a staple",
        [&](HWND page) {
+         EXPECT_TRUE(pickBooklet(page));
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
            tickSaddle(dialog);
            EXPECT_TRUE(saddleTicked(dialog));
          });
-         refusedNaming(u"Saddle stitch: On");
-         ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
-         pt::PumpMessages();
-         EXPECT_EQ(SendMessageW(GetDlgItem(page, MAINP_STAPLE_COMBO), CB_GETCURSEL, 0, 0), 0)
-             << "the staple stays off";
+         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, MAINP_STAPLE_COMBO))) << "the booklet holds the staple";
        },
        "SADDLE"},
       {"a staple mode greys saddle stitch",
        [&](HWND page) {
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
            ASSERT_TRUE(pt::PickComboItem(GetDlgItem(dialog, kStapleMode), 1));
            pt::PumpMessages();
            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
@@ -907,8 +919,9 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
        "TOPLEFT"},
       {"saddle stitch greys the staple mode",
        [&](HWND page) {
+         EXPECT_TRUE(pickBooklet(page));
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
+           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
            tickSaddle(dialog);
            EXPECT_TRUE(saddleTicked(dialog));
            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
