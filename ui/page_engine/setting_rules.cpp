@@ -314,6 +314,7 @@ constexpr WORD kSettingBindingSide = 437;
 constexpr DWORD kLayoutPagesPerSheet = 0;
 constexpr DWORD kLayoutBooklet = 2;
 constexpr DWORD kLayoutPoster = 1;
+constexpr DWORD kStapleTopLeft = 1;
 constexpr DWORD kStapleTwoOnTheLeft = 9;
 constexpr DWORD kStapleModeOne = 1;
 constexpr DWORD kStapleModeTwo = 2;
@@ -327,7 +328,7 @@ constexpr DWORD kFolded = 1;
 constexpr DWORD kFlat = 2;
 
 // The staple places of one staple: top left, top right, bottom left.
-BOOL IsOneStaple(DWORD dwStaple) { return dwStaple == 1 || dwStaple == 3 || dwStaple == 5; }
+BOOL IsOneStaple(DWORD dwStaple) { return dwStaple == kStapleTopLeft || dwStaple == 3 || dwStaple == 5; }
 
 // The staple mode follows the staple's place, and the place the mode: One
 // keeps a place of one staple (top left where there was none), Two staples
@@ -342,7 +343,10 @@ BOOL FollowStaple(const ConflictContext* pContext, WORD wChangedId, ChangedIdLis
                                                                          : mode;
     return WriteFollower(pContext, kSettingStapleMode, DMA_TYPE_WORD, counted, pList);
   }
-  const DWORD placed = mode == 0 ? 0 : mode == kStapleModeTwo ? kStapleTwoOnTheLeft : IsOneStaple(staple) ? staple : 1;
+  const DWORD placed = mode == 0                ? 0
+                       : mode == kStapleModeTwo ? kStapleTwoOnTheLeft
+                       : IsOneStaple(staple)    ? staple
+                                                : kStapleTopLeft;
   return WriteFollower(pContext, SETID_STAPLE, DMA_TYPE_WORD, placed, pList);
 }
 

@@ -2,15 +2,15 @@
 // holds each control to the job it prints; this check holds the controls to
 // each other. A first round goes as the walk goes, each control's choices in
 // turn until one changes the job: the parts of the job it changes (a PJL
-// line, a page attribute, the page count) are the control's. Then each
-// choice of a control that shares a part with another is made again, every
-// such other control is read where the user reads it, its window opened
-// again, and the job printed: the choice the other shows must be one whose
-// own job holds there what the job now holds. A control left at "Off" or its
-// default while another one put that part into the job fails, and so does
-// one that shows another value; a control shown greyed says that another one
-// holds the effect, and is not held to it. Only the windows of controls that
-// share a part with the choice are opened again.
+// line, a line of the job information, an attribute of the page) are the
+// control's. Then each choice of a control that shares a part with another
+// is made again, every such other control is read where the user reads it,
+// its window opened again, and the job printed: the choice the other shows
+// must be one whose own job holds there what the job now holds. A control
+// left at "Off" or its default while another one put that part into the job
+// fails, and so does one that shows another value; a control shown greyed
+// says that another one holds the effect, and is not held to it. Only the
+// windows of controls that share a part with the choice are opened again.
 // The check starts from the untouched sheets, with no installable option and
 // with every one, and from the states where settings meet: a turned page, a
 // booklet, two pages a sheet, a punch along the top.

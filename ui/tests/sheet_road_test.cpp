@@ -617,8 +617,9 @@ class ShippedSpoolerRoad : public SpoolerRoad {
 // The installed options a user sets on the device sheet's configuration page
 // decide what the document sheet offers and what the job asks for. A choice
 // that needs a unit the printer lacks is greyed (the finisher's staple,
-// offset, staple mode and saddle stitch; the punch unit's punch and punch
-// holes), and the lower tray unit's Tray 2 is in every tray list only while
+// offset and staple count; the punch unit's punch and punch holes; saddle
+// stitch is a booklet's, greyed for this job that is none), and the lower
+// tray unit's Tray 2 is in every tray list only while
 // the unit is installed: then it is picked and printed from (MediaSource 4,
 // against 1 for the automatic tray), as a punch picked with the punch unit
 // is asked for ("@PJL SET PUNCH=LEFT"), and so is a staple picked with the
@@ -682,7 +683,9 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
       }
       InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)) != FALSE, c.finisher) << "staple mode";
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)) != FALSE, c.finisher) << "saddle stitch";
+        // Saddle stitch is a booklet's, and this job is none: greyed with the
+        // finisher too.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch))) << "saddle stitch";
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kPunchHoles)) != FALSE, c.punchUnit) << "punch holes";
         if (!c.lowerTray && !c.finisher && !c.punchUnit) {
           EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("spooler_paper_and_finishing_no_options.png")));
