@@ -952,5 +952,58 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
   }
 }
 
+// The job header asks for the sides and the saddle stitch the layout prints:
+// a booklet both sides, folded across the short edge, whatever 2-sided
+// printing says; a poster's tiles one side each; other pages as 2-sided
+// printing says. Saddle stitch is asked for a booklet alone, whichever box
+// holds it: flat pages have no fold to stitch in, so a device mode with
+// Paper and Finishing's saddle stitch set on flat pages (as an earlier
+// version let it be) prints them unstitched. The job check holds the header
+// to the job information's sides.
+TEST_F(ShippedSpoolerRoad, TheSidesAndTheSaddleStitchAreAskedAsTheLayoutPrints) {
+  enum : WORD { kDuplex = 16, kLayout = 321, kFinishingStitch = 1329, kBookletStitch = 1328 };
+  enum : DWORD { kFlat = 0, kPoster = 1, kBooklet = 2 };
+  ConfigureOptions({false, true, false});  // the finisher
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  struct Case {
+    const char* name;
+    DWORD layout, duplex, finishingStitch, bookletStitch;
+    std::vector<std::string> lines;  // the job's DUPLEX, BINDING and STAPLE lines
+  };
+  const Case cases[] = {
+      {"flat pages, Paper and Finishing's stitch", kFlat, 1, 1, 0, {"@PJL SET DUPLEX=OFF"}},
+      {"flat pages, both stitches, long edge", kFlat, 2, 1, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}},
+      {"a poster, both stitches", kPoster, 1, 1, 1, {"@PJL SET DUPLEX=OFF"}},
+      {"a poster, long edge", kPoster, 2, 0, 0, {"@PJL SET DUPLEX=OFF"}},
+      {"a booklet, not stitched", kBooklet, 1, 0, 0, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE"}},
+      {"a booklet, stitched, long edge", kBooklet, 2, 1, 1,
+       {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE", "@PJL SET STAPLE=SADDLE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::copy(start.begin(), start.end(), full.begin());
+    for (const auto& [id, wanted] : {std::pair<WORD, DWORD>{kLayout, c.layout}, {kDuplex, c.duplex},
+                                     {kFinishingStitch, c.finishingStitch}, {kBookletStitch, c.bookletStitch}}) {
+      WORD type = 0;
+      INT size = 0;
+      ULONG_PTR value = 0;
+      ASSERT_EQ(DMAC_GetValue(id, full.data(), printer.data(), &type, &size, &value), DMA_OK) << id;
+      value = wanted;
+      ASSERT_EQ(DMAC_SetValue(id, full.data(), printer.data(), type, size, &value), DMA_OK) << id;
+    }
+    const std::vector<BYTE> devmode(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(start.size()));
+    const pclxl::Job job = PrintPage(devmode);
+    std::vector<std::string> lines;
+    for (const pclxl::TextLine& line : job.pjl)
+      for (const char* key : {"@PJL SET DUPLEX=", "@PJL SET BINDING=", "@PJL SET STAPLE="})
+        if (line.text.rfind(key, 0) == 0) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
 }  // namespace
 }  // namespace ui_entry_test
