@@ -297,6 +297,142 @@ WORD PG_FollowPunch(const ConflictContext* pContext, WORD wChangedId, ChangedIdL
   return ok ? 0 : 1;
 }
 
+namespace {
+
+// Settings shown in two windows that name one printed effect each in their
+// own words: the main page's staple (320, the place) and Paper and
+// Finishing's staple mode (342, how many); Paper and Finishing's saddle
+// stitch (1329) and the booklet's (1328); and on a booklet its reading
+// direction (322, which also says the side it is bound on) and the binding
+// side (437), and 2-sided printing (16), which a booklet always is.
+constexpr WORD kSettingStapleMode = 342;
+constexpr WORD kSettingSaddleStitch = 1329;
+constexpr WORD kSettingBookletSaddleStitch = 1328;
+constexpr WORD kSettingLayout = 321;
+constexpr WORD kSettingReadingDirection = 322;
+constexpr WORD kSettingBindingSide = 437;
+constexpr DWORD kLayoutPagesPerSheet = 0;
+constexpr DWORD kLayoutBooklet = 2;
+constexpr DWORD kLayoutPoster = 1;
+constexpr DWORD kStapleTopLeft = 1;
+constexpr DWORD kStapleTwoOnTheLeft = 9;
+constexpr DWORD kStapleModeOne = 1;
+constexpr DWORD kStapleModeTwo = 2;
+constexpr DWORD kReadingRightToLeft = 1;
+constexpr DWORD kBindingLeft = 0;
+constexpr DWORD kBindingRight = 1;
+constexpr DWORD kDuplexOff = 1;
+constexpr DWORD kDuplexShortEdge = 3;
+constexpr WORD kSettingFold = 328;
+constexpr DWORD kFolded = 1;
+constexpr DWORD kFlat = 2;
+
+// The staple places of one staple: top left, top right, bottom left.
+BOOL IsOneStaple(DWORD dwStaple) { return dwStaple == kStapleTopLeft || dwStaple == 3 || dwStaple == 5; }
+
+// The staple mode follows the staple's place, and the place the mode: One
+// keeps a place of one staple (top left where there was none), Two staples
+// two on the left, Off no staple.
+BOOL FollowStaple(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList) {
+  DWORD staple = 0, mode = 0;
+  if (!ReadStoredNumber(pContext, SETID_STAPLE, &staple) || !ReadStoredNumber(pContext, kSettingStapleMode, &mode))
+    return FALSE;
+  if (wChangedId == SETID_STAPLE) {
+    const DWORD counted = staple == 0 ? 0 : staple == kStapleTwoOnTheLeft ? kStapleModeTwo
+                                          : IsOneStaple(staple)          ? kStapleModeOne
+                                                                         : mode;
+    return WriteFollower(pContext, kSettingStapleMode, DMA_TYPE_WORD, counted, pList);
+  }
+  const DWORD placed = mode == 0                ? 0
+                       : mode == kStapleModeTwo ? kStapleTwoOnTheLeft
+                       : IsOneStaple(staple)    ? staple
+                                                : kStapleTopLeft;
+  return WriteFollower(pContext, SETID_STAPLE, DMA_TYPE_WORD, placed, pList);
+}
+
+// A booklet is printed on both sides, folded across, and bound on the side
+// its reading direction names: 2-sided printing shows the short edge and
+// the binding side left or right as the pages read. Picking a binding side
+// on a booklet turns its reading direction to it. A booklet or a poster
+// picked puts one page a sheet: each lays out its pages itself; a poster
+// picked turns 2-sided printing off, its tiles printed one side each.
+BOOL FollowBooklet(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList) {
+  DWORD layout = 0, reading = 0, side = 0;
+  if (!ReadStoredNumber(pContext, kSettingLayout, &layout) ||
+      !ReadStoredNumber(pContext, kSettingReadingDirection, &reading) ||
+      !ReadStoredNumber(pContext, kSettingBindingSide, &side))
+    return FALSE;
+  // A booklet and a poster lay out the pages themselves, one page a cell;
+  // the pages a sheet (the finishing edge) back at one page moves the
+  // finishing positions with it, as a pick of it does.
+  DWORD pagesPerSheet = 1;
+  if (wChangedId == kSettingLayout && layout != kLayoutPagesPerSheet &&
+      (!ReadStoredNumber(pContext, kSettingFinishEdge, &pagesPerSheet) ||
+       !WriteFollower(pContext, kSettingFinishEdge, DMA_TYPE_WORD, 1, pList) ||
+       (pagesPerSheet != 1 && CNF_RecomputeFinishing(pContext, pList) != 0)))
+    return FALSE;
+  // A poster's tiles are printed one side each.
+  if (wChangedId == kSettingLayout && layout == kLayoutPoster)
+    return WriteFollower(pContext, SETID_DUPLEX, DMA_TYPE_SHORT, kDuplexOff, pList);
+  if (layout != kLayoutBooklet) return TRUE;
+  if (wChangedId == kSettingBindingSide && (side == kBindingLeft || side == kBindingRight))
+    return WriteFollower(pContext, kSettingReadingDirection, DMA_TYPE_WORD,
+                         side == kBindingRight ? kReadingRightToLeft : 0, pList);
+  return WriteFollower(pContext, kSettingBindingSide, DMA_TYPE_BYTE,
+                       reading == kReadingRightToLeft ? kBindingRight : kBindingLeft, pList) &&
+         (wChangedId != kSettingLayout || WriteFollower(pContext, SETID_DUPLEX, DMA_TYPE_SHORT, kDuplexShortEdge, pList));
+}
+
+// The printer folds a booklet it stitches, to stitch it in the fold: the
+// fold that Paper and Finishing shows (and previews) says so.
+BOOL FollowFold(const ConflictContext* pContext, ChangedIdList* pList) {
+  DWORD layout = 0, stitched = 0;
+  return ReadStoredNumber(pContext, kSettingLayout, &layout) &&
+         ReadStoredNumber(pContext, kSettingBookletSaddleStitch, &stitched) &&
+         WriteFollower(pContext, kSettingFold, DMA_TYPE_WORD,
+                       layout == kLayoutBooklet && stitched != 0 ? kFolded : kFlat, pList);
+}
+
+}  // namespace
+
+WORD PG_FollowFinishing(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList) {
+  if (pContext == nullptr || pList == nullptr) return 1;
+  BOOL ok = TRUE;
+  switch (wChangedId) {
+    case SETID_STAPLE:
+    case kSettingStapleMode:
+      ok = FollowStaple(pContext, wChangedId, pList);
+      break;
+    case kSettingSaddleStitch:
+    case kSettingBookletSaddleStitch: {
+      DWORD stitched = 0;
+      ok = ReadStoredNumber(pContext, wChangedId, &stitched) &&
+           WriteFollower(pContext, wChangedId == kSettingSaddleStitch ? kSettingBookletSaddleStitch : kSettingSaddleStitch,
+                         DMA_TYPE_FLAG, stitched != 0 ? 1 : 0, pList) &&
+           FollowFold(pContext, pList);
+      break;
+    }
+    case kSettingLayout:
+    case kSettingReadingDirection:
+    case kSettingBindingSide:
+      ok = FollowBooklet(pContext, wChangedId, pList) && (wChangedId != kSettingLayout || FollowFold(pContext, pList));
+      break;
+    default:
+      break;
+  }
+  return ok ? 0 : 1;
+}
+
+namespace {
+
+BOOL Listed(const ChangedIdList& list, WORD wId) {
+  for (WORD i = 0; i < list.wCount; ++i)
+    if (list.pwIds[i] == wId) return TRUE;
+  return FALSE;
+}
+
+}  // namespace
+
 WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pModel, LPVOID pSettings,
                         LPVOID pPrinterSettings, WORD wSettingId, WORD wType, LPCVOID pValue, WORD** ppwIds,
                         ConflictResult* pResult) {
@@ -342,6 +478,13 @@ WORD PG_RunSettingRules(HWND hWnd, HANDLE hPrinter, INT nMode, ModelContext* pMo
         PG_UpdateFinishingPositions(&context, &item, &list) != 0)
       answer = PG_CHANGE_ERROR;
     if (answer == PG_CHANGE_WRITTEN && PG_FollowPunch(&context, wSettingId, &list) != 0) answer = PG_CHANGE_ERROR;
+    if (answer == PG_CHANGE_WRITTEN && PG_FollowFinishing(&context, wSettingId, &list) != 0) answer = PG_CHANGE_ERROR;
+    // A turned page moves the punch and the staple to the edge and corner
+    // of the paper they were on: what shows them elsewhere moves with them.
+    for (const WORD moved : {static_cast<WORD>(SETID_PUNCH), static_cast<WORD>(SETID_STAPLE)})
+      if (answer == PG_CHANGE_WRITTEN && moved != wSettingId && Listed(list, moved) &&
+          (PG_FollowPunch(&context, moved, &list) != 0 || PG_FollowFinishing(&context, moved, &list) != 0))
+        answer = PG_CHANGE_ERROR;
     if (answer == PG_CHANGE_WRITTEN && pResult->wConflictCode == CNF_ACCEPT) CNF_ShowRuleNotice(hWnd, &context, pResult);
     if (answer != PG_CHANGE_WRITTEN && answer != PG_CHANGE_KEPT && before.IsTaken()) before.Restore();
   }

@@ -98,3 +98,19 @@ BOOL PG_FindEditFormat(HWND hWnd, INT nMode, WORD wSettingId, DWORD* pdwDecimals
 // an edge while punching, sets the punch to that edge. The ones rewritten
 // join pList. 0 ok (also for another setting), 1 error.
 WORD PG_FollowPunch(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList);
+
+// After a write of a setting that another window shows in words of its own:
+// the other follows, so that every window shows what the job will do. The
+// main page's staple (320, where) and Paper and Finishing's staple mode (342,
+// how many): a place sets the count, a count keeps a place of its own count
+// (one staple top left, two on the left, none); Paper and Finishing's saddle
+// stitch (1329) and the booklet's (1328) take each other's state; on a
+// booklet (321 at 2) the binding side (437) shows the side the reading
+// direction (322) binds, a binding side of left or right turns the reading
+// direction to it, and picking the booklet sets 2-sided printing (16) to the
+// short edge its sheets fold across, a poster picked turns it off (its tiles
+// print one side each), and a booklet or a poster picked puts one page a
+// sheet (295); the fold (328) shows a booklet folded
+// while it is saddle-stitched, flat otherwise. The ones rewritten join pList. 0 ok
+// (also for another setting), 1 error.
+WORD PG_FollowFinishing(const ConflictContext* pContext, WORD wChangedId, ChangedIdList* pList);

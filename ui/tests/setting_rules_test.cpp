@@ -136,7 +136,14 @@ TEST_F(SettingRulesTest, TheOrientationRewritesTheFinishingSettingsFromTheirPosi
   EXPECT_EQ(Get(SETID_FINISH_CHOICE), choice);
   EXPECT_EQ(Get(SETID_STAPLE), stapleValue);
   EXPECT_EQ(Get(SETID_PUNCH), punchValue);
-  EXPECT_EQ(ids, (std::vector<WORD>{SETID_ORIENTATION, SETID_FINISH_CHOICE, SETID_STAPLE, SETID_PUNCH}));
+  // What shows the punch and the staple in other words moves with them: the
+  // punch holes say it punches, the staple count counts the staple's place.
+  constexpr WORD kPunchHoles = 343;
+  constexpr WORD kStapleCount = 342;
+  EXPECT_EQ(Get(kPunchHoles), 1u);
+  EXPECT_EQ(Get(kStapleCount), stapleValue == 9 ? 2u : 1u);
+  EXPECT_EQ(ids, (std::vector<WORD>{SETID_ORIENTATION, SETID_FINISH_CHOICE, SETID_STAPLE, SETID_PUNCH, kPunchHoles,
+                                    kStapleCount}));
   // Without a value the orientation's rule keeps what is stored.
   EXPECT_EQ(Change(SETID_ORIENTATION, nullptr), PG_CHANGE_KEPT);
   // Other settings have no finishing positions to update.

@@ -617,8 +617,9 @@ class ShippedSpoolerRoad : public SpoolerRoad {
 // The installed options a user sets on the device sheet's configuration page
 // decide what the document sheet offers and what the job asks for. A choice
 // that needs a unit the printer lacks is greyed (the finisher's staple,
-// offset, staple mode and saddle stitch; the punch unit's punch and punch
-// holes), and the lower tray unit's Tray 2 is in every tray list only while
+// offset and staple count; the punch unit's punch and punch holes; saddle
+// stitch is a booklet's, greyed for this job that is none), and the lower
+// tray unit's Tray 2 is in every tray list only while
 // the unit is installed: then it is picked and printed from (MediaSource 4,
 // against 1 for the automatic tray), as a punch picked with the punch unit
 // is asked for ("@PJL SET PUNCH=LEFT"), and so is a staple picked with the
@@ -682,7 +683,9 @@ TEST_F(ShippedSpoolerRoad, InstalledOptionsDecideWhatTheDocumentSheetOffersAndTh
       }
       InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)) != FALSE, c.finisher) << "staple mode";
-        EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)) != FALSE, c.finisher) << "saddle stitch";
+        // Saddle stitch is a booklet's, and this job is none: greyed with the
+        // finisher too.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch))) << "saddle stitch";
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, kPunchHoles)) != FALSE, c.punchUnit) << "punch holes";
         if (!c.lowerTray && !c.finisher && !c.punchUnit) {
           EXPECT_TRUE(pt::WriteWindowPng(dialog, SheetPicture("spooler_paper_and_finishing_no_options.png")));
@@ -838,14 +841,16 @@ TEST_F(ShippedSpoolerRoad, TheManualFeedsEdgeSendsThePicturesOfAPageFedAcrossTur
 }
 
 // The printer staples a job once, so the sheets never ask for saddle stitch
-// (Paper and Finishing) together with another staple: the main page's staple
-// and saddle stitch are refused together with a message that names the one
-// chosen first; Paper and Finishing's staple mode and saddle stitch grey each
-// other while one is chosen. The job asks for one staple ("@PJL SET STAPLE="
-// once).
+// together with another staple. Saddle stitch is a booklet's, stitched in its
+// fold, and live only for a booklet; a booklet greys the staple and the
+// staple mode, and a staple refuses a booklet with a message that names the
+// staple chosen first. Paper and Finishing's staple mode and saddle stitch
+// grey each other while one is chosen. The job asks for one staple ("@PJL
+// SET STAPLE=" once).
 TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
   enum : int {
     kPaperAndFinishing = 1003, kStapleMode = 1532, kSaddleStitch = 1533, kDialogOk = PG_COMMON_OK,
+    kBookletAndPoster = 1352, kBooklet = 1514,
   };
   ConfigureOptions({false, true, false});  // the finisher
   std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
@@ -863,40 +868,50 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
   const auto refusedNaming = [](const char16_t* first) {
     pt::ExpectMessageBox(pt::ExpectedMessageBox{IDOK, W(first), std::nullopt, std::nullopt});
   };
+  // The layout page's booklet dialog, a booklet picked there; whether it is
+  // a booklet after.
+  const auto pickBooklet = [](HWND page) {
+    HWND sheet = GetAncestor(page, GA_ROOT);
+    HWND layout = ShowPageHolding(sheet, kBookletAndPoster);
+    bool booklet = false;
+    InDialog(layout, kBookletAndPoster, kDialogOk, [&](HWND dialog) {
+      ASSERT_TRUE(pt::Click(GetDlgItem(dialog, kBooklet)));
+      pt::PumpMessages();
+      booklet = SendMessageW(GetDlgItem(dialog, kBooklet), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    });
+    ShowPageHolding(sheet, MAINP_STAPLE_COMBO);
+    return booklet;
+  };
   struct Case {
     const char* name;
     std::function<void(HWND page)> choose;
     const char* printed;  // the one STAPLE value of the job
   };
   const Case cases[] = {
-      {"a staple, then saddle stitch",
+      {"a staple, then a booklet",
        [&](HWND page) {
          ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
          pt::PumpMessages();
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           refusedNaming(u"Staple: Top left");
-           tickSaddle(dialog);
-           EXPECT_FALSE(saddleTicked(dialog)) << "saddle stitch is refused";
+           EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch))) << "flat pages have no fold to stitch";
          });
+         refusedNaming(u"Staple: Top left");
+         EXPECT_FALSE(pickBooklet(page)) << "the booklet is refused";
        },
        "TOPLEFT"},
-      {"saddle stitch, then a staple",
+      {"a booklet's saddle stitch, then a staple",
        [&](HWND page) {
+         EXPECT_TRUE(pickBooklet(page));
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
            tickSaddle(dialog);
            EXPECT_TRUE(saddleTicked(dialog));
          });
-         refusedNaming(u"Saddle stitch: On");
-         ASSERT_TRUE(pt::PickComboItem(GetDlgItem(page, MAINP_STAPLE_COMBO), 1));
-         pt::PumpMessages();
-         EXPECT_EQ(SendMessageW(GetDlgItem(page, MAINP_STAPLE_COMBO), CB_GETCURSEL, 0, 0), 0)
-             << "the staple stays off";
+         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, MAINP_STAPLE_COMBO))) << "the booklet holds the staple";
        },
        "SADDLE"},
       {"a staple mode greys saddle stitch",
        [&](HWND page) {
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
            ASSERT_TRUE(pt::PickComboItem(GetDlgItem(dialog, kStapleMode), 1));
            pt::PumpMessages();
            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
@@ -907,8 +922,9 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
        "TOPLEFT"},
       {"saddle stitch greys the staple mode",
        [&](HWND page) {
+         EXPECT_TRUE(pickBooklet(page));
          InDialog(page, kPaperAndFinishing, kDialogOk, [&](HWND dialog) {
-           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
+           EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSaddleStitch)));
            tickSaddle(dialog);
            EXPECT_TRUE(saddleTicked(dialog));
            EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kStapleMode)));
@@ -933,6 +949,59 @@ TEST_F(ShippedSpoolerRoad, SaddleStitchAndAStapleAreNotAskedTogether) {
     for (const pclxl::TextLine& line : job.pjl)
       if (line.text.rfind("@PJL SET STAPLE=", 0) == 0) staples.push_back(line.text);
     EXPECT_EQ(staples, (std::vector<std::string>{std::string("@PJL SET STAPLE=") + c.printed}));
+  }
+}
+
+// The job header asks for the sides and the saddle stitch the layout prints:
+// a booklet both sides, folded across the short edge, whatever 2-sided
+// printing says; a poster's tiles one side each; other pages as 2-sided
+// printing says. Saddle stitch is asked for a booklet alone, whichever box
+// holds it: flat pages have no fold to stitch in, so a device mode with
+// Paper and Finishing's saddle stitch set on flat pages (as an earlier
+// version let it be) prints them unstitched. The job check holds the header
+// to the job information's sides.
+TEST_F(ShippedSpoolerRoad, TheSidesAndTheSaddleStitchAreAskedAsTheLayoutPrints) {
+  enum : WORD { kDuplex = 16, kLayout = 321, kFinishingStitch = 1329, kBookletStitch = 1328 };
+  enum : DWORD { kFlat = 0, kPoster = 1, kBooklet = 2 };
+  ConfigureOptions({false, true, false});  // the finisher
+  std::vector<BYTE> start(UIDRV_SHEET_DEVMODE_SIZE, 0);
+  ASSERT_EQ(DocumentPropertiesW(nullptr, handle, Name(), reinterpret_cast<PDEVMODEW>(start.data()), nullptr,
+                                DM_OUT_BUFFER),
+            IDOK);
+  struct Case {
+    const char* name;
+    DWORD layout, duplex, finishingStitch, bookletStitch;
+    std::vector<std::string> lines;  // the job's DUPLEX, BINDING and STAPLE lines
+  };
+  const Case cases[] = {
+      {"flat pages, Paper and Finishing's stitch", kFlat, 1, 1, 0, {"@PJL SET DUPLEX=OFF"}},
+      {"flat pages, both stitches, long edge", kFlat, 2, 1, 1, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=LONGEDGE"}},
+      {"a poster, both stitches", kPoster, 1, 1, 1, {"@PJL SET DUPLEX=OFF"}},
+      {"a poster, long edge", kPoster, 2, 0, 0, {"@PJL SET DUPLEX=OFF"}},
+      {"a booklet, not stitched", kBooklet, 1, 0, 0, {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE"}},
+      {"a booklet, stitched, long edge", kBooklet, 2, 1, 1,
+       {"@PJL SET DUPLEX=ON", "@PJL SET BINDING=SHORTEDGE", "@PJL SET STAPLE=SADDLE"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> full(DMA_SETTINGS_BUFFER_SIZE, 0);
+    std::copy(start.begin(), start.end(), full.begin());
+    for (const auto& [id, wanted] : {std::pair<WORD, DWORD>{kLayout, c.layout}, {kDuplex, c.duplex},
+                                     {kFinishingStitch, c.finishingStitch}, {kBookletStitch, c.bookletStitch}}) {
+      WORD type = 0;
+      INT size = 0;
+      ULONG_PTR value = 0;
+      ASSERT_EQ(DMAC_GetValue(id, full.data(), printer.data(), &type, &size, &value), DMA_OK) << id;
+      value = wanted;
+      ASSERT_EQ(DMAC_SetValue(id, full.data(), printer.data(), type, size, &value), DMA_OK) << id;
+    }
+    const std::vector<BYTE> devmode(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(start.size()));
+    const pclxl::Job job = PrintPage(devmode);
+    std::vector<std::string> lines;
+    for (const pclxl::TextLine& line : job.pjl)
+      for (const char* key : {"@PJL SET DUPLEX=", "@PJL SET BINDING=", "@PJL SET STAPLE="})
+        if (line.text.rfind(key, 0) == 0) lines.push_back(line.text);
+    EXPECT_EQ(lines, c.lines);
   }
 }
 

@@ -717,6 +717,153 @@ TEST_F(ShippedLayoutDialogs, TurningThePageKeepsThePunchAndTheBindingMarginOnThe
   }
 }
 
+// One printed effect shows the same in every window that shows it, whichever
+// window set it. The staple: the main page names its place, Paper and
+// Finishing's staple mode how many staples, and each follows the other; a
+// corner the mode has no place for leaves the mode greyed at one staple. The
+// saddle stitch is a booklet's (a flat set has no fold to stitch in): Paper
+// and Finishing's box and the booklet's are one, greyed without a booklet.
+// A turned page moves the punch to the paper edge it was on, and every edge
+// row with it. A booklet is 2-sided on the short edge, lays out its own pages
+// (one a cell: pages per sheet and frames greyed) and is bound on the side
+// its reading direction names, which the binding side shows; a poster's
+// tiles print one side each. The printer has its
+// finisher and punch unit. Each state's windows are painted.
+TEST_F(ShippedLayoutDialogs, EachFinishingEffectShowsTheSameInEveryWindow) {
+  StorePrinterSetting(4359, 1);
+  StorePrinterSetting(4363, 1);
+  enum : int {
+    kStaple = 1018, kPunch = 1019, kDuplex = 1012, kEdgeLeft = 1763, kEdgeTop = 1769, kPaperAndFinishing = 1003,
+    kStapleMode = 1532, kSaddle = 1533, kHoles = 1531, kHolesLeft = 1780, kHolesTop = 1782, kBindingSide = 1779,
+    kOrientation = 1355, kPagesPerSheet = 1351, kFrames = 3834, kBooklet = 1514, kPoster = 1515, kPagesPerSheetLayout = 1513,
+    kRightToLeft = 1497, kLeftToRight = 1496, kBookletSaddle = 1521, kBookletBinding = 2982,
+  };
+  // A window: the sheet's page holding `page`, or the dialog its button opens.
+  struct Window {
+    const char* name;
+    int page;
+    int button;
+  };
+  const Window basic{"basic", kStaple, 0}, finishing{"finishing", kStaple, kPaperAndFinishing},
+      layout{"layout", kPagesPerSheet, 0}, booklet{"booklet", kPagesPerSheet, kLayoutBooklet};
+  // A user's step: the entry of a combo picked, or (no entry) a click.
+  struct Act {
+    const Window* at;
+    int control;
+    const char* entry;
+  };
+  // What a control shows: a combo's entry, or "ticked"/"cleared" for a check
+  // box or a radio button; and whether it is live.
+  struct Reads {
+    const Window* at;
+    int control;
+    const char* shows;
+    bool live;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Act> acts;
+    std::vector<Reads> reads;
+  };
+  const Case cases[] = {
+      {"staple_one",
+       {{&finishing, kStapleMode, "One"}},
+       {{&basic, kStaple, "Top left", true}, {&finishing, kStapleMode, "One", true}}},
+      {"staple_two",
+       {{&finishing, kStapleMode, "Two"}},
+       {{&basic, kStaple, "Two on the left", true}, {&finishing, kStapleMode, "Two", true}}},
+      {"staple_top_right",
+       {{&basic, kStaple, "Top right"}},
+       {{&finishing, kStapleMode, "One", false}, {&basic, kStaple, "Top right", true}}},
+      {"staple_off_in_finishing",
+       {{&basic, kStaple, "Bottom left"}, {&basic, kStaple, "Top left"}, {&finishing, kStapleMode, "Off"}},
+       {{&basic, kStaple, "Off", true}, {&finishing, kStapleMode, "Off", true}}},
+      {"saddle_flat_pages", {}, {{&finishing, kSaddle, "cleared", false}}},
+      {"saddle_in_finishing",
+       {{&booklet, kBooklet, nullptr}, {&finishing, kSaddle, nullptr}},
+       {{&booklet, kBookletSaddle, "ticked", true}, {&finishing, kSaddle, "ticked", true}}},
+      {"saddle_in_booklet",
+       {{&booklet, kBooklet, nullptr}, {&booklet, kBookletSaddle, nullptr}},
+       {{&finishing, kSaddle, "ticked", true}}},
+      {"punch_top_landscape",
+       {{&basic, kPunch, "Top"}, {&layout, kOrientation, "Landscape"}},
+       {{&basic, kPunch, "Left", true},
+        {&basic, kEdgeLeft, "ticked", true},
+        {&basic, kEdgeTop, "cleared", true},
+        {&finishing, kHoles, "ticked", true},
+        {&finishing, kHolesLeft, "ticked", true},
+        {&finishing, kHolesTop, "cleared", true}}},
+      {"booklet",
+       {{&booklet, kBooklet, nullptr}},
+       {{&basic, kDuplex, "Short edge", false},
+        {&layout, kPagesPerSheet, "1", false},
+        {&layout, kFrames, "cleared", false},
+        {&finishing, kBindingSide, "Left", true}}},
+      {"booklet_from_two_pages_a_sheet",
+       {{&layout, kPagesPerSheet, "2"}, {&booklet, kBooklet, nullptr}},
+       {{&layout, kPagesPerSheet, "1", false}, {&basic, kDuplex, "Short edge", false}}},
+      {"poster_from_two_sided",
+       {{&basic, kDuplex, "Long edge"}, {&booklet, kPoster, nullptr}},
+       {{&basic, kDuplex, "Off", false}, {&layout, kPagesPerSheet, "1", false}}},
+      {"booklet_right_to_left",
+       {{&booklet, kBooklet, nullptr}, {&booklet, kRightToLeft, nullptr}},
+       {{&booklet, kBookletBinding, "Right", true}, {&finishing, kBindingSide, "Right", true}}},
+      {"booklet_bound_right_in_finishing",
+       {{&booklet, kBooklet, nullptr}, {&finishing, kBindingSide, "Right"}},
+       {{&booklet, kRightToLeft, "ticked", true}, {&booklet, kLeftToRight, "cleared", true}}},
+      {"booklet_left_again",
+       {{&booklet, kBooklet, nullptr}, {&booklet, kRightToLeft, nullptr}, {&booklet, kPagesPerSheetLayout, nullptr}},
+       {{&basic, kDuplex, "Short edge", true}, {&layout, kPagesPerSheet, "1", true}}},
+  };
+  const auto in = [&](HWND sheet, const Window& at, const std::function<void(HWND)>& act) {
+    HWND page = ShowPageHolding(sheet, at.page);
+    ASSERT_NE(page, nullptr) << at.name;
+    if (at.button == 0) return act(page);
+    WithOpened(page, at.button, [&](HWND dialog) {
+      act(dialog);
+      EXPECT_TRUE(pt::ClickDlgItem(dialog, PG_COMMON_OK) || pt::ClickDlgItem(dialog, IDOK));
+    });
+  };
+  const auto shows = [](HWND window, int id) {
+    HWND control = GetDlgItem(window, id);
+    if (pt::WindowClass(control) == u"ComboBox") return ComboChoice(control);
+    return std::string(SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "ticked" : "cleared");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithDocumentSheet([&](HWND sheet) {
+      pt::SetUnexpectedMessageBoxHandler([](const pt::MessageBoxRecord& box) {
+        ADD_FAILURE() << "a box asked: " << Narrow(box.text);
+      });
+      for (const Act& act : c.acts)
+        in(sheet, *act.at, [&](HWND window) {
+          if (act.entry != nullptr) {
+            PickText(window, act.control, act.entry);
+          } else {
+            EXPECT_TRUE(pt::ClickDlgItem(window, act.control)) << act.control;
+            pt::PumpMessages();
+          }
+        });
+      pt::SetUnexpectedMessageBoxHandler({});
+      for (const Window* at : {&basic, &finishing, &layout, &booklet}) {
+        if (std::none_of(c.reads.begin(), c.reads.end(), [&](const Reads& r) { return r.at == at; })) continue;
+        in(sheet, *at, [&](HWND window) {
+          for (const Reads& r : c.reads) {
+            if (r.at != at) continue;
+            SCOPED_TRACE(::testing::Message() << at->name << " control " << r.control);
+            EXPECT_EQ(shows(window, r.control), r.shows);
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(window, r.control)) != FALSE, r.live);
+          }
+          HWND painted = at->button == 0 ? sheet : window;
+          RedrawWindow(painted, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+          EXPECT_TRUE(pt::WriteWindowPng(
+              painted, SheetPicture(("shipped_effect_" + std::string(c.name) + "_" + at->name + ".png").c_str())));
+        });
+      }
+    });
+  }
+}
+
 // The layout page's zoom: without "Own zoom" the page works the zoom out
 // from the paper and the output paper and shows it read-only (a typed number
 // would be worked out again at once); ticked, the field takes the user's
