@@ -9,19 +9,22 @@
 // are read from the monitor's key in the registry (tcp_port_address.h).
 //
 // A document counts as sent only when the printer's system acknowledged all
-// of it. That is all the connection tells of the printer: what the printer
-// itself read shows only when it drops unread bytes, which resets the
-// connection, and only while the printer has not seen the port's end too
-// (once both sides have ended, its close sends nothing): so the port ends
-// its side only a moment after the last acknowledgement. Every wait is bounded by progress, and progress is the printer
-// acknowledging the job's bytes (what it says meanwhile is not): the printer
-// may be slow, but one that takes nothing for the write time-out fails the
-// document. A connection that does not end well (the job deleted, a failure,
-// the process gone) is reset, not closed: the bytes still queued are thrown
-// away instead of reaching the printer later as a truncated job. The
-// connection is made with a zero linger time for that reason, and gets the
-// graceful close only once the printer's system has acknowledged the whole
-// document.
+// of it and nothing shows the printer left any of it unread. What the
+// printer itself read shows in two ways only: a printer that drops unread
+// bytes resets the connection, which the port sees while its own side is
+// open (once both sides have ended, its close sends nothing the port can
+// see); and what its system holds unread narrows the receive window it
+// advertises (SIO_TCP_INFO's SndWnd), once that passes the room its buffer
+// has beyond the window. So the port ends its side only a moment after the
+// last acknowledgement, and judges the printer's end by its window (EndLink
+// says how). Every wait is bounded by progress, and progress is the printer
+// acknowledging the job's bytes or reading them (what it says meanwhile is
+// not): the printer may be slow, but one that takes nothing for the write
+// time-out fails the document. A connection that does not end well (the job
+// deleted, a failure, the process gone) is reset, not closed: the bytes
+// still queued are thrown away instead of reaching the printer later as a
+// truncated job. The connection is made with a zero linger time for that
+// reason, and gets the graceful close only once the document is delivered.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <mstcpip.h>
@@ -622,7 +625,6 @@ DWORD EndHold(const TcpPort& port) {
 // TRUE, or FALSE with the job's status text saying what went wrong.
 BOOL EndLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return TRUE;
-  port.ending = true;
   if (!g_endHold.load()) {
     if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
     if (!port.printerFin) EndSending(port);
@@ -856,6 +858,8 @@ BOOL WINAPI TcpEndDocPort(HANDLE hPort) {
     return Fail(static_cast<DWORD>(port->failure));
   }
   if (port->link == INVALID_SOCKET) return TRUE;
+  // The whole job has been handed to the connection.
+  port->ending = true;
   // A deleted job is not finished on the wire: what is queued is dropped.
   if (JobDeleted(*port)) return FailDeleted(*port);
   return EndLink(*port);
