@@ -623,23 +623,23 @@ const FaultRow kRows[] = {
      "reads the PJL header of a 12-page text (its buffers hold the job) only, then ends its side and closes (3 runs)",
      [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 12}, ReadingTheHeaderOnly); },
      1, kDropped, kHeaderDropped, EveryRunFailed(3)},
-    HeaderThenWaitRow("HeaderOnlyThenEndsAtOnceBigJpeg",
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEndsAtOnce",
                       "with a 64 KB input buffer, reads the PJL header of a 5-page text (about 95 KB) only, then at "
                       "once ends its side and closes with the rest unread (3 runs)",
                       0),
-    HeaderThenWaitRow("HeaderOnlyThenEnds25msLater",
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds25msLater",
                       "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 25 ms (about when the port "
                       "ends its side), then ends its side and closes with the rest unread (3 runs)",
                       25),
-    HeaderThenWaitRow("HeaderOnlyThenEnds100msLater",
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds100msLater",
                       "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 100 ms, then ends its side "
                       "and closes with the rest unread (3 runs)",
                       100),
-    HeaderThenWaitRow("HeaderOnlyThenEnds300msLater",
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds300msLater",
                       "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 300 ms, then ends its side "
                       "and closes with the rest unread (3 runs)",
                       300),
-    HeaderThenWaitRow("HeaderOnlyThenEnds2sLater",
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds2sLater",
                       "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 2 s, then ends its side "
                       "and closes with the rest unread (3 runs)",
                       2000),
