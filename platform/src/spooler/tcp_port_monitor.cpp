@@ -316,7 +316,6 @@ std::uint64_t Unread(const TcpPort& port) {
   return port.widestWindow - port.window;
 }
 
-
 // How much of the job the printer's system acknowledged, as "300000 of the
 // job's 1234567 bytes", "all 1234567 bytes of the job", or "300000 bytes"
 // when the job's size is not known. The job's size is the spooler's, the one
