@@ -866,7 +866,9 @@ TEST_F(TcpPortMonitorTest, APrinterThatClosedItsSideFirstHasTheJobOnlyIfItDoesNo
                                               "connection( with at least ([0-9]+) bytes of the job unread)?; its "
                                               "system had acknowledged 60000 bytes \\(127\\.0\\.0\\.1 port 9100\\)")))
           << state.words;
-      if (unread[1].matched) EXPECT_LE(std::stoull(unread[2]), job.size());
+      if (unread[1].matched) {
+        EXPECT_LE(std::stoull(unread[2]), job.size());
+      }
     }
     for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
