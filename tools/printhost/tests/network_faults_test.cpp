@@ -53,6 +53,9 @@ struct Outcome {
   // A row printed several times: each run's exit status, in order; the
   // fields above are the last run's.
   std::string exits;
+  // A row timed beside a print of the same document to a printer that
+  // behaves well: that print's afterJobConnection (< 0: none).
+  double besideSeconds = -1;
 };
 
 // A document of `pages` pages of text (about 13 KB of job a page), or a
@@ -426,6 +429,17 @@ SimulatorPrint ClosingAtTheJobsEnd() {
   p.document = kPhoto;
   return p;
 }
+// Prints to a printer that closes at the job's end, right after the same
+// document to one that waits for the port's end, so that both times carry
+// the machine's load alike.
+Outcome PrintClosingBesideWaiting(const ScratchFolder& folder) {
+  SimulatorPrint waiting;
+  waiting.document = kPhoto;
+  const Outcome beside = PrintToSimulator(folder, waiting);
+  Outcome outcome = PrintToSimulator(folder, ClosingAtTheJobsEnd());
+  outcome.besideSeconds = beside.exit == 0 ? beside.afterJobConnection : -1;
+  return outcome;
+}
 // A printer that shuts its sending side as it accepts the job's connection
 // (the inquiry's is answered) and then reads the job.
 SimulatorPrint OneWay() {
@@ -552,12 +566,14 @@ const std::string kDropped =
                    "reset the connection; it may have read the job, and it may not print it); its system had "
                    "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
 // A printer that left bytes of the job unread at its end, after the port's
-// end or before it, its window saying how many at least.
+// end or before it, its window saying how many at least; one that ends at
+// once may reset the connection before its system took the job's last
+// bytes (on a slow run).
 const std::string kLeftUnread =
     kNotWhole + "the printer (ended the connection; it left at least [0-9]+ bytes of the job unread \\(its receive "
                 "window was [0-9]+ bytes short of the widest it had offered\\)|closed its side before the job's end, "
-                "then reset the connection(" + kUnreadNamed + ")?|reset the connection" + kUnreadNamed +
-    "); its system had acknowledged all [0-9]+ bytes of the job" + kWhere + "\n";
+                "then reset the connection(" + kUnreadNamed + ")?|reset the connection(" + kUnreadNamed +
+    ")?); its system had acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
 const std::string kHeaderWaited =
     "connections: 2; job 1: [0-9]+ bytes, 0 pages, \"[0-9A-F]+\", read the header, waited [0-9]+ ms( \\(the sender "
     "ended its side meanwhile\\))?, then closed with [0-9]+ bytes unread, check failed .*";
@@ -653,14 +669,18 @@ const FaultRow kRows[] = {
      "connections: 2; job 1: 100 bytes, 0 pages, \"[0-9A-F]+\", stalled after 100 bytes, check failed .*"},
     {"ClosesAsSoonAsItReadTheJobsEnd",
      "ends its side and closes as soon as it has read the job's end, before the port ends its own",
-     [](const ScratchFolder& f) { return PrintToSimulator(f, ClosingAtTheJobsEnd()); },
+     [](const ScratchFolder& f) { return PrintClosingBesideWaiting(f); },
      0,
      "printed JPEG picture of [0-9]+ x 300: 1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page; JPEG sent as JPEG\n",
      "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", closed at the job's end, check ok",
      [](const Outcome& o) {
-       // The port's end follows the printer's at once: no wait of seconds
-       // for a reset (a print to the simulator takes well under a second).
-       EXPECT_LT(o.afterJobConnection, 2.5) << "the print waited for the printer that had closed";
+       // The port's end follows the printer's after its hold: no wait of
+       // seconds for a reset (it waited 3 s), against the same print to a
+       // printer that waits for the port's end.
+       ASSERT_GE(o.besideSeconds, 0) << "the print to the waiting printer failed";
+       EXPECT_LT(o.afterJobConnection - o.besideSeconds, 1.5)
+           << "the print waited for the printer that had closed: " << o.afterJobConnection << " s against "
+           << o.besideSeconds << " s";
      }},
     {"OneWayEndsItsSideFirstThenReads",
      "shuts its sending side as it accepts the job's connection, says nothing, then reads the whole job",
