@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -296,6 +297,47 @@ void BM_NetworkAgainstFilePhoto600(benchmark::State& state) {
   PrintFileAndNetwork(state, "photo.jpg");
 }
 
+// Where the host finds the package's libraries.
+printhost::HostPlace BenchPlace() {
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  return place;
+}
+
+// The command line that prints `document` of the scratch folder to the
+// printer at `uri`.
+printhost::CommandLine NetworkLine(const std::string& document, const std::string& uri) {
+  printhost::CommandLine line;
+  line.document = (Files().folder / document).string();
+  line.output = "document.prn";
+  line.printer = uri;
+  return line;
+}
+
+// Two kinds of print (each a call that prints once and answers its seconds)
+// in pairs back to back, every other pair the second kind first, so that
+// neither gains from going first and a drift of the machine's load weighs
+// on both alike. The counters: the medians of each kind's times (named
+// `firstName` and `secondName`), the time the first takes more, and the
+// median of the pairs' ratios (first / second).
+void PrintPairs(benchmark::State& state, const std::function<double()>& first, const std::function<double()>& second,
+                const char* firstName, const char* secondName) {
+  std::vector<double> firstTimes, secondTimes, ratios;
+  for (auto _ : state) {
+    const bool secondFirst = ratios.size() % 2 == 1;
+    const double before = secondFirst ? second() : 0;
+    const double one = first();
+    const double other = secondFirst ? before : second();
+    firstTimes.push_back(one);
+    secondTimes.push_back(other);
+    ratios.push_back(one / other);
+  }
+  state.counters[firstName] = Median(firstTimes);
+  state.counters[secondName] = Median(secondTimes);
+  state.counters["added_ms"] = (Median(firstTimes) - Median(secondTimes)) * 1000;
+  state.counters["pairs_median"] = Median(ratios);
+}
+
 // What the port's hold at a job's end costs a healthy print: the same
 // document printed to the simulated printer with the hold and without it
 // (the port then ends its side as soon as the job is handed to it, as it did
@@ -308,12 +350,8 @@ void PrintHeldAndNot(benchmark::State& state, const std::string& document) {
     state.SkipWithError("no loopback port for the simulated printer");
     return;
   }
-  printhost::HostPlace place;
-  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
-  printhost::CommandLine line;
-  line.document = (Files().folder / document).string();
-  line.output = "document.prn";
-  line.printer = printer.Uri();
+  const printhost::HostPlace place = BenchPlace();
+  const printhost::CommandLine line = NetworkLine(document, printer.Uri());
   const auto print = [&](bool held) {
     platform::testing::SetTcpPortEndHold(held);
     const double seconds = printhost::RunPrint(line, place).seconds;
@@ -321,20 +359,7 @@ void PrintHeldAndNot(benchmark::State& state, const std::string& document) {
     EndPrint();
     return seconds;
   };
-  std::vector<double> heldTimes, plainTimes, ratios;
-  for (auto _ : state) {
-    const bool plainFirst = ratios.size() % 2 == 1;
-    const double before = plainFirst ? print(false) : 0;
-    const double held = print(true);
-    const double plain = plainFirst ? before : print(false);
-    heldTimes.push_back(held);
-    plainTimes.push_back(plain);
-    ratios.push_back(held / plain);
-  }
-  state.counters["held_s"] = Median(heldTimes);
-  state.counters["not_held_s"] = Median(plainTimes);
-  state.counters["added_ms"] = (Median(heldTimes) - Median(plainTimes)) * 1000;
-  state.counters["pairs_median"] = Median(ratios);
+  PrintPairs(state, [&] { return print(true); }, [&] { return print(false); }, "held_s", "not_held_s");
 }
 void BM_EndHeldAgainstNotLetter(benchmark::State& state) {
   PrintHeldAndNot(state, "letter.txt");
@@ -359,31 +384,13 @@ void PrintClosingAndWaiting(benchmark::State& state, const std::string& document
     state.SkipWithError("no loopback port for the simulated printers");
     return;
   }
-  printhost::HostPlace place;
-  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
-  printhost::CommandLine line;
-  line.document = (Files().folder / document).string();
-  line.output = "document.prn";
+  const printhost::HostPlace place = BenchPlace();
   const auto print = [&](const printhost_test::SimulatedPrinter& printer) {
-    line.printer = printer.Uri();
-    const printhost::PrintSummary result = printhost::RunPrint(line, place);
+    const double seconds = printhost::RunPrint(NetworkLine(document, printer.Uri()), place).seconds;
     EndPrint();
-    return result.seconds;
+    return seconds;
   };
-  std::vector<double> closingTimes, waitingTimes, ratios;
-  for (auto _ : state) {
-    const bool waitingFirst = ratios.size() % 2 == 1;
-    const double before = waitingFirst ? print(waiting) : 0;
-    const double closed = print(closing);
-    const double waited = waitingFirst ? before : print(waiting);
-    closingTimes.push_back(closed);
-    waitingTimes.push_back(waited);
-    ratios.push_back(closed / waited);
-  }
-  state.counters["closing_s"] = Median(closingTimes);
-  state.counters["waiting_s"] = Median(waitingTimes);
-  state.counters["added_ms"] = (Median(closingTimes) - Median(waitingTimes)) * 1000;
-  state.counters["pairs_median"] = Median(ratios);
+  PrintPairs(state, [&] { return print(closing); }, [&] { return print(waiting); }, "closing_s", "waiting_s");
 }
 void BM_ClosingAtJobEndAgainstWaitingLetter(benchmark::State& state) {
   PrintClosingAndWaiting(state, "letter.txt");
