@@ -106,6 +106,7 @@ struct TcpPort {
   bool finSent = false;
   bool ending = false;      // the document's end came: every byte of the job was handed to the connection
   bool printerFin = false;  // the printer has ended its sending side
+  std::uint64_t sentAtPrinterFin = 0;  // bytes handed to the connection when its end was seen
   std::uint32_t roundTripUs = 0;  // the connection's smoothed round trip, as last seen
   // The printer's advertised receive window: as last seen, and the widest
   // it offered on the connection (0: not known). What a printer's system
@@ -348,7 +349,10 @@ DWORD WriteLimit(const TcpPort& port) {
 int PrinterEnded(TcpPort& port) {
   int reset = 0;
   Taken(port, &reset);
-  if (reset == 0) port.printerFin = true;
+  if (reset == 0 && !port.printerFin) {
+    port.printerFin = true;
+    port.sentAtPrinterFin = port.sent;
+  }
   return reset;
 }
 
@@ -368,6 +372,16 @@ int TakeReplies(TcpPort& port) {
     return error == WSAEWOULDBLOCK || error == WSAEINTR ? 0 : error;
   }
   return 0;
+}
+
+// Notes the printer's end when it is all there is to read: readable with no
+// bytes waiting is the end of its data, or a reset (whose error is the
+// answer); what the printer said is left for ReadPort. 0 otherwise.
+int NoteEarlyEnd(TcpPort& port) {
+  if (port.printerFin || port.link == INVALID_SOCKET || WaitReady(port.link, false, 0) != 1) return 0;
+  u_long waiting = 0;
+  if (ioctlsocket(port.link, FIONREAD, &waiting) != 0 || waiting != 0) return 0;
+  return TakeReplies(port);
 }
 
 // Closes the connection gracefully: the printer's system took the whole
@@ -635,7 +649,9 @@ BOOL EndLink(TcpPort& port) {
   std::uint32_t window = port.window;
   bool allTaken = false;
   DWORD allTakenAt = 0;
-  // The printer ended its side before its system took the job's last byte.
+  // The printer ended its side before the port handed over the job's last
+  // bytes (it shut its side as it accepted the connection, say), not after
+  // it read the job's end.
   bool endedEarly = false;
   // The printer's window showed bytes of the job unread at some point.
   bool sawUnread = false;
@@ -665,7 +681,7 @@ BOOL EndLink(TcpPort& port) {
     if (!allTaken && taken >= port.sent) {
       allTaken = true;
       allTakenAt = GetTickCount();
-      endedEarly = port.printerFin;
+      endedEarly = port.printerFin && port.sentAtPrinterFin < port.sent;
       holdFrom = std::chrono::steady_clock::now();
     }
     if (allTaken && port.finSent && port.printerFin) {
@@ -749,6 +765,7 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   port->window = 0;
   port->widestWindow = 0;
   port->printerFin = false;
+  port->sentAtPrinterFin = 0;
   port->roundTripUs = 0;
   port->words.clear();
   port->abortRequested = false;
@@ -783,6 +800,10 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
   if (port->failure != 0) return Fail(static_cast<DWORD>(port->failure));
   if (port->link == INVALID_SOCKET) return Fail(static_cast<DWORD>(WSAENOTCONN));
   if (cbBuf == 0) return TRUE;
+  // A printer that has ended its side says so before more of the job goes:
+  // its end, with nothing of what it said before it waiting, is noted now,
+  // so that the job's end knows it came before these bytes.
+  if (const int e = NoteEarlyEnd(*port)) return FailByPrinter(*port, e, Taken(*port));
   const DWORD limit = WriteLimit(*port);
   const DWORD start = GetTickCount();
   DWORD done = 0;
