@@ -1,6 +1,10 @@
 // Compile-time checks of the Windows Sockets layouts and values; also compiled
 // against the real headers in the mingw build. winsock2.h comes first, as the
-// real headers want.
+// real headers want. SIO_TCP_INFO came with Windows 10 version 1703, for
+// which the real headers declare it.
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000003
+#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <wsipx.h>
