@@ -670,12 +670,12 @@ std::pair<DWORD, std::string> JobState(DWORD jobId) {
 }
 
 // A document counts as sent only once the printer's system has acknowledged
-// every byte and the printer closed its side, or kept it open for the write
-// limit after that (it prints first): then the port closes in order, with a
-// note. How long that may take is bounded by progress, not by the
-// document's size, and progress is bytes acknowledged, not words from the
-// printer. The write limit is 45 s of the layer's clock, which runs 50 times
-// as fast here: under a second of real time.
+// every byte and the printer closed its side showing none of it unread. How
+// long that may take is bounded by progress, not by the document's size, and
+// progress is bytes acknowledged or read, not words from the printer. The
+// write limit is 45 s of the layer's clock, and the wait for the end of a
+// printer that shows nothing 300 s; the clock runs 50 times as fast here:
+// under a second and 6 s of real time.
 // What the port says of a printer that closed its side and reset the
 // connection, or reset it: how much of the job its system had acknowledged,
 // and how much of it at least was unread when the printer's window showed
@@ -724,10 +724,12 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
        "the printer (closed|reset) the connection; its system had acknowledged [0-9]+ of the job's 4194304 bytes "
        "\\(127\\.0\\.0\\.1 port 9100\\)",
        "", "printer", false},
-      {"never reads a job its buffers hold", deaf, 5000, "",
-       "the printer's system acknowledged all 5000 bytes of the job and the printer had not closed the connection "
-       "45 s later; the port closed it in order \\(127\\.0\\.0\\.1 port 9100\\)",
-       "open", false},
+      // Its window shows nothing of so small a job: the port waits for its
+      // end, and fails the document when none comes.
+      {"never reads a job its buffers hold", deaf, 5000,
+       "the printer's system acknowledged all 5000 bytes of the job, but the printer had not ended the connection "
+       "300 s later, nor shown that it read the job; it may not have it \\(127\\.0\\.0\\.1 port 9100\\)",
+       "", "reset", false},
       {"resets as soon as it accepts", resetting, 5000,
        // Its side may have acknowledged what came before it reset, or the
        // reset may come before the connect is done.

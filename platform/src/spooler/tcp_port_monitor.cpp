@@ -58,6 +58,13 @@ constexpr DWORD kConnectTimeoutMs = 10000;
 // A printer that takes nothing for this long fails the document (a printer's
 // default transmission retry) unless the port's time-outs name another limit.
 constexpr DWORD kWriteTimeoutMs = 45000;
+// A printer whose system acknowledged the whole job, its window showing none
+// of it unread, but which keeps the connection open (it prints first, say,
+// or never reads a job its buffers hold): the port waits this long after its
+// last progress for the printer's own end, as raw-port print clients do, and
+// then fails the document, since nothing showed that the printer read it.
+// (Within the print host's own ten minutes for a job in which nothing moves.)
+constexpr DWORD kEndWaitMs = 300000;
 // The longest single wait: how often a waiting port looks whether its job
 // was deleted meanwhile.
 constexpr DWORD kWaitSliceMs = 250;
@@ -631,10 +638,11 @@ DWORD EndHold(const TcpPort& port) {
 //   last byte, showing nothing unread, only kEarlyCloseWaitMs after the last
 //   acknowledgement, so that the reset of one that drops the job is seen
 //   however late it drops it in that while;
-// - a printer that acknowledged every byte, its window showing none of them
-//   unread, and keeps the connection open for the write time-out (it prints
-//   first, say) has the job: the connection is closed in order, with a
-//   note; one whose window shows bytes unread then fails the document.
+// - a printer that acknowledged every byte and keeps the connection open
+//   is waited for: one whose window shows bytes unread fails the document
+//   after the write time-out without reading; one showing none unread is
+//   given kEndWaitMs for its own end (it prints first, say), and fails the
+//   document after that, since nothing showed it read the job.
 // TRUE, or FALSE with the job's status text saying what went wrong.
 BOOL EndLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return TRUE;
@@ -712,12 +720,15 @@ BOOL EndLink(TcpPort& port) {
         continue;
       }
       waitMs = std::min(open - spent, kWaitSliceMs);
-    } else if (GetTickCount() - lastProgress >= limit) {
-      if (Unread(port) > 0)
-        return FailUnread(port, "read nothing more of the job for " + limitText + " and had not closed the connection");
-      return Deliver(port, "the printer's system acknowledged " + AcknowledgedText(port, taken) +
-                               " and the printer had not closed the connection " + limitText +
-                               " later; the port closed it in order " + WhereText(port));
+    } else if (GetTickCount() - lastProgress >= limit && Unread(port) > 0) {
+      return FailUnread(port, "read nothing more of the job for " + limitText + " and had not closed the connection");
+    } else if (GetTickCount() - lastProgress >= std::max(limit, kEndWaitMs)) {
+      return FailTransfer(port,
+                          "the printer's system acknowledged " + AcknowledgedText(port, taken) +
+                              ", but the printer had not ended the connection " +
+                              std::to_string(std::max(limit, kEndWaitMs) / 1000) +
+                              " s later, nor shown that it read the job; it may not have it " + WhereText(port),
+                          WSAETIMEDOUT);
     }
     if (port.printerFin) {
       // The end of the stream reads as readable at once: only the

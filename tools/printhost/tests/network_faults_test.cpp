@@ -768,15 +768,15 @@ const FaultRow kRows[] = {
      "acknowledges every byte, then keeps the connection open for 80 s before it closes it",
      [](const ScratchFolder& f) { return PrintToSimulator(f, HoldingTheJobOpen()); },
      0,
-     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
-         "the printer's system acknowledged all [0-9]+ bytes of the job and the printer had not closed the connection "
-         "45 s later; the port closed it in order" + kWhere + "; the printer counted 1 page\n",
+     // The port waits for the printer's own end, as raw-port clients do:
+     // the job is printed when it comes, with nothing to note.
+     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page\n",
      // Closed in order: the printer never saw a reset while it held the job.
      "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok",
      [](const Outcome& o) {
-       // One size in every message: the summary's and the note's.
-       EXPECT_NE(o.out.find("acknowledged all " + std::to_string(o.jobBytes) + " bytes of the job"), std::string::npos)
-           << o.out;
+       // The printer holds the connection 8 s (80 s of kestprint's clock,
+       // past the write limit): the print waited for its end.
+       EXPECT_GT(o.afterJobConnection, 7.5) << "the print ended before the printer's end";
      }},
     {"InterruptedAfterItClosedTheFinishedJob",
      "takes the whole job and closes the connection; kestprint gets Ctrl-C at that moment",
