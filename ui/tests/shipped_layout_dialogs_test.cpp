@@ -581,7 +581,7 @@ TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
       EXPECT_EQ(text(binding, kMarginLabel), "Binding margin:");
       EXPECT_EQ(ComboEntries(GetDlgItem(binding, kMargin)),
                 (std::vector<std::string>{"None", "Left edge", "Right edge"}));
-      EXPECT_EQ(text(binding, kShiftBox), "Shift the pages (cleared: shrink them)");
+      EXPECT_EQ(text(binding, kShiftBox), "Shift the pages to make room, instead of shrinking them");
       EXPECT_EQ(text(binding, kFrontLabel).rfind("Front side margin", 0), 0u) << text(binding, kFrontLabel);
       EXPECT_EQ(text(binding, kBackLabel).rfind("Back side margin", 0), 0u) << text(binding, kBackLabel);
       names.push_back(text(binding, kMarginLabel));
