@@ -256,6 +256,13 @@ TEST_F(ShippedDialogs, ManageFavoritesShowsTheMainSettingsOfStandard) {
       const auto main = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.depth == 0; });
       ASSERT_NE(main + 1, rows.end());
       EXPECT_EQ(Ascii((main + 1)->text), "Job type : Normal");
+      // Its punch is off: no edge is listed for a punch that does not punch.
+      std::vector<std::string> texts;
+      for (const auto& row : rows) texts.push_back(Ascii(row.text));
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "Punch : Off"), texts.end());
+      EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Punch edge") != std::string::npos;
+      }));
       // Opened, as a user looks into it.
       EXPECT_TRUE(pt::ToggleTreeItem(GetDlgItem(dialog, FAV_DETAILS_TREE), main->item));
       pt::PumpMessages();
