@@ -92,6 +92,7 @@ const std::vector<PictureRun>& Bitmaps() {
       {"finishing, two staples", {IDB_FINISH_STAPLES_LEFT}, {26, 30, 4, true}},
       {"finishing, corner staple", {IDB_FINISH_STAPLE_CORNER}, {30, 17, 4, true}},
       {"finishing, two staples turned", {IDB_FINISH_STAPLES_LEFT_TURNED}, {13, 39, 4, true}},
+      {"finishing, staple across the top-right or bottom-left corner", {IDB_FINISH_STAPLE_FALLING}, {6, 6, 4, true}},
       {"finishing, holes left", {IDB_FINISH_HOLES_LEFT}, {26, 12, 4, true}},
       {"finishing, holes top", {IDB_FINISH_HOLES_TOP}, {46, 7, 4, true}},
       {"finishing, holes right", {IDB_FINISH_HOLES_RIGHT}, {55, 29, 4, true}},

@@ -50,6 +50,8 @@ constexpr WORD kItemSetGroup = 36874;
 // Settings with a way of their own.
 enum : WORD {
   kPaper = 8,
+  kPunch = 341,
+  kPunchEdge = 445,
   kOrientation = 7,
   kScale = 11,
   kScaleOn = 1324,
@@ -558,6 +560,12 @@ BOOL AddSettingRow(const FavoriteDetailWalk& walk, const FavoriteDetailNode& row
   WORD labelId = id;
   if (id == kProfileText) labelId = kProfileOn;
   if (id == kPrinterProfileText) labelId = kPrinterProfileOn;
+  // The punch edge says where the punch goes: a favourite that punches
+  // nothing lists no edge under its "Punch : Off".
+  if (id == kPunchEdge) {
+    Value punch;
+    if (!ReadValue(walk, kPunch, &punch) || AsInt(punch) == 0) return TRUE;
+  }
   WText name;
   if (!FeatureName(walk, labelId, &name)) return TRUE;
   WCHAR label[kTextChars];

@@ -9,6 +9,7 @@
 #include "item_values.h"
 #include "page_engine/sheet_state.h"
 #include "resource_ids.h"
+#include "setting_names.h"
 #include "utilities.h"
 
 namespace {
@@ -162,12 +163,20 @@ constexpr FinishingLayerRow kF2[ILL_F0_ROWS] = {
 };
 // F5: the saddle stitches on the large upright booklet's fold.
 constexpr FinishingLayerRow kF5[] = {Row(IDB_FINISH_SADDLE_STITCH, 52, 39)};
-// F6: one staple at the corner or two along the left edge, by 342.
-constexpr FinishingLayerRow kF6[] = {
+// F6: by 342, one staple at a corner or two along the left edge; one staple
+// stands at the corner the main page's staple (320) names: top left, or
+// falling across the top right or the bottom left. Five rows a sheet: none,
+// top left, two on the left, top right, bottom left.
+constexpr INT kF6RowsPerSheet = 5;
+constexpr FinishingLayerRow kF6[4 * kF6RowsPerSheet] = {
     kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 29, 28), Row(IDB_FINISH_STAPLES_LEFT, 29, 42),
+    Row(IDB_FINISH_STAPLE_FALLING, 79, 39), Row(IDB_FINISH_STAPLE_FALLING, 53, 73),
     kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 37, 16), Row(IDB_FINISH_STAPLES_LEFT_TURNED, 51, 16),
+    Row(IDB_FINISH_STAPLE_FALLING, 107, 27), Row(IDB_FINISH_STAPLE_FALLING, 61, 57),
     kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 30, 29), Row(IDB_FINISH_STAPLES_LEFT, 32, 42),
+    Row(IDB_FINISH_STAPLE_FALLING, 85, 40), Row(IDB_FINISH_STAPLE_FALLING, 54, 74),
     kEmptyRow, Row(IDB_FINISH_STAPLE_CORNER, 38, 17), Row(IDB_FINISH_STAPLES_LEFT_TURNED, 51, 19),
+    Row(IDB_FINISH_STAPLE_FALLING, 108, 28), Row(IDB_FINISH_STAPLE_FALLING, 62, 58),
 };
 // F7: the holes along the left, right or top edge (445 = 0, 2, 1).
 constexpr FinishingLayerRow kF7[] = {
@@ -200,7 +209,7 @@ constexpr TableRef kTables[ILL_FINISHING_LAYERS] = {
     {kF3.rows, ILL_F1_ROWS},
     {kF4.rows, ILL_F1_ROWS},
     {kF5, 1},
-    {kF6, 12},
+    {kF6, 4 * kF6RowsPerSheet},
     {kF7, 16},
 };
 
@@ -232,7 +241,12 @@ FinishingIndices IndicesOf(const FinishingValues& v) {
   }
   const INT k437 = v.bSetting437 >= 1 && v.bSetting437 <= 3 ? v.bSetting437 : 0;
   const INT s = v.dwSetting1329 != 0 ? 1 : 0;
-  const INT k342 = v.dwSetting342 == 1 || v.dwSetting342 == 2 ? static_cast<INT>(v.dwSetting342) : 0;
+  // One staple at the top right (320 = 3) or the bottom left (5) takes the
+  // rows after two staples; any other place of one staple is the top left.
+  constexpr DWORD kStapleTopRight = 3, kStapleBottomLeft = 5;
+  INT k342 = v.dwSetting342 == 1 || v.dwSetting342 == 2 ? static_cast<INT>(v.dwSetting342) : 0;
+  if (k342 == 1 && v.wStaple == kStapleTopRight) k342 = 3;
+  if (k342 == 1 && v.wStaple == kStapleBottomLeft) k342 = 4;
   INT k445 = 0;
   if (v.dwSetting343 != 0)
     k445 = v.bSetting445 == 0 ? 1 : v.bSetting445 == 2 ? 2 : v.bSetting445 == 1 ? 3 : 0;
@@ -241,7 +255,7 @@ FinishingIndices IndicesOf(const FinishingValues& v) {
   indices.i1 =
       paperClass == kNone ? kNone : 4 * ((((4 * s + paperClass) * 2 + group) * 2 + o2) * 2 + o3) + k437;
   indices.i2 = s == 1 && group == 1 && o3 == 1 ? 0 : kNone;
-  indices.i3 = 3 * (2 * group + o1) + k342;
+  indices.i3 = kF6RowsPerSheet * (2 * group + o1) + k342;
   indices.i4 = 4 * (2 * group + o1) + k445;
   return indices;
 }
@@ -259,11 +273,12 @@ const FinishingLayerRow* ILL_FinishingTable(INT nTable, INT* pcRows) {
 
 WORD ILL_ReadFinishingValues(LPVOID pSettings, FinishingValues* pValues) {
   if (pSettings == nullptr || pValues == nullptr) return ILL_STATUS_SETTING_UNREADABLE;
-  DWORD orientation = 0, fold = 0, paper = 0, s342 = 0, s343 = 0, s437 = 0, s1329 = 0, s445 = 0;
+  DWORD orientation = 0, fold = 0, paper = 0, s342 = 0, s343 = 0, s437 = 0, s1329 = 0, s445 = 0, staple = 0;
   if (!ReadNumber(pSettings, 7, &orientation) || !ReadNumber(pSettings, 328, &fold) ||
       !ReadNumber(pSettings, 8, &paper) || !ReadNumber(pSettings, 342, &s342) ||
       !ReadNumber(pSettings, 343, &s343) || !ReadNumber(pSettings, 437, &s437) ||
-      !ReadNumber(pSettings, 1329, &s1329) || !ReadNumber(pSettings, 445, &s445))
+      !ReadNumber(pSettings, 1329, &s1329) || !ReadNumber(pSettings, 445, &s445) ||
+      !ReadNumber(pSettings, SETID_STAPLE, &staple))
     return ILL_STATUS_SETTING_UNREADABLE;
   pValues->wOrientation = static_cast<WORD>(orientation);
   pValues->wSetting328 = static_cast<WORD>(fold);
@@ -273,6 +288,7 @@ WORD ILL_ReadFinishingValues(LPVOID pSettings, FinishingValues* pValues) {
   pValues->bSetting437 = static_cast<BYTE>(s437);
   pValues->dwSetting1329 = s1329;
   pValues->bSetting445 = static_cast<BYTE>(s445);
+  pValues->wStaple = static_cast<WORD>(staple);
   return ILL_STATUS_OK;
 }
 

@@ -1,6 +1,7 @@
 // The finishing picture of window 20 (control 1527): up to eight bitmap
 // layers placed on a sheet by the paper, the orientation and the fold,
-// binding, staple and punch settings, from the static tables F0-F7.
+// binding, staple (its count and its place) and punch settings, from the
+// static tables F0-F7.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,7 @@ struct FinishingValues {
   BYTE bSetting437;  // binding edge
   DWORD dwSetting1329;
   BYTE bSetting445;
+  WORD wStaple;  // 320: the corner of one staple
 };
 
 // A layer of the picture and where it sits; bitmap id 0 is no layer. Module

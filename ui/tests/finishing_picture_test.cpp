@@ -39,19 +39,19 @@ struct Layer {
 
 struct FinishingCase {
   const char* name;
-  FinishingValues values;  // 7, 328, 8, 342, 343, 437, 1329, 445
+  FinishingValues values;  // 7, 328, 8, 342, 343, 437, 1329, 445, 320
   std::vector<Layer> layers;
 };
 
 const FinishingCase kCases[] = {
     {"A4 portrait, flat",
-     {1, 2, 9, 0, 0, 0, 0, 0},
+     {1, 2, 9, 0, 0, 0, 0, 0, 0},
      {{7597, 32, 31}, {7603, 80, 44}, {7599, 27, 26}, {7707, 35, 53}}},
     {"Letter landscape, folded, binding edge 3, two staples",
-     {2, 1, 1, 2, 0, 3, 0, 0},
+     {2, 1, 1, 2, 0, 3, 0, 0, 0},
      {{7598, 40, 19}, {7604, 109, 30}, {7600, 35, 14}, {7712, 40, 40}, {7506, 51, 16}}},
     {"A3 landscape, flat, bound at the top, saddle stitch, corner staple, holes at the right",
-     {2, 2, 8, 1, 1, 2, 1, 2},
+     {2, 2, 8, 1, 1, 2, 1, 2, 0},
      {{7599, 32, 31},
       {7604, 81, 45},
       {7685, 27, 14},
@@ -61,19 +61,28 @@ const FinishingCase kCases[] = {
       {7505, 30, 29},
       {7522, 34, 36}}},
     {"a paper without class: no F1, F3 or F4; F5 with stitch, group 1 and o3",
-     {2, 2, 27, 1, 1, 2, 1, 2},
+     {2, 2, 27, 1, 1, 2, 1, 2, 0},
      {{7599, 32, 31}, {7685, 27, 14}, {7719, 52, 39}, {7505, 30, 29}, {7522, 34, 36}}},
     {"the same without the stitch: no F5",
-     {2, 2, 27, 1, 1, 2, 0, 2},
+     {2, 2, 27, 1, 1, 2, 0, 2, 0},
      {{7599, 32, 31}, {7683, 27, 26}, {7505, 30, 29}, {7522, 34, 36}}},
     {"a paper without class in portrait: o3 is 0, no F5",
-     {1, 2, 27, 0, 0, 0, 1, 0},
+     {1, 2, 27, 0, 0, 0, 1, 0, 0},
      {{7600, 40, 19}, {7686, 23, 14}}},
     {"a class-3 paper: F1 is empty, F4 is not; punch on the top edge",
-     {1, 2, 258, 0, 1, 0, 1, 1},
+     {1, 2, 258, 0, 1, 0, 1, 1, 0},
      {{7601, 32, 31}, {7599, 27, 26}, {7705, 35, 53}, {7520, 30, 36}}},
+    {"A4 landscape, one staple at the top right",
+     {2, 2, 9, 1, 0, 0, 0, 0, 3},
+     {{7598, 40, 19}, {7603, 109, 30}, {7600, 35, 14}, {7687, 43, 24}, {7715, 40, 40}, {7507, 107, 27}}},
+    {"B4 portrait, one staple at the bottom left, holes on the left",
+     {1, 2, 12, 1, 1, 0, 0, 0, 5},
+     {{7600, 40, 19}, {7603, 110, 31}, {7684, 35, 14}, {7715, 41, 41}, {7507, 62, 58}, {7523, 62, 21}}},
+    {"two staples stay on the left whatever place 320 holds",
+     {1, 2, 9, 2, 0, 0, 0, 0, 3},
+     {{7597, 32, 31}, {7603, 80, 44}, {7599, 27, 26}, {7707, 35, 53}, {7504, 29, 42}}},
     {"punch off hides setting 445; values outside the tables count as 0",
-     {1, 2, 9, 7, 0, 9, 0, 1},
+     {1, 2, 9, 7, 0, 9, 0, 1, 0},
      {{7597, 32, 31}, {7603, 80, 44}, {7599, 27, 26}, {7707, 35, 53}}},
 };
 
@@ -114,7 +123,7 @@ TEST(FinishingTablesTest, RowCountsBitmapRangesAndModuleSelectors) {
   };
   const Shape shapes[ILL_FINISHING_LAYERS] = {
       {8, 8, 7597, 7602},     {256, 192, 7603, 7682}, {8, 8, 7599, 7686},  {256, 64, 7687, 7702},
-      {256, 256, 7703, 7718}, {1, 1, 7719, 7719},     {12, 8, 7504, 7506}, {16, 12, 7518, 7527},
+      {256, 256, 7703, 7718}, {1, 1, 7719, 7719},     {20, 16, 7504, 7507}, {16, 12, 7518, 7527},
   };
   for (INT t = 0; t < ILL_FINISHING_LAYERS; ++t) {
     SCOPED_TRACE(t);
@@ -158,7 +167,7 @@ TEST(FinishingTablesTest, NoPaperOutsideTheClassesDrawsF1F3OrF4) {
     for (WORD orientation : {1, 2}) {
       for (WORD fold : {1, 2}) {
         for (BYTE edge = 0; edge < 4; ++edge) {
-          const FinishingValues values{orientation, fold, paper, 0, 0, edge, 1, 0};
+          const FinishingValues values{orientation, fold, paper, 0, 0, edge, 1, 0, 0};
           const FinishingLayerRow* selected[ILL_FINISHING_LAYERS] = {};
           const INT count = ILL_SelectFinishingRows(&values, selected);
           for (INT i = 0; i < count; ++i)
@@ -182,6 +191,10 @@ class FinishingPictureTest : public LayoutDialogsEnv {
     SetCurrent(437, v.bSetting437);
     SetCurrent(1329, v.dwSetting1329);
     SetCurrent(445, v.bSetting445);
+    // The staple's place is stored with its position code, which needs the
+    // finishing edge of one page a sheet.
+    SetCurrent(295, 1);
+    SetCurrent(320, v.wStaple);
   }
 };
 
@@ -221,13 +234,13 @@ constexpr COLORREF kOutline = RGB(0x4A, 0x55, 0x62);
 constexpr COLORREF kMark = RGB(0x2B, 0x2F, 0x36);   // staples, holes, stitches
 constexpr COLORREF kSpine = RGB(0x2A, 0x6F, 0xBF);  // binding edges and spines
 
-enum class Staples { kNone, kCorner, kTwoLeft };
+enum class Staples { kNone, kTopLeft, kTwoLeft, kTopRight, kBottomLeft };
 enum class Edge { kNone, kLeft, kTop, kRight };
 enum class Opens { kNone, kSideways, kUpwards };
 
 struct ComposedCase {
   const char* name;        // also of its picture in ui_pictures/, finishing_<name>.png
-  FinishingValues values;  // 7, 328, 8, 342, 343, 437, 1329, 445
+  FinishingValues values;  // 7, 328, 8, 342, 343, 437, 1329, 445, 320
   bool upright;            // the top sheet as drawn
   Staples staples;
   Edge holes;
@@ -241,39 +254,55 @@ struct ComposedCase {
 // clang-format off
 const ComposedCase kComposed[] = {
     // name, values, upright, staples, holes, saddle stitches, binding, opens
-    {"a4_portrait_corner_staple", {1, 2, 9, 1, 0, 0, 0, 0},
-     true, Staples::kCorner, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
-    {"a4_portrait_two_staples_holes_left", {1, 2, 9, 2, 1, 0, 0, 0},
+    {"a4_portrait_corner_staple", {1, 2, 9, 1, 0, 0, 0, 0, 0},
+     true, Staples::kTopLeft, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"a4_portrait_two_staples_holes_left", {1, 2, 9, 2, 1, 0, 0, 0, 0},
      true, Staples::kTwoLeft, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
-    {"a4_portrait_top_holes_top", {1, 2, 9, 0, 1, 2, 0, 1},
+    {"a4_portrait_top_holes_top", {1, 2, 9, 0, 1, 2, 0, 1, 0},
      true, Staples::kNone, Edge::kTop, false, Edge::kTop, Opens::kUpwards},
-    {"b5_portrait_right_holes_right", {1, 2, 13, 0, 1, 1, 0, 2},
+    {"b5_portrait_right_holes_right", {1, 2, 13, 0, 1, 1, 0, 2, 0},
      true, Staples::kNone, Edge::kRight, false, Edge::kRight, Opens::kSideways},
-    {"a4_landscape_corner_staple_holes_left", {2, 2, 9, 1, 1, 0, 0, 0},
-     false, Staples::kCorner, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
-    {"a4_landscape_two_staples_holes_top", {2, 2, 9, 2, 1, 2, 0, 1},
+    {"a4_landscape_corner_staple_holes_left", {2, 2, 9, 1, 1, 0, 0, 0, 0},
+     false, Staples::kTopLeft, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
+    {"a4_landscape_two_staples_holes_top", {2, 2, 9, 2, 1, 2, 0, 1, 0},
      false, Staples::kTwoLeft, Edge::kTop, false, Edge::kTop, Opens::kUpwards},
-    {"letter_landscape_right_holes_right", {2, 2, 1, 0, 1, 1, 0, 2},
+    {"letter_landscape_right_holes_right", {2, 2, 1, 0, 1, 1, 0, 2, 0},
      false, Staples::kNone, Edge::kRight, false, Edge::kRight, Opens::kSideways},
-    {"letter_landscape_folded", {2, 1, 1, 0, 0, 0, 0, 0},
+    {"letter_landscape_folded", {2, 1, 1, 0, 0, 0, 0, 0, 0},
      false, Staples::kNone, Edge::kNone, false, Edge::kNone, Opens::kSideways},
-    {"a4_portrait_saddle", {1, 1, 9, 0, 0, 0, 1, 0},
+    {"a4_portrait_saddle", {1, 1, 9, 0, 0, 0, 1, 0, 0},
      true, Staples::kNone, Edge::kNone, false, Edge::kNone, Opens::kSideways},
-    {"a3_landscape_corner_staple_holes_left", {2, 2, 8, 1, 1, 0, 0, 0},
-     true, Staples::kCorner, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
-    {"a3_landscape_two_staples_holes_right", {2, 2, 8, 2, 1, 1, 0, 2},
+    {"a3_landscape_corner_staple_holes_left", {2, 2, 8, 1, 1, 0, 0, 0, 0},
+     true, Staples::kTopLeft, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
+    {"a3_landscape_two_staples_holes_right", {2, 2, 8, 2, 1, 1, 0, 2, 0},
      true, Staples::kTwoLeft, Edge::kRight, false, Edge::kRight, Opens::kSideways},
-    {"ledger_landscape_holes_top", {2, 2, 3, 0, 1, 2, 0, 1},
+    {"ledger_landscape_holes_top", {2, 2, 3, 0, 1, 2, 0, 1, 0},
      true, Staples::kNone, Edge::kTop, false, Edge::kTop, Opens::kUpwards},
-    {"a3_landscape_saddle", {2, 1, 8, 0, 0, 0, 1, 0},
+    {"a3_landscape_saddle", {2, 1, 8, 0, 0, 0, 1, 0, 0},
      true, Staples::kNone, Edge::kNone, true, Edge::kNone, Opens::kSideways},
-    {"b4_portrait_corner_staple_holes_left", {1, 2, 12, 1, 1, 0, 0, 0},
-     false, Staples::kCorner, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
-    {"b4_portrait_two_staples_holes_top", {1, 2, 12, 2, 1, 2, 0, 1},
+    {"b4_portrait_corner_staple_holes_left", {1, 2, 12, 1, 1, 0, 0, 0, 0},
+     false, Staples::kTopLeft, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
+    {"b4_portrait_two_staples_holes_top", {1, 2, 12, 2, 1, 2, 0, 1, 0},
      false, Staples::kTwoLeft, Edge::kTop, false, Edge::kTop, Opens::kUpwards},
-    {"ledger_portrait_holes_right_saddle", {1, 2, 3, 0, 1, 1, 1, 2},
+    {"ledger_portrait_holes_right_saddle", {1, 2, 3, 0, 1, 1, 1, 2, 0},
      false, Staples::kNone, Edge::kRight, false, Edge::kNone, Opens::kSideways},
-    {"custom_paper_two_staples_holes_left", {1, 2, 258, 2, 1, 0, 0, 0},
+    {"a4_portrait_staple_top_right", {1, 2, 9, 1, 0, 0, 0, 0, 3},
+     true, Staples::kTopRight, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"a4_portrait_staple_bottom_left", {1, 2, 9, 1, 0, 0, 0, 0, 5},
+     true, Staples::kBottomLeft, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"a4_landscape_staple_top_right_holes_top", {2, 2, 9, 1, 1, 2, 0, 1, 3},
+     false, Staples::kTopRight, Edge::kTop, false, Edge::kTop, Opens::kUpwards},
+    {"a4_landscape_staple_bottom_left", {2, 2, 9, 1, 0, 0, 0, 0, 5},
+     false, Staples::kBottomLeft, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"ledger_landscape_staple_bottom_left", {2, 2, 3, 1, 0, 0, 0, 0, 5},
+     true, Staples::kBottomLeft, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"a3_landscape_staple_top_right", {2, 2, 8, 1, 0, 0, 0, 0, 3},
+     true, Staples::kTopRight, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"a3_portrait_staple_top_right", {1, 2, 8, 1, 0, 0, 0, 0, 3},
+     false, Staples::kTopRight, Edge::kNone, false, Edge::kLeft, Opens::kSideways},
+    {"b4_portrait_staple_bottom_left_holes_left", {1, 2, 12, 1, 1, 0, 0, 0, 5},
+     false, Staples::kBottomLeft, Edge::kLeft, false, Edge::kLeft, Opens::kSideways},
+    {"custom_paper_two_staples_holes_left", {1, 2, 258, 2, 1, 0, 0, 0, 0},
      true, Staples::kTwoLeft, Edge::kLeft, false, Edge::kLeft, Opens::kNone},
 };
 // clang-format on
@@ -439,14 +468,24 @@ TEST_F(FinishingComposedTest, EachMarkLiesOnTheSheetAtTheEdgeItsSettingNames) {
       EXPECT_TRUE(sheet.left > 0 && sheet.top > 0 && sheet.right < picture.width - 1 &&
                   sheet.bottom < picture.height - 1);
 
-      // The marks on the top sheet, sorted into staples (the upper-left
-      // corner and the left band), holes and stitches by the case.
+      // The marks on the top sheet, sorted into staples (the quarter of
+      // the sheet at the corner the case names, and the left band), holes
+      // and stitches by the case.
       const std::vector<POINT> marks = PixelsOf(picture, kMark, sheet, true);
-      const INT cornerX = sheet.left + sheet.Width() / 4, cornerY = sheet.top + sheet.Height() / 4;
+      const bool oneStaple = c.staples == Staples::kTopLeft || c.staples == Staples::kTopRight ||
+                             c.staples == Staples::kBottomLeft;
+      const auto inCorner = [&](const POINT& p) {
+        const INT quarterX = sheet.Width() / 4, quarterY = sheet.Height() / 4;
+        const bool across = c.staples == Staples::kTopRight ? p.x >= sheet.right - quarterX
+                                                             : p.x <= sheet.left + quarterX;
+        const bool down = c.staples == Staples::kBottomLeft ? p.y >= sheet.bottom - quarterY
+                                                             : p.y <= sheet.top + quarterY;
+        return across && down;
+      };
       std::vector<POINT> corner, left, top, right, middle;
       for (const POINT& p : marks) {
         const INT fifthX = sheet.Width() / 5, fifthY = sheet.Height() / 5;
-        if (p.x <= cornerX && p.y <= cornerY && c.staples == Staples::kCorner)
+        if (oneStaple && inCorner(p))
           corner.push_back(p);
         else if (p.x - sheet.left <= fifthX)
           left.push_back(p);
@@ -457,10 +496,10 @@ TEST_F(FinishingComposedTest, EachMarkLiesOnTheSheetAtTheEdgeItsSettingNames) {
         else
           middle.push_back(p);
       }
-      EXPECT_EQ(!corner.empty(), c.staples == Staples::kCorner);
+      EXPECT_EQ(!corner.empty(), oneStaple) << "a staple in the named corner";
       for (const POINT& p : corner) {
-        EXPECT_GT(p.x, sheet.left);
-        EXPECT_GT(p.y, sheet.top);
+        EXPECT_TRUE(p.x > sheet.left && p.x < sheet.right && p.y > sheet.top && p.y < sheet.bottom)
+            << "on the outline at " << p.x << "," << p.y;
       }
       if (c.staples == Staples::kTwoLeft || c.holes == Edge::kLeft) {
         SCOPED_TRACE("left edge");

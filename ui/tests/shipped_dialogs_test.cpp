@@ -256,6 +256,13 @@ TEST_F(ShippedDialogs, ManageFavoritesShowsTheMainSettingsOfStandard) {
       const auto main = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.depth == 0; });
       ASSERT_NE(main + 1, rows.end());
       EXPECT_EQ(Ascii((main + 1)->text), "Job type : Normal");
+      // Its punch is off: no edge is listed for a punch that does not punch.
+      std::vector<std::string> texts;
+      for (const auto& row : rows) texts.push_back(Ascii(row.text));
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "Punch : Off"), texts.end());
+      EXPECT_TRUE(std::none_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Punch edge") != std::string::npos;
+      }));
       // Opened, as a user looks into it.
       EXPECT_TRUE(pt::ToggleTreeItem(GetDlgItem(dialog, FAV_DETAILS_TREE), main->item));
       pt::PumpMessages();
@@ -379,7 +386,7 @@ std::string ComboShows(HWND window, int id) {
 // holes (343) with the same edge buttons (445). A change in either window
 // reads the same in the other. The punch names edges only (no hole count),
 // its edge buttons are live while it punches, and Right, an edge the punch
-// does not offer, stays greyed. The printer has its punch unit: without it
+// does not offer, is left out. The printer has its punch unit: without it
 // every punch is greyed.
 TEST_F(ShippedDialogs, OnePunchShowsTheSameInEveryWindow) {
   StorePrinterSetting(4363, 1);
@@ -390,13 +397,13 @@ TEST_F(ShippedDialogs, OnePunchShowsTheSameInEveryWindow) {
   enum : WORD { kSettingPunch = 341, kSettingHoles = 343, kSettingEdge = 445 };
   const auto mainLooks = [](bool edge) {
     std::vector<Look> looks = LooksOf({MAINP_PUNCH_EDGE_LABEL, kEdgeLeft, kEdgeTop}, true, edge);
-    looks.push_back({kEdgeRight, true, false});
+    looks.push_back({kEdgeRight, false, false});
     looks.push_back({kPunch, true, true});
     return looks;
   };
   const auto dialogLooks = [](bool edge) {
     std::vector<Look> looks = LooksOf({kHolesLeft, kHolesTop}, true, edge);
-    looks.push_back({kHolesRight, true, false});
+    looks.push_back({kHolesRight, false, false});
     looks.push_back({kHoles, true, true});
     return looks;
   };

@@ -581,7 +581,7 @@ TEST_F(ShippedLayoutDialogs, EachBindingSettingIsNamedForWhatItDoes) {
       EXPECT_EQ(text(binding, kMarginLabel), "Binding margin:");
       EXPECT_EQ(ComboEntries(GetDlgItem(binding, kMargin)),
                 (std::vector<std::string>{"None", "Left edge", "Right edge"}));
-      EXPECT_EQ(text(binding, kShiftBox), "Shift the pages (cleared: shrink them)");
+      EXPECT_EQ(text(binding, kShiftBox), "Shift the pages to make room, instead of shrinking them");
       EXPECT_EQ(text(binding, kFrontLabel).rfind("Front side margin", 0), 0u) << text(binding, kFrontLabel);
       EXPECT_EQ(text(binding, kBackLabel).rfind("Back side margin", 0), 0u) << text(binding, kBackLabel);
       names.push_back(text(binding, kMarginLabel));
@@ -775,6 +775,9 @@ TEST_F(ShippedLayoutDialogs, EachFinishingEffectShowsTheSameInEveryWindow) {
       {"staple_top_right",
        {{&basic, kStaple, "Top right"}},
        {{&finishing, kStapleMode, "One", false}, {&basic, kStaple, "Top right", true}}},
+      {"staple_bottom_left",
+       {{&basic, kStaple, "Bottom left"}},
+       {{&finishing, kStapleMode, "One", false}, {&basic, kStaple, "Bottom left", true}}},
       {"staple_off_in_finishing",
        {{&basic, kStaple, "Bottom left"}, {&basic, kStaple, "Top left"}, {&finishing, kStapleMode, "Off"}},
        {{&basic, kStaple, "Off", true}, {&finishing, kStapleMode, "Off", true}}},
