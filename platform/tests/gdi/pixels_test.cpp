@@ -541,8 +541,11 @@ TEST_F(PixelsTest, CombinedRegionsHoldExactlyThePointsTheModeTakes) {
           ASSERT_EQ(PtInRegion(combined, x, y) != FALSE, want) << "at " << x << "," << y;
           points += want ? 1 : 0;
         }
-      if (points == 0) EXPECT_EQ(kind, NULLREGION);
-      if (points != 0) EXPECT_NE(kind, NULLREGION);
+      if (points == 0) {
+        EXPECT_EQ(kind, NULLREGION);
+      } else {
+        EXPECT_NE(kind, NULLREGION);
+      }
       DeleteObject(combined);
     }
     DeleteObject(a);
