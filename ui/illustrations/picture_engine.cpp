@@ -351,7 +351,7 @@ WORD ILL_ComposeLayers(HMODULE hModule, HWND hControl, HDC hdc, const RECT* pRec
   }
   const bool offscreen = dwOffscreen == 1;
   // A greyed picture is composed apart too, to be faded before it is shown;
-  // its layers keep the transparency the spec gives them.
+  // its layers keep the transparency their picture record gives them.
   const bool faded = hControl != nullptr && !IsWindowEnabled(hControl);
   HDC surface = hdc;
   HDC memoryDc = nullptr;
