@@ -683,7 +683,8 @@ std::pair<DWORD, std::string> JobState(DWORD jobId) {
 // the whole job, nothing showing it unread, may have read it: the port says
 // it cannot tell.
 const char kDropped[] =
-    "the printer (closed its side before the job's end, then reset|reset|closed) the connection( with at least "
+    "the printer (closed its side before the job's end, then reset|ended its side after the job's end, then "
+    "reset|reset|closed) the connection( with at least "
     "[0-9]+ bytes of the job unread|; it may have read the job, and it may not print it)?; its system had "
     "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes) \\(127\\.0\\.0\\.1 port 9100\\)";
 
@@ -710,16 +711,20 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
   partReader.dropAfter = 100000;
   lateHeaderOnly.dropAfter = 300;
   lateHeaderOnly.dropWaitMs = 300;
-  // What a printer left unread after the port's end, or never read while the
-  // port waited, shows in its window once it fills its buffers past it.
+  // What a printer left unread, or never read while the port waited, shows
+  // in its window once it fills its buffers past it. While it shows, the
+  // port holds its end 3 s (real time): a printer that ends the connection
+  // meanwhile is seen to reset it.
   const char kUnreadAtItsEnd[] =
-      "the printer ended the connection; it left at least [0-9]+ bytes of the job unread \\(its receive window was "
-      "[0-9]+ bytes short of the widest it had offered\\); its system had acknowledged all 100000 bytes of the job "
+      "the printer (ended its side after the job's end, then reset|reset) the connection with at least [0-9]+ "
+      "bytes of the job unread; its system had acknowledged all 100000 bytes of the job "
       "\\(127\\.0\\.0\\.1 port 9100\\)";
+
   const char kNeverReadAtTheLimit[] =
       "the printer read nothing more of the job for 45 s and had not closed the connection; it left at least [0-9]+ "
-      "bytes of the job unread \\(its receive window was [0-9]+ bytes short of the widest it had offered\\); its "
-      "system had acknowledged all 100000 bytes of the job \\(127\\.0\\.0\\.1 port 9100\\)";  const Case cases[] = {
+      "bytes of the job unread \\(its receive window was [0-9]+ bytes short of the widest it had offered "
+      "[0-9]+ bytes of the job earlier\\); its system had acknowledged all 100000 bytes of the job "
+      "\\(127\\.0\\.0\\.1 port 9100\\)";  const Case cases[] = {
       {"closes after 300000 bytes", closing, 4u << 20,
        "the printer (closed|reset) the connection; its system had acknowledged [0-9]+ of the job's 4194304 bytes "
        "\\(127\\.0\\.0\\.1 port 9100\\)",
@@ -740,8 +745,8 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
        "", "printer", false},
       {"never reads a job its buffers hold, big enough to narrow its window", deaf, 100000, kNeverReadAtTheLimit, "",
        "reset", false},
-      {"reads 300 bytes of a job its buffers hold, ends its side 300 ms later, after the port's end", lateHeaderOnly,
-       100000, kUnreadAtItsEnd, "", "printer", false},
+      {"reads 300 bytes of a job its buffers hold, ends its side 300 ms later", lateHeaderOnly, 100000,
+       kUnreadAtItsEnd, "", "printer", false},
       {"reads slowly but steadily", slow, 1u << 20, "", "", "end", true},
       {"closes its side at once and reads the job", halfClosingReader, 300000, "", "", "end", true},
       // A printer that drops the job ends its side with its reset right
@@ -814,6 +819,35 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
     t::ClearPortRemaps();
     t::ResetClock();
   }
+}
+
+// A printer whose window shows bytes of the job unread and that ends the
+// connection only after the port's held end (3 s after the last
+// acknowledgement) cannot be told from one that read the job and waited for
+// the port's end, its window narrowed by its own bookkeeping: the document
+// is delivered, with a note that says what the window showed. The layer's
+// clock runs at its own pace here, so that the printer's time after the
+// port's end is not cut short.
+TEST_F(TcpPortMonitorTest, AnEndPastTheHoldWithBytesShowingUnreadIsDeliveredWithANote) {
+  LoopbackPrinter::Script script;
+  script.dropAfter = 300;
+  script.dropWaitMs = 4500;
+  LoopbackPrinter printer(script);
+  ASSERT_NE(printer.Port(), 0);
+  t::RemapPort(9100, printer.Port());
+  ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
+  const DWORD jobId = SpoolJob(std::string(100000, 'j'));
+  ASSERT_NE(jobId, 0u);
+  ASSERT_TRUE(t::AwaitDespooled(60000)) << "the despooler hangs on the port";
+  const auto [status, text] = JobState(jobId);
+  EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED)) << text;
+  const t::TcpPortDocument port = t::TcpPortDocumentState(TEXT("IP_127.0.0.1"));
+  EXPECT_TRUE(port.delivered);
+  EXPECT_THAT(port.note, ::testing::MatchesRegex("the printer ended the connection with its window still "
+                                                 "showing at least [0-9]+ bytes of the job unread; it may not "
+                                                 "have read them"));
+  t::ResetSpooler();
+  t::ClearPortRemaps();
 }
 
 // A printer that closes its side before the job's end: its system

@@ -83,9 +83,19 @@ constexpr std::uint64_t kEndHoldRoundTrips = 8;
 constexpr std::uint64_t kEndHoldFloorMs = 20;
 constexpr std::uint64_t kEndHoldCeilingMs = 1000;
 // A printer's advertised window (SndWnd of SIO_TCP_INFO) this much or more
-// below the widest it offered on the connection counts as bytes of the job
-// left unread in its buffers; less is the window's rounding.
-constexpr std::uint32_t kUnreadSlack = 8192;
+// below the widest it offered on the connection, and by at least a
+// kUnreadShare-th of the bytes its system acknowledged since, counts as bytes
+// of the job left unread in its buffers (Unread); less is the window's
+// rounding and the printer's own bookkeeping.
+constexpr std::uint64_t kUnreadSlack = 8192;
+constexpr std::uint64_t kUnreadShare = 4;
+// A printer whose window shows bytes of the job unread once its system has
+// acknowledged the last one has the port's side kept open this long (real
+// time) before the port ends it: a printer that drops the job ends the
+// connection within it, and its reset is seen while the port's side is
+// open; one that read the job (its window narrowed by what small segments
+// cost it, say) waits for the port's end, and gets it after the hold.
+constexpr std::chrono::milliseconds kUnreadHold{3000};
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
 // Set while the spooler closes its ports: writes waiting for the printer
@@ -121,6 +131,7 @@ struct TcpPort {
   // fill past the window it offers.
   std::uint32_t window = 0;
   std::uint32_t widestWindow = 0;
+  std::uint64_t takenAtWidest = 0;  // the bytes acknowledged when it was last offered
   std::string words;        // the status text the document's failure put on its job
   // What a tool following a job reads of the port's last job document (the
   // monitor's own status documents leave it be), from outside the port's
@@ -294,7 +305,10 @@ void ReadWindow(TcpPort& port) {
       returned < sizeof info)
     return;
   port.window = info.SndWnd;
-  port.widestWindow = std::max(port.widestWindow, info.SndWnd);
+  if (info.SndWnd >= port.widestWindow) {
+    port.widestWindow = info.SndWnd;
+    port.takenAtWidest = port.taken;
+  }
 }
 
 // The bytes of the document the printer's system has acknowledged so far,
@@ -313,15 +327,35 @@ std::uint64_t Taken(TcpPort& port, int* error = nullptr) {
   return port.taken;
 }
 
+// How far the printer's window now falls short of the widest it offered.
+std::uint64_t WindowShortfall(const TcpPort& port) {
+  return port.widestWindow > port.window ? port.widestWindow - port.window : 0;
+}
+
+// The bytes its system acknowledged since the printer offered its widest
+// window.
+std::uint64_t TakenSinceWidest(const TcpPort& port) {
+  return port.taken > port.takenAtWidest ? port.taken - port.takenAtWidest : 0;
+}
+
 // The bytes of the job the printer's system holds unread, as far as its
 // window tells: how far its window now falls short of the widest it
-// offered, when that is more than the window's rounding; else 0. A lower
-// bound: a printer's window narrows only once what it holds unread fills
-// its buffers past the window it offers, so a small job may sit unread in
-// them whole with the window as wide as ever.
+// offered, when that is at least kUnreadSlack and a kUnreadShare-th of what
+// its system acknowledged since; else 0. Unread bytes narrow the window by
+// about as many; but a system that counts what small segments cost it in
+// memory also offers a narrower window, little by little, after a job of
+// many small writes its printer read every byte of (on Linux 14 KB
+// narrower after 290 KB, which the share leaves out; 65 KB after 164 KB
+// when that printer was slow to read, which kUnreadHold deals with). A
+// lower bound: a printer's
+// window narrows only once what it holds unread fills its buffers past the
+// window it offers, and its system widens it somewhat as the job comes, so
+// a small job may sit unread in them whole with the window as wide as ever.
 std::uint64_t Unread(const TcpPort& port) {
-  if (port.widestWindow == 0 || port.widestWindow - port.window < kUnreadSlack) return 0;
-  return port.widestWindow - port.window;
+  const std::uint64_t shortfall = WindowShortfall(port);
+  if (port.widestWindow == 0 || shortfall < kUnreadSlack || shortfall * kUnreadShare < TakenSinceWidest(port))
+    return 0;
+  return shortfall;
 }
 
 // How much of the job the printer's system acknowledged, as "300000 of the
@@ -438,7 +472,8 @@ std::string UnreadText(std::uint64_t unread) {
 // The failure of a connection the printer reset or otherwise ended (closed):
 // `taken` bytes had been acknowledged. A printer that ended its own side
 // before the job's end and reset the connection afterwards closed with bytes
-// its system had acknowledged unread. A printer that reset the connection
+// its system had acknowledged unread; one that ended it after the job's end
+// did when its window shows bytes unread. A printer that reset the connection
 // after its system acknowledged the whole job, nothing showing any of it
 // unread, may have read the job and broken the connection after that (or
 // dropped a job too small to narrow its window): the port cannot tell, and
@@ -451,11 +486,13 @@ BOOL FailByPrinter(TcpPort& port, int error, std::uint64_t taken) {
   std::string how;
   if (!reset) {
     how = "the printer closed the connection";
-  } else if (port.printerFin) {
+  } else if (port.printerFin && port.sentAtPrinterFin < port.sent) {
     how = "the printer closed its side before the job's end, then reset the connection" + unreadText;
   } else if (whole && unread == 0) {
     how = "the printer reset the connection; it may have read the job, and it may not print it";
     if (JobDocument(port)) port.shownBrokenAfterJob = true;
+  } else if (port.printerFin) {
+    how = "the printer ended its side after the job's end, then reset the connection" + unreadText;
   } else {
     how = "the printer reset the connection" + unreadText;
   }
@@ -468,10 +505,14 @@ BOOL FailByPrinter(TcpPort& port, int error, std::uint64_t taken) {
 // its end, or after the write time-out without reading any more of them:
 // `how` says which.
 BOOL FailUnread(TcpPort& port, const std::string& how) {
+  const std::uint64_t taken = Taken(port);
   return FailTransfer(port,
-                      "the printer " + how + "; it left " + UnreadText(Unread(port)) + " (its receive window was " +
-                          std::to_string(Unread(port)) + " bytes short of the widest it had offered); its system "
-                          "had acknowledged " + AcknowledgedText(port, Taken(port)) + " " + WhereText(port),
+                      "the printer " + how + "; it left " + UnreadText(Unread(port)) +
+                          " (its receive window was " + std::to_string(WindowShortfall(port)) +
+                          " bytes short of the widest it had offered " +
+                          std::to_string(TakenSinceWidest(port)) +
+                          " bytes of the job earlier); its system had acknowledged " +
+                          AcknowledgedText(port, taken) + " " + WhereText(port),
                       WSAECONNRESET);
 }
 
@@ -625,9 +666,13 @@ DWORD EndHold(const TcpPort& port) {
 // unread resets the connection, which the port sees while its own side is
 // open (once both sides have ended, that reset reaches nothing); and what
 // its system holds unread narrows its advertised window once it fills its
-// buffers past the window it offers (Unread). So:
-// - a printer whose end comes after the port's is judged by its window at
-//   its end: short by bytes of the job, it fails the document;
+// buffers past the window it offers (Unread), though a printer that read
+// every byte may show some too. So:
+// - a printer whose window shows bytes unread after the whole job keeps the
+//   port's side open for kUnreadHold, unless it reads them meanwhile: one
+//   that drops the job ends the connection in that while, and its reset is
+//   seen; one whose end comes after the port's, its window still showing
+//   bytes unread, is delivered with a note saying so;
 // - a printer that ends its side first, its window showing bytes unread,
 //   keeps the port's side open while it reads them (a printer that ends its
 //   side and then reads), is delivered once it has, and fails the document
@@ -657,6 +702,7 @@ BOOL EndLink(TcpPort& port) {
   std::uint32_t window = port.window;
   bool allTaken = false;
   DWORD allTakenAt = 0;
+  std::chrono::steady_clock::time_point allTakenReal{};
   // The printer ended its side before the port handed over the job's last
   // bytes (it shut its side as it accepted the connection, say), not after
   // it read the job's end.
@@ -689,11 +735,14 @@ BOOL EndLink(TcpPort& port) {
     if (!allTaken && taken >= port.sent) {
       allTaken = true;
       allTakenAt = GetTickCount();
+      allTakenReal = std::chrono::steady_clock::now();
       endedEarly = port.printerFin && port.sentAtPrinterFin < port.sent;
       holdFrom = std::chrono::steady_clock::now();
     }
     if (allTaken && port.finSent && port.printerFin) {
-      if (Unread(port) > 0) return FailUnread(port, "ended the connection");
+      if (const std::uint64_t unread = Unread(port); unread > 0)
+        return Deliver(port, "the printer ended the connection with its window still showing " +
+                                 UnreadText(unread) + "; it may not have read them");
       return Deliver(port, std::string());
     }
     if (g_portsClosing.load()) return FailClosing(port);
@@ -707,6 +756,10 @@ BOOL EndLink(TcpPort& port) {
     } else if (!port.finSent && port.printerFin && Unread(port) > 0) {
       if (GetTickCount() - lastProgress >= limit)
         return FailUnread(port, "ended its side and read nothing more of the job for " + limitText);
+    } else if (!port.finSent && Unread(port) > 0 &&
+               std::chrono::steady_clock::now() - allTakenReal < kUnreadHold) {
+      // Looked at often: the hold is real time, the waits are the layer's.
+      waitMs = kAckPollMs;
     } else if (!port.finSent) {
       const bool early = port.printerFin && endedEarly && !sawUnread;
       const DWORD open = early ? kEarlyCloseWaitMs : EndHold(port);
@@ -716,7 +769,9 @@ BOOL EndLink(TcpPort& port) {
                                          std::chrono::steady_clock::now() - holdFrom)
                                          .count());
       if (spent >= open) {
+        // The printer's time to end the connection runs from the port's end.
         EndSending(port);
+        lastProgress = GetTickCount();
         continue;
       }
       waitMs = std::min(open - spent, kWaitSliceMs);
@@ -775,6 +830,7 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   port->ending = false;
   port->window = 0;
   port->widestWindow = 0;
+  port->takenAtWidest = 0;
   port->printerFin = false;
   port->sentAtPrinterFin = 0;
   port->roundTripUs = 0;

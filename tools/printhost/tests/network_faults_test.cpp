@@ -554,6 +554,8 @@ std::function<void(const Outcome&)> EveryRunFailed(int runs) {
     EXPECT_EQ(o.exits, all) << "a printer that dropped the job was reported printed";
   };
 }
+// When the printer's window was widest, as a message says it.
+const std::string kWidestWhen = " [0-9]+ bytes of the job earlier";
 // What a printer's window showed of the job left unread.
 const std::string kUnreadNamed = " with at least [0-9]+ bytes of the job unread";
 // A printer that ended its side and reset the connection, or reset it, with
@@ -561,17 +563,19 @@ const std::string kUnreadNamed = " with at least [0-9]+ bytes of the job unread"
 // port cannot tell whether it read it before its reset (the README says
 // so): it says the job reached the printer, which may not print it.
 const std::string kDropped =
-    "(" + kNotWhole + "the printer (closed its side before the job's end, then reset|reset) the connection(" +
+    "(" + kNotWhole +
+    "the printer (closed its side before the job's end, then reset|ended its side after the job's end, then "
+    "reset|reset) the connection(" +
     kUnreadNamed + ")?|kestprint: {uri}: the job reached the printer, which then broke the connection: the printer "
                    "reset the connection; it may have read the job, and it may not print it); its system had "
                    "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
-// A printer that left bytes of the job unread at its end, after the port's
-// end or before it, its window saying how many at least; one that ends at
-// once may reset the connection before its system took the job's last
+// A printer that ended the connection with bytes of the job unread while
+// the port held its end, its window saying how many at least; one that ends
+// at once may reset the connection before its system took the job's last
 // bytes (on a slow run).
 const std::string kLeftUnread =
-    kNotWhole + "the printer (ended the connection; it left at least [0-9]+ bytes of the job unread \\(its receive "
-                "window was [0-9]+ bytes short of the widest it had offered\\)|closed its side before the job's end, "
+    kNotWhole + "the printer (ended its side after the job's end, then reset the connection" + kUnreadNamed +
+                "|closed its side before the job's end, "
                 "then reset the connection(" + kUnreadNamed + ")?|reset the connection(" + kUnreadNamed +
     ")?); its system had acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
 const std::string kHeaderWaited =
@@ -665,7 +669,8 @@ const FaultRow kRows[] = {
      1,
      kNotWhole + "the printer read nothing more of the job for 45 s and had not closed the connection; it left at "
                  "least [0-9]+ bytes of the job unread \\(its receive window was [0-9]+ bytes short of the widest it "
-                 "had offered\\); its system had acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
+                 "had offered" + kWidestWhen +
+                 "\\); its system had acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
      "connections: 2; job 1: 100 bytes, 0 pages, \"[0-9A-F]+\", stalled after 100 bytes, check failed .*"},
     {"ClosesAsSoonAsItReadTheJobsEnd",
      "ends its side and closes as soon as it has read the job's end, before the port ends its own",
