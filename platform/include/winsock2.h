@@ -253,6 +253,13 @@ typedef struct WSAData {
 #define WSANO_RECOVERY 11003L
 #define WSANO_DATA 11004L
 
+// ---- Overlapped calls' types ------------------------------------------------
+
+typedef OVERLAPPED WSAOVERLAPPED;
+typedef LPOVERLAPPED LPWSAOVERLAPPED;
+typedef void(CALLBACK* LPWSAOVERLAPPED_COMPLETION_ROUTINE)(DWORD dwError, DWORD cbTransferred,
+                                                          LPWSAOVERLAPPED lpOverlapped, DWORD dwFlags);
+
 // ---- Calls ------------------------------------------------------------------
 
 extern "C" {
@@ -279,6 +286,11 @@ int WSAAPI recvfrom(SOCKET s, char* buf, int len, int flags, struct sockaddr* fr
 int WSAAPI select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
                   const struct timeval* timeout);
 int WSAAPI ioctlsocket(SOCKET s, LONG cmd, u_long* argp) PLATFORM_WINSOCK_SYMBOL(ioctlsocket);
+// Control codes of the layer: SIO_TCP_INFO (<mstcpip.h>). Overlapped calls
+// are not supported: lpOverlapped and lpCompletionRoutine must be null.
+int WSAAPI WSAIoctl(SOCKET s, DWORD dwIoControlCode, LPVOID lpvInBuffer, DWORD cbInBuffer, LPVOID lpvOutBuffer,
+                    DWORD cbOutBuffer, LPDWORD lpcbBytesReturned, LPWSAOVERLAPPED lpOverlapped,
+                    LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) PLATFORM_WINSOCK_SYMBOL(WSAIoctl);
 int WSAAPI getsockname(SOCKET s, struct sockaddr* name, int* namelen) PLATFORM_WINSOCK_SYMBOL(getsockname);
 int WSAAPI getpeername(SOCKET s, struct sockaddr* name, int* namelen) PLATFORM_WINSOCK_SYMBOL(getpeername);
 int WSAAPI getsockopt(SOCKET s, int level, int optname, char* optval, int* optlen)

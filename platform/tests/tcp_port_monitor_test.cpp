@@ -52,6 +52,9 @@ class LoopbackPrinter {
     // Reads this many bytes, then shuts its sending side and closes at once
     // with the rest unread (its system resets the connection); 0: never.
     std::size_t dropAfter = 0;
+    // With dropAfter: waits this long (real time) before it ends its side,
+    // past the port's own end.
+    int dropWaitMs = 0;
     std::string talk = "";       // said every 100 ms, whatever else it does ("": nothing)
   };
 
@@ -203,6 +206,7 @@ class LoopbackPrinter {
         return;
       }
       if (script_.dropAfter != 0 && total >= script_.dropAfter) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(script_.dropWaitMs));
         shutdown(c, SD_SEND);
         End(index, "printer");
         return;
@@ -666,16 +670,22 @@ std::pair<DWORD, std::string> JobState(DWORD jobId) {
 }
 
 // A document counts as sent only once the printer's system has acknowledged
-// every byte and the printer closed its side, or kept it open for the write
-// limit after that (it prints first): then the port closes in order, with a
-// note. How long that may take is bounded by progress, not by the
-// document's size, and progress is bytes acknowledged, not words from the
-// printer. The write limit is 45 s of the layer's clock, which runs 50 times
-// as fast here: under a second of real time.
+// every byte and the printer closed its side showing none of it unread. How
+// long that may take is bounded by progress, not by the document's size, and
+// progress is bytes acknowledged or read, not words from the printer. The
+// write limit is 45 s of the layer's clock, and the wait for the end of a
+// printer that shows nothing 300 s; the clock runs 50 times as fast here:
+// under a second and 6 s of real time.
 // What the port says of a printer that closed its side and reset the
-// connection, or reset it: how much of the job its system had acknowledged.
+// connection, or reset it: how much of the job its system had acknowledged,
+// and how much of it at least was unread when the printer's window showed
+// that. A printer that reset the connection after its system acknowledged
+// the whole job, nothing showing it unread, may have read it: the port says
+// it cannot tell.
 const char kDropped[] =
-    "the printer (closed its side before the job's end, then reset|reset|closed) the connection; its system had "
+    "the printer (closed its side before the job's end, then reset|ended its side after the job's end, then "
+    "reset|reset|closed) the connection( with at least "
+    "[0-9]+ bytes of the job unread|; it may have read the job, and it may not print it)?; its system had "
     "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes) \\(127\\.0\\.0\\.1 port 9100\\)";
 
 TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClosed) {
@@ -688,7 +698,8 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
     const char* ending;  // how the printer saw the connection end
     bool whole;          // the printer read the whole job
   };
-  LoopbackPrinter::Script closing, deaf, resetting, slow, halfClosingReader, talking, headerOnly, partReader;
+  LoopbackPrinter::Script closing, deaf, resetting, slow, halfClosingReader, talking, headerOnly, partReader,
+      lateHeaderOnly;
   closing.closeAfter = 300000;
   deaf.neverRead = true;
   resetting.resetAtOnce = true;
@@ -698,22 +709,44 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
   talking.talk = "@PJL USTATUS DEVICE\r\nCODE=10001\r\n\f";
   headerOnly.dropAfter = 300;
   partReader.dropAfter = 100000;
-  const Case cases[] = {
+  lateHeaderOnly.dropAfter = 300;
+  lateHeaderOnly.dropWaitMs = 300;
+  // What a printer left unread, or never read while the port waited, shows
+  // in its window once it fills its buffers past it. While it shows, the
+  // port holds its end 3 s (real time): a printer that ends the connection
+  // meanwhile is seen to reset it.
+  const char kUnreadAtItsEnd[] =
+      "the printer (ended its side after the job's end, then reset|reset) the connection with at least [0-9]+ "
+      "bytes of the job unread; its system had acknowledged all 100000 bytes of the job "
+      "\\(127\\.0\\.0\\.1 port 9100\\)";
+
+  const char kNeverReadAtTheLimit[] =
+      "the printer read nothing more of the job for 45 s and had not closed the connection; it left at least [0-9]+ "
+      "bytes of the job unread \\(its receive window was [0-9]+ bytes short of the widest it had offered "
+      "[0-9]+ bytes of the job earlier\\); its system had acknowledged all 100000 bytes of the job "
+      "\\(127\\.0\\.0\\.1 port 9100\\)";  const Case cases[] = {
       {"closes after 300000 bytes", closing, 4u << 20,
        "the printer (closed|reset) the connection; its system had acknowledged [0-9]+ of the job's 4194304 bytes "
        "\\(127\\.0\\.0\\.1 port 9100\\)",
        "", "printer", false},
-      {"never reads a job its buffers hold", deaf, 5000, "",
-       "the printer's system acknowledged all 5000 bytes of the job and the printer had not closed the connection "
-       "45 s later; the port closed it in order \\(127\\.0\\.0\\.1 port 9100\\)",
-       "open", false},
+      // Its window shows nothing of so small a job: the port waits for its
+      // end, and fails the document when none comes.
+      {"never reads a job its buffers hold", deaf, 5000,
+       "the printer's system acknowledged all 5000 bytes of the job, but the printer had not ended the connection "
+       "300 s later, nor shown that it read the job; it may not have it \\(127\\.0\\.0\\.1 port 9100\\)",
+       "", "reset", false},
       {"resets as soon as it accepts", resetting, 5000,
        // Its side may have acknowledged what came before it reset, or the
        // reset may come before the connect is done.
-       "the printer reset the connection; its system had acknowledged ([0-9]+ of the job's 5000 bytes|all 5000 "
-       "bytes of the job) \\(127\\.0\\.0\\.1 port 9100\\)|"
+       "the printer reset the connection; its system had acknowledged [0-9]+ of the job's 5000 bytes "
+       "\\(127\\.0\\.0\\.1 port 9100\\)|the printer reset the connection; it may have read the job, and it may not "
+       "print it; its system had acknowledged all 5000 bytes of the job \\(127\\.0\\.0\\.1 port 9100\\)|"
        "cannot connect to 127\\.0\\.0\\.1 port 9100: connection reset by the printer \\(10054\\)",
        "", "printer", false},
+      {"never reads a job its buffers hold, big enough to narrow its window", deaf, 100000, kNeverReadAtTheLimit, "",
+       "reset", false},
+      {"reads 300 bytes of a job its buffers hold, ends its side 300 ms later", lateHeaderOnly, 100000,
+       kUnreadAtItsEnd, "", "printer", false},
       {"reads slowly but steadily", slow, 1u << 20, "", "", "end", true},
       {"closes its side at once and reads the job", halfClosingReader, 300000, "", "", "end", true},
       // A printer that drops the job ends its side with its reset right
@@ -788,6 +821,35 @@ TEST_F(TcpPortMonitorTest, ADocumentIsSentOnlyWhenThePrinterTookEveryByteAndClos
   }
 }
 
+// A printer whose window shows bytes of the job unread and that ends the
+// connection only after the port's held end (3 s after the last
+// acknowledgement) cannot be told from one that read the job and waited for
+// the port's end, its window narrowed by its own bookkeeping: the document
+// is delivered, with a note that says what the window showed. The layer's
+// clock runs at its own pace here, so that the printer's time after the
+// port's end is not cut short.
+TEST_F(TcpPortMonitorTest, AnEndPastTheHoldWithBytesShowingUnreadIsDeliveredWithANote) {
+  LoopbackPrinter::Script script;
+  script.dropAfter = 300;
+  script.dropWaitMs = 4500;
+  LoopbackPrinter printer(script);
+  ASSERT_NE(printer.Port(), 0);
+  t::RemapPort(9100, printer.Port());
+  ConfigurePrinterOn(TEXT("IP_127.0.0.1"));
+  const DWORD jobId = SpoolJob(std::string(100000, 'j'));
+  ASSERT_NE(jobId, 0u);
+  ASSERT_TRUE(t::AwaitDespooled(60000)) << "the despooler hangs on the port";
+  const auto [status, text] = JobState(jobId);
+  EXPECT_EQ(status & (JOB_STATUS_PRINTED | JOB_STATUS_ERROR), static_cast<DWORD>(JOB_STATUS_PRINTED)) << text;
+  const t::TcpPortDocument port = t::TcpPortDocumentState(TEXT("IP_127.0.0.1"));
+  EXPECT_TRUE(port.delivered);
+  EXPECT_THAT(port.note, ::testing::MatchesRegex("the printer ended the connection with its window still "
+                                                 "showing at least [0-9]+ bytes of the job unread; it may not "
+                                                 "have read them"));
+  t::ResetSpooler();
+  t::ClearPortRemaps();
+}
+
 // A printer that closes its side before the job's end: its system
 // acknowledges every byte that comes, and a printer that then drops them
 // unread resets the connection as it closes. The port keeps its own side
@@ -832,9 +894,17 @@ TEST_F(TcpPortMonitorTest, APrinterThatClosedItsSideFirstHasTheJobOnlyIfItDoesNo
       EXPECT_FALSE(sent);
       EXPECT_EQ(error, static_cast<DWORD>(WSAECONNRESET));
       EXPECT_FALSE(state.delivered);
-      EXPECT_EQ(state.words,
-                "the printer closed its side before the job's end, then reset the connection; its system had "
-                "acknowledged 60000 bytes (127.0.0.1 port 9100)");
+      // Its window may show part of what it held unread: never more than
+      // the job.
+      std::smatch unread;
+      ASSERT_TRUE(std::regex_match(state.words, unread,
+                                   std::regex("the printer closed its side before the job's end, then reset the "
+                                              "connection( with at least ([0-9]+) bytes of the job unread)?; its "
+                                              "system had acknowledged 60000 bytes \\(127\\.0\\.0\\.1 port 9100\\)")))
+          << state.words;
+      if (unread[1].matched) {
+        EXPECT_LE(std::stoull(unread[2]), job.size());
+      }
     }
     for (int i = 0; i < 500 && printer.Endings() == std::vector<std::string>{"open"}; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -9,6 +9,8 @@
 //               [--give-up-after SECONDS] [--panel-text TEXT]
 //               [--reset-at-accept FROM] [--half-close-unread] [--header-only]
 //               [--talk-every SECONDS] [--read-rate BYTES] [--hold-open SECONDS]
+//               [--header-only-wait MS] [--close-at-job-end] [--reset-after-job-end MS]
+//               [--one-way FROM] [--input-buffer BYTES]
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -43,6 +45,10 @@ constexpr char kUsage[] =
     "                   [--reset-at-accept FROM (1: every connection, 2: all but the first)]\n"
     "                   [--half-close-unread] [--header-only] [--talk-every SECONDS]\n"
     "                   [--read-rate BYTES (a second)] [--hold-open SECONDS]\n"
+    "                   [--header-only-wait MS (reads the header, waits, ends its side, closes)]\n"
+    "                   [--close-at-job-end] [--reset-after-job-end MS (0: at once)]\n"
+    "                   [--one-way FROM (1: every connection, 2: all but the first)]\n"
+    "                   [--input-buffer BYTES (256 KB; its SO_RCVBUF)]\n"
     "It also answers SNMP on the UDP port of the same number.\n";
 
 // The longest panel text: its reply, with the other objects asked beside it,
@@ -77,6 +83,29 @@ int ConnectionFlag(const std::string& flag, const char* value, printer_sim::Sett
     settings->headerOnly = true;
     return 1;
   }
+  if (flag == "--close-at-job-end") {
+    settings->closeAtJobEnd = true;
+    return 1;
+  }
+  // Milliseconds from 0.
+  if (flag == "--header-only-wait" || flag == "--reset-after-job-end") {
+    if (value == nullptr) {
+      *problem = "missing the value of " + flag;
+      return -1;
+    }
+    const unsigned long long n = Number(value);
+    if ((n == 0 && std::strcmp(value, "0") != 0) || n > 3600000) {
+      *problem = flag + " takes 0 to 3600000 milliseconds";
+      return -1;
+    }
+    if (flag == "--header-only-wait") {
+      settings->headerOnly = true;
+      settings->headerOnlyWait = std::chrono::milliseconds(n);
+    } else {
+      settings->resetAfterJobEnd = std::chrono::milliseconds(n);
+    }
+    return 2;
+  }
   struct Valued {
     const char* flag;
     unsigned long long most;
@@ -87,6 +116,8 @@ int ConnectionFlag(const std::string& flag, const char* value, printer_sim::Sett
       {"--talk-every", 3600, "1 to 3600 seconds"},
       {"--read-rate", 100000000, "1 to 100000000 bytes a second"},
       {"--hold-open", 86400, "1 to 86400 seconds"},
+      {"--one-way", 1000000, "a connection's number from 1"},
+      {"--input-buffer", 16777216, "1 to 16777216 bytes"},
   };
   for (const Valued& v : kValued) {
     if (flag != v.flag) continue;
@@ -103,6 +134,8 @@ int ConnectionFlag(const std::string& flag, const char* value, printer_sim::Sett
     if (flag == "--talk-every") settings->talkEvery = std::chrono::seconds(n);
     if (flag == "--read-rate") settings->readRate = static_cast<std::uint32_t>(n);
     if (flag == "--hold-open") settings->holdOpen = std::chrono::seconds(n);
+    if (flag == "--one-way") settings->oneWayFrom = static_cast<unsigned>(n);
+    if (flag == "--input-buffer") settings->inputBuffer = static_cast<std::uint32_t>(n);
     return 2;
   }
   return 0;

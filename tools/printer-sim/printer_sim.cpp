@@ -20,6 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include <pclxl_decoder.h>
@@ -143,6 +145,7 @@ struct Printer::State {
   std::atomic<bool> running{false};
   std::atomic<bool> recover{false};
   std::function<void(const JobResult&)> onJob;
+  std::function<void()> onHoldingOpen;
   std::unique_ptr<SnmpFace> face;
 
   mutable std::mutex lock;
@@ -278,12 +281,34 @@ class Connection : public PjlConversation::Listener {
   // A printer that read the job's header only and drops the rest: `unread`
   // bytes left in its system's buffer as it closes. `late`: the sender had
   // ended its side before the printer ended its own.
-  void DropAfterHeader(std::uint64_t unread, bool late) {
+  // `waitedMs`: how long it waited after the header before it ended its side.
+  void DropAfterHeader(std::uint64_t unread, bool late, std::uint64_t waitedMs) {
     isJob_ = true;
     closed_ = true;
-    stopText_ = std::string(late ? "read the header after the sender had ended its side" : "read the header") +
-                ", then closed with " + std::to_string(unread) + " bytes unread";
+    if (waitedMs == 0) {
+      stopText_ = std::string(late ? "read the header after the sender had ended its side" : "read the header") +
+                  ", then closed with " + std::to_string(unread) + " bytes unread";
+    } else {
+      stopText_ = "read the header, waited " + std::to_string(waitedMs) + " ms" +
+                  (late ? " (the sender ended its side meanwhile)" : "") + ", then closed with " +
+                  std::to_string(unread) + " bytes unread";
+    }
   }
+  // A printer that read the whole job and resets the connection `ms` after
+  // it read the job's end.
+  void ResetAfterJobEnd(std::uint64_t ms) {
+    closed_ = true;
+    stopText_ = "read the job, then reset the connection " + std::to_string(ms) + " ms after its end";
+  }
+  // A printer that closes the connection in order as soon as it has read
+  // the job's end, not waiting for the sender's end.
+  void CloseAtJobEnd() { stopText_ = "closed at the job's end"; }
+  // A printer that shut its sending side at accept: it says nothing.
+  void OneWay() {
+    oneWay_ = true;
+    if (stopText_.empty()) stopText_ = "one-way";
+  }
+  bool IsOneWay() const { return oneWay_; }
   // The sender reset the connection while the printer held it open.
   void ResetWhileHeld() {
     if (stopText_.empty()) stopText_ = "reset by the sender while held open";
@@ -385,6 +410,7 @@ class Connection : public PjlConversation::Listener {
   bool isJob_ = false;
   bool stopped_ = false;
   bool closed_ = false;
+  bool oneWay_ = false;
   bool recovered_ = false;
   bool rowMade_ = false;
   bool gaveUp_ = false;
@@ -502,6 +528,34 @@ bool HoldOpen(int connection, int wake, const std::atomic<bool>& running, Connec
   return true;
 }
 
+// Whether the bytes read so far, whose last ones `tail` keeps (it takes the
+// `count` new ones at `bytes`), end with the job's end: an "@PJL EOJ" line,
+// with or without the UEL after it.
+bool JobEndRead(std::string* tail, const char* bytes, std::size_t count) {
+  static const std::string kEoj = "@PJL EOJ";
+  static const std::string kUel = "\x1b%-12345X";
+  tail->append(bytes, count);
+  if (tail->size() > 4096) tail->erase(0, tail->size() - 4096);
+  std::string_view end(*tail);
+  if (end.ends_with(kUel)) end.remove_suffix(kUel.size());
+  if (!end.ends_with('\n')) return false;
+  end.remove_suffix(1);
+  const std::size_t line = end.rfind('\n');
+  return end.substr(line == std::string_view::npos ? 0 : line + 1).starts_with(kEoj);
+}
+
+// Waits `ms` (or until the printer stops); what the connection brings
+// meanwhile is left to its system.
+void Linger(int wake, const std::atomic<bool>& running, std::uint64_t ms) {
+  const std::uint64_t end = NowMs() + ms;
+  while (running) {
+    const std::uint64_t at = NowMs();
+    if (at >= end) return;
+    pollfd fds[1] = {{wake, POLLIN, 0}};
+    if (poll(fds, 1, static_cast<int>(std::min<std::uint64_t>(end - at, 1000))) > 0) DrainWake(wake);
+  }
+}
+
 std::string JobFileName(unsigned number) {
   char name[32];
   std::snprintf(name, sizeof name, "job-%04u.prn", number);
@@ -575,8 +629,9 @@ bool Printer::State::Listen(const sockaddr_storage& address, socklen_t length) {
   // A printer's input buffer is small: a stopped printer soon holds its
   // sender instead of the machine's socket buffers taking whole jobs.
   const int buffer = static_cast<int>(
-      settings.readRate != 0 ? std::clamp<std::size_t>(settings.readRate, kSlowInputBuffer, kInputBuffer)
-                             : kInputBuffer);
+      settings.inputBuffer != 0 ? settings.inputBuffer
+      : settings.readRate != 0  ? std::clamp<std::size_t>(settings.readRate, kSlowInputBuffer, kInputBuffer)
+                                : kInputBuffer);
   setsockopt(listen, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
   if (settings.port != 0) {
     // A fixed port is taken again at once after an earlier run.
@@ -622,6 +677,10 @@ std::uint16_t Printer::Port() const {
 
 void Printer::OnJob(std::function<void(const JobResult&)> each) {
   state_->onJob = std::move(each);
+}
+
+void Printer::OnHoldingOpen(std::function<void()> each) {
+  state_->onHoldingOpen = std::move(each);
 }
 
 std::optional<JobResult> Printer::WaitForJob(unsigned n, std::chrono::milliseconds timeout) const {
@@ -714,6 +773,10 @@ void Printer::State::ServeConnection(int connection) {
     close(connection);
     return;
   }
+  if (settings.oneWayFrom != 0 && accepted >= settings.oneWayFrom) {
+    shutdown(connection, SHUT_WR);
+    c.OneWay();
+  }
   if (settings.halfCloseUnread) {
     // Its system acknowledges what comes; the printer reads none of it. The
     // connection is made by the system before the printer accepts it, so a
@@ -728,12 +791,14 @@ void Printer::State::ServeConnection(int connection) {
   std::vector<char> buffer(kChunk);
   bool hungUp = false;
   bool endedInOrder = false;  // the sender ended its side after the whole job
+  std::string tail;           // the last bytes read, for the job's end
   // Since when a stopped printer has held the sender with a full buffer.
   std::uint64_t holdingSince = 0;
   const auto holdMs = static_cast<std::uint64_t>(std::max<std::int64_t>(settings.stoppedHold.count(), 0));
   while (running && !c.Closed() && !hungUp) {
     if (recover.exchange(false)) c.Recover();
     c.Tick();
+    if (c.IsOneWay()) c.Outbox().clear();
     if (!SendSome(connection, c.Outbox())) break;
     if (!c.Holding()) {
       holdingSince = 0;
@@ -809,20 +874,37 @@ void Printer::State::ServeConnection(int connection) {
       continue;
     }
     c.Take(buffer.data(), static_cast<std::size_t>(n));
+    if ((settings.closeAtJobEnd || settings.resetAfterJobEnd.count() >= 0) &&
+        JobEndRead(&tail, buffer.data(), static_cast<std::size_t>(n))) {
+      if (settings.resetAfterJobEnd.count() >= 0) {
+        const auto ms = static_cast<std::uint64_t>(settings.resetAfterJobEnd.count());
+        Linger(wake[0], running, ms);
+        c.ResetAfterJobEnd(ms);
+      } else {
+        c.CloseAtJobEnd();
+      }
+      // Closed in order (the job read whole), or reset just above.
+      hungUp = true;
+      continue;
+    }
     if (headerEnds) {
       // The job's header came: the printer ends its side and closes at once,
       // so its reset follows its end. A sender that had ended its own side
       // by then sees the printer's end after its own, as from a printer that
       // read the job.
+      const auto waitMs = static_cast<std::uint64_t>(std::max<std::int64_t>(settings.headerOnlyWait.count(), 0));
+      if (waitMs > 0) Linger(wake[0], running, waitMs);
       pollfd ended{connection, POLLRDHUP, 0};
       const bool late = poll(&ended, 1, 0) > 0 && (ended.revents & POLLRDHUP) != 0;
       shutdown(connection, SHUT_WR);
-      c.DropAfterHeader(Unread(connection), late);
+      c.DropAfterHeader(Unread(connection), late, waitMs);
     }
   }
-  if (endedInOrder && c.IsJob() && !c.Closed() && settings.holdOpen.count() > 0 &&
-      !HoldOpen(connection, wake[0], running, c, static_cast<std::uint64_t>(settings.holdOpen.count())))
-    c.ResetWhileHeld();
+  if (endedInOrder && c.IsJob() && !c.Closed() && settings.holdOpen.count() > 0) {
+    if (onHoldingOpen) onHoldingOpen();
+    if (!HoldOpen(connection, wake[0], running, c, static_cast<std::uint64_t>(settings.holdOpen.count())))
+      c.ResetWhileHeld();
+  }
   if (c.Closed()) {
     // A printer that drops a job (the close condition, or a stop held too
     // long) resets the connection, as a network printer that cancels a job

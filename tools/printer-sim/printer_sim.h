@@ -85,6 +85,23 @@ struct Settings {
   // the job unread, as a printer that will not print the job: its system,
   // which had acknowledged what came, then resets the connection.
   bool headerOnly = false;
+  // With headerOnly: how long it waits once it has read the header (its
+  // system taking what comes meanwhile) before it ends its side and closes;
+  // a sender that ended its own side in that while sees the printer's end
+  // after its own.
+  std::chrono::milliseconds headerOnlyWait{0};
+  // Ends its side and closes the connection in order as soon as it has read
+  // the job's end (an "@PJL EOJ" line that ends what came, with or without
+  // the UEL after it), without waiting for the sender to end its side.
+  bool closeAtJobEnd = false;
+  // Once it has read the job's end as above, waits this long and resets the
+  // connection (its job read whole, kept as received); negative: never.
+  std::chrono::milliseconds resetAfterJobEnd{-1};
+  // Shuts its sending side as it accepts a connection from this one on (1:
+  // every connection, 2: all but the first, ...), says nothing, and reads
+  // the job as usual until the sender ends its side; 0: none. (The print
+  // host's inquiry is its first connection.)
+  unsigned oneWayFrom = 0;
   // Says its status ("@PJL USTATUS DEVICE") this often, unasked, whatever
   // else it does (also while it stalls or holds a connection); 0: never.
   std::chrono::milliseconds talkEvery{0};
@@ -92,6 +109,11 @@ struct Settings {
   // buffer that holds a second of its reading (so its system acknowledges
   // data only about as fast as it reads); 0: as fast as it can.
   std::uint32_t readRate = 0;
+  // The size of its input buffer (SO_RCVBUF, which Linux doubles); 0: 256
+  // KB, or about a second of its reading with readRate. What a printer
+  // leaves unread narrows the window it advertises only once it fills the
+  // buffer past that window: a small buffer shows it sooner.
+  std::uint32_t inputBuffer = 0;
   // Keeps a connection whose job has come whole (the sender ended its side)
   // open this long before it closes it, as a printer that prints first;
   // 0: it closes at once.
@@ -113,6 +135,10 @@ struct JobResult {
                          // "read the header, then closed with 5000 bytes
                          // unread" (or "read the header after the sender
                          // had ended its side, then closed with ..."),
+                         // "read the header, waited 100 ms, then closed
+                         // with 5000 bytes unread", "read the job, then
+                         // reset the connection 0 ms after its end",
+                         // "one-way", "closed at the job's end",
                          // "reset by the sender while held open";
                          // ", recovered" follows when Recover() ended the stop,
                          // ", given up after N s" when the hold ran out
@@ -145,6 +171,11 @@ class Printer {
   // Called on the serving thread for each finished job, before WaitForJob
   // returns it. Set it before Start().
   void OnJob(std::function<void(const JobResult&)> each);
+  // Called on the serving thread as the printer begins to hold a connection
+  // whose job came whole open (Settings::holdOpen): the sender has ended its
+  // side, and the printer's system has acknowledged every byte. Set it
+  // before Start().
+  void OnHoldingOpen(std::function<void()> each);
 
   // The Nth job (1-based) once it is finished and checked; nothing when it
   // has not come within `timeout`.

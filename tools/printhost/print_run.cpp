@@ -446,9 +446,14 @@ PrintSummary RunNetworkPrint(const CommandLine& line, const HostPlace& place,
   const JOB_INFO_1W job = WaitForJob(printer, jobId, network->Uri(), stopped, &portWords);
   // The port monitor names what went wrong on the connection in the job's
   // status text, also when the spooler counted the job as sent.
-  if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty())
-    FailPrint(network->Uri() + ": the job did not reach the printer whole: " +
+  if ((job.Status & JOB_STATUS_ERROR) || !portWords.empty()) {
+    const platform::testing::TcpPortDocument failed = platform::testing::TcpPortDocumentState(portName);
+    const bool reached = failed.jobId == jobId && failed.brokenAfterJob;
+    FailPrint(network->Uri() +
+              (reached ? ": the job reached the printer, which then broke the connection: "
+                       : ": the job did not reach the printer whole: ") +
               (portWords.empty() ? std::string("the port failed") : portWords));
+  }
   // The printer has the job: an interruption from now on does not deny it.
   DeliverJob([] { return true; }, delivery);
   const platform::testing::TcpPortDocument ended = platform::testing::TcpPortDocumentState(portName);

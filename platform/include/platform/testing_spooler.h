@@ -215,6 +215,10 @@ struct TcpPortDocument {
   bool found = false;      // the port is open
   DWORD jobId = 0;         // the document's job; 0: no job's document yet
   bool delivered = false;  // the document ended in order: the printer's system acknowledged every byte
+  // The document failed because the printer broke the connection after its
+  // system had acknowledged every byte of the whole job, its window showing
+  // none of them unread: the job reached the printer, which may not print it.
+  bool brokenAfterJob = false;
   std::uint64_t sent = 0;          // bytes handed to the connection
   std::uint64_t acknowledged = 0;  // of those, acknowledged by the printer's system
   std::uint64_t jobBytes = 0;      // the job's size as the spooler has it; 0: not known

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstddef>
 #include <climits>
@@ -140,14 +141,63 @@ Endpoint FromHost(const sockaddr_storage& storage) {
 
 // Whether a destination may be used; the error to answer when not.
 // The kernel's TCP_INFO goes on past the C library's struct: the two pacing
-// rates, then the bytes the peer acknowledged (kernels since 4.1 fill it).
+// rates, then the bytes the peer acknowledged (kernels since 4.1 fill it),
+// and further on the peer's advertised window (since 5.4) and this side's
+// own (since 6.2). The kernel fills as much as it has and says how much.
 struct TcpInfoWithAcked {
   ::tcp_info base;
   std::uint64_t pacingRate;
   std::uint64_t maxPacingRate;
   std::uint64_t bytesAcked;
+  std::uint64_t bytesReceived;
+  std::uint32_t segmentsOut;
+  std::uint32_t segmentsIn;
+  std::uint32_t notSentBytes;
+  std::uint32_t minRtt;
+  std::uint32_t dataSegmentsIn;
+  std::uint32_t dataSegmentsOut;
+  std::uint64_t deliveryRate;
+  std::uint64_t busyTime;
+  std::uint64_t receiveWindowLimited;
+  std::uint64_t sendBufferLimited;
+  std::uint32_t delivered;
+  std::uint32_t deliveredCe;
+  std::uint64_t bytesSent;
+  std::uint64_t bytesRetransmitted;
+  std::uint32_t dsackDups;
+  std::uint32_t reorderSeen;
+  std::uint32_t receiveOutOfOrder;
+  std::uint32_t sendWindow;
+  std::uint32_t receiveWindow;
 };
 static_assert(offsetof(TcpInfoWithAcked, bytesAcked) == 120, "the kernel's tcpi_bytes_acked");
+static_assert(offsetof(TcpInfoWithAcked, minRtt) == 148, "the kernel's tcpi_min_rtt");
+static_assert(offsetof(TcpInfoWithAcked, bytesSent) == 200, "the kernel's tcpi_bytes_sent");
+static_assert(offsetof(TcpInfoWithAcked, sendWindow) == 228, "the kernel's tcpi_snd_wnd");
+static_assert(offsetof(TcpInfoWithAcked, receiveWindow) == 232, "the kernel's tcpi_rcv_wnd");
+
+// Whether the kernel filled `field` (of `size` bytes at `offset`) in a
+// TCP_INFO answer of `length` bytes.
+constexpr bool Filled(socklen_t length, std::size_t offset, std::size_t size) {
+  return static_cast<std::size_t>(length) >= offset + size;
+}
+
+// The Windows TCPSTATE value of a Linux TCP state.
+int WindowsTcpState(unsigned linuxState) {
+  switch (linuxState) {
+    case TCP_ESTABLISHED: return 4;
+    case TCP_SYN_SENT: return 2;
+    case TCP_SYN_RECV: return 3;
+    case TCP_FIN_WAIT1: return 5;
+    case TCP_FIN_WAIT2: return 6;
+    case TCP_TIME_WAIT: return 10;
+    case TCP_CLOSE_WAIT: return 7;
+    case TCP_LAST_ACK: return 9;
+    case TCP_LISTEN: return 1;
+    case TCP_CLOSING: return 8;
+    default: return 0;  // TCP_CLOSE
+  }
+}
 
 int CheckDestination(const Endpoint& to, bool broadcastAllowed, std::uint32_t* hostIpv4) {
   if (to.family == kAfInet6) return Ipv6LoopbackDestination(to.ipv6) ? 0 : kWsaENetUnreach;
@@ -188,7 +238,7 @@ class HostSocket final : public Socket {
       if (fd >= 0) {
         auto s = std::make_shared<HostSocket>(fd, family_, kSockStream);
         s->nonBlocking = nonBlocking.load();
-        s->connected_ = true;
+        s->MarkConnected();
         // The connection's own SYN was acknowledged before accept: only a
         // connecting side counts it among the bytes acknowledged.
         s->ackedBeforeData_ = 0;
@@ -227,13 +277,13 @@ class HostSocket final : public Socket {
       return kWsaEWouldBlock;
     }
     if (e == 0) {
-      connected_ = true;
+      MarkConnected();
       return 0;
     }
     if (e != EINPROGRESS) return FromErrno(e);
     if (const int w = Wait(POLLOUT, kInfinite)) return w;
     const int outcome = HostError();
-    if (outcome == 0) connected_ = true;
+    if (outcome == 0) MarkConnected();
     return outcome;
   }
 
@@ -408,6 +458,39 @@ class HostSocket final : public Socket {
     return 0;
   }
 
+  int Info(StreamInfo* out) override {
+    *out = StreamInfo{};
+    if (type_ != kSockStream) return kWsaEOpNotSupp;
+    TcpInfoWithAcked info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return FromErrno(errno);
+    out->state = WindowsTcpState(info.base.tcpi_state);
+    out->mss = info.base.tcpi_snd_mss;
+    const std::int64_t since = connectedAtMs_.load();
+    if (since >= 0) out->connectionMs = static_cast<std::uint64_t>(std::max<std::int64_t>(SteadyMs() - since, 0));
+    out->timestamps = (info.base.tcpi_options & TCPI_OPT_TIMESTAMPS) != 0;
+    out->roundTripUs = info.base.tcpi_rtt;
+    out->congestionWindow = info.base.tcpi_snd_cwnd * info.base.tcpi_snd_mss;
+    int buffer = 0;
+    socklen_t size = sizeof buffer;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, &size) == 0) out->receiveBuffer = static_cast<std::uint32_t>(buffer);
+    if (Filled(length, offsetof(TcpInfoWithAcked, bytesAcked), sizeof info.bytesAcked)) {
+      const std::uint64_t sent = sentTotal_.load();
+      const std::uint64_t acked = info.bytesAcked > ackedBeforeData_ ? info.bytesAcked - ackedBeforeData_ : 0;
+      out->bytesInFlight = static_cast<std::uint32_t>(std::min<std::uint64_t>(sent - std::min(acked, sent), UINT32_MAX));
+      out->bytesIn = info.bytesReceived;
+    }
+    if (Filled(length, offsetof(TcpInfoWithAcked, minRtt), sizeof info.minRtt)) out->minRoundTripUs = info.minRtt;
+    if (Filled(length, offsetof(TcpInfoWithAcked, bytesRetransmitted), sizeof info.bytesRetransmitted)) {
+      out->bytesOut = info.bytesSent;
+      out->bytesRetransmitted = static_cast<std::uint32_t>(std::min<std::uint64_t>(info.bytesRetransmitted, UINT32_MAX));
+    }
+    if (Filled(length, offsetof(TcpInfoWithAcked, sendWindow), sizeof info.sendWindow)) out->sendWindow = info.sendWindow;
+    if (Filled(length, offsetof(TcpInfoWithAcked, receiveWindow), sizeof info.receiveWindow))
+      out->receiveWindow = info.receiveWindow;
+    return 0;
+  }
+
   int PollDescriptor() const override { return fd_; }
 
   short PollEvents(unsigned wanted) const override {
@@ -430,7 +513,7 @@ class HostSocket final : public Socket {
         pendingError_ = *outcome;
         return kException;
       }
-      connected_ = true;
+      MarkConnected();
     }
     if (connectFailed_) return kException;
     unsigned ready = 0;
@@ -487,6 +570,17 @@ class HostSocket final : public Socket {
     return WaitDescriptors(&item, 1, 0) > 0 ? item.revents : 0;
   }
 
+  static std::int64_t SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  // The connection is made: from now on its age counts.
+  void MarkConnected() {
+    connected_ = true;
+    connectedAtMs_ = SteadyMs();
+  }
+
   // The socket's pending error as a Windows code (0: none).
   int HostError() {
     int e = 0;
@@ -510,6 +604,8 @@ class HostSocket final : public Socket {
   // Every byte the host took for sending (sends and the ending check may run
   // on different threads).
   std::atomic<std::uint64_t> sentTotal_{0};
+  // When the connection was made (steady milliseconds); -1 before.
+  std::atomic<std::int64_t> connectedAtMs_{-1};
 };
 
 }  // namespace

@@ -243,6 +243,7 @@ class IpxSocket final : public Socket {
     *progress = StreamProgress{};
     return 0;
   }
+  int Info(StreamInfo*) override { return kWsaEOpNotSupp; }
 
   int PollDescriptor() const override { return event_; }
   short PollEvents(unsigned wanted) const override {

@@ -94,6 +94,28 @@ struct StreamProgress {
   std::uint32_t roundTripUs = 0;
 };
 
+// What the host's TCP keeps of a stream connection, in the terms of Windows'
+// TCP_INFO_v0 (WSAIoctl SIO_TCP_INFO): the state is a TCPSTATE value, sizes
+// and counts in bytes. Counts the host does not keep stay 0.
+struct StreamInfo {
+  int state = 0;  // TCPSTATE: 0 closed ... 4 established ... 10 time-wait
+  std::uint32_t mss = 0;
+  std::uint64_t connectionMs = 0;  // since the connection was made
+  bool timestamps = false;
+  std::uint32_t roundTripUs = 0;
+  std::uint32_t minRoundTripUs = 0;
+  std::uint32_t bytesInFlight = 0;  // sent, not yet acknowledged
+  std::uint32_t congestionWindow = 0;
+  // The receive window the peer advertised last (scaled, in bytes): the room
+  // its system says it has for more data.
+  std::uint32_t sendWindow = 0;
+  std::uint32_t receiveWindow = 0;  // the window this side advertises
+  std::uint32_t receiveBuffer = 0;
+  std::uint64_t bytesOut = 0;
+  std::uint64_t bytesIn = 0;
+  std::uint32_t bytesRetransmitted = 0;
+};
+
 // What select asks of a socket and what it answers.
 enum Readiness : unsigned { kReadable = 1, kWritable = 2, kException = 4 };
 
@@ -130,6 +152,9 @@ class Socket : public KernelObject {
   // reset (the progress is filled then too); a connection that ended in
   // order answers 0.
   virtual int Progress(StreamProgress* progress) = 0;
+  // What the host's TCP keeps of a stream connection (StreamInfo above);
+  // WSAEOPNOTSUPP on sockets that have no such thing.
+  virtual int Info(StreamInfo* info) = 0;
   // The descriptor poll watches, and what select makes of what it reported.
   virtual int PollDescriptor() const = 0;
   virtual short PollEvents(unsigned wanted) const = 0;

@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <wsipx.h>
+#include <mstcpip.h>
 
 #include <platform/testing.h>
 
@@ -476,6 +477,43 @@ int WSAAPI ioctlsocket(SOCKET s, LONG cmd, u_long* argp) {
     return 0;
   }
   return Fail(WSAEINVAL);
+}
+
+int WSAAPI WSAIoctl(SOCKET s, DWORD dwIoControlCode, LPVOID lpvInBuffer, DWORD cbInBuffer, LPVOID lpvOutBuffer,
+                    DWORD cbOutBuffer, LPDWORD lpcbBytesReturned, LPWSAOVERLAPPED lpOverlapped,
+                    LPWSAOVERLAPPED_COMPLETION_ROUTINE lpCompletionRoutine) {
+  std::shared_ptr<Socket> object;
+  if (const int e = Find(s, &object)) return Fail(e);
+  if (lpOverlapped != nullptr || lpCompletionRoutine != nullptr) return Fail(WSAEOPNOTSUPP);
+  if (dwIoControlCode != SIO_TCP_INFO) return Fail(WSAEINVAL);
+  // The version asked for comes in as a DWORD; only version 0 is known.
+  if (lpvInBuffer == nullptr || cbInBuffer < sizeof(DWORD)) return Fail(WSAEFAULT);
+  DWORD version = 0;
+  std::memcpy(&version, lpvInBuffer, sizeof version);
+  if (version != 0) return Fail(WSAEINVAL);
+  if (lpvOutBuffer == nullptr || cbOutBuffer < sizeof(TCP_INFO_v0) || lpcbBytesReturned == nullptr)
+    return Fail(WSAEFAULT);
+  if (object->Type() != SOCK_STREAM) return Fail(WSAEOPNOTSUPP);
+  StreamInfo info;
+  if (const int e = object->Info(&info)) return Fail(e);
+  TCP_INFO_v0 out{};
+  out.State = static_cast<TCPSTATE>(info.state);
+  out.Mss = info.mss;
+  out.ConnectionTimeMs = info.connectionMs;
+  out.TimestampsEnabled = info.timestamps ? TRUE : FALSE;
+  out.RttUs = info.roundTripUs;
+  out.MinRttUs = info.minRoundTripUs;
+  out.BytesInFlight = info.bytesInFlight;
+  out.Cwnd = info.congestionWindow;
+  out.SndWnd = info.sendWindow;
+  out.RcvWnd = info.receiveWindow;
+  out.RcvBuf = info.receiveBuffer;
+  out.BytesOut = info.bytesOut;
+  out.BytesIn = info.bytesIn;
+  out.BytesRetrans = info.bytesRetransmitted;
+  std::memcpy(lpvOutBuffer, &out, sizeof out);
+  *lpcbBytesReturned = sizeof out;
+  return 0;
 }
 
 int WSAAPI getsockname(SOCKET s, struct sockaddr* name, int* namelen) {

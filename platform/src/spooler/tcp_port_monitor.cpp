@@ -9,21 +9,25 @@
 // are read from the monitor's key in the registry (tcp_port_address.h).
 //
 // A document counts as sent only when the printer's system acknowledged all
-// of it. That is all the connection tells of the printer: what the printer
-// itself read shows only when it drops unread bytes, which resets the
-// connection, and only while the printer has not seen the port's end too
-// (once both sides have ended, its close sends nothing): so the port ends
-// its side only a moment after the last acknowledgement. Every wait is bounded by progress, and progress is the printer
-// acknowledging the job's bytes (what it says meanwhile is not): the printer
-// may be slow, but one that takes nothing for the write time-out fails the
-// document. A connection that does not end well (the job deleted, a failure,
-// the process gone) is reset, not closed: the bytes still queued are thrown
-// away instead of reaching the printer later as a truncated job. The
-// connection is made with a zero linger time for that reason, and gets the
-// graceful close only once the printer's system has acknowledged the whole
-// document.
+// of it and nothing shows the printer left any of it unread. What the
+// printer itself read shows in two ways only: a printer that drops unread
+// bytes resets the connection, which the port sees while its own side is
+// open (once both sides have ended, its close sends nothing the port can
+// see); and what its system holds unread narrows the receive window it
+// advertises (SIO_TCP_INFO's SndWnd), once that passes the room its buffer
+// has beyond the window. So the port ends its side only a moment after the
+// last acknowledgement, and judges the printer's end by its window (EndLink
+// says how). Every wait is bounded by progress, and progress is the printer
+// acknowledging the job's bytes or reading them (what it says meanwhile is
+// not): the printer may be slow, but one that takes nothing for the write
+// time-out fails the document. A connection that does not end well (the job
+// deleted, a failure, the process gone) is reset, not closed: the bytes
+// still queued are thrown away instead of reaching the printer later as a
+// truncated job. The connection is made with a zero linger time for that
+// reason, and gets the graceful close only once the document is delivered.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <mstcpip.h>
 #include <winspool.h>
 #include <winsplp.h>
 
@@ -54,6 +58,13 @@ constexpr DWORD kConnectTimeoutMs = 10000;
 // A printer that takes nothing for this long fails the document (a printer's
 // default transmission retry) unless the port's time-outs name another limit.
 constexpr DWORD kWriteTimeoutMs = 45000;
+// A printer whose system acknowledged the whole job, its window showing none
+// of it unread, but which keeps the connection open (it prints first, say,
+// or never reads a job its buffers hold): the port waits this long after its
+// last progress for the printer's own end, as raw-port print clients do, and
+// then fails the document, since nothing showed that the printer read it.
+// (Within the print host's own ten minutes for a job in which nothing moves.)
+constexpr DWORD kEndWaitMs = 300000;
 // The longest single wait: how often a waiting port looks whether its job
 // was deleted meanwhile.
 constexpr DWORD kWaitSliceMs = 250;
@@ -71,6 +82,20 @@ constexpr DWORD kEarlyCloseWaitMs = 3000;
 constexpr std::uint64_t kEndHoldRoundTrips = 8;
 constexpr std::uint64_t kEndHoldFloorMs = 20;
 constexpr std::uint64_t kEndHoldCeilingMs = 1000;
+// A printer's advertised window (SndWnd of SIO_TCP_INFO) this much or more
+// below the widest it offered on the connection, and by at least a
+// kUnreadShare-th of the bytes its system acknowledged since, counts as bytes
+// of the job left unread in its buffers (Unread); less is the window's
+// rounding and the printer's own bookkeeping.
+constexpr std::uint64_t kUnreadSlack = 8192;
+constexpr std::uint64_t kUnreadShare = 4;
+// A printer whose window shows bytes of the job unread once its system has
+// acknowledged the last one has the port's side kept open this long (real
+// time) before the port ends it: a printer that drops the job ends the
+// connection within it, and its reset is seen while the port's side is
+// open; one that read the job (its window narrowed by what small segments
+// cost it, say) waits for the port's end, and gets it after the hold.
+constexpr std::chrono::milliseconds kUnreadHold{3000};
 // The most late reply bytes a port keeps for ReadPort.
 constexpr std::size_t kMaxKeptReplies = 64 * 1024;
 // Set while the spooler closes its ports: writes waiting for the printer
@@ -96,8 +121,17 @@ struct TcpPort {
   std::uint64_t jobBytes = 0;
   int failure = 0;
   bool finSent = false;
+  bool ending = false;      // the document's end came: every byte of the job was handed to the connection
   bool printerFin = false;  // the printer has ended its sending side
+  std::uint64_t sentAtPrinterFin = 0;  // bytes handed to the connection when its end was seen
   std::uint32_t roundTripUs = 0;  // the connection's smoothed round trip, as last seen
+  // The printer's advertised receive window: as last seen, and the widest
+  // it offered on the connection (0: not known). What a printer's system
+  // holds unread narrows its window by about that much once its buffers
+  // fill past the window it offers.
+  std::uint32_t window = 0;
+  std::uint32_t widestWindow = 0;
+  std::uint64_t takenAtWidest = 0;  // the bytes acknowledged when it was last offered
   std::string words;        // the status text the document's failure put on its job
   // What a tool following a job reads of the port's last job document (the
   // monitor's own status documents leave it be), from outside the port's
@@ -108,6 +142,9 @@ struct TcpPort {
   std::atomic<std::uint64_t> shownTaken{0};
   std::atomic<std::uint64_t> shownJobBytes{0};
   std::atomic<bool> shownDelivered{false};
+  // The document failed because the printer broke the connection after its
+  // system acknowledged the whole job, nothing showing any of it unread.
+  std::atomic<bool> shownBrokenAfterJob{false};
   std::mutex textLock;
   std::string shownWords;
   std::string shownNote;
@@ -257,6 +294,23 @@ void Show(TcpPort& port) {
   port.shownTaken = port.taken;
 }
 
+// Reads the printer's advertised window off the connection (the window its
+// last segment carried, which a closed connection keeps), noting the widest.
+void ReadWindow(TcpPort& port) {
+  DWORD version = 0;
+  TCP_INFO_v0 info{};
+  DWORD returned = 0;
+  if (WSAIoctl(port.link, SIO_TCP_INFO, &version, sizeof version, &info, sizeof info, &returned, nullptr, nullptr) !=
+          0 ||
+      returned < sizeof info)
+    return;
+  port.window = info.SndWnd;
+  if (info.SndWnd >= port.widestWindow) {
+    port.widestWindow = info.SndWnd;
+    port.takenAtWidest = port.taken;
+  }
+}
+
 // The bytes of the document the printer's system has acknowledged so far,
 // by the connection's own count, which stays what it was when the
 // connection ended (also when the printer reset it); the reset's error in
@@ -268,8 +322,40 @@ std::uint64_t Taken(TcpPort& port, int* error = nullptr) {
   if (e != 0 && error != nullptr) *error = e;
   port.taken = std::max(port.taken, std::min(progress.acknowledged, port.sent));
   if (progress.roundTripUs != 0) port.roundTripUs = progress.roundTripUs;
+  ReadWindow(port);
   Show(port);
   return port.taken;
+}
+
+// How far the printer's window now falls short of the widest it offered.
+std::uint64_t WindowShortfall(const TcpPort& port) {
+  return port.widestWindow > port.window ? port.widestWindow - port.window : 0;
+}
+
+// The bytes its system acknowledged since the printer offered its widest
+// window.
+std::uint64_t TakenSinceWidest(const TcpPort& port) {
+  return port.taken > port.takenAtWidest ? port.taken - port.takenAtWidest : 0;
+}
+
+// The bytes of the job the printer's system holds unread, as far as its
+// window tells: how far its window now falls short of the widest it
+// offered, when that is at least kUnreadSlack and a kUnreadShare-th of what
+// its system acknowledged since; else 0. Unread bytes narrow the window by
+// about as many; but a system that counts what small segments cost it in
+// memory also offers a narrower window, little by little, after a job of
+// many small writes its printer read every byte of (on Linux 14 KB
+// narrower after 290 KB, which the share leaves out; 65 KB after 164 KB
+// when that printer was slow to read, which kUnreadHold deals with). A
+// lower bound: a printer's
+// window narrows only once what it holds unread fills its buffers past the
+// window it offers, and its system widens it somewhat as the job comes, so
+// a small job may sit unread in them whole with the window as wide as ever.
+std::uint64_t Unread(const TcpPort& port) {
+  const std::uint64_t shortfall = WindowShortfall(port);
+  if (port.widestWindow == 0 || shortfall < kUnreadSlack || shortfall * kUnreadShare < TakenSinceWidest(port))
+    return 0;
+  return shortfall;
 }
 
 // How much of the job the printer's system acknowledged, as "300000 of the
@@ -304,7 +390,10 @@ DWORD WriteLimit(const TcpPort& port) {
 int PrinterEnded(TcpPort& port) {
   int reset = 0;
   Taken(port, &reset);
-  if (reset == 0) port.printerFin = true;
+  if (reset == 0 && !port.printerFin) {
+    port.printerFin = true;
+    port.sentAtPrinterFin = port.sent;
+  }
   return reset;
 }
 
@@ -324,6 +413,16 @@ int TakeReplies(TcpPort& port) {
     return error == WSAEWOULDBLOCK || error == WSAEINTR ? 0 : error;
   }
   return 0;
+}
+
+// Notes the printer's end when it is all there is to read: readable with no
+// bytes waiting is the end of its data, or a reset (whose error is the
+// answer); what the printer said is left for ReadPort. 0 otherwise.
+int NoteEarlyEnd(TcpPort& port) {
+  if (port.printerFin || port.link == INVALID_SOCKET || WaitReady(port.link, false, 0) != 1) return 0;
+  u_long waiting = 0;
+  if (ioctlsocket(port.link, FIONREAD, &waiting) != 0 || waiting != 0) return 0;
+  return TakeReplies(port);
 }
 
 // Closes the connection gracefully: the printer's system took the whole
@@ -364,18 +463,56 @@ BOOL FailTransfer(TcpPort& port, const std::string& text, int error) {
   return Fail(static_cast<DWORD>(error));
 }
 
+// "at least 21504 bytes of the job unread": what the printer's window
+// says it left unread.
+std::string UnreadText(std::uint64_t unread) {
+  return "at least " + std::to_string(unread) + " bytes of the job unread";
+}
+
 // The failure of a connection the printer reset or otherwise ended (closed):
 // `taken` bytes had been acknowledged. A printer that ended its own side
-// before the job's end and reset the connection afterwards dropped bytes its
-// system had acknowledged.
+// before the job's end and reset the connection afterwards closed with bytes
+// its system had acknowledged unread; one that ended it after the job's end
+// did when its window shows bytes unread. A printer that reset the connection
+// after its system acknowledged the whole job, nothing showing any of it
+// unread, may have read the job and broken the connection after that (or
+// dropped a job too small to narrow its window): the port cannot tell, and
+// says so. Its window, when it shows bytes unread, tells how many at least.
 BOOL FailByPrinter(TcpPort& port, int error, std::uint64_t taken) {
   const bool reset = error == WSAECONNRESET;
-  const std::string how = !reset                ? "closed the connection"
-                          : port.printerFin     ? "closed its side before the job's end, then reset the connection"
-                                                : "reset the connection";
+  const bool whole = port.ending && taken >= port.sent;
+  const std::uint64_t unread = whole ? Unread(port) : 0;
+  const std::string unreadText = unread > 0 ? " with " + UnreadText(unread) : std::string();
+  std::string how;
+  if (!reset) {
+    how = "the printer closed the connection";
+  } else if (port.printerFin && port.sentAtPrinterFin < port.sent) {
+    how = "the printer closed its side before the job's end, then reset the connection" + unreadText;
+  } else if (whole && unread == 0) {
+    how = "the printer reset the connection; it may have read the job, and it may not print it";
+    if (JobDocument(port)) port.shownBrokenAfterJob = true;
+  } else if (port.printerFin) {
+    how = "the printer ended its side after the job's end, then reset the connection" + unreadText;
+  } else {
+    how = "the printer reset the connection" + unreadText;
+  }
+  return FailTransfer(port, how + "; its system had acknowledged " + AcknowledgedText(port, taken) + " " +
+                                WhereText(port),
+                      WSAECONNRESET);
+}
+
+// The failure of a printer whose window shows bytes of the job unread at
+// its end, or after the write time-out without reading any more of them:
+// `how` says which.
+BOOL FailUnread(TcpPort& port, const std::string& how) {
+  const std::uint64_t taken = Taken(port);
   return FailTransfer(port,
-                      "the printer " + how + "; its system had acknowledged " + AcknowledgedText(port, taken) +
-                          " " + WhereText(port),
+                      "the printer " + how + "; it left " + UnreadText(Unread(port)) +
+                          " (its receive window was " + std::to_string(WindowShortfall(port)) +
+                          " bytes short of the widest it had offered " +
+                          std::to_string(TakenSinceWidest(port)) +
+                          " bytes of the job earlier); its system had acknowledged " +
+                          AcknowledgedText(port, taken) + " " + WhereText(port),
                       WSAECONNRESET);
 }
 
@@ -388,12 +525,21 @@ BOOL FailStalled(TcpPort& port, std::uint64_t taken) {
                       WSAETIMEDOUT);
 }
 
-// The end of a deleted (or aborted) job: the connection is reset.
+// The end of a deleted (or aborted) job: the connection is reset. A printer
+// whose system had acknowledged the whole job before that has it all (the
+// reset throws away only what was still on its way): it may print it.
 BOOL FailDeleted(TcpPort& port) {
   const std::uint64_t taken = Taken(port);
-  return FailTransfer(port,
-                      std::string(port.abortRequested ? "the job was aborted" : "the job was deleted") +
-                          "; the printer's system had acknowledged " + AcknowledgedText(port, taken),
+  const std::string what = port.abortRequested ? "the job was aborted" : "the job was deleted";
+  if (port.ending && taken >= port.sent) {
+    const std::uint64_t unread = Unread(port);
+    return FailTransfer(port,
+                        what + "; the printer has the whole job; it may print it (its system had acknowledged " +
+                            AcknowledgedText(port, taken) +
+                            (unread > 0 ? ", " + UnreadText(unread) + " in its buffers" : std::string()) + ")",
+                        ERROR_PRINT_CANCELLED);
+  }
+  return FailTransfer(port, what + "; the printer's system had acknowledged " + AcknowledgedText(port, taken),
                       ERROR_PRINT_CANCELLED);
 }
 
@@ -479,6 +625,9 @@ int Connect(TcpPort& port) {
     return error;
   }
   port.link = s;
+  // The window the printer offers before any of the job came: the widest
+  // may show only here when the job's first bytes already fill its buffers.
+  ReadWindow(port);
   return 0;
 }
 
@@ -509,17 +658,37 @@ DWORD EndHold(const TcpPort& port) {
 // the printer's system has acknowledged every byte, keeps its side open a
 // moment longer (EndHold), ends it, and waits until the printer has closed
 // its side, keeping what it still says for ReadPort. Waiting goes on while
-// the printer acknowledges bytes and ends after the write time-out without
-// any (what the printer says meanwhile is not progress). A printer that
-// acknowledged every byte but keeps the connection open for the write
-// time-out (it prints first, say) has the job: the connection is closed in
-// order, with a note. A printer that ends its side before the port does and
-// then resets the connection (it closed with bytes of the job unread) fails
-// the document; one that ended its side before the port did gets the port's
-// end only a while (kEarlyCloseWaitMs) after the last acknowledgement, or
-// after its own end when that came later, so that its reset is seen however
-// late it drops the job in that while. TRUE, or
-// FALSE with the job's status text saying what went wrong.
+// the printer acknowledges bytes or reads them (its window widens) and ends
+// after the write time-out without either (what the printer says meanwhile
+// is not progress).
+//
+// What the printer read shows in two ways: a printer that closes with bytes
+// unread resets the connection, which the port sees while its own side is
+// open (once both sides have ended, that reset reaches nothing); and what
+// its system holds unread narrows its advertised window once it fills its
+// buffers past the window it offers (Unread), though a printer that read
+// every byte may show some too. So:
+// - a printer whose window shows bytes unread after the whole job keeps the
+//   port's side open for kUnreadHold, unless it reads them meanwhile: one
+//   that drops the job ends the connection in that while, and its reset is
+//   seen; one whose end comes after the port's, its window still showing
+//   bytes unread, is delivered with a note saying so;
+// - a printer that ends its side first, its window showing bytes unread,
+//   keeps the port's side open while it reads them (a printer that ends its
+//   side and then reads), is delivered once it has, and fails the document
+//   when it resets the connection or reads none for the write time-out;
+// - a printer that ends its side first after the whole job, its window
+//   showing nothing unread, gets the port's end after the hold (a reset
+//   right behind its end is seen); one that ended its side before the job's
+//   last byte, showing nothing unread, only kEarlyCloseWaitMs after the last
+//   acknowledgement, so that the reset of one that drops the job is seen
+//   however late it drops it in that while;
+// - a printer that acknowledged every byte and keeps the connection open
+//   is waited for: one whose window shows bytes unread fails the document
+//   after the write time-out without reading; one showing none unread is
+//   given kEndWaitMs for its own end (it prints first, say), and fails the
+//   document after that, since nothing showed it read the job.
+// TRUE, or FALSE with the job's status text saying what went wrong.
 BOOL EndLink(TcpPort& port) {
   if (port.link == INVALID_SOCKET) return TRUE;
   if (!g_endHold.load()) {
@@ -527,18 +696,24 @@ BOOL EndLink(TcpPort& port) {
     if (!port.printerFin) EndSending(port);
   }
   const DWORD limit = WriteLimit(port);
+  const std::string limitText = std::to_string(limit / 1000) + " s";
   DWORD lastProgress = GetTickCount();
   std::uint64_t taken = Taken(port);
+  std::uint32_t window = port.window;
   bool allTaken = false;
   DWORD allTakenAt = 0;
-  // The printer ended its side before its system took the job's last byte.
+  std::chrono::steady_clock::time_point allTakenReal{};
+  // The printer ended its side before the port handed over the job's last
+  // bytes (it shut its side as it accepted the connection, say), not after
+  // it read the job's end.
   bool endedEarly = false;
+  // The printer's window showed bytes of the job unread at some point.
+  bool sawUnread = false;
   // Since when the port's end is held back (EndHold): the last
   // acknowledgement, or the printer's end after it. The hold is about the
   // printer and the network, so it runs on real time, not on the layer's
   // clock, which tests speed up.
   std::chrono::steady_clock::time_point holdFrom{};
-  DWORD printerFinAt = 0;
   DWORD pollMs = 1;
   for (;;) {
     // What the printer said and whether it closed its side are read first:
@@ -546,22 +721,30 @@ BOOL EndLink(TcpPort& port) {
     // happens now.
     const bool finSeen = port.printerFin;
     if (const int e = TakeReplies(port)) return FailByPrinter(port, e, Taken(port));
-    if (!finSeen && port.printerFin) printerFinAt = GetTickCount();
+    if (!finSeen && port.printerFin && allTaken) holdFrom = std::chrono::steady_clock::now();
     int reset = 0;
     const std::uint64_t now = Taken(port, &reset);
     if (reset != 0) return FailByPrinter(port, reset, now);
-    if (now > taken) {
-      taken = now;
+    if (now > taken || port.window > window) {
       lastProgress = GetTickCount();
       pollMs = 1;
     }
+    taken = std::max(taken, now);
+    window = port.window;
+    sawUnread = sawUnread || Unread(port) > 0;
     if (!allTaken && taken >= port.sent) {
       allTaken = true;
       allTakenAt = GetTickCount();
-      endedEarly = port.printerFin;
+      allTakenReal = std::chrono::steady_clock::now();
+      endedEarly = port.printerFin && port.sentAtPrinterFin < port.sent;
       holdFrom = std::chrono::steady_clock::now();
     }
-    if (allTaken && port.finSent && port.printerFin) return Deliver(port, std::string());
+    if (allTaken && port.finSent && port.printerFin) {
+      if (const std::uint64_t unread = Unread(port); unread > 0)
+        return Deliver(port, "the printer ended the connection with its window still showing " +
+                                 UnreadText(unread) + "; it may not have read them");
+      return Deliver(port, std::string());
+    }
     if (g_portsClosing.load()) return FailClosing(port);
     if (JobDeleted(port)) return FailDeleted(port);
     DWORD waitMs = kWaitSliceMs;
@@ -570,31 +753,41 @@ BOOL EndLink(TcpPort& port) {
       // The last acknowledgements are looked for often, then less often.
       waitMs = pollMs;
       pollMs = std::min<DWORD>(pollMs * 2, kWaitSliceMs);
+    } else if (!port.finSent && port.printerFin && Unread(port) > 0) {
+      if (GetTickCount() - lastProgress >= limit)
+        return FailUnread(port, "ended its side and read nothing more of the job for " + limitText);
+    } else if (!port.finSent && Unread(port) > 0 &&
+               std::chrono::steady_clock::now() - allTakenReal < kUnreadHold) {
+      // Looked at often: the hold is real time, the waits are the layer's.
+      waitMs = kAckPollMs;
     } else if (!port.finSent) {
-      // A printer that ended its side before the port did may still drop
-      // the job however late: the port's end waits kEarlyCloseWaitMs after
-      // the last acknowledgement, or after the printer's end when that came
-      // later (once the printer has the port's end too, its close sends no
-      // reset). Else the port's end waits the hold.
-      const DWORD open = port.printerFin ? kEarlyCloseWaitMs : EndHold(port);
+      const bool early = port.printerFin && endedEarly && !sawUnread;
+      const DWORD open = early ? kEarlyCloseWaitMs : EndHold(port);
       const DWORD spent =
-          port.printerFin ? GetTickCount() - (endedEarly ? allTakenAt : printerFinAt)
-                          : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                   std::chrono::steady_clock::now() - holdFrom)
-                                                   .count());
+          early ? GetTickCount() - allTakenAt
+                : static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now() - holdFrom)
+                                         .count());
       if (spent >= open) {
+        // The printer's time to end the connection runs from the port's end.
         EndSending(port);
+        lastProgress = GetTickCount();
         continue;
       }
       waitMs = std::min(open - spent, kWaitSliceMs);
-    } else if (GetTickCount() - allTakenAt >= limit) {
-      return Deliver(port, "the printer's system acknowledged " + AcknowledgedText(port, taken) +
-                               " and the printer had not closed the connection " + std::to_string(limit / 1000) +
-                               " s later; the port closed it in order " + WhereText(port));
+    } else if (GetTickCount() - lastProgress >= limit && Unread(port) > 0) {
+      return FailUnread(port, "read nothing more of the job for " + limitText + " and had not closed the connection");
+    } else if (GetTickCount() - lastProgress >= std::max(limit, kEndWaitMs)) {
+      return FailTransfer(port,
+                          "the printer's system acknowledged " + AcknowledgedText(port, taken) +
+                              ", but the printer had not ended the connection " +
+                              std::to_string(std::max(limit, kEndWaitMs) / 1000) +
+                              " s later, nor shown that it read the job; it may not have it " + WhereText(port),
+                          WSAETIMEDOUT);
     }
     if (port.printerFin) {
       // The end of the stream reads as readable at once: only the
-      // acknowledgement or the reset is awaited now.
+      // acknowledgement, the window or the reset is awaited now.
       Sleep(std::min(waitMs, kAckPollMs));
       continue;
     }
@@ -634,13 +827,19 @@ BOOL WINAPI TcpStartDocPort(HANDLE hPort, LPWSTR pPrinterName, DWORD JobId, DWOR
   port->taken = 0;
   port->failure = 0;
   port->finSent = false;
+  port->ending = false;
+  port->window = 0;
+  port->widestWindow = 0;
+  port->takenAtWidest = 0;
   port->printerFin = false;
+  port->sentAtPrinterFin = 0;
   port->roundTripUs = 0;
   port->words.clear();
   port->abortRequested = false;
   port->jobBytes = JobSize(*port);
   if (JobDocument(*port)) {
     port->shownDelivered = false;
+    port->shownBrokenAfterJob = false;
     port->shownSent = 0;
     port->shownTaken = 0;
     port->shownJobBytes = port->jobBytes;
@@ -668,6 +867,10 @@ BOOL WINAPI TcpWritePort(HANDLE hPort, LPBYTE pBuffer, DWORD cbBuf, LPDWORD pcbW
   if (port->failure != 0) return Fail(static_cast<DWORD>(port->failure));
   if (port->link == INVALID_SOCKET) return Fail(static_cast<DWORD>(WSAENOTCONN));
   if (cbBuf == 0) return TRUE;
+  // A printer that has ended its side says so before more of the job goes:
+  // its end, with nothing of what it said before it waiting, is noted now,
+  // so that the job's end knows it came before these bytes.
+  if (const int e = NoteEarlyEnd(*port)) return FailByPrinter(*port, e, Taken(*port));
   const DWORD limit = WriteLimit(*port);
   const DWORD start = GetTickCount();
   DWORD done = 0;
@@ -742,6 +945,8 @@ BOOL WINAPI TcpEndDocPort(HANDLE hPort) {
     return Fail(static_cast<DWORD>(port->failure));
   }
   if (port->link == INVALID_SOCKET) return TRUE;
+  // The whole job has been handed to the connection.
+  port->ending = true;
   // A deleted job is not finished on the wire: what is queued is dropped.
   if (JobDeleted(*port)) return FailDeleted(*port);
   return EndLink(*port);
@@ -896,6 +1101,7 @@ TcpPortDocument TcpPortDocumentState(const SpoolerText& port) {
     state.found = true;
     state.jobId = open->shownJob;
     state.delivered = open->shownDelivered;
+    state.brokenAfterJob = open->shownBrokenAfterJob;
     state.sent = open->shownSent;
     state.acknowledged = open->shownTaken;
     state.jobBytes = open->shownJobBytes;

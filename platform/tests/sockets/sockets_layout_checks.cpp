@@ -1,9 +1,14 @@
 // Compile-time checks of the Windows Sockets layouts and values; also compiled
 // against the real headers in the mingw build. winsock2.h comes first, as the
-// real headers want.
+// real headers want. SIO_TCP_INFO came with Windows 10 version 1703, for
+// which the real headers declare it.
+#ifndef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000003
+#endif
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <wsipx.h>
+#include <mstcpip.h>
 #include <windows.h>
 
 #include <cstddef>
@@ -35,6 +40,12 @@ static_assert(sizeof(addrinfo) == 48);
 static_assert(offsetof(addrinfo, ai_addrlen) == 16 && sizeof(addrinfo::ai_addrlen) == 8);
 static_assert(offsetof(addrinfo, ai_canonname) == 24 && offsetof(addrinfo, ai_addr) == 32);
 static_assert(offsetof(addrinfo, ai_next) == 40);
+static_assert(SIO_TCP_INFO == 0xD8000027UL && TCPSTATE_ESTABLISHED == 4 && TCPSTATE_TIME_WAIT == 10);
+static_assert(sizeof(TCP_INFO_v0) == 88 && offsetof(TCP_INFO_v0, ConnectionTimeMs) == 8);
+static_assert(offsetof(TCP_INFO_v0, TimestampsEnabled) == 16 && offsetof(TCP_INFO_v0, RttUs) == 20);
+static_assert(offsetof(TCP_INFO_v0, BytesInFlight) == 28 && offsetof(TCP_INFO_v0, SndWnd) == 36);
+static_assert(offsetof(TCP_INFO_v0, RcvBuf) == 44 && offsetof(TCP_INFO_v0, BytesOut) == 48);
+static_assert(offsetof(TCP_INFO_v0, BytesReordered) == 64 && offsetof(TCP_INFO_v0, SynRetrans) == 84);
 
 static_assert(AF_INET == 2 && AF_IPX == 6 && AF_INET6 == 23 && NSPROTO_IPX == 1000);
 static_assert(SOCK_STREAM == 1 && SOCK_DGRAM == 2 && IPPROTO_TCP == 6 && IPPROTO_UDP == 17);

@@ -1,7 +1,11 @@
 // Stream sockets as the language monitor uses them: non-blocking connect with
 // its outcome reported by select and SO_ERROR, receive time-outs, lingering,
 // and sends to a peer that went away.
+#include <mstcpip.h>
+
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "../../src/sockets/sockets.h"
 #include "socket_test_support.h"
@@ -40,6 +44,17 @@ void ConnectedPair(SOCKET* connecting, SOCKET* accepted) {
   *accepted = accept(listener, nullptr, nullptr);
   ASSERT_NE(*accepted, INVALID_SOCKET);
   closesocket(listener);
+}
+
+// Reads `size` bytes from a blocking socket, failing the test on its end.
+void ReadAll(SOCKET s, std::size_t size) {
+  std::size_t read = 0;
+  char buffer[8192];
+  while (read < size) {
+    const int n = recv(s, buffer, static_cast<int>(std::min(sizeof buffer, size - read)), 0);
+    ASSERT_GT(n, 0);
+    read += static_cast<std::size_t>(n);
+  }
 }
 
 void SetNonBlocking(SOCKET s, bool on) {
@@ -203,13 +218,8 @@ TEST_F(Streams, AnEndedConnectionKeepsItsCountOfBytesAcknowledgedAndTellsAResetA
       ASSERT_EQ(shutdown(sender, SD_SEND), 0);
     }
     // The peer reads every byte, so its system acknowledged them all.
-    std::size_t read = 0;
+    ASSERT_NO_FATAL_FAILURE(ReadAll(peer, data.size()));
     char buffer[1024];
-    while (read < data.size()) {
-      const int n = recv(peer, buffer, sizeof buffer, 0);
-      ASSERT_GT(n, 0);
-      read += static_cast<std::size_t>(n);
-    }
     if (c.peerResets) {
       const linger reset{1, 0};
       setsockopt(peer, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&reset), sizeof reset);
@@ -245,6 +255,123 @@ TEST_F(Streams, AnEndedConnectionKeepsItsCountOfBytesAcknowledgedAndTellsAResetA
     }
     closesocket(sender);
   }
+}
+
+// SIO_TCP_INFO of a socket: 0 with the record, or the error.
+int TcpInfo(SOCKET s, TCP_INFO_v0* info) {
+  DWORD version = 0;
+  DWORD returned = 0;
+  if (WSAIoctl(s, SIO_TCP_INFO, &version, sizeof version, info, sizeof *info, &returned, nullptr, nullptr) != 0)
+    return WSAGetLastError();
+  return returned == sizeof *info ? 0 : -1;
+}
+
+// The peer's advertised window as SIO_TCP_INFO tells it: what its system
+// holds unread narrows it once that fills its buffers past the window; what
+// it reads widens it again. The connection's state follows each side's end.
+TEST_F(Streams, TcpInfoTellsThePeersWindowAndTheConnectionsState) {
+  SOCKET sender = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(ConnectedPair(&sender, &peer));
+  ReceiveTimeout(peer, 5000);
+  TCP_INFO_v0 before{};
+  ASSERT_EQ(TcpInfo(sender, &before), 0);
+  EXPECT_EQ(before.State, TCPSTATE_ESTABLISHED);
+  EXPECT_GT(before.SndWnd, 0u);
+  EXPECT_GT(before.Mss, 0u);
+  EXPECT_EQ(before.BytesInFlight, 0u);
+
+  // 100000 bytes the peer's buffers hold whole and does not read.
+  const std::string data(100000, 'w');
+  SetNonBlocking(sender, true);
+  std::size_t sent = 0;
+  for (int i = 0; i < 500 && sent < data.size(); ++i) {
+    const int n = send(sender, data.data() + sent, static_cast<int>(data.size() - sent), 0);
+    if (n > 0) sent += static_cast<std::size_t>(n);
+    if (sent < data.size()) Sleep(2);
+  }
+  ASSERT_EQ(sent, data.size());
+  TCP_INFO_v0 unread{};
+  platform::sockets::StreamProgress progress;
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_EQ(TcpInfo(sender, &unread), 0);
+    ASSERT_EQ(platform::sockets::StreamProgressOf(static_cast<std::uintptr_t>(sender), &progress), 0);
+    if (progress.acknowledged == data.size()) break;
+    Sleep(5);
+  }
+  ASSERT_EQ(progress.acknowledged, data.size()) << "the peer's buffers did not take the data";
+  EXPECT_EQ(unread.BytesInFlight, 0u);
+  EXPECT_GE(unread.BytesOut, data.size());
+  const ULONG widest = std::max(before.SndWnd, unread.SndWnd);
+  EXPECT_LT(unread.SndWnd + 8192, widest) << "100000 bytes unread, and the window is " << unread.SndWnd << " of "
+                                           << widest;
+
+  // The peer reads it all: its window opens again.
+  ASSERT_NO_FATAL_FAILURE(ReadAll(peer, data.size()));
+  char buffer[64];
+  TCP_INFO_v0 after{};
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_EQ(TcpInfo(sender, &after), 0);
+    if (after.SndWnd > unread.SndWnd + 8192) break;
+    Sleep(5);
+  }
+  EXPECT_GT(after.SndWnd, unread.SndWnd + 8192) << "the window stayed narrow after the peer read the data";
+
+  // The sender ends its side: it waits for the peer's end, which the peer
+  // sees coming.
+  ASSERT_EQ(shutdown(sender, SD_SEND), 0);
+  ASSERT_EQ(recv(peer, buffer, sizeof buffer, 0), 0);
+  TCP_INFO_v0 ended{};
+  for (int i = 0; i < 400; ++i) {
+    ASSERT_EQ(TcpInfo(sender, &ended), 0);
+    if (ended.State != TCPSTATE_FIN_WAIT_1) break;  // its end not yet acknowledged
+    Sleep(5);
+  }
+  EXPECT_EQ(ended.State, TCPSTATE_FIN_WAIT_2);
+  ASSERT_EQ(TcpInfo(peer, &ended), 0);
+  EXPECT_EQ(ended.State, TCPSTATE_CLOSE_WAIT);
+  EXPECT_GE(ended.BytesIn, data.size());
+  closesocket(peer);
+  closesocket(sender);
+}
+
+TEST_F(Streams, TcpInfoRefusesWhatItDoesNotKnow) {
+  SOCKET connected = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(ConnectedPair(&connected, &peer));
+  const SOCKET datagram = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+  WSAOVERLAPPED overlapped{};
+  struct Case {
+    const char* name;
+    SOCKET s;
+    DWORD code;
+    DWORD version;
+    bool noInput;
+    DWORD outSize;
+    bool overlapped;
+    int error;
+  };
+  const Case cases[] = {
+      {"not a socket", static_cast<SOCKET>(0x7777), SIO_TCP_INFO, 0, false, sizeof(TCP_INFO_v0), false, WSAENOTSOCK},
+      {"another control code", connected, 0x98000001, 0, false, sizeof(TCP_INFO_v0), false, WSAEINVAL},
+      {"version 1", connected, SIO_TCP_INFO, 1, false, sizeof(TCP_INFO_v0), false, WSAEINVAL},
+      {"no version", connected, SIO_TCP_INFO, 0, true, sizeof(TCP_INFO_v0), false, WSAEFAULT},
+      {"a short record", connected, SIO_TCP_INFO, 0, false, sizeof(TCP_INFO_v0) - 1, false, WSAEFAULT},
+      {"overlapped", connected, SIO_TCP_INFO, 0, false, sizeof(TCP_INFO_v0), true, WSAEOPNOTSUPP},
+      {"a datagram socket", datagram, SIO_TCP_INFO, 0, false, sizeof(TCP_INFO_v0), false, WSAEOPNOTSUPP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DWORD version = c.version;
+    TCP_INFO_v0 info{};
+    DWORD returned = 0;
+    EXPECT_EQ(WSAIoctl(c.s, c.code, c.noInput ? nullptr : &version, c.noInput ? 0 : sizeof version, &info, c.outSize,
+                       &returned, c.overlapped ? &overlapped : nullptr, nullptr),
+              SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), c.error);
+    EXPECT_EQ(returned, 0u);
+  }
+  closesocket(datagram);
+  closesocket(peer);
+  closesocket(connected);
 }
 
 TEST_F(Streams, CallsOnWhatIsNotASocketOrWithBadArguments) {

@@ -7,7 +7,10 @@
 // TCP port monitor) against the same into a file, the ratio of their times:
 // the median of the ratios of pairs printed back to back, beside the ratio
 // of the sums. And what the port's hold at a job's end costs a network print:
-// the same print with it and without it.
+// the same print with it and without it. And a printer that ends its side
+// and closes as soon as it has read the job's end, before the port ends its
+// own, against one that waits for the port's end: the port answers the first
+// after its hold, as it answers the second.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <windows.h>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -234,6 +238,13 @@ void EndPrint() {
   for (const auto& entry : fs::directory_iterator(Files().folder / "printer-jobs")) fs::remove(entry.path());
 }
 
+// The median of `values` (not empty).
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // The same document into a file and to the simulated network printer, in
 // pairs printed back to back, so that the machine's load, which drifts on a
 // shared machine, weighs on both alike; every other pair prints the network
@@ -271,20 +282,60 @@ void PrintFileAndNetwork(benchmark::State& state, const std::string& document) {
     networkSeconds += networkTime;
     pairRatios.push_back(networkTime / fileTime);
   }
-  std::sort(pairRatios.begin(), pairRatios.end());
   const std::size_t n = pairRatios.size();
   state.counters["file_s"] = fileSeconds / static_cast<double>(n);
   state.counters["network_s"] = networkSeconds / static_cast<double>(n);
   state.counters["network_per_file"] = networkSeconds / fileSeconds;
-  state.counters["pairs_median"] = n % 2 == 1 ? pairRatios[n / 2] : (pairRatios[n / 2 - 1] + pairRatios[n / 2]) / 2;
-  state.counters["pairs_min"] = pairRatios.front();
-  state.counters["pairs_max"] = pairRatios.back();
+  state.counters["pairs_median"] = Median(pairRatios);
+  state.counters["pairs_min"] = *std::min_element(pairRatios.begin(), pairRatios.end());
+  state.counters["pairs_max"] = *std::max_element(pairRatios.begin(), pairRatios.end());
 }
 void BM_NetworkAgainstFileText300(benchmark::State& state) {
   PrintFileAndNetwork(state, "text300.txt");
 }
 void BM_NetworkAgainstFilePhoto600(benchmark::State& state) {
   PrintFileAndNetwork(state, "photo.jpg");
+}
+
+// Where the host finds the package's libraries.
+printhost::HostPlace BenchPlace() {
+  printhost::HostPlace place;
+  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
+  return place;
+}
+
+// The command line that prints `document` of the scratch folder to the
+// printer at `uri`.
+printhost::CommandLine NetworkLine(const std::string& document, const std::string& uri) {
+  printhost::CommandLine line;
+  line.document = (Files().folder / document).string();
+  line.output = "document.prn";
+  line.printer = uri;
+  return line;
+}
+
+// Two kinds of print (each a call that prints once and answers its seconds)
+// in pairs back to back, every other pair the second kind first, so that
+// neither gains from going first and a drift of the machine's load weighs
+// on both alike. The counters: the medians of each kind's times (named
+// `firstName` and `secondName`), the time the first takes more, and the
+// median of the pairs' ratios (first / second).
+void PrintPairs(benchmark::State& state, const std::function<double()>& first, const std::function<double()>& second,
+                const char* firstName, const char* secondName) {
+  std::vector<double> firstTimes, secondTimes, ratios;
+  for (auto _ : state) {
+    const bool secondFirst = ratios.size() % 2 == 1;
+    const double before = secondFirst ? second() : 0;
+    const double one = first();
+    const double other = secondFirst ? before : second();
+    firstTimes.push_back(one);
+    secondTimes.push_back(other);
+    ratios.push_back(one / other);
+  }
+  state.counters[firstName] = Median(firstTimes);
+  state.counters[secondName] = Median(secondTimes);
+  state.counters["added_ms"] = (Median(firstTimes) - Median(secondTimes)) * 1000;
+  state.counters["pairs_median"] = Median(ratios);
 }
 
 // What the port's hold at a job's end costs a healthy print: the same
@@ -299,12 +350,8 @@ void PrintHeldAndNot(benchmark::State& state, const std::string& document) {
     state.SkipWithError("no loopback port for the simulated printer");
     return;
   }
-  printhost::HostPlace place;
-  place.libraryFolder = KEST_PRINTHOST_LIBRARY_DIR;
-  printhost::CommandLine line;
-  line.document = (Files().folder / document).string();
-  line.output = "document.prn";
-  line.printer = printer.Uri();
+  const printhost::HostPlace place = BenchPlace();
+  const printhost::CommandLine line = NetworkLine(document, printer.Uri());
   const auto print = [&](bool held) {
     platform::testing::SetTcpPortEndHold(held);
     const double seconds = printhost::RunPrint(line, place).seconds;
@@ -312,31 +359,44 @@ void PrintHeldAndNot(benchmark::State& state, const std::string& document) {
     EndPrint();
     return seconds;
   };
-  std::vector<double> heldTimes, plainTimes, ratios;
-  for (auto _ : state) {
-    const bool plainFirst = ratios.size() % 2 == 1;
-    const double before = plainFirst ? print(false) : 0;
-    const double held = print(true);
-    const double plain = plainFirst ? before : print(false);
-    heldTimes.push_back(held);
-    plainTimes.push_back(plain);
-    ratios.push_back(held / plain);
-  }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-  };
-  state.counters["held_s"] = median(heldTimes);
-  state.counters["not_held_s"] = median(plainTimes);
-  state.counters["added_ms"] = (median(heldTimes) - median(plainTimes)) * 1000;
-  state.counters["pairs_median"] = median(ratios);
+  PrintPairs(state, [&] { return print(true); }, [&] { return print(false); }, "held_s", "not_held_s");
 }
 void BM_EndHeldAgainstNotLetter(benchmark::State& state) {
   PrintHeldAndNot(state, "letter.txt");
 }
 void BM_EndHeldAgainstNotText300(benchmark::State& state) {
   PrintHeldAndNot(state, "text300.txt");
+}
+
+// A printer that closes at the job's end, before the port ends its side,
+// against one that waits for the port's end (the simulator's own way), the
+// same document to each in pairs back to back, every other pair to the
+// waiting printer first. The counters give the medians of each kind's times,
+// the median of the pairs' ratios (closing / waiting) and the time the
+// closing printer's print takes more.
+void PrintClosingAndWaiting(benchmark::State& state, const std::string& document) {
+  printer_sim::Settings closingSettings;
+  closingSettings.jobsFolder = (Files().folder / "printer-jobs").string();
+  closingSettings.closeAtJobEnd = true;
+  static printhost_test::SimulatedPrinter closing(closingSettings);
+  static printhost_test::SimulatedPrinter waiting(Files().folder / "printer-jobs");
+  if (!closing.ok() || !waiting.ok()) {
+    state.SkipWithError("no loopback port for the simulated printers");
+    return;
+  }
+  const printhost::HostPlace place = BenchPlace();
+  const auto print = [&](const printhost_test::SimulatedPrinter& printer) {
+    const double seconds = printhost::RunPrint(NetworkLine(document, printer.Uri()), place).seconds;
+    EndPrint();
+    return seconds;
+  };
+  PrintPairs(state, [&] { return print(closing); }, [&] { return print(waiting); }, "closing_s", "waiting_s");
+}
+void BM_ClosingAtJobEndAgainstWaitingLetter(benchmark::State& state) {
+  PrintClosingAndWaiting(state, "letter.txt");
+}
+void BM_ClosingAtJobEndAgainstWaitingText300(benchmark::State& state) {
+  PrintClosingAndWaiting(state, "text300.txt");
 }
 
 BENCHMARK(BM_PrintText40)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -354,5 +414,9 @@ BENCHMARK(BM_NetworkAgainstFilePhoto600)->Unit(benchmark::kMillisecond)->Iterati
 // the 300-page text.
 BENCHMARK(BM_EndHeldAgainstNotLetter)->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK(BM_EndHeldAgainstNotText300)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Eleven pairs of the letter (where a wait at the end weighs most) and five
+// of the 300-page text.
+BENCHMARK(BM_ClosingAtJobEndAgainstWaitingLetter)->Unit(benchmark::kMillisecond)->Iterations(11);
+BENCHMARK(BM_ClosingAtJobEndAgainstWaitingText300)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -53,6 +53,9 @@ struct Outcome {
   // A row printed several times: each run's exit status, in order; the
   // fields above are the last run's.
   std::string exits;
+  // A row timed beside a print of the same document to a printer that
+  // behaves well: that print's afterJobConnection (< 0: none).
+  double besideSeconds = -1;
 };
 
 // A document of `pages` pages of text (about 13 KB of job a page), or a
@@ -63,6 +66,15 @@ struct Document {
 };
 constexpr Document kLetter{"letter.txt", 1};
 constexpr Document kPhoto{"photo.jpg", 3};
+// A picture of about 55 KB of job.
+constexpr Document kBigPhoto{"photo.jpg", 12};
+// A text whose job (about 95 KB) the buffers of a printer with a 64 KB input
+// buffer (SO_RCVBUF, which Linux doubles) hold whole, big enough that what
+// of it sits unread narrows that printer's window: a printer's window
+// narrows only once what it holds unread passes about the buffer it asked
+// for (the README's network section has the figures).
+constexpr Document kFiveTextPages{"long.txt", 5};
+constexpr std::uint32_t kSmallInputBuffer = 64 * 1024;
 
 // The bytes of `document`'s file.
 std::string DocumentBytes(const Document& document) {
@@ -161,6 +173,10 @@ struct SimulatorPrint {
   // kestprint gets SIGINT the moment the printer has closed the finished
   // job and filed it.
   bool interruptWhenFiled = false;
+  // kestprint gets SIGINT the moment a printer that holds a finished job's
+  // connection open begins to hold it: the port has ended its side and the
+  // printer's system has acknowledged every byte.
+  bool interruptWhenHeld = false;
   std::vector<std::string> environment;  // for kestprint, besides the clock's speed
 };
 
@@ -174,6 +190,11 @@ Outcome PrintToSimulator(const ScratchFolder& folder, SimulatorPrint print) {
   std::atomic<pid_t> child{-1};
   if (print.interruptWhenFiled) {
     printer.OnJob([&child](const printer_sim::JobResult&) {
+      if (child > 0) kill(child, SIGINT);
+    });
+  }
+  if (print.interruptWhenHeld) {
+    printer.OnHoldingOpen([&child] {
       if (child > 0) kill(child, SIGINT);
     });
   }
@@ -337,7 +358,7 @@ SimulatorPrint ReadingTheHeaderOnly(Document document) {
 // side") is one the port cannot tell from a printed job (the README says
 // so): it is printed again, at most twice.
 Outcome PrintRepeatedly(const ScratchFolder& folder, int runs, Document document,
-                        SimulatorPrint (*make)(Document)) {
+                        const std::function<SimulatorPrint(Document)>& make) {
   Outcome outcome;
   std::string exits;
   for (int run = 0; run < runs; ++run) {
@@ -388,6 +409,69 @@ SimulatorPrint HoldingTheJobOpen() {
   SimulatorPrint p;
   p.settings.holdOpen = 8s;
   p.clockSpeed = 10;
+  return p;
+}
+// A printer that reads the job's PJL header only, waits `ms` with the rest
+// in its buffers, then ends its side and closes with it unread.
+std::function<SimulatorPrint(Document)> ReadingTheHeaderThenWaiting(int ms) {
+  return [ms](Document document) {
+    SimulatorPrint p = ReadingTheHeaderOnly(document);
+    p.settings.headerOnlyWait = std::chrono::milliseconds(ms);
+    p.settings.inputBuffer = kSmallInputBuffer;
+    return p;
+  };
+}
+// A printer that ends its side and closes in order as soon as it has read
+// the job's end, before the port ends its own side.
+SimulatorPrint ClosingAtTheJobsEnd() {
+  SimulatorPrint p;
+  p.settings.closeAtJobEnd = true;
+  p.document = kPhoto;
+  return p;
+}
+// Prints to a printer that closes at the job's end, right after the same
+// document to one that waits for the port's end, so that both times carry
+// the machine's load alike.
+Outcome PrintClosingBesideWaiting(const ScratchFolder& folder) {
+  SimulatorPrint waiting;
+  waiting.document = kPhoto;
+  const Outcome beside = PrintToSimulator(folder, waiting);
+  Outcome outcome = PrintToSimulator(folder, ClosingAtTheJobsEnd());
+  outcome.besideSeconds = beside.exit == 0 ? beside.afterJobConnection : -1;
+  return outcome;
+}
+// A printer that shuts its sending side as it accepts the job's connection
+// (the inquiry's is answered) and then reads the job.
+SimulatorPrint OneWay() {
+  SimulatorPrint p;
+  p.settings.oneWayFrom = 2;
+  p.document = kPhoto;
+  return p;
+}
+// A printer that reads 100 bytes of a job its (64 KB) buffers hold whole and no more,
+// never closing: 45 s of kestprint's clock are 4.5 s here.
+SimulatorPrint ReadingNothingMore() {
+  SimulatorPrint p;
+  p.settings.conditions = {{printer_sim::Event::kStall, 100, 0}};
+  p.settings.stoppedHold = 30min;
+  p.settings.inputBuffer = kSmallInputBuffer;
+  p.document = kFiveTextPages;
+  p.clockSpeed = 10;
+  return p;
+}
+// A printer that reads the whole job and resets the connection `ms` after
+// it read the job's end.
+SimulatorPrint ResettingAfterTheWholeJob(int ms) {
+  SimulatorPrint p;
+  p.settings.resetAfterJobEnd = std::chrono::milliseconds(ms);
+  p.document = kBigPhoto;
+  return p;
+}
+SimulatorPrint InterruptedWhileHeld() {
+  SimulatorPrint p;
+  p.settings.holdOpen = 30s;
+  p.interruptWhenHeld = true;
+  p.document = kBigPhoto;
   return p;
 }
 SimulatorPrint InterruptedAsItCloses() {
@@ -459,17 +543,9 @@ const std::string kToPrinter =
     " bytes in [0-9.]+ s to {uri} \\(GDI -> .* -> {uri}\\); the printer: identifier \"MFG:ZQ;MDL:Lumora "
     "M5530;CMD:NPDL,NMPS-C,PJL,PCLXL;\", status 10001 READY; ";
 const std::string kDelivered = "\nkestprint: interrupted \\(Ctrl-C\\) after the job was delivered ";
-// A printer that ended its side and reset the connection, or reset it, with
-// bytes of the job unread.
-const std::string kDropped =
-    kNotWhole + "the printer (closed its side before the job's end, then reset|reset) the connection; its system had "
-                "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
 const std::string kHeaderDropped =
     "connections: 2; job 1: [0-9]+ bytes, 0 pages, \"[0-9A-F]+\", read the header, then closed with [0-9]+ bytes "
     "unread, check failed .*";
-const std::string kHalfClosedUnread =
-    "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
-    "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*";
 // Each of `runs` runs failed.
 std::function<void(const Outcome&)> EveryRunFailed(int runs) {
   return [runs](const Outcome& o) {
@@ -478,6 +554,59 @@ std::function<void(const Outcome&)> EveryRunFailed(int runs) {
     EXPECT_EQ(o.exits, all) << "a printer that dropped the job was reported printed";
   };
 }
+// When the printer's window was widest, as a message says it.
+const std::string kWidestWhen = " [0-9]+ bytes of the job earlier";
+// What a printer's window showed of the job left unread.
+const std::string kUnreadNamed = " with at least [0-9]+ bytes of the job unread";
+// A printer that ended its side and reset the connection, or reset it, with
+// bytes of the job unread. Of a job too small to narrow its window, the
+// port cannot tell whether it read it before its reset (the README says
+// so): it says the job reached the printer, which may not print it.
+const std::string kDropped =
+    "(" + kNotWhole +
+    "the printer (closed its side before the job's end, then reset|ended its side after the job's end, then "
+    "reset|reset) the connection(" +
+    kUnreadNamed + ")?|kestprint: {uri}: the job reached the printer, which then broke the connection: the printer "
+                   "reset the connection; it may have read the job, and it may not print it); its system had "
+                   "acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
+// A printer that ended the connection with bytes of the job unread while
+// the port held its end, its window saying how many at least; one that ends
+// at once may reset the connection before its system took the job's last
+// bytes (on a slow run).
+const std::string kLeftUnread =
+    kNotWhole + "the printer (ended its side after the job's end, then reset the connection" + kUnreadNamed +
+                "|closed its side before the job's end, "
+                "then reset the connection(" + kUnreadNamed + ")?|reset the connection(" + kUnreadNamed +
+    ")?); its system had acknowledged (all [0-9]+ bytes of the job|[0-9]+ of the job's [0-9]+ bytes)" + kWhere + "\n";
+const std::string kHeaderWaited =
+    "connections: 2; job 1: [0-9]+ bytes, 0 pages, \"[0-9A-F]+\", read the header, waited [0-9]+ ms( \\(the sender "
+    "ended its side meanwhile\\))?, then closed with [0-9]+ bytes unread, check failed .*";
+// The bytes of the job a message says the printer left unread are no more
+// than the printer says it left; none named is 0.
+void UnreadNoMoreThanLeft(const Outcome& o) {
+  std::smatch named, left;
+  if (!std::regex_search(o.err, named, std::regex("at least ([0-9]+) bytes of the job unread"))) return;
+  ASSERT_TRUE(std::regex_search(o.received, left, std::regex("closed with ([0-9]+) bytes unread"))) << o.received;
+  EXPECT_GT(std::stoull(named[1]), 0u);
+  EXPECT_LE(std::stoull(named[1]), std::stoull(left[1])) << "more than the printer left unread";
+}
+// A printer that read the header of a job its buffers hold, waited `ms` and
+// ended its side with the rest unread: every one of 3 runs fails, saying so.
+FaultRow HeaderThenWaitRow(const char* name, const char* behaviour, int ms) {
+  return {name,
+          behaviour,
+          [ms](const ScratchFolder& f) { return PrintRepeatedly(f, 3, kFiveTextPages, ReadingTheHeaderThenWaiting(ms)); },
+          1,
+          kLeftUnread,
+          ms == 0 ? kHeaderDropped : kHeaderWaited,
+          [](const Outcome& o) {
+            EveryRunFailed(3)(o);
+            UnreadNoMoreThanLeft(o);
+          }};
+}
+const std::string kHalfClosedUnread =
+    "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
+    "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*";
 
 const FaultRow kRows[] = {
     {"ResetAtAccept",
@@ -498,8 +627,8 @@ const FaultRow kRows[] = {
      "every byte)",
      [](const ScratchFolder& f) { return PrintToHalfClosingPrinter(f); },
      1,
-     kNotWhole + "the printer closed its side before the job's end, then reset the connection; its system had "
-                 "acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
+     kNotWhole + "the printer closed its side before the job's end, then reset the connection(" + kUnreadNamed +
+         ")?; its system had acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
      "connections: 2; job 1: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed "
      "[^;]*; job 2: 0 bytes, 0 pages, half-closed at accept, closed with [0-9]+ bytes unread, check failed .*"},
     {"HeaderOnlyThenEndsAndClosesSmallText",
@@ -514,6 +643,81 @@ const FaultRow kRows[] = {
      "reads the PJL header of a 12-page text (its buffers hold the job) only, then ends its side and closes (3 runs)",
      [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 12}, ReadingTheHeaderOnly); },
      1, kDropped, kHeaderDropped, EveryRunFailed(3)},
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEndsAtOnce",
+                      "with a 64 KB input buffer, reads the PJL header of a 5-page text (about 95 KB) only, then at "
+                      "once ends its side and closes with the rest unread (3 runs)",
+                      0),
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds25msLater",
+                      "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 25 ms (about when the port "
+                      "ends its side), then ends its side and closes with the rest unread (3 runs)",
+                      25),
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds100msLater",
+                      "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 100 ms, then ends its side "
+                      "and closes with the rest unread (3 runs)",
+                      100),
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds300msLater",
+                      "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 300 ms, then ends its side "
+                      "and closes with the rest unread (3 runs)",
+                      300),
+    HeaderThenWaitRow("HeaderOnlyOfFivePagesThenEnds2sLater",
+                      "with a 64 KB input buffer, reads the PJL header of a 5-page text only, waits 2 s, then ends its side "
+                      "and closes with the rest unread (3 runs)",
+                      2000),
+    {"ReadsNothingMoreWhileThePortWaits",
+     "with a 64 KB input buffer, reads 100 bytes of a 5-page text its buffers hold whole, then nothing, and never closes",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ReadingNothingMore()); },
+     1,
+     kNotWhole + "the printer read nothing more of the job for 45 s and had not closed the connection; it left at "
+                 "least [0-9]+ bytes of the job unread \\(its receive window was [0-9]+ bytes short of the widest it "
+                 "had offered" + kWidestWhen +
+                 "\\); its system had acknowledged all [0-9]+ bytes of the job" + kWhere + "\n",
+     "connections: 2; job 1: 100 bytes, 0 pages, \"[0-9A-F]+\", stalled after 100 bytes, check failed .*"},
+    {"ClosesAsSoonAsItReadTheJobsEnd",
+     "ends its side and closes as soon as it has read the job's end, before the port ends its own",
+     [](const ScratchFolder& f) { return PrintClosingBesideWaiting(f); },
+     0,
+     "printed JPEG picture of [0-9]+ x 300: 1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page; JPEG sent as JPEG\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", closed at the job's end, check ok",
+     [](const Outcome& o) {
+       // The port's end follows the printer's after its hold: no wait of
+       // seconds for a reset (it waited 3 s), against the same print to a
+       // printer that waits for the port's end.
+       ASSERT_GE(o.besideSeconds, 0) << "the print to the waiting printer failed";
+       EXPECT_LT(o.afterJobConnection - o.besideSeconds, 1.5)
+           << "the print waited for the printer that had closed: " << o.afterJobConnection << " s against "
+           << o.besideSeconds << " s";
+     }},
+    {"OneWayEndsItsSideFirstThenReads",
+     "shuts its sending side as it accepts the job's connection, says nothing, then reads the whole job",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, OneWay()); },
+     0,
+     "printed JPEG picture of [0-9]+ x 300: 1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page; JPEG sent as JPEG\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", one-way, check ok"},
+    {"ResetAtOnceAfterReadingTheWholeJob",
+     "reads the whole job, then resets the connection at once",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingAfterTheWholeJob(0)); },
+     1,
+     "kestprint: {uri}: the job reached the printer, which then broke the connection: the printer reset the "
+     "connection; it may have read the job, and it may not print it; its system had acknowledged all [0-9]+ bytes of "
+     "the job" + kWhere + "\n",
+     "connections: 2; job 1: [0-9]+ bytes, [0-9]+ pages?, \"[0-9A-F]+\", read the job, then reset the connection 0 ms "
+     "after its end, check ok"},
+    {"Reset2sAfterReadingTheWholeJob",
+     "reads the whole job, then resets the connection 2 s later (after the port's end)",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, ResettingAfterTheWholeJob(2000)); },
+     1,
+     "kestprint: {uri}: the job reached the printer, which then broke the connection: the printer reset the "
+     "connection; it may have read the job, and it may not print it; its system had acknowledged all [0-9]+ bytes of "
+     "the job" + kWhere + "\n",
+     "connections: 2; job 1: [0-9]+ bytes, [0-9]+ pages?, \"[0-9A-F]+\", read the job, then reset the connection "
+     "2000 ms after its end, check ok"},
+    {"InterruptedWhileThePortWaitsForTheEnd",
+     "takes the whole job and holds the connection open; kestprint gets Ctrl-C as it begins to hold it",
+     [](const ScratchFolder& f) { return PrintToSimulator(f, InterruptedWhileHeld()); },
+     130,
+     "\nkestprint: interrupted \\(Ctrl-C\\): the job was aborted; the printer has the whole job; it may print it "
+     "\\(its system had acknowledged all [0-9]+ bytes of the job\\)\n",
+     "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", reset by the sender while held open, check ok"},
     {"HalfCloseThenCloseUnreadSixPages",
      "shuts its sending side as it accepts, its buffers hold a 6-page text whole, then closes with it unread (3 runs)",
      [](const ScratchFolder& f) { return PrintRepeatedly(f, 3, {"long.txt", 6}, HalfClosingUnreadOf); },
@@ -569,15 +773,15 @@ const FaultRow kRows[] = {
      "acknowledges every byte, then keeps the connection open for 80 s before it closes it",
      [](const ScratchFolder& f) { return PrintToSimulator(f, HoldingTheJobOpen()); },
      0,
-     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter +
-         "the printer's system acknowledged all [0-9]+ bytes of the job and the printer had not closed the connection "
-         "45 s later; the port closed it in order" + kWhere + "; the printer counted 1 page\n",
+     // The port waits for the printer's own end, as raw-port clients do:
+     // the job is printed when it comes, with nothing to note.
+     kPrinted + "1 page on 1 sheet, [0-9]+" + kToPrinter + "the printer counted 1 page\n",
      // Closed in order: the printer never saw a reset while it held the job.
      "connections: 2; job 1: [0-9]+ bytes, 1 page, \"[0-9A-F]+\", check ok",
      [](const Outcome& o) {
-       // One size in every message: the summary's and the note's.
-       EXPECT_NE(o.out.find("acknowledged all " + std::to_string(o.jobBytes) + " bytes of the job"), std::string::npos)
-           << o.out;
+       // The printer holds the connection 8 s (80 s of kestprint's clock,
+       // past the write limit): the print waited for its end.
+       EXPECT_GT(o.afterJobConnection, 7.5) << "the print ended before the printer's end";
      }},
     {"InterruptedAfterItClosedTheFinishedJob",
      "takes the whole job and closes the connection; kestprint gets Ctrl-C at that moment",
