@@ -70,10 +70,11 @@ void Check(bool fHolds) {
 }
 
 // One chooser: a status of the engine's, a list only with status 0, and
-// everything it made freed with the list and the palette.
+// every GDI object it made freed with the list and the palette. Its memory
+// is counted over the whole input: the database's string buffers grow as
+// records need them and go with the model context.
 void Choose(ILL_PictureChooser pfnChooser, HWND hwndPage, INT nControlId) {
   const std::size_t gdi = pt::LiveGdiObjectCount();
-  const std::size_t heap = pt::LiveHeapBlockCount();
   PictureLayer* layers = nullptr;
   HPALETTE palette = nullptr;
   const WORD status = pfnChooser(UTIL_ResourceModule(), hwndPage, nControlId, &layers, &palette);
@@ -82,13 +83,13 @@ void Choose(ILL_PictureChooser pfnChooser, HWND hwndPage, INT nControlId) {
   if (palette != nullptr) DeleteObject(palette);
   if (layers != nullptr) ILL_FreeGdiObjects(layers);
   Check(pt::LiveGdiObjectCount() == gdi);
-  Check(pt::LiveHeapBlockCount() == heap);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   World& w = TheWorld();
+  const std::size_t heap = pt::LiveHeapBlockCount();
   static const std::string path = pt::LinuxPathOf(TEXT("C:\\FUZZ.DDD"));
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -106,5 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     picture_page::ClosePicturePage(&page);
   }
   DDD_CloseModelContext(context);
+  Check(pt::LiveHeapBlockCount() == heap);
   return 0;
 }
