@@ -433,10 +433,9 @@ class HostSocket final : public Socket {
     if (::getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return FromErrno(errno);
     const std::uint64_t sent = sentTotal_.load();
     progress->roundTripUs = info.base.tcpi_rtt;
-    const bool counted = length >= offsetof(TcpInfoWithAcked, bytesAcked) + sizeof info.bytesAcked;
+    const bool counted = Filled(length, offsetof(TcpInfoWithAcked, bytesAcked), sizeof info.bytesAcked);
     if (counted) {
-      const std::uint64_t acked = info.bytesAcked > ackedBeforeData_ ? info.bytesAcked - ackedBeforeData_ : 0;
-      progress->acknowledged = std::min(acked, sent);
+      progress->acknowledged = std::min(DataAcknowledged(info), sent);
     } else if (info.base.tcpi_state != TCP_CLOSE) {
       // An older host: what was sent less what waits in the send queue (a
       // FIN sent takes one place there).
@@ -476,8 +475,8 @@ class HostSocket final : public Socket {
     if (::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, &size) == 0) out->receiveBuffer = static_cast<std::uint32_t>(buffer);
     if (Filled(length, offsetof(TcpInfoWithAcked, bytesAcked), sizeof info.bytesAcked)) {
       const std::uint64_t sent = sentTotal_.load();
-      const std::uint64_t acked = info.bytesAcked > ackedBeforeData_ ? info.bytesAcked - ackedBeforeData_ : 0;
-      out->bytesInFlight = static_cast<std::uint32_t>(std::min<std::uint64_t>(sent - std::min(acked, sent), UINT32_MAX));
+      const std::uint64_t acked = std::min(DataAcknowledged(info), sent);
+      out->bytesInFlight = static_cast<std::uint32_t>(std::min<std::uint64_t>(sent - acked, UINT32_MAX));
       out->bytesIn = info.bytesReceived;
     }
     if (Filled(length, offsetof(TcpInfoWithAcked, minRtt), sizeof info.minRtt)) out->minRoundTripUs = info.minRtt;
@@ -568,6 +567,12 @@ class HostSocket final : public Socket {
   short PollNow(short events) {
     WaitItem item{fd_, events, 0};
     return WaitDescriptors(&item, 1, 0) > 0 ? item.revents : 0;
+  }
+
+  // The data bytes of the host's acknowledged count: without the connecting
+  // side's SYN.
+  std::uint64_t DataAcknowledged(const TcpInfoWithAcked& info) const {
+    return info.bytesAcked > ackedBeforeData_ ? info.bytesAcked - ackedBeforeData_ : 0;
   }
 
   static std::int64_t SteadyMs() {

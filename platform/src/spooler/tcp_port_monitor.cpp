@@ -347,10 +347,10 @@ std::uint64_t TakenSinceWidest(const TcpPort& port) {
 // many small writes its printer read every byte of (on Linux 14 KB
 // narrower after 290 KB, which the share leaves out; 65 KB after 164 KB
 // when that printer was slow to read, which kUnreadHold deals with). A
-// lower bound: a printer's
-// window narrows only once what it holds unread fills its buffers past the
-// window it offers, and its system widens it somewhat as the job comes, so
-// a small job may sit unread in them whole with the window as wide as ever.
+// lower bound: a printer's window narrows only once what it holds unread
+// fills its buffers past the window it offers, and its system widens it
+// somewhat as the job comes, so a small job may sit unread in them whole
+// with the window as wide as ever.
 std::uint64_t Unread(const TcpPort& port) {
   const std::uint64_t shortfall = WindowShortfall(port);
   if (port.widestWindow == 0 || shortfall < kUnreadSlack || shortfall * kUnreadShare < TakenSinceWidest(port))
