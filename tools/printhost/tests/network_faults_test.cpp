@@ -333,11 +333,15 @@ SimulatorPrint HalfClosingUnread() {
 // the printer gets to its half-close; the port then sees the printer end
 // after itself, as a printer that read the job would, and cannot tell (the
 // README says so). Such a run, which the simulator marks, is tried again.
+// So is one that printed: on a busy machine the port may also hand over the
+// whole job before the printer's end reaches it, and then takes that end
+// for the end of a printer that closes as soon as it has read the job.
 Outcome PrintToHalfClosingPrinter(const ScratchFolder& folder) {
   Outcome outcome;
   for (int attempt = 0; attempt < 5; ++attempt) {
     outcome = PrintToSimulator(folder, HalfClosingUnread());
-    if (outcome.received.find("after the sender had ended its side") == std::string::npos) break;
+    if (outcome.received.find("after the sender had ended its side") == std::string::npos && outcome.exit != 0)
+      break;
   }
   return outcome;
 }
